@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need. Does nothing when
+# every package is already there; runs `apt-get update` at most once.
+set -euo pipefail
+
+packages=(
+  build-essential cmake make pkg-config ccache
+  qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
+  libqt6sql6-sqlite qt6-qpa-plugins
+  zlib1g-dev libjpeg-dev libxlsxwriter-dev libfreexl-dev libzip-dev
+  libgsf-1-dev libemf2svg-dev libwmf-dev
+  libgtest-dev libgmock-dev
+  fonts-noto-cjk fonts-liberation2 xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
