@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+
+#include "platform/Exception.h"
+
+class TCellInfo;
+
+// Raised by the lists for an index, count or capacity outside their range.
+class EListError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A growable list of object references. It never owns its items: clearing or
+// destroying it frees nothing. Every index is checked and a failed check leaves
+// the list unchanged.
+class TObjList
+{
+public:
+    // The largest capacity (and count) a list accepts.
+    static constexpr int MaxListSize = 0x7FFFFFF;
+
+    TObjList() = default;
+    TObjList(const TObjList &) = delete;
+    TObjList &operator=(const TObjList &) = delete;
+    virtual ~TObjList();
+
+    int Add(void *item);
+    void Insert(int index, void *item);
+    void Delete(int index);
+    void *Get(int index) const;
+    void Put(int index, void *item);
+    void Move(int curIndex, int newIndex);
+    int IndexOf(const void *item) const;
+    // Last index of the item, searching from the end; -1 when absent.
+    int LastIndexOf(const void *item) const;
+
+    // Block operations for the sheet's restructuring: Count nil slots are
+    // inserted at index (0..Count), or Count slots from index on are removed
+    // (the items are not freed). Both check the whole range first.
+    void InsertNils(int index, int count);
+    void DeleteRange(int index, int count);
+
+    int GetCount() const { return m_count; }
+    int GetCapacity() const { return m_capacity; }
+    void SetCapacity(int newCapacity);
+    void SetCount(int newCount);
+
+    virtual void Clear();
+
+protected:
+    virtual void Grow();
+    [[noreturn]] virtual void Error(const char *format, int value) const;
+
+private:
+    std::unique_ptr<void *[]> m_list;
+    int m_count = 0;
+    int m_capacity = 0;
+};
+
+// A TObjList whose items are of one type; the casts live here, once.
+template <class T>
+class TTypedObjList : public TObjList
+{
+public:
+    int Add(T *item) { return TObjList::Add(item); }
+    void Insert(int index, T *item) { TObjList::Insert(index, item); }
+    T *Get(int index) const { return static_cast<T *>(TObjList::Get(index)); }
+    void Put(int index, T *item) { TObjList::Put(index, item); }
+    T *operator[](int index) const { return Get(index); }
+};
+
+// The sheet's cell objects at index Row x Cols + Col; a nil slot is a position
+// without a cell object.
+class TCellList : public TObjList
+{
+public:
+    // nil outside 0..Count-1 as well as for an empty slot; never raises.
+    TCellInfo *GetItem(int index) const
+    {
+        return index >= 0 && index < GetCount() ? static_cast<TCellInfo *>(Get(index)) : nullptr;
+    }
+    void PutItem(int index, TCellInfo *cell) { Put(index, cell); }
+};
