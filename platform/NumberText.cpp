@@ -1,0 +1,306 @@
+#include "platform/NumberText.h"
+
+#include "platform/Exception.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+
+namespace {
+const QDate DayZero(1899, 12, 30);
+
+// The decimal digits of |value| rounded half away from zero to `significant`
+// digits, trailing zeros removed; value = 0.d1d2... x 10^exponent.
+struct Decimal {
+    QByteArray digits;
+    int exponent = 0;
+    bool negative = false;
+};
+
+// Keeps the first `keep` digits, rounding half away from zero on the next one,
+// and drops trailing zeros.
+void RoundDigits(Decimal &d, int keep)
+{
+    if (keep < d.digits.size()) {
+        const bool up = keep >= 0 && d.digits[keep] >= '5';
+        d.digits.truncate(std::max(keep, 0));
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && d.digits[i] == '9')
+                d.digits[i--] = '0';
+            if (i < 0) {
+                d.digits.prepend('1');
+                ++d.exponent;
+            } else {
+                ++d.digits[i];
+            }
+        }
+    }
+    while (!d.digits.isEmpty() && d.digits.back() == '0')
+        d.digits.chop(1);
+    if (d.digits.isEmpty()) {
+        d.exponent = 0;
+        d.negative = false;
+    }
+}
+
+// 18 significant digits of the exact binary value; our own rounding follows.
+Decimal ToDecimal(double value, int significant)
+{
+    Decimal d;
+    if (value == 0)
+        return d;
+    d.negative = value < 0;
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17);
+    *r.ptr = 0;
+    const char *e = std::strchr(buf, 'e');
+    for (const char *p = buf; p < e; ++p)
+        if (*p != '.')
+            d.digits.append(*p);
+    d.exponent = std::atoi(e + 1) + 1;
+    RoundDigits(d, significant);
+    return d;
+}
+
+// Digits rounded at `decimals` places after the point.
+Decimal ToFixedDecimal(double value, int decimals)
+{
+    Decimal d = ToDecimal(value, 18);
+    if (!d.digits.isEmpty())
+        RoundDigits(d, d.exponent + decimals);
+    return d;
+}
+
+QString FixedText(const Decimal &d, int decimals, bool thousands)
+{
+    QByteArray intPart;
+    QByteArray fracPart;
+    for (int i = 0; i < d.exponent; ++i)
+        intPart.append(i < d.digits.size() ? d.digits[i] : '0');
+    if (intPart.isEmpty())
+        intPart = "0";
+    for (int i = 0; i < decimals; ++i) {
+        const int index = d.exponent + i;
+        fracPart.append(index >= 0 && index < d.digits.size() ? d.digits[index] : '0');
+    }
+    if (thousands) {
+        QByteArray grouped;
+        const int n = intPart.size();
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && (n - i) % 3 == 0)
+                grouped.append(',');
+            grouped.append(intPart[i]);
+        }
+        intPart = grouped;
+    }
+    QByteArray text;
+    if (d.negative)
+        text.append('-');
+    text.append(intPart);
+    if (decimals > 0)
+        text.append('.').append(fracPart);
+    return QString::fromLatin1(text);
+}
+
+QByteArray Trimmed(const QString &text)
+{
+    return text.trimmed().toLatin1();
+}
+} // namespace
+
+QString FloatToStrG(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    const Decimal d = ToDecimal(value, 15);
+    if (d.digits.isEmpty())
+        return QStringLiteral("0");
+    QByteArray text;
+    if (d.negative)
+        text.append('-');
+    if (d.exponent > 15 || d.exponent < -3) {
+        text.append(d.digits[0]);
+        if (d.digits.size() > 1)
+            text.append('.').append(d.digits.mid(1));
+        text.append('E').append(QByteArray::number(d.exponent - 1));
+    } else if (d.exponent <= 0) {
+        text.append("0.").append(QByteArray(-d.exponent, '0')).append(d.digits);
+    } else {
+        text.append(d.digits.left(d.exponent));
+        if (d.digits.size() < d.exponent)
+            text.append(QByteArray(d.exponent - d.digits.size(), '0'));
+        if (d.digits.size() > d.exponent)
+            text.append('.').append(d.digits.mid(d.exponent));
+    }
+    return QString::fromLatin1(text);
+}
+
+bool TryStrToFloat(const QString &text, double &value)
+{
+    const QByteArray s = Trimmed(text);
+    if (s.isEmpty())
+        return false;
+    const char *p = s.constData();
+    const char *end = p + s.size();
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    // The grammar: digits [. digits] [(E|e) [+|-] digits], at least one digit.
+    const char *q = p;
+    int mantissaDigits = 0;
+    while (q < end && *q >= '0' && *q <= '9')
+        ++q, ++mantissaDigits;
+    if (q < end && *q == '.') {
+        ++q;
+        while (q < end && *q >= '0' && *q <= '9')
+            ++q, ++mantissaDigits;
+    }
+    if (mantissaDigits == 0)
+        return false;
+    QByteArray normal(p, q - p);
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        ++q;
+        normal.append('e');
+        if (q < end && (*q == '+' || *q == '-'))
+            normal.append(*q++);
+        const char *expStart = q;
+        while (q < end && *q >= '0' && *q <= '9')
+            normal.append(*q++);
+        if (q == expStart)
+            return false;
+    }
+    if (q != end)
+        return false;
+    if (normal.startsWith('.'))
+        normal.prepend('0');
+    double result = 0;
+    auto r = std::from_chars(normal.constData(), normal.constData() + normal.size(), result);
+    if (r.ec == std::errc::invalid_argument || r.ptr != normal.constData() + normal.size())
+        return false;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Underflow reads as 0; overflow does not convert.
+        if (!normal.contains("e-"))
+            return false;
+        result = 0;
+    }
+    value = negative ? -result : result;
+    return true;
+}
+
+double StrToFloat(const QString &text)
+{
+    double value = 0;
+    if (!TryStrToFloat(text, value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+double StrToFloatDef(const QString &text, double fallback)
+{
+    double value = 0;
+    return TryStrToFloat(text, value) ? value : fallback;
+}
+
+bool TryStrToInt(const QString &text, int &value)
+{
+    const QByteArray s = Trimmed(text);
+    const char *p = s.constData();
+    const char *end = p + s.size();
+    if (p < end && *p == '+')
+        ++p;
+    if (p == end)
+        return false;
+    int result = 0;
+    auto r = std::from_chars(p, end, result, 10);
+    if (r.ec != std::errc() || r.ptr != end)
+        return false;
+    value = result;
+    return true;
+}
+
+int StrToInt(const QString &text)
+{
+    int value = 0;
+    if (!TryStrToInt(text, value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+int StrToIntDef(const QString &text, int fallback)
+{
+    int value = 0;
+    return TryStrToInt(text, value) ? value : fallback;
+}
+
+QString FormatFixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return FloatToStrG(value);
+    decimals = std::clamp(decimals, 0, 18);
+    return FixedText(ToFixedDecimal(value, decimals), decimals, false);
+}
+
+QString FormatNumber(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return FloatToStrG(value);
+    decimals = std::clamp(decimals, 0, 18);
+    return FixedText(ToFixedDecimal(value, decimals), decimals, true);
+}
+
+double DateToDayNumber(const QDate &date)
+{
+    return double(DayZero.daysTo(date));
+}
+
+QDate DayNumberToDate(double dayNumber)
+{
+    return DayZero.addDays(qint64(std::trunc(dayNumber)));
+}
+
+double DateTimeToDayNumber(const QDateTime &dateTime)
+{
+    const double days = DateToDayNumber(dateTime.date());
+    const double fraction = dateTime.time().msecsSinceStartOfDay() / 86400000.0;
+    // Before day 0 the time still counts forwards from midnight, as stored by
+    // the original: -1.25 is 1899-12-29 06:00.
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+double NowDayNumber()
+{
+    return DateTimeToDayNumber(QDateTime::currentDateTime());
+}
+
+QString DateToStr(double dayNumber)
+{
+    return DayNumberToDate(dayNumber).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool TryStrToDate(const QString &text, double &dayNumber)
+{
+    const QString s = text.trimmed();
+    const QStringList parts = s.split(s.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('-'));
+    if (parts.size() != 3)
+        return false;
+    int y = 0, m = 0, d = 0;
+    if (!TryStrToInt(parts[0], y) || !TryStrToInt(parts[1], m) || !TryStrToInt(parts[2], d))
+        return false;
+    if (parts[0].size() <= 2)
+        y += y < 50 ? 2000 : 1900;
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return false;
+    dayNumber = DateToDayNumber(date);
+    return true;
+}

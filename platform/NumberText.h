@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class QDate;
+class QDateTime;
+
+// Number and date text that never follows the machine's locale: "." is the
+// decimal point, "," the thousands separator, dates read "yyyy-mm-dd".
+// Decimal rounding is half away from zero on the value's 18 significant digits,
+// as the original's float formatting did (0.125 with two decimals is "0.13").
+
+// General format with 15 significant digits: fixed notation unless the decimal
+// exponent is above 15 or below -4, then "1.5E-7" / "1E20" (upper-case E, no "+").
+QString FloatToStrG(double value);
+
+bool TryStrToFloat(const QString &text, double &value);
+double StrToFloat(const QString &text); // EConvertError
+double StrToFloatDef(const QString &text, double fallback);
+
+bool TryStrToInt(const QString &text, int &value);
+int StrToInt(const QString &text); // EConvertError
+int StrToIntDef(const QString &text, int fallback);
+
+// Fixed notation with exactly `decimals` decimals (0..18), no separators.
+QString FormatFixed(double value, int decimals);
+// As FormatFixed, with "," between groups of three integer digits.
+QString FormatNumber(double value, int decimals);
+
+// Day numbers count days from 1899-12-30 (day 0); the fraction is the time of day.
+double DateToDayNumber(const QDate &date);
+QDate DayNumberToDate(double dayNumber);
+double DateTimeToDayNumber(const QDateTime &dateTime);
+double NowDayNumber();
+QString DateToStr(double dayNumber);
+// Reads "yyyy-mm-dd" (also "/" between the parts); the time of day is 0.
+bool TryStrToDate(const QString &text, double &dayNumber);

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "platform/Color.h"
+#include "platform/Dpi.h"
+#include "platform/FontData.h"
+
+#include <QColor>
+
+TEST(Color, SystemColoursResolveThroughTheFixedPalette)
+{
+    EXPECT_EQ(ColorToRGB(clRed), 0x0000FF);
+    EXPECT_EQ(ToQColor(clRed), QColor(255, 0, 0));
+    EXPECT_EQ(ToQColor(clNavy), QColor(0, 0, 128));
+    EXPECT_TRUE(IsSystemColor(clBtnFace));
+    EXPECT_FALSE(IsSystemColor(clNone));
+    EXPECT_EQ(ColorToRGB(clWindow), clWhite);
+    EXPECT_EQ(ColorToRGB(clWindowText), clBlack);
+    EXPECT_EQ(ToQColor(clBtnFace), QColor(0xD4, 0xD0, 0xC8));
+    EXPECT_EQ(ColorToRGB(SystemColor(200)), clBlack); // unknown index
+    EXPECT_EQ(FromQColor(QColor(1, 2, 3)), 0x030201);
+}
+
+TEST(FontData, HeightFollowsTheScreenResolution)
+{
+    FontData font;
+    EXPECT_EQ(font.Size, 9);
+    EXPECT_EQ(font.Height(), -12); // 9 pt at 96 dpi
+    font.SetHeight(-16);
+    EXPECT_EQ(font.Size, 12);
+    ScreenDpi::SetOverride(120, 120);
+    EXPECT_EQ(font.Height(), -20);
+    ScreenDpi::SetOverride(96, 96);
+}
