@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CalcOperators, ::testing::Values(
     CalcCase{"a.b$c@1", Num(0)}
 ));
 
-// The worked example "1%+1%" puts the second "%" at position 9, but the text
-// read is "1/100+1%", where it stands at position 8.
+// The second "%" is reported where it stands in the text actually read,
+// "1/100+1%": position 8.
 TEST(CalcExpression, OnlyTheFirstPercentIsRewritten)
 {
     TCalcExpression expression;

@@ -154,6 +154,10 @@ TEST(CalcEvaluateEvent, AnswersWhatNothingElseKnowsByDefault)
 
     expression.OnEvaluate = Handler(log, Variant::FromAnsi("x"), false);
     CheckCalc(expression, {"NAME+1", Txt("x1")});
+    // "$", "#", "@", digits and "." continue a name.
+    CheckCalc(expression, {"a#1.b$@2", Txt("x")});
+    EXPECT_EQ(log.Name, QStringLiteral("a#1.b$@2"));
+    EXPECT_EQ(log.ArgCount, 0);
 }
 
 TEST(CalcEvaluateEvent, ComesFirstWhenAskedTo)
