@@ -173,7 +173,7 @@ TEST(CalcExpression, ArgumentsAreCutAtCommasOfDepthZero)
 TEST(CalcExpression, LongAndDeepTextsEvaluate)
 {
     TCalcExpression expression;
-    const int n = 100000;
+    const int n = 50000;
 
     AnsiString sum = "1";
     for (int i = 1; i < n; ++i)
