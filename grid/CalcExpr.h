@@ -109,7 +109,8 @@ public:
     // else 0. Names compare case-insensitively.
     void EvaluateFunction(const AnsiString &Name, std::span<const Variant> Args, Variant &Result);
     // The first user function of that name, or null. Throws the error of a
-    // malformed line met before it.
+    // malformed line met before it. The function evaluates through this
+    // expression: do not keep it past the expression's life.
     std::shared_ptr<const TFunction> FindFunction(const AnsiString &Name);
 
     TOnEvaluate OnEvaluate;
