@@ -1,0 +1,164 @@
+#include "grid/CellInfo.h"
+
+#include "grid/CellRefs.h"
+#include "grid/VorGrids.h"
+#include "platform/ByteStream.h"
+
+QString TCellInfo::GetText() const
+{
+    // A cell bound to data shows the field, whatever it stores itself; a cell
+    // naming a field that is not there shows nothing.
+    const TGridDataSeam &seam = m_grid->DataSeam();
+    QString text;
+    if (seam.MasterFieldText(m_row, m_col, text))
+        return text;
+    if (!GetFieldName().isEmpty())
+        return QString();
+    if (seam.RecordIndexOfRow(m_row, m_col) != -1) {
+        seam.DetailFieldText(m_row, m_col, text);
+        return text;
+    }
+    if (GetCellType() != ctRichEdit)
+        return m_text;
+
+    // Rich-text cells answer the plain text of their RTF.
+    bool converted = false;
+    m_grid->WithCellTextRichEdit([&](ICellRichEdit *control) {
+        if (!control)
+            return;
+        LoadRichTextIntoEditor(control);
+        text = control->PlainText();
+        converted = true;
+    });
+    return converted ? text : m_text;
+}
+
+void TCellInfo::SetText(const QString &newText)
+{
+    if (GetText() == newText)
+        return;
+    const bool loading = m_grid->GetLoading();
+    if (m_style)
+        m_style->SetStyleFlag(csNumericResult, false);
+
+    // The bound field is written first: when the dataset refuses, the cell
+    // keeps its text.
+    if (!loading)
+        m_grid->DataSeam().WriteFieldText(m_row, m_col, newText);
+
+    if (StartsAsFormula(GetText()) && !StartsAsFormula(newText))
+        m_grid->RemoveFormulaCell(this);
+
+    m_text = newText;
+    // A divided cell becomes a plain cell once it gets a text of its own.
+    if (!newText.isEmpty() && m_style) {
+        m_style->LeftText.clear();
+        m_style->RightText.clear();
+    }
+
+    if (!loading) {
+        const TCellType type = GetCellType();
+        if (type == ctCombo && m_items) {
+            const int index = IndexOfItem(*m_items, GetText());
+            EnsureCellStyle();
+            m_style->ItemIndex = index;
+        } else if (type == ctRichEdit) {
+            SetRichTextFromPlain(m_text);
+        }
+    }
+
+    CellChanged();
+
+    if (!loading && m_col == m_grid->GetSortIndicatorCol()) {
+        m_grid->m_sortIndicatorCol = -1;
+        m_grid->InvalidateColumnTitleBar();
+    }
+    if (m_style)
+        m_style->SetStyleFlag(csNumericResult, false);
+    if (StartsAsFormula(newText))
+        m_grid->AddFormulaCell(this);
+    m_grid->RecalcFormulas(false);
+
+    if (!loading) {
+        if (m_grid->OnChange)
+            m_grid->OnChange(m_grid, m_row, m_col);
+        if (m_grid->OnUpdateData)
+            m_grid->OnUpdateData(m_grid, m_row, m_col);
+    }
+}
+
+// --- rich text
+
+void TCellInfo::SetRichTextBytes(const QByteArray &rtf)
+{
+    if (!m_richText)
+        m_richText = std::make_unique<QByteArray>();
+    *m_richText = rtf;
+}
+
+void TCellInfo::EmptyRichText()
+{
+    if (m_richText)
+        m_richText->clear();
+}
+
+void TCellInfo::SaveRichText(ByteStream &stream) const
+{
+    if (!m_richText)
+        return;
+    stream.SetPosition(stream.Size());
+    stream.WriteBytes(*m_richText);
+}
+
+void TCellInfo::SaveRichTextFromEditor(ICellRichEdit *control)
+{
+    if (!control)
+        return;
+    SetRichTextBytes(control->SaveRtf());
+}
+
+void TCellInfo::LoadRichTextIntoEditor(ICellRichEdit *control) const
+{
+    if (!control)
+        return;
+    if (!m_richText) {
+        control->SetPlainText(QString());
+        return;
+    }
+    control->LoadRtf(*m_richText);
+}
+
+void TCellInfo::SetRichTextFromPlain(const QString &text)
+{
+    m_grid->WithCellTextRichEdit([&](ICellRichEdit *control) {
+        if (!control)
+            return;
+        control->SetDefaultFont(GetFont());
+        control->SetPlainText(text);
+        SaveRichTextFromEditor(control);
+    });
+}
+
+void TCellInfo::ConvertTextForCellType(TCellType oldType, TCellType newType)
+{
+    if (newType == ctRichEdit) {
+        // The cell's own font when it has one, else the sheet's, without
+        // giving the cell a font object.
+        const FontData font = m_font ? *m_font : m_grid->GetFont();
+        m_grid->WithCellTextRichEdit([&](ICellRichEdit *control) {
+            if (!control)
+                return;
+            control->SetDefaultFont(font);
+            control->SetPlainText(m_text);
+            SaveRichTextFromEditor(control);
+        });
+    } else if (oldType == ctRichEdit) {
+        m_grid->WithCellTextRichEdit([&](ICellRichEdit *control) {
+            if (!control)
+                return;
+            LoadRichTextIntoEditor(control);
+            m_text = control->PlainText();
+        });
+        EmptyRichText();
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+// The kind of a bound data field, as far as the sheet cares: Boolean fields
+// make check boxes, date and time fields make date cells.
+enum class TDataFieldKind : quint8 { None, Boolean, DateTime, Other };
+
+// Everything the sheet and its cells ask about data binding and grouping goes
+// through this one object. This base answers for a sheet that is bound to no
+// dataset and not grouped; the data services replace it with their own
+// (TCustomVorGrid::SetDataSeam) without the sheet knowing datasets.
+//
+// "Master" fields are fields of the master dataset named by a cell's
+// FieldName; "detail" cells show a record of the detail dataset through
+// their column's bound field.
+class TGridDataSeam
+{
+public:
+    virtual ~TGridDataSeam() = default;
+
+    // DataSource has an active dataset.
+    virtual bool HasActiveDataSet() const { return false; }
+    // ... and it holds records or is inserting (row-count changes are refused).
+    virtual bool DataSetHoldsRecords() const { return false; }
+
+    // The master field bound to the cell at (row, col), None when unbound.
+    virtual TDataFieldKind MasterFieldKind(int row, int col) const { return TDataFieldKind::None; }
+    // The position shows a record of the detail dataset through its column.
+    virtual bool IsDetailDataCell(int row, int col) const { return false; }
+    // The kind of the field bound to column col, None when unbound.
+    virtual TDataFieldKind ColumnFieldKind(int col) const { return TDataFieldKind::None; }
+    // 0-based detail record shown at (row, col), -1 when none.
+    virtual int RecordIndexOfRow(int row, int col) const { return -1; }
+
+    // Display text of the bound master field; false when the cell has none.
+    virtual bool MasterFieldText(int row, int col, QString &text) const { return false; }
+    // Display text of the detail record's field (the dataset's active record is
+    // restored afterwards); false when the position shows no record.
+    virtual bool DetailFieldText(int row, int col, QString &text) const { return false; }
+    // Writes a cell's new text into its bound field (master field first, else
+    // the detail record's field when it can be modified); false when the cell
+    // is bound to nothing writable. Dataset errors propagate as exceptions.
+    virtual bool WriteFieldText(int row, int col, const QString &text) { return false; }
+
+    // A field of that name exists in DataSource's active dataset.
+    virtual bool HasField(const QString &fieldName) const { return false; }
+
+    // Grouping: the sheet is grouped; clearing and regrouping.
+    virtual bool IsGrouped() const { return false; }
+    virtual void ClearGrouping() {}
+    virtual void Regroup() {}
+};

@@ -1,0 +1,543 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "grid/CellData.h"
+#include "grid/CellInfo.h"
+#include "grid/DataSeam.h"
+#include "grid/GridRow.h"
+#include "grid/GridTypes.h"
+#include "grid/NameList.h"
+#include "grid/ObjList.h"
+#include "grid/VorColumn.h"
+#include "platform/FontData.h"
+#include "platform/Variant.h"
+
+class Picture;
+class TCustomVorGrid;
+
+enum TScrollStyle : quint8 { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TBorderStyle : quint8 { bsNone, bsSingle };
+
+// Events: the sender first; by-reference arguments carry the handler's answer.
+using TGridEvent = std::function<void(TCustomVorGrid *sender, int row, int col)>;
+using TGridBeforeEvent = std::function<void(TCustomVorGrid *sender, int row, int col, bool &canSelect)>;
+using TTextEvent = std::function<void(TCustomVorGrid *sender, int row, int col, QString &text)>;
+using TChangeEvent = std::function<void(TCustomVorGrid *sender, int index)>;
+using TSizeChangeEvent = std::function<void(TCustomVorGrid *sender, int index, bool &canChange)>;
+using TSaveProgressEvent = std::function<void(TCustomVorGrid *sender, int count, int pos)>;
+using TOnCompareFunc = std::function<void(TCustomVorGrid *sender, int col, const QString &data1,
+                                          const QString &data2, int &result)>;
+using TFilterEvent = std::function<void(TCustomVorGrid *sender, bool &canFilter)>;
+using TNotifyEvent = std::function<void(TCustomVorGrid *sender)>;
+using TDrawCellColorEvent = std::function<void(TCustomVorGrid *sender, int row, int col, TColor &color)>;
+using TGetAlignmentEvent = std::function<void(TCustomVorGrid *sender, int row, int col,
+                                              TAlignment &horzAlign, TVerAlignment &vertAlign)>;
+using TGetReadOnlyEvent = std::function<void(TCustomVorGrid *sender, int row, int col, bool &readOnly)>;
+using TGetCellDataEvent = std::function<void(TCustomVorGrid *sender, int row, int col, TCellData &data)>;
+using TOnEvaluate = std::function<void(TCustomVorGrid *sender, const QString &eval,
+                                       const QList<Variant> &args, int argCount, Variant &value,
+                                       bool &done)>;
+using TRowTitleEvent = std::function<void(TCustomVorGrid *sender, int row)>;
+using TColumnTitleEvent = std::function<void(TCustomVorGrid *sender, int col)>;
+using TGetPageBreakEvent = std::function<void(TCustomVorGrid *sender, int row, bool &toBreak)>;
+using TImportCellEvent = std::function<void(TCustomVorGrid *sender, int row, int col, QString &value,
+                                            bool &handled)>;
+using TExportCellEvent = std::function<void(TCustomVorGrid *sender, int row, int col, bool &isString)>;
+
+// Factory of the rich-text controls that the sheets' pools hand out; installed
+// once by the rich-text unit. Without one, rich-text cells keep their RTF bytes
+// as they are and show their stored text.
+using TCellRichEditFactory = std::function<std::unique_ptr<ICellRichEdit>()>;
+
+// What the sheet asked to repaint since the damage was last cleared; the
+// painting code turns it into widget updates. Cells are (column, row) points.
+struct TGridDamage
+{
+    QList<QPoint> Cells;
+    QList<int> RowsFrom;    // everything from this row down
+    QList<int> ColsFrom;    // everything from this column right
+    int WholeGrid = 0;      // full repaints requested
+    int ColumnTitleBar = 0; // column-title bar repaints requested
+
+    bool IsEmpty() const
+    {
+        return Cells.isEmpty() && RowsFrom.isEmpty() && ColsFrom.isEmpty() && WholeGrid == 0 &&
+               ColumnTitleBar == 0;
+    }
+};
+
+// The sheet: owns its cells (TCellList, index Row x Cols + Col), its columns,
+// row records, merge and formula lists, name indexes and locks. Usable without
+// ever being shown: "the window exists" means constructed and not being
+// destroyed.
+//
+// Code is split by concern: VorGrid_Construct.cpp (construction, defaults,
+// destruction, clearing), VorGrid_RowsCols.cpp (row and column counts, append,
+// insert, delete, index helpers), VorGrid_RowRecord.cpp (row record bytes),
+// VorGrid_Update.cpp (update bracket and repaint requests), VorGrid_Cells.cpp
+// (cell-level services: names, formula and merge lists, rich-edit pool,
+// defaults by column, message box, consistency check).
+class TCustomVorGrid : public QWidget
+{
+public:
+    // Sizes beyond these are ignored: rows, columns and cells of one sheet.
+    static constexpr int MaxRows = 1048576;
+    static constexpr int MaxCols = 16384;
+    static constexpr qint64 MaxCells = 16 * 1024 * 1024;
+
+    explicit TCustomVorGrid(QWidget *parent = nullptr);
+    ~TCustomVorGrid() override;
+
+    // --- lifecycle and emptying
+    bool WindowExists() const { return !m_destroying; }
+    void ClearGrid();
+    void FreeAllCells();
+    void ClearColumns();
+    void ClearRows();
+    void ResetCurrentCell();
+    void FreeColumns();
+
+    // --- rows and columns
+    int GetRows() const { return m_rows; }
+    void SetRows(int value);
+    int GetCols() const { return m_cols; }
+    void SetCols(int value);
+    void ChangeRowCount(int value);
+    void InitRows(int value);
+    void InitColumns(int value);
+    void AppendRows(int count, bool copyFormat);
+    void AppendCols(int count, bool copyFormat);
+    void InsertRows(int row, int count, bool copyFormat);
+    void InsertCols(int col, int count);
+    void DeleteRow(int row);
+    void DeleteCol(int col);
+    int IndexToRow(int index) const;
+    int IndexToCol(int index) const;
+    bool IsInvalidRow(int row) const;
+    bool IsInvalidCol(int col) const;
+    bool IsInvalidCell(int row, int col) const { return IsInvalidRow(row) || IsInvalidCol(col); }
+    // Cell-list index of a position (64-bit: Rows x Cols is checked against
+    // MaxCells, but callers may pass any pair); -1 outside the sheet.
+    int CellIndex(int row, int col) const;
+    // Recomputes cumulative positions from index `from` on: kind 0 both axes,
+    // 1 rows, 2 columns.
+    void RecalcPositions(int kind, int from);
+
+    // --- current cell and selection state
+    int GetRow();
+    int GetCol();
+    int GetCurrentRow() const { return m_currentRow; }
+    int GetCurrentCol() const { return m_currentCol; }
+    int GetCurrentIndex() const { return m_currentIndex; }
+    // Makes (row, col) current without cell events (the cell-moving code
+    // raises them); ignored outside the sheet.
+    void SetCurrentCellQuiet(int row, int col);
+    TCellInfo *CurrentCell();
+    TGridRange GetSelection() const { return m_selection; }
+    void SetSelectionQuiet(const TGridRange &range) { m_selection = range; }
+    void ClearSelection();
+    bool GetEditorMode() const { return m_editorMode; }
+    void HideEditor();
+
+    // --- cells
+    TCellList &GetCellList() { return m_cellList; }
+    const TCellList &GetCellList() const { return m_cellList; }
+    TCellInfo *GetCell(int row, int col) const { return m_cellList.GetItem(CellIndex(row, col)); }
+    // The cell object at (row, col), created and stored when missing; nil
+    // outside the sheet.
+    TCellInfo *EnsureCell(int row, int col);
+    TCellInfo *CellByName(const QString &name) const;
+    TCellType DefaultCellType(int row, int col) const;
+    TAlignment DefaultHorAlignment(int row, int col) const;
+    TVorColumn *GetColumn(int index) const;
+    int GetColumnCount() const { return m_columnList.GetCount(); }
+    const TGridRow *GetRowRecord(int row) const;
+    TGridRow *GetRowRecord(int row);
+    int GetRowRecordCount() const { return int(m_rowRecords.size()); }
+
+    // --- update bracket
+    void BeginUpdate();
+    void EndUpdate();
+    void UnlockUpdate();
+    int GetUpdateCount() const { return m_updateCount; }
+    // Runs the formula pass when forced or vgoAutoCalFormula is on, and no
+    // update bracket is open.
+    void RecalcFormulas(bool force);
+    int GetFormulaPassCount() const { return m_formulaPassCount; }
+
+    // --- repaint requests
+    const TGridDamage &GetDamage() const { return m_damage; }
+    void ClearDamage() { m_damage = TGridDamage(); }
+    void InvalidateGrid();
+    void InvalidateColumnTitleBar();
+
+    // --- formula and merge lists
+    void AddFormulaCell(TCellInfo *cell);
+    void RemoveFormulaCell(TCellInfo *cell);
+    const TTypedObjList<TCellInfo> &GetFormulaCells() const { return m_formulaCells; }
+    void AddMergedCell(TCellInfo *cell);
+    void RemoveMergedCell(TCellInfo *cell);
+    const TTypedObjList<TCellInfo> &GetMergeList() const { return m_mergeList; }
+    void ClearMergeMarks();
+    void RefreshMerges();
+    // Splits merges at the edges of columns (rows) start .. start + count - 1,
+    // before that block is deleted or moved; RefreshMerges re-marks afterwards.
+    void SplitMergesAtCols(int start, int count);
+    void SplitMergesAtRows(int start, int count);
+
+    // --- rich-text controls for cell-text conversion
+    static void SetCellRichEditFactory(TCellRichEditFactory factory);
+    // Runs fn with a control of the cell-text pool (at most 3 pooled, more are
+    // temporary) while holding RichEditLock; fn gets nil when no rich-text
+    // control is installed.
+    void WithCellTextRichEdit(const std::function<void(ICellRichEdit *)> &fn);
+
+    // --- data binding and grouping
+    TGridDataSeam &DataSeam() const { return *m_dataSeam; }
+    // Replaces the data services' seam (nil restores "not bound").
+    void SetDataSeam(std::unique_ptr<TGridDataSeam> seam);
+    bool GetGrouped() const { return m_dataSeam->IsGrouped(); }
+    bool GetDataRowsNumbered() const { return m_dataRowsNumbered; }
+    void SetDataRowsNumbered(bool value) { m_dataRowsNumbered = value; }
+    bool GetColumnsSetByUser() const { return m_columnsSetByUser; }
+    void SetColumnsSetByUser(bool value) { m_columnsSetByUser = value; }
+
+    // --- messages
+    int GridMessageBox(const QString &text, const QString &caption, int flags);
+
+    // --- loading state
+    bool GetLoading() const { return m_loading; }
+    void SetLoading(bool loading) { m_loading = loading; }
+    bool GetDesignMode() const { return m_designMode; }
+    void SetDesignMode(bool value) { m_designMode = value; }
+
+    // Checks the structural invariants (cell list size, cell positions, row
+    // records, column indexes and edges, name index); empty when all hold,
+    // else one line per broken invariant.
+    QStringList CheckConsistency() const;
+
+    // --- settings (published properties)
+    int GetDefaultRowHeight() const { return m_defaultRowHeight; }
+    void SetDefaultRowHeight(int pixels) { m_defaultRowHeight = pixels; }
+    int GetDefaultColWidth() const { return m_defaultColWidth; }
+    void SetDefaultColWidth(int pixels) { m_defaultColWidth = pixels; }
+    int GetFixRowCount() const { return m_fixRowCount; }
+    int GetFixColCount() const { return m_fixColCount; }
+    TGridType GetGridType() const { return m_gridType; }
+    TUnitType GetUnitType() const { return m_unitType; }
+    int GetLeftMargin() const { return m_leftMargin; }
+    int GetTopMargin() const { return m_topMargin; }
+    int GetRightMargin() const { return m_rightMargin; }
+    int GetBottomMargin() const { return m_bottomMargin; }
+    double GetLeftMarginUnits() const { return m_leftMarginUnits; }
+    double GetTopMarginUnits() const { return m_topMarginUnits; }
+    double GetRightMarginUnits() const { return m_rightMarginUnits; }
+    double GetBottomMarginUnits() const { return m_bottomMarginUnits; }
+    int GetLeftSpace() const { return m_leftSpace; }
+    int GetTopSpace() const { return m_topSpace; }
+    int GetRightSpace() const { return m_rightSpace; }
+    int GetBottomSpace() const { return m_bottomSpace; }
+    int GetTitleWidth() const { return m_titleWidth; }
+    int GetTitleHeight() const { return m_titleHeight; }
+    int GetResizeColOnRow() const { return m_resizeColOnRow; }
+    int GetResizeRowOnCol() const { return m_resizeRowOnCol; }
+    TScrollStyle GetScrollBars() const { return m_scrollBars; }
+    TBorderStyle GetBorderStyle() const { return m_borderStyle; }
+    bool GetHorzScrollTracking() const { return m_horzScrollTracking; }
+    bool GetVertScrollTracking() const { return m_vertScrollTracking; }
+    TVorGridOptions GetOptions() const { return m_options; }
+    bool HasOption(TVorGridOption option) const { return ::HasOption(m_options, option); }
+    TMoveDirectory GetMoveDirEnter() const { return m_moveDirEnter; }
+    TColor GetBackColor() const { return m_backColor; }
+    TColor GetLineColor() const { return m_lineColor; }
+    TColor GetShadowColor() const { return m_shadowColor; }
+    TColor GetTitleColor() const { return m_titleColor; }
+    TColor GetTitleLineColor() const { return m_titleLineColor; }
+    TColor GetFocusColor() const { return m_focusColor; }
+    Picture &GetBackGround() const { return *m_backGround; }
+    bool GetTileBackGround() const { return m_tileBackGround; }
+    bool GetLockBackGround() const { return m_lockBackGround; }
+    TAlignment GetColumnTitleAlign() const { return m_columnTitleAlign; }
+    const FontData &GetColumnTitleFont() const { return m_columnTitleFont; }
+    QString GetCurrencySymbol() const { return m_currencySymbol; }
+    TColor GetCurrencyDecimalSeparatorColor() const { return m_currencyDecimalSeparatorColor; }
+    TColor GetCurrencyThousandSeparatorColor() const { return m_currencyThousandSeparatorColor; }
+    TColor GetCurrencySeparatorColor() const { return m_currencySeparatorColor; }
+    int GetCurrencyCellWidth() const { return m_currencyCellWidth; }
+    int GetCurrencyDigits() const { return m_currencyDigits; }
+    double GetRTFLineSpace() const { return m_rtfLineSpace; }
+    int GetTitleRows() const { return m_titleRows; }
+    int GetFooterRows() const { return m_footerRows; }
+    bool GetShowGroupFooter() const { return m_showGroupFooter; }
+    bool GetAutoShowBlobField() const { return m_autoShowBlobField; }
+    bool GetIncludeHiddenData() const { return m_includeHiddenData; }
+    bool GetExportHiddenRow() const { return m_exportHiddenRow; }
+    bool GetExportHiddenCol() const { return m_exportHiddenCol; }
+    int GetSortBeginRow() const { return m_sortBeginRow; }
+    int GetSortEndRow() const { return m_sortEndRow; }
+    int GetFilterBeginRow() const { return m_filterBeginRow; }
+    int GetFilterEndRow() const { return m_filterEndRow; }
+    int GetSortIndicatorCol() const { return m_sortIndicatorCol; }
+    // The sort records its column here; -1 when the rows are not sorted.
+    void SetSortIndicatorCol(int col) { m_sortIndicatorCol = col; }
+    QString GetAbout() const { return m_about; }
+    void SetAbout(const QString &) {}
+    QString GetVersion() const { return QStringLiteral("6.74"); }
+    void SetVersion(const QString &) {}
+    const FontData &GetFont() const { return m_font; }
+    void SetFont(const FontData &font) { m_font = font; }
+    TColor GetColor() const { return m_color; }
+    bool GetShowHint() const { return m_showHint; }
+    bool GetTabStop() const { return m_tabStop; }
+    int GetPageWidth() const { return m_pageWidth; }
+    int GetPageHeight() const { return m_pageHeight; }
+    int GetOriginX() const { return m_originX; }
+    int GetOriginY() const { return m_originY; }
+    int GetZoomPercent() const { return m_zoomPercent; }
+    // 3 pixels of page shadow in the invoice layout with vgoShadow, else 0.
+    int ShadowWidth() const;
+    TCellData &GetPaintCellData() { return m_paintCellData; }
+    TCellData &GetLayoutCellData() { return m_layoutCellData; }
+
+    // --- events
+    TGridEvent OnUpdateData, OnButtonClick, OnAfterEnterCell, OnAfterEdit, OnLeaveCell, OnChange,
+        OnShowEditor;
+    TGridBeforeEvent OnBeforeEnterCell;
+    TTextEvent OnGetText, OnSetText, OnEditText;
+    TChangeEvent OnRowVisibleChanged, OnColVisibleChanged, OnRowHeightChanged, OnColWidthChanged,
+        OnRowMoved, OnColMoved, OnSorted;
+    TSizeChangeEvent OnBeforeColumnWidthChange, OnBeforeRowHeightChange;
+    TSaveProgressEvent OnSaveProgress, OnImportExportProgress;
+    TOnCompareFunc OnSortCompareFunc;
+    TFilterEvent OnBeforeFilter;
+    TNotifyEvent OnFiltered, OnRichEditSelectionChange, OnLeftTopChange;
+    TDrawCellColorEvent OnDrawCellColor;
+    TGetAlignmentEvent OnGetAlignment;
+    TGetReadOnlyEvent OnGetReadOnly;
+    TGetCellDataEvent OnGetCellData;
+    TOnEvaluate OnEvaluate;
+    TRowTitleEvent OnClickRowTitle;
+    TColumnTitleEvent OnClickColumnTitle;
+    TGetPageBreakEvent OnGetPageBreak;
+    TImportCellEvent OnImportCell;
+    TExportCellEvent OnExportCell;
+
+    // --- unit conversions (screen resolution; see print/UnitConversions.h)
+    int MMToPixelsX(double mm) const;
+    int MMToPixelsY(double mm) const;
+    int InchToPixelsX(double inches) const;
+    int InchToPixelsY(double inches) const;
+    double PixelsToMMX(int pixels) const;
+    double PixelsToMMY(int pixels) const;
+    double PixelsToInchX(int pixels) const;
+    double PixelsToInchY(int pixels) const;
+    // Pixels to and from the sheet's unit (utPixel: the number itself,
+    // rounded on the way back).
+    double PixelsToUnitsX(int pixels) const;
+    double PixelsToUnitsY(int pixels) const;
+    int UnitsToPixelsX(double units) const;
+    int UnitsToPixelsY(double units) const;
+
+protected:
+    friend class TCellInfo;
+    friend class TVorColumn;
+    friend class TVorColumnTitle;
+
+    // Raises UpdateCount for a scope and lowers it again on every way out.
+    // Mode Lower only lowers; Unlock recalculates formulas when it reaches 0
+    // (UnlockUpdate); End closes a BeginUpdate bracket (EndUpdate).
+    class TUpdateGuard
+    {
+    public:
+        enum Mode { Lower, Unlock, End };
+        TUpdateGuard(TCustomVorGrid &grid, Mode mode);
+        TUpdateGuard(const TUpdateGuard &) = delete;
+        TUpdateGuard &operator=(const TUpdateGuard &) = delete;
+        ~TUpdateGuard() noexcept(false);
+
+    private:
+        TCustomVorGrid &m_grid;
+        Mode m_mode;
+        int m_uncaught;
+    };
+
+    // Repaint requests; the painting code turns them into widget updates.
+    void InvalidateCellSpan(int row, int col);
+    void InvalidateFromRow(int row);
+    void InvalidateFromCol(int col);
+    void RepositionEmbeddedObjects() {}
+
+    // Row records and columns with default sizes in the current unit.
+    TGridRow DefaultRow() const;
+    TVorColumn *NewDefaultColumn(int index);
+    void RebuildRowRecords(int count);
+    void AppendDefaultColumns(int count);
+    void UpdatePageWidth();
+    void UpdatePageHeight();
+    void RenumberDataRows();
+    // Cell-list size for rows x cols within the limits.
+    static bool CountsFit(qint64 rows, qint64 cols);
+    void ResizeCellList(int rows, int cols);
+    // Format copy of the append and insert operations: the cell at (row, col)
+    // takes template's look with an empty text; merges that cover it grow.
+    void CopyCellFormat(TCellInfo *templ, int row, int col, bool alongRows,
+                        std::vector<TCellInfo *> &grownMasters);
+    void UnmarkGrownMasters(std::vector<TCellInfo *> &grownMasters);
+    void SettleCurrentCellAfterDelete();
+
+    // Fields in the order the sheet declares them (see the .cpp files for who
+    // writes which).
+    bool m_autoFitting = false;
+    mutable QRecursiveMutex m_columnPushLock;
+    mutable QRecursiveMutex m_paintLock;
+    mutable QRecursiveMutex m_richEditLock;
+    mutable QRecursiveMutex m_cellLock;
+    int m_sortIndicatorCol = -1;
+    quint8 m_sortDirection = 1;
+    bool m_dataRowsNumbered = false;
+    bool m_notShownYet = true;
+    int m_rows = 0;
+    int m_cols = 0;
+    int m_leftMargin = 30;
+    int m_topMargin = 30;
+    int m_rightMargin = 30;
+    int m_bottomMargin = 30;
+    int m_currentIndex = -1;
+    std::vector<TGridRow> m_rowRecords;
+    std::vector<TGridRow> m_zoomedRows;
+    std::vector<QPoint> m_zoomedCols;
+    int m_currentRow = -1;
+    int m_currentCol = -1;
+    bool m_suppressScrollSync = false;
+    TColor m_backColor = clAppWorkSpace;
+    TColor m_lineColor = clSilver;
+    TGridRange m_selection;
+    int m_mouseDownRow = -1;
+    int m_mouseDownCol = -1;
+    int m_hintCellRow = -1;
+    int m_hintCellCol = -1;
+    TBorderStyle m_borderStyle = bsSingle;
+    TScrollStyle m_scrollBars = ssBoth;
+    TCellList m_cellList;
+    int m_originX = 10;
+    int m_originY = 10;
+    int m_pageWidth = 0;
+    int m_pageHeight = 0;
+    int m_topSpace = 10;
+    int m_leftSpace = 10;
+    int m_rightSpace = 10;
+    int m_bottomSpace = 10;
+    TGridType m_gridType = gtInvoice;
+    bool m_editorMode = false;
+    int m_focusCellIndex = -1;
+    TColor m_shadowColor = clBlack;
+    TTypedObjList<TCellInfo> m_mergeList;
+    int m_topRow = 0;
+    int m_leftCol = 0;
+    int m_bottomRow = 0;
+    int m_rightCol = 0;
+    TObjList m_oleObjects;
+    TObjList m_embeddedControls;
+    TObjList m_charts;
+    std::unique_ptr<TNameList> m_cellNames;
+    int m_resizeColOnRow = 0;
+    int m_resizeRowOnCol = 0;
+    int m_fixRowCount = 0;
+    int m_fixColCount = 0;
+    TVorGridOptions m_options = DefaultVorGridOptions;
+    int m_updateCount = 0;
+    int m_titleWidth = 40;
+    int m_titleHeight = 20;
+    TTypedObjList<TCellInfo> m_formulaCells;
+    TObjList m_formulaStack;
+    QStringList m_columnTitles;
+    TAlignment m_columnTitleAlign = taCenter;
+    FontData m_columnTitleFont;
+    bool m_sorted = false;
+    int m_sortBeginRow = 0;
+    int m_sortEndRow = -1;
+    TTypedObjList<TVorColumn> m_columnList;
+    int m_filterBeginRow = 0;
+    int m_filterEndRow = -1;
+    bool m_showPagesLine = false;
+    TObjList m_pageRects;
+    int m_defaultColWidth = 60;
+    int m_defaultRowHeight = 18;
+    int m_titleRows = 0;
+    int m_footerRows = 0;
+    double m_rtfLineSpace = 0; // millimetres
+    bool m_showGroupFooter = true;
+    std::unique_ptr<Picture> m_backGround;
+    bool m_autoShowBlobField = false;
+    bool m_includeHiddenData = false;
+    bool m_exportHiddenRow = true;
+    bool m_exportHiddenCol = true;
+    QString m_currencySymbol;
+    TColor m_currencyDecimalSeparatorColor = clRed;
+    TColor m_currencyThousandSeparatorColor = clGreen;
+    TColor m_currencySeparatorColor = clSilver;
+    int m_currencyCellWidth = 12;
+    int m_currencyDigits = 2;
+    TColor m_titleColor = clBtnFace;
+    bool m_tileBackGround = false;
+    TColor m_focusColor = 0xCAB2A9;
+    quint8 m_focusRed = 0xA9;
+    quint8 m_focusGreen = 0xB2;
+    quint8 m_focusBlue = 0xCA;
+    bool m_lockBackGround = true;
+    bool m_horzScrollTracking = false;
+    bool m_vertScrollTracking = false;
+    TMoveDirectory m_moveDirEnter = mdBottom;
+    QString m_about;
+    TColor m_titleLineColor = clGray;
+    TUnitType m_unitType = utPixel;
+    std::unique_ptr<TNameList> m_columnNames;
+    int m_zoomPercent = 100;
+    TCellData m_paintCellData;
+    TCellData m_layoutCellData;
+    bool m_deferredRowLayout = false;
+    double m_leftMarginUnits = 30;
+    double m_rightMarginUnits = 30;
+    double m_topMarginUnits = 30;
+    double m_bottomMarginUnits = 30;
+    bool m_loading = false;
+    FontData m_font;
+    TColor m_color = clWhite;
+    bool m_showHint = true;
+    bool m_tabStop = true;
+    bool m_designMode = false;
+    bool m_columnsSetByUser = false;
+
+    // Rich-edit controls for cell-text conversion (at most 3 kept).
+    struct TPooledRichEdit
+    {
+        std::unique_ptr<ICellRichEdit> Control;
+        bool Busy = false;
+    };
+    std::vector<TPooledRichEdit> m_cellTextRichEditPool;
+
+    std::unique_ptr<TGridDataSeam> m_dataSeam;
+    TGridDamage m_damage;
+    int m_formulaPassCount = 0;
+    bool m_destroying = false;
+};
+
+// The published form of the sheet: adds no behaviour.
+class TVorGrid : public TCustomVorGrid
+{
+public:
+    explicit TVorGrid(QWidget *parent = nullptr);
+
+    // Every column title caption in column order; empty when all are empty.
+    QStringList GetColumnTitles();
+};
