@@ -282,3 +282,44 @@ TEST(GridRow, FiftySixByteLayout)
     EXPECT_FALSE(TGridRow::FromBytes(bytes.left(55), untouched));
     EXPECT_EQ(untouched, TGridRow());
 }
+
+TEST(GridCore, RecordedDamageStaysBounded)
+{
+    TVorGrid grid;
+    grid.ClearDamage();
+    TCellInfo *cell = grid.EnsureCell(0, 0);
+    for (int i = 0; i < 10000; ++i)
+        cell->SetBackColor(TColor(i + 1));
+    EXPECT_LT(grid.GetDamage().Cells.size(), 4096);
+    EXPECT_GE(grid.GetDamage().WholeGrid, 2);
+}
+
+TEST(GridCore, ClearingTheSelectionRepaintsItsRange)
+{
+    TVorGrid grid;
+    const TGridRange range{1, 1, 3, 2};
+    grid.SetSelectionQuiet(range);
+    grid.ClearDamage();
+    grid.ClearSelection();
+    EXPECT_TRUE(grid.GetSelection().IsEmpty());
+    ASSERT_EQ(grid.GetDamage().Ranges.size(), 1);
+    EXPECT_EQ(grid.GetDamage().Ranges.first(), range);
+}
+
+TEST(GridCore, CurrentCellHelpers)
+{
+    TVorGrid grid;
+    EXPECT_EQ(grid.CurrentCell(), nullptr);
+    EXPECT_EQ(grid.RowOfCurrentIndex(), -1);
+    grid.SetCurrentCellQuiet(4, 5);
+    EXPECT_EQ(grid.RowOfCurrentIndex(), 4);
+    EXPECT_EQ(grid.ColOfCurrentIndex(), 5);
+    TCellInfo *cell = grid.CurrentCell();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(grid.GetCell(4, 5), cell) << "created and stored in its slot";
+    grid.SetCurrentCellQuiet(9, 9);
+    EXPECT_EQ(grid.GetCurrentRow(), 4) << "positions outside the sheet are ignored";
+    EXPECT_EQ(grid.CellName(0, 0), "A1");
+    EXPECT_EQ(grid.CellName(9, 27), "AB10");
+    EXPECT_EQ(grid.CellName(-1, 0), "");
+}
