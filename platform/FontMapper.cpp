@@ -1,0 +1,186 @@
+#include "platform/FontMapper.h"
+
+#include "platform/FontData.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const char *const CjkSans = "Noto Sans CJK SC";
+const char *const CjkSerif = "Noto Serif CJK SC";
+const char *const LatinSans = "Liberation Sans";
+const char *const LatinSerif = "Liberation Serif";
+const char *const LatinMono = "Liberation Mono";
+
+struct Substitute {
+    const char *Name; // lower case
+    const char *Family;
+};
+
+// Song (Ming) and the brush faces have serifs, Hei and the dialog faces do
+// not; "Default" is the dialog face the original used for that name.
+const Substitute Substitutes[] = {
+    {"宋体", CjkSerif},
+    {"新宋体", CjkSerif},
+    {"simsun", CjkSerif},
+    {"nsimsun", CjkSerif},
+    {"宋体-方正超大字符集", CjkSerif},
+    {"仿宋_gb2312", CjkSerif},
+    {"仿宋", CjkSerif},
+    {"fangsong", CjkSerif},
+    {"fangsong_gb2312", CjkSerif},
+    {"楷体_gb2312", CjkSerif},
+    {"楷体", CjkSerif},
+    {"kaiti", CjkSerif},
+    {"kaiti_gb2312", CjkSerif},
+    {"隶书", CjkSerif},
+    {"lisu", CjkSerif},
+    {"华文宋体", CjkSerif},
+    {"华文中宋", CjkSerif},
+    {"华文仿宋", CjkSerif},
+    {"华文楷体", CjkSerif},
+    {"mingliu", CjkSerif},
+    {"pmingliu", CjkSerif},
+    {"细明体", CjkSerif},
+    {"新细明体", CjkSerif},
+    {"黑体", CjkSans},
+    {"simhei", CjkSans},
+    {"微软雅黑", CjkSans},
+    {"microsoft yahei", CjkSans},
+    {"幼圆", CjkSans},
+    {"youyuan", CjkSans},
+    {"华文细黑", CjkSans},
+    {"华文黑体", CjkSans},
+    {"ms gothic", CjkSans},
+    {"ms mincho", CjkSerif},
+    {"tahoma", LatinSans},
+    {"ms sans serif", LatinSans},
+    {"microsoft sans serif", LatinSans},
+    {"ms shell dlg", LatinSans},
+    {"ms shell dlg 2", LatinSans},
+    {"default", LatinSans},
+    {"small fonts", LatinSans},
+    {"system", LatinSans},
+    {"arial", LatinSans},
+    {"arial narrow", LatinSans},
+    {"arial black", LatinSans},
+    {"helvetica", LatinSans},
+    {"verdana", LatinSans},
+    {"segoe ui", LatinSans},
+    {"trebuchet ms", LatinSans},
+    {"century gothic", LatinSans},
+    {"times new roman", LatinSerif},
+    {"times", LatinSerif},
+    {"ms serif", LatinSerif},
+    {"roman", LatinSerif},
+    {"georgia", LatinSerif},
+    {"book antiqua", LatinSerif},
+    {"garamond", LatinSerif},
+    {"courier new", LatinMono},
+    {"courier", LatinMono},
+    {"lucida console", LatinMono},
+    {"consolas", LatinMono},
+    {"fixedsys", LatinMono},
+    {"terminal", LatinMono},
+};
+
+const QHash<QString, QString> &SubstituteTable()
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> t;
+        for (const Substitute &s : Substitutes)
+            t.insert(QString::fromUtf8(s.Name), QString::fromUtf8(s.Family));
+        return t;
+    }();
+    return table;
+}
+
+// Installed families, looked up without regard to case. Built once: asking
+// the font database is slow and the set does not change while we run.
+const QHash<QString, QString> &InstalledFamilies()
+{
+    static const QHash<QString, QString> families = [] {
+        QHash<QString, QString> f;
+        for (const QString &family : QFontDatabase::families())
+            f.insert(family.toLower(), family);
+        return f;
+    }();
+    return families;
+}
+
+QFont BaseFont(const QString &family)
+{
+    QFont font(family);
+    font.setStyleStrategy(QFont::PreferDefault);
+    font.setKerning(false); // GDI text advances per character
+    return font;
+}
+
+} // namespace
+
+namespace FontMapper {
+
+QString FamilyFor(const QString &name)
+{
+    QString key = name.trimmed();
+    if (key.startsWith(QLatin1Char('@')))
+        key.remove(0, 1);
+    key = key.toLower();
+    const auto &installed = InstalledFamilies();
+    if (auto it = installed.constFind(key); it != installed.constEnd())
+        return it.value();
+    const auto &table = SubstituteTable();
+    if (auto it = table.constFind(key); it != table.constEnd())
+        return it.value();
+    return QString::fromUtf8(CjkSans);
+}
+
+QFont ToQFont(const FontData &data, int dpi)
+{
+    QFont font = BaseFont(FamilyFor(data.Name));
+    const int pixels = int(std::lround(std::abs(double(data.Size)) * dpi / 72.0));
+    font.setPixelSize(qMax(1, pixels));
+    font.setBold(data.IsBold());
+    font.setItalic(data.IsItalic());
+    font.setUnderline(data.IsUnderline());
+    font.setStrikeOut(data.IsStrikeOut());
+    if (data.Pitch == fpFixed) {
+        font.setFixedPitch(true);
+        font.setStyleHint(QFont::TypeWriter);
+    }
+    return font;
+}
+
+QFont FromLogicalFont(const QString &faceName, int height, int weight, bool italic, bool underline,
+                      bool strikeOut, bool fixedPitch)
+{
+    QFont font = BaseFont(FamilyFor(faceName));
+    int pixels = std::abs(height);
+    if (height > 0) {
+        // A cell height: scale the character size by the face's em share of
+        // ascent plus descent.
+        QFont probe = font;
+        probe.setPixelSize(100);
+        const qreal cell = QFontMetricsF(probe).ascent() + QFontMetricsF(probe).descent();
+        if (cell > 0)
+            pixels = int(std::lround(height * 100.0 / cell));
+    }
+    font.setPixelSize(qMax(1, pixels == 0 ? 12 : pixels));
+    font.setWeight(weight >= 600 ? QFont::Bold : QFont::Normal);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    font.setStrikeOut(strikeOut);
+    if (fixedPitch) {
+        font.setFixedPitch(true);
+        font.setStyleHint(QFont::TypeWriter);
+    }
+    return font;
+}
+
+} // namespace FontMapper

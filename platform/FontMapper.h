@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QFont;
+struct FontData;
+
+// Turns fonts kept as data into QFonts for drawing. Templates name the fonts of
+// the machines they were made on ("宋体", "Tahoma", ...); names this machine
+// lacks go through one substitution table to installed families.
+namespace FontMapper {
+
+// The installed family that stands for a font name: the name itself when this
+// machine has it, else its substitute (a CJK family for unknown names, since
+// the program's texts are Chinese). A leading "@" (vertical-writing variant)
+// is ignored.
+QString FamilyFor(const QString &name);
+
+// A QFont for drawing at dpi dots per inch: pixel size round(Size x dpi / 72)
+// (at the screen's resolution that is -Height()), styles and pitch from the
+// data. Orientation is not a QFont property; the canvas rotates the text.
+QFont ToQFont(const FontData &font, int dpi);
+
+// The same for a face described by a logical-font record (metafiles): the
+// height in device units (negative: character height; positive: cell height
+// including the internal leading), weight 0-1000.
+QFont FromLogicalFont(const QString &faceName, int height, int weight, bool italic, bool underline,
+                      bool strikeOut, bool fixedPitch);
+
+} // namespace FontMapper

@@ -1,0 +1,307 @@
+#include "platform/Picture_p.h"
+
+#include "platform/Dpi.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QtEndian>
+
+#include <emf2svg.h>
+
+#include <cstdlib>
+
+namespace {
+
+quint32 U32At(const QByteArray &b, qsizetype offset)
+{
+    return qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(b.constData()) + offset);
+}
+
+qint32 I32At(const QByteArray &b, qsizetype offset)
+{
+    return qFromLittleEndian<qint32>(reinterpret_cast<const uchar *>(b.constData()) + offset);
+}
+
+const quint32 EmrHeader = 1;
+const quint32 EmrEof = 14;
+const quint32 EmfSignature = 0x464D4520; // " EMF"
+const int EmfHeaderMinSize = 88;
+const int MaxRasterSide = 16384;
+const qint64 MaxRasterPixels = qint64(4096) * 4096;
+
+// The icon of a directory nearest the standard 32 x 32 icon, as the desktop
+// picks it; -1 when the directory does not fit the bytes.
+int IconImageToShow(const QByteArray &bytes)
+{
+    if (bytes.size() < 6)
+        return -1;
+    const auto *u = reinterpret_cast<const uchar *>(bytes.constData());
+    const int count = qFromLittleEndian<quint16>(u + 4);
+    if (count == 0 || 6 + qint64(count) * 16 > bytes.size())
+        return -1;
+    int best = 0;
+    int bestDistance = INT_MAX;
+    for (int i = 0; i < count; ++i) {
+        const uchar *entry = u + 6 + 16 * i;
+        const int width = entry[0] ? entry[0] : 256;
+        const int height = entry[1] ? entry[1] : 256;
+        const int distance = qAbs(width - 32) + qAbs(height - 32);
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// Decodes a raster file through Qt's readers.
+QImage DecodeRaster(const QByteArray &bytes, const char *format)
+{
+    int imageIndex = 0;
+    if (qstrcmp(format, "ico") == 0 && (imageIndex = IconImageToShow(bytes)) < 0)
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    if (imageIndex > 0 && !reader.jumpToImage(imageIndex))
+        return {};
+    QImage image = reader.read();
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        return {};
+    return image;
+}
+
+// Walks the records of an enhanced metafile; answers the bytes up to and
+// including the end-of-file record, or nothing when a record is malformed or
+// the end record is missing. Record contents are left to the converter.
+QByteArray CheckedEmfRecords(const QByteArray &bytes, QSize &frameHundredthsMm)
+{
+    if (bytes.size() < EmfHeaderMinSize || U32At(bytes, 0) != EmrHeader || U32At(bytes, 40) != EmfSignature)
+        return {};
+    const qint64 headerSize = U32At(bytes, 4);
+    if (headerSize < EmfHeaderMinSize || headerSize > bytes.size())
+        return {};
+    // rclFrame: left, top, right, bottom in hundredths of a millimetre.
+    const qint64 width = qint64(I32At(bytes, 32)) - I32At(bytes, 24);
+    const qint64 height = qint64(I32At(bytes, 36)) - I32At(bytes, 28);
+    if (width < 0 || height < 0 || width > INT_MAX || height > INT_MAX)
+        return {};
+    frameHundredthsMm = QSize(int(width), int(height));
+
+    qint64 offset = 0;
+    while (offset + 8 <= bytes.size()) {
+        const quint32 type = U32At(bytes, offset);
+        const qint64 size = U32At(bytes, offset + 4);
+        if (size < 8 || size % 4 != 0 || size > bytes.size() - offset)
+            return {};
+        offset += size;
+        if (type == EmrEof)
+            return bytes.left(offset);
+    }
+    return {};
+}
+
+std::unique_ptr<QSvgRenderer> EmfToSvg(const QByteArray &records)
+{
+    generatorOptions options{};
+    options.nameSpace = nullptr;
+    options.verbose = false;
+    options.emfplus = false;
+    options.svgDelimiter = true;
+    options.imgWidth = 0; // the metafile's own device size
+    options.imgHeight = 0;
+    QByteArray input = records; // the converter takes a non-const buffer
+    char *out = nullptr;
+    size_t outLength = 0;
+    const int ok = emf2svg(input.data(), size_t(input.size()), &out, &outLength, &options);
+    QByteArray svg;
+    if (out) {
+        svg = QByteArray(out, qsizetype(outLength));
+        std::free(out);
+    }
+    if (!ok || svg.isEmpty())
+        return nullptr;
+    auto renderer = std::make_unique<QSvgRenderer>(svg);
+    if (!renderer->isValid())
+        return nullptr;
+    return renderer;
+}
+
+QSize PixelsFromHundredthsMm(QSize hundredths)
+{
+    return QSize(MulDivRound(hundredths.width(), ScreenDpi::X(), 2540),
+                 MulDivRound(hundredths.height(), ScreenDpi::Y(), 2540));
+}
+
+} // namespace
+
+int MulDivRound(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const qint64 product = qint64(a) * b;
+    const qint64 half = qAbs(qint64(c)) / 2;
+    const bool negative = (product < 0) != (c < 0);
+    const qint64 q = (qAbs(product) + half) / qAbs(qint64(c));
+    return int(negative ? -q : q);
+}
+
+Picture::Kind RecognisePictureKind(const QByteArray &b)
+{
+    const auto *u = reinterpret_cast<const uchar *>(b.constData());
+    const qsizetype n = b.size();
+    if (n >= 2 && u[0] == 'B' && u[1] == 'M')
+        return Picture::Kind::Bitmap;
+    if (n >= 3 && u[0] == 0xFF && u[1] == 0xD8 && u[2] == 0xFF)
+        return Picture::Kind::Jpeg;
+    if (n >= 4 && b.startsWith("GIF8"))
+        return Picture::Kind::Gif;
+    if (n >= 4 && u[0] == 0 && u[1] == 0 && u[2] == 1 && u[3] == 0)
+        return Picture::Kind::Icon;
+    if (n >= 4 && U32At(b, 0) == 0x9AC6CDD7)
+        return Picture::Kind::Wmf;
+    if (n >= 44 && U32At(b, 0) == EmrHeader && U32At(b, 40) == EmfSignature)
+        return Picture::Kind::Emf;
+    return Picture::Kind::None;
+}
+
+Picture::Decoded::Decoded() = default;
+Picture::Decoded::~Decoded() = default;
+
+Picture::Picture() = default;
+Picture::~Picture() = default;
+
+bool Picture::LoadFromBytes(const QByteArray &bytes)
+{
+    auto data = std::make_shared<Decoded>();
+    data->Kind = RecognisePictureKind(bytes);
+    data->Bytes = bytes;
+    bool ok = false;
+    switch (data->Kind) {
+    case Kind::None:
+        break;
+    case Kind::Bitmap:
+    case Kind::Jpeg:
+    case Kind::Gif:
+    case Kind::Icon: {
+        static const char *const formats[] = {"", "bmp", "jpeg", "gif", "ico"};
+        data->Raster = DecodeRaster(bytes, formats[int(data->Kind)]);
+        data->RasterReady = true;
+        ok = !data->Raster.isNull();
+        break;
+    }
+    case Kind::Emf: {
+        const QByteArray records = CheckedEmfRecords(bytes, data->FrameHundredthsMm);
+        if (!records.isEmpty())
+            data->Svg = EmfToSvg(records);
+        ok = data->Svg != nullptr;
+        break;
+    }
+    case Kind::Wmf:
+        data->Wmf = WmfDocument::Parse(bytes);
+        if (data->Wmf && data->Wmf->UnitsPerInch() > 0) {
+            const QRect frame = data->Wmf->Frame();
+            data->FrameHundredthsMm = QSize(MulDivRound(frame.width(), 2540, data->Wmf->UnitsPerInch()),
+                                            MulDivRound(frame.height(), 2540, data->Wmf->UnitsPerInch()));
+            ok = true;
+        }
+        break;
+    }
+    if (ok)
+        m_data = std::move(data);
+    else
+        m_data.reset();
+    Changed();
+    return ok;
+}
+
+bool Picture::LoadFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Clear();
+        return false;
+    }
+    return LoadFromBytes(file.readAll());
+}
+
+void Picture::Assign(const Picture &other)
+{
+    m_data = other.m_data;
+    Changed();
+}
+
+void Picture::Clear()
+{
+    m_data.reset();
+    Changed();
+}
+
+bool Picture::IsEmpty() const { return !m_data; }
+
+Picture::Kind Picture::GetKind() const { return m_data ? m_data->Kind : Kind::None; }
+
+const QByteArray &Picture::Bytes() const
+{
+    static const QByteArray none;
+    return m_data ? m_data->Bytes : none;
+}
+
+QSize Picture::Size() const
+{
+    if (!m_data)
+        return QSize(0, 0);
+    if (m_data->Svg || m_data->Wmf)
+        return PixelsFromHundredthsMm(m_data->FrameHundredthsMm);
+    return m_data->Raster.size();
+}
+
+const QImage &Picture::Image() const
+{
+    static const QImage none;
+    if (!m_data)
+        return none;
+    if (!m_data->RasterReady) {
+        m_data->RasterReady = true;
+        const QSize size = Size();
+        // A frame beyond any screen (a corrupt or absurd header) gets no raster
+        // form rather than an allocation of gigabytes; Draw still works.
+        const bool reasonable = size.width() <= MaxRasterSide && size.height() <= MaxRasterSide &&
+                                qint64(size.width()) * size.height() <= MaxRasterPixels;
+        if (size.width() > 0 && size.height() > 0 && reasonable) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            if (!image.isNull()) {
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+                painter.end();
+                m_data->Raster = std::move(image);
+            }
+        }
+    }
+    return m_data->Raster;
+}
+
+void Picture::Draw(QPainter &painter, const QRectF &target) const
+{
+    if (!m_data || target.isEmpty())
+        return;
+    if (m_data->Svg) {
+        m_data->Svg->render(&painter, target);
+    } else if (m_data->Wmf) {
+        m_data->Wmf->Play(painter, target);
+    } else if (!m_data->Raster.isNull()) {
+        painter.drawImage(target, m_data->Raster);
+    }
+}
+
+void Picture::Changed()
+{
+    if (OnChange)
+        OnChange();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+
+#include <functional>
+#include <memory>
+
+class QPainter;
+class QString;
+
+// A picture as the sheet keeps it: the original file bytes, written back
+// unchanged when the template is saved, and a decoded form for drawing.
+// Bitmaps, JPEG, GIF and icons are raster images; enhanced and placeable
+// Windows metafiles stay vector drawings and are drawn as such.
+class Picture {
+public:
+    enum class Kind { None, Bitmap, Jpeg, Gif, Icon, Emf, Wmf };
+
+    Picture();
+    ~Picture();
+    Picture(const Picture &) = delete;
+    Picture &operator=(const Picture &) = delete;
+
+    // Recognises the kind by its leading bytes and decodes it. Answers false
+    // and leaves the picture empty when the bytes are not a picture it can read
+    // (unknown kind, truncated or corrupt data).
+    bool LoadFromBytes(const QByteArray &bytes);
+    bool LoadFromFile(const QString &path);
+    void Assign(const Picture &other);
+    void Clear();
+
+    bool IsEmpty() const;
+    Kind GetKind() const;
+    const QByteArray &Bytes() const; // the original file bytes
+
+    // Natural size in screen pixels; for metafiles their frame converted at
+    // the screen's resolution.
+    QSize Size() const;
+    int Width() const { return Size().width(); }
+    int Height() const { return Size().height(); }
+    // Raster form; metafiles are rendered once, at their natural size, on a
+    // transparent background.
+    const QImage &Image() const;
+    // Stretched into target (painter coordinates); metafiles drawn as vectors.
+    void Draw(QPainter &painter, const QRectF &target) const;
+
+    std::function<void()> OnChange; // after every load, assign or clear
+
+    struct Decoded; // shared between assigned copies, never changed once built
+
+private:
+    void Changed();
+
+    std::shared_ptr<const Decoded> m_data;
+};

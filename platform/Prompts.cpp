@@ -1,0 +1,106 @@
+#include "platform/Prompts.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+Prompts g_defaultPrompts;
+Prompts *g_prompts = nullptr;
+
+struct ButtonSpec {
+    int Id;
+    const char *Text; // UTF-8; the captions a Chinese desktop shows
+    QMessageBox::ButtonRole Role;
+};
+
+QList<ButtonSpec> ButtonsOf(int flags)
+{
+    static const ButtonSpec ok{IDOK, "确定", QMessageBox::AcceptRole};
+    static const ButtonSpec cancel{IDCANCEL, "取消", QMessageBox::RejectRole};
+    static const ButtonSpec yes{IDYES, "是(&Y)", QMessageBox::YesRole};
+    static const ButtonSpec no{IDNO, "否(&N)", QMessageBox::NoRole};
+    static const ButtonSpec abort{IDABORT, "中止(&A)", QMessageBox::RejectRole};
+    static const ButtonSpec retry{IDRETRY, "重试(&R)", QMessageBox::AcceptRole};
+    static const ButtonSpec ignore{IDIGNORE, "忽略(&I)", QMessageBox::AcceptRole};
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {ok, cancel};
+    case MB_ABORTRETRYIGNORE: return {abort, retry, ignore};
+    case MB_YESNOCANCEL: return {yes, no, cancel};
+    case MB_YESNO: return {yes, no};
+    case MB_RETRYCANCEL: return {retry, cancel};
+    default: return {ok};
+    }
+}
+
+// The answer when the box is closed without a button (Escape, the title bar).
+int EscapeAnswer(const QList<ButtonSpec> &buttons)
+{
+    for (const ButtonSpec &b : buttons)
+        if (b.Id == IDCANCEL)
+            return IDCANCEL;
+    if (buttons.size() == 1)
+        return buttons.first().Id;
+    return buttons.last().Id == IDNO ? IDNO : IDABORT;
+}
+
+QMessageBox::Icon IconOf(int flags)
+{
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+} // namespace
+
+int Prompts::MessageBox(QWidget *owner, const QString &text, const QString &caption, int flags)
+{
+    QMessageBox box(IconOf(flags), caption, text, QMessageBox::NoButton, owner);
+    const QList<ButtonSpec> specs = ButtonsOf(flags);
+    QList<QPushButton *> buttons;
+    for (const ButtonSpec &spec : specs)
+        buttons.append(box.addButton(QString::fromUtf8(spec.Text), spec.Role));
+    const int defaultIndex = (flags & MB_DEFMASK) >> 8;
+    if (defaultIndex < buttons.size())
+        box.setDefaultButton(buttons[defaultIndex]);
+    const int escape = EscapeAnswer(specs);
+    for (int i = 0; i < specs.size(); ++i)
+        if (specs[i].Id == escape)
+            box.setEscapeButton(buttons[i]);
+    box.exec();
+    for (int i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return specs[i].Id;
+    return escape;
+}
+
+Prompts &CurrentPrompts() { return g_prompts ? *g_prompts : g_defaultPrompts; }
+
+void SetPrompts(Prompts *prompts) { g_prompts = prompts; }
+
+ScriptedPrompts::ScriptedPrompts() : m_previous(g_prompts) { SetPrompts(this); }
+
+ScriptedPrompts::~ScriptedPrompts()
+{
+    if (g_prompts == this)
+        SetPrompts(m_previous);
+}
+
+int ScriptedPrompts::MessageBox(QWidget *, const QString &text, const QString &caption, int flags)
+{
+    m_calls.append({text, caption, flags});
+    if (!m_answers.isEmpty())
+        return m_answers.takeFirst();
+    if (m_defaultAnswer != 0)
+        return m_defaultAnswer;
+    return ButtonsOf(flags).first().Id;
+}
+
+void ScriptedPrompts::Reset()
+{
+    m_answers.clear();
+    m_calls.clear();
+    m_defaultAnswer = 0;
+}
