@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/ByteStream.h"
+#include "platform/Clipboard.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 
@@ -128,6 +129,30 @@ QString MakeTempFileNameExt(const QString &prefix, const QString &extension)
 }
 
 QString MakeTempFileName() { return MakeTempFileNameExt(QStringLiteral("Vorlix"), QStringLiteral(".tmp")); }
+
+void StreamToClipboard(ByteStream &stream, const QString &format)
+{
+    const QByteArray bytes = stream.ReadBytes(stream.Remaining());
+    Clipboard::Open();
+    try {
+        Clipboard::SetData(format, bytes);
+    } catch (...) {
+        Clipboard::Close();
+        throw;
+    }
+    Clipboard::Close();
+}
+
+void ClipboardToStream(ByteStream &stream, const QString &format)
+{
+    if (!Clipboard::HasFormat(format))
+        return;
+    const QByteArray bytes = Clipboard::Data(format);
+    if (!bytes.isEmpty())
+        stream.WriteBuffer(bytes.constData(), bytes.size());
+}
+
+QString ClipboardText() { return Clipboard::Text(); }
 
 bool PtNearRect(const QRect &rect, const QPoint &point)
 {

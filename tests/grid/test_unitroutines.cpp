@@ -11,6 +11,8 @@
 #include <array>
 
 #include "grid/UnitRoutines.h"
+#include "platform/ByteStream.h"
+#include "platform/Clipboard.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 
@@ -236,4 +238,39 @@ TEST(SmallRoutines, ResizeHitTestBandsInOrder)
     control.setGeometry(200, 100, 100, 50);
     EXPECT_EQ(ResizeHitTest(&control, control.mapToGlobal(QPoint(0, 25)), 5), HitTest::Left);
     EXPECT_EQ(ResizeHitTest(&control, control.mapToGlobal(QPoint(50, 25)), 5), HitTest::Client);
+}
+
+namespace {
+void EmptyClipboard()
+{
+    Clipboard::Open();
+    Clipboard::Empty();
+    Clipboard::Close();
+}
+} // namespace
+
+TEST(ClipboardTransfers, StreamFromItsPositionJoinsTheFormatsAlreadyThere)
+{
+    EmptyClipboard();
+    Clipboard::SetText(QStringLiteral("单元格"));
+    MemoryStream stream(QByteArray("headBODY\0tail", 13));
+    stream.SetPosition(4);
+    StreamToClipboard(stream, QStringLiteral("VorGridFormat"));
+    EXPECT_EQ(Clipboard::Data(QStringLiteral("VorGridFormat")), QByteArray("BODY\0tail", 9));
+    EXPECT_EQ(ClipboardText(), QStringLiteral("单元格")); // not emptied first
+}
+
+TEST(ClipboardTransfers, ClipboardToStreamWritesTheWholeBlockAtThePosition)
+{
+    EmptyClipboard();
+    MemoryStream stream(QByteArray("1234"));
+    stream.SetPosition(4);
+    ClipboardToStream(stream, QStringLiteral("VorGridFormat"));
+    EXPECT_EQ(stream.Data(), QByteArray("1234")); // absent: nothing
+
+    Clipboard::SetData(QStringLiteral("VorGridFormat"), QByteArray::fromHex("00ff00ff"));
+    ClipboardToStream(stream, QStringLiteral("VorGridFormat"));
+    EXPECT_EQ(stream.Data(), QByteArray("1234") + QByteArray::fromHex("00ff00ff"));
+    EXPECT_EQ(stream.Position(), 8);
+    EXPECT_EQ(ClipboardText(), QString());
 }
