@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include "platform/ByteStream.h"
+#include "platform/Picture.h"
 
 namespace {
 // Reads `count` bytes from `from` and puts the position back where the caller
@@ -110,4 +111,24 @@ QString PictureExtensionOf(ByteStream &stream)
         extension = QStringLiteral(".ico");
     stream.SetPosition(saved);
     return extension;
+}
+
+bool LoadPictureFromStream(ByteStream &stream, qint64 count, Picture &picture)
+{
+    if (count == 0)
+        return false;
+    if (!stream.CanRead(count)) {
+        stream.SetPosition(stream.Size());
+        return false;
+    }
+    MemoryStream bytes(stream.ReadBytes(count));
+    if (PictureExtensionOf(bytes).isEmpty())
+        return false;
+    // Decoded aside so that data that fails to decode leaves the picture as it
+    // was, and a good one reaches it (and its change handler) once.
+    Picture decoded;
+    if (!decoded.LoadFromBytes(bytes.Data()))
+        return false;
+    picture.Assign(decoded);
+    return true;
 }

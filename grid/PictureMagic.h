@@ -4,6 +4,7 @@
 #include <QString>
 
 class ByteStream;
+class Picture;
 
 // Pictures travel inside streams and database fields as the graphic's own file
 // bytes, without a name; these tests tell the kind by the leading bytes.
@@ -27,3 +28,11 @@ bool IsGraphicBlobBytes(const QByteArray &bytes);
 // whole stream (looked at from position 0) matches, tried in this order; empty
 // when none does. The stream position is left as it was.
 QString PictureExtensionOf(ByteStream &stream);
+
+// Reads `count` picture bytes from the stream's position and decodes them into
+// the picture when their kind is recognised (PictureExtensionOf) and they
+// decode; the stream is then behind the bytes and the answer is true.
+// A count of 0 reads nothing. A negative count or one beyond the bytes left is
+// damage: nothing is allocated and the stream is left at its end. In every
+// case that answers false the picture keeps what it held.
+bool LoadPictureFromStream(ByteStream &stream, qint64 count, Picture &picture);

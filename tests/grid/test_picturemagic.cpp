@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 
+#include <QBuffer>
+#include <QImage>
+
 #include "grid/PictureMagic.h"
 #include "platform/ByteStream.h"
+#include "platform/Picture.h"
 
 namespace {
 QByteArray Padded(QByteArray head, int size)
@@ -157,4 +161,63 @@ TEST(PictureMagic, GraphicBlobHeaderAnnouncesTheExactRest)
     EXPECT_FALSE(IsGraphicBlobBytes(blob(0xFFFFFFFF, 4)));
     EXPECT_FALSE(IsGraphicBlobBytes(blob(0, 0).left(7)));
     EXPECT_FALSE(IsGraphicBlobBytes(Bitmap(40)));
+}
+
+namespace {
+QByteArray EncodedImage(int width, int height, const char *format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+} // namespace
+
+TEST(LoadPictureFromStream, DecodesTheCountedBytesAndStopsBehindThem)
+{
+    for (const char *format : {"BMP", "JPG", "PNG"}) {
+        const QByteArray image = EncodedImage(4, 3, format);
+        MemoryStream stream(QByteArray("head") + image + QByteArray("tail"));
+        stream.SetPosition(4);
+        Picture picture;
+        int changes = 0;
+        picture.OnChange = [&changes] { ++changes; };
+        const bool known = QByteArray(format) != "PNG"; // not a kind that templates carry
+        EXPECT_EQ(LoadPictureFromStream(stream, image.size(), picture), known) << format;
+        EXPECT_EQ(stream.Position(), 4 + image.size()) << format;
+        EXPECT_EQ(picture.IsEmpty(), !known) << format;
+        EXPECT_EQ(changes, known ? 1 : 0) << format;
+        if (known) {
+            EXPECT_EQ(picture.Width(), 4);
+            EXPECT_EQ(picture.Bytes(), image);
+        }
+    }
+}
+
+TEST(LoadPictureFromStream, DamagedCountOrDataKeepsThePicture)
+{
+    const QByteArray good = EncodedImage(5, 2, "BMP");
+    Picture picture;
+    ASSERT_TRUE(picture.LoadFromBytes(good));
+
+    for (const qint64 count : {qint64(-1), qint64(100000), qint64(0x7FFFFFFFFFFFLL)}) {
+        MemoryStream stream(good);
+        EXPECT_FALSE(LoadPictureFromStream(stream, count, picture)) << count;
+        EXPECT_EQ(stream.Position(), stream.Size()) << count;
+        EXPECT_EQ(picture.Width(), 5) << count;
+    }
+
+    // Bitmap magic over garbage: recognised, but it does not decode.
+    const QByteArray corrupt = QByteArray("BM") + QByteArray(60, '\x7f');
+    MemoryStream stream(corrupt);
+    EXPECT_FALSE(LoadPictureFromStream(stream, corrupt.size(), picture));
+    EXPECT_EQ(stream.Position(), corrupt.size());
+    EXPECT_EQ(picture.Bytes(), good);
+
+    MemoryStream empty(good);
+    EXPECT_FALSE(LoadPictureFromStream(empty, 0, picture));
+    EXPECT_EQ(empty.Position(), 0);
 }
