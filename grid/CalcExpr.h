@@ -1,0 +1,144 @@
+#pragma once
+
+#include "platform/AnsiText.h"
+#include "platform/Exception.h"
+#include "platform/Variant.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <span>
+
+// The formula evaluator: one line of formula text (ANSI, code page 936) in,
+// one variant value out. Grammar in brief: numbers, text literals in "[...]",
+// identifiers (function calls, with or without a parenthesised argument list),
+// the operators + - * / ^ (binary) and ! (postfix factorial), parentheses.
+// Operators bind by character, not by arithmetic custom: "+" loosest, then "-",
+// "*", "/", "^", "!"; equal operators group from the left.
+
+class TCalcExpression;
+struct CalcProgram;
+struct CalcCallSite;
+struct CalcFunctionEntry;
+
+enum TEvaluateOrder { eoInternalFirst, eoEventFirst };
+
+// Asked for the value of a function name. Args holds ArgCount values. Done says
+// whether the handler produced Value (only heeded with eoEventFirst).
+using TOnEvaluate = std::function<void(TCalcExpression *Sender, const QString &Eval,
+                                       std::span<const Variant> Args, int ArgCount, Variant &Value,
+                                       bool &Done)>;
+// Kept for callers that assign it; the evaluator never raises it (bare
+// identifiers are function calls without arguments).
+using TOnVariable =
+    std::function<void(TCalcExpression *Sender, const QString &Variable, Variant &Value, bool &Done)>;
+
+// Parse, compile and calculation errors of the evaluator. Conversion errors of
+// the functions are the platform's EConvertError.
+class ECalcError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// One user-function line, "NAME(P1, P2)=body". The body sees its parameters by
+// name (case-insensitive) and everything else through the owning expression.
+class TFunction
+{
+public:
+    explicit TFunction(TCalcExpression *Owner);
+    ~TFunction();
+
+    // Throws ECalcError for a malformed header. A line without "=" defines
+    // nothing: GetName() stays empty.
+    void ParseHeader(const AnsiString &Line);
+    // Arguments are read as numbers (EConvertError for a text that is none);
+    // a parameter without a passed argument reads 0. The body's value is
+    // returned as a number.
+    double Evaluate(std::span<const Variant> Args) const;
+
+    const AnsiString &GetLine() const { return m_line; }
+    const AnsiString &GetName() const { return m_name; }
+    const AnsiString &GetBody() const { return m_body; }
+    const QList<AnsiString> &GetParams() const { return m_params; }
+    int GetParamCount() const { return int(m_params.size()); }
+
+private:
+    TCalcExpression *m_owner;
+    AnsiString m_line;
+    AnsiString m_name;
+    AnsiString m_body;
+    QList<AnsiString> m_params;
+    // The body compiled on first use.
+    mutable std::shared_ptr<const CalcProgram> m_program;
+};
+
+class TCalcExpression
+{
+public:
+    TCalcExpression();
+    ~TCalcExpression();
+    TCalcExpression(const TCalcExpression &) = delete;
+    TCalcExpression &operator=(const TCalcExpression &) = delete;
+
+    // The first "%" of a new text becomes "/100" (so "50%" reads 0.5); a second
+    // one stays and is refused as an illegal character when the value is read.
+    const AnsiString &GetText() const { return m_text; }
+    void SetText(const AnsiString &Text);
+
+    const AnsiString &GetInfo() const { return m_info; }
+    void SetInfo(const AnsiString &) {} // read-only in effect
+
+    // User-function lines; blank lines and lines without "=" define nothing.
+    const QList<AnsiString> &GetFunctions() const { return m_functions; }
+    void SetFunctions(const QList<AnsiString> &Functions);
+
+    TEvaluateOrder GetEvaluateOrder() const { return m_evaluateOrder; }
+    void SetEvaluateOrder(TEvaluateOrder Order) { m_evaluateOrder = Order; }
+
+    // Evaluates Text and returns the result. On an exception the previous
+    // result stays.
+    Variant GetValue();
+    void Evaluate();
+
+    // The value of one call: OnEvaluate first with eoEventFirst, then the
+    // built-ins, then the user functions, then OnEvaluate with eoInternalFirst,
+    // else 0. Names compare case-insensitively.
+    void EvaluateFunction(const AnsiString &Name, std::span<const Variant> Args, Variant &Result);
+    // The first user function of that name, or null. Throws the error of a
+    // malformed line met before it. The function evaluates through this
+    // expression: do not keep it past the expression's life.
+    std::shared_ptr<const TFunction> FindFunction(const AnsiString &Name);
+
+    TOnEvaluate OnEvaluate;
+    TOnVariable OnVariable;
+
+    // Calls (user functions, handlers reading Value again) nest at most this deep.
+    static constexpr int MaxCallDepth = 200;
+
+private:
+    friend class TFunction;
+
+    Variant Run(const CalcProgram &Program, std::span<const double> Params);
+    void Dispatch(const CalcCallSite &Call, std::span<const Variant> Args, Variant &Result);
+    const std::vector<CalcFunctionEntry> &ParsedFunctions();
+
+    AnsiString m_text;
+    AnsiString m_info;
+    QList<AnsiString> m_functions;
+    TEvaluateOrder m_evaluateOrder = eoInternalFirst;
+    Variant m_value;
+    int m_depth = 0;
+
+    // Compiled programs by text, so that a text read again is not parsed again.
+    QHash<AnsiString, std::shared_ptr<const CalcProgram>> m_programs;
+    // Null until the lines are first looked up.
+    std::unique_ptr<std::vector<CalcFunctionEntry>> m_parsedFunctions;
+};
+
+// Turns the double-quoted texts of a rewritten cell formula into text literals
+// ("a" -> [a]) and, outside them, "&" into "+". An "&" inside quotes is text.
+QString FormulaQuotesToLiterals(const QString &Formula);
