@@ -64,7 +64,15 @@ TEST(Canvas, RectanglesExcludeTheirRightAndBottomEdges)
     s.Canvas->SetBrushColor(clBlue);
     s.Canvas->SetPenColor(clBlack);
     s.Canvas->Rectangle(MakeRect(20, 0, 30, 10));
+    s.Canvas->Ellipse(MakeRect(40, 0, 51, 11));
     const QImage &img = s.Done();
+    EXPECT_EQ(At(img, 45, 0), Black);
+    EXPECT_EQ(At(img, 45, 10), Black);
+    EXPECT_EQ(At(img, 50, 5), Black);
+    EXPECT_EQ(At(img, 45, 11), White);
+    EXPECT_EQ(At(img, 51, 5), White);
+    EXPECT_EQ(At(img, 45, 5), Blue);
+    EXPECT_EQ(At(img, 40, 0), White);
     EXPECT_EQ(At(img, 0, 0), Red);
     EXPECT_EQ(At(img, 9, 9), Red);
     EXPECT_EQ(At(img, 10, 5), White);
@@ -145,6 +153,27 @@ TEST(Canvas, SolidBrushFillsTheTextCell)
     EXPECT_EQ(At(img, 16, 16), Red) << "cell of 2 x 6 by 12 pixels";
     EXPECT_EQ(At(img, 17, 5), White);
     EXPECT_EQ(At(img, 5, 17), White);
+}
+
+TEST(Canvas, TextRectFillsUnlessTheBrushIsClearAndClipsTheText)
+{
+    Surface s(80, 40);
+    FontData font;
+    font.Color = clBlack;
+    s.Canvas->SetFont(font);
+    s.Canvas->SetBrushColor(clRed);
+    s.Canvas->TextRect(MakeRect(0, 0, 20, 20), 2, 2, "WWWWWWWW");
+    s.Canvas->SetBrushStyle(bsClear);
+    s.Canvas->TextRect(MakeRect(40, 0, 60, 20), 42, 2, "WWWWWWWW");
+    EXPECT_EQ(s.Canvas->PenPos(), QPoint(0, 0)) << "TextRect leaves the pen where it was";
+    const QImage &img = s.Done();
+    EXPECT_EQ(At(img, 19, 19), Red);
+    EXPECT_EQ(At(img, 1, 1), Red);
+    EXPECT_EQ(CountNot(img, QRect(20, 0, 20, 40), White), 0) << "text clipped to the rectangle";
+    EXPECT_EQ(Count(img, QRect(40, 0, 20, 20), Red), 0);
+    EXPECT_EQ(At(img, 59, 19), White) << "a clear brush leaves the background";
+    EXPECT_GT(CountNot(img, QRect(42, 2, 18, 12), White), 10);
+    EXPECT_EQ(CountNot(img, QRect(60, 0, 20, 40), White), 0);
 }
 
 TEST(Canvas, ClipRegionsSaveAndRestore)
