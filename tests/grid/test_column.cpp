@@ -426,3 +426,32 @@ TEST_F(ColumnTest, DefaultsByPositionComeFromTheColumn)
     EXPECT_EQ(grid.DefaultCellType(0, 3), ctDate);
     EXPECT_EQ(grid.DefaultCellType(0, 42), ctEdit);
 }
+
+TEST(ColumnUnits, HidingAndShowingOnAMillimetreSheetRestoresTheUnitWidth)
+{
+    // The unit setter belongs to the geometry code; the probe sets the unit
+    // the way a loaded template leaves it.
+    struct MillimetreSheet : TVorGrid
+    {
+        MillimetreSheet() { m_unitType = utMillimeter; }
+    } grid;
+    TVorColumn &column = *grid.GetColumn(2);
+    column.SetPhyWidth(20.0);
+    EXPECT_EQ(column.GetWidth(), 76) << "96 x 20 / 25.4 = 75.59";
+    EXPECT_EQ(column.GetSavedPhyWidth(), 20.0);
+    column.SetVisible(false);
+    EXPECT_EQ(column.GetWidth(), 0);
+    EXPECT_EQ(column.GetPhyWidth(), 0.0);
+    column.SetVisible(true);
+    EXPECT_EQ(column.GetPhyWidth(), 20.0);
+    EXPECT_EQ(column.GetWidth(), 76);
+
+    column.SetWidth(60);
+    EXPECT_DOUBLE_EQ(column.GetPhyWidth(), 15.875);
+    grid.AppendCols(1, false);
+    EXPECT_DOUBLE_EQ(grid.GetColumn(6)->GetPhyWidth(), 15.875) << "unit width of the copied pixel width";
+    grid.InsertRows(1, 1, false);
+    EXPECT_EQ(grid.GetRowRecord(1)->PhyHeight, 5.0) << "18 pixels are 4.76 mm, kept whole";
+    const QStringList errors = grid.CheckConsistency();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
