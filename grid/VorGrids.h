@@ -339,7 +339,7 @@ public:
     TImportCellEvent OnImportCell;
     TExportCellEvent OnExportCell;
 
-    // --- unit conversions (screen resolution; see print/UnitConversions.h)
+    // --- unit conversions (screen resolution; see platform/UnitConversions.h)
     int MMToPixelsX(double mm) const;
     int MMToPixelsY(double mm) const;
     int InchToPixelsX(double inches) const;
