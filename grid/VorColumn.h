@@ -9,8 +9,10 @@
 #include "grid/CellRec.h"
 #include "platform/FontData.h"
 
+class ByteStream;
 class Picture;
 class TCustomVorGrid;
+class TFieldReader;
 class TVorColumn;
 struct TCellRec;
 
@@ -250,7 +252,19 @@ public:
     TCustomFilter &GetCustomFilter() { return m_customFilter; }
     const TCustomFilter &GetCustomFilter() const { return m_customFilter; }
 
+    // --- stream record (VorColumn_Record.cpp)
+    // Appends int32 N and the N-byte column block at the stream's position.
+    void WriteColumnRecord(ByteStream &stream) const;
+    // Reads one column record from the stream's position and applies it to
+    // this column without pushing anything into the cells. The stream is left
+    // behind the block whatever the block holds; a block with a wrong tag is
+    // skipped, one that ends early applies what it holds. Answers false, with
+    // the stream at its end and the column unchanged, when the length prefix
+    // is missing or claims more bytes than are left.
+    bool ReadColumnRecord(ByteStream &stream);
+
 private:
+    void ReadLaterGroups(TFieldReader &in, bool oldTag);
     // Writes into the style record of every cell of this column that has one.
     void PushToCells(const std::function<void(TCellRec &)> &store);
     // Store, then push inside an update bracket (the sheet repaints once).
