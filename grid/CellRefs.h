@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "platform/AnsiText.h"
+#include "platform/Currency.h"
+
+// Cell references and small text routines shared by the formula code, row and
+// column moves, display and the template and print services. None keeps state.
+//
+// Rows and columns are 0-based everywhere except in a written reference, whose
+// row number is 1-based ("A1" is row 0, column 0). Column letters count in
+// bijective base 26: "A" is 0, "Z" 25, "AA" 26, "ZZ" 701, "AAA" 702.
+// Positions in texts (WidePosFrom, CharPos, FindChar*) are 1-based, 0 = none.
+
+// Column letters of a 0-based column; empty for a negative column.
+AnsiString ColumnLetters(int column);
+QString ColumnLettersW(int column);
+
+// The 0-based column of a letter run (letters are upper-cased); -1 for the empty
+// text, and -1 as well for a run too long to fit an int (see the .cpp).
+int ColumnIndex(const AnsiString &letters);
+
+// "A1"-style name of a 0-based cell; empty when either index is negative.
+QString CellName(int row, int column);
+
+// Splits a reference into its leading ASCII letter run (column) and the rest
+// (row, 1-based as written: "B12" gives column 1, row 12). Both results are -1
+// when their part is missing or malformed. A row number too large for an int
+// raises EConvertError.
+void ParseCellRef(const AnsiString &text, int &column, int &row);
+
+bool IsCellRefText(const AnsiString &text);
+bool IsNumberText(const AnsiString &text);
+
+// A formula: longer than one character, starts with "=" but not with "==".
+bool StartsAsFormula(const QString &text);
+
+// The display form of a text protected from formula reading by a leading "'":
+// "'=1" shows as "=1", "''=1" as "'=1"; other texts come back unchanged.
+QString StripLiteralQuote(const QString &text);
+
+// The formula with every cell reference moved down by rowOffset rows; a text
+// that is no formula comes back unchanged. References that would move above row
+// 0 (or past the largest row) are left as written.
+QString ShiftFormulaRows(const QString &formula, int rowOffset);
+
+// Clears the list, then adds every piece before an occurrence of the separator
+// (empty pieces included) and the piece after the last one when it is not empty.
+void SplitToStrings(const QString &text, const QString &separator, QStringList &list);
+
+int WidePosFrom(const QString &needle, const QString &text, int start);
+int WidePosFromNoCase(const QString &needle, const QString &text, int start);
+int CharPos(char ch, const AnsiString &text);
+
+// First (last) position at or after (at or before) start whose character is one
+// of the bytes of `chars`; start below 1 counts as 1; 0 when none or when start
+// lies beyond the end. Characters above code 255 never match.
+int FindCharForward(const QString &text, const QByteArray &chars, int start);
+int FindCharBackward(const QString &text, const QByteArray &chars, int start);
+
+// The code itself below 256, else '*' (42).
+int CharOrStar(int code);
+
+AnsiString StripCommasA(const AnsiString &text);
+Currency StrToCurrDefault(const AnsiString &text, Currency defaultValue);
+QString WideStringReplaceAll(const QString &text, const QString &pattern, const QString &replacement);
+
+// The first `count` characters of a zero-terminated buffer (all of it for -1);
+// never reads past the terminator.
+QString WideCopyN(const char16_t *buffer, int count);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+class ByteStream;
+struct FontData;
+
+// Texts and fonts inside template streams, clipboard blocks and the print
+// settings block (all integers little-endian).
+//
+// Wide string record: int32 byte count n (2 per character), then n bytes of
+// UTF-16LE, no terminator. Streams older than format version 9 store a string as
+// an int32 byte count followed by that many CP936 bytes.
+// Font record (always CP936, whatever the version): int32 name length, the name,
+// int32 size in points, charset byte, int32 colour, then one byte each for bold,
+// italic, underline and strike-out.
+
+// The format version that record readers hand to ReadStrByVersion. It is the
+// version written (CurrentFormatVersion) except while a template of another
+// version is read; use FormatVersionScope to set it for one read.
+constexpr int CurrentFormatVersion = 12;
+extern int FormatVersion;
+
+class FormatVersionScope {
+public:
+    explicit FormatVersionScope(int version);
+    ~FormatVersionScope();
+    FormatVersionScope(const FormatVersionScope &) = delete;
+    FormatVersionScope &operator=(const FormatVersionScope &) = delete;
+
+private:
+    int m_saved;
+};
+
+void WriteWideStr(ByteStream &stream, const QString &text);
+
+// The readers never raise and never allocate more than the stream holds. A
+// count of 0 or less is an empty text (only the count is consumed). A record
+// that the stream cannot hold - fewer than four bytes for the count, a count
+// beyond the bytes left, or an odd byte count for UTF-16 - is damage: the text
+// is empty, the stream is left at its end (so a tolerant record reader stops
+// at its next check) and the reader answers false. True otherwise.
+bool ReadWideStr(ByteStream &stream, QString &text);
+bool ReadStrByVersion(ByteStream &stream, int version, QString &text);
+
+void WriteFontToStream(const FontData &font, ByteStream &stream);
+
+// Fields are applied one by one as they are read (the name only when its length
+// is above 0); when the stream ends inside the record the fields read so far
+// stay applied, the rest keep their values, the stream is left at its end and
+// the reader answers false.
+bool ReadFontFromStream(FontData &font, ByteStream &stream);
