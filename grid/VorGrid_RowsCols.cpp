@@ -480,6 +480,7 @@ void TCustomVorGrid::InsertRows(int row, int count, bool copyFormat)
             UnmarkGrownMasters(grown);
         }
     }
+    ShiftFormulaReferences(row, count, 1, false, true);
     InvalidateFromRow(row - 1);
 }
 
@@ -550,6 +551,7 @@ void TCustomVorGrid::InsertCols(int col, int count)
             UnmarkGrownMasters(grown);
         }
     }
+    ShiftFormulaReferences(col, count, 2, false, true);
     InvalidateFromCol(col - 1);
 }
 
@@ -659,6 +661,7 @@ void TCustomVorGrid::DeleteRow(int row)
 
     RefreshMerges();
     UpdatePageHeight();
+    ShiftFormulaReferences(row, 1, 3, false, true);
     InvalidateFromRow(row - 1);
 }
 
@@ -749,5 +752,6 @@ void TCustomVorGrid::DeleteCol(int col)
 
     RefreshMerges();
     UpdatePageWidth();
+    ShiftFormulaReferences(col, 1, 4, false, true);
     InvalidateFromCol(col - 1);
 }
