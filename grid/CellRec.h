@@ -3,23 +3,13 @@
 #include <QString>
 
 #include "grid/GridTypes.h"
+#include "platform/CanvasTypes.h"
 #include "platform/Color.h"
 #include "platform/Variant.h"
 
-// Drawing enumerations stored in cell and column records. Their ordinals are
-// written to template files: never reorder.
+// Horizontal alignment of text and pictures. Its ordinals are written to
+// template files: never reorder.
 enum TAlignment : quint8 { taLeftJustify, taRightJustify, taCenter };
-enum TPenStyle : quint8 { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
-enum TBrushStyle : quint8 {
-    bsSolid,
-    bsClear,
-    bsHorizontal,
-    bsVertical,
-    bsFDiagonal,
-    bsBDiagonal,
-    bsCross,
-    bsDiagCross,
-};
 // Mouse cursor numbers as templates store them; negative numbers are the stock
 // cursors.
 using TCursor = qint16;

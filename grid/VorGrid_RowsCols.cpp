@@ -1,5 +1,6 @@
 #include "grid/VorGrids.h"
 
+#include "grid/CellRefs.h"
 #include "platform/Prompts.h"
 
 #include <mutex>
@@ -170,6 +171,24 @@ void TCustomVorGrid::SetCurrentCellQuiet(int row, int col)
     m_currentIndex = CellIndex(row, col);
 }
 
+int TCustomVorGrid::RowOfCurrentIndex()
+{
+    const int row = IndexToRow(m_currentIndex);
+    if (IsInvalidRow(row))
+        m_currentRow = -1;
+    return row;
+}
+
+int TCustomVorGrid::ColOfCurrentIndex() const
+{
+    return IndexToCol(m_currentIndex);
+}
+
+QString TCustomVorGrid::CellName(int row, int col) const
+{
+    return ::CellName(row, col);
+}
+
 TCellInfo *TCustomVorGrid::CurrentCell()
 {
     if (m_currentRow < 0 || m_currentCol < 0)
@@ -181,12 +200,7 @@ void TCustomVorGrid::ClearSelection()
 {
     if (m_selection.IsEmpty())
         return;
-    for (int row = m_selection.Top; row <= m_selection.Bottom; ++row) {
-        for (int col = m_selection.Left; col <= m_selection.Right; ++col) {
-            if (!IsInvalidCell(row, col) && m_updateCount == 0)
-                InvalidateCellSpan(row, col);
-        }
-    }
+    InvalidateRange(m_selection);
     m_selection = TGridRange();
 }
 

@@ -1,6 +1,6 @@
 #include "grid/VorGrids.h"
 
-#include "print/UnitConversions.h"
+#include "platform/UnitConversions.h"
 
 #include <climits>
 #include <cmath>

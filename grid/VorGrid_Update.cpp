@@ -81,21 +81,52 @@ TCustomVorGrid::TUpdateGuard::~TUpdateGuard() noexcept(false)
 
 // --- repaint requests
 
+namespace {
+constexpr qsizetype MaxRecordedDamage = 4096;
+} // namespace
+
+void TCustomVorGrid::LimitDamage()
+{
+    if (m_damage.Cells.size() + m_damage.Ranges.size() + m_damage.RowsFrom.size() +
+            m_damage.ColsFrom.size() < MaxRecordedDamage)
+        return;
+    m_damage.Cells.clear();
+    m_damage.Ranges.clear();
+    m_damage.RowsFrom.clear();
+    m_damage.ColsFrom.clear();
+    InvalidateGrid();
+}
+
 void TCustomVorGrid::InvalidateCellSpan(int row, int col)
 {
     m_damage.Cells.append(QPoint(col, row));
+    LimitDamage();
+}
+
+void TCustomVorGrid::InvalidateRange(const TGridRange &range)
+{
+    if (m_updateCount > 0 || range.IsEmpty())
+        return;
+    m_damage.Ranges.append(range);
+    LimitDamage();
 }
 
 void TCustomVorGrid::InvalidateFromRow(int row)
 {
     if (m_updateCount == 0)
+    {
         m_damage.RowsFrom.append(qMax(row, 0));
+        LimitDamage();
+    }
 }
 
 void TCustomVorGrid::InvalidateFromCol(int col)
 {
     if (m_updateCount == 0)
+    {
         m_damage.ColsFrom.append(qMax(col, 0));
+        LimitDamage();
+    }
 }
 
 void TCustomVorGrid::InvalidateGrid()

@@ -63,6 +63,7 @@ using TCellRichEditFactory = std::function<std::unique_ptr<ICellRichEdit>()>;
 struct TGridDamage
 {
     QList<QPoint> Cells;
+    QList<TGridRange> Ranges; // cell ranges, inclusive
     QList<int> RowsFrom;    // everything from this row down
     QList<int> ColsFrom;    // everything from this column right
     int WholeGrid = 0;      // full repaints requested
@@ -70,7 +71,7 @@ struct TGridDamage
 
     bool IsEmpty() const
     {
-        return Cells.isEmpty() && RowsFrom.isEmpty() && ColsFrom.isEmpty() && WholeGrid == 0 &&
+        return Cells.isEmpty() && Ranges.isEmpty() && RowsFrom.isEmpty() && ColsFrom.isEmpty() && WholeGrid == 0 &&
                ColumnTitleBar == 0;
     }
 };
@@ -136,6 +137,12 @@ public:
     // --- current cell and selection state
     int GetRow();
     int GetCol();
+    // The current row (column) derived from CurrentIndex; -1 without one. The
+    // row variant also drops a stored current row outside the sheet.
+    int RowOfCurrentIndex();
+    int ColOfCurrentIndex() const;
+    // "A1"-style name of a position; empty for a negative row or column.
+    QString CellName(int row, int col) const;
     int GetCurrentRow() const { return m_currentRow; }
     int GetCurrentCol() const { return m_currentCol; }
     int GetCurrentIndex() const { return m_currentIndex; }
@@ -344,7 +351,7 @@ public:
     TImportCellEvent OnImportCell;
     TExportCellEvent OnExportCell;
 
-    // --- unit conversions (screen resolution; see print/UnitConversions.h)
+    // --- unit conversions (screen resolution; see platform/UnitConversions.h)
     int MMToPixelsX(double mm) const;
     int MMToPixelsY(double mm) const;
     int InchToPixelsX(double inches) const;
@@ -386,6 +393,10 @@ protected:
 
     // Repaint requests; the painting code turns them into widget updates.
     void InvalidateCellSpan(int row, int col);
+    void InvalidateRange(const TGridRange &range);
+    // Until the painting code takes the damage, a long list collapses into
+    // one whole-sheet repaint, so recorded damage never grows without bound.
+    void LimitDamage();
     void InvalidateFromRow(int row);
     void InvalidateFromCol(int col);
     void RepositionEmbeddedObjects() {}

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
 
@@ -14,6 +15,11 @@ namespace {
 
 const char *const CjkSans = "Noto Sans CJK SC";
 const char *const CjkSerif = "Noto Serif CJK SC";
+// The GB2312-era faces (Song, Hei, Kai, Fang Song, Ming) set every ASCII
+// character half an em wide and every ideograph a full em, and their cell is
+// exactly one em high. This face has the same advances, so texts measure and
+// wrap as they did where the templates were made; MetricsOf gives it their cell.
+const char *const CjkHalfWidth = "Noto Sans Mono CJK SC";
 const char *const LatinSans = "Liberation Sans";
 const char *const LatinSerif = "Liberation Serif";
 const char *const LatinMono = "Liberation Mono";
@@ -23,42 +29,42 @@ struct Substitute {
     const char *Family;
 };
 
-// Song (Ming) and the brush faces have serifs, Hei and the dialog faces do
-// not; "Default" is the dialog face the original used for that name.
+// Liberation faces share the advances and heights of the faces they stand
+// for. "Default" is the dialog face the original used for that name.
 const Substitute Substitutes[] = {
-    {"宋体", CjkSerif},
-    {"新宋体", CjkSerif},
-    {"simsun", CjkSerif},
-    {"nsimsun", CjkSerif},
-    {"宋体-方正超大字符集", CjkSerif},
-    {"仿宋_gb2312", CjkSerif},
-    {"仿宋", CjkSerif},
-    {"fangsong", CjkSerif},
-    {"fangsong_gb2312", CjkSerif},
-    {"楷体_gb2312", CjkSerif},
-    {"楷体", CjkSerif},
-    {"kaiti", CjkSerif},
-    {"kaiti_gb2312", CjkSerif},
-    {"隶书", CjkSerif},
-    {"lisu", CjkSerif},
+    {"宋体", CjkHalfWidth},
+    {"新宋体", CjkHalfWidth},
+    {"simsun", CjkHalfWidth},
+    {"nsimsun", CjkHalfWidth},
+    {"宋体-方正超大字符集", CjkHalfWidth},
+    {"仿宋_gb2312", CjkHalfWidth},
+    {"仿宋", CjkHalfWidth},
+    {"fangsong", CjkHalfWidth},
+    {"fangsong_gb2312", CjkHalfWidth},
+    {"楷体_gb2312", CjkHalfWidth},
+    {"楷体", CjkHalfWidth},
+    {"kaiti", CjkHalfWidth},
+    {"kaiti_gb2312", CjkHalfWidth},
+    {"黑体", CjkHalfWidth},
+    {"simhei", CjkHalfWidth},
+    {"隶书", CjkHalfWidth},
+    {"lisu", CjkHalfWidth},
+    {"幼圆", CjkHalfWidth},
+    {"youyuan", CjkHalfWidth},
+    {"mingliu", CjkHalfWidth},
+    {"细明体", CjkHalfWidth},
+    {"ms gothic", CjkHalfWidth},
+    {"ms mincho", CjkHalfWidth},
     {"华文宋体", CjkSerif},
     {"华文中宋", CjkSerif},
     {"华文仿宋", CjkSerif},
     {"华文楷体", CjkSerif},
-    {"mingliu", CjkSerif},
     {"pmingliu", CjkSerif},
-    {"细明体", CjkSerif},
     {"新细明体", CjkSerif},
-    {"黑体", CjkSans},
-    {"simhei", CjkSans},
     {"微软雅黑", CjkSans},
     {"microsoft yahei", CjkSans},
-    {"幼圆", CjkSans},
-    {"youyuan", CjkSans},
     {"华文细黑", CjkSans},
     {"华文黑体", CjkSans},
-    {"ms gothic", CjkSans},
-    {"ms mincho", CjkSerif},
     {"tahoma", LatinSans},
     {"ms sans serif", LatinSans},
     {"microsoft sans serif", LatinSans},
@@ -119,6 +125,9 @@ QFont BaseFont(const QString &family)
     QFont font(family);
     font.setStyleStrategy(QFont::PreferDefault);
     font.setKerning(false); // GDI text advances per character
+    // Whole-pixel advances, as GDI lays out text, so that drawn lines are as
+    // wide as the sum of their measured characters.
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 
@@ -181,6 +190,26 @@ QFont FromLogicalFont(const QString &faceName, int height, int weight, bool ital
         font.setStyleHint(QFont::TypeWriter);
     }
     return font;
+}
+
+TextMetrics MetricsOf(const QFont &font)
+{
+    TextMetrics m;
+    if (font.family() == QLatin1String(CjkHalfWidth)) {
+        // The GB faces' cell: one em. The baseline sits where this face's
+        // ideographs, which reach nine tenths of an em above it, start at the
+        // top of the cell, so text placed by its top stays inside its cell.
+        const int em = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+        m.Ascent = int(std::lround(em * 0.9));
+        m.Descent = em - m.Ascent;
+        m.AverageCharWidth = em / 2;
+        return m;
+    }
+    const QFontMetrics metrics(font);
+    m.Ascent = metrics.ascent();
+    m.Descent = metrics.descent();
+    m.AverageCharWidth = metrics.averageCharWidth();
+    return m;
 }
 
 } // namespace FontMapper

@@ -1,11 +1,13 @@
 #include "platform/Picture_p.h"
 
 #include "platform/Dpi.h"
+#include "platform/FontMapper.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QtEndian>
 
@@ -106,6 +108,25 @@ QByteArray CheckedEmfRecords(const QByteArray &bytes, QSize &frameHundredthsMm)
     return {};
 }
 
+// The converter names the metafile's own faces ("宋体"); they become the
+// installed families that stand for them.
+QByteArray WithInstalledFonts(const QByteArray &svg)
+{
+    static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+    QString text = QString::fromUtf8(svg);
+    QString out;
+    out.reserve(text.size());
+    qsizetype last = 0;
+    for (QRegularExpressionMatchIterator it = family.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart(1) - last);
+        out += FontMapper::FamilyFor(m.captured(1)).toHtmlEscaped();
+        last = m.capturedEnd(1);
+    }
+    out += QStringView(text).mid(last);
+    return out.toUtf8();
+}
+
 std::unique_ptr<QSvgRenderer> EmfToSvg(const QByteArray &records)
 {
     generatorOptions options{};
@@ -126,7 +147,7 @@ std::unique_ptr<QSvgRenderer> EmfToSvg(const QByteArray &records)
     }
     if (!ok || svg.isEmpty())
         return nullptr;
-    auto renderer = std::make_unique<QSvgRenderer>(svg);
+    auto renderer = std::make_unique<QSvgRenderer>(WithInstalledFonts(svg));
     if (!renderer->isValid())
         return nullptr;
     return renderer;

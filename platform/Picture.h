@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
-#include <QRectF>
 #include <QSize>
 
 #include <functional>
 #include <memory>
 
+class QImage;
 class QPainter;
+class QRectF;
 class QString;
 
 // A picture as the sheet keeps it: the original file bytes, written back

@@ -23,7 +23,7 @@ TEST_F(ClipboardTest, MimeTypes)
 
 TEST_F(ClipboardTest, BatchPublishesAllFormatsAsOneMimeData)
 {
-    const QByteArray block("\x01\x00\x00\x00Cell\xff", 9);
+    const QByteArray block = QByteArray::fromHex("01000000") + "Cell" + QByteArray(1, char(0xFF));
     Clipboard::Open();
     Clipboard::Empty();
     Clipboard::SetText("A\tB\r\n");

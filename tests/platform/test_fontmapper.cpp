@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QStringList>
 
 #include "platform/FontData.h"
@@ -16,13 +17,14 @@ TEST(FontMapper, WindowsNamesMapToInstalledFamilies)
         const char *Expected;
     };
     const Case cases[] = {
-        {"宋体", "Noto Serif CJK SC"},       {"黑体", "Noto Sans CJK SC"},
-        {"楷体_GB2312", "Noto Serif CJK SC"}, {"仿宋_GB2312", "Noto Serif CJK SC"},
+        {"宋体", "Noto Sans Mono CJK SC"},       {"黑体", "Noto Sans Mono CJK SC"},
+        {"楷体_GB2312", "Noto Sans Mono CJK SC"}, {"仿宋_GB2312", "Noto Sans Mono CJK SC"},
+        {"微软雅黑", "Noto Sans CJK SC"},
         {"Tahoma", "Liberation Sans"},        {"MS Sans Serif", "Liberation Sans"},
         {"ms sans serif", "Liberation Sans"}, {"Arial", "Liberation Sans"},
         {"Small Fonts", "Liberation Sans"},   {"Default", "Liberation Sans"},
         {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
-        {"@宋体", "Noto Serif CJK SC"},       {"No Such Face 123", "Noto Sans CJK SC"},
+        {"@宋体", "Noto Sans Mono CJK SC"},       {"No Such Face 123", "Noto Sans CJK SC"},
         {"", "Noto Sans CJK SC"},
     };
     for (const Case &c : cases) {
@@ -61,6 +63,26 @@ TEST(FontMapper, QFontTakesSizeStylesAndThePrinterResolution)
     EXPECT_EQ(fixed.pixelSize(), 13); // 13.33 rounds down
     EXPECT_FALSE(fixed.bold());
     EXPECT_TRUE(fixed.fixedPitch());
+}
+
+// Texts in the default face measure as they did with the GB fonts: ASCII half
+// an em, ideographs a full em, a cell one em high.
+TEST(FontMapper, SongFaceKeepsTheOriginalAdvancesAndCell)
+{
+    FontData data; // 宋体 9 pt
+    const QFont font = FontMapper::ToQFont(data, 96);
+    const QFontMetrics fm(font);
+    EXPECT_EQ(fm.horizontalAdvance("0123456789"), 60);
+    EXPECT_EQ(fm.horizontalAdvance("ABCmw"), 30);
+    EXPECT_EQ(fm.horizontalAdvance(QString::fromUtf8("超声报告")), 48);
+    const FontMapper::TextMetrics m = FontMapper::MetricsOf(font);
+    EXPECT_EQ(m.Height(), 12);
+    EXPECT_EQ(m.Ascent, 11);
+    EXPECT_EQ(m.AverageCharWidth, 6);
+    // A Liberation face reports its own cell.
+    data.Name = "Arial";
+    const QFont arial = FontMapper::ToQFont(data, 96);
+    EXPECT_EQ(FontMapper::MetricsOf(arial).Ascent, QFontMetrics(arial).ascent());
 }
 
 TEST(FontMapper, LogicalFontHeights)

@@ -118,22 +118,50 @@ QByteArray SampleWmfWithText()
     return b.Build(0, 0, 1440, 720, 1440, 3);
 }
 
+// An enhanced metafile of the given records: 100 x 50 pixels at 96 dpi.
+QByteArray EmfWith(const QByteArray &records)
+{
+    Bytes body;
+    body.Raw(records);
+    body.U32(14).U32(20).U32(0).U32(16).U32(20); // EOF
+    Bytes header;
+    const quint32 total = 88 + quint32(body.Data().size());
+    header.U32(1).U32(88);
+    header.U32(0).U32(0).U32(99).U32(49);      // bounds, device pixels
+    header.U32(0).U32(0).U32(2645).U32(1322);  // frame, 0.01 mm
+    header.U32(0x464D4520).U32(0x10000).U32(total).U32(5).U16(2).U16(0);
+    header.U32(0).U32(0).U32(0);               // description, palette
+    header.U32(1024).U32(768).U32(270).U32(203); // device: 96 dpi
+    return header.Data() + body.Data();
+}
+
+// A red rectangle (10,10)-(50,40).
 QByteArray SampleEmf()
 {
     Bytes body;
     body.U32(39).U32(24).U32(1).U32(0).U32(0x000000FF).U32(0); // CreateBrushIndirect #1 solid red
     body.U32(37).U32(12).U32(1);                                 // SelectObject #1
-    body.U32(43).U32(24).U32(10).U32(10).U32(50).U32(40);       // Rectangle (10,10)-(50,40)
-    body.U32(14).U32(20).U32(0).U32(16).U32(20);                 // EOF
-    Bytes header;
-    const quint32 total = 88 + quint32(body.Data().size());
-    header.U32(1).U32(88);
-    header.U32(0).U32(0).U32(99).U32(49);      // bounds, device pixels
-    header.U32(0).U32(0).U32(2645).U32(1322);  // frame, 0.01 mm: 100 x 50 pixels at 96 dpi
-    header.U32(0x464D4520).U32(0x10000).U32(total).U32(5).U16(2).U16(0);
-    header.U32(0).U32(0).U32(0);               // description, palette
-    header.U32(1024).U32(768).U32(270).U32(203); // device: 96 dpi
-    return header.Data() + body.Data();
+    body.U32(43).U32(24).U32(10).U32(10).U32(50).U32(40);       // Rectangle
+    return EmfWith(body.Data());
+}
+
+// "超声AB" in 宋体, 16 pixels, at (10, 10).
+QByteArray SampleEmfWithText()
+{
+    const QString face = QString::fromUtf8("宋体");
+    const QString text = QString::fromUtf8("超声AB");
+    QByteArray faceName(64, '\0');
+    memcpy(faceName.data(), face.utf16(), size_t(face.size()) * 2);
+    Bytes body;
+    // ExtCreateFontIndirectW #1: height -16, weight 400, GB2312 character set.
+    body.U32(82).U32(104).U32(1).U32(quint32(-16)).U32(0).U32(0).U32(0).U32(400).U32(0x86000000u).U32(0);
+    body.Raw(faceName);
+    body.U32(37).U32(12).U32(1);
+    // ExtTextOutW: bounds, graphics mode, scales, then the text record.
+    body.U32(84).U32(84).U32(0).U32(0).U32(100).U32(30).U32(1).U32(0).U32(0);
+    body.U32(10).U32(10).U32(quint32(text.size())).U32(76).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+    body.Raw(QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    return EmfWith(body.Data());
 }
 
 bool IsColor(const QImage &image, int x, int y, QColor expected)
@@ -260,6 +288,14 @@ TEST(Picture, EnhancedMetafileDecodes)
     ASSERT_EQ(image.size(), QSize(100, 50));
     EXPECT_TRUE(IsColor(image, 30, 25, Qt::red));
     EXPECT_EQ(image.pixelColor(80, 45).alpha(), 0);
+
+    Picture text;
+    ASSERT_TRUE(text.LoadFromBytes(SampleEmfWithText()));
+    int ink = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x)
+            ink += text.Image().pixelColor(x, y).alpha() > 128;
+    EXPECT_GT(ink, 30) << "the text is drawn";
 }
 
 TEST(Picture, AssignSharesAndClearEmpties)
@@ -336,7 +372,7 @@ TEST(Picture, CorruptDataNeverCrashes)
     QImage source(6, 5, QImage::Format_RGB32);
     source.fill(Qt::yellow);
     const QByteArray samples[] = {Encode(source, "BMP"), Encode(source, "JPEG"), TinyGif, Encode(source, "ICO"),
-                                  SampleWmfWithText(), SampleEmf()};
+                                  SampleWmfWithText(), SampleEmf(), SampleEmfWithText()};
     QRandomGenerator random(1234);
     QImage target(64, 64, QImage::Format_ARGB32_Premultiplied);
     for (const QByteArray &sample : samples) {

@@ -1,4 +1,4 @@
-#include "print/UnitConversions.h"
+#include "platform/UnitConversions.h"
 
 #include <QPrinter>
 

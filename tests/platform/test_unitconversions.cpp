@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/Dpi.h"
-#include "print/UnitConversions.h"
+#include "platform/UnitConversions.h"
 
 namespace {
 // Runs a check on a screen of another resolution and puts the tests' 96 back.

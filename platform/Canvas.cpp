@@ -1,0 +1,313 @@
+#include "platform/Canvas.h"
+
+#include "platform/Dpi.h"
+#include "platform/FontMapper.h"
+
+#include <QFontMetrics>
+
+namespace {
+
+// Ideographs, kana, Hangul and full-width forms: a line may break before or
+// after any of them, as in the original's word-break for East Asian text.
+bool IsBreakAnywhere(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7AF) || (u >= 0xF900 && u <= 0xFAFF) ||
+           (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFFEF);
+}
+
+bool IsSpace(QChar c) { return c == QLatin1Char(' '); }
+
+const QString Ellipsis = QStringLiteral("...");
+
+// Strips "&" prefixes: "&&" is a literal "&"; "&x" underlines x.
+QString StripPrefixes(const QString &text, int &prefixIndex)
+{
+    QString out;
+    out.reserve(text.size());
+    prefixIndex = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+                out += QLatin1Char('&');
+                ++i;
+            } else if (i + 1 < text.size()) {
+                prefixIndex = int(out.size());
+            }
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+QStringList SplitParagraphs(const QString &text)
+{
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n')) {
+            out.append(text.mid(start, i - start));
+            if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    // A break at the very end starts no further line.
+    if (start < text.size() || out.isEmpty())
+        out.append(text.mid(start));
+    return out;
+}
+
+} // namespace
+
+Canvas::Canvas() : m_dpiX(ScreenDpi::X()), m_dpiY(ScreenDpi::Y()) {}
+
+Canvas::~Canvas() = default;
+
+void Canvas::SetDpi(int dpiX, int dpiY)
+{
+    m_dpiX = dpiX > 0 ? dpiX : ScreenDpi::X();
+    m_dpiY = dpiY > 0 ? dpiY : ScreenDpi::Y();
+    m_fontReady = false;
+}
+
+void Canvas::SetFont(const FontData &font)
+{
+    if (font == m_font)
+        return;
+    m_font = font;
+    m_fontReady = false;
+}
+
+const QFont &Canvas::DrawingFont() const
+{
+    if (!m_fontReady) {
+        m_drawingFont = FontMapper::ToQFont(m_font, m_dpiY);
+        m_fontReady = true;
+    }
+    return m_drawingFont;
+}
+
+std::vector<int> Canvas::Advances(const QString &text, bool expandTabs) const
+{
+    const int tabWidth = qMax(1, 8 * FontMapper::MetricsOf(DrawingFont()).AverageCharWidth);
+    int x = 0;
+    const QFontMetrics metrics(DrawingFont());
+    std::vector<int> advances(size_t(text.size()), 0);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            advances[size_t(i)] = metrics.horizontalAdvance(text.mid(i, 2));
+            ++i;
+        } else if (text[i] == QLatin1Char('\t')) {
+            advances[size_t(i)] = expandTabs ? (x / tabWidth + 1) * tabWidth - x
+                                             : metrics.horizontalAdvance(QLatin1Char(' '));
+        } else {
+            advances[size_t(i)] = metrics.horizontalAdvance(text[i]);
+        }
+        x += advances[size_t(i)];
+    }
+    return advances;
+}
+
+int Canvas::TextWidth(const QString &text) const
+{
+    int width = 0;
+    for (int a : Advances(text))
+        width += a;
+    return width;
+}
+
+int Canvas::TextHeight(const QString &) const { return FontMapper::MetricsOf(DrawingFont()).Height(); }
+
+QSize Canvas::TextExtent(const QString &text) const { return QSize(TextWidth(text), TextHeight(text)); }
+
+int Canvas::FontAscent() const { return FontMapper::MetricsOf(DrawingFont()).Ascent; }
+
+int Canvas::LayoutText(const QString &source, QRect &rect, int format, std::vector<TextLine> &lines) const
+{
+    lines.clear();
+    const FontMapper::TextMetrics metrics = FontMapper::MetricsOf(DrawingFont());
+    const int lineHeight = metrics.Height();
+    const bool singleLine = format & DT_SINGLELINE;
+    const bool wordBreak = (format & DT_WORDBREAK) && !singleLine;
+    const bool editControl = format & DT_EDITCONTROL;
+    const int maxWidth = rect.width();
+
+    if (source.isEmpty()) {
+        if (format & DT_CALCRECT)
+            rect = QRect(rect.topLeft(), QSize(0, 0));
+        return 0;
+    }
+
+    QStringList paragraphs;
+    if (singleLine) {
+        QString flat = source;
+        flat.remove(QLatin1Char('\r'));
+        flat.remove(QLatin1Char('\n'));
+        paragraphs.append(flat);
+    } else {
+        paragraphs = SplitParagraphs(source);
+    }
+
+    for (const QString &paragraph : paragraphs) {
+        int prefixIndex = -1;
+        QString text = (format & DT_NOPREFIX) ? paragraph : StripPrefixes(paragraph, prefixIndex);
+        const std::vector<int> advances = Advances(text, format & DT_EXPANDTABS);
+        auto widthOf = [&](qsizetype from, qsizetype to) {
+            int w = 0;
+            for (qsizetype i = from; i < to; ++i)
+                w += advances[size_t(i)];
+            return w;
+        };
+        auto addLine = [&](qsizetype from, qsizetype to) {
+            // Spaces where a line was broken are not part of it.
+            qsizetype end = to;
+            while (wordBreak && end > from && IsSpace(text[end - 1]))
+                --end;
+            TextLine line;
+            line.Text = text.mid(from, end - from);
+            line.Width = widthOf(from, end);
+            if (prefixIndex >= from && prefixIndex < end)
+                line.PrefixIndex = int(prefixIndex - from);
+            lines.push_back(line);
+        };
+
+        if (!wordBreak) {
+            addLine(0, text.size());
+            continue;
+        }
+        qsizetype start = 0;
+        while (start < text.size()) {
+            int width = 0;
+            qsizetype breakAt = -1; // a line may end before this index
+            qsizetype i = start;
+            qsizetype end = text.size();
+            for (; i < text.size(); ++i) {
+                const QChar c = text[i];
+                if (i > start && (IsBreakAnywhere(c) || IsBreakAnywhere(text[i - 1]) || IsSpace(text[i - 1])))
+                    breakAt = i;
+                width += advances[size_t(i)];
+                if (width <= maxWidth || i == start || IsSpace(c))
+                    continue;
+                if (breakAt > start) {
+                    end = breakAt;
+                } else if (editControl) {
+                    end = i; // a word wider than the line is broken where it overflows
+                } else {
+                    // The word overflows up to its end.
+                    qsizetype j = i + 1;
+                    while (j < text.size() && !IsSpace(text[j]) && !IsBreakAnywhere(text[j]) &&
+                           !IsBreakAnywhere(text[j - 1]))
+                        ++j;
+                    end = j;
+                }
+                break;
+            }
+            if (i >= text.size())
+                end = text.size();
+            addLine(start, end);
+            start = end;
+            while (start < text.size() && IsSpace(text[start]))
+                ++start;
+        }
+    }
+
+    if (format & DT_END_ELLIPSIS) {
+        const int ellipsisWidth = TextWidth(Ellipsis);
+        for (TextLine &line : lines) {
+            if (line.Width <= maxWidth)
+                continue;
+            const std::vector<int> advances = Advances(line.Text, format & DT_EXPANDTABS);
+            int width = 0;
+            qsizetype keep = 0;
+            while (keep < line.Text.size() && width + advances[size_t(keep)] + ellipsisWidth <= maxWidth)
+                width += advances[size_t(keep++)];
+            line.Text = line.Text.left(keep) + Ellipsis;
+            line.Width = width + ellipsisWidth;
+            if (line.PrefixIndex >= keep)
+                line.PrefixIndex = -1;
+        }
+    }
+
+    const int totalHeight = int(lines.size()) * lineHeight;
+    int y = rect.top();
+    if (singleLine && (format & DT_VCENTER))
+        y = rect.top() + (rect.height() - lineHeight) / 2;
+    else if (singleLine && (format & DT_BOTTOM))
+        y = BottomEdge(rect) - lineHeight;
+    int widest = 0;
+    for (TextLine &line : lines) {
+        widest = qMax(widest, line.Width);
+        if (format & DT_CENTER)
+            line.X = rect.left() + (maxWidth - line.Width) / 2;
+        else if (format & DT_RIGHT)
+            line.X = RightEdge(rect) - line.Width;
+        else
+            line.X = rect.left();
+        line.Y = y;
+        y += lineHeight;
+    }
+    const int result = singleLine && (format & (DT_VCENTER | DT_BOTTOM)) ? lines.front().Y + lineHeight - rect.top()
+                                                                        : totalHeight;
+    if (format & DT_CALCRECT) {
+        rect.setWidth(widest);
+        rect.setHeight(totalHeight);
+    } else if (editControl && !(format & DT_NOCLIP)) {
+        // As an edit control shows it: a last line that would be cut off by
+        // the rectangle's bottom is left out (the first line always shows).
+        while (lines.size() > 1 && lines.back().Y + lineHeight > BottomEdge(rect))
+            lines.pop_back();
+    }
+    return result;
+}
+
+Canvas::ClipState Canvas::SaveClip() const { return m_clip; }
+
+void Canvas::RestoreClip(const ClipState &state)
+{
+    m_clip = state;
+    ClipChanged();
+}
+
+void Canvas::IntersectClipRect(const QRect &r)
+{
+    const QRegion rect(r.normalized());
+    m_clip.Region = m_clip.Active ? m_clip.Region.intersected(rect) : QRegion(Bounds()).intersected(rect);
+    m_clip.Active = true;
+    ClipChanged();
+}
+
+void Canvas::ExcludeClipRect(const QRect &r)
+{
+    const QRegion rect(r.normalized());
+    m_clip.Region = (m_clip.Active ? m_clip.Region : QRegion(Bounds())).subtracted(rect);
+    m_clip.Active = true;
+    ClipChanged();
+}
+
+void Canvas::SelectClipRect(const QRect &r)
+{
+    m_clip.Region = QRegion(r.normalized());
+    m_clip.Active = true;
+    ClipChanged();
+}
+
+void Canvas::SelectClipRegion(const QRegion &region)
+{
+    m_clip.Region = region;
+    m_clip.Active = true;
+    ClipChanged();
+}
+
+void Canvas::RemoveClip()
+{
+    m_clip = ClipState();
+    ClipChanged();
+}
+
+QRect Canvas::ClipBox() const
+{
+    const QRect bounds = Bounds();
+    return m_clip.Active ? m_clip.Region.boundingRect().intersected(bounds) : bounds;
+}

@@ -1,0 +1,381 @@
+#include "platform/Canvas.h"
+
+#include "platform/FontMapper.h"
+#include "platform/Picture.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPicture>
+#include <QPixmap>
+
+namespace {
+
+// Dash patterns of thin styled pens, in pixels (on, off, ...).
+QList<qreal> DashPattern(TPenStyle style)
+{
+    switch (style) {
+    case psDash: return {18, 6};
+    case psDot: return {3, 3};
+    case psDashDot: return {9, 6, 3, 6};
+    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+    }
+}
+
+QPainter::CompositionMode ModeOf(TPenMode mode)
+{
+    switch (mode) {
+    case pmBlack: return QPainter::RasterOp_ClearDestination;
+    case pmWhite: return QPainter::RasterOp_SetDestination;
+    case pmNot: return QPainter::RasterOp_NotDestination;
+    case pmNotCopy: return QPainter::RasterOp_NotSource;
+    case pmMergePenNot: return QPainter::RasterOp_SourceOrNotDestination;
+    case pmMaskPenNot: return QPainter::RasterOp_SourceAndNotDestination;
+    case pmMergeNotPen: return QPainter::RasterOp_NotSourceOrDestination;
+    case pmMaskNotPen: return QPainter::RasterOp_NotSourceAndDestination;
+    case pmMerge: return QPainter::RasterOp_SourceOrDestination;
+    case pmNotMerge: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case pmMask: return QPainter::RasterOp_SourceAndDestination;
+    case pmNotMask: return QPainter::RasterOp_NotSourceOrNotDestination;
+    case pmXor: return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+QBrush MakeBrush(const CanvasBrush &brush)
+{
+    static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                             Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    switch (brush.Style) {
+    case bsClear: return QBrush(Qt::NoBrush);
+    case bsSolid: return QBrush(ToQColor(brush.Color));
+    default: return QBrush(ToQColor(brush.Color), hatches[brush.Style - bsHorizontal]);
+    }
+}
+
+} // namespace
+
+// Pen, brush, pen mode and background for one figure, undone afterwards.
+// Dash gaps take the brush colour under a solid brush, as they did when the
+// background mode followed the brush; pen modes need a raster surface and draw
+// as plain copies elsewhere.
+class QPainterCanvas::FigureScope {
+public:
+    FigureScope(QPainterCanvas &canvas, bool usePen, bool useBrush) : m_painter(canvas.m_painter)
+    {
+        m_painter.save();
+        const CanvasPen &pen = canvas.m_pen;
+        if (usePen && pen.Style != psClear && pen.Mode != pmNop) {
+            const int width = qMax(1, pen.Width);
+            QPen qpen(ToQColor(pen.Color));
+            if (width == 1) {
+                qpen.setCosmetic(true);
+                qpen.setWidth(1);
+                // A flat cap leaves out the last pixel of a thin line.
+                qpen.setCapStyle(Qt::FlatCap);
+                qpen.setJoinStyle(Qt::MiterJoin);
+                if (const QList<qreal> dashes = DashPattern(pen.Style); !dashes.isEmpty())
+                    qpen.setDashPattern(dashes);
+            } else {
+                // Wide pens draw solid, with round ends and joins.
+                qpen.setWidth(width);
+                qpen.setCapStyle(Qt::RoundCap);
+                qpen.setJoinStyle(Qt::RoundJoin);
+            }
+            m_painter.setPen(qpen);
+        } else {
+            m_painter.setPen(Qt::NoPen);
+        }
+        m_painter.setBrush(useBrush && pen.Mode != pmNop ? MakeBrush(canvas.m_brush) : QBrush(Qt::NoBrush));
+        if (canvas.m_brush.Style == bsSolid) {
+            m_painter.setBackgroundMode(Qt::OpaqueMode);
+            m_painter.setBackground(ToQColor(canvas.m_brush.Color));
+        } else {
+            m_painter.setBackgroundMode(Qt::TransparentMode);
+        }
+        if (canvas.m_rasterOps)
+            m_painter.setCompositionMode(ModeOf(pen.Mode));
+    }
+    ~FigureScope() { m_painter.restore(); }
+
+private:
+    QPainter &m_painter;
+};
+
+QPainterCanvas::QPainterCanvas(QPainter &painter, int dpiX, int dpiY) : m_painter(painter)
+{
+    SetDpi(dpiX, dpiY);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_rasterOps = painter.paintEngine() && painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+    m_hasBaseClip = painter.hasClipping();
+    if (m_hasBaseClip)
+        m_baseClip = painter.clipRegion();
+}
+
+QPainterCanvas::~QPainterCanvas() = default;
+
+QRect QPainterCanvas::Bounds() const
+{
+    QPaintDevice *device = m_painter.device();
+    if (!device || device->devType() == QInternal::Picture)
+        return QRect(-0x1FFFFFF, -0x1FFFFFF, 0x3FFFFFE, 0x3FFFFFE); // a page record grows as it is drawn
+    const QRect deviceRect(0, 0, device->width(), device->height());
+    QRect bounds = m_painter.combinedTransform().inverted().mapRect(deviceRect);
+    if (m_hasBaseClip)
+        bounds &= m_baseClip.boundingRect();
+    return bounds;
+}
+
+QImage *QPainterCanvas::TargetImage() const
+{
+    QPaintDevice *device = m_painter.device();
+    return device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
+}
+
+void QPainterCanvas::ClipChanged()
+{
+    if (m_clip.Active) {
+        m_painter.setClipRegion(m_hasBaseClip ? m_clip.Region.intersected(m_baseClip) : m_clip.Region);
+    } else if (m_hasBaseClip) {
+        m_painter.setClipRegion(m_baseClip);
+    } else {
+        m_painter.setClipping(false);
+    }
+}
+
+void QPainterCanvas::LineTo(int x, int y)
+{
+    {
+        FigureScope scope(*this, true, false);
+        m_painter.drawLine(m_penPos, QPoint(x, y));
+    }
+    m_penPos = QPoint(x, y);
+}
+
+void QPainterCanvas::Polyline(const QPolygon &points)
+{
+    if (points.size() < 2)
+        return;
+    FigureScope scope(*this, true, false);
+    m_painter.drawPolyline(points);
+}
+
+void QPainterCanvas::Polygon(const QPolygon &points)
+{
+    if (points.size() < 2)
+        return;
+    FigureScope scope(*this, true, true);
+    m_painter.drawPolygon(points, Qt::OddEvenFill);
+}
+
+void QPainterCanvas::Rectangle(const QRect &source)
+{
+    const QRect r = source.normalized();
+    if (r.isEmpty())
+        return;
+    if (m_pen.Style == psClear || m_pen.Mode == pmNop) {
+        FigureScope scope(*this, false, true);
+        m_painter.drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+        return;
+    }
+    FigureScope scope(*this, true, true);
+    if (m_pen.Width <= 1) {
+        // The outline runs on the first and last column and row inside r.
+        m_painter.drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+    } else {
+        QRectF path(r.left(), r.top(), r.width() - 1, r.height() - 1);
+        if (m_pen.Style == psInsideFrame) {
+            const qreal inset = (m_pen.Width - 1) / 2.0;
+            path.adjust(inset, inset, -inset, -inset);
+        }
+        QPen pen = m_painter.pen();
+        pen.setJoinStyle(Qt::MiterJoin);
+        m_painter.setPen(pen);
+        m_painter.drawRect(path);
+    }
+}
+
+void QPainterCanvas::Ellipse(const QRect &source)
+{
+    const QRect r = source.normalized();
+    if (r.isEmpty())
+        return;
+    const bool usePen = m_pen.Style != psClear;
+    FigureScope scope(*this, usePen, true);
+    QRectF box(r.left(), r.top(), r.width() - 1, r.height() - 1);
+    if (usePen && m_pen.Width > 1 && m_pen.Style == psInsideFrame) {
+        const qreal inset = (m_pen.Width - 1) / 2.0;
+        box.adjust(inset, inset, -inset, -inset);
+    }
+    m_painter.drawEllipse(box);
+}
+
+void QPainterCanvas::FillRect(const QRect &r)
+{
+    if (m_brush.Style == bsClear || r.isEmpty())
+        return;
+    m_painter.save();
+    m_painter.setBackgroundMode(Qt::TransparentMode);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.fillRect(r.normalized(), MakeBrush(m_brush));
+    m_painter.restore();
+}
+
+void QPainterCanvas::FrameRect(const QRect &source)
+{
+    const QRect r = source.normalized();
+    if (m_brush.Style == bsClear || r.isEmpty())
+        return;
+    m_painter.save();
+    m_painter.setBackgroundMode(Qt::TransparentMode);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QBrush brush = MakeBrush(m_brush);
+    m_painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), brush);
+    m_painter.fillRect(QRect(r.left(), r.top() + r.height() - 1, r.width(), 1), brush);
+    m_painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), brush);
+    m_painter.fillRect(QRect(r.left() + r.width() - 1, r.top(), 1, r.height()), brush);
+    m_painter.restore();
+}
+
+void QPainterCanvas::SetPixel(int x, int y, TColor color)
+{
+    m_painter.save();
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.fillRect(QRect(x, y, 1, 1), ToQColor(color));
+    m_painter.restore();
+}
+
+TColor QPainterCanvas::GetPixel(int x, int y) const
+{
+    const QImage *image = TargetImage();
+    if (!image)
+        return clNone;
+    const QPoint p = m_painter.combinedTransform().map(QPoint(x, y));
+    if (!image->rect().contains(p))
+        return clNone;
+    return FromQColor(QColor::fromRgb(image->pixel(p)));
+}
+
+void QPainterCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque)
+{
+    const QFont &font = DrawingFont();
+    const FontMapper::TextMetrics metrics = FontMapper::MetricsOf(font);
+    const std::vector<int> advances = Advances(text, expandTabs);
+    int width = 0;
+    for (int a : advances)
+        width += a;
+
+    m_painter.save();
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.setBackgroundMode(Qt::TransparentMode);
+    if (m_font.Orientation % 3600 != 0) {
+        m_painter.translate(x, y);
+        m_painter.rotate(-m_font.Orientation / 10.0);
+        x = 0;
+        y = 0;
+    }
+    if (opaque)
+        m_painter.fillRect(QRect(x, y, width, metrics.Height()), ToQColor(m_brush.Color));
+    m_painter.setFont(font);
+    m_painter.setPen(ToQColor(m_font.Color));
+    // Tabs are gaps: each run between them starts where the advances put it.
+    const int baseline = y + metrics.Ascent;
+    int runX = x;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != QLatin1Char('\t'))
+            continue;
+        if (i > runStart)
+            m_painter.drawText(QPoint(runX, baseline), text.mid(runStart, i - runStart));
+        for (qsizetype k = runStart; k <= i && k < text.size(); ++k)
+            runX += advances[size_t(k)];
+        runStart = i + 1;
+    }
+    if (prefixIndex >= 0 && prefixIndex < text.size()) {
+        int ux = x;
+        for (int k = 0; k < prefixIndex; ++k)
+            ux += advances[size_t(k)];
+        m_painter.fillRect(QRect(ux, baseline + 1, advances[size_t(prefixIndex)], 1), ToQColor(m_font.Color));
+    }
+    m_painter.restore();
+}
+
+void QPainterCanvas::TextOut(int x, int y, const QString &text)
+{
+    DrawTextCell(x, y, text, false, -1, m_brush.Style == bsSolid);
+    m_penPos = QPoint(x + TextWidth(text), y);
+}
+
+void QPainterCanvas::TextRect(const QRect &r, int x, int y, const QString &text)
+{
+    m_painter.save();
+    m_painter.setClipRect(r.normalized(), Qt::IntersectClip);
+    if (m_brush.Style != bsClear) {
+        // The background colour follows the brush only while it is solid;
+        // under a hatch it was the inverse of the brush colour.
+        const TColor rgb = ColorToRGB(m_brush.Color);
+        m_painter.fillRect(r.normalized(), ToQColor(m_brush.Style == bsSolid ? rgb : (~rgb & 0xFFFFFF)));
+    }
+    DrawTextCell(x, y, text, false, -1, false);
+    m_painter.restore();
+}
+
+int QPainterCanvas::DrawText(const QString &text, QRect &rect, int format)
+{
+    std::vector<TextLine> lines;
+    const int height = LayoutText(text, rect, format, lines);
+    if (format & DT_CALCRECT)
+        return height;
+    m_painter.save();
+    if (!(format & DT_NOCLIP))
+        m_painter.setClipRect(rect.normalized(), Qt::IntersectClip);
+    for (const TextLine &line : lines)
+        DrawTextCell(line.X, line.Y, line.Text, format & DT_EXPANDTABS, line.PrefixIndex, m_brush.Style == bsSolid);
+    m_painter.restore();
+    return height;
+}
+
+void QPainterCanvas::DrawPicture(const QRect &r, const Picture &picture)
+{
+    m_painter.save();
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    picture.Draw(m_painter, QRectF(r));
+    m_painter.restore();
+}
+
+void QPainterCanvas::StretchDraw(const QRect &r, const QImage &image)
+{
+    m_painter.save();
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.drawImage(QRectF(r), image);
+    m_painter.restore();
+}
+
+void QPainterCanvas::Draw(int x, int y, const QPixmap &pixmap)
+{
+    m_painter.save();
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.drawPixmap(x, y, pixmap);
+    m_painter.restore();
+}
+
+void QPainterCanvas::Draw(int x, int y, const QImage &image)
+{
+    m_painter.save();
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.drawImage(QPoint(x, y), image);
+    m_painter.restore();
+}
+
+void QPainterCanvas::CopyRect(const QRect &dest, const QImage &image, const QRect &source)
+{
+    m_painter.save();
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.drawImage(QRectF(dest), image, QRectF(source));
+    m_painter.restore();
+}
