@@ -325,7 +325,8 @@ private:
         QString text;
         if (cell) {
             text = cell->GetText();
-            if (cell->GetCellType() != ctRichEdit && StartsAsFormula(text)) {
+            if (cell->GetCellType() != ctRichEdit && StartsAsFormula(text) &&
+                m_pass.StateOf(cell) != TFormulaPass::TState::Plain) {
                 operand = FormulaOperand(cell);
                 return true;
             }
@@ -353,6 +354,7 @@ private:
     {
         switch (m_pass.StateOf(cell)) {
         case TFormulaPass::TState::Done:
+        case TFormulaPass::TState::Plain:
             break;
         case TFormulaPass::TState::Failed:
             m_pass.RethrowFailure(cell);
@@ -447,6 +449,7 @@ void TFormulaPass::Evaluate(TCellInfo *root)
 {
     switch (StateOf(root)) {
     case TState::Done:
+    case TState::Plain:
         return;
     case TState::Failed:
         RethrowFailure(root);
@@ -468,6 +471,7 @@ void TFormulaPass::Evaluate(TCellInfo *root)
                 TCellInfo *needed = frame.Needs[frame.Next];
                 switch (StateOf(needed)) {
                 case TState::Done:
+                case TState::Plain:
                     ++frame.Next;
                     continue;
                 case TState::Failed:
@@ -479,7 +483,7 @@ void TFormulaPass::Evaluate(TCellInfo *root)
                 }
                 TFrame next;
                 if (!Begin(needed, next)) {
-                    // No formula any more: its text is read as it stands.
+                    m_entries.insert(needed, TEntry{TState::Plain, {}});
                     ++frame.Next;
                     continue;
                 }

@@ -34,7 +34,10 @@ TGridRange GrowRangeByMerges(const TCustomVorGrid &grid, TGridRange range);
 class TFormulaPass
 {
 public:
-    enum class TState : quint8 { None, Running, Done, Failed };
+    // Plain: asked for as a formula, but its text was no formula when its turn
+    // came (bound data can change between two reads); read as a plain cell for
+    // the rest of the pass, so no formula waits for it twice.
+    enum class TState : quint8 { None, Running, Done, Failed, Plain };
 
     explicit TFormulaPass(TCustomVorGrid &grid);
     ~TFormulaPass();

@@ -27,6 +27,20 @@ public:
     bool IsGrouped() const override { return true; }
 };
 
+// A bound cell whose field reads as a formula and as a number by turns.
+class FlickeringSeam : public TGridDataSeam
+{
+public:
+    mutable int Reads = 0;
+    bool MasterFieldText(int row, int col, QString &text) const override
+    {
+        if (row != 2 || col != 3)
+            return false;
+        text = ++Reads % 2 ? QStringLiteral("=1+1") : QStringLiteral("7");
+        return true;
+    }
+};
+
 // A result: a number, a text, an error message, or an abandoned evaluation
 // (value 0, no repaint); NumericResult is set unless the rewritten formula held
 // a text.
@@ -321,4 +335,16 @@ TEST_F(CellFormulaTest, DeepChainsNeedNoDeepStack)
     Set(0, 0, u"=A10000");
     EXPECT_THROW(Cell(rows - 1, 0).EvaluateCellFormula(), Exception);
     EXPECT_EQ(grid.GetFormulaStack().GetCount(), 0);
+}
+
+TEST_F(CellFormulaTest, DataChangingBetweenReadsCannotStallThePass)
+{
+    auto seam = std::make_unique<FlickeringSeam>();
+    FlickeringSeam &flicker = *seam;
+    grid.SetDataSeam(std::move(seam));
+    Cell(2, 3);
+    // D3 reads as a formula, then as no formula when its turn comes: the pass
+    // reads it as the plain text it shows from then on.
+    Check({0, 2, u"=D3&\"\"", Txt(u"=1+1")});
+    EXPECT_EQ(flicker.Reads, 3);
 }
