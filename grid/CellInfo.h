@@ -42,7 +42,8 @@ public:
 // The class is split over files by concern: CellInfo.cpp (life, companions,
 // style record, repaint), CellInfo_Text.cpp (text and rich text),
 // CellInfo_Names.cpp, CellInfo_Style.cpp (plain accessors), CellInfo_Merge.cpp
-// (merge-span walkers), CellInfo_Copy.cpp (copying one cell into another).
+// (merge-span walkers), CellInfo_Copy.cpp (copying one cell into another),
+// CellInfo_Formula.cpp (formula evaluation).
 class TCellInfo
 {
 public:
@@ -116,6 +117,13 @@ public:
     Variant GetCellValue() const;
     bool GetNumericResult() const { return m_style && m_style->StyleFlag(csNumericResult); }
     void SetNumericResult(bool value);
+    // Rewrites the formula's references into values, evaluates it with the
+    // sheet's evaluator and stores the result (CellInfo_Formula.cpp). Raises
+    // the evaluator's errors and "循环引用"; the value then stays 0.
+    void EvaluateCellFormula();
+    // Stores a rewritten formula as it is: no events, no repaint, no list or
+    // data-field changes (reference shifting).
+    void SetFormulaTextQuiet(const QString &text) { m_text = text; }
 
     // --- rich text (RTF bytes of a ctRichEdit cell)
     bool HasRichText() const { return m_richText != nullptr; }
