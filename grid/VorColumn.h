@@ -262,6 +262,9 @@ public:
     // the stream at its end and the column unchanged, when the length prefix
     // is missing or claims more bytes than are left.
     bool ReadColumnRecord(ByteStream &stream);
+    // Finds the bound field again by FieldName, quietly (after a template
+    // was loaded).
+    void RebindField();
 
 private:
     void ReadLaterGroups(TFieldReader &in, bool oldTag);

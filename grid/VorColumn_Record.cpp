@@ -85,7 +85,12 @@ void TVorColumn::WriteColumnRecord(ByteStream &stream) const
     block.WriteInt32(m_width);
     block.WriteBool(m_visible);
     block.WriteInt32(m_rightEdge);
-    block.WriteInt32(m_storedWidth);
+    // A column hidden on a sheet in millimetres or inches keeps the width to
+    // show it with in its unit only; the record has no field for that, so
+    // its pixel form goes where a pixel sheet keeps it.
+    const bool unitOnly = !m_visible && m_storedWidth == 0 && m_savedPhyWidth > 0 &&
+                          m_grid->GetUnitType() != utPixel;
+    block.WriteInt32(unitOnly ? m_grid->UnitsToPixelsX(m_savedPhyWidth) : m_storedWidth);
 
     block.WriteInt32(m_filterKind);
     block.WriteInt32(m_customFilter.Operator1);
@@ -408,4 +413,10 @@ void TVorColumn::ReadLaterGroups(TFieldReader &in, bool oldTag)
         return;
     m_phyWidth = StoredUnitSize(phyWidth);
     m_savedPhyWidth = m_phyWidth;
+}
+
+void TVorColumn::RebindField()
+{
+    const TGridDataSeam &seam = m_grid->DataSeam();
+    m_fieldBound = seam.HasActiveDataSet() && seam.HasField(m_fieldName);
 }

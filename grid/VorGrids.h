@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "grid/CalcExpr.h"
@@ -23,6 +24,7 @@
 #include "platform/FontData.h"
 #include "platform/Variant.h"
 
+class ByteStream;
 class Picture;
 class TCustomVorGrid;
 class TFormulaPass;
@@ -74,6 +76,50 @@ struct TGridDamage
         return Cells.isEmpty() && Ranges.isEmpty() && RowsFrom.isEmpty() && ColsFrom.isEmpty() && WholeGrid == 0 &&
                ColumnTitleBar == 0;
     }
+};
+
+// Chunks that other components keep in the sheet's template: the print
+// settings ("PrnD"), OLE objects ("OleD") and charts ("ChtD"). Saving asks
+// each writer for its payloads (every payload begins with its four-byte tag)
+// and writes them as PrnD (index 0), then the OLE objects, then the charts,
+// each list's ordinal being the chunk index. Loading hands every chunk of
+// these tags to its reader, payload at position 0; a chunk without a reader
+// is skipped like any chunk of an unknown tag.
+struct TTemplateChunkHooks
+{
+    // An empty payload writes no chunk.
+    std::function<QByteArray(TCustomVorGrid &grid)> WritePrintSettings;
+    std::function<QList<QByteArray>(TCustomVorGrid &grid)> WriteOleObjects;
+    std::function<QList<QByteArray>(TCustomVorGrid &grid)> WriteCharts;
+    // formatVersion: the version of the template being read.
+    std::function<void(TCustomVorGrid &grid, ByteStream &payload, int formatVersion)> ReadPrintSettings;
+    std::function<void(TCustomVorGrid &grid, int index, ByteStream &payload)> ReadOleObject;
+    std::function<void(TCustomVorGrid &grid, int index, ByteStream &payload)> ReadChart;
+};
+
+// The frame of an "OleD" or "ChtD" payload around the object's own block:
+// tag, int32 block size, block, NativeHitTest byte, int32 OffsetX and OffsetY,
+// int32 name length and the ANSI name, then int32 Width, Height, AnchorRow and
+// AnchorCol (pixels; the anchor cell's row and column), which older writers
+// may have left out one by one from the end.
+struct TAnchoredObjectChunk
+{
+    QByteArray Block;
+    bool NativeHitTest = false;
+    qint32 OffsetX = 0; // from the anchor cell's left edge, pixels
+    qint32 OffsetY = 0; // from its top edge
+    QString Name;
+    std::optional<qint32> Width;
+    std::optional<qint32> Height;
+    std::optional<qint32> AnchorRow;
+    std::optional<qint32> AnchorCol;
+
+    // Every field written; missing optional values as 0.
+    QByteArray ToPayload(const QByteArray &tag) const;
+    // Reads from the payload's position 0 (the tag is skipped). False when
+    // the payload ends before the name is whole; the optional values are set
+    // only when present.
+    static bool FromPayload(ByteStream &payload, TAnchoredObjectChunk &chunk);
 };
 
 // The sheet: owns its cells (TCellList, index Row x Cols + Col), its columns,
@@ -239,6 +285,56 @@ public:
     bool GetDesignMode() const { return m_designMode; }
     void SetDesignMode(bool value) { m_designMode = value; }
 
+    // --- settings that the template stream restores (VorGrid_TemplateSheet.cpp)
+    bool GetCtl3D() const { return m_ctl3D; }
+    void SetCtl3D(bool value);
+    void SetShowHint(bool value);
+    void SetBorderStyle(TBorderStyle value);
+    void SetColumnTitleAlign(TAlignment value);
+    void SetColumnTitleFont(const FontData &font);
+    // Clamped to 0 .. Rows - FooterRows (TitleRows); a positive count marks
+    // the layout as set.
+    void SetTitleRows(int value);
+    void SetFooterRows(int value);
+    int GetSortDirection() const { return m_sortDirection; }
+    bool GetShowPagesLine() const { return m_showPagesLine; }
+
+    // --- template stream (VorGrid_Template.cpp, VorGrid_TemplateHeader.cpp)
+    // The template as bytes: int32 uncompressed size, zlib data and "Encrypt"
+    // when compressed, else the body and "Decrypt". Without body rows only the
+    // title and footer rows are kept.
+    QByteArray SaveToBytes(bool compress = true, bool withBodyRows = true);
+    // Writes SaveToBytes from position 0 of target; a memory target is cut
+    // behind the last byte written.
+    void SaveToStream(ByteStream &target, bool compress = true, bool withBodyRows = true);
+    // Replaces the sheet's content by the template in data. Answers true when
+    // the whole template was read. A template that cannot be one (trailer,
+    // compressed data, version, tag or header sizes wrong) is refused with a
+    // message before anything changes, and while a dataset with records feeds
+    // the sheet nothing is loaded either; both answer false. Damage further in
+    // stops the reading there and answers false, keeping what was read.
+    bool LoadFromBytes(const QByteArray &data);
+    bool LoadFromStream(ByteStream &source);
+    // Saves compressed through a temporary file in the same folder, which
+    // replaces fileName only once it is complete: a failed save leaves the old
+    // file as it was. Throws EFOpenError or EWriteError.
+    void SaveToFile(const QString &fileName, bool withBodyRows = true);
+    // A missing file loads nothing and answers false; one that cannot be
+    // read throws EFOpenError.
+    bool LoadFromFile(const QString &fileName);
+    // The "GridCells" form property: written compressed, without the body
+    // rows while a dataset with records feeds the sheet; read data is kept
+    // until Loaded() applies it (with the data binding set aside, errors
+    // swallowed).
+    QByteArray WriteGridCells();
+    void ReadGridCells(const QByteArray &data) { m_storedTemplate = data; }
+    bool HasStoredTemplate() const { return !m_storedTemplate.isEmpty(); }
+    void Loaded();
+    // Whether a cell slot (cell nil for a slot without a cell object) gets a
+    // cell chunk.
+    bool CellNeedsSaving(TCellInfo *cell, int row, int col);
+    TTemplateChunkHooks &GetTemplateChunkHooks() { return m_templateChunkHooks; }
+
     // Checks the structural invariants (cell list size, cell positions, row
     // records, column indexes and edges, name index); empty when all hold,
     // else one line per broken invariant.
@@ -246,9 +342,12 @@ public:
 
     // --- settings (published properties)
     int GetDefaultRowHeight() const { return m_defaultRowHeight; }
-    void SetDefaultRowHeight(int pixels) { m_defaultRowHeight = pixels; }
+    // Rows (columns) of the old default size take the new one, hidden ones as
+    // their size to show again; while a template is read, only rows its
+    // header gave no height (VorGrid_TemplateSheet.cpp).
+    void SetDefaultRowHeight(int pixels);
     int GetDefaultColWidth() const { return m_defaultColWidth; }
-    void SetDefaultColWidth(int pixels) { m_defaultColWidth = pixels; }
+    void SetDefaultColWidth(int pixels);
     int GetFixRowCount() const { return m_fixRowCount; }
     int GetFixColCount() const { return m_fixColCount; }
     TGridType GetGridType() const { return m_gridType; }
@@ -401,6 +500,15 @@ protected:
     void InvalidateFromCol(int col);
     void RepositionEmbeddedObjects() {}
 
+    // Template stream steps (VorGrid_Template.cpp, VorGrid_TemplateHeader.cpp).
+    bool LoadTemplate(const QByteArray &data, bool refuseWhileBound);
+    void WriteTemplateHeader(ByteStream &out, bool withBodyRows);
+    // Reads the header of a template of that format version, the stream at
+    // the header's first byte; false when it ended early or was damaged.
+    bool ReadTemplateHeader(ByteStream &in, int version);
+    bool ReadHeaderSettings(ByteStream &block, int version);
+    void ReadTemplateChunks(ByteStream &in, int version, bool &whole);
+
     // Row records and columns with default sizes in the current unit.
     TGridRow DefaultRow() const;
     TVorColumn *NewDefaultColumn(int index);
@@ -543,6 +651,18 @@ protected:
     bool m_tabStop = true;
     bool m_designMode = false;
     bool m_columnsSetByUser = false;
+
+    // Template stream state. RowStored marks the rows that a template's
+    // header gave a height, only while the header is read.
+    std::vector<bool> m_rowStored;
+    QByteArray m_storedTemplate;
+    TTemplateChunkHooks m_templateChunkHooks;
+    bool m_ctl3D = true;
+    // Kept for the grouping services, which own the grouped state; the
+    // grouped area's rows, inclusive (-1: none).
+    bool m_isGrouped = false;
+    int m_groupFirstRow = -1;
+    int m_groupLastRow = -1;
 
     // Rich-edit controls for cell-text conversion (at most 3 kept).
     struct TPooledRichEdit
