@@ -225,7 +225,11 @@ private:
     std::unique_ptr<TCellRec> m_style;
     QString m_text; // a formula cell keeps the formula itself, starting with "="
     bool m_autoHeightBeforeResize = false;
+    // Whether the sheet's formula list holds this cell: spares a list search on
+    // every formula text stored.
+    bool m_inFormulaList = false;
     qint32 m_minAutoHeight = 0;
 
     friend class TVorColumn;
+    friend class TCustomVorGrid;
 };
