@@ -50,7 +50,7 @@ public:
 // accessors), CellInfo_Conversions.cpp (accessors that convert text or write
 // through to data), CellInfo_Merge.cpp (merge spans), CellInfo_Edges.cpp
 // (neighbours, shared lines and frames, table-edge repaint), CellInfo_Copy.cpp
-// (copying one cell into another).
+// (copying one cell into another), CellInfo_Formula.cpp (formula evaluation).
 class TCellInfo
 {
 public:
@@ -124,6 +124,13 @@ public:
     Variant GetCellValue() const;
     bool GetNumericResult() const { return m_style && m_style->StyleFlag(csNumericResult); }
     void SetNumericResult(bool value);
+    // Rewrites the formula's references into values, evaluates it with the
+    // sheet's evaluator and stores the result (CellInfo_Formula.cpp). Raises
+    // the evaluator's errors and "循环引用"; the value then stays 0.
+    void EvaluateCellFormula();
+    // Stores a rewritten formula as it is: no events, no repaint, no list or
+    // data-field changes (reference shifting).
+    void SetFormulaTextQuiet(const QString &text) { m_text = text; }
 
     // --- rich text (RTF bytes of a ctRichEdit cell)
     bool HasRichText() const { return m_richText != nullptr; }
@@ -351,7 +358,11 @@ private:
     std::unique_ptr<TCellRec> m_style;
     QString m_text; // a formula cell keeps the formula itself, starting with "="
     bool m_autoHeightBeforeResize = false;
+    // Whether the sheet's formula list holds this cell: spares a list search on
+    // every formula text stored.
+    bool m_inFormulaList = false;
     qint32 m_minAutoHeight = 0;
 
     friend class TVorColumn;
+    friend class TCustomVorGrid;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "grid/CalcExpr.h"
 #include "grid/CellData.h"
 #include "grid/CellInfo.h"
 #include "grid/DataSeam.h"
@@ -24,6 +25,7 @@
 
 class Picture;
 class TCustomVorGrid;
+class TFormulaPass;
 
 enum TScrollStyle : quint8 { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TBorderStyle : quint8 { bsNone, bsSingle };
@@ -44,9 +46,6 @@ using TGetAlignmentEvent = std::function<void(TCustomVorGrid *sender, int row, i
                                               TAlignment &horzAlign, TVerAlignment &vertAlign)>;
 using TGetReadOnlyEvent = std::function<void(TCustomVorGrid *sender, int row, int col, bool &readOnly)>;
 using TGetCellDataEvent = std::function<void(TCustomVorGrid *sender, int row, int col, TCellData &data)>;
-using TOnEvaluate = std::function<void(TCustomVorGrid *sender, const QString &eval,
-                                       const QList<Variant> &args, int argCount, Variant &value,
-                                       bool &done)>;
 using TRowTitleEvent = std::function<void(TCustomVorGrid *sender, int row)>;
 using TColumnTitleEvent = std::function<void(TCustomVorGrid *sender, int col)>;
 using TGetPageBreakEvent = std::function<void(TCustomVorGrid *sender, int row, bool &toBreak)>;
@@ -97,7 +96,8 @@ struct TGridDamage
 // insert, delete, index helpers), VorGrid_RowRecord.cpp (row record bytes),
 // VorGrid_Update.cpp (update bracket and repaint requests), VorGrid_Cells.cpp
 // (cell-level services: names, formula and merge lists, rich-edit pool,
-// defaults by column, message box, consistency check).
+// defaults by column, message box, consistency check), VorGrid_Formulas.cpp
+// (recalculation, the evaluator, reference shifting).
 class TCustomVorGrid : public QWidget
 {
 public:
@@ -202,6 +202,17 @@ public:
     void AddFormulaCell(TCellInfo *cell);
     void RemoveFormulaCell(TCellInfo *cell);
     const TTypedObjList<TCellInfo> &GetFormulaCells() const { return m_formulaCells; }
+    // The chain of formula cells under evaluation (empty between evaluations).
+    const TTypedObjList<TCellInfo> &GetFormulaStack() const { return m_formulaStack; }
+    // The sheet's one formula evaluator; its OnEvaluate hands every call on to
+    // the sheet's OnEvaluate (VorGrid_Formulas.cpp).
+    TCalcExpression &GetExpression();
+    // Rewrites the references of every listed formula after Count rows (Kind 1)
+    // or columns (Kind 2) were inserted at Start, or deleted from Start (Kinds 3
+    // and 4); ClampOnly pulls row references below the data area back to its
+    // last row instead. Recalculates afterwards when Recalc is set and a
+    // reference changed.
+    void ShiftFormulaReferences(int start, int count, int kind, bool clampOnly, bool recalc);
     void AddMergedCell(TCellInfo *cell);
     void RemoveMergedCell(TCellInfo *cell);
     const TTypedObjList<TCellInfo> &GetMergeList() const { return m_mergeList; }
@@ -298,6 +309,7 @@ public:
     bool GetShowGroupFooter() const { return m_showGroupFooter; }
     bool GetAutoShowBlobField() const { return m_autoShowBlobField; }
     bool GetIncludeHiddenData() const { return m_includeHiddenData; }
+    void SetIncludeHiddenData(bool value);
     bool GetExportHiddenRow() const { return m_exportHiddenRow; }
     bool GetExportHiddenCol() const { return m_exportHiddenCol; }
     int GetSortBeginRow() const { return m_sortBeginRow; }
@@ -369,6 +381,7 @@ protected:
     friend class TCellInfo;
     friend class TVorColumn;
     friend class TVorColumnTitle;
+    friend class TFormulaPass;
 
     // Raises UpdateCount for a scope and lowers it again on every way out.
     // Mode Lower only lowers; Unlock recalculates formulas when it reaches 0
@@ -415,6 +428,8 @@ protected:
                         std::vector<TCellInfo *> &grownMasters);
     void UnmarkGrownMasters(std::vector<TCellInfo *> &grownMasters);
     void SettleCurrentCellAfterDelete();
+    // One walk of the formula-cell list (VorGrid_Formulas.cpp).
+    void RunFormulaPass();
 
     // Fields in the order the sheet declares them (see the .cpp files for who
     // writes which).
@@ -480,7 +495,7 @@ protected:
     int m_titleWidth = 40;
     int m_titleHeight = 20;
     TTypedObjList<TCellInfo> m_formulaCells;
-    TObjList m_formulaStack;
+    TTypedObjList<TCellInfo> m_formulaStack;
     QStringList m_columnTitles;
     TAlignment m_columnTitleAlign = taCenter;
     FontData m_columnTitleFont;
@@ -550,6 +565,11 @@ protected:
     std::unique_ptr<TGridDataSeam> m_dataSeam;
     TGridDamage m_damage;
     int m_formulaPassCount = 0;
+    // Created on first use (GetExpression).
+    std::unique_ptr<TCalcExpression> m_expression;
+    // The recalculation under way (it lives on the stack of its caller); nil
+    // between recalculations.
+    TFormulaPass *m_formulaPass = nullptr;
     bool m_destroying = false;
 };
 
