@@ -1,5 +1,6 @@
 #include "grid/CellInfo.h"
 
+#include "grid/Formula_p.h" // GrowRangeByMerges: formula ranges and spans grow alike
 #include "grid/VorGrids.h"
 
 void TCellInfo::MarkMergedCells()
@@ -47,32 +48,6 @@ void TCellInfo::ClearMergedCells()
 }
 
 namespace {
-
-// The smallest range holding `range` that cuts no merged range of the sheet.
-// Each change makes the range strictly larger, so the walk ends.
-TGridRange ExpandOverMerges(const TCustomVorGrid &grid, TGridRange range)
-{
-    const TTypedObjList<TCellInfo> &masters = grid.GetMergeList();
-    for (int i = 0; i < masters.GetCount();) {
-        const TCellInfo *master = masters.Get(i);
-        const int top = master->GetRow();
-        const int left = master->GetCol();
-        const int bottom = top + master->GetRows() - 1;
-        const int right = left + master->GetCols() - 1;
-        const bool apart = bottom < range.Top || top > range.Bottom || right < range.Left || left > range.Right;
-        if (!apart) {
-            const TGridRange grown{qMin(top, range.Top), qMin(left, range.Left), qMax(bottom, range.Bottom),
-                                   qMax(right, range.Right)};
-            if (grown != range) {
-                range = grown;
-                i = 0;
-                continue;
-            }
-        }
-        ++i;
-    }
-    return range;
-}
 
 // The first column (row) of the merges that reach into column (row) `index`,
 // `index` itself when none does: a repaint from there takes merged areas in
@@ -129,8 +104,8 @@ void TCellInfo::SetSpan(int span, bool alongRows)
         // another cell at the top-left, the merge belongs to that cell.
         const int height = alongRows ? span : rec.Rows;
         const int width = alongRows ? rec.Cols : span;
-        const TGridRange range = ExpandOverMerges(
-            *m_grid, TGridRange{m_row, m_col, m_row + height - 1, m_col + width - 1});
+        const TGridRange range =
+            GrowRangeByMerges(*m_grid, TGridRange{m_row, m_col, m_row + height - 1, m_col + width - 1});
         const int grownHeight = range.Bottom - range.Top + 1;
         const int grownWidth = range.Right - range.Left + 1;
         if (range.Top != m_row || range.Left != m_col) {
