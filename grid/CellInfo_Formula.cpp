@@ -1,6 +1,5 @@
 #include "grid/CellInfo.h"
 
-#include "grid/CalcExpr_p.h" // ParseCalcNumber: referenced texts read as the evaluator reads numbers
 #include "grid/CellRefs.h"
 #include "grid/Formula_p.h"
 #include "grid/VorGrids.h"

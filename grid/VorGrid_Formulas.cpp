@@ -214,6 +214,8 @@ void TCustomVorGrid::RunFormulaPass()
             // A text that cannot be read drops the entry.
         }
         if (stale) {
+            if (cell)
+                cell->m_inFormulaList = false;
             m_formulaCells.Delete(i);
             continue;
         }

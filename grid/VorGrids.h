@@ -60,6 +60,15 @@ using TExportCellEvent = std::function<void(TCustomVorGrid *sender, int row, int
 // as they are and show their stored text.
 using TCellRichEditFactory = std::function<std::unique_ptr<ICellRichEdit>()>;
 
+// The strip just outside one side of the table where a 3-pixel outer frame
+// may have been drawn; Cells are the cells along that side (inclusive).
+struct TTableEdgeDamage
+{
+    TCellSide Side = TCellSide::Left;
+    TGridRange Cells;
+    bool operator==(const TTableEdgeDamage &) const = default;
+};
+
 // What the sheet asked to repaint since the damage was last cleared; the
 // painting code turns it into widget updates. Cells are (column, row) points.
 struct TGridDamage
@@ -70,11 +79,12 @@ struct TGridDamage
     QList<int> ColsFrom;    // everything from this column right
     int WholeGrid = 0;      // full repaints requested
     int ColumnTitleBar = 0; // column-title bar repaints requested
+    QList<TTableEdgeDamage> TableEdges; // distinct entries only
 
     bool IsEmpty() const
     {
         return Cells.isEmpty() && Ranges.isEmpty() && RowsFrom.isEmpty() && ColsFrom.isEmpty() && WholeGrid == 0 &&
-               ColumnTitleBar == 0;
+               ColumnTitleBar == 0 && TableEdges.isEmpty();
     }
 };
 
