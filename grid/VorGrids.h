@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
@@ -69,11 +70,14 @@ struct TGridDamage
     QList<int> ColsFrom;    // everything from this column right
     int WholeGrid = 0;      // full repaints requested
     int ColumnTitleBar = 0; // column-title bar repaints requested
+    // Client rectangles handed to the widget's update, already grown and cut
+    // to the client area (right and bottom edges excluded).
+    QList<QRect> Rects;
 
     bool IsEmpty() const
     {
         return Cells.isEmpty() && Ranges.isEmpty() && RowsFrom.isEmpty() && ColsFrom.isEmpty() && WholeGrid == 0 &&
-               ColumnTitleBar == 0;
+               ColumnTitleBar == 0 && Rects.isEmpty();
     }
 };
 
@@ -87,7 +91,12 @@ struct TGridDamage
 // insert, delete, index helpers), VorGrid_RowRecord.cpp (row record bytes),
 // VorGrid_Update.cpp (update bracket and repaint requests), VorGrid_Cells.cpp
 // (cell-level services: names, formula and merge lists, rich-edit pool,
-// defaults by column, message box, consistency check).
+// defaults by column, message box, consistency check), VorGrid_Geometry.cpp
+// (sizes, positions, cell rectangles, zoom tables, page extent),
+// VorGrid_Units.cpp (unit conversions, unit-aware size and margin setters),
+// VorGrid_Settings.cpp (layout and look settings), VorGrid_Options.cpp,
+// VorGrid_ListMode.cpp (attributes of positions without a cell object),
+// VorGrid_Merges.cpp (merging ranges).
 class TCustomVorGrid : public QWidget
 {
 public:
@@ -176,7 +185,10 @@ public:
     void BeginUpdate();
     void EndUpdate();
     void UnlockUpdate();
+    // EndUpdate without the formula pass; a negative count is reset to 0.
+    void EndUpdateNoRecalc();
     int GetUpdateCount() const { return m_updateCount; }
+    bool GetDeferredRowLayout() const { return m_deferredRowLayout; }
     // Runs the formula pass when forced or vgoAutoCalFormula is on, and no
     // update bracket is open.
     void RecalcFormulas(bool force);
@@ -187,6 +199,10 @@ public:
     void ClearDamage() { m_damage = TGridDamage(); }
     void InvalidateGrid();
     void InvalidateColumnTitleBar();
+    // Invalidates rect (client pixels) cut to the client area; false when
+    // nothing of it lies inside. The sheet paints every pixel itself, so
+    // erase changes nothing here.
+    bool InvalidateClientRect(const QRect &rect, bool erase = false);
 
     // --- formula and merge lists
     void AddFormulaCell(TCellInfo *cell);
@@ -201,6 +217,11 @@ public:
     // before that block is deleted or moved; RefreshMerges re-marks afterwards.
     void SplitMergesAtCols(int start, int count);
     void SplitMergesAtRows(int start, int count);
+    // Merging (VorGrid_Merges.cpp). Ranges are inclusive; merges never cut
+    // one another: a range that touches a merge grows over it.
+    void MergeCells(int top, int left, int bottom, int right);
+    void MergeSelection();
+    TGridRange ExpandRangeByMerges(int row1, int col1, int row2, int col2) const;
 
     // --- rich-text controls for cell-text conversion
     static void SetCellRichEditFactory(TCellRichEditFactory factory);
@@ -302,8 +323,10 @@ public:
     QString GetVersion() const { return QStringLiteral("6.74"); }
     void SetVersion(const QString &) {}
     const FontData &GetFont() const { return m_font; }
-    void SetFont(const FontData &font) { m_font = font; }
+    // Column titles take the new font too.
+    void SetFont(const FontData &font);
     TColor GetColor() const { return m_color; }
+    void SetColor(TColor color);
     bool GetShowHint() const { return m_showHint; }
     bool GetTabStop() const { return m_tabStop; }
     int GetPageWidth() const { return m_pageWidth; }
@@ -313,6 +336,131 @@ public:
     int GetZoomPercent() const { return m_zoomPercent; }
     // 3 pixels of page shadow in the invoice layout with vgoShadow, else 0.
     int ShadowWidth() const;
+    quint8 GetFocusRed() const { return m_focusRed; }
+    quint8 GetFocusGreen() const { return m_focusGreen; }
+    quint8 GetFocusBlue() const { return m_focusBlue; }
+    int GetRTFLineSpaceTwips() const { return m_rtfLineSpaceTwips; }
+
+    // --- layout and look settings (VorGrid_Settings.cpp, VorGrid_Options.cpp).
+    // Each compares, stores and repaints only outside an update bracket.
+    void SetGridType(TGridType value);
+    void SetLeftSpace(int pixels); // spaces apply to gtInvoice only
+    void SetTopSpace(int pixels);
+    void SetRightSpace(int pixels);
+    void SetBottomSpace(int pixels);
+    void SetTitleWidth(int pixels);
+    void SetTitleHeight(int pixels);
+    // Stored as given; FrozenRowCount/FrozenColCount bound them by the sheet.
+    void SetFixRowCount(int value);
+    void SetFixColCount(int value);
+    void SetResizeColOnRow(int value);
+    void SetResizeRowOnCol(int value);
+    void SetOptions(TVorGridOptions value);
+    void SetLineColor(TColor color);
+    void SetTitleColor(TColor color);
+    void SetTitleLineColor(TColor color);
+    void SetBackColor(TColor color);
+    void SetShadowColor(TColor color);
+    void SetFocusColor(TColor color);
+    void SetCurrencySymbol(const QString &symbol);
+    void SetCurrencyDecimalSeparatorColor(TColor color);
+    void SetCurrencyThousandSeparatorColor(TColor color);
+    void SetCurrencySeparatorColor(TColor color);
+    void SetCurrencyCellWidth(int value);
+    void SetCurrencyDigits(int value);
+    void SetTileBackGround(bool value);
+    void SetLockBackGround(bool value);
+    void SetMoveDirEnter(TMoveDirectory value) { m_moveDirEnter = value; }
+    void SetHorzScrollTracking(bool value) { m_horzScrollTracking = value; }
+    void SetVertScrollTracking(bool value) { m_vertScrollTracking = value; }
+
+    // --- geometry (VorGrid_Geometry.cpp). Screen pixels. Sheet offsets count
+    // from the top (left) edge of row (column) 0 without margins; client
+    // rectangles exclude their right and bottom edges (MakeRect). Indexes
+    // outside the sheet give 0 sizes.
+    int RowHeight(int row) const;         // the stored height while hidden
+    double RowHeightUnits(int row) const; // in the sheet's unit
+    int RowBottom(int row) const;
+    int ColWidth(int col) const;
+    double ColWidthUnits(int col) const;
+    int ColRight(int col) const;
+    int TotalRowHeight() const;
+    int TotalColWidth() const;
+    bool IsRowVisible(int row) const; // true outside the sheet
+    bool IsColVisible(int col) const;
+    // The row (column) whose extent holds a sheet offset, by bisection over
+    // the cumulative edges; an offset on an edge belongs to the next row; a
+    // 0-pixel row is never found; -1 outside the sheet.
+    int RowAtOffset(int y) const;
+    int ColAtOffset(int x) const;
+    // FixRowCount (FixColCount) as it applies: 0 for gtInvoice, at most Rows (Cols).
+    int FrozenRowCount() const;
+    int FrozenColCount() const;
+    bool HasFrozenRows() const { return FrozenRowCount() > 0; }
+    bool HasFrozenCols() const { return FrozenColCount() > 0; }
+    int ScrollAreaLeft() const;
+    int ScrollAreaTop() const;
+    int FrozenAreaRight() const;
+    int FrozenAreaBottom() const;
+    // Client rectangle of one cell; empty for a hidden row or column or a
+    // position outside the sheet. Frozen rows and columns stay under the title bars.
+    QRect CellRect(int row, int col) const;
+    // The same at the scroll origin for every row and column.
+    QRect UnscrolledCellRect(int row, int col) const;
+    // Sheet offsets at the print zoom (Zoom first), no margins or origin.
+    QRect CellRectForPrint(int row, int col) const;
+    // The cell's whole merged span (a covered cell answers its master's); the
+    // plain cell rectangle without a cell object; empty outside the sheet.
+    QRect CellSpanRect(int row, int col) const;
+    // Sheet offset of the top edge of row (left edge of column) after
+    // widening to the masters of merges that reach into it.
+    int VisibleMergeTopEdge(int row) const;
+    int VisibleMergeLeftEdge(int col) const;
+    // Builds the print-zoom tables.
+    void Zoom(int percent) { SetZoom(percent); }
+    int ZoomedTotalHeight() const;
+    int ZoomedTotalWidth() const;
+    int ZoomedTitleHeight() const;
+    void UpdatePageExtent();
+    // Places the two title bars (client pixels; empty for gtInvoice).
+    void LayoutTitlePanels();
+    QRect GetRowTitleBarRect() const { return m_rowTitleBarRect; }
+    QRect GetColumnTitleBarRect() const { return m_columnTitleBarRect; }
+
+    // --- unit-aware sizes (VorGrid_Units.cpp). Nothing outside the sheet.
+    // Changing the unit converts every unit value; no pixel size changes.
+    void SetUnitType(TUnitType value);
+    void SetRowHeight(int row, int pixels);
+    void SetRowHeightInUnits(int row, double value);
+    // Negative pixels store 0; a positive height shows a hidden row.
+    void ApplyRowHeight(int row, int pixels);
+    void SetColWidth(int col, int pixels);
+    void SetColWidthInUnits(int col, double value);
+    // Margins apply to gtInvoice only.
+    void SetLeftMargin(int pixels);
+    void SetTopMargin(int pixels);
+    void SetRightMargin(int pixels);
+    void SetBottomMargin(int pixels);
+    void SetLeftMarginUnits(double value);
+    void SetTopMarginUnits(double value);
+    void SetRightMarginUnits(double value);
+    void SetBottomMarginUnits(double value);
+
+    // --- attributes of any position, with or without a cell object
+    // (VorGrid_ListMode.cpp)
+    TColor CellBackColor(int row, int col) const;
+    // Whether the position draws its bottom (top) grid line: group rules,
+    // then the cell, then OnGetCellData.
+    bool CellBottomLine(int row, int col);
+    bool CellTopLine(int row, int col);
+    // Millimetres; the twips value follows.
+    void SetRTFLineSpace(double millimetres);
+    // The grouped area, written by grouping (-1 when none); rows inclusive.
+    void SetGroupedRowRange(int first, int last);
+    int GetGroupFirstRow() const { return m_groupFirstRow; }
+    int GetGroupLastRow() const { return m_groupLastRow; }
+    // Column col is grouped and row lies in the grouped area.
+    bool InGroupedArea(int row, int col) const;
     TCellData &GetPaintCellData() { return m_paintCellData; }
     TCellData &GetLayoutCellData() { return m_layoutCellData; }
 
@@ -386,7 +534,31 @@ protected:
     void LimitDamage();
     void InvalidateFromRow(int row);
     void InvalidateFromCol(int col);
+    // Grows rect by 2 pixels (frames reach past a cell's edge) and invalidates
+    // it inside the client area.
+    void InvalidateRectInflated(const QRect &rect);
     void RepositionEmbeddedObjects() {}
+
+    // Layout steps that the scrolling, page-break and painting code fill in;
+    // geometry calls them where they belong in each change.
+    void UpdateScrollBars() {}
+    void UpdateLeftTop() {}
+    void SetScrollPosition(int /*pos*/, int /*kind*/) {}
+    void RefreshPageLines() {}
+    void RedrawOldFocusCell() {}
+
+    // Geometry helpers (VorGrid_Geometry.cpp, VorGrid_Settings.cpp, VorGrid_Units.cpp).
+    void SetZoom(int percent);
+    // Cell edges without the hidden rule; frozenRule keeps frozen rows and
+    // columns at the title bars.
+    QRect CellBounds(int row, int col, bool frozenRule) const;
+    void ApplyTitleSizes();
+    void ResetScrollOrigin();
+    // The work of the outermost EndUpdate: deferred row layout, title bars,
+    // one full repaint.
+    void FinishUpdate();
+    void ApplyMargin(int &margin, int pixels, bool leftOrTop);
+    void LayoutChanged();
 
     // Row records and columns with default sizes in the current unit.
     TGridRow DefaultRow() const;
@@ -528,6 +700,11 @@ protected:
     bool m_tabStop = true;
     bool m_designMode = false;
     bool m_columnsSetByUser = false;
+    int m_rtfLineSpaceTwips = 0;
+    int m_groupFirstRow = -1;
+    int m_groupLastRow = -1;
+    QRect m_rowTitleBarRect;
+    QRect m_columnTitleBarRect;
 
     // Rich-edit controls for cell-text conversion (at most 3 kept).
     struct TPooledRichEdit
