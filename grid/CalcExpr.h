@@ -139,6 +139,12 @@ private:
     std::unique_ptr<std::vector<CalcFunctionEntry>> m_parsedFunctions;
 };
 
+// The evaluator's own number grammar: leading blanks, sign, digits, "." and
+// digits, "E"/"e" with a sign and at least one digit; the whole text must match.
+// A mantissa without any digit ("." alone) is 0. Never follows the locale.
+// Cell formulas read referenced texts with it, so both agree on what a number is.
+bool ParseCalcNumber(const char *Begin, const char *End, double *Value);
+
 // Turns the double-quoted texts of a rewritten cell formula into text literals
 // ("a" -> [a]) and, outside them, "&" into "+". An "&" inside quotes is text.
 QString FormulaQuotesToLiterals(const QString &Formula);

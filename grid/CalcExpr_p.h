@@ -48,10 +48,6 @@ private:
     int m_pos = 0; // 0-based byte offset
 };
 
-// The evaluator's own number grammar: leading blanks, sign, digits, "." and
-// digits, "E"/"e" with a sign and at least one digit; the whole text must match.
-// A mantissa without any digit ("." alone) is 0. Never follows the locale.
-bool ParseCalcNumber(const char *Begin, const char *End, double *Value);
 
 // A code page 936 lead byte: the byte after it belongs to the same character.
 inline bool IsAnsiLeadByte(unsigned char c)

@@ -263,6 +263,8 @@ bool TCellInfo::IsSelected() const
 
 void TCellInfo::CellChanged()
 {
-    if (m_grid->GetUpdateCount() == 0)
+    if (m_grid->GetUpdateCount() == 0) {
         m_grid->InvalidateCellSpan(m_row, m_col);
+        RepaintTableEdges();
+    }
 }

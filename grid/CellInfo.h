@@ -14,6 +14,11 @@ class Picture;
 class TCustomVorGrid;
 class TVorColumn;
 
+// The four sides of a cell (or of its merged span, or of the whole table).
+enum class TCellSide : quint8 { Left, Top, Right, Bottom };
+// The five values stored on both sides of a shared cell edge.
+enum class TEdgeFamily : quint8 { Line, Frame, FrameWidth, FrameColor, FrameStyle };
+
 // What the cell model needs of a rich-text control. The rich-text unit
 // implements it; the sheet hands controls out of its pools
 // (TCustomVorGrid::WithCellTextRichEdit).
@@ -41,8 +46,11 @@ public:
 //
 // The class is split over files by concern: CellInfo.cpp (life, companions,
 // style record, repaint), CellInfo_Text.cpp (text and rich text),
-// CellInfo_Names.cpp, CellInfo_Style.cpp (plain accessors), CellInfo_Merge.cpp
-// (merge-span walkers), CellInfo_Copy.cpp (copying one cell into another).
+// CellInfo_Names.cpp, CellInfo_Style.cpp and CellInfo_Accessors.cpp (plain
+// accessors), CellInfo_Conversions.cpp (accessors that convert text or write
+// through to data), CellInfo_Merge.cpp (merge spans), CellInfo_Edges.cpp
+// (neighbours, shared lines and frames, table-edge repaint), CellInfo_Copy.cpp
+// (copying one cell into another), CellInfo_Formula.cpp (formula evaluation).
 class TCellInfo
 {
 public:
@@ -116,6 +124,13 @@ public:
     Variant GetCellValue() const;
     bool GetNumericResult() const { return m_style && m_style->StyleFlag(csNumericResult); }
     void SetNumericResult(bool value);
+    // Rewrites the formula's references into values, evaluates it with the
+    // sheet's evaluator and stores the result (CellInfo_Formula.cpp). Raises
+    // the evaluator's errors and "循环引用"; the value then stays 0.
+    void EvaluateCellFormula();
+    // Stores a rewritten formula as it is: no events, no repaint, no list or
+    // data-field changes (reference shifting).
+    void SetFormulaTextQuiet(const QString &text) { m_text = text; }
 
     // --- rich text (RTF bytes of a ctRichEdit cell)
     bool HasRichText() const { return m_richText != nullptr; }
@@ -160,16 +175,135 @@ public:
     QString GetRightText() const { return m_style ? m_style->RightText : QString(); }
     int GetItemIndex() const;
 
+    // --- more plain accessors (CellInfo_Accessors.cpp). Without a style
+    // record each answers its column's value of the same name; the margins,
+    // ComboItemHeight and the span values are clamped to the record's ranges.
+    bool GetAutoHeight() const;                 void SetAutoHeight(bool value);
+    TColor GetBiasColor() const;                void SetBiasColor(TColor value);
+    TBiasDirection GetBiasDirection() const;    void SetBiasDirection(TBiasDirection value);
+    TPenStyle GetBiasStyle() const;             void SetBiasStyle(TPenStyle value);
+    int GetBiasWidth() const;                   void SetBiasWidth(int value); // 0..3; negative ignored
+    TBrushStyle GetBrushStyle() const;          void SetBrushStyle(TBrushStyle value);
+    int GetComboItemHeight() const;             void SetComboItemHeight(int pixels);
+    TCursor GetCursor() const;                  void SetCursor(TCursor value);
+    bool GetDirectInput() const;                void SetDirectInput(bool value);
+    bool GetFixCell() const;                    void SetFixCell(bool value);
+    int GetFontAngle() const;                   void SetFontAngle(int degrees);
+    TAlignment GetGraphicHorAlign() const;      void SetGraphicHorAlign(TAlignment value);
+    TVerAlignment GetGraphicVerAlign() const;   void SetGraphicVerAlign(TVerAlignment value);
+    int GetGraphicLMargin() const;              void SetGraphicLMargin(int pixels);
+    int GetGraphicTMargin() const;              void SetGraphicTMargin(int pixels);
+    int GetGraphicRMargin() const;              void SetGraphicRMargin(int pixels);
+    int GetGraphicBMargin() const;              void SetGraphicBMargin(int pixels);
+    QString GetHint() const;                    void SetHint(const QString &value);
+    int GetImageIndex() const;                  void SetImageIndex(int value);
+    long double GetIncrement() const;           void SetIncrement(long double value);
+    int GetMaxLength() const;                   void SetMaxLength(int value); // negative ignored
+    quint8 GetPasswordChar() const;             void SetPasswordChar(quint8 value);
+    bool GetPrintable() const;                  void SetPrintable(bool value);
+    bool GetPrintCurrencyLine() const;          void SetPrintCurrencyLine(bool value);
+    bool GetShrinkToFit() const;                void SetShrinkToFit(bool value);
+    bool GetStretch() const;                    void SetStretch(bool value);
+    bool GetStretchFine() const;                void SetStretchFine(bool value);
+    int GetTextLMargin() const;                 void SetTextLMargin(int pixels);
+    int GetTextTMargin() const;                 void SetTextTMargin(int pixels);
+    int GetTextRMargin() const;                 void SetTextRMargin(int pixels);
+    int GetTextBMargin() const;                 void SetTextBMargin(int pixels);
+    bool GetThousandSept() const;               void SetThousandSept(bool value);
+    bool GetTileGraphic() const;                void SetTileGraphic(bool value);
+    bool GetTransparent() const;                void SetTransparent(bool value);
+    TColor GetTransparentColor() const;         void SetTransparentColor(TColor value);
+    bool GetTrimZero() const;                   void SetTrimZero(bool value);
+    QString GetValueChecked() const;            void SetValueChecked(const QString &value);
+    QString GetValueUnChecked() const;          void SetValueUnChecked(const QString &value);
+    TVerAlignment GetVerAlignment() const;      void SetVerAlignment(TVerAlignment value);
+    bool GetVerticalText() const;               void SetVerticalText(bool value);
+    int GetVerticalTextSpace() const;           void SetVerticalTextSpace(int pixels);
+    // -1 (the sheet's normal order) without a style record.
+    int GetTabNextRow() const;                  void SetTabNextRow(int row);
+    int GetTabNextCol() const;                  void SetTabNextCol(int col);
+
+    // --- accessors that convert the text or write through to bound data
+    // (CellInfo_Conversions.cpp)
+    void SetValueType(TValueType value);
+    int GetDigits() const;                      void SetDigits(int value); // 0..255
+    QString GetMask() const;                    void SetMask(const QString &value);
+    bool GetChecked() const;                    void SetChecked(bool value);
+    void SetItemIndex(int value);
+    void SetLeftText(const QString &value);
+    void SetRightText(const QString &value);
+    bool GetCtl3D() const;                      void SetCtl3D(bool value);
+
     // --- merge span (CellInfo_Merge.cpp); 1 / -1 / True without a record
     int GetRows() const { return m_style ? m_style->Rows : 1; }
     int GetCols() const { return m_style ? m_style->Cols : 1; }
     int GetMergeMasterRow() const { return m_style ? m_style->MergeMasterRow : -1; }
     int GetMergeMasterCol() const { return m_style ? m_style->MergeMasterCol : -1; }
     bool IsShownCell() const { return !m_style || m_style->Flag(cfShown); }
+    // Span setters (values below 1 are ignored): clamp to the sheet, widen
+    // over every merge the new span touches (moving the merge to the top-left
+    // cell of the widened range when that is another cell), mark the covered
+    // cells and keep the sheet's merge list.
+    void SetRows(int rows);
+    void SetCols(int cols);
     // Marks every other cell of the span as covered by this cell (creating
     // cells as needed); ClearMergedCells shows every existing one again.
     void MarkMergedCells();
     void ClearMergedCells();
+    // The cells whose rectangles bound this cell's span as it shows (inclusive):
+    // a covered cell answers its master's; a span reaching from the frozen
+    // rows (columns) into rows scrolled out of view is cut at the frozen band,
+    // one starting in the scrolled-out part starts at TopRow (LeftCol).
+    TGridRange SpanRange() const;
+
+    // --- neighbours and shared edges (CellInfo_Edges.cpp)
+    // Cell-list indexes next to this cell's span (below and right step over
+    // the span); -1 outside the sheet.
+    int CellIndexBelow() const;
+    int CellIndexAbove() const;
+    int CellIndexRight() const;
+    int CellIndexLeft() const;
+    // The cell objects at those indexes; nil outside the sheet or for an empty slot.
+    TCellInfo *CellBelow() const;
+    TCellInfo *CellAbove() const;
+    TCellInfo *CellRight() const;
+    TCellInfo *CellLeft() const;
+    // For any cell-list index: the position one step away; -1 outside the sheet.
+    int IndexBelow(int index) const;
+    int IndexAbove(int index) const;
+    int IndexRight(int index) const;
+    int IndexLeft(int index) const;
+    // Lines: True without a style record. The top and bottom getters follow
+    // the grouping rules of a grouped sheet; the Raw forms answer the stored bits.
+    bool GetLeftLine() const;                   void SetLeftLine(bool value);
+    bool GetTopLine() const;                    void SetTopLine(bool value);
+    bool GetRightLine() const;                  void SetRightLine(bool value);
+    bool GetBottomLine() const;                 void SetBottomLine(bool value);
+    bool GetTopLineRaw() const;
+    bool GetBottomLineRaw() const;
+    // Frames: off, width 1, black, psSolid without a style record. Widths are
+    // clamped to 1..3.
+    bool GetLeftFrame() const;                  void SetLeftFrame(bool value);
+    bool GetTopFrame() const;                   void SetTopFrame(bool value);
+    bool GetRightFrame() const;                 void SetRightFrame(bool value);
+    bool GetBottomFrame() const;                void SetBottomFrame(bool value);
+    int GetLeftFrameWidth() const;              void SetLeftFrameWidth(int value);
+    int GetTopFrameWidth() const;               void SetTopFrameWidth(int value);
+    int GetRightFrameWidth() const;             void SetRightFrameWidth(int value);
+    int GetBottomFrameWidth() const;            void SetBottomFrameWidth(int value);
+    TColor GetLeftFrameColor() const;           void SetLeftFrameColor(TColor value);
+    TColor GetTopFrameColor() const;            void SetTopFrameColor(TColor value);
+    TColor GetRightFrameColor() const;          void SetRightFrameColor(TColor value);
+    TColor GetBottomFrameColor() const;         void SetBottomFrameColor(TColor value);
+    TPenStyle GetLeftFrameStyle() const;        void SetLeftFrameStyle(TPenStyle value);
+    TPenStyle GetTopFrameStyle() const;         void SetTopFrameStyle(TPenStyle value);
+    TPenStyle GetRightFrameStyle() const;       void SetRightFrameStyle(TPenStyle value);
+    TPenStyle GetBottomFrameStyle() const;      void SetBottomFrameStyle(TPenStyle value);
+    // After a thick outer frame was thinned or removed (a table-edge mark is
+    // set): asks the sheet to repaint the strip outside the table on that side,
+    // the cells along it and this span's neighbours, and clears the marks.
+    // CellChanged calls it while no update bracket is open.
+    void RepaintTableEdges();
 
     // --- copying (CellInfo_Copy.cpp): content and look of source, keeping
     // this cell's position, merge span and name.
@@ -203,6 +337,13 @@ private:
     // The cell type a style record starts with (binding overrides the column).
     TCellType InitialCellType() const;
     void ConvertTextForCellType(TCellType oldType, TCellType newType);
+    // The common steps of the edge setters; createNeighbours says whether a
+    // missing cell across the edge is created to take the value.
+    void SetEdge(TEdgeFamily family, TCellSide side, int value, bool createNeighbours);
+    // Span setters' shared body; alongRows picks SetRows.
+    void SetSpan(int span, bool alongRows);
+    // Picture that a Transparent change would show differently.
+    bool HasVisibleGraphic() const;
 
     // Fields in the order the cell model declares them.
     qint32 m_userData = 0;
@@ -217,7 +358,11 @@ private:
     std::unique_ptr<TCellRec> m_style;
     QString m_text; // a formula cell keeps the formula itself, starting with "="
     bool m_autoHeightBeforeResize = false;
+    // Whether the sheet's formula list holds this cell: spares a list search on
+    // every formula text stored.
+    bool m_inFormulaList = false;
     qint32 m_minAutoHeight = 0;
 
     friend class TVorColumn;
+    friend class TCustomVorGrid;
 };

@@ -1,5 +1,6 @@
 #include "grid/CellInfo.h"
 
+#include "grid/Formula_p.h" // GrowRangeByMerges: formula ranges and spans grow alike
 #include "grid/VorGrids.h"
 
 void TCellInfo::MarkMergedCells()
@@ -44,4 +45,131 @@ void TCellInfo::ClearMergedCells()
             rec.MergeMasterCol = -1;
         }
     }
+}
+
+namespace {
+
+// The first column (row) of the merges that reach into column (row) `index`,
+// `index` itself when none does: a repaint from there takes merged areas in
+// whole. All rows (columns) are looked at; the painter skips what is out of view.
+int MergeStart(const TCustomVorGrid &grid, int index, bool alongRows)
+{
+    if (index < 0)
+        return 0;
+    int first = index;
+    const int count = alongRows ? grid.GetCols() : grid.GetRows();
+    for (int i = 0; i < count; ++i) {
+        const TCellInfo *cell = alongRows ? grid.GetCell(index, i) : grid.GetCell(i, index);
+        if (!cell || cell->IsShownCell())
+            continue;
+        const int master = alongRows ? cell->GetMergeMasterRow() : cell->GetMergeMasterCol();
+        if (master >= 0)
+            first = qMin(first, master);
+    }
+    return first;
+}
+
+} // namespace
+
+void TCellInfo::SetRows(int rows)
+{
+    SetSpan(rows, true);
+}
+
+void TCellInfo::SetCols(int cols)
+{
+    SetSpan(cols, false);
+}
+
+void TCellInfo::SetSpan(int span, bool alongRows)
+{
+    if (span < 1)
+        return;
+    EnsureCellStyle();
+    // The old span is dissolved first; the new one is marked again below.
+    ClearMergedCells();
+    TCellRec &rec = *m_style;
+    int &own = alongRows ? rec.Rows : rec.Cols;
+    int &across = alongRows ? rec.Cols : rec.Rows;
+    // Spans never reach past the sheet's edge.
+    const int ownRoom = alongRows ? m_grid->GetRows() - m_row : m_grid->GetCols() - m_col;
+    const int acrossRoom = alongRows ? m_grid->GetCols() - m_col : m_grid->GetRows() - m_row;
+    span = qMax(1, qMin(span, ownRoom));
+    across = qMax(1, qMin(across, acrossRoom));
+    if (span > 1)
+        m_grid->AddMergedCell(this);
+
+    if (span > own) {
+        // A growing span swallows every merge it touches; when that puts
+        // another cell at the top-left, the merge belongs to that cell.
+        const int height = alongRows ? span : rec.Rows;
+        const int width = alongRows ? rec.Cols : span;
+        const TGridRange range =
+            GrowRangeByMerges(*m_grid, TGridRange{m_row, m_col, m_row + height - 1, m_col + width - 1});
+        const int grownHeight = range.Bottom - range.Top + 1;
+        const int grownWidth = range.Right - range.Left + 1;
+        if (range.Top != m_row || range.Left != m_col) {
+            if (TCellInfo *corner = m_grid->EnsureCell(range.Top, range.Left)) {
+                corner->SetRows(grownHeight);
+                corner->SetCols(grownWidth);
+            }
+            return;
+        }
+        span = alongRows ? grownHeight : grownWidth;
+        across = qMax(across, alongRows ? grownWidth : grownHeight);
+    }
+    own = span;
+
+    {
+        TCustomVorGrid::TUpdateGuard lock(*m_grid, TCustomVorGrid::TUpdateGuard::Lower);
+        MarkMergedCells();
+    }
+    // Everything from the neighbour before the span on is repainted: the
+    // span's edges join the cells there.
+    if (m_grid->GetUpdateCount() == 0) {
+        if (alongRows)
+            m_grid->InvalidateFromRow(MergeStart(*m_grid, m_row - 1, true));
+        else
+            m_grid->InvalidateFromCol(MergeStart(*m_grid, m_col - 1, false));
+    }
+    if (rec.Rows == 1 && rec.Cols == 1)
+        m_grid->RemoveMergedCell(this);
+}
+
+TGridRange TCellInfo::SpanRange() const
+{
+    const TGridRange single{m_row, m_col, m_row, m_col};
+    if (!IsShownCell()) {
+        // Only a shown master answers for its span, so marks that point
+        // at each other can never loop.
+        const TCellInfo *master = m_grid->GetCell(GetMergeMasterRow(), GetMergeMasterCol());
+        return master && master != this && master->IsShownCell() ? master->SpanRange() : single;
+    }
+    int lastRow = m_row + GetRows() - 1;
+    int lastCol = m_col + GetCols() - 1;
+    if (lastRow == m_row && lastCol == m_col)
+        return single;
+
+    // Frozen bands exist outside the invoice layout. A span that starts in a
+    // band and whose end is scrolled under it shows only its frozen part; a
+    // span that starts under the band and reaches into view shows from the
+    // first scrolling row (column).
+    const bool frozen = m_grid->GetGridType() != gtInvoice;
+    const bool frozenRows = frozen && m_grid->GetFixRowCount() > 0;
+    const bool frozenCols = frozen && m_grid->GetFixColCount() > 0;
+    const int lastFrozenRow = m_grid->GetFixRowCount() - 1;
+    const int lastFrozenCol = m_grid->GetFixColCount() - 1;
+    const int topRow = m_grid->m_topRow;
+    const int leftCol = m_grid->m_leftCol;
+    if (frozenRows && m_row <= lastFrozenRow && lastRow > lastFrozenRow && lastRow < topRow)
+        lastRow = lastFrozenRow;
+    if (frozenCols && m_col <= lastFrozenCol && lastCol > lastFrozenCol && lastCol < leftCol)
+        lastCol = lastFrozenCol;
+    int firstRow = m_row;
+    int firstCol = m_col;
+    if (frozenRows && m_row > lastFrozenRow && m_row < topRow && lastRow >= topRow)
+        firstRow = topRow;
+    if (frozenCols && m_col > lastFrozenCol && m_col < leftCol && lastCol >= leftCol)
+        firstCol = leftCol;
+    return TGridRange{firstRow, firstCol, lastRow, lastCol};
 }

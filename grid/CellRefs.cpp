@@ -19,30 +19,16 @@ QString UpperCharwise(const QString &text)
     return result;
 }
 
-// One piece of a formula cut at its operators: a cell reference comes back moved
-// by rowOffset rows, anything else as it was. A reference that cannot move
-// (its row would fall outside 0 .. INT_MAX - 1, or its row number does not fit an
-// int) keeps its text, so that a formula never loses a reference.
-QString ShiftedPiece(const QString &piece, int rowOffset)
+// Blanks and control characters at both ends, as the formula code trims.
+QStringView TrimmedView(QStringView text)
 {
-    if (piece.isEmpty())
-        return piece;
-    const AnsiString ansi = ToAnsi(piece);
-    if (!IsCellRefText(ansi))
-        return piece;
-    int column = -1;
-    int row = -1;
-    try {
-        ParseCellRef(ansi, column, row);
-    } catch (const EConvertError &) {
-        return piece;
-    }
-    if (column < 0 || row < 0)
-        return piece;
-    const qint64 newRow = qint64(row) - 1 + rowOffset;
-    if (newRow < 0 || newRow >= INT_MAX)
-        return piece;
-    return CellName(int(newRow), column);
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= u' ')
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= u' ')
+        --end;
+    return text.mid(begin, end - begin);
 }
 } // namespace
 
@@ -154,21 +140,79 @@ QString ShiftFormulaRows(const QString &formula, int rowOffset)
 {
     if (!StartsAsFormula(formula))
         return formula;
-    static const QString separators = QStringLiteral("!%&()*+,-/:^");
+    const QList<TFormulaPiece> pieces = SplitFormulaPieces(formula.mid(1));
     QString result = QStringLiteral("=");
-    QString piece;
-    for (qsizetype i = 1; i < formula.size(); ++i) {
-        const QChar c = formula.at(i);
-        if (c.unicode() > 255 || separators.contains(c)) {
-            result += ShiftedPiece(piece, rowOffset);
-            result += c;
-            piece.clear();
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString &text = pieces[i].Text;
+        int row = -1;
+        int column = -1;
+        bool isCell = false;
+        try {
+            isCell = FormulaPieceCell(pieces, i, row, column);
+        } catch (const EConvertError &) {
+            // A row number beyond int: kept as written.
+        }
+        // A reference that cannot move (above row 0, or past the rows an int
+        // can number) keeps its text, so a formula never loses a reference.
+        const qint64 newRow = qint64(row) - 1 + rowOffset;
+        if (!isCell || row < 1 || newRow < 0 || newRow >= INT_MAX) {
+            result += text;
+            continue;
+        }
+        const QStringView core = TrimmedView(text);
+        const qsizetype lead = core.data() - text.constData();
+        result += text.left(lead) + CellName(int(newRow), column) + text.mid(lead + core.size());
+    }
+    return result;
+}
+
+QList<TFormulaPiece> SplitFormulaPieces(const QString &body)
+{
+    static const QString separators = QStringLiteral("!%&()*+,-/:^");
+    QList<TFormulaPiece> pieces;
+    QString operand;
+    auto flushOperand = [&] {
+        if (!operand.isEmpty())
+            pieces.append({TFormulaPiece::Operand, operand});
+        operand.clear();
+    };
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c == u'"') {
+            flushOperand();
+            qsizetype close = body.indexOf(u'"', i + 1);
+            close = close < 0 ? body.size() - 1 : close;
+            pieces.append({TFormulaPiece::Quoted, body.mid(i, close - i + 1)});
+            i = close;
+        } else if (CharOrStar(c.unicode()) == '*' || separators.contains(c)) {
+            flushOperand();
+            pieces.append({TFormulaPiece::Separator, QString(c)});
         } else {
-            piece += c;
+            operand += c;
         }
     }
-    result += ShiftedPiece(piece, rowOffset);
-    return result;
+    flushOperand();
+    return pieces;
+}
+
+bool FormulaPieceCell(const QList<TFormulaPiece> &pieces, qsizetype index, int &row, int &column)
+{
+    row = column = -1;
+    if (index < 0 || index >= pieces.size() || pieces[index].Kind != TFormulaPiece::Operand)
+        return false;
+    const qsizetype next = index + 1;
+    if (next < pieces.size() && pieces[next].Kind == TFormulaPiece::Separator && pieces[next].Text == QLatin1String("("))
+        return false;
+    const AnsiString text = TrimmedView(pieces[index].Text).toLatin1();
+    // Letters and digits only, so Latin-1 loses nothing that could name a cell.
+    if (!IsCellRefText(text))
+        return false;
+    ParseCellRef(text, column, row);
+    if (column < 0 || row < 0) {
+        row = column = -1;
+        return false;
+    }
+    return true;
 }
 
 void SplitToStrings(const QString &text, const QString &separator, QStringList &list)

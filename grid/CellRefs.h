@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -44,8 +45,30 @@ QString StripLiteralQuote(const QString &text);
 
 // The formula with every cell reference moved down by rowOffset rows; a text
 // that is no formula comes back unchanged. References that would move above row
-// 0 (or past the largest row) are left as written.
+// 0 (or past the largest row), function names and quoted texts are left as
+// written; blanks around a reference stay where they were.
 QString ShiftFormulaRows(const QString &formula, int rowOffset);
+
+// A formula body (the text after "=") cut for reference work. Each of the
+// characters ! % & ( ) * + , - / : ^ and every character above code 255 is a
+// Separator piece of its own; a double-quoted text, quotes included, is one
+// Quoted piece (an unclosed one runs to the end) and never names a cell; the
+// text between is an Operand piece, blanks included. Joining the pieces gives
+// the body back.
+struct TFormulaPiece
+{
+    enum TKind : quint8 { Operand, Separator, Quoted };
+    TKind Kind = Operand;
+    QString Text;
+};
+QList<TFormulaPiece> SplitFormulaPieces(const QString &body);
+
+// Whether pieces[index] names a cell: an Operand whose text without the blanks
+// around it is a cell reference (IsCellRefText) whose column and row both
+// parse, and which is no function name (a "(" does not follow it: LOG10(x)).
+// The row comes back 1-based as written (0 for "A0"). Throws EConvertError for
+// a row number beyond int, as ParseCellRef does.
+bool FormulaPieceCell(const QList<TFormulaPiece> &pieces, qsizetype index, int &row, int &column);
 
 // Clears the list, then adds every piece before an occurrence of the separator
 // (empty pieces included) and the piece after the last one when it is not empty.

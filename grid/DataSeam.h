@@ -43,6 +43,18 @@ public:
     // is bound to nothing writable. Dataset errors propagate as exceptions.
     virtual bool WriteFieldText(int row, int col, const QString &text) { return false; }
 
+    // The Boolean value of a cell's bound Boolean field (master field, else the
+    // detail record's column field); false when there is none.
+    virtual bool FieldBoolValue(int row, int col, bool &value) const { return false; }
+    // Writes a Boolean into the bound field as WriteFieldText writes text.
+    virtual bool WriteFieldBool(int row, int col, bool value) { return false; }
+    // The edit mask of the bound field (master field, else the column's bound
+    // field for a detail cell); false when the cell has none.
+    virtual bool FieldEditMask(int row, int col, QString &mask) const { return false; }
+    virtual bool SetFieldEditMask(int row, int col, const QString &mask) { return false; }
+    // The grouped rows, first and last inclusive; false when not grouped.
+    virtual bool GroupedRowRange(int &first, int &last) const { return false; }
+
     // A field of that name exists in DataSource's active dataset.
     virtual bool HasField(const QString &fieldName) const { return false; }
 

@@ -150,12 +150,17 @@ TCellType TCustomVorGrid::DefaultCellType(int row, int col) const
 
 void TCustomVorGrid::AddFormulaCell(TCellInfo *cell)
 {
-    if (cell && m_formulaCells.IndexOf(cell) < 0)
+    if (cell && !cell->m_inFormulaList) {
         m_formulaCells.Add(cell);
+        cell->m_inFormulaList = true;
+    }
 }
 
 void TCustomVorGrid::RemoveFormulaCell(TCellInfo *cell)
 {
+    if (!cell->m_inFormulaList)
+        return;
+    cell->m_inFormulaList = false;
     const int index = m_formulaCells.LastIndexOf(cell);
     if (index >= 0)
         m_formulaCells.Delete(index);

@@ -205,42 +205,18 @@ QRect TCustomVorGrid::CellSpanRect(int row, int col) const
     if (IsInvalidCell(row, col))
         return QRect();
     const TCellInfo *cell = GetCell(row, col);
-    if (cell && !cell->IsShownCell()) {
-        const TCellInfo *master = GetCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
-        if (!master || master == cell || !master->IsShownCell())
-            return CellRect(row, col);
-        cell = master;
-        row = cell->GetRow();
-        col = cell->GetCol();
-    }
-    if (!cell || (cell->GetRows() <= 1 && cell->GetCols() <= 1))
+    if (!cell)
         return CellRect(row, col);
-
-    int lastRow = qMin(row + cell->GetRows() - 1, m_rows - 1);
-    int lastCol = qMin(col + cell->GetCols() - 1, m_cols - 1);
-    int firstRow = row;
-    int firstCol = col;
-    // A span that reaches from the frozen band into the scrolling rows ends
-    // at the band while its end is scrolled out of view; one that starts in
-    // the scrolled-out rows starts at the first scrolling row in view.
-    const int frozenRows = FrozenRowCount();
-    if (frozenRows > 0) {
-        if (row <= frozenRows - 1 && lastRow > frozenRows - 1 && lastRow < m_topRow)
-            lastRow = frozenRows - 1;
-        if (row >= frozenRows && row < m_topRow && lastRow >= m_topRow)
-            firstRow = m_topRow;
-    }
-    const int frozenCols = FrozenColCount();
-    if (frozenCols > 0) {
-        if (col <= frozenCols - 1 && lastCol > frozenCols - 1 && lastCol < m_leftCol)
-            lastCol = frozenCols - 1;
-        if (col >= frozenCols && col < m_leftCol && lastCol >= m_leftCol)
-            firstCol = m_leftCol;
-    }
+    // The cells bounding the span as it shows (frozen bands cut it).
+    TGridRange range = cell->SpanRange();
+    if (range.Top == range.Bottom && range.Left == range.Right)
+        return CellRect(range.Top, range.Left);
+    range.Bottom = qMin(range.Bottom, m_rows - 1);
+    range.Right = qMin(range.Right, m_cols - 1);
     // Corner cells are taken without the hidden rule: a span whose first or
     // last row is hidden still shows the rest of its area.
-    const QRect first = CellBounds(firstRow, firstCol, true);
-    const QRect last = CellBounds(lastRow, lastCol, true);
+    const QRect first = CellBounds(range.Top, range.Left, true);
+    const QRect last = CellBounds(range.Bottom, range.Right, true);
     const QRect span = MakeRect(first.left(), first.top(), RightEdge(last), BottomEdge(last));
     return span.width() > 0 && span.height() > 0 ? span : QRect();
 }

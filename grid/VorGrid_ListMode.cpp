@@ -49,20 +49,17 @@ bool GroupRuleAllowsLine(const TGridRow &row, int col, TLineSide side)
     }
 }
 
+// Column col is a key column of the grouping and row lies in the grouped rows.
+bool InGroupedArea(const TCustomVorGrid &grid, int row, int col)
+{
+    const TVorColumn *column = grid.GetColumn(col);
+    int first = 0;
+    int last = -1;
+    return column && column->GetGrouped() && grid.DataSeam().GroupedRowRange(first, last) && row >= first &&
+           row <= last;
+}
+
 } // namespace
-
-void TCustomVorGrid::SetGroupedRowRange(int first, int last)
-{
-    m_groupFirstRow = first;
-    m_groupLastRow = last;
-}
-
-bool TCustomVorGrid::InGroupedArea(int row, int col) const
-{
-    const TVorColumn *column = GetColumn(col);
-    return column && column->GetGrouped() && m_groupFirstRow >= 0 && row >= m_groupFirstRow &&
-           row <= m_groupLastRow;
-}
 
 TColor TCustomVorGrid::CellBackColor(int row, int col) const
 {
@@ -78,13 +75,11 @@ bool TCustomVorGrid::CellBottomLine(int row, int col)
     if (IsInvalidCell(row, col))
         return true;
     const TGridRow *record = GetRowRecord(row);
-    if (record && InGroupedArea(row, col) && !GroupRuleAllowsLine(*record, col, TLineSide::Bottom))
+    if (record && InGroupedArea(*this, row, col) && !GroupRuleAllowsLine(*record, col, TLineSide::Bottom))
         return false;
     bool line = true;
-    if (const TCellInfo *cell = GetCell(row, col)) {
-        const TCellRec *rec = cell->GetStyleRecord();
-        line = !rec || rec->Flag(cfBottomLine);
-    }
+    if (const TCellInfo *cell = GetCell(row, col))
+        line = cell->GetBottomLine();
     if (OnGetCellData) {
         m_layoutCellData.Clear();
         OnGetCellData(this, row, col, m_layoutCellData);
@@ -99,13 +94,11 @@ bool TCustomVorGrid::CellTopLine(int row, int col)
     if (IsInvalidCell(row, col))
         return true;
     const TGridRow *record = GetRowRecord(row);
-    if (record && InGroupedArea(row, col) && !GroupRuleAllowsLine(*record, col, TLineSide::Top))
+    if (record && InGroupedArea(*this, row, col) && !GroupRuleAllowsLine(*record, col, TLineSide::Top))
         return false;
     bool line = true;
-    if (const TCellInfo *cell = GetCell(row, col)) {
-        const TCellRec *rec = cell->GetStyleRecord();
-        line = !rec || rec->Flag(cfTopLine);
-    }
+    if (const TCellInfo *cell = GetCell(row, col))
+        line = cell->GetTopLine();
     if (OnGetCellData) {
         m_layoutCellData.Clear();
         OnGetCellData(this, row, col, m_layoutCellData);

@@ -494,6 +494,7 @@ void TCustomVorGrid::InsertRows(int row, int count, bool copyFormat)
             UnmarkGrownMasters(grown);
         }
     }
+    ShiftFormulaReferences(row, count, 1, false, true);
     InvalidateFromRow(row - 1);
 }
 
@@ -564,6 +565,7 @@ void TCustomVorGrid::InsertCols(int col, int count)
             UnmarkGrownMasters(grown);
         }
     }
+    ShiftFormulaReferences(col, count, 2, false, true);
     InvalidateFromCol(col - 1);
 }
 
@@ -673,6 +675,7 @@ void TCustomVorGrid::DeleteRow(int row)
 
     RefreshMerges();
     UpdatePageHeight();
+    ShiftFormulaReferences(row, 1, 3, false, true);
     InvalidateFromRow(row - 1);
 }
 
@@ -763,5 +766,6 @@ void TCustomVorGrid::DeleteCol(int col)
 
     RefreshMerges();
     UpdatePageWidth();
+    ShiftFormulaReferences(col, 1, 4, false, true);
     InvalidateFromCol(col - 1);
 }

@@ -73,9 +73,8 @@ void TCustomVorGrid::RecalcFormulas(bool force)
         return;
     if (!force && !HasOption(vgoAutoCalFormula))
         return;
-    // One pass over FormulaCells; the evaluation of each cell belongs to the
-    // formula code, which hooks in here.
     ++m_formulaPassCount;
+    RunFormulaPass();
 }
 
 TCustomVorGrid::TUpdateGuard::TUpdateGuard(TCustomVorGrid &grid, Mode mode)

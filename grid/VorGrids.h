@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "grid/CalcExpr.h"
 #include "grid/CellData.h"
 #include "grid/CellInfo.h"
 #include "grid/DataSeam.h"
@@ -25,6 +26,7 @@
 
 class Picture;
 class TCustomVorGrid;
+class TFormulaPass;
 
 enum TScrollStyle : quint8 { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TBorderStyle : quint8 { bsNone, bsSingle };
@@ -45,9 +47,6 @@ using TGetAlignmentEvent = std::function<void(TCustomVorGrid *sender, int row, i
                                               TAlignment &horzAlign, TVerAlignment &vertAlign)>;
 using TGetReadOnlyEvent = std::function<void(TCustomVorGrid *sender, int row, int col, bool &readOnly)>;
 using TGetCellDataEvent = std::function<void(TCustomVorGrid *sender, int row, int col, TCellData &data)>;
-using TOnEvaluate = std::function<void(TCustomVorGrid *sender, const QString &eval,
-                                       const QList<Variant> &args, int argCount, Variant &value,
-                                       bool &done)>;
 using TRowTitleEvent = std::function<void(TCustomVorGrid *sender, int row)>;
 using TColumnTitleEvent = std::function<void(TCustomVorGrid *sender, int col)>;
 using TGetPageBreakEvent = std::function<void(TCustomVorGrid *sender, int row, bool &toBreak)>;
@@ -60,6 +59,15 @@ using TExportCellEvent = std::function<void(TCustomVorGrid *sender, int row, int
 // as they are and show their stored text.
 using TCellRichEditFactory = std::function<std::unique_ptr<ICellRichEdit>()>;
 
+// The strip just outside one side of the table where a 3-pixel outer frame
+// may have been drawn; Cells are the cells along that side (inclusive).
+struct TTableEdgeDamage
+{
+    TCellSide Side = TCellSide::Left;
+    TGridRange Cells;
+    bool operator==(const TTableEdgeDamage &) const = default;
+};
+
 // What the sheet asked to repaint since the damage was last cleared; the
 // painting code turns it into widget updates. Cells are (column, row) points.
 struct TGridDamage
@@ -70,6 +78,7 @@ struct TGridDamage
     QList<int> ColsFrom;    // everything from this column right
     int WholeGrid = 0;      // full repaints requested
     int ColumnTitleBar = 0; // column-title bar repaints requested
+    QList<TTableEdgeDamage> TableEdges; // distinct entries only
     // Client rectangles handed to the widget's update, already grown and cut
     // to the client area (right and bottom edges excluded).
     QList<QRect> Rects;
@@ -77,7 +86,7 @@ struct TGridDamage
     bool IsEmpty() const
     {
         return Cells.isEmpty() && Ranges.isEmpty() && RowsFrom.isEmpty() && ColsFrom.isEmpty() && WholeGrid == 0 &&
-               ColumnTitleBar == 0 && Rects.isEmpty();
+               ColumnTitleBar == 0 && TableEdges.isEmpty() && Rects.isEmpty();
     }
 };
 
@@ -91,7 +100,8 @@ struct TGridDamage
 // insert, delete, index helpers), VorGrid_RowRecord.cpp (row record bytes),
 // VorGrid_Update.cpp (update bracket and repaint requests), VorGrid_Cells.cpp
 // (cell-level services: names, formula and merge lists, rich-edit pool,
-// defaults by column, message box, consistency check), VorGrid_Geometry.cpp
+// defaults by column, message box, consistency check), VorGrid_Formulas.cpp
+// (recalculation, the evaluator, reference shifting), VorGrid_Geometry.cpp
 // (sizes, positions, cell rectangles, zoom tables, page extent),
 // VorGrid_Units.cpp (unit conversions, unit-aware size and margin setters),
 // VorGrid_Settings.cpp (layout and look settings), VorGrid_Options.cpp,
@@ -208,6 +218,17 @@ public:
     void AddFormulaCell(TCellInfo *cell);
     void RemoveFormulaCell(TCellInfo *cell);
     const TTypedObjList<TCellInfo> &GetFormulaCells() const { return m_formulaCells; }
+    // The chain of formula cells under evaluation (empty between evaluations).
+    const TTypedObjList<TCellInfo> &GetFormulaStack() const { return m_formulaStack; }
+    // The sheet's one formula evaluator; its OnEvaluate hands every call on to
+    // the sheet's OnEvaluate (VorGrid_Formulas.cpp).
+    TCalcExpression &GetExpression();
+    // Rewrites the references of every listed formula after Count rows (Kind 1)
+    // or columns (Kind 2) were inserted at Start, or deleted from Start (Kinds 3
+    // and 4); ClampOnly pulls row references below the data area back to its
+    // last row instead. Recalculates afterwards when Recalc is set and a
+    // reference changed.
+    void ShiftFormulaReferences(int start, int count, int kind, bool clampOnly, bool recalc);
     void AddMergedCell(TCellInfo *cell);
     void RemoveMergedCell(TCellInfo *cell);
     const TTypedObjList<TCellInfo> &GetMergeList() const { return m_mergeList; }
@@ -309,6 +330,7 @@ public:
     bool GetShowGroupFooter() const { return m_showGroupFooter; }
     bool GetAutoShowBlobField() const { return m_autoShowBlobField; }
     bool GetIncludeHiddenData() const { return m_includeHiddenData; }
+    void SetIncludeHiddenData(bool value);
     bool GetExportHiddenRow() const { return m_exportHiddenRow; }
     bool GetExportHiddenCol() const { return m_exportHiddenCol; }
     int GetSortBeginRow() const { return m_sortBeginRow; }
@@ -455,12 +477,6 @@ public:
     bool CellTopLine(int row, int col);
     // Millimetres; the twips value follows.
     void SetRTFLineSpace(double millimetres);
-    // The grouped area, written by grouping (-1 when none); rows inclusive.
-    void SetGroupedRowRange(int first, int last);
-    int GetGroupFirstRow() const { return m_groupFirstRow; }
-    int GetGroupLastRow() const { return m_groupLastRow; }
-    // Column col is grouped and row lies in the grouped area.
-    bool InGroupedArea(int row, int col) const;
     TCellData &GetPaintCellData() { return m_paintCellData; }
     TCellData &GetLayoutCellData() { return m_layoutCellData; }
 
@@ -507,6 +523,7 @@ protected:
     friend class TCellInfo;
     friend class TVorColumn;
     friend class TVorColumnTitle;
+    friend class TFormulaPass;
 
     // Raises UpdateCount for a scope and lowers it again on every way out.
     // Mode Lower only lowers; Unlock recalculates formulas when it reaches 0
@@ -577,6 +594,8 @@ protected:
                         std::vector<TCellInfo *> &grownMasters);
     void UnmarkGrownMasters(std::vector<TCellInfo *> &grownMasters);
     void SettleCurrentCellAfterDelete();
+    // One walk of the formula-cell list (VorGrid_Formulas.cpp).
+    void RunFormulaPass();
 
     // Fields in the order the sheet declares them (see the .cpp files for who
     // writes which).
@@ -642,7 +661,7 @@ protected:
     int m_titleWidth = 40;
     int m_titleHeight = 20;
     TTypedObjList<TCellInfo> m_formulaCells;
-    TObjList m_formulaStack;
+    TTypedObjList<TCellInfo> m_formulaStack;
     QStringList m_columnTitles;
     TAlignment m_columnTitleAlign = taCenter;
     FontData m_columnTitleFont;
@@ -701,8 +720,6 @@ protected:
     bool m_designMode = false;
     bool m_columnsSetByUser = false;
     int m_rtfLineSpaceTwips = 0;
-    int m_groupFirstRow = -1;
-    int m_groupLastRow = -1;
     QRect m_rowTitleBarRect;
     QRect m_columnTitleBarRect;
 
@@ -717,6 +734,11 @@ protected:
     std::unique_ptr<TGridDataSeam> m_dataSeam;
     TGridDamage m_damage;
     int m_formulaPassCount = 0;
+    // Created on first use (GetExpression).
+    std::unique_ptr<TCalcExpression> m_expression;
+    // The recalculation under way (it lives on the stack of its caller); nil
+    // between recalculations.
+    TFormulaPass *m_formulaPass = nullptr;
     bool m_destroying = false;
 };
 

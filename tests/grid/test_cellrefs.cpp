@@ -104,7 +104,9 @@ TEST(ShiftFormulaRows, MovesEveryReference)
         {u"=A1+SUM(B2:B3)", 2, u"=A3+SUM(B4:B5)"},
         {u"A1+B2", 2, u"A1+B2"},                           // no formula
         {u"=A3*2", -2, u"=A1*2"},
-        {u"=A1 + B1", 1, u"=A1 + B1"},                    // pieces are not trimmed
+        {u"=A1 + B1", 1, u"=A2 + B2"},                    // blanks stay where they were
+        {u"=LOG10(A1)+ATAN2(B2,1)", 1, u"=LOG10(A2)+ATAN2(B3,1)"}, // function names stay
+        {u"=\"x-A1-y\"&A1", 1, u"=\"x-A1-y\"&A2"},          // quoted texts stay
         {u"=Sheet1!C5^2", 1, u"=SHEET2!C6^2"},            // "Sheet1" reads as a reference too
         {u"=A1&\"合计\"&B2", 1, u"=A2&\"合计\"&B3"},      // wide characters cut pieces
         {u"=A2-A1", -1, u"=A1-A1"},                       // a row would go above row 0: kept

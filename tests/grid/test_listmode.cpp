@@ -5,6 +5,18 @@
 
 namespace {
 
+class GroupedRowsSeam : public TGridDataSeam
+{
+public:
+    bool IsGrouped() const override { return true; }
+    bool GroupedRowRange(int &first, int &last) const override
+    {
+        first = 1;
+        last = 4;
+        return true;
+    }
+};
+
 // A sheet whose columns 0..2 are grouped over rows 1..4; row 5 lies outside
 // the grouped area and column 3 is not grouped.
 class ListModeTest : public ::testing::Test
@@ -16,7 +28,7 @@ protected:
     {
         for (int c = 0; c < 3; ++c)
             grid.GetColumn(c)->SetGrouped(true);
-        grid.SetGroupedRowRange(1, 4);
+        grid.SetDataSeam(std::make_unique<GroupedRowsSeam>());
     }
     void SetRow(int row, int kind, int level, int expanded, int groupEndLevel)
     {
