@@ -305,6 +305,23 @@ void TCustomVorGrid::UpdatePageExtent()
     m_suppressScrollSync = suppressed;
 }
 
+void TCustomVorGrid::RecalcColLayout(int fromCol)
+{
+    const bool suppressed = m_suppressScrollSync;
+    m_suppressScrollSync = true;
+    UpdatePageWidth();
+    UpdateScrollBars();
+    m_suppressScrollSync = suppressed;
+    UpdateLeftTop();
+    if (m_showPagesLine)
+        RefreshPageLines();
+    if (m_updateCount == 0) {
+        LayoutTitlePanels();
+        InvalidateFromCol(fromCol);
+    }
+    RepositionEmbeddedObjects();
+}
+
 void TCustomVorGrid::LayoutTitlePanels()
 {
     if (m_gridType == gtInvoice)

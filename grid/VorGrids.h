@@ -372,6 +372,8 @@ public:
     void SetBottomSpace(int pixels);
     void SetTitleWidth(int pixels);
     void SetTitleHeight(int pixels);
+    // Outside gtInvoice the title sizes are the spaces and the scroll origin.
+    void ApplyTitleSizes();
     // Stored as given; FrozenRowCount/FrozenColCount bound them by the sheet.
     void SetFixRowCount(int value);
     void SetFixColCount(int value);
@@ -444,6 +446,9 @@ public:
     int ZoomedTotalWidth() const;
     int ZoomedTitleHeight() const;
     void UpdatePageExtent();
+    // After column widths changed: page width, scroll bars, what is in view,
+    // and a repaint from the merge-widened left edge of fromCol.
+    void RecalcColLayout(int fromCol);
     // Places the two title bars (client pixels; empty for gtInvoice).
     void LayoutTitlePanels();
     QRect GetRowTitleBarRect() const { return m_rowTitleBarRect; }
@@ -569,7 +574,6 @@ protected:
     // Cell edges without the hidden rule; frozenRule keeps frozen rows and
     // columns at the title bars.
     QRect CellBounds(int row, int col, bool frozenRule) const;
-    void ApplyTitleSizes();
     void ResetScrollOrigin();
     // The work of the outermost EndUpdate: deferred row layout, title bars,
     // one full repaint.

@@ -127,6 +127,8 @@ TEST(GridUnits, HiddenRowsAndColumnsKeepTheirSizeThroughAUnitChange)
     EXPECT_EQ(grid.ColWidth(1), 60);
     // ... and one hidden there keeps it through the way back to pixels.
     grid.GetColumn(1)->SetVisible(false);
+    EXPECT_EQ(grid.ColWidth(1), 60) << "a hidden column reads the width it shows with";
+    EXPECT_EQ(grid.GetColumn(1)->GetWidth(), 0);
     grid.SetUnitType(utPixel);
     EXPECT_DOUBLE_EQ(grid.ColWidthUnits(1), 60.0);
     grid.GetColumn(1)->SetVisible(true);
@@ -455,6 +457,18 @@ TEST_F(GridRepaintTest, ARowHeightRepaintsFromThatRowDown)
     ASSERT_EQ(grid.GetDamage().Rects.size(), 1);
     EXPECT_EQ(grid.GetDamage().Rects.first(), expected);
     EXPECT_EQ(grid.GetDamage().WholeGrid, 0) << "never the whole sheet";
+}
+
+TEST_F(GridRepaintTest, AColumnWidthRepaintsFromThatColumnRight)
+{
+    grid.SetColWidth(2, 80);
+    ASSERT_EQ(grid.GetDamage().Rects.size(), 1);
+    EXPECT_EQ(grid.GetDamage().Rects.first(), Inflated(MakeRect(10 + 30 + 120, 0, grid.width(), grid.height())));
+    grid.ClearDamage();
+    grid.GetColumn(3)->SetVisible(false);
+    ASSERT_EQ(grid.GetDamage().Rects.size(), 1);
+    EXPECT_EQ(grid.GetDamage().Rects.first(), Inflated(MakeRect(10 + 30 + 120, 0, grid.width(), grid.height())))
+        << "hiding repaints from the column before it";
 }
 
 TEST_F(GridRepaintTest, ARepaintBelowAMergeStartsAtItsMaster)
