@@ -159,15 +159,7 @@ void TCustomVorGrid::ApplyRowHeight(int row, int pixels)
             m_deferredRowLayout = true;
         return;
     }
-    RecalcPositions(1, row);
-    const bool suppressed = m_suppressScrollSync;
-    m_suppressScrollSync = true;
-    UpdatePageHeight();
-    UpdateScrollBars();
-    m_suppressScrollSync = suppressed;
-    UpdateLeftTop();
-    if (m_showPagesLine)
-        RefreshPageLines();
+    LayOutRowsFrom(row);
     LayoutTitlePanels();
     InvalidateFromRow(row);
     RepositionEmbeddedObjects();

@@ -40,19 +40,24 @@ void TCustomVorGrid::EndUpdateNoRecalc()
         FinishUpdate();
 }
 
+void TCustomVorGrid::LayOutRowsFrom(int row)
+{
+    RecalcPositions(1, row);
+    const bool suppressed = m_suppressScrollSync;
+    m_suppressScrollSync = true;
+    UpdatePageHeight();
+    UpdateScrollBars();
+    m_suppressScrollSync = suppressed;
+    UpdateLeftTop();
+    if (m_showPagesLine)
+        RefreshPageLines();
+}
+
 void TCustomVorGrid::FinishUpdate()
 {
     if (m_deferredRowLayout) {
         m_deferredRowLayout = false;
-        RecalcPositions(1, 0);
-        const bool suppressed = m_suppressScrollSync;
-        m_suppressScrollSync = true;
-        UpdatePageHeight();
-        UpdateScrollBars();
-        m_suppressScrollSync = suppressed;
-        UpdateLeftTop();
-        if (m_showPagesLine)
-            RefreshPageLines();
+        LayOutRowsFrom(0);
         RepositionEmbeddedObjects();
     }
     LayoutTitlePanels();

@@ -578,6 +578,9 @@ protected:
     // The work of the outermost EndUpdate: deferred row layout, title bars,
     // one full repaint.
     void FinishUpdate();
+    // Row positions from row down, the page height, scroll bars, left-top
+    // cell and page lines after row heights changed.
+    void LayOutRowsFrom(int row);
     void ApplyMargin(int &margin, int pixels, bool leftOrTop);
     void LayoutChanged();
 
@@ -598,6 +601,10 @@ protected:
                         std::vector<TCellInfo *> &grownMasters);
     void UnmarkGrownMasters(std::vector<TCellInfo *> &grownMasters);
     void SettleCurrentCellAfterDelete();
+    // The current row (column) index after line `deleted` of the old count
+    // went; answers whether the current cell must settle on its new place.
+    static bool ShiftCurrentAfterDelete(int &current, int deleted, int newCount, int &currentIndex);
+    void ClearContent(bool clearRows, bool clearCols);
     // One walk of the formula-cell list (VorGrid_Formulas.cpp).
     void RunFormulaPass();
 
