@@ -27,16 +27,6 @@ namespace {
 const QString EmptyValueMarker = QStringLiteral("\\*_*\\");
 const QString CircularReference = QStringLiteral("循环引用");
 
-QString TrimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool IsAsciiAlnum(QChar c)
 {
@@ -278,7 +268,7 @@ private:
             int row = -1;
             int col = -1;
             if (!FormulaPieceCell(pieces, i, row, col)) {
-                result += TrimBlanks(piece.Text);
+                result += TrimBlanks(piece.Text).toString();
                 continue;
             }
             if (ValueOf(row - 1, col, operand))
@@ -292,13 +282,13 @@ private:
     {
         text.replace(EmptyValueMarker, m_holdsText ? QStringLiteral("\"\"") : QStringLiteral("0"));
         if (text.contains(u'"')) {
-            text = TrimBlanks(text);
+            text = TrimBlanks(text).toString();
             result.Line = FormulaQuotesToLiterals(text);
             result.ZeroWithoutEvaluation = HoldsEmptyCall(WithoutQuotedTexts(text));
             result.Numeric = result.ZeroWithoutEvaluation;
         } else {
             result.ZeroWithoutEvaluation = HoldsEmptyCall(text);
-            result.Line = TrimBlanks(text);
+            result.Line = TrimBlanks(text).toString();
             result.Numeric = true;
         }
     }

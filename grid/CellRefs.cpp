@@ -19,8 +19,9 @@ QString UpperCharwise(const QString &text)
     return result;
 }
 
-// Blanks and control characters at both ends, as the formula code trims.
-QStringView TrimmedView(QStringView text)
+} // namespace
+
+QStringView TrimBlanks(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -30,7 +31,6 @@ QStringView TrimmedView(QStringView text)
         --end;
     return text.mid(begin, end - begin);
 }
-} // namespace
 
 AnsiString ColumnLetters(int column)
 {
@@ -159,7 +159,7 @@ QString ShiftFormulaRows(const QString &formula, int rowOffset)
             result += text;
             continue;
         }
-        const QStringView core = TrimmedView(text);
+        const QStringView core = TrimBlanks(text);
         const qsizetype lead = core.data() - text.constData();
         result += text.left(lead) + CellName(int(newRow), column) + text.mid(lead + core.size());
     }
@@ -203,7 +203,7 @@ bool FormulaPieceCell(const QList<TFormulaPiece> &pieces, qsizetype index, int &
     const qsizetype next = index + 1;
     if (next < pieces.size() && pieces[next].Kind == TFormulaPiece::Separator && pieces[next].Text == QLatin1String("("))
         return false;
-    const AnsiString text = TrimmedView(pieces[index].Text).toLatin1();
+    const AnsiString text = TrimBlanks(pieces[index].Text).toLatin1();
     // Letters and digits only, so Latin-1 loses nothing that could name a cell.
     if (!IsCellRefText(text))
         return false;

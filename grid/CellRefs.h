@@ -17,6 +17,9 @@
 // Positions in texts (WidePosFrom, CharPos, FindChar*) are 1-based, 0 = none.
 
 // Column letters of a 0-based column; empty for a negative column.
+// Blanks and control characters removed at both ends, as formulas are trimmed.
+QStringView TrimBlanks(QStringView text);
+
 AnsiString ColumnLetters(int column);
 QString ColumnLettersW(int column);
 

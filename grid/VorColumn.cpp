@@ -588,12 +588,13 @@ void TVorColumn::ApplyWidth(int pixels)
     if (pixels == m_width || !m_grid->WindowExists())
         return;
     const bool wasZero = m_width == 0;
+    m_grid->RedrawOldFocusCell();
     if (pixels > 0)
         m_visible = true;
     m_width = m_storedWidth = qMax(0, pixels);
     m_grid->RecalcPositions(2, m_index);
-    m_grid->UpdatePageWidth();
-    m_grid->InvalidateFromCol(m_index - 1);
+    // The column's left edge stays where it was: the repaint starts there.
+    m_grid->RecalcColLayout(m_index);
     if (wasZero != (m_width == 0))
         m_grid->RecalcFormulas(false);
     if (!m_grid->GetLoading() && m_grid->OnColWidthChanged)
@@ -610,13 +611,16 @@ void TVorColumn::SetVisible(bool visible)
     if (m_grid->GetUnitType() == utPixel) {
         m_width = visible ? m_storedWidth : 0;
     } else {
+        // The unit size decides; a hidden column keeps the pixels it will
+        // be shown with, so that its width still reads while it is hidden.
         m_phyWidth = visible ? m_savedPhyWidth : 0;
-        m_width = m_storedWidth = m_grid->UnitsToPixelsX(m_phyWidth);
+        if (visible)
+            m_width = m_storedWidth = m_grid->UnitsToPixelsX(m_phyWidth);
+        else
+            m_width = 0;
     }
     m_grid->RecalcPositions(2, m_index);
-    m_grid->UpdatePageWidth();
-    m_grid->InvalidateFromCol(m_index - 1);
-    m_grid->RepositionEmbeddedObjects();
+    m_grid->RecalcColLayout(m_index - 1);
     if (wasZero != (m_width == 0))
         m_grid->RecalcFormulas(false);
     if (!m_grid->GetLoading() && m_grid->OnColVisibleChanged)

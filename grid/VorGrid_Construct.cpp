@@ -87,64 +87,46 @@ void TCustomVorGrid::ResetCurrentCell()
 
 void TCustomVorGrid::ClearGrid()
 {
-    std::lock_guard<QRecursiveMutex> lock(m_cellLock);
-    HideEditor();
-    m_rows = 0;
-    m_cols = 0;
-    m_currentRow = m_currentCol = m_currentIndex = -1;
-    m_focusCellIndex = -1;
-    m_originY = m_topSpace;
-    m_originX = m_leftSpace;
-    FreeAllCells();
-    m_rowRecords.clear();
-    FreeColumns();
-    m_selection = TGridRange();
-    if (m_sortIndicatorCol != -1) {
-        m_sortIndicatorCol = -1;
-        InvalidateColumnTitleBar();
-    }
-    UpdatePageWidth();
-    UpdatePageHeight();
-    InvalidateGrid();
+    ClearContent(true, true);
 }
 
 void TCustomVorGrid::ClearColumns()
 {
-    std::lock_guard<QRecursiveMutex> lock(m_cellLock);
-    HideEditor();
-    m_cols = 0;
-    m_originX = m_leftSpace;
-    m_originY = m_topSpace;
-    m_currentRow = m_currentCol = m_currentIndex = -1;
-    m_focusCellIndex = -1;
-    FreeAllCells();
-    FreeColumns();
-    m_selection = TGridRange();
-    if (m_sortIndicatorCol != -1) {
-        m_sortIndicatorCol = -1;
-        InvalidateColumnTitleBar();
-    }
-    UpdatePageWidth();
-    InvalidateGrid();
+    ClearContent(false, true);
 }
 
 void TCustomVorGrid::ClearRows()
 {
+    ClearContent(true, false);
+}
+
+// Every cell goes whichever of rows and columns is emptied.
+void TCustomVorGrid::ClearContent(bool clearRows, bool clearCols)
+{
     std::lock_guard<QRecursiveMutex> lock(m_cellLock);
     HideEditor();
-    m_rows = 0;
+    if (clearRows)
+        m_rows = 0;
+    if (clearCols)
+        m_cols = 0;
     m_originX = m_leftSpace;
     m_originY = m_topSpace;
     m_currentRow = m_currentCol = m_currentIndex = -1;
     m_focusCellIndex = -1;
     FreeAllCells();
-    m_rowRecords.clear();
+    if (clearRows)
+        m_rowRecords.clear();
+    if (clearCols)
+        FreeColumns();
     m_selection = TGridRange();
     if (m_sortIndicatorCol != -1) {
         m_sortIndicatorCol = -1;
         InvalidateColumnTitleBar();
     }
-    UpdatePageHeight();
+    if (clearCols)
+        UpdatePageWidth();
+    if (clearRows)
+        UpdatePageHeight();
     InvalidateGrid();
 }
 

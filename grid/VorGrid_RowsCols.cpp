@@ -643,31 +643,12 @@ void TCustomVorGrid::DeleteRow(int row)
     }
 
     const int height = m_rowRecords[size_t(row)].Height;
-    const bool wasLast = row == m_rows - 1;
     m_rowRecords.erase(m_rowRecords.begin() + row);
     for (size_t r = size_t(row); r < m_rowRecords.size(); ++r)
         m_rowRecords[r].BottomEdge -= height;
     m_rows -= 1;
 
-    bool settle = false;
-    if (wasLast) {
-        if (m_currentRow == row) {
-            m_currentRow = m_rows - 1;
-            settle = true;
-        }
-    } else if (row == 0) {
-        if (m_currentRow <= 0) {
-            m_currentRow = -1;
-            m_currentIndex = -1;
-        } else {
-            m_currentRow -= 1;
-            settle = true;
-        }
-    } else {
-        if (m_currentRow > row)
-            m_currentRow -= 1;
-        settle = true;
-    }
+    const bool settle = ShiftCurrentAfterDelete(m_currentRow, row, m_rows, m_currentIndex);
     if (m_currentRow >= 0 && m_currentCol >= 0)
         m_currentIndex = CellIndex(m_currentRow, m_currentCol);
     if (settle)
@@ -677,6 +658,28 @@ void TCustomVorGrid::DeleteRow(int row)
     UpdatePageHeight();
     ShiftFormulaReferences(row, 1, 3, false, true);
     InvalidateFromRow(row - 1);
+}
+
+bool TCustomVorGrid::ShiftCurrentAfterDelete(int &current, int deleted, int newCount, int &currentIndex)
+{
+    if (deleted == newCount) { // the last line went
+        if (current != deleted)
+            return false;
+        current = newCount - 1;
+        return true;
+    }
+    if (deleted == 0) {
+        if (current <= 0) {
+            current = -1;
+            currentIndex = -1;
+            return false;
+        }
+        current -= 1;
+        return true;
+    }
+    if (current > deleted)
+        current -= 1;
+    return true;
 }
 
 void TCustomVorGrid::DeleteCol(int col)
@@ -739,26 +742,7 @@ void TCustomVorGrid::DeleteCol(int col)
         column->SetRightEdge(column->GetRightEdge() - width);
     }
 
-    const bool wasLast = col == oldCols - 1;
-    bool settle = false;
-    if (wasLast) {
-        if (m_currentCol == col) {
-            m_currentCol = m_cols - 1;
-            settle = true;
-        }
-    } else if (col == 0) {
-        if (m_currentCol <= 0) {
-            m_currentCol = -1;
-            m_currentIndex = -1;
-        } else {
-            m_currentCol -= 1;
-            settle = true;
-        }
-    } else {
-        if (m_currentCol > col)
-            m_currentCol -= 1;
-        settle = true;
-    }
+    const bool settle = ShiftCurrentAfterDelete(m_currentCol, col, m_cols, m_currentIndex);
     if (m_currentRow >= 0 && m_currentCol >= 0)
         m_currentIndex = CellIndex(m_currentRow, m_currentCol);
     if (settle)

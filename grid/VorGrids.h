@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@
 #include "platform/Variant.h"
 
 class ByteStream;
+class MemoryStream;
 class Picture;
 class TCustomVorGrid;
 class TFormulaPass;
@@ -80,11 +82,14 @@ struct TGridDamage
     int WholeGrid = 0;      // full repaints requested
     int ColumnTitleBar = 0; // column-title bar repaints requested
     QList<TTableEdgeDamage> TableEdges; // distinct entries only
+    // Client rectangles handed to the widget's update, already grown and cut
+    // to the client area (right and bottom edges excluded).
+    QList<QRect> Rects;
 
     bool IsEmpty() const
     {
         return Cells.isEmpty() && Ranges.isEmpty() && RowsFrom.isEmpty() && ColsFrom.isEmpty() && WholeGrid == 0 &&
-               ColumnTitleBar == 0 && TableEdges.isEmpty();
+               ColumnTitleBar == 0 && TableEdges.isEmpty() && Rects.isEmpty();
     }
 };
 
@@ -143,7 +148,12 @@ struct TAnchoredObjectChunk
 // VorGrid_Update.cpp (update bracket and repaint requests), VorGrid_Cells.cpp
 // (cell-level services: names, formula and merge lists, rich-edit pool,
 // defaults by column, message box, consistency check), VorGrid_Formulas.cpp
-// (recalculation, the evaluator, reference shifting).
+// (recalculation, the evaluator, reference shifting), VorGrid_Geometry.cpp
+// (sizes, positions, cell rectangles, zoom tables, page extent),
+// VorGrid_Units.cpp (unit conversions, unit-aware size and margin setters),
+// VorGrid_Settings.cpp (layout and look settings), VorGrid_Options.cpp,
+// VorGrid_ListMode.cpp (attributes of positions without a cell object),
+// VorGrid_Merges.cpp (merging ranges).
 class TCustomVorGrid : public QWidget
 {
 public:
@@ -232,7 +242,10 @@ public:
     void BeginUpdate();
     void EndUpdate();
     void UnlockUpdate();
+    // EndUpdate without the formula pass; a negative count is reset to 0.
+    void EndUpdateNoRecalc();
     int GetUpdateCount() const { return m_updateCount; }
+    bool GetDeferredRowLayout() const { return m_deferredRowLayout; }
     // Runs the formula pass when forced or vgoAutoCalFormula is on, and no
     // update bracket is open.
     void RecalcFormulas(bool force);
@@ -243,6 +256,10 @@ public:
     void ClearDamage() { m_damage = TGridDamage(); }
     void InvalidateGrid();
     void InvalidateColumnTitleBar();
+    // Invalidates rect (client pixels) cut to the client area; false when
+    // nothing of it lies inside. The sheet paints every pixel itself, so
+    // erase changes nothing here.
+    bool InvalidateClientRect(const QRect &rect, bool erase = false);
 
     // --- formula and merge lists
     void AddFormulaCell(TCellInfo *cell);
@@ -268,6 +285,11 @@ public:
     // before that block is deleted or moved; RefreshMerges re-marks afterwards.
     void SplitMergesAtCols(int start, int count);
     void SplitMergesAtRows(int start, int count);
+    // Merging (VorGrid_Merges.cpp). Ranges are inclusive; merges never cut
+    // one another: a range that touches a merge grows over it.
+    void MergeCells(int top, int left, int bottom, int right);
+    void MergeSelection();
+    TGridRange ExpandRangeByMerges(int row1, int col1, int row2, int col2) const;
 
     // --- rich-text controls for cell-text conversion
     static void SetCellRichEditFactory(TCellRichEditFactory factory);
@@ -344,6 +366,9 @@ public:
     // cell chunk.
     bool CellNeedsSaving(TCellInfo *cell, int row, int col);
     TTemplateChunkHooks &GetTemplateChunkHooks() { return m_templateChunkHooks; }
+    // The record of a position: its cell object's, else a "Cell" record made
+    // from the column's defaults and the position's data (CellInfo_Record.cpp).
+    void WriteListCellRecord(int row, int col, MemoryStream &stream);
 
     // Checks the structural invariants (cell list size, cell positions, row
     // records, column indexes and edges, name index); empty when all hold,
@@ -423,8 +448,10 @@ public:
     QString GetVersion() const { return QStringLiteral("6.74"); }
     void SetVersion(const QString &) {}
     const FontData &GetFont() const { return m_font; }
-    void SetFont(const FontData &font) { m_font = font; }
+    // Column titles take the new font too.
+    void SetFont(const FontData &font);
     TColor GetColor() const { return m_color; }
+    void SetColor(TColor color);
     bool GetShowHint() const { return m_showHint; }
     bool GetTabStop() const { return m_tabStop; }
     int GetPageWidth() const { return m_pageWidth; }
@@ -434,6 +461,130 @@ public:
     int GetZoomPercent() const { return m_zoomPercent; }
     // 3 pixels of page shadow in the invoice layout with vgoShadow, else 0.
     int ShadowWidth() const;
+    quint8 GetFocusRed() const { return m_focusRed; }
+    quint8 GetFocusGreen() const { return m_focusGreen; }
+    quint8 GetFocusBlue() const { return m_focusBlue; }
+    int GetRTFLineSpaceTwips() const { return m_rtfLineSpaceTwips; }
+
+    // --- layout and look settings (VorGrid_Settings.cpp, VorGrid_Options.cpp).
+    // Each compares, stores and repaints only outside an update bracket.
+    void SetGridType(TGridType value);
+    void SetLeftSpace(int pixels); // spaces apply to gtInvoice only
+    void SetTopSpace(int pixels);
+    void SetRightSpace(int pixels);
+    void SetBottomSpace(int pixels);
+    void SetTitleWidth(int pixels);
+    void SetTitleHeight(int pixels);
+    // Outside gtInvoice the title sizes are the spaces and the scroll origin.
+    void ApplyTitleSizes();
+    // Stored as given; FrozenRowCount/FrozenColCount bound them by the sheet.
+    void SetFixRowCount(int value);
+    void SetFixColCount(int value);
+    void SetResizeColOnRow(int value);
+    void SetResizeRowOnCol(int value);
+    void SetOptions(TVorGridOptions value);
+    void SetLineColor(TColor color);
+    void SetTitleColor(TColor color);
+    void SetTitleLineColor(TColor color);
+    void SetBackColor(TColor color);
+    void SetShadowColor(TColor color);
+    void SetFocusColor(TColor color);
+    void SetCurrencySymbol(const QString &symbol);
+    void SetCurrencyDecimalSeparatorColor(TColor color);
+    void SetCurrencyThousandSeparatorColor(TColor color);
+    void SetCurrencySeparatorColor(TColor color);
+    void SetCurrencyCellWidth(int value);
+    void SetCurrencyDigits(int value);
+    void SetTileBackGround(bool value);
+    void SetLockBackGround(bool value);
+    void SetMoveDirEnter(TMoveDirectory value) { m_moveDirEnter = value; }
+    void SetHorzScrollTracking(bool value) { m_horzScrollTracking = value; }
+    void SetVertScrollTracking(bool value) { m_vertScrollTracking = value; }
+
+    // --- geometry (VorGrid_Geometry.cpp). Screen pixels. Sheet offsets count
+    // from the top (left) edge of row (column) 0 without margins; client
+    // rectangles exclude their right and bottom edges (MakeRect). Indexes
+    // outside the sheet give 0 sizes.
+    int RowHeight(int row) const;         // the stored height while hidden
+    double RowHeightUnits(int row) const; // in the sheet's unit
+    int RowBottom(int row) const;
+    int ColWidth(int col) const;
+    double ColWidthUnits(int col) const;
+    int ColRight(int col) const;
+    int TotalRowHeight() const;
+    int TotalColWidth() const;
+    bool IsRowVisible(int row) const; // true outside the sheet
+    bool IsColVisible(int col) const;
+    // The row (column) whose extent holds a sheet offset, by bisection over
+    // the cumulative edges; an offset on an edge belongs to the next row; a
+    // 0-pixel row is never found; -1 outside the sheet.
+    int RowAtOffset(int y) const;
+    int ColAtOffset(int x) const;
+    // FixRowCount (FixColCount) as it applies: 0 for gtInvoice, at most Rows (Cols).
+    int FrozenRowCount() const;
+    int FrozenColCount() const;
+    bool HasFrozenRows() const { return FrozenRowCount() > 0; }
+    bool HasFrozenCols() const { return FrozenColCount() > 0; }
+    int ScrollAreaLeft() const;
+    int ScrollAreaTop() const;
+    int FrozenAreaRight() const;
+    int FrozenAreaBottom() const;
+    // Client rectangle of one cell; empty for a hidden row or column or a
+    // position outside the sheet. Frozen rows and columns stay under the title bars.
+    QRect CellRect(int row, int col) const;
+    // The same at the scroll origin for every row and column.
+    QRect UnscrolledCellRect(int row, int col) const;
+    // Sheet offsets at the print zoom (Zoom first), no margins or origin.
+    QRect CellRectForPrint(int row, int col) const;
+    // The cell's whole merged span (a covered cell answers its master's); the
+    // plain cell rectangle without a cell object; empty outside the sheet.
+    QRect CellSpanRect(int row, int col) const;
+    // Sheet offset of the top edge of row (left edge of column) after
+    // widening to the masters of merges that reach into it.
+    int VisibleMergeTopEdge(int row) const;
+    int VisibleMergeLeftEdge(int col) const;
+    // Builds the print-zoom tables.
+    void Zoom(int percent) { SetZoom(percent); }
+    int ZoomedTotalHeight() const;
+    int ZoomedTotalWidth() const;
+    int ZoomedTitleHeight() const;
+    void UpdatePageExtent();
+    // After column widths changed: page width, scroll bars, what is in view,
+    // and a repaint from the merge-widened left edge of fromCol.
+    void RecalcColLayout(int fromCol);
+    // Places the two title bars (client pixels; empty for gtInvoice).
+    void LayoutTitlePanels();
+    QRect GetRowTitleBarRect() const { return m_rowTitleBarRect; }
+    QRect GetColumnTitleBarRect() const { return m_columnTitleBarRect; }
+
+    // --- unit-aware sizes (VorGrid_Units.cpp). Nothing outside the sheet.
+    // Changing the unit converts every unit value; no pixel size changes.
+    void SetUnitType(TUnitType value);
+    void SetRowHeight(int row, int pixels);
+    void SetRowHeightInUnits(int row, double value);
+    // Negative pixels store 0; a positive height shows a hidden row.
+    void ApplyRowHeight(int row, int pixels);
+    void SetColWidth(int col, int pixels);
+    void SetColWidthInUnits(int col, double value);
+    // Margins apply to gtInvoice only.
+    void SetLeftMargin(int pixels);
+    void SetTopMargin(int pixels);
+    void SetRightMargin(int pixels);
+    void SetBottomMargin(int pixels);
+    void SetLeftMarginUnits(double value);
+    void SetTopMarginUnits(double value);
+    void SetRightMarginUnits(double value);
+    void SetBottomMarginUnits(double value);
+
+    // --- attributes of any position, with or without a cell object
+    // (VorGrid_ListMode.cpp)
+    TColor CellBackColor(int row, int col) const;
+    // Whether the position draws its bottom (top) grid line: group rules,
+    // then the cell, then OnGetCellData.
+    bool CellBottomLine(int row, int col);
+    bool CellTopLine(int row, int col);
+    // Millimetres; the twips value follows.
+    void SetRTFLineSpace(double millimetres);
     TCellData &GetPaintCellData() { return m_paintCellData; }
     TCellData &GetLayoutCellData() { return m_layoutCellData; }
 
@@ -508,6 +659,9 @@ protected:
     void LimitDamage();
     void InvalidateFromRow(int row);
     void InvalidateFromCol(int col);
+    // Grows rect by 2 pixels (frames reach past a cell's edge) and invalidates
+    // it inside the client area.
+    void InvalidateRectInflated(const QRect &rect);
     void RepositionEmbeddedObjects() {}
 
     // Template stream steps (VorGrid_Template.cpp, VorGrid_TemplateHeader.cpp).
@@ -518,6 +672,31 @@ protected:
     bool ReadTemplateHeader(ByteStream &in, int version);
     bool ReadHeaderSettings(ByteStream &block, int version);
     void ReadTemplateChunks(ByteStream &in, int version, bool &whole);
+    void WriteCellChunks(ByteStream &out, bool withBodyRows);
+    void ReadCellChunk(int index, ByteStream &payload, int version);
+
+    // Layout steps that the scrolling, page-break and painting code fill in;
+    // geometry calls them where they belong in each change.
+    void UpdateScrollBars() {}
+    void UpdateLeftTop() {}
+    void SetScrollPosition(int /*pos*/, int /*kind*/) {}
+    void RefreshPageLines() {}
+    void RedrawOldFocusCell() {}
+
+    // Geometry helpers (VorGrid_Geometry.cpp, VorGrid_Settings.cpp, VorGrid_Units.cpp).
+    void SetZoom(int percent);
+    // Cell edges without the hidden rule; frozenRule keeps frozen rows and
+    // columns at the title bars.
+    QRect CellBounds(int row, int col, bool frozenRule) const;
+    void ResetScrollOrigin();
+    // The work of the outermost EndUpdate: deferred row layout, title bars,
+    // one full repaint.
+    void FinishUpdate();
+    // Row positions from row down, the page height, scroll bars, left-top
+    // cell and page lines after row heights changed.
+    void LayOutRowsFrom(int row);
+    void ApplyMargin(int &margin, int pixels, bool leftOrTop);
+    void LayoutChanged();
 
     // Row records and columns with default sizes in the current unit.
     TGridRow DefaultRow() const;
@@ -536,6 +715,10 @@ protected:
                         std::vector<TCellInfo *> &grownMasters);
     void UnmarkGrownMasters(std::vector<TCellInfo *> &grownMasters);
     void SettleCurrentCellAfterDelete();
+    // The current row (column) index after line `deleted` of the old count
+    // went; answers whether the current cell must settle on its new place.
+    static bool ShiftCurrentAfterDelete(int &current, int deleted, int newCount, int &currentIndex);
+    void ClearContent(bool clearRows, bool clearCols);
     // One walk of the formula-cell list (VorGrid_Formulas.cpp).
     void RunFormulaPass();
 
@@ -661,6 +844,9 @@ protected:
     bool m_tabStop = true;
     bool m_designMode = false;
     bool m_columnsSetByUser = false;
+    int m_rtfLineSpaceTwips = 0;
+    QRect m_rowTitleBarRect;
+    QRect m_columnTitleBarRect;
 
     // Template stream state. RowStored marks the rows that a template's
     // header gave a height, only while the header is read.

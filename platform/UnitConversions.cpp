@@ -42,8 +42,9 @@ double RoundTiesEven(double value)
     return std::fmod(below, 2.0) == 0 ? below : below + 1;
 }
 
-int RoundTiesEvenInt(double value) { return SaturatedInt(RoundTiesEven(value)); }
 } // namespace
+
+int RoundTiesEvenInt(double value) { return SaturatedInt(RoundTiesEven(value)); }
 
 double ScreenPxToMMX(int pixels) { return pixels / double(ScreenDpi::X()) * MMPerInch; }
 

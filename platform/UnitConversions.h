@@ -21,6 +21,10 @@ int InchToScreenPxX(double inches);
 int InchToScreenPxY(double inches);
 int MMToScreenPxRound(double millimetres); // RoundHalfAway instead of ties to even
 
+// The rounding of the screen conversions: nearest whole number, ties to even,
+// whatever the floating-point rounding mode; saturates at the int range, NaN gives 0.
+int RoundTiesEvenInt(double value);
+
 // The value first rounded to four decimals (as a Currency amount, ties to even),
 // then to a whole number with halves away from zero: 2.5 -> 3, -2.5 -> -3,
 // 2.49996 -> 3. Values beyond the Currency range round half away directly and
