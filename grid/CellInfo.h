@@ -10,7 +10,9 @@
 #include "platform/FontData.h"
 
 class ByteStream;
+class MemoryStream;
 class Picture;
+class TFieldReader;
 class TCustomVorGrid;
 class TVorColumn;
 
@@ -305,6 +307,24 @@ public:
     // CellChanged calls it while no update bracket is open.
     void RepaintTableEdges();
 
+    // --- stream record (CellInfo_Record.cpp). The record holds the cell's
+    // texts, pick list, picture, font, every style value, its column's width
+    // and its row's height, and its rich text.
+    // Empties stream, writes the record ("Cell" with a style record, "Cel_"
+    // without) and leaves the position at 0.
+    void WriteCellRecord(MemoryStream &stream) const;
+    // Read one record from the stream's position (the record ends where the
+    // stream does) through the setters, under the update lock. A wrong tag or
+    // a record that ends early stops the reading quietly, keeping what was
+    // applied. ApplySizes: the record's column width and row height are
+    // given to the sheet. The template reader leaves a "Cel_" record on a cell
+    // without a style record to its column defaults; the paste reader applies
+    // every record whole.
+    void ReadCellRecordFromFile(ByteStream &stream, bool applySizes);
+    void ReadCellRecord(ByteStream &stream, bool applySizes);
+    // Text, LeftText and RightText only.
+    void ReadCellTextRecord(ByteStream &stream);
+
     // --- copying (CellInfo_Copy.cpp): content and look of source, keeping
     // this cell's position, merge span and name.
     void AssignCell(const TCellInfo *source);
@@ -342,6 +362,17 @@ private:
     void SetEdge(TEdgeFamily family, TCellSide side, int value, bool createNeighbours);
     // Span setters' shared body; alongRows picks SetRows.
     void SetSpan(int span, bool alongRows);
+    // Record reading steps (CellInfo_Record.cpp).
+    class TRecordReadScope;
+    enum class TRecordSource { Template, Paste };
+    void ReadRecord(ByteStream &stream, bool applySizes, TRecordSource source);
+    bool ReadHeadTexts(TFieldReader &in, int count, QString *cellText);
+    bool ReadFontFields(TFieldReader &in);
+    void ReadStyleFields(TFieldReader &in, bool applySizes, TRecordSource source, const QString &recordText,
+                         TRecordReadScope &scope);
+    void SkipStyleFields(TFieldReader &in, bool applySizes);
+    bool ReadRichTextField(TFieldReader &in);
+    void ApplyRecordSizes(qint32 colWidth, qint32 rowHeight);
     // Picture that a Transparent change would show differently.
     bool HasVisibleGraphic() const;
 

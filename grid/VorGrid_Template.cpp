@@ -129,6 +129,8 @@ QByteArray TCustomVorGrid::SaveToBytes(bool compress, bool withBodyRows)
             WriteChunk(body, 0, settings);
     }
 
+    WriteCellChunks(body, withBodyRows);
+
     const auto writeObjects = [&](const std::function<QList<QByteArray>(TCustomVorGrid &)> &writer) {
         if (!writer)
             return;
@@ -292,6 +294,7 @@ bool TCustomVorGrid::LoadTemplate(const QByteArray &data, bool refuseWhileBound)
 
 void TCustomVorGrid::ReadTemplateChunks(ByteStream &in, int version, bool &whole)
 {
+    const qint64 cellCount = qint64(m_rows) * m_cols;
     while (in.CanRead(8)) {
         const qint32 index = in.ReadInt32();
         const qint32 length = in.ReadInt32();
@@ -304,7 +307,11 @@ void TCustomVorGrid::ReadTemplateChunks(ByteStream &in, int version, bool &whole
         if (length < 4)
             continue;
         const QByteArray tag = payload.Data().left(4);
-        if (tag == PrintTag) {
+        if (tag == CellTag || tag == PlainCellTag) {
+            // A chunk for a slot outside the sheet belongs to no cell.
+            if (index >= 0 && index < cellCount)
+                ReadCellChunk(index, payload, version);
+        } else if (tag == PrintTag) {
             if (m_templateChunkHooks.ReadPrintSettings)
                 m_templateChunkHooks.ReadPrintSettings(*this, payload, version);
         } else if (tag == OleTag) {

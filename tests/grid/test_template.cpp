@@ -685,4 +685,150 @@ TEST_F(Template, LoadingIntoASheetWithTitleRowsKeepsTheFootersOfTheFile)
     EXPECT_EQ(sheet.GetFooterRows(), 2);
 }
 
+// (index, tag) of every chunk of a body.
+QList<QPair<int, QByteArray>> ChunksOf(const QByteArray &body)
+{
+    QList<QPair<int, QByteArray>> chunks;
+    int at = 12 + qFromLittleEndian<qint32>(body.constData() + 8);
+    while (at + 8 <= body.size()) {
+        const qint32 index = qFromLittleEndian<qint32>(body.constData() + at);
+        const qint32 length = qFromLittleEndian<qint32>(body.constData() + at + 4);
+        chunks.append({index, body.mid(at + 8, 4)});
+        at += 8 + length;
+    }
+    return chunks;
+}
+
+TEST_F(Template, CellsRoundTripByteForByteAndValueForValue)
+{
+    Sheet source;
+    source.SetEverySetting();
+    source.SetRows(8);
+    SetEveryCellAttribute(*source.EnsureCell(2, 2));
+    SetCornerTexts(*source.EnsureCell(0, 4));
+    source.EnsureCell(7, 5)->SetText(QStringLiteral("页脚"));
+    source.EnsureCell(5, 0)->SetText(QStringLiteral("=A1+1"));
+    source.EnsureCell(6, 1); // a cell object with nothing of its own
+    const QByteArray saved = source.SaveToBytes();
+
+    Sheet loaded;
+    ASSERT_TRUE(loaded.LoadFromBytes(saved));
+    ExpectSameSheet(source, loaded);
+    for (int r = 0; r < source.GetRows(); ++r) {
+        for (int c = 0; c < source.GetCols(); ++c) {
+            TCellInfo *a = source.GetCell(r, c);
+            if (!a || !source.CellNeedsSaving(a, r, c))
+                continue;
+            SCOPED_TRACE(QStringLiteral("cell %1,%2").arg(r).arg(c).toStdString());
+            ASSERT_NE(loaded.GetCell(r, c), nullptr);
+            ExpectSameCell(*a, *loaded.GetCell(r, c));
+        }
+    }
+    EXPECT_EQ(loaded.SaveToBytes(), saved);
+    EXPECT_EQ(loaded.CellByName(QStringLiteral("金额")), loaded.GetCell(2, 2));
+    ExpectRestored(loaded);
+    ExpectConsistent(loaded);
+    EXPECT_EQ(prompts.CallCount(), 0);
+}
+
+TEST_F(Template, FooterCellsFollowTheTitleRowsWithoutTheBody)
+{
+    Sheet sheet;
+    sheet.SetRows(13);
+    sheet.SetCols(2);
+    sheet.SetTitleRows(2);
+    sheet.SetFooterRows(1);
+    sheet.EnsureCell(0, 1)->SetText(QStringLiteral("标题"));
+    sheet.EnsureCell(6, 0)->SetText(QStringLiteral("正文"));
+    sheet.EnsureCell(12, 1)->SetText(QStringLiteral("合计"));
+    const auto chunks = ChunksOf(BodyOf(sheet.SaveToBytes(true, false)));
+    ASSERT_EQ(chunks.size(), 2);
+    EXPECT_EQ(chunks[0].first, 1);
+    EXPECT_EQ(chunks[1].first, 2 * 2 + 1); // row 2, column 1
+
+    Sheet loaded;
+    ASSERT_TRUE(loaded.LoadFromBytes(sheet.SaveToBytes(true, false)));
+    EXPECT_EQ(loaded.GetCell(2, 1)->GetText(), QStringLiteral("合计"));
+}
+
+TEST_F(Template, SaveProgressVisitsEverySlot)
+{
+    Sheet sheet;
+    sheet.SetRows(3);
+    sheet.SetCols(2);
+    sheet.EnsureCell(1, 1)->SetText(QStringLiteral("x"));
+    QList<QPair<int, int>> calls;
+    sheet.OnSaveProgress = [&](TCustomVorGrid *, int count, int pos) { calls.append({count, pos}); };
+    sheet.SaveToBytes();
+    ASSERT_EQ(calls.size(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(calls[i], qMakePair(5, i));
+}
+
+TEST_F(Template, OldCellFontsAndChunksOutsideTheSheet)
+{
+    const QByteArray record = Bytes()
+                                  .Raw("Cell")
+                                  .A("x")
+                                  .Zeros(5 * 4 + 8)
+                                  .A("MS Sans Serif")
+                                  .I32(9)
+                                  .U8(1)
+                                  .I32(0)
+                                  .Zeros(4);
+    for (int version : {5, 6}) {
+        SCOPED_TRACE(version);
+        OldTemplateWriter writer;
+        writer.Version = version;
+        writer.Chunks = Bytes().I32(1).Block(record).I32(6).Block(record).I32(-1).Block(record);
+        Sheet sheet;
+        ASSERT_TRUE(sheet.LoadFromBytes(Plain(writer.Body())));
+        ASSERT_NE(sheet.GetCell(0, 1), nullptr);
+        EXPECT_EQ(sheet.GetCell(0, 1)->GetText(), QStringLiteral("x"));
+        EXPECT_EQ(sheet.GetCell(0, 1)->GetFont().Name,
+                  version < 6 ? QStringLiteral("Arial") : QStringLiteral("MS Sans Serif"));
+        // Indexes 6 and -1 lie outside a sheet of 3 x 2.
+        int cells = 0;
+        for (int i = 0; i < sheet.GetCellList().GetCount(); ++i)
+            cells += sheet.GetCellList().GetItem(i) != nullptr;
+        EXPECT_EQ(cells, 1);
+    }
+}
+
+TEST_F(Template, ACoveredCellDoesNotOverwriteTheFramesOfItsMaster)
+{
+    Sheet source;
+    TCellInfo &master = *source.EnsureCell(1, 1);
+    // The cell right of (1, 1) takes the frame colour on its left side...
+    master.SetRightFrame(true);
+    master.SetRightFrameColor(0x0000FF);
+    // ...and keeps it when the merge covers it and the edge moves on.
+    master.SetCols(2);
+    master.SetRightFrameColor(0x00FF00);
+    ASSERT_EQ(source.GetCell(1, 2)->GetLeftFrameColor(), TColor(0x0000FF));
+
+    Sheet loaded;
+    ASSERT_TRUE(loaded.LoadFromBytes(source.SaveToBytes()));
+    EXPECT_EQ(loaded.GetCell(1, 1)->GetRightFrameColor(), TColor(0x00FF00));
+    EXPECT_EQ(loaded.GetCell(1, 3)->GetLeftFrameColor(), TColor(0x00FF00));
+    EXPECT_EQ(loaded.SaveToBytes(), source.SaveToBytes());
+}
+
+TEST_F(Template, LoadingDoesNotRewriteTheTextOfANumberCell)
+{
+    Sheet source;
+    TCellInfo &cell = *source.EnsureCell(0, 0);
+    cell.SetValueType(vtFloat);
+    cell.SetDigits(3);
+    cell.SetText(QString());
+    source.EnsureCell(0, 1)->SetValueType(vtCurrency);
+    source.EnsureCell(0, 1)->SetDigits(4);
+    source.EnsureCell(0, 1)->SetText(QStringLiteral("12"));
+    Sheet loaded;
+    ASSERT_TRUE(loaded.LoadFromBytes(source.SaveToBytes()));
+    EXPECT_EQ(loaded.GetCell(0, 0)->GetText(), QString());
+    EXPECT_EQ(loaded.GetCell(0, 1)->GetText(), QStringLiteral("12"));
+    EXPECT_EQ(loaded.GetCell(0, 1)->GetDigits(), 4);
+}
+
 } // namespace

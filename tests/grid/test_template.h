@@ -504,3 +504,221 @@ struct OldTemplateWriter
 };
 
 } // namespace templatetest
+
+namespace templatetest {
+
+inline QByteArray CellRecordBytes(const TCellInfo &cell)
+{
+    MemoryStream stream;
+    cell.WriteCellRecord(stream);
+    EXPECT_EQ(stream.Position(), 0);
+    return stream.Data();
+}
+
+// Text, pick list, picture, font and every style value of a cell set away
+// from the defaults; the cell spans two rows and two columns. LeftText,
+// RightText and FieldName are left to SetCornerTexts, as a cell with them
+// shows no text of its own.
+inline void SetEveryCellAttribute(TCellInfo &c)
+{
+    c.SetName(QStringLiteral("金额"));
+    c.SetTag(QStringLiteral("tag-1"));
+    c.SetMask(QStringLiteral("000;1;_"));
+    c.SetItems({QStringLiteral("甲"), QStringLiteral("乙")});
+    c.GetGraphic().LoadFromBytes(ImageBytes(3, 2));
+    FontData font;
+    font.Name = QStringLiteral("黑体");
+    font.Size = 13;
+    font.Charset = GB2312_CHARSET;
+    font.Color = 0x00FF00;
+    font.Style = fsItalic | fsUnderline;
+    c.SetFont(font);
+    c.SetCtl3D(true); // first: its look is overwritten by the values below
+    c.SetReadOnly(true);
+    c.SetHorAlignment(taRightJustify);
+    c.SetVerAlignment(vtaBottom);
+    c.SetBackColor(0x123456);
+    c.SetRows(2);
+    c.SetCols(2);
+    c.SetFixCell(true);
+    c.SetWordWrap(true);
+    c.SetAutoHeight(true);
+    c.SetCellType(ctCombo);
+    c.SetGraphicHorAlign(taLeftJustify);
+    c.SetBiasColor(0x0000FF);
+    c.SetChecked(true);
+    c.SetTopLine(false);
+    c.SetLeftLine(false);
+    c.SetRightLine(true);
+    c.SetBottomLine(false);
+    c.SetValueType(vtFloat);
+    c.SetDigits(3);
+    c.SetThousandSept(false);
+    c.SetPasswordChar('#');
+    c.SetMaxLength(12);
+    c.SetDirectInput(false);
+    c.SetLeftFrame(true);
+    c.SetTopFrame(true);
+    c.SetRightFrame(true);
+    c.SetBottomFrame(false);
+    c.SetTileGraphic(true);
+    c.SetStretch(true);
+    c.SetStretchFine(true);
+    c.SetVerticalText(true);
+    c.SetLeftFrameWidth(2);
+    c.SetTopFrameWidth(3);
+    c.SetRightFrameWidth(2);
+    c.SetBottomFrameWidth(3);
+    c.SetLeftFrameColor(0x010203);
+    c.SetRightFrameColor(0x040506);
+    c.SetTopFrameColor(0x070809);
+    c.SetBottomFrameColor(0x0A0B0C);
+    c.SetLeftFrameStyle(psDash);
+    c.SetTopFrameStyle(psDot);
+    c.SetRightFrameStyle(psDashDot);
+    c.SetBottomFrameStyle(psDashDotDot);
+    c.SetBiasDirection(bdUp);
+    c.SetBiasWidth(2);
+    c.SetBiasStyle(psDot);
+    c.SetTransparentColor(0x00FFFF);
+    c.SetTransparent(true);
+    c.SetComboItemHeight(20);
+    c.SetGraphicVerAlign(vtaTop);
+    c.SetGraphicLMargin(5);
+    c.SetGraphicTMargin(6);
+    c.SetGraphicRMargin(7);
+    c.SetGraphicBMargin(8);
+    c.SetTextLMargin(9);
+    c.SetTextTMargin(10);
+    c.SetTextRMargin(11);
+    c.SetTextBMargin(65535);
+    c.SetImageIndex(2);
+    c.SetCursor(-5);
+    c.SetHint(QStringLiteral("说明"));
+    c.SetItemIndex(1); // shows "乙"
+    c.SetIncrement(0.5L);
+    c.SetRichTextBytes(QByteArray("{\\rtf1 odd}")); // 11 bytes
+    c.GetStyleRecord()->Value = Variant::FromDouble(3.25);
+    c.SetBrushStyle(bsBDiagonal);
+    c.SetNumericResult(true);
+    c.SetValueChecked(QStringLiteral("是"));
+    c.SetValueUnChecked(QStringLiteral("否"));
+    c.SetTrimZero(true);
+    c.SetFontAngle(45);
+    c.SetShrinkToFit(true);
+    c.SetPrintable(false);
+    c.SetPrintCurrencyLine(false);
+    c.SetVerticalTextSpace(6);
+    c.SetTabNextRow(3);
+    c.SetTabNextCol(4);
+}
+
+inline void SetCornerTexts(TCellInfo &c)
+{
+    c.SetLeftText(QStringLiteral("左"));
+    c.SetRightText(QStringLiteral("右"));
+    c.SetFieldName(QStringLiteral("PatientName"));
+    c.SetBackColor(0x00C0C0C0);
+}
+
+inline void ExpectSameCell(TCellInfo &a, TCellInfo &b)
+{
+    EXPECT_EQ(a.HasStyle(), b.HasStyle());
+    EXPECT_EQ(a.GetText(), b.GetText());
+    EXPECT_EQ(a.GetLeftText(), b.GetLeftText());
+    EXPECT_EQ(a.GetRightText(), b.GetRightText());
+    EXPECT_EQ(a.GetName(), b.GetName());
+    EXPECT_EQ(a.GetTag(), b.GetTag());
+    EXPECT_EQ(a.GetMask(), b.GetMask());
+    EXPECT_EQ(a.HasItems(), b.HasItems());
+    if (a.HasItems() && b.HasItems()) {
+        EXPECT_EQ(a.GetItems(), b.GetItems());
+    }
+    EXPECT_EQ(a.HasGraphic() ? a.GetGraphic().Bytes() : QByteArray(),
+              b.HasGraphic() ? b.GetGraphic().Bytes() : QByteArray());
+    EXPECT_EQ(a.HasFont(), b.HasFont());
+    if (a.HasFont() && b.HasFont()) {
+        EXPECT_TRUE(a.GetFont() == b.GetFont());
+    }
+    EXPECT_EQ(a.GetReadOnly(), b.GetReadOnly());
+    EXPECT_EQ(a.GetHorAlignment(), b.GetHorAlignment());
+    EXPECT_EQ(a.GetVerAlignment(), b.GetVerAlignment());
+    EXPECT_EQ(a.GetBackColor(), b.GetBackColor());
+    EXPECT_EQ(a.GetRows(), b.GetRows());
+    EXPECT_EQ(a.GetCols(), b.GetCols());
+    EXPECT_EQ(a.GetFixCell(), b.GetFixCell());
+    EXPECT_EQ(a.GetWordWrap(), b.GetWordWrap());
+    EXPECT_EQ(a.GetAutoHeight(), b.GetAutoHeight());
+    EXPECT_EQ(a.GetCellType(), b.GetCellType());
+    EXPECT_EQ(a.GetGraphicHorAlign(), b.GetGraphicHorAlign());
+    EXPECT_EQ(a.GetBiasColor(), b.GetBiasColor());
+    EXPECT_EQ(a.GetChecked(), b.GetChecked());
+    EXPECT_EQ(a.GetTopLineRaw(), b.GetTopLineRaw());
+    EXPECT_EQ(a.GetLeftLine(), b.GetLeftLine());
+    EXPECT_EQ(a.GetRightLine(), b.GetRightLine());
+    EXPECT_EQ(a.GetBottomLineRaw(), b.GetBottomLineRaw());
+    EXPECT_EQ(a.GetValueType(), b.GetValueType());
+    EXPECT_EQ(a.GetDigits(), b.GetDigits());
+    EXPECT_EQ(a.GetThousandSept(), b.GetThousandSept());
+    EXPECT_EQ(a.GetPasswordChar(), b.GetPasswordChar());
+    EXPECT_EQ(a.GetMaxLength(), b.GetMaxLength());
+    EXPECT_EQ(a.GetDirectInput(), b.GetDirectInput());
+    EXPECT_EQ(a.GetLeftFrame(), b.GetLeftFrame());
+    EXPECT_EQ(a.GetTopFrame(), b.GetTopFrame());
+    EXPECT_EQ(a.GetRightFrame(), b.GetRightFrame());
+    EXPECT_EQ(a.GetBottomFrame(), b.GetBottomFrame());
+    EXPECT_EQ(a.GetTileGraphic(), b.GetTileGraphic());
+    EXPECT_EQ(a.GetStretch(), b.GetStretch());
+    EXPECT_EQ(a.GetStretchFine(), b.GetStretchFine());
+    EXPECT_EQ(a.GetVerticalText(), b.GetVerticalText());
+    EXPECT_EQ(a.GetLeftFrameWidth(), b.GetLeftFrameWidth());
+    EXPECT_EQ(a.GetTopFrameWidth(), b.GetTopFrameWidth());
+    EXPECT_EQ(a.GetRightFrameWidth(), b.GetRightFrameWidth());
+    EXPECT_EQ(a.GetBottomFrameWidth(), b.GetBottomFrameWidth());
+    EXPECT_EQ(a.GetLeftFrameColor(), b.GetLeftFrameColor());
+    EXPECT_EQ(a.GetTopFrameColor(), b.GetTopFrameColor());
+    EXPECT_EQ(a.GetRightFrameColor(), b.GetRightFrameColor());
+    EXPECT_EQ(a.GetBottomFrameColor(), b.GetBottomFrameColor());
+    EXPECT_EQ(a.GetLeftFrameStyle(), b.GetLeftFrameStyle());
+    EXPECT_EQ(a.GetTopFrameStyle(), b.GetTopFrameStyle());
+    EXPECT_EQ(a.GetRightFrameStyle(), b.GetRightFrameStyle());
+    EXPECT_EQ(a.GetBottomFrameStyle(), b.GetBottomFrameStyle());
+    EXPECT_EQ(a.GetBiasDirection(), b.GetBiasDirection());
+    EXPECT_EQ(a.GetBiasWidth(), b.GetBiasWidth());
+    EXPECT_EQ(a.GetBiasStyle(), b.GetBiasStyle());
+    EXPECT_EQ(a.GetTransparentColor(), b.GetTransparentColor());
+    EXPECT_EQ(a.GetTransparent(), b.GetTransparent());
+    EXPECT_EQ(a.GetComboItemHeight(), b.GetComboItemHeight());
+    EXPECT_EQ(a.GetGraphicVerAlign(), b.GetGraphicVerAlign());
+    EXPECT_EQ(a.GetGraphicLMargin(), b.GetGraphicLMargin());
+    EXPECT_EQ(a.GetGraphicTMargin(), b.GetGraphicTMargin());
+    EXPECT_EQ(a.GetGraphicRMargin(), b.GetGraphicRMargin());
+    EXPECT_EQ(a.GetGraphicBMargin(), b.GetGraphicBMargin());
+    EXPECT_EQ(a.GetTextLMargin(), b.GetTextLMargin());
+    EXPECT_EQ(a.GetTextTMargin(), b.GetTextTMargin());
+    EXPECT_EQ(a.GetTextRMargin(), b.GetTextRMargin());
+    EXPECT_EQ(a.GetTextBMargin(), b.GetTextBMargin());
+    EXPECT_EQ(a.GetImageIndex(), b.GetImageIndex());
+    EXPECT_EQ(a.GetCtl3D(), b.GetCtl3D());
+    EXPECT_EQ(a.GetCursor(), b.GetCursor());
+    EXPECT_EQ(a.GetHint(), b.GetHint());
+    EXPECT_EQ(a.GetItemIndex(), b.GetItemIndex());
+    EXPECT_EQ(double(a.GetIncrement()), double(b.GetIncrement()));
+    EXPECT_EQ(a.GetRichText(), b.GetRichText());
+    EXPECT_EQ(a.GetCellValue().AsWide(), b.GetCellValue().AsWide());
+    EXPECT_EQ(a.GetBrushStyle(), b.GetBrushStyle());
+    EXPECT_EQ(a.GetNumericResult(), b.GetNumericResult());
+    EXPECT_EQ(a.GetValueChecked(), b.GetValueChecked());
+    EXPECT_EQ(a.GetValueUnChecked(), b.GetValueUnChecked());
+    EXPECT_EQ(a.GetFieldName(), b.GetFieldName());
+    EXPECT_EQ(a.GetTrimZero(), b.GetTrimZero());
+    EXPECT_EQ(a.GetFontAngle(), b.GetFontAngle());
+    EXPECT_EQ(a.GetShrinkToFit(), b.GetShrinkToFit());
+    EXPECT_EQ(a.GetPrintable(), b.GetPrintable());
+    EXPECT_EQ(a.GetPrintCurrencyLine(), b.GetPrintCurrencyLine());
+    EXPECT_EQ(a.GetVerticalTextSpace(), b.GetVerticalTextSpace());
+    EXPECT_EQ(a.GetTabNextRow(), b.GetTabNextRow());
+    EXPECT_EQ(a.GetTabNextCol(), b.GetTabNextCol());
+}
+
+} // namespace templatetest

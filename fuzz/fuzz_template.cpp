@@ -1,0 +1,58 @@
+// Feeds arbitrary bytes to the template reader, as a whole template (the
+// transport forms included) and as a bare body behind the plain trailer, then
+// to the cell and column record readers. Any crash, hang, leak or unbounded
+// allocation is a finding; refusals and early stops are not.
+
+#include "grid/VorGrids.h"
+#include "platform/ByteStream.h"
+#include "platform/Dpi.h"
+#include "platform/Prompts.h"
+
+#include <QApplication>
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+// Answers every message box at once (the refusals show one).
+class SilentPrompts : public Prompts
+{
+public:
+    int MessageBox(QWidget *, const QString &, const QString &, int) override { return IDOK; }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    static SilentPrompts prompts;
+    SetPrompts(&prompts);
+    ScreenDpi::SetOverride(96, 96);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    {
+        TVorGrid grid;
+        grid.LoadFromBytes(bytes);
+        // Whatever was read must save again.
+        grid.SaveToBytes(false);
+    }
+    {
+        TVorGrid grid;
+        grid.LoadFromBytes(bytes + "Decrypt");
+    }
+    {
+        TVorGrid grid;
+        MemoryStream cellRecord(bytes);
+        grid.EnsureCell(1, 1)->ReadCellRecordFromFile(cellRecord, true);
+        MemoryStream pasted(bytes);
+        grid.EnsureCell(2, 2)->ReadCellRecord(pasted, true);
+        MemoryStream columnRecord(bytes);
+        grid.GetColumn(0)->ReadColumnRecord(columnRecord);
+    }
+    return 0;
+}
