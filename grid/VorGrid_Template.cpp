@@ -275,18 +275,19 @@ bool TCustomVorGrid::LoadTemplate(const QByteArray &data, bool refuseWhileBound)
     m_loading = true;
     m_cellNames->Clear();
     m_columnNames->Clear();
-    m_originX = m_leftSpace;
-    m_originY = m_topSpace;
+    ResetScrollOrigin();
 
     bool whole = ReadTemplateHeader(work, version);
     ReadTemplateChunks(work, version, whole);
     m_loading = false;
 
-    UpdatePageWidth();
-    UpdatePageHeight();
-    m_originX = m_leftSpace;
-    m_originY = m_topSpace;
+    UpdatePageExtent();
+    ResetScrollOrigin();
     RefreshMerges();
+    LayoutTitlePanels();
+    UpdateLeftTop();
+    if (m_showPagesLine)
+        RefreshPageLines();
     if (OnLeftTopChange)
         OnLeftTopChange(this);
     return whole;

@@ -355,48 +355,53 @@ bool TCustomVorGrid::ReadHeaderSettings(ByteStream &block, int version)
     if (!in.Byte(byte))
         return true;
     if (byte < 3)
-        m_gridType = TGridType(byte);
+        SetGridType(TGridType(byte));
     if (!in.Int32(number))
         return true;
-    m_color = number;
+    SetColor(number);
     if (!in.Bool(flag))
         return true;
     SetCtl3D(flag);
     if (!in.Int32(number))
         return true;
-    m_fixRowCount = qMax(0, number);
+    SetFixRowCount(number);
     if (!in.Int32(number))
         return true;
-    m_fixColCount = qMax(0, number);
-    for (int *margin : {&m_leftMargin, &m_topMargin, &m_rightMargin, &m_bottomMargin}) {
+    SetFixColCount(number);
+    // Margins and spaces belong to the invoice layout; their setters leave
+    // the other layouts as they are.
+    using PixelSetter = void (TCustomVorGrid::*)(int);
+    for (PixelSetter setter : {&TCustomVorGrid::SetLeftMargin, &TCustomVorGrid::SetTopMargin,
+                               &TCustomVorGrid::SetRightMargin, &TCustomVorGrid::SetBottomMargin}) {
         if (!in.Int32(number))
             return true;
-        *margin = number;
+        (this->*setter)(number);
     }
     if (!in.Int32(number))
         return true;
-    m_backColor = number;
+    SetBackColor(number);
     if (!in.Int32(number))
         return true;
-    m_lineColor = number;
+    SetLineColor(number);
     if (!in.Byte(byte))
         return true;
     if (byte < 2)
         SetBorderStyle(TBorderStyle(byte));
-    for (int *space : {&m_leftSpace, &m_topSpace, &m_rightSpace, &m_bottomSpace}) {
+    for (PixelSetter setter : {&TCustomVorGrid::SetLeftSpace, &TCustomVorGrid::SetTopSpace,
+                               &TCustomVorGrid::SetRightSpace, &TCustomVorGrid::SetBottomSpace}) {
         if (!in.Int32(number))
             return true;
-        *space = number;
+        (this->*setter)(number);
     }
     if (!in.Int32(number))
         return true;
-    m_shadowColor = number;
+    SetShadowColor(number);
     if (!in.Int32(number))
         return true;
-    m_resizeColOnRow = qMax(0, number);
+    SetResizeColOnRow(number);
     if (!in.Int32(number))
         return true;
-    m_resizeRowOnCol = qMax(0, number);
+    SetResizeRowOnCol(number);
 
     TVorGridOptions options = 0;
     if (version >= 7) {
@@ -427,7 +432,7 @@ bool TCustomVorGrid::ReadHeaderSettings(ByteStream &block, int version)
         options = WithOption(options, vgoShowHintSymbol, true);
     if (version < 12)
         options = WithOption(options, vgoShowSizeInfo, true);
-    m_options = options;
+    SetOptions(options);
 
     // From here on each item is applied when present.
     QString columnTitles;
@@ -501,7 +506,7 @@ bool TCustomVorGrid::ReadHeaderSettings(ByteStream &block, int version)
         m_defaultColWidth = number;
     if (!in.Double(real))
         return true;
-    m_rtfLineSpace = real;
+    SetRTFLineSpace(real);
     if (!in.Bool(flag))
         return true;
     m_showGroupFooter = flag;
@@ -563,6 +568,7 @@ bool TCustomVorGrid::ReadHeaderSettings(ByteStream &block, int version)
     if (!in.Int32(number))
         return true;
     m_titleWidth = qMax(0, number);
+    ApplyTitleSizes();
     if (!in.Int32(number))
         return true;
     m_currencySeparatorColor = number;
@@ -571,10 +577,7 @@ bool TCustomVorGrid::ReadHeaderSettings(ByteStream &block, int version)
     m_tileBackGround = flag;
     if (!in.Int32(number))
         return true;
-    m_focusColor = number;
-    m_focusRed = quint8(number & 0xFF);
-    m_focusGreen = quint8((number >> 8) & 0xFF);
-    m_focusBlue = quint8((number >> 16) & 0xFF);
+    SetFocusColor(number);
     if (!in.Bool(flag))
         return true;
     m_lockBackGround = flag;
@@ -609,10 +612,10 @@ bool TCustomVorGrid::ReadHeaderSettings(ByteStream &block, int version)
         m_bottomMarginUnits = PixelsToUnitsY(m_bottomMargin);
     }
     if (m_unitType != utPixel) {
-        m_leftMargin = UnitsToPixelsX(m_leftMarginUnits);
-        m_rightMargin = UnitsToPixelsX(m_rightMarginUnits);
-        m_topMargin = UnitsToPixelsY(m_topMarginUnits);
-        m_bottomMargin = UnitsToPixelsY(m_bottomMarginUnits);
+        SetLeftMarginUnits(m_leftMarginUnits);
+        SetTopMarginUnits(m_topMarginUnits);
+        SetRightMarginUnits(m_rightMarginUnits);
+        SetBottomMarginUnits(m_bottomMarginUnits);
     }
     return true;
 }

@@ -22,31 +22,30 @@ class Sheet : public TVorGrid
 public:
     using TCustomVorGrid::m_groupFirstRow;
     using TCustomVorGrid::m_groupLastRow;
-    using TCustomVorGrid::m_leftMarginUnits;
-    using TCustomVorGrid::m_unitType;
 
+    // Every setting away from its default, on the invoice layout (which has
+    // margins and spaces of its own).
     void SetEverySetting()
     {
-        m_gridType = gtExcel;
-        m_color = 0xEEEEEE;
+        SetOptions(0x1ABCDEF);
+        SetColor(0xEEEEEE);
         SetCtl3D(false);
-        m_fixRowCount = 1;
-        m_fixColCount = 2;
-        m_leftMargin = m_leftMarginUnits = 31;
-        m_topMargin = m_topMarginUnits = 32;
-        m_rightMargin = m_rightMarginUnits = 33;
-        m_bottomMargin = m_bottomMarginUnits = 34;
-        m_backColor = 0x102030;
-        m_lineColor = 0x405060;
+        SetFixRowCount(1);
+        SetFixColCount(2);
+        SetLeftMargin(31);
+        SetTopMargin(32);
+        SetRightMargin(33);
+        SetBottomMargin(34);
+        SetBackColor(0x102030);
+        SetLineColor(0x405060);
         SetBorderStyle(bsNone);
-        m_leftSpace = 11;
-        m_topSpace = 12;
-        m_rightSpace = 13;
-        m_bottomSpace = 14;
-        m_shadowColor = 0x333333;
-        m_resizeColOnRow = 2;
-        m_resizeRowOnCol = 3;
-        m_options = 0x1ABCDEF;
+        SetLeftSpace(11);
+        SetTopSpace(12);
+        SetRightSpace(13);
+        SetBottomSpace(14);
+        SetShadowColor(0x333333);
+        SetResizeColOnRow(2);
+        SetResizeRowOnCol(3);
         for (int c = 0; c < GetCols(); ++c)
             GetColumn(c)->GetTitle()->SetCaption(c == 1 ? QString() : QStringLiteral("列%1").arg(c));
         SetColumnTitleAlign(taRightJustify);
@@ -70,31 +69,31 @@ public:
         m_sortIndicatorCol = 2;
         m_sortDirection = 0;
         SetDefaultColWidth(70);
-        m_rtfLineSpace = 2.5;
+        SetRTFLineSpace(2.5);
         m_showGroupFooter = false;
         m_showPagesLine = true;
         m_autoShowBlobField = true;
         GetBackGround().LoadFromBytes(ImageBytes(4, 3));
         m_columnsSetByUser = true;
-        m_includeHiddenData = true;
+        SetIncludeHiddenData(true);
         m_groupFirstRow = 1;
         m_groupLastRow = 2;
-        m_currencySymbol = QStringLiteral("$");
-        m_currencyCellWidth = 15;
-        m_currencyDigits = 3;
-        m_currencyDecimalSeparatorColor = 1;
-        m_currencyThousandSeparatorColor = 2;
-        m_currencySeparatorColor = 3;
-        m_titleColor = 0x00FFFF;
-        m_titleHeight = 22;
-        m_titleWidth = 44;
-        m_tileBackGround = true;
-        m_focusColor = 0x0000FF;
-        m_lockBackGround = false;
-        m_horzScrollTracking = true;
-        m_vertScrollTracking = true;
-        m_moveDirEnter = mdRight;
-        m_titleLineColor = 0x010101;
+        SetCurrencySymbol(QStringLiteral("$"));
+        SetCurrencyCellWidth(15);
+        SetCurrencyDigits(3);
+        SetCurrencyDecimalSeparatorColor(1);
+        SetCurrencyThousandSeparatorColor(2);
+        SetCurrencySeparatorColor(3);
+        SetTitleColor(0x00FFFF);
+        SetTitleHeight(22);
+        SetTitleWidth(44);
+        SetTileBackGround(true);
+        SetFocusColor(0x0000FF);
+        SetLockBackGround(false);
+        SetHorzScrollTracking(true);
+        SetVertScrollTracking(true);
+        SetMoveDirEnter(mdRight);
+        SetTitleLineColor(0x010101);
     }
 };
 
@@ -665,7 +664,7 @@ TEST_F(Template, OldestVersionsKeepEverySettingBesideTheSizes)
         EXPECT_EQ(sheet.GetCols(), 2);
         EXPECT_EQ(sheet.GetRowRecord(3)->BottomEdge, 18 * 3 + 33);
         EXPECT_EQ(sheet.GetColumn(1)->GetRightEdge(), 120);
-        EXPECT_EQ(sheet.GetGridType(), gtExcel);
+        EXPECT_EQ(sheet.GetLeftMargin(), 31);
         EXPECT_EQ(sheet.GetCurrencySymbol(), QStringLiteral("$"));
         EXPECT_EQ(sheet.GetTitleRows(), 1);
         ExpectConsistent(sheet);
@@ -829,6 +828,22 @@ TEST_F(Template, LoadingDoesNotRewriteTheTextOfANumberCell)
     EXPECT_EQ(loaded.GetCell(0, 0)->GetText(), QString());
     EXPECT_EQ(loaded.GetCell(0, 1)->GetText(), QStringLiteral("12"));
     EXPECT_EQ(loaded.GetCell(0, 1)->GetDigits(), 4);
+}
+
+TEST_F(Template, SheetsWithTitleBarsKeepTheirLayout)
+{
+    Sheet source;
+    source.SetGridType(gtExcel);
+    source.SetTitleWidth(50);
+    source.SetTitleHeight(25);
+    source.SetFixRowCount(1);
+    Sheet loaded;
+    ASSERT_TRUE(loaded.LoadFromBytes(source.SaveToBytes()));
+    ExpectSameSheet(source, loaded);
+    EXPECT_EQ(loaded.GetLeftSpace(), 50);
+    EXPECT_EQ(loaded.GetTopSpace(), 25);
+    EXPECT_EQ(loaded.GetLeftMargin(), 0);
+    EXPECT_EQ(loaded.SaveToBytes(), source.SaveToBytes());
 }
 
 } // namespace

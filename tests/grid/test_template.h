@@ -323,6 +323,7 @@ struct OldTemplateWriter
     int Rows = 3;
     int Cols = 2;
     int LastItem = 55;
+    TGridType GridType = gtInvoice;
     // Row index -> (height, stored height, visible): RowD entries (version 5
     // and later) or the legacy records (before 5; rows not named get 18).
     QList<std::tuple<int, int, int, bool>> RowEntries;
@@ -350,7 +351,7 @@ struct OldTemplateWriter
         auto item = [&](int n) { return n <= LastItem; };
         if (!item(5))
             return b;
-        b.U8(gtExcel);
+        b.U8(GridType);
         if (!item(6))
             return b;
         b.I32(0x00F0F0F0);
