@@ -95,7 +95,8 @@ inline QString ItemsToText(const QStringList &items)
 inline QStringList TextToItems(const QString &text)
 {
     QStringList items;
-    const qsizetype end = text.indexOf(QChar(u'\0')) < 0 ? text.size() : text.indexOf(QChar(u'\0'));
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    const qsizetype end = nul < 0 ? text.size() : nul;
     qsizetype pos = 0;
     while (pos < end) {
         qsizetype stop = pos;

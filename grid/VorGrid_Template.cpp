@@ -180,9 +180,10 @@ bool TCustomVorGrid::LoadFromBytes(const QByteArray &data)
 bool TCustomVorGrid::LoadFromStream(ByteStream &source)
 {
     source.SetPosition(0);
-    if (source.Size() > MaxTemplateBodySize + 64)
-        return LoadTemplate(QByteArray(), true);
-    return LoadTemplate(source.ReadBytes(source.Size()), true);
+    // A source larger than any template is not read into memory at all; the
+    // empty data is refused like any other that is no template.
+    const bool fits = source.Size() <= MaxTemplateBodySize + 64;
+    return LoadTemplate(fits ? source.ReadBytes(source.Size()) : QByteArray(), true);
 }
 
 bool TCustomVorGrid::LoadFromFile(const QString &fileName)

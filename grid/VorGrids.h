@@ -668,7 +668,8 @@ protected:
     bool LoadTemplate(const QByteArray &data, bool refuseWhileBound);
     void WriteTemplateHeader(ByteStream &out, bool withBodyRows);
     // Reads the header of a template of that format version, the stream at
-    // the header's first byte; false when it ended early or was damaged.
+    // the header's first byte; false when a count in it was damaged (a block
+    // that simply ends, as older versions' blocks do, is no damage).
     bool ReadTemplateHeader(ByteStream &in, int version);
     bool ReadHeaderSettings(ByteStream &block, int version);
     void ReadTemplateChunks(ByteStream &in, int version, bool &whole);

@@ -12,11 +12,7 @@ namespace {
 // Offsets inside the record of a cell whose strings are all empty.
 constexpr int FontNameAt = 36;
 constexpr int FontSizeAt = 40;
-constexpr int Block1At = 53;
-constexpr int AutoHeightAt = 70;
 constexpr int EndOfBlock1 = 149;
-constexpr int Block2At = 157;
-constexpr int Ctl3DAt = 198;
 constexpr int RichTextAt = 219;
 constexpr int PlainRecordSize = 283;
 
@@ -345,6 +341,25 @@ TEST_F(CellRecord, DamagedRecordsStopQuietlyInsideTheirBytes)
         ASSERT_EQ(fresh.GetUpdateCount(), 0);
         ExpectConsistent(fresh);
     }
+}
+
+TEST_F(CellRecord, CopyingACellKeepsTheTargetsRichTextSpanAndName)
+{
+    TCellInfo &targetCell = *target.EnsureCell(1, 1);
+    targetCell.SetName(QStringLiteral("Kept"));
+    targetCell.SetRows(2);
+    targetCell.SetCols(2);
+    targetCell.SetRichTextBytes("{rtf kept}");
+    TCellInfo &from = *target.EnsureCell(4, 4);
+    from.SetText(QStringLiteral("plain"));
+    from.SetRows(2);
+    targetCell.AssignCell(&from);
+    EXPECT_EQ(targetCell.GetRichText(), QByteArray("{rtf kept}"));
+    EXPECT_EQ(targetCell.GetRows(), 2);
+    EXPECT_EQ(targetCell.GetCols(), 2);
+    EXPECT_EQ(targetCell.GetName(), QStringLiteral("Kept"));
+    EXPECT_EQ(targetCell.GetText(), QStringLiteral("plain"));
+    ExpectConsistent(target);
 }
 
 } // namespace

@@ -846,4 +846,43 @@ TEST_F(Template, SheetsWithTitleBarsKeepTheirLayout)
     EXPECT_EQ(loaded.SaveToBytes(), source.SaveToBytes());
 }
 
+TEST_F(Template, AnErrorWhileReadingRestoresTheReadersState)
+{
+    Sheet source;
+    source.GetTemplateChunkHooks().WritePrintSettings = [](TCustomVorGrid &) { return QByteArray("PrnD...."); };
+    source.EnsureCell(0, 0)->SetText(QStringLiteral("a"));
+    const QByteArray saved = source.SaveToBytes();
+
+    Sheet sheet;
+    sheet.GetTemplateChunkHooks().ReadPrintSettings = [](TCustomVorGrid &grid, ByteStream &, int version) {
+        EXPECT_EQ(FormatVersion, version);
+        EXPECT_TRUE(grid.GetLoading());
+        throw Exception(QStringLiteral("broken settings"));
+    };
+    EXPECT_THROW(sheet.LoadFromBytes(saved), Exception);
+    ExpectRestored(sheet);
+    // The form property swallows it; what was read before stays.
+    sheet.ReadGridCells(saved);
+    sheet.Loaded();
+    ExpectRestored(sheet);
+    EXPECT_EQ(sheet.GetRows(), source.GetRows());
+}
+
+TEST_F(Template, NewerVersionsReadAsTheNewestKnown)
+{
+    Sheet source;
+    source.EnsureCell(1, 1)->SetText(QStringLiteral("新"));
+    QByteArray body = BodyOf(source.SaveToBytes());
+    qToLittleEndian<qint32>(15, body.data());
+    int seenVersion = 0;
+    Sheet sheet;
+    sheet.GetTemplateChunkHooks().ReadPrintSettings = [&](TCustomVorGrid &, ByteStream &, int version) {
+        seenVersion = version;
+    };
+    body.append(Bytes().I32(0).Block("PrnD").Data());
+    ASSERT_TRUE(sheet.LoadFromBytes(Plain(body)));
+    EXPECT_EQ(sheet.GetCell(1, 1)->GetText(), QStringLiteral("新"));
+    EXPECT_EQ(seenVersion, 12);
+}
+
 } // namespace
