@@ -411,9 +411,10 @@ public:
         // Sizes the record gave while no bracket of the caller was open are
         // laid out now rather than at some later bracket's end.
         TCustomVorGrid &grid = *m_cell.m_grid;
-        if (grid.GetUpdateCount() == 0 && grid.GetDeferredRowLayout())
+        const bool failing = std::uncaught_exceptions() > m_uncaught;
+        if (!failing && grid.GetUpdateCount() == 0 && grid.GetDeferredRowLayout())
             grid.FinishUpdate();
-        if (AutoHeightRead && std::uncaught_exceptions() == m_uncaught)
+        if (AutoHeightRead && !failing)
             m_cell.SetAutoHeight(AutoHeight);
         m_cell.CellChanged();
     }

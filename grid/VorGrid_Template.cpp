@@ -204,9 +204,12 @@ void TCustomVorGrid::Loaded()
     // that fails leaves the sheet as far as it was read.
     try {
         LoadTemplate(data, false);
-        TUpdateGuard bracket(*this, TUpdateGuard::End);
-        for (int c = 0; c < m_columnList.GetCount(); ++c)
-            m_columnList.Get(c)->RebindField();
+        {
+            TUpdateGuard bracket(*this, TUpdateGuard::End);
+            for (int c = 0; c < m_columnList.GetCount(); ++c)
+                m_columnList.Get(c)->RebindField();
+        }
+        UpdateLeftTop();
     } catch (const Exception &) {
     } catch (const std::exception &) {
     }
@@ -266,29 +269,35 @@ bool TCustomVorGrid::LoadTemplate(const QByteArray &data, bool refuseWhileBound)
         work.SetPosition(headerStart);
     }
 
-    TUpdateGuard bracket(*this, TUpdateGuard::End);
-    FormatVersionScope formatVersion(version);
-    struct LoadingScope
+    bool whole = true;
     {
-        TCustomVorGrid &Grid;
-        ~LoadingScope() { Grid.m_loading = false; }
-    } loadingScope{*this};
-    m_loading = true;
-    m_cellNames->Clear();
-    m_columnNames->Clear();
-    ResetScrollOrigin();
+        // Left in this order on every way out: Loading falls, the format
+        // version is restored, the bracket closes.
+        TUpdateGuard bracket(*this, TUpdateGuard::End);
+        FormatVersionScope formatVersion(version);
+        struct LoadingScope
+        {
+            TCustomVorGrid &Grid;
+            ~LoadingScope() { Grid.m_loading = false; }
+        } loadingScope{*this};
+        m_loading = true;
+        m_cellNames->Clear();
+        m_columnNames->Clear();
+        ResetScrollOrigin();
 
-    bool whole = ReadTemplateHeader(work, version);
-    ReadTemplateChunks(work, version, whole);
-    m_loading = false;
+        whole = ReadTemplateHeader(work, version);
+        ReadTemplateChunks(work, version, whole);
+        m_loading = false;
 
-    UpdatePageExtent();
-    ResetScrollOrigin();
-    RefreshMerges();
-    LayoutTitlePanels();
-    UpdateLeftTop();
-    if (m_showPagesLine)
-        RefreshPageLines();
+        UpdatePageExtent();
+        ResetScrollOrigin();
+        RefreshMerges();
+        LayoutTitlePanels();
+        UpdateLeftTop();
+        if (m_showPagesLine)
+            RefreshPageLines();
+    }
+    InvalidateColumnTitleBar();
     if (OnLeftTopChange)
         OnLeftTopChange(this);
     return whole;
