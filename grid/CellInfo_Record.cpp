@@ -895,11 +895,11 @@ void TCellInfo::ReadStyleFields(TFieldReader &in, bool applySizes, TRecordSource
     if (!in.Double(colUnits))
         return;
     if (applySizes && m_grid->GetUnitType() != utPixel)
-        m_grid->SetColWidthInUnits(m_col, StoredUnitSize(colUnits));
+        m_grid->SetColWidthInUnits(m_col, StoredUnitSize(colUnits, m_grid->PixelsToUnitsX(MaxStoredPixelSize)));
     if (!in.Double(rowUnits))
         return;
     if (applySizes && m_grid->GetUnitType() != utPixel)
-        m_grid->SetRowHeightInUnits(m_row, StoredUnitSize(rowUnits));
+        m_grid->SetRowHeightInUnits(m_row, StoredUnitSize(rowUnits, m_grid->PixelsToUnitsY(MaxStoredPixelSize)));
     if (!in.Int32(number))
         return;
     SetTabNextRow(number);

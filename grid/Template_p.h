@@ -120,17 +120,23 @@ E EnumOr(quint32 value, int count, E fallback)
     return value < quint32(count) ? E(value) : fallback;
 }
 
-// Pixel sizes of rows and columns read from files are kept within this, so
-// that the cumulative edges of a whole sheet stay far from the int range.
+// Pixel sizes read from files (rows, columns, margins, spaces, title bars)
+// are kept within this, and the rows of a sheet together within
+// MaxSheetExtent, so that cumulative edges plus margins stay far from the
+// int range whatever a file says.
 constexpr int MaxStoredPixelSize = 32767;
+constexpr qint64 MaxSheetExtent = qint64(1) << 29;
 
 inline int StoredPixelSize(qint32 value)
 {
     return value < 0 ? 0 : (value > MaxStoredPixelSize ? MaxStoredPixelSize : value);
 }
 
-// Unit sizes from files: finite and not negative; anything else becomes 0.
-inline double StoredUnitSize(double value)
+// Unit sizes from files: not negative and no larger than maxUnits (the
+// largest pixel size in the unit); anything else (NaN included) becomes 0.
+inline double StoredUnitSize(double value, double maxUnits = 1e9)
 {
-    return value > 0 && value < 1e9 ? value : 0;
+    if (!(value > 0))
+        return 0;
+    return value < maxUnits ? value : maxUnits;
 }

@@ -62,6 +62,19 @@ TGridRow RowFromRecord(const QByteArray &bytes, int version, const TGridRow &pre
     return row;
 }
 
+// Rows whose heights would take the sheet past MaxSheetExtent get what is
+// left of it.
+void LimitRowExtent(std::vector<TGridRow> &rows)
+{
+    qint64 total = 0;
+    for (TGridRow &row : rows) {
+        const qint64 left = MaxSheetExtent - total;
+        row.Height = int(qMin<qint64>(row.Height, left));
+        row.StoredHeight = int(qMin<qint64>(row.StoredHeight, qMax<qint64>(left, 0)));
+        total += row.Height;
+    }
+}
+
 void WriteFontGroup(ByteStream &out, const FontData &font)
 {
     WriteWideStr(out, font.Name);
@@ -288,6 +301,7 @@ bool TCustomVorGrid::ReadTemplateHeader(ByteStream &in, int version)
             m_rowStored[size_t(index)] = true;
         }
     }
+    LimitRowExtent(m_rowRecords);
     RecalcPositions(1, 0);
 
     // Column records.
@@ -325,10 +339,11 @@ bool TCustomVorGrid::ReadTemplateHeader(ByteStream &in, int version)
         }
     }
     if (m_unitType != utPixel) {
+        const double maxUnits = PixelsToUnitsX(MaxStoredPixelSize);
         for (int c = 0; c < cols; ++c) {
             TVorColumn *column = m_columnList.Get(c);
             if (column->GetVisible() && column->GetWidth() > 0) {
-                column->SetPhyWidth(column->GetPhyWidth());
+                column->SetPhyWidth(StoredUnitSize(column->GetPhyWidth(), maxUnits));
             } else {
                 // A hidden column keeps the width it is to be shown with.
                 column->SetSizes(column->GetWidth(), column->GetStoredWidth(), column->GetPhyWidth(),
@@ -375,7 +390,7 @@ bool TCustomVorGrid::ReadHeaderSettings(ByteStream &block, int version)
                                &TCustomVorGrid::SetRightMargin, &TCustomVorGrid::SetBottomMargin}) {
         if (!in.Int32(number))
             return true;
-        (this->*setter)(number);
+        (this->*setter)(StoredPixelSize(number));
     }
     if (!in.Int32(number))
         return true;
@@ -391,7 +406,7 @@ bool TCustomVorGrid::ReadHeaderSettings(ByteStream &block, int version)
                                &TCustomVorGrid::SetRightSpace, &TCustomVorGrid::SetBottomSpace}) {
         if (!in.Int32(number))
             return true;
-        (this->*setter)(number);
+        (this->*setter)(StoredPixelSize(number));
     }
     if (!in.Int32(number))
         return true;
@@ -498,12 +513,14 @@ bool TCustomVorGrid::ReadHeaderSettings(ByteStream &block, int version)
         return true;
     if (!in.Int32(number))
         return true;
-    SetDefaultRowHeight(number);
+    // Every row may take the default height: all of them together stay
+    // within the sheet's extent.
+    SetDefaultRowHeight(int(qMin<qint64>(StoredPixelSize(number), MaxSheetExtent / qMax(1, m_rows))));
     m_rowStored.clear();
     if (!in.Int32(number))
         return true;
     if (number >= 1)
-        m_defaultColWidth = number;
+        m_defaultColWidth = StoredPixelSize(number);
     if (!in.Double(real))
         return true;
     SetRTFLineSpace(real);
@@ -549,12 +566,12 @@ bool TCustomVorGrid::ReadHeaderSettings(ByteStream &block, int version)
     if (!in.Text(text))
         return true;
     m_currencySymbol = text;
-    int *const currencyInts[] = {&m_currencyCellWidth, &m_currencyDigits};
-    for (int *field : currencyInts) {
-        if (!in.Int32(number))
-            return true;
-        *field = number;
-    }
+    if (!in.Int32(number))
+        return true;
+    m_currencyCellWidth = StoredPixelSize(number);
+    if (!in.Int32(number))
+        return true;
+    m_currencyDigits = number;
     TColor *const colours[] = {&m_currencyDecimalSeparatorColor, &m_currencyThousandSeparatorColor,
                                &m_titleColor};
     for (TColor *field : colours) {
@@ -564,10 +581,10 @@ bool TCustomVorGrid::ReadHeaderSettings(ByteStream &block, int version)
     }
     if (!in.Int32(number))
         return true;
-    m_titleHeight = qMax(0, number);
+    m_titleHeight = StoredPixelSize(number);
     if (!in.Int32(number))
         return true;
-    m_titleWidth = qMax(0, number);
+    m_titleWidth = StoredPixelSize(number);
     ApplyTitleSizes();
     if (!in.Int32(number))
         return true;
@@ -598,12 +615,20 @@ bool TCustomVorGrid::ReadHeaderSettings(ByteStream &block, int version)
         return true;
     if (byte < 3)
         m_unitType = TUnitType(byte);
-    double *const unitMargins[] = {&m_leftMarginUnits, &m_rightMarginUnits, &m_topMarginUnits,
-                                   &m_bottomMarginUnits};
-    for (double *field : unitMargins) {
+    const double maxUnitsX = PixelsToUnitsX(MaxStoredPixelSize);
+    const double maxUnitsY = PixelsToUnitsY(MaxStoredPixelSize);
+    const struct
+    {
+        double *Field;
+        double Max;
+    } unitMargins[] = {{&m_leftMarginUnits, maxUnitsX},
+                       {&m_rightMarginUnits, maxUnitsX},
+                       {&m_topMarginUnits, maxUnitsY},
+                       {&m_bottomMarginUnits, maxUnitsY}};
+    for (const auto &margin : unitMargins) {
         if (!in.Double(real))
             return true;
-        *field = real;
+        *margin.Field = StoredUnitSize(real, margin.Max);
     }
     if (version < 12) {
         m_leftMarginUnits = PixelsToUnitsX(m_leftMargin);

@@ -16,6 +16,11 @@ namespace {
 
 const QString InvalidFormat = QStringLiteral("无效的数据格式");
 
+QByteArray Plain(const QByteArray &body)
+{
+    return body + "Decrypt";
+}
+
 // A small sheet with a bit of everything: a styled, merged, named cell with a
 // picture, a cell with corner texts, a styled column, a row record and a
 // background.
@@ -205,6 +210,32 @@ TEST_F(TemplateDamage, HeaderCountsBeyondTheBlockStopTheHeader)
     EXPECT_EQ(sheet.GetRTFLineSpace(), 1.5);
     EXPECT_TRUE(sheet.GetBackGround().IsEmpty());
     EXPECT_EQ(prompts.CallCount(), 0);
+}
+
+TEST_F(TemplateDamage, HugeSizesNeverOverflowTheSheetsExtent)
+{
+    OldTemplateWriter writer;
+    writer.Version = 12;
+    writer.Rows = 200000;
+    writer.Cols = 1;
+    writer.DefaultRowHeight = 0x7FFFFFF0;
+    writer.RowEntries = {{0, 0x7FFFFFF0, 0x7FFFFFF0, true}, {1, 40000, 40000, true}};
+    writer.ColumnWidths = {0x7FFFFFF0};
+    for (qint32 &margin : writer.Margins)
+        margin = 0x7FFFFFF0;
+    writer.UnitType = utMillimeter;
+    for (double &margin : writer.UnitMargins)
+        margin = 1e300;
+    TVorGrid sheet;
+    ASSERT_TRUE(sheet.LoadFromBytes(Plain(writer.Body())));
+    const qint64 bottom = sheet.GetRowRecord(sheet.GetRows() - 1)->BottomEdge;
+    EXPECT_GT(bottom, 0);
+    EXPECT_LE(bottom, qint64(1) << 29);
+    EXPECT_GT(sheet.GetPageHeight(), bottom);
+    EXPECT_GT(sheet.GetPageWidth(), 0);
+    EXPECT_LE(sheet.GetColumn(0)->GetWidth(), 32767);
+    EXPECT_LE(sheet.GetLeftMargin(), 32767);
+    EXPECT_TRUE(sheet.CheckConsistency().isEmpty());
 }
 
 } // namespace
