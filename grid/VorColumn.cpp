@@ -154,6 +154,14 @@ void TVorColumn::SetBracketed(T &field, T value, const std::function<void(TCellR
     PushToCells(store);
 }
 
+// Margins are 16-bit fields in the cells' records: the column keeps the value
+// it can push.
+void TVorColumn::SetMargin(int &field, int value, quint16 TCellRec::*cellField)
+{
+    value = qBound(0, value, MaxUInt16);
+    SetBracketed(field, value, [&](TCellRec &rec) { rec.*cellField = quint16(value); });
+}
+
 template <class T>
 void TVorColumn::SetQuiet(T &field, T value, const std::function<void(TCellRec &)> &store)
 {
@@ -302,50 +310,42 @@ void TVorColumn::SetVerticalTextSpace(int pixels)
 
 void TVorColumn::SetTextLMargin(int value)
 {
-    value = qBound(0, value, MaxUInt16);
-    SetBracketed(m_textLMargin, value, [&](TCellRec &rec) { rec.TextLMargin = quint16(value); });
+    SetMargin(m_textLMargin, value, &TCellRec::TextLMargin);
 }
 
 void TVorColumn::SetTextTMargin(int value)
 {
-    value = qBound(0, value, MaxUInt16);
-    SetBracketed(m_textTMargin, value, [&](TCellRec &rec) { rec.TextTMargin = quint16(value); });
+    SetMargin(m_textTMargin, value, &TCellRec::TextTMargin);
 }
 
 void TVorColumn::SetTextRMargin(int value)
 {
-    value = qBound(0, value, MaxUInt16);
-    SetBracketed(m_textRMargin, value, [&](TCellRec &rec) { rec.TextRMargin = quint16(value); });
+    SetMargin(m_textRMargin, value, &TCellRec::TextRMargin);
 }
 
 void TVorColumn::SetTextBMargin(int value)
 {
-    value = qBound(0, value, MaxUInt16);
-    SetBracketed(m_textBMargin, value, [&](TCellRec &rec) { rec.TextBMargin = quint16(value); });
+    SetMargin(m_textBMargin, value, &TCellRec::TextBMargin);
 }
 
 void TVorColumn::SetGraphicLMargin(int value)
 {
-    value = qBound(0, value, MaxUInt16);
-    SetBracketed(m_graphicLMargin, value, [&](TCellRec &rec) { rec.GraphicLMargin = quint16(value); });
+    SetMargin(m_graphicLMargin, value, &TCellRec::GraphicLMargin);
 }
 
 void TVorColumn::SetGraphicTMargin(int value)
 {
-    value = qBound(0, value, MaxUInt16);
-    SetBracketed(m_graphicTMargin, value, [&](TCellRec &rec) { rec.GraphicTMargin = quint16(value); });
+    SetMargin(m_graphicTMargin, value, &TCellRec::GraphicTMargin);
 }
 
 void TVorColumn::SetGraphicRMargin(int value)
 {
-    value = qBound(0, value, MaxUInt16);
-    SetBracketed(m_graphicRMargin, value, [&](TCellRec &rec) { rec.GraphicRMargin = quint16(value); });
+    SetMargin(m_graphicRMargin, value, &TCellRec::GraphicRMargin);
 }
 
 void TVorColumn::SetGraphicBMargin(int value)
 {
-    value = qBound(0, value, MaxUInt16);
-    SetBracketed(m_graphicBMargin, value, [&](TCellRec &rec) { rec.GraphicBMargin = quint16(value); });
+    SetMargin(m_graphicBMargin, value, &TCellRec::GraphicBMargin);
 }
 
 void TVorColumn::SetValueChecked(const QString &value)

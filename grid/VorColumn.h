@@ -273,6 +273,7 @@ private:
     // Store, then push inside an update bracket (the sheet repaints once).
     template <class T>
     void SetBracketed(T &field, T value, const std::function<void(TCellRec &)> &store);
+    void SetMargin(int &field, int value, quint16 TCellRec::*cellField);
     // Store, then push without repainting.
     template <class T>
     void SetQuiet(T &field, T value, const std::function<void(TCellRec &)> &store);

@@ -60,8 +60,8 @@ int Prompts::MessageBox(QWidget *owner, const QString &text, const QString &capt
     QMessageBox box(IconOf(flags), caption, text, QMessageBox::NoButton, owner);
     const QList<ButtonSpec> specs = ButtonsOf(flags);
     QList<QPushButton *> buttons;
-    for (const ButtonSpec &spec : specs)
-        buttons.append(box.addButton(QString::fromUtf8(spec.Text), spec.Role));
+    for (const ButtonSpec &button : specs)
+        buttons.append(box.addButton(QString::fromUtf8(button.Text), button.Role));
     const int defaultIndex = (flags & MB_DEFMASK) >> 8;
     if (defaultIndex < buttons.size())
         box.setDefaultButton(buttons[defaultIndex]);
