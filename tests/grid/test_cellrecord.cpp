@@ -52,6 +52,88 @@ TEST_F(CellRecord, PlainCellIs283Bytes)
     EXPECT_EQ(CellRecordBytes(*source.GetCell(1, 2)).left(4), QByteArray("Cell"));
 }
 
+// The writer and the reader could agree on a wrong order and still round-trip:
+// fields are checked where other programs look for them. The cell's strings
+// are empty, so every offset is fixed.
+TEST_F(CellRecord, FieldsSitAtTheirOffsets)
+{
+    TCellInfo &c = *source.EnsureCell(1, 1);
+    c.SetHorAlignment(taCenter);
+    c.SetVerAlignment(vtaBottom);
+    c.SetBackColor(0x112233);
+    c.SetCellType(ctCombo);
+    c.SetBiasColor(0x445566);
+    c.SetDigits(3);
+    c.SetPasswordChar('#');
+    c.SetMaxLength(12);
+    c.SetLeftFrameWidth(2);
+    c.SetTopFrameWidth(3);
+    c.SetLeftFrameColor(0x010203);
+    c.SetRightFrameColor(0x040506);
+    c.SetTopFrameColor(0x070809);
+    c.SetBottomFrameColor(0x0A0B0C);
+    c.SetTopFrameStyle(psDot);
+    c.SetRightFrameStyle(psDashDot);
+    c.SetBiasWidth(2);
+    c.SetTransparentColor(0x00FFFF);
+    c.SetComboItemHeight(20);
+    c.SetGraphicLMargin(5);
+    c.SetTextLMargin(9);
+    c.SetImageIndex(7);
+    c.SetCursor(-5);
+    c.SetBrushStyle(bsCross);
+    c.SetFontAngle(45);
+    c.SetVerticalTextSpace(6);
+    c.SetTabNextRow(3);
+    c.SetTabNextCol(4);
+    const QByteArray r = CellRecordBytes(c);
+    ASSERT_EQ(r.size(), PlainRecordSize);
+    const auto i32 = [&](int at) { return qFromLittleEndian<qint32>(r.constData() + at); };
+    const auto u8 = [&](int at) { return int(quint8(r.at(at))); };
+    const int b1 = 53;   // style block 1
+    const int b2 = 157;  // style block 2, after the column width and row height
+    const int tail = 201;
+    EXPECT_EQ(r.left(4), QByteArray("Cell"));
+    EXPECT_EQ(u8(b1 + 1), taCenter);
+    EXPECT_EQ(u8(b1 + 2), vtaBottom);
+    EXPECT_EQ(i32(b1 + 3), 0x112233);
+    EXPECT_EQ(i32(b1 + 7), 1);  // Rows
+    EXPECT_EQ(i32(b1 + 11), 1); // Cols
+    EXPECT_EQ(u8(b1 + 18), ctCombo);
+    EXPECT_EQ(i32(b1 + 20), 0x445566);
+    EXPECT_EQ(i32(b1 + 30), 3);
+    EXPECT_EQ(u8(b1 + 35), '#');
+    EXPECT_EQ(i32(b1 + 36), 12);
+    // Widths and styles run left, top, right, bottom; colours left, right,
+    // top, bottom.
+    EXPECT_EQ(i32(b1 + 49), 2);
+    EXPECT_EQ(i32(b1 + 53), 3);
+    EXPECT_EQ(i32(b1 + 65), 0x010203);
+    EXPECT_EQ(i32(b1 + 69), 0x040506);
+    EXPECT_EQ(i32(b1 + 73), 0x070809);
+    EXPECT_EQ(i32(b1 + 77), 0x0A0B0C);
+    EXPECT_EQ(u8(b1 + 82), psDot);
+    EXPECT_EQ(u8(b1 + 83), psDashDot);
+    EXPECT_EQ(i32(b1 + 86), 2);
+    EXPECT_EQ(i32(b1 + 91), 0x00FFFF);
+    EXPECT_EQ(i32(b1 + 96), source.ColWidth(1));
+    EXPECT_EQ(i32(b1 + 100), source.RowHeight(1));
+    // Graphic margins before text margins.
+    EXPECT_EQ(i32(b2), 20);
+    EXPECT_EQ(i32(b2 + 5), 5);
+    EXPECT_EQ(i32(b2 + 21), 9);
+    EXPECT_EQ(i32(b2 + 37), 7);
+    EXPECT_EQ(qFromLittleEndian<qint16>(r.constData() + b2 + 42), -5);
+    EXPECT_EQ(i32(tail + 4), -1); // ItemIndex, after the empty Hint
+    EXPECT_EQ(i32(RichTextAt), 0);
+    EXPECT_EQ(u8(RichTextAt + 14), bsCross); // after Value (10 bytes)
+    EXPECT_EQ(i32(RichTextAt + 29), 45);     // FontAngle, after three empty strings and TrimZero
+    EXPECT_EQ(i32(RichTextAt + 36), 6);
+    EXPECT_EQ(qFromLittleEndian<double>(r.constData() + RichTextAt + 40), source.ColWidthUnits(1));
+    EXPECT_EQ(i32(PlainRecordSize - 8), 3);
+    EXPECT_EQ(i32(PlainRecordSize - 4), 4);
+}
+
 TEST_F(CellRecord, RoundTripKeepsEveryValueAndEveryByte)
 {
     TCellInfo &a = *source.EnsureCell(2, 2);

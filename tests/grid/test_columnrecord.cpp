@@ -60,6 +60,68 @@ TEST_F(ColumnRecord, PlainColumnIs234Bytes)
     EXPECT_EQ(record.mid(4, 4), QByteArray("_Col"));
 }
 
+// A round trip cannot tell a field order that writer and reader share from the
+// right one: fields are checked at their offsets in the block.
+TEST_F(ColumnRecord, FieldsSitAtTheirOffsets)
+{
+    TVorColumn &c = *source.GetColumn(0);
+    c.GetTitle()->SetAlignment(taCenter);
+    c.GetTitle()->SetColor(0x102030);
+    c.SetVerAlignment(vtaBottom);
+    c.SetBackColor(0x112233);
+    c.SetCellType(ctCombo);
+    c.SetBiasColor(0x445566);
+    c.SetDigits(3);
+    c.SetMaxLength(12);
+    c.SetBiasWidth(2);
+    c.SetTransparentColor(0x00FFFF);
+    c.SetComboItemHeight(20);
+    c.SetGraphicHorAlign(taRightJustify);
+    c.SetTextLMargin(9);
+    c.SetGraphicLMargin(5);
+    c.SetImageIndex(7);
+    c.SetCursor(-5);
+    c.SetBrushStyle(bsCross);
+    c.SetFilterKind(2);
+    c.GetCustomFilter().Operator2 = 4;
+    c.SetFilterTopCount(9);
+    c.SetFormulaType(ftAvg);
+    c.SetFontAngle(45);
+    c.SetVerticalTextSpace(6);
+    const QByteArray b = Block();
+    ASSERT_EQ(b.size(), FullBlock);
+    const auto i32 = [&](int at) { return qFromLittleEndian<qint32>(b.constData() + at); };
+    const auto u8 = [&](int at) { return int(quint8(b.at(at))); };
+    EXPECT_EQ(u8(4), taCenter);
+    EXPECT_EQ(i32(9), 0x102030);
+    EXPECT_EQ(i32(13), 5); // the title font's name length: "Arial"
+    EXPECT_EQ(u8(37), vtaBottom);
+    EXPECT_EQ(i32(38), 0x112233);
+    EXPECT_EQ(u8(49), ctCombo);
+    EXPECT_EQ(i32(58), 0x445566);
+    EXPECT_EQ(i32(63), 3);
+    EXPECT_EQ(i32(69), 12);
+    EXPECT_EQ(i32(79), 2);
+    EXPECT_EQ(i32(84), 0x00FFFF);
+    EXPECT_EQ(i32(89), 20);
+    EXPECT_EQ(u8(93), taRightJustify);
+    // Text margins before graphic margins, unlike the cell record.
+    EXPECT_EQ(i32(95), 9);
+    EXPECT_EQ(i32(111), 5);
+    EXPECT_EQ(i32(127), 7);
+    EXPECT_EQ(qFromLittleEndian<qint16>(b.constData() + 131), -5);
+    EXPECT_EQ(qFromLittleEndian<qint16>(b.constData() + 133), 0);
+    EXPECT_EQ(u8(149), bsCross); // after the empty Hint and the 10-byte Increment
+    EXPECT_EQ(i32(150), c.GetWidth());
+    EXPECT_EQ(i32(EndOfStoredWidth), 2);
+    EXPECT_EQ(i32(176), 4);
+    EXPECT_EQ(i32(186), 9);
+    EXPECT_EQ(u8(EndOfFormulaType - 1), ftAvg);
+    EXPECT_EQ(i32(215), 45);
+    EXPECT_EQ(i32(222), 6);
+    EXPECT_EQ(qFromLittleEndian<double>(b.constData() + 226), c.GetPhyWidth());
+}
+
 TEST_F(ColumnRecord, RoundTripKeepsEveryAttributeAndEveryByte)
 {
     TVorColumn &from = *source.GetColumn(0);
