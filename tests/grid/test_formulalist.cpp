@@ -122,6 +122,7 @@ TEST_F(FormulaListTest, ShiftRewritesReferences)
         {u"=A2+1", 2, 2, 1, u"=A2+1"},
         {u"=LOG10(A1)+ATAN2(B3,1)", 0, 1, 1, u"=LOG10(A2)+ATAN2(B4,1)"},
         {u"= A1 + b2", 0, 1, 1, u"= A2 + B3"},
+        {u"=A1>B1", 0, 1, 1, u"=A1>B1"}, // ">" separates nothing: one token, no reference
         {u"=\"A1-B2\"&A1", 0, 1, 1, u"=\"A1-B2\"&A2"},
         {u"=A0+A99999999999+AAAAAAAAAAAAAAAAA1+A1", 0, 1, 1, u"=A0+A99999999999+AAAAAAAAAAAAAAAAA1+A2"},
         {u"=SUM(A1:A3)", 1, 1, 1, u"=SUM(A1:A4)"},
