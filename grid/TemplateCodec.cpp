@@ -53,8 +53,8 @@ QByteArray DecompressStream(const QByteArray &data)
         rc = inflate(&z, Z_NO_FLUSH);
     const qint64 produced = qint64(stated) - z.avail_out;
     inflateEnd(&z);
-    // Only the stated number of bytes counts; anything the stream would give
-    // beyond it is ignored, as the original read exactly that many.
+    // Only the stated number of bytes counts: readers of every version take
+    // exactly that many, so anything the stream would give beyond it is ignored.
     if (produced != stated || (rc != Z_OK && rc != Z_STREAM_END))
         throw Exception(QStringLiteral("Decompression error"));
     return out;
