@@ -208,6 +208,39 @@ TEST_F(CellRecord, ARecordCutAfterTheFirstBlockStillAppliesAutoHeight)
     EXPECT_EQ(cell.GetHint(), QStringLiteral("kept"));
 }
 
+// The template loader reads without sizes, the paste with them; a "Cel_"
+// record into a cell without style takes the sizes on its short path too.
+TEST_F(CellRecord, SizesApplyOnlyWhenAsked)
+{
+    source.SetColWidth(1, 120);
+    source.SetRowHeight(1, 40);
+    TCellInfo &plain = *source.EnsureCell(1, 1);
+    const QByteArray plainRecord = CellRecordBytes(plain);
+    plain.EnsureCellStyle();
+    const QByteArray styledRecord = CellRecordBytes(plain);
+    const int width = target.ColWidth(1);
+    const int height = target.RowHeight(1);
+    ASSERT_NE(width, 120);
+    ASSERT_NE(height, 40);
+
+    for (const QByteArray &record : {plainRecord, styledRecord}) {
+        SCOPED_TRACE(record.left(4).toStdString());
+        TVorGrid fresh;
+        Read(*fresh.EnsureCell(1, 1), record, false);
+        EXPECT_EQ(fresh.ColWidth(1), width);
+        EXPECT_EQ(fresh.RowHeight(1), height);
+        MemoryStream stream(record);
+        fresh.EnsureCell(1, 1)->ReadCellRecordFromFile(stream, true);
+        EXPECT_EQ(fresh.ColWidth(1), 120);
+        EXPECT_EQ(fresh.RowHeight(1), 40);
+        ExpectConsistent(fresh);
+    }
+    Paste(*target.EnsureCell(1, 1), plainRecord);
+    EXPECT_EQ(target.ColWidth(1), 120);
+    EXPECT_EQ(target.RowHeight(1), 40);
+    ExpectConsistent(target);
+}
+
 TEST_F(CellRecord, AValueThatIsNoNumberIsStoredAsZero)
 {
     TCellInfo &from = *source.EnsureCell(0, 0);
