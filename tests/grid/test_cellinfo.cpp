@@ -498,6 +498,26 @@ TEST_F(CellTest, DestroyedCellsLeaveTheSheetsLists)
     EXPECT_TRUE(grid.CheckConsistency().isEmpty()) << grid.CheckConsistency().join("; ").toStdString();
 }
 
+TEST_F(CellTest, SelectedMeansInsideTheSelectionInclusive)
+{
+    EXPECT_FALSE(Cell(0, 0).IsSelected()) << "no selection";
+    // A selection whose top row is -1 is no selection, whatever the rest says.
+    grid.SetSelectionQuiet({-1, 0, 5, 5});
+    EXPECT_FALSE(Cell(0, 0).IsSelected());
+
+    grid.SetSelectionQuiet({1, 2, 3, 4});
+    const struct
+    {
+        int Row, Col;
+        bool Selected;
+    } cases[] = {
+        {1, 2, true},  {3, 4, true},  {2, 3, true},  {1, 4, true},  {3, 2, true},
+        {0, 2, false}, {4, 4, false}, {2, 1, false}, {2, 5, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Cell(c.Row, c.Col).IsSelected(), c.Selected) << c.Row << "," << c.Col;
+}
+
 TEST_F(CellTest, CopyingACellKeepsTheTargetsPlace)
 {
     TCellInfo &source = Cell(0, 0);

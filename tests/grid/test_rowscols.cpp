@@ -189,14 +189,25 @@ TEST_F(RowsColsTest, AppendRowsCopiesTheLastRowsRecord)
     EXPECT_EQ(added->Kind, 0);
     EXPECT_EQ(added->BottomEdge, 90 + 25 + 25);
 
-    // A hidden (zero-height) last row gives default rows.
-    TGridRow *hidden = grid.GetRowRecord(6);
-    hidden->Height = 0;
-    hidden->Visible = false;
-    grid.RecalcPositions(1, 0);
-    grid.AppendRows(2, false);
-    EXPECT_EQ(grid.GetRowRecord(7)->Height, 18);
-    EXPECT_TRUE(grid.GetRowRecord(7)->Visible);
+    // A last row of one pixel or less (hidden ones included) gives default
+    // rows; from two pixels on its height is copied.
+    const struct
+    {
+        int Height;
+        bool Visible;
+        int Expected;
+    } cases[] = {{0, false, 18}, {1, true, 18}, {2, true, 2}};
+    for (const auto &c : cases) {
+        TGridRow *last = grid.GetRowRecord(grid.GetRows() - 1);
+        last->Height = last->StoredHeight = c.Height;
+        last->Visible = c.Visible;
+        grid.RecalcPositions(1, 0);
+        grid.AppendRows(2, false);
+        for (int r : {grid.GetRows() - 2, grid.GetRows() - 1}) {
+            EXPECT_EQ(grid.GetRowRecord(r)->Height, c.Expected) << "last row of " << c.Height;
+            EXPECT_TRUE(grid.GetRowRecord(r)->Visible) << "last row of " << c.Height;
+        }
+    }
     ExpectConsistent();
 }
 
