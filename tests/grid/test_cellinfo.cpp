@@ -518,6 +518,48 @@ TEST_F(CellTest, SelectedMeansInsideTheSelectionInclusive)
         EXPECT_EQ(Cell(c.Row, c.Col).IsSelected(), c.Selected) << c.Row << "," << c.Col;
 }
 
+TEST_F(CellTest, RichTextStreamsAppendAndEmptyCellsLoadNothing)
+{
+    TCellInfo &cell = Cell(1, 1);
+    MemoryStream out(QByteArray("head"));
+    out.SetPosition(1);
+    cell.SaveRichText(out);
+    EXPECT_EQ(out.Data(), "head") << "no rich text, nothing written";
+
+    FakeRichEdit editor;
+    editor.SetPlainText("stale");
+    cell.LoadRichTextIntoEditor(&editor);
+    EXPECT_EQ(editor.PlainText(), "") << "a cell without rich text empties the control";
+    cell.LoadRichTextIntoEditor(nullptr);
+    cell.SaveRichTextFromEditor(nullptr);
+    EXPECT_FALSE(cell.HasRichText());
+
+    editor.SetPlainText("body");
+    cell.SaveRichTextFromEditor(&editor);
+    ASSERT_TRUE(cell.HasRichText());
+    out.SetPosition(1);
+    cell.SaveRichText(out);
+    EXPECT_EQ(out.Data(), "head" + cell.GetRichText()) << "appended at the end, wherever the position was";
+
+    FakeRichEdit reader;
+    cell.LoadRichTextIntoEditor(&reader);
+    EXPECT_EQ(reader.PlainText(), "body");
+}
+
+TEST_F(CellTest, ValueAndNumericResultWithoutARecord)
+{
+    TCellInfo &cell = Cell(0, 0);
+    EXPECT_EQ(cell.GetCellValue(), Variant::FromInteger(0));
+    grid.ClearDamage();
+    cell.SetNumericResult(false);
+    EXPECT_FALSE(cell.HasStyle()) << "an unchanged flag creates no record";
+    cell.SetNumericResult(true);
+    EXPECT_TRUE(cell.GetNumericResult());
+    EXPECT_TRUE(grid.GetDamage().IsEmpty()) << "the flag does not repaint";
+    cell.SetText("7");
+    EXPECT_FALSE(cell.GetNumericResult()) << "a typed text is no formula result";
+}
+
 TEST_F(CellTest, CopyingACellKeepsTheTargetsPlace)
 {
     TCellInfo &source = Cell(0, 0);
