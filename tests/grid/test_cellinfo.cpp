@@ -185,6 +185,8 @@ TEST_F(CellTest, BoundFieldsChooseTheCellTypeOfANewRecord)
         {TDataFieldKind::Other, false, ctCombo},
         {TDataFieldKind::Boolean, true, ctCheckBox},
         {TDataFieldKind::DateTime, true, ctDate},
+        {TDataFieldKind::Other, true, ctCombo},
+        {TDataFieldKind::None, false, ctCombo},
     };
     Column(0).SetCellType(ctCombo);
     for (const Case &c : cases) {
