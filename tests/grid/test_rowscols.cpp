@@ -267,6 +267,31 @@ TEST_F(RowsColsTest, InsertedRowsTakeTheHeightAboveAndShiftTheBottoms)
     ExpectConsistent();
 }
 
+TEST_F(RowsColsTest, NewRowsAndColumnsCopyOnlySizesAboveOnePixel)
+{
+    // The neighbour of the new rows or columns lends its size from two pixels
+    // on; one pixel or less gives the sheet's default size.
+    for (int size : {1, 2}) {
+        const int expectedHeight = size > 1 ? size : 18;
+        const int expectedWidth = size > 1 ? size : 60;
+
+        TGridRow *above = grid.GetRowRecord(1);
+        above->Height = above->StoredHeight = size;
+        grid.RecalcPositions(1, 0);
+        grid.InsertRows(2, 1, false);
+        EXPECT_EQ(grid.GetRowRecord(2)->Height, expectedHeight) << "inserted row after " << size;
+
+        grid.GetColumn(1)->SetWidth(size);
+        grid.InsertCols(2, 1);
+        EXPECT_EQ(grid.GetColumn(2)->GetWidth(), expectedWidth) << "inserted column after " << size;
+
+        grid.GetColumn(grid.GetCols() - 1)->SetWidth(size);
+        grid.AppendCols(1, false);
+        EXPECT_EQ(grid.GetColumn(grid.GetCols() - 1)->GetWidth(), expectedWidth) << "appended column after " << size;
+        ExpectConsistent();
+    }
+}
+
 TEST_F(RowsColsTest, InsertRowsAtTheTopCopiesOnlyForOneRow)
 {
     Cell(0, 0).SetBackColor(clRed);
