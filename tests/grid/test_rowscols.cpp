@@ -414,6 +414,35 @@ TEST_F(RowsColsTest, DeletingRowsSettlesTheCurrentCell)
     ExpectConsistent();
 }
 
+TEST_F(RowsColsTest, DeletingTheFirstOrLastLineMovesACurrentCellElsewhere)
+{
+    std::vector<std::pair<int, int>> entered;
+    grid.OnAfterEnterCell = [&](TCustomVorGrid *, int row, int col) { entered.emplace_back(row, col); };
+
+    FillPositions(4, 4);
+    grid.SetCurrentCellQuiet(2, 1);
+    grid.DeleteRow(0);
+    EXPECT_EQ(grid.GetCurrentRow(), 1) << "a later current row moves up";
+    EXPECT_EQ(grid.GetCurrentIndex(), 1 * 4 + 1);
+    EXPECT_EQ(entered, (std::vector<std::pair<int, int>>{{1, 1}}));
+
+    entered.clear();
+    grid.DeleteRow(2);
+    EXPECT_EQ(grid.GetCurrentRow(), 1) << "deleting the last row leaves a current row above it alone";
+    EXPECT_TRUE(entered.empty());
+
+    grid.SetCurrentCellQuiet(0, 3);
+    grid.DeleteCol(3);
+    EXPECT_EQ(grid.GetCurrentCol(), 2) << "deleting the current last column makes the new last column current";
+    EXPECT_EQ(grid.GetCurrentIndex(), 0 * 3 + 2);
+    EXPECT_EQ(entered, (std::vector<std::pair<int, int>>{{0, 2}}));
+
+    grid.DeleteCol(0);
+    EXPECT_EQ(grid.GetCurrentCol(), 1) << "a later current column moves left";
+    EXPECT_EQ(grid.GetCurrentIndex(), 0 * 2 + 1);
+    ExpectConsistent();
+}
+
 TEST_F(RowsColsTest, DeleteColSweepAndCurrentColumn)
 {
     FillPositions(2, 5);
