@@ -185,6 +185,8 @@ TEST_F(CellTest, BoundFieldsChooseTheCellTypeOfANewRecord)
         {TDataFieldKind::Other, false, ctCombo},
         {TDataFieldKind::Boolean, true, ctCheckBox},
         {TDataFieldKind::DateTime, true, ctDate},
+        {TDataFieldKind::Other, true, ctCombo},
+        {TDataFieldKind::None, false, ctCombo},
     };
     Column(0).SetCellType(ctCombo);
     for (const Case &c : cases) {
@@ -496,6 +498,68 @@ TEST_F(CellTest, DestroyedCellsLeaveTheSheetsLists)
     EXPECT_EQ(grid.GetFormulaCells().GetCount(), 0);
     EXPECT_EQ(grid.GetMergeList().GetCount(), 0);
     EXPECT_TRUE(grid.CheckConsistency().isEmpty()) << grid.CheckConsistency().join("; ").toStdString();
+}
+
+TEST_F(CellTest, SelectedMeansInsideTheSelectionInclusive)
+{
+    EXPECT_FALSE(Cell(0, 0).IsSelected()) << "no selection";
+    // A selection whose top row is -1 is no selection, whatever the rest says.
+    grid.SetSelectionQuiet({-1, 0, 5, 5});
+    EXPECT_FALSE(Cell(0, 0).IsSelected());
+
+    grid.SetSelectionQuiet({1, 2, 3, 4});
+    const struct
+    {
+        int Row, Col;
+        bool Selected;
+    } cases[] = {
+        {1, 2, true},  {3, 4, true},  {2, 3, true},  {1, 4, true},  {3, 2, true},
+        {0, 2, false}, {4, 4, false}, {2, 1, false}, {2, 5, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Cell(c.Row, c.Col).IsSelected(), c.Selected) << c.Row << "," << c.Col;
+}
+
+TEST_F(CellTest, RichTextStreamsAppendAndEmptyCellsLoadNothing)
+{
+    TCellInfo &cell = Cell(1, 1);
+    MemoryStream out(QByteArray("head"));
+    out.SetPosition(1);
+    cell.SaveRichText(out);
+    EXPECT_EQ(out.Data(), "head") << "no rich text, nothing written";
+
+    FakeRichEdit editor;
+    editor.SetPlainText("stale");
+    cell.LoadRichTextIntoEditor(&editor);
+    EXPECT_EQ(editor.PlainText(), "") << "a cell without rich text empties the control";
+    cell.LoadRichTextIntoEditor(nullptr);
+    cell.SaveRichTextFromEditor(nullptr);
+    EXPECT_FALSE(cell.HasRichText());
+
+    editor.SetPlainText("body");
+    cell.SaveRichTextFromEditor(&editor);
+    ASSERT_TRUE(cell.HasRichText());
+    out.SetPosition(1);
+    cell.SaveRichText(out);
+    EXPECT_EQ(out.Data(), "head" + cell.GetRichText()) << "appended at the end, wherever the position was";
+
+    FakeRichEdit reader;
+    cell.LoadRichTextIntoEditor(&reader);
+    EXPECT_EQ(reader.PlainText(), "body");
+}
+
+TEST_F(CellTest, ValueAndNumericResultWithoutARecord)
+{
+    TCellInfo &cell = Cell(0, 0);
+    EXPECT_EQ(cell.GetCellValue(), Variant::FromInteger(0));
+    grid.ClearDamage();
+    cell.SetNumericResult(false);
+    EXPECT_FALSE(cell.HasStyle()) << "an unchanged flag creates no record";
+    cell.SetNumericResult(true);
+    EXPECT_TRUE(cell.GetNumericResult());
+    EXPECT_TRUE(grid.GetDamage().IsEmpty()) << "the flag does not repaint";
+    cell.SetText("7");
+    EXPECT_FALSE(cell.GetNumericResult()) << "a typed text is no formula result";
 }
 
 TEST_F(CellTest, CopyingACellKeepsTheTargetsPlace)

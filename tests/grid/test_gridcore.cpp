@@ -156,7 +156,10 @@ TEST(GridCore, ClearGridThenAppendRowsWithoutColumns)
     EXPECT_EQ(grid.CellByName("kept"), nullptr);
     EXPECT_EQ(grid.GetDamage().WholeGrid, 1);
     ExpectConsistent(grid);
+    grid.ClearDamage();
     grid.ClearGrid();
+    EXPECT_EQ(grid.GetRows(), 0);
+    EXPECT_EQ(grid.GetDamage().WholeGrid, 1) << "an empty sheet still repaints";
     ExpectConsistent(grid);
 
     grid.AppendRows(3, false);

@@ -189,14 +189,25 @@ TEST_F(RowsColsTest, AppendRowsCopiesTheLastRowsRecord)
     EXPECT_EQ(added->Kind, 0);
     EXPECT_EQ(added->BottomEdge, 90 + 25 + 25);
 
-    // A hidden (zero-height) last row gives default rows.
-    TGridRow *hidden = grid.GetRowRecord(6);
-    hidden->Height = 0;
-    hidden->Visible = false;
-    grid.RecalcPositions(1, 0);
-    grid.AppendRows(2, false);
-    EXPECT_EQ(grid.GetRowRecord(7)->Height, 18);
-    EXPECT_TRUE(grid.GetRowRecord(7)->Visible);
+    // A last row of one pixel or less (hidden ones included) gives default
+    // rows; from two pixels on its height is copied.
+    const struct
+    {
+        int Height;
+        bool Visible;
+        int Expected;
+    } cases[] = {{0, false, 18}, {1, true, 18}, {2, true, 2}};
+    for (const auto &c : cases) {
+        TGridRow *last = grid.GetRowRecord(grid.GetRows() - 1);
+        last->Height = last->StoredHeight = c.Height;
+        last->Visible = c.Visible;
+        grid.RecalcPositions(1, 0);
+        grid.AppendRows(2, false);
+        for (int r : {grid.GetRows() - 2, grid.GetRows() - 1}) {
+            EXPECT_EQ(grid.GetRowRecord(r)->Height, c.Expected) << "last row of " << c.Height;
+            EXPECT_TRUE(grid.GetRowRecord(r)->Visible) << "last row of " << c.Height;
+        }
+    }
     ExpectConsistent();
 }
 
@@ -254,6 +265,31 @@ TEST_F(RowsColsTest, InsertedRowsTakeTheHeightAboveAndShiftTheBottoms)
     EXPECT_EQ(grid.GetRowRecord(3)->BottomEdge, 18 + 30 + 60);
     EXPECT_EQ(grid.GetRowRecord(7)->BottomEdge, 18 + 30 + 60 + 4 * 18);
     ExpectConsistent();
+}
+
+TEST_F(RowsColsTest, NewRowsAndColumnsCopyOnlySizesAboveOnePixel)
+{
+    // The neighbour of the new rows or columns lends its size from two pixels
+    // on; one pixel or less gives the sheet's default size.
+    for (int size : {1, 2}) {
+        const int expectedHeight = size > 1 ? size : 18;
+        const int expectedWidth = size > 1 ? size : 60;
+
+        TGridRow *above = grid.GetRowRecord(1);
+        above->Height = above->StoredHeight = size;
+        grid.RecalcPositions(1, 0);
+        grid.InsertRows(2, 1, false);
+        EXPECT_EQ(grid.GetRowRecord(2)->Height, expectedHeight) << "inserted row after " << size;
+
+        grid.GetColumn(1)->SetWidth(size);
+        grid.InsertCols(2, 1);
+        EXPECT_EQ(grid.GetColumn(2)->GetWidth(), expectedWidth) << "inserted column after " << size;
+
+        grid.GetColumn(grid.GetCols() - 1)->SetWidth(size);
+        grid.AppendCols(1, false);
+        EXPECT_EQ(grid.GetColumn(grid.GetCols() - 1)->GetWidth(), expectedWidth) << "appended column after " << size;
+        ExpectConsistent();
+    }
 }
 
 TEST_F(RowsColsTest, InsertRowsAtTheTopCopiesOnlyForOneRow)
@@ -375,6 +411,35 @@ TEST_F(RowsColsTest, DeletingRowsSettlesTheCurrentCell)
     grid.DeleteRow(3);
     EXPECT_EQ(grid.GetCurrentRow(), 2) << "deleting the current last row makes the new last row current";
     EXPECT_EQ(grid.GetCurrentIndex(), 2 * 3 + 0);
+    ExpectConsistent();
+}
+
+TEST_F(RowsColsTest, DeletingTheFirstOrLastLineMovesACurrentCellElsewhere)
+{
+    std::vector<std::pair<int, int>> entered;
+    grid.OnAfterEnterCell = [&](TCustomVorGrid *, int row, int col) { entered.emplace_back(row, col); };
+
+    FillPositions(4, 4);
+    grid.SetCurrentCellQuiet(2, 1);
+    grid.DeleteRow(0);
+    EXPECT_EQ(grid.GetCurrentRow(), 1) << "a later current row moves up";
+    EXPECT_EQ(grid.GetCurrentIndex(), 1 * 4 + 1);
+    EXPECT_EQ(entered, (std::vector<std::pair<int, int>>{{1, 1}}));
+
+    entered.clear();
+    grid.DeleteRow(2);
+    EXPECT_EQ(grid.GetCurrentRow(), 1) << "deleting the last row leaves a current row above it alone";
+    EXPECT_TRUE(entered.empty());
+
+    grid.SetCurrentCellQuiet(0, 3);
+    grid.DeleteCol(3);
+    EXPECT_EQ(grid.GetCurrentCol(), 2) << "deleting the current last column makes the new last column current";
+    EXPECT_EQ(grid.GetCurrentIndex(), 0 * 3 + 2);
+    EXPECT_EQ(entered, (std::vector<std::pair<int, int>>{{0, 2}}));
+
+    grid.DeleteCol(0);
+    EXPECT_EQ(grid.GetCurrentCol(), 1) << "a later current column moves left";
+    EXPECT_EQ(grid.GetCurrentIndex(), 0 * 2 + 1);
     ExpectConsistent();
 }
 
