@@ -36,12 +36,14 @@ bool ReadCountedText(ByteStream &stream, Encoding encoding, QString &text)
     const qint32 count = stream.ReadInt32();
     if (count <= 0)
         return true;
-    if (!stream.CanRead(count) || (encoding == Encoding::Utf16 && count % 2 != 0))
+    if (!stream.CanRead(count))
         return Damaged(stream, text);
-    const QByteArray bytes = stream.ReadBytes(count);
     if (encoding == Encoding::Ansi) {
-        text = FromAnsi(bytes);
+        text = FromAnsi(stream.ReadBytes(count));
     } else {
+        // Whole characters only: an odd count leaves its last byte unread, where
+        // the next field starts, as stored files have always been read.
+        const QByteArray bytes = stream.ReadBytes(count / 2 * 2);
         text.resize(count / 2);
         qFromLittleEndian<char16_t>(bytes.constData(), count / 2, text.data());
     }

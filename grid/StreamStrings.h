@@ -37,9 +37,10 @@ void WriteWideStr(ByteStream &stream, const QString &text);
 // The readers never raise and never allocate more than the stream holds. A
 // count of 0 or less is an empty text (only the count is consumed). A record
 // that the stream cannot hold - fewer than four bytes for the count, a count
-// beyond the bytes left, or an odd byte count for UTF-16 - is damage: the text
-// is empty, the stream is left at its end (so a tolerant record reader stops
-// at its next check) and the reader answers false. True otherwise.
+// beyond the bytes left - is damage: the text is empty, the stream is left at
+// its end (so a tolerant record reader stops at its next check) and the reader
+// answers false. True otherwise. An odd UTF-16 byte count reads count / 2
+// characters and leaves the last byte unread.
 bool ReadWideStr(ByteStream &stream, QString &text);
 bool ReadStrByVersion(ByteStream &stream, int version, QString &text);
 

@@ -4,9 +4,10 @@
 
 class QColor;
 
-// Colours as the template files store them: 0x00BBGGRR, or, with the high byte
-// 0xFF, a system colour (0xFF0000nn, nn a system colour index) resolved through
-// one fixed palette at paint time only.
+// Colours as the template files store them: 0x00BBGGRR, or, with the high bit
+// set, a system colour whose low byte is the system colour index (written as
+// 0xFF0000nn; older files may hold 0x800000nn), resolved through one fixed
+// palette at paint time only.
 using TColor = qint32;
 
 constexpr TColor clBlack = 0x000000;
@@ -56,7 +57,7 @@ constexpr TColor cl3DLight = SystemColor(22);
 constexpr TColor clInfoText = SystemColor(23);
 constexpr TColor clInfoBk = SystemColor(24);
 
-constexpr bool IsSystemColor(TColor color) { return (quint32(color) & 0xFF000000u) == 0xFF000000u; }
+constexpr bool IsSystemColor(TColor color) { return color < 0; }
 
 // A system colour becomes its palette RGB; any other value keeps its low 24 bits.
 TColor ColorToRGB(TColor color);

@@ -265,6 +265,10 @@ double DateToDayNumber(const QDate &date)
 
 QDate DayNumberToDate(double dayNumber)
 {
+    // Day numbers from damaged data may be NaN or far beyond any calendar;
+    // they name no date (and must not reach the integer conversion).
+    if (!(std::fabs(dayNumber) < 1e15))
+        return QDate();
     return DayZero.addDays(qint64(std::trunc(dayNumber)));
 }
 

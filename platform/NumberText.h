@@ -29,6 +29,8 @@ QString FormatNumber(double value, int decimals);
 
 // Day numbers count days from 1899-12-30 (day 0); the fraction is the time of day.
 double DateToDayNumber(const QDate &date);
+// An invalid QDate (and an empty DateToStr) for NaN, infinities and day numbers
+// beyond any calendar.
 QDate DayNumberToDate(double dayNumber);
 double DateTimeToDayNumber(const QDateTime &dateTime);
 double NowDayNumber();

@@ -67,6 +67,18 @@ TEST(StrByVersion, AnsiBeforeVersion9WideFrom9)
     MemoryStream odd(Int32Bytes(3) + QByteArray("abc"));
     EXPECT_TRUE(ReadStrByVersion(odd, 4, text));
     EXPECT_EQ(text, QStringLiteral("abc"));
+
+    // For UTF-16 it reads the whole characters and leaves the odd byte unread.
+    for (const int version : {9, 12}) {
+        MemoryStream wide(Int32Bytes(3) + QByteArray::fromHex("a5624a54"));
+        EXPECT_TRUE(ReadStrByVersion(wide, version, text));
+        EXPECT_EQ(text, QStringLiteral("报"));
+        EXPECT_EQ(wide.Position(), 6);
+    }
+    MemoryStream wide(Int32Bytes(5) + QByteArray::fromHex("a5624a5401"));
+    EXPECT_TRUE(ReadWideStr(wide, text));
+    EXPECT_EQ(text, QStringLiteral("报告"));
+    EXPECT_EQ(wide.ReadUInt8(), 1);
 }
 
 TEST(StrByVersion, FormatVersionScopeRestoresTheVersion)
@@ -107,7 +119,6 @@ TEST(StringRecords, DamagedRecordEndsQuietlyWithoutAllocating)
         {"count beyond the bytes left", Int32Bytes(0x7FFFFFFE) + QByteArray("ab"), 12},
         {"count beyond the bytes left, ANSI", Int32Bytes(0x7FFFFFFF) + QByteArray("ab"), 8},
         {"count one beyond", Int32Bytes(6) + QByteArray("abcde"), 8},
-        {"odd count for UTF-16", Int32Bytes(3) + QByteArray("abcdef"), 12},
         {"stream ends inside the count", QByteArray("\x04\x00", 2), 12},
         {"nothing at all", QByteArray(), 12},
     };

@@ -10,6 +10,7 @@
 #include <QDateTime>
 
 #include <clocale>
+#include <cmath>
 
 TEST(AnsiText, ConvertsThroughCodePage936)
 {
@@ -75,6 +76,10 @@ TEST(NumberText, DayNumbersCountFrom18991230)
     EXPECT_EQ(DateToDayNumber(QDate(2024, 2, 29)), 45351);
     EXPECT_EQ(DateToStr(45351.75), QStringLiteral("2024-02-29"));
     EXPECT_EQ(DayNumberToDate(-1), QDate(1899, 12, 29));
+    for (const double damaged : {std::nan(""), HUGE_VAL, -1e300, 1e18}) {
+        EXPECT_FALSE(DayNumberToDate(damaged).isValid()) << damaged;
+        EXPECT_EQ(DateToStr(damaged), QString()) << damaged;
+    }
     EXPECT_DOUBLE_EQ(DateTimeToDayNumber(QDateTime(QDate(1900, 1, 1), QTime(18, 0))), 2.75);
     double d = 0;
     EXPECT_TRUE(TryStrToDate(QStringLiteral("2024-2-29"), d));
@@ -111,7 +116,10 @@ TEST(Variant, ConvertsBetweenKinds)
     EXPECT_EQ(Variant::FromAnsi(QByteArray("\xD6\xD0")).AsWide(), QStringLiteral("中"));
     EXPECT_EQ(Variant::FromWide(QStringLiteral("中")).AsAnsi(), QByteArray("\xD6\xD0"));
     EXPECT_EQ(Variant::FromWide(QStringLiteral(" 2.5 ")).AsDouble(), 2.5);
-    EXPECT_EQ(Variant::FromDouble(2.5).AsInteger(), 2);
+    EXPECT_EQ(Variant::FromDouble(2.5).AsInteger(), 2); // ties to even, not truncation
+    EXPECT_EQ(Variant::FromDouble(3.5).AsInteger(), 4);
+    EXPECT_EQ(Variant::FromDouble(-2.5).AsInteger(), -2);
+    EXPECT_EQ(Variant::FromDouble(2.7).AsInteger(), 3);
     EXPECT_THROW(Variant::FromWide(QStringLiteral("abc")).AsDouble(), EConvertError);
     EXPECT_TRUE(Variant::FromDouble(1).IsNumeric());
     EXPECT_TRUE(Variant::FromAnsi("a").IsText());
