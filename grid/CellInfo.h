@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -257,6 +258,12 @@ public:
     // rows (columns) into rows scrolled out of view is cut at the frozen band,
     // one starting in the scrolled-out part starts at TopRow (LeftCol).
     TGridRange SpanRange() const;
+    // Client pixels of the span as it shows (SpanRange's bounding cells).
+    QRect SpanRect() const;
+    // Print geometry at the print zoom, without the frozen-band rules: a shown
+    // cell spans from its first to its last cell; a covered cell answers its
+    // master's, or its own rectangle when the master is missing.
+    QRect SpanRectForPrint() const;
 
     // --- neighbours and shared edges (CellInfo_Edges.cpp)
     // Cell-list indexes next to this cell's span (below and right step over

@@ -136,6 +136,27 @@ void TCellInfo::SetSpan(int span, bool alongRows)
         m_grid->RemoveMergedCell(this);
 }
 
+QRect TCellInfo::SpanRect() const
+{
+    return m_grid->CellSpanRect(m_row, m_col);
+}
+
+QRect TCellInfo::SpanRectForPrint() const
+{
+    if (!IsShownCell()) {
+        const TCellInfo *master = m_grid->GetCell(GetMergeMasterRow(), GetMergeMasterCol());
+        if (master && master != this && master->IsShownCell())
+            return master->SpanRectForPrint();
+        return m_grid->CellRectForPrint(m_row, m_col);
+    }
+    const QRect first = m_grid->CellRectForPrint(m_row, m_col);
+    if (GetRows() <= 1 && GetCols() <= 1)
+        return first;
+    const int lastRow = qMin(m_row + GetRows(), m_grid->GetRows()) - 1;
+    const int lastCol = qMin(m_col + GetCols(), m_grid->GetCols()) - 1;
+    return first.united(m_grid->CellRectForPrint(lastRow, lastCol));
+}
+
 TGridRange TCellInfo::SpanRange() const
 {
     const TGridRange single{m_row, m_col, m_row, m_col};

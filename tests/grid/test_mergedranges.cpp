@@ -325,3 +325,23 @@ TEST_F(MergedRangesTest, FormatCopiesKeepTheMergeListExact)
         }
     }
 }
+
+TEST_F(MergedRangesTest, SpanRectanglesCoverTheWholeMergeFromAnyOfItsCells)
+{
+    grid.MergeCells(1, 1, 2, 3);
+    const QRect first = grid.CellRect(1, 1);
+    const QRect last = grid.CellRect(2, 3);
+    const QRect expected = first.united(last);
+    const QRect expectedPrint = grid.CellRectForPrint(1, 1).united(grid.CellRectForPrint(2, 3));
+    ASSERT_FALSE(expected.isEmpty());
+    for (const auto &[row, col] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{1, 2}}) {
+        const TCellInfo *cell = grid.GetCell(row, col);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->SpanRect(), expected) << row << "," << col;
+        EXPECT_EQ(cell->SpanRectForPrint(), expectedPrint) << row << "," << col;
+    }
+    // A cell outside any merge answers its own rectangle.
+    const TCellInfo *plain = grid.EnsureCell(4, 4);
+    EXPECT_EQ(plain->SpanRectForPrint(), grid.CellRectForPrint(4, 4));
+    EXPECT_EQ(plain->SpanRect(), grid.CellRect(4, 4));
+}
