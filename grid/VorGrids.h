@@ -588,6 +588,28 @@ public:
     TCellData &GetPaintCellData() { return m_paintCellData; }
     TCellData &GetLayoutCellData() { return m_layoutCellData; }
 
+    // --- display text by value type (VorGrid_DisplayText.cpp)
+    // The display form of a cell object's text. data: the override record to
+    // consult; nil clears the paint record and lets OnGetCellData fill it for
+    // the cell. Nothing happens for a nil cell.
+    void FormatCellText(TCellInfo *cell, QString &text, const TCellData *data = nullptr);
+    // The same for a position without a cell object, its attributes taken
+    // from column (the sheet's column col when nil).
+    void FormatListCellText(int row, int col, const TCellData *data, QString &text,
+                            const TVorColumn *column = nullptr);
+    // The text an in-place editor starts from: the "," of a grouped number
+    // removed.
+    void StripThousandSeparators(TCellInfo *cell, QString &text);
+    // Text becomes passwordChar (an ANSI character) repeated once per character.
+    static void MaskText(quint8 passwordChar, QString &text);
+    // Masks with the column's password character; no mask for #0.
+    static void MaskPasswordText(const TVorColumn *column, QString &text);
+    // The display text of any position, with or without a cell object, as
+    // measured for fitting rows and columns.
+    void GetCellTextAt(int row, int col, QString &text);
+    // Longer than one character, starting with "=" but not with "==".
+    static bool IsFormulaText(const QString &text);
+
     // --- events
     TGridEvent OnUpdateData, OnButtonClick, OnAfterEnterCell, OnAfterEdit, OnLeaveCell, OnChange,
         OnShowEditor;
