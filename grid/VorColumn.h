@@ -217,6 +217,9 @@ public:
     // --- width and visibility
     int GetWidth() const { return m_width; }
     void SetWidth(int pixels);
+    // Widens or narrows the column to its widest cell, never below the
+    // title's width (VorColumn_BestFit.cpp).
+    void BestFitWidth();
     double GetPhyWidth() const { return m_phyWidth; }
     void SetPhyWidth(double units);
     void ApplyWidth(int pixels);
