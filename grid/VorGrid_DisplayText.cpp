@@ -109,49 +109,36 @@ void FormatByValueType(const TDisplayAttrs &attrs, QString &text)
     }
     const int decimals = DecimalsOf(attrs.Digits);
     const int percentDecimals = DecimalsOf(attrs.Digits - 2);
-    auto trim = [&] {
-        if (attrs.TrimZero)
-            TrimZeros(text);
-    };
-    if (type != vtString && attrs.ThousandSept) {
-        switch (type) {
-        case vtWord:
+    // Grouped formats with thousands separators on, plain fixed ones without;
+    // whole-number types change only in the grouped form.
+    const bool grouped = attrs.ThousandSept;
+    const auto format = grouped ? FormatNumber : FormatFixed;
+    switch (type) {
+    case vtWord:
+        if (grouped) {
             text = FormatNumber(quint16(StrToIntDef(text, 0)), 2);
             CutAtPoint(text);
-            break;
-        case vtInteger:
-        case vtNegInt:
+        }
+        break;
+    case vtInteger:
+    case vtNegInt:
+        if (grouped) {
             text = FormatNumber(ReadFloat(text), 2);
             CutAtPoint(text);
-            break;
-        case vtFloat:
-        case vtPosFloat:
-        case vtNegFloat:
-        case vtCurrency:
-            text = FormatNumber(ReadFloat(text), decimals);
-            trim();
-            break;
-        case vtPercent:
-            text = FormatNumber(ReadFloat(text) * 100, percentDecimals);
-            trim();
-            text += QLatin1Char('%');
-            break;
-        default:
-            break;
         }
-        return;
-    }
-    switch (type) {
+        break;
     case vtFloat:
     case vtPosFloat:
     case vtNegFloat:
     case vtCurrency:
-        text = FormatFixed(ReadFloat(text), decimals);
-        trim();
+        text = format(ReadFloat(text), decimals);
+        if (attrs.TrimZero)
+            TrimZeros(text);
         break;
     case vtPercent:
-        text = FormatFixed(ReadFloat(text) * 100, percentDecimals);
-        trim();
+        text = format(ReadFloat(text) * 100, percentDecimals);
+        if (attrs.TrimZero)
+            TrimZeros(text);
         text += QLatin1Char('%');
         break;
     default:
