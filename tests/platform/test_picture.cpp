@@ -388,11 +388,17 @@ TEST(Picture, CorruptDataNeverCrashes)
                 bytes.truncate(int(random.bounded(quint32(bytes.size()))));
             Picture picture;
             if (picture.LoadFromBytes(bytes)) {
+                // A picture that loads keeps the very bytes it came from.
+                EXPECT_FALSE(picture.IsEmpty());
+                EXPECT_EQ(picture.Bytes(), bytes);
                 (void)picture.Image();
                 QPainter painter(&target);
                 picture.Draw(painter, QRectF(0, 0, 64, 64));
+            } else {
+                // A refused one is left empty, never half loaded.
+                EXPECT_TRUE(picture.IsEmpty());
+                EXPECT_TRUE(picture.Bytes().isEmpty());
             }
         }
     }
-    SUCCEED();
 }
