@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "grid/CellRefs.h"
+#include "model/CellRefs.h"
 #include "grid/VorGrids.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "grid/TemplateCodec.h"
+#include "stream/TemplateCodec.h"
 #include "grid/VorGrids.h"
 #include "platform/Dpi.h"
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "grid/CellRec.h"
+#include "model/CellRec.h"
 #include "platform/FontData.h"
 
 class ByteStream;

@@ -1,6 +1,6 @@
 #include "grid/CellInfo.h"
 
-#include "grid/CellRefs.h"
+#include "model/CellRefs.h"
 #include "grid/VorGrids.h"
 #include "platform/ByteStream.h"
 

@@ -9,7 +9,7 @@
 
 #include <exception>
 
-#include "grid/GridTypes.h"
+#include "model/GridTypes.h"
 
 class TCellInfo;
 class TCustomVorGrid;

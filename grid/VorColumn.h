@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "grid/CellRec.h"
+#include "model/CellRec.h"
 #include "platform/FontData.h"
 
 class ByteStream;

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "grid/TextHelpers.h"
+#include "model/TextHelpers.h"
 #include "grid/VorGrids.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasTypes.h"

@@ -1,8 +1,8 @@
 #include "grid/VorColumn.h"
 
-#include "grid/PictureMagic.h"
-#include "grid/StreamStrings.h"
-#include "grid/Template_p.h"
+#include "stream/PictureMagic.h"
+#include "stream/StreamStrings.h"
+#include "stream/Template_p.h"
 #include "grid/VorGrids.h"
 #include "platform/ByteStream.h"
 #include "platform/Picture.h"

@@ -5,8 +5,8 @@
 
 #include <QDate>
 
-#include "grid/CapitalAmounts.h"
-#include "grid/CellRefs.h"
+#include "model/CapitalAmounts.h"
+#include "model/CellRefs.h"
 #include "platform/AnsiText.h"
 #include "platform/NumberText.h"
 

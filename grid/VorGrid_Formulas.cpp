@@ -1,6 +1,6 @@
 #include "grid/VorGrids.h"
 
-#include "grid/CellRefs.h"
+#include "model/CellRefs.h"
 #include "grid/Formula_p.h"
 
 #include <climits>

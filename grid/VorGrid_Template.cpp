@@ -1,8 +1,8 @@
 #include "grid/VorGrids.h"
 
-#include "grid/StreamStrings.h"
-#include "grid/TemplateCodec.h"
-#include "grid/Template_p.h"
+#include "stream/StreamStrings.h"
+#include "stream/TemplateCodec.h"
+#include "stream/Template_p.h"
 #include "platform/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"

@@ -13,14 +13,14 @@
 #include <optional>
 #include <vector>
 
-#include "grid/CalcExpr.h"
-#include "grid/CellData.h"
+#include "calc/CalcExpr.h"
+#include "model/CellData.h"
 #include "grid/CellInfo.h"
-#include "grid/DataSeam.h"
-#include "grid/GridRow.h"
-#include "grid/GridTypes.h"
-#include "grid/NameList.h"
-#include "grid/ObjList.h"
+#include "model/DataSeam.h"
+#include "model/GridRow.h"
+#include "model/GridTypes.h"
+#include "model/NameList.h"
+#include "model/ObjList.h"
 #include "grid/VorColumn.h"
 #include "platform/FontData.h"
 #include "platform/Variant.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "grid/CellRefs.h"
+#include "model/CellRefs.h"
 #include "grid/VorGrids.h"
 
 #include <cmath>

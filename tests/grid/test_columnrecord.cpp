@@ -1,6 +1,6 @@
 #include "test_template.h"
 
-#include "grid/StreamStrings.h"
+#include "stream/StreamStrings.h"
 #include "platform/Prompts.h"
 
 #include <random>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "grid/CapitalAmounts.h"
-#include "grid/TextHelpers.h"
+#include "model/CapitalAmounts.h"
+#include "model/TextHelpers.h"
 #include "grid/VorGrids.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "test_template.h"
 
-#include "grid/StreamStrings.h"
-#include "grid/TemplateCodec.h"
+#include "stream/StreamStrings.h"
+#include "stream/TemplateCodec.h"
 #include "platform/Prompts.h"
 
 #include <QDir>

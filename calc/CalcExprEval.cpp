@@ -1,0 +1,418 @@
+// Evaluation of compiled formula texts: the operators, the call dispatcher and
+// user functions.
+
+#include "calc/CalcExpr_p.h"
+
+#include "platform/NumberText.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Programs kept per expression; past this many the cache starts afresh.
+constexpr int ProgramCacheLimit = 16384;
+
+Variant Zero()
+{
+    return Variant::FromInteger(0);
+}
+
+// Operand rules of the text-aware operators: a number (or nothing) is always
+// numeric; a text is numeric when, without its thousands commas, it is empty or
+// a whole number text.
+bool OperandNumber(const Variant &v, double &value)
+{
+    if (!v.IsText()) {
+        value = v.AsDouble();
+        return true;
+    }
+    AnsiString text = v.AsAnsi();
+    text.replace(',', AnsiString());
+    if (text.isEmpty()) {
+        value = 0;
+        return true;
+    }
+    return ParseCalcNumber(text.constData(), text.constData() + text.size(), &value);
+}
+
+bool IsBlankOrDash(const Variant &v)
+{
+    const AnsiString text = TrimAnsi(v.AsAnsi());
+    return text.isEmpty() || text == "-";
+}
+
+bool IsIntegral(const Variant &v)
+{
+    return v.GetKind() == Variant::Kind::Integer || v.IsEmpty();
+}
+
+// Sums, differences and products of two integers stay integers unless they
+// overflow 64 bits.
+template <typename IntOp, typename FloatOp>
+Variant Arithmetic(const Variant &a, const Variant &b, IntOp intOp, FloatOp floatOp)
+{
+    if (IsIntegral(a) && IsIntegral(b)) {
+        qint64 result = 0;
+        if (!intOp(a.AsInteger(), b.AsInteger(), &result))
+            return Variant::FromInteger(result);
+    }
+    return Variant::FromDouble(floatOp(a.AsDouble(), b.AsDouble()));
+}
+
+[[noreturn]] void RaiseDivisionByZero(const Variant &left)
+{
+    throw ECalcError(QStringLiteral("Floating point division by zero \"%1 / 0\" \u3002").arg(left.AsWide()));
+}
+
+} // namespace
+
+double CalcFactorialOf(double N)
+{
+    double product = 1;
+    for (double i = 2; i <= N; ++i) {
+        product *= i;
+        if (std::isinf(product))
+            break; // from 171 on; stops the loop for any n
+    }
+    return product;
+}
+
+double CalcRound(double Value)
+{
+    // Held with four decimals (ties to even), then the first decimal decides.
+    const double held = std::nearbyint(Value * 10000.0) / 10000.0;
+    const double whole = std::trunc(held);
+    if (!(whole >= -2147483648.0 && whole <= 2147483647.0))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FloatToStrG(held)));
+    const double tenThousandths = std::fabs(std::nearbyint((held - whole) * 10000.0));
+    const double magnitude = std::fabs(whole) + (tenThousandths >= 5000 ? 1 : 0);
+    return (held < 0 ? -magnitude : magnitude) + 0.0;
+}
+
+Variant CalcBinary(CalcOp Op, const Variant &Left, const Variant &Right)
+{
+    switch (Op) {
+    case CalcOp::Add: {
+        Variant a = Left;
+        Variant b = Right;
+        if (a.IsText() && IsBlankOrDash(a))
+            a = Variant::FromAnsi(AnsiString());
+        if (b.IsText() && IsBlankOrDash(b))
+            b = Variant::FromAnsi(AnsiString());
+        if (a.IsText() || b.IsText())
+            return Variant::FromAnsi(a.AsAnsi() + b.AsAnsi());
+        return Arithmetic(a, b, [](qint64 x, qint64 y, qint64 *r) { return __builtin_add_overflow(x, y, r); },
+                          [](double x, double y) { return x + y; });
+    }
+    case CalcOp::Subtract: {
+        Variant a = Left;
+        Variant b = Right;
+        if (a.IsText() && IsBlankOrDash(a))
+            a = Variant::FromAnsi("0");
+        if (b.IsText() && IsBlankOrDash(b))
+            b = Variant::FromAnsi("0");
+        if (a.IsText() || b.IsText()) {
+            double x = 0;
+            double y = 0;
+            if (OperandNumber(a, x) && OperandNumber(b, y))
+                return Variant::FromDouble(x - y);
+            return Zero();
+        }
+        return Arithmetic(a, b, [](qint64 x, qint64 y, qint64 *r) { return __builtin_sub_overflow(x, y, r); },
+                          [](double x, double y) { return x - y; });
+    }
+    case CalcOp::Multiply:
+        if (Left.IsText() || Right.IsText()) {
+            double x = 0;
+            double y = 0;
+            if (OperandNumber(Left, x) && OperandNumber(Right, y))
+                return Variant::FromDouble(x * y);
+            return Zero();
+        }
+        return Arithmetic(Left, Right, [](qint64 x, qint64 y, qint64 *r) { return __builtin_mul_overflow(x, y, r); },
+                          [](double x, double y) { return x * y; });
+    case CalcOp::Divide: {
+        double x = 0;
+        double y = 0;
+        if (!OperandNumber(Left, x) || !OperandNumber(Right, y))
+            return Zero(); // only texts can fail
+        if (y == 0)
+            RaiseDivisionByZero(Left);
+        return Variant::FromDouble(x / y);
+    }
+    case CalcOp::Power: {
+        double x = 0;
+        double y = 0;
+        if (!OperandNumber(Left, x) || !OperandNumber(Right, y))
+            return Zero();
+        return Variant::FromDouble(std::pow(x, y));
+    }
+    default:
+        break;
+    }
+    Q_UNREACHABLE();
+    return Zero();
+}
+
+Variant CalcFactorial(const Variant &Operand)
+{
+    if (Operand.IsText())
+        return Zero();
+    return Variant::FromDouble(CalcFactorialOf(CalcRound(Operand.AsDouble())));
+}
+
+// ---------------------------------------------------------------------------
+
+TCalcExpression::TCalcExpression()
+    : m_info("TCalcExpression: formula evaluator with built-in and user functions")
+{
+}
+
+TCalcExpression::~TCalcExpression() = default;
+
+void TCalcExpression::SetText(const AnsiString &Text)
+{
+    if (Text == m_text)
+        return;
+    m_text = Text;
+    const qsizetype percent = m_text.indexOf('%');
+    if (percent >= 0)
+        m_text.replace(percent, 1, "/100");
+}
+
+void TCalcExpression::SetFunctions(const QList<AnsiString> &Functions)
+{
+    m_functions = Functions;
+    m_parsedFunctions.reset();
+}
+
+Variant TCalcExpression::GetValue()
+{
+    Evaluate();
+    return m_value;
+}
+
+void TCalcExpression::Evaluate()
+{
+    std::shared_ptr<const CalcProgram> program = m_programs.value(m_text);
+    if (!program) {
+        program = CompileCalcExpression(m_text);
+        if (m_programs.size() >= ProgramCacheLimit)
+            m_programs.clear();
+        m_programs.insert(m_text, program);
+    }
+    // `program` is held here: a handler may change Text and evaluate again.
+    m_value = Run(*program, {});
+}
+
+Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double> Params)
+{
+    if (!Program.Error.isEmpty())
+        throw ECalcError(Program.Error);
+    if (m_depth >= MaxCallDepth)
+        throw ECalcError(QStringLiteral("Calculate error: calls nested too deeply."));
+    struct DepthGuard
+    {
+        int &Depth;
+        explicit DepthGuard(int &depth) : Depth(depth) { ++Depth; }
+        ~DepthGuard() { --Depth; }
+    } guard(m_depth);
+
+    std::vector<Variant> stack;
+    stack.reserve(size_t(Program.MaxStack));
+    for (const CalcInstr &instr : Program.Code) {
+        switch (instr.Op) {
+        case CalcOp::PushConst:
+            stack.push_back(Program.Constants[size_t(instr.A)]);
+            break;
+        case CalcOp::PushZero:
+            stack.push_back(Zero());
+            break;
+        case CalcOp::Fault:
+            throw ECalcError(CalcMsgSyntaxTreeFault());
+        case CalcOp::Factorial:
+            stack.back() = CalcFactorial(stack.back());
+            break;
+        case CalcOp::Call: {
+            const CalcCallSite &site = Program.Calls[size_t(instr.A)];
+            const size_t argc = size_t(instr.B);
+            const std::span<const Variant> args(stack.data() + stack.size() - argc, argc);
+            Variant result;
+            if (site.Param >= 0) {
+                // A parameter reads its argument whatever arguments it is given itself.
+                result = size_t(site.Param) < Params.size() ? Variant::FromDouble(Params[size_t(site.Param)])
+                                                            : Zero();
+            } else {
+                Dispatch(site, args, result);
+            }
+            stack.resize(stack.size() - argc);
+            stack.push_back(std::move(result));
+            break;
+        }
+        default: {
+            Variant right = std::move(stack.back());
+            stack.pop_back();
+            stack.back() = CalcBinary(instr.Op, stack.back(), right);
+            break;
+        }
+        }
+    }
+    return stack.empty() ? Zero() : stack.back();
+}
+
+void TCalcExpression::EvaluateFunction(const AnsiString &Name, std::span<const Variant> Args, Variant &Result)
+{
+    CalcCallSite site;
+    site.Name = Name;
+    site.UpperName = AsciiUpper(Name);
+    site.WideName = FromAnsi(Name);
+    site.Builtin = FindCalcBuiltin(site.UpperName);
+    Dispatch(site, Args, Result);
+}
+
+void TCalcExpression::Dispatch(const CalcCallSite &Call, std::span<const Variant> Args, Variant &Result)
+{
+    const int argCount = int(Args.size());
+    if (m_evaluateOrder == eoEventFirst && OnEvaluate) {
+        Variant value = Zero();
+        bool done = false;
+        OnEvaluate(this, Call.WideName, Args, argCount, value, done);
+        if (done) {
+            Result = value;
+            return;
+        }
+    }
+    Result = Zero();
+    if (Call.Builtin >= 0 && CallCalcBuiltin(Call.Builtin, Args, Result))
+        return;
+    if (!m_functions.isEmpty()) {
+        if (const std::shared_ptr<const TFunction> function = FindFunction(Call.UpperName)) {
+            Result = Variant::FromDouble(function->Evaluate(Args));
+            return;
+        }
+    }
+    if (m_evaluateOrder == eoInternalFirst && OnEvaluate) {
+        Variant value = Zero();
+        bool done = false; // not heeded: the handler has the last word
+        OnEvaluate(this, Call.WideName, Args, argCount, value, done);
+        Result = value;
+    }
+}
+
+const std::vector<CalcFunctionEntry> &TCalcExpression::ParsedFunctions()
+{
+    if (!m_parsedFunctions) {
+        // Each line is parsed once and its outcome kept, an error included, so a
+        // lookup meets a bad line exactly as it would parsing the lines afresh.
+        auto entries = std::make_unique<std::vector<CalcFunctionEntry>>();
+        for (const AnsiString &line : m_functions) {
+            if (TrimAnsi(line).isEmpty())
+                continue;
+            auto function = std::make_shared<TFunction>(this);
+            CalcFunctionEntry entry;
+            try {
+                function->ParseHeader(line);
+                if (function->GetName().isEmpty())
+                    continue; // no "=": defines nothing
+                entry.UpperName = AsciiUpper(function->GetName());
+                entry.Function = std::move(function);
+            } catch (const ECalcError &error) {
+                entry.Error = error.Message();
+            }
+            entries->push_back(std::move(entry));
+        }
+        m_parsedFunctions = std::move(entries);
+    }
+    return *m_parsedFunctions;
+}
+
+std::shared_ptr<const TFunction> TCalcExpression::FindFunction(const AnsiString &Name)
+{
+    const AnsiString wanted = AsciiUpper(Name);
+    for (const CalcFunctionEntry &entry : ParsedFunctions()) {
+        if (!entry.Error.isEmpty())
+            throw ECalcError(entry.Error);
+        if (entry.UpperName == wanted)
+            return entry.Function;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+TFunction::TFunction(TCalcExpression *Owner) : m_owner(Owner) {}
+
+TFunction::~TFunction() = default;
+
+void TFunction::ParseHeader(const AnsiString &Line)
+{
+    m_line = Line;
+    m_name.clear();
+    m_body.clear();
+    m_params.clear();
+    m_program.reset();
+    const qsizetype equals = Line.indexOf('=');
+    if (equals < 0)
+        return;
+    const AnsiString header = Line.left(equals);
+
+    TExpParser parser;
+    parser.SetText(header);
+    parser.ReadAll();
+    const std::vector<TExpToken> &tokens = parser.GetTokens();
+    if (tokens.empty() || tokens[0].Kind != tkIdentifier)
+        throw ECalcError(QStringLiteral("Function \"%1\" is not valid.").arg(FromAnsi(Line)));
+
+    const QString headerError = QStringLiteral("Function header \"%1\" is not valid.").arg(FromAnsi(header));
+    QList<AnsiString> params;
+    if (tokens.size() > 1) {
+        auto isParen = [&](const TExpToken &t, char c) {
+            return t.Kind == tkParenthesis && parser.FirstChar(t) == c;
+        };
+        if (!isParen(tokens[1], '('))
+            throw ECalcError(headerError);
+        bool closed = false;
+        bool afterName = false;
+        for (size_t i = 2; i < tokens.size() && !closed; ++i) {
+            const TExpToken &t = tokens[i];
+            if (isParen(t, ')')) {
+                closed = true;
+            } else if (t.Kind == tkParenthesis) {
+                throw ECalcError(headerError);
+            } else if (t.Kind == tkComma) {
+                afterName = false;
+            } else if (afterName) {
+                throw ECalcError(QStringLiteral("Function header \"%1\" is not valid: \",\" expected after "
+                                                "parameter \"%2\".")
+                                     .arg(FromAnsi(header), FromAnsi(params.last())));
+            } else if (t.Kind == tkIdentifier) {
+                params.append(parser.TokenText(t));
+                afterName = true;
+            } else {
+                throw ECalcError(headerError);
+            }
+        }
+        if (!closed)
+            throw ECalcError(headerError);
+    }
+    m_name = parser.TokenText(tokens[0]);
+    m_body = Line.mid(equals + 1);
+    m_params = params;
+}
+
+double TFunction::Evaluate(std::span<const Variant> Args) const
+{
+    std::vector<double> values;
+    values.reserve(Args.size());
+    for (const Variant &arg : Args)
+        values.push_back(arg.AsDouble());
+    if (!m_program) {
+        QList<AnsiString> upper;
+        for (const AnsiString &param : m_params)
+            upper.append(AsciiUpper(param));
+        m_program = CompileCalcExpression(m_body, upper);
+    }
+    const std::shared_ptr<const CalcProgram> program = m_program;
+    return m_owner->Run(*program, values).AsDouble();
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+// Private parts of the formula evaluator: tokens, the compiled program and the
+// built-in functions. Only CalcExpr*.cpp include this.
+
+#include "calc/CalcExpr.h"
+
+#include <span>
+#include <vector>
+
+enum TExpTokenKind : quint8 {
+    tkIllegal,
+    tkNumber,
+    tkParenthesis,
+    tkOperator,
+    tkIdentifier,
+    tkComma,
+    tkLiteral,
+};
+
+// A token is a byte range of the parser's (trimmed) text. For a literal the
+// range is what lies between the brackets.
+struct TExpToken
+{
+    quint8 Kind = tkIllegal;
+    int Start = 0;
+    int Length = 0;
+};
+
+class TExpParser
+{
+public:
+    // Stored trimmed of blanks and control characters at both ends.
+    void SetText(const AnsiString &Text);
+    // Reads every token; throws ECalcError on an illegal character.
+    void ReadAll();
+
+    const AnsiString &GetText() const { return m_text; }
+    const std::vector<TExpToken> &GetTokens() const { return m_tokens; }
+    AnsiString TokenText(const TExpToken &Token) const { return m_text.mid(Token.Start, Token.Length); }
+    char FirstChar(const TExpToken &Token) const { return m_text.at(Token.Start); }
+
+private:
+    bool NextToken();
+
+    AnsiString m_text;
+    std::vector<TExpToken> m_tokens;
+    int m_pos = 0; // 0-based byte offset
+};
+
+
+// A code page 936 lead byte: the byte after it belongs to the same character.
+inline bool IsAnsiLeadByte(unsigned char c)
+{
+    return c >= 0x81 && c <= 0xFE;
+}
+
+enum class CalcOp : quint8 {
+    PushConst, // A: constant index
+    PushZero,
+    Fault, // an operator node with the wrong number of operands
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Power,
+    Factorial,
+    Call, // A: call-site index, B: argument count (taken from the stack)
+};
+
+struct CalcInstr
+{
+    CalcOp Op;
+    int A = 0;
+    int B = 0;
+};
+
+struct CalcCallSite
+{
+    AnsiString Name; // as written
+    AnsiString UpperName;
+    QString WideName;
+    int Builtin = -1; // index into the built-in table
+    int Param = -1;   // parameter position inside a user-function body
+};
+
+// A text compiled into postfix code. A text that does not parse compiles to
+// its error, raised when the program is run, so a cached text fails alike.
+struct CalcProgram
+{
+    QString Error;
+    std::vector<CalcInstr> Code;
+    std::vector<Variant> Constants;
+    std::vector<CalcCallSite> Calls;
+    int MaxStack = 0;
+};
+
+// Params: upper-cased parameter names of a user-function body (empty otherwise).
+std::shared_ptr<const CalcProgram> CompileCalcExpression(const AnsiString &Text,
+                                                         const QList<AnsiString> &Params = {});
+
+struct CalcFunctionEntry
+{
+    AnsiString UpperName;
+    std::shared_ptr<const TFunction> Function; // null when Error is set
+    QString Error;
+};
+
+// Operators of the evaluator (CalcExprEval.cpp).
+Variant CalcBinary(CalcOp Op, const Variant &Left, const Variant &Right);
+Variant CalcFactorial(const Variant &Operand);
+
+// ROUND's rule: the value held to four decimals, then halves away from zero on
+// the first decimal. Throws EConvertError when the whole part leaves 32 bits.
+double CalcRound(double Value);
+// n! in floating point for a whole n; 1 for n <= 1, +INF once the product overflows.
+double CalcFactorialOf(double N);
+
+// Built-in functions (CalcExprFunctions.cpp). Names are upper-case ASCII.
+int FindCalcBuiltin(const AnsiString &UpperName);
+// False when the call has too few arguments for the function (then it counts
+// as not handled and Result is untouched).
+bool CallCalcBuiltin(int Index, std::span<const Variant> Args, Variant &Result);
+
+// Upper case of identifiers (ASCII letters only; identifiers are ASCII).
+AnsiString AsciiUpper(const AnsiString &Text);
+// Without leading and trailing bytes up to the blank (blanks and control characters).
+AnsiString TrimAnsi(const AnsiString &Text);
+
+QString CalcMsgSyntaxTreeFault();

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QString>
+
+#include "model/GridTypes.h"
+#include "platform/CanvasTypes.h"
+#include "platform/Color.h"
+#include "platform/Variant.h"
+
+// Horizontal alignment of text and pictures. Its ordinals are written to
+// template files: never reorder.
+enum TAlignment : quint8 { taLeftJustify, taRightJustify, taCenter };
+// Mouse cursor numbers as templates store them; negative numbers are the stock
+// cursors.
+using TCursor = qint16;
+constexpr TCursor crDefault = 0;
+
+// A field of a few bits inside one of the record's packed words; Shift is the
+// lowest bit, Width the number of bits (the range is inclusive).
+struct TBitField
+{
+    quint8 Shift;
+    quint8 Width;
+
+    constexpr quint32 Mask() const { return ((1u << Width) - 1u) << Shift; }
+    constexpr quint32 Get(quint32 word) const { return (word & Mask()) >> Shift; }
+    constexpr quint32 With(quint32 word, quint32 value) const
+    {
+        return (word & ~Mask()) | ((value << Shift) & Mask());
+    }
+};
+
+// CellFlags bits. Bits 4, 5, 6, 22 and 31 carry nothing.
+enum TCellFlag : quint32 {
+    cfReadOnly = 1u << 0,
+    cfFixCell = 1u << 1,
+    cfWordWrap = 1u << 2,
+    cfAutoHeight = 1u << 3,
+    cfChecked = 1u << 7,
+    cfBottomLine = 1u << 8,
+    cfLeftLine = 1u << 9,
+    cfTopLine = 1u << 10,
+    cfRightLine = 1u << 11,
+    cfShown = 1u << 12,
+    cfThousandSept = 1u << 13,
+    cfDirectInput = 1u << 14,
+    cfTopFrame = 1u << 15,
+    cfBottomFrame = 1u << 16,
+    cfRightFrame = 1u << 17,
+    cfLeftFrame = 1u << 18,
+    cfTileGraphic = 1u << 19,
+    cfStretchFine = 1u << 20,
+    cfStretch = 1u << 21,
+    cfMergeMark = 1u << 23,
+    cfVerticalText = 1u << 24,
+    cfLeftEdgeMark = 1u << 25,
+    cfTopEdgeMark = 1u << 26,
+    cfRightEdgeMark = 1u << 27,
+    cfBottomEdgeMark = 1u << 28,
+    cfTransparent = 1u << 29,
+    cfCtl3D = 1u << 30,
+};
+
+// CellFormat fields. Bits 2-3 and 30-31 carry nothing.
+constexpr TBitField fmHorAlignment{0, 2};
+constexpr TBitField fmVerAlignment{4, 2};
+constexpr TBitField fmGraphicHorAlign{6, 2};
+constexpr TBitField fmGraphicVerAlign{8, 2};
+constexpr TBitField fmValueType{10, 4};
+constexpr TBitField fmCellType{14, 4};
+constexpr TBitField fmTopFrameStyle{18, 4};
+constexpr TBitField fmLeftFrameStyle{22, 4};
+constexpr TBitField fmRightFrameStyle{26, 4};
+
+// CellStyle fields and flags. Bits 19-31 carry nothing.
+constexpr TBitField stBottomFrameStyle{0, 4};
+constexpr TBitField stBiasStyle{4, 4};
+constexpr TBitField stBrushStyle{8, 4};
+constexpr TBitField stBiasDirection{12, 2};
+enum TCellStyleFlag : quint32 {
+    csTrimZero = 1u << 14,
+    csNumericResult = 1u << 15,
+    csShrinkToFit = 1u << 16,
+    csPrintable = 1u << 17,
+    csPrintCurrencyLine = 1u << 18,
+};
+
+// A cell's own style values, created on the first style write and filled from
+// its column at that moment. Every member starts at zero/empty: a value-
+// initialised record is the "zeroed" record the column fill starts from.
+// All pixel values are screen pixels.
+struct TCellRec
+{
+    quint32 CellFlags = 0;  // TCellFlag bits
+    quint32 CellFormat = 0; // fm* fields
+    quint32 CellStyle = 0;  // st* fields and TCellStyleFlag bits
+    quint8 PasswordChar = 0; // ANSI character; 0 = none
+    quint8 LeftFrameWidth = 0; // 1..3 when written through the setters
+    quint8 BottomFrameWidth = 0;
+    quint8 RightFrameWidth = 0;
+    quint8 TopFrameWidth = 0;
+    quint8 Digits = 0;
+    quint8 BiasWidth = 0; // 0..3
+    TCursor Cursor = crDefault;
+    TColor BackColor = 0;
+    TColor BiasColor = 0;
+    TColor RightFrameColor = 0;
+    TColor LeftFrameColor = 0;
+    TColor TopFrameColor = 0;
+    TColor BottomFrameColor = 0;
+    TColor TransparentColor = 0;
+    qint32 MaxLength = 0; // 0 = no limit
+    qint32 Rows = 0;      // merge row span of a master; 1 = not merged
+    qint32 Cols = 0;
+    qint32 MergeMasterCol = 0; // -1 = not covered
+    qint32 MergeMasterRow = 0;
+    quint16 ComboItemHeight = 0;
+    quint16 TextLMargin = 0;
+    quint16 TextTMargin = 0;
+    quint16 TextRMargin = 0;
+    quint16 TextBMargin = 0;
+    quint16 GraphicLMargin = 0;
+    quint16 GraphicTMargin = 0;
+    quint16 GraphicRMargin = 0;
+    quint16 GraphicBMargin = 0;
+    qint32 ItemIndex = 0;  // -1 = none
+    qint32 ImageIndex = 0; // -1 = none
+    long double Increment = 0; // spin step; stored as an 80-bit extended value
+    Variant Value;             // formula result
+    QString LeftText;
+    QString RightText;
+    QString Name;
+    QString Mask;
+    QString Tag;
+    QString Hint;
+    QString ValueChecked;
+    QString ValueUnChecked;
+    QString FieldName;
+    qint32 FontAngle = 0; // degrees
+    qint32 VerticalTextSpace = 0;
+    qint32 TabNextRow = 0; // -1 = the grid's normal order
+    qint32 TabNextCol = 0;
+
+    bool Flag(quint32 flag) const { return (CellFlags & flag) != 0; }
+    void SetFlag(quint32 flag, bool on) { CellFlags = on ? (CellFlags | flag) : (CellFlags & ~flag); }
+    bool StyleFlag(quint32 flag) const { return (CellStyle & flag) != 0; }
+    void SetStyleFlag(quint32 flag, bool on)
+    {
+        CellStyle = on ? (CellStyle | flag) : (CellStyle & ~flag);
+    }
+    quint32 Format(TBitField field) const { return field.Get(CellFormat); }
+    void SetFormat(TBitField field, quint32 value) { CellFormat = field.With(CellFormat, value); }
+    quint32 Style(TBitField field) const { return field.Get(CellStyle); }
+    void SetStyle(TBitField field, quint32 value) { CellStyle = field.With(CellStyle, value); }
+};

@@ -1,0 +1,47 @@
+#include "model/TextHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double DegToRad = 3.14159265358979323846 / 180.0;
+
+int RoundNearest(double value)
+{
+    return int(std::lround(value));
+}
+
+} // namespace
+
+void RotatedTextBox(int &width, int &height, int angle, int &xOffset, int &yOffset)
+{
+    xOffset = 0;
+    yOffset = 0;
+    if (width == 0)
+        return;
+    // Corners of the box with its top-left at the origin: (0, 0), the end of
+    // the top edge, the bottom-left and the bottom-right (the diagonal).
+    const double a = angle;
+    const double diagonal = std::hypot(double(width), double(height));
+    const double phi = std::atan(-double(height) / double(width)) / DegToRad;
+    const double angles[3] = {a, a + 270.0, a + phi};
+    const double lengths[3] = {double(width), double(height), diagonal};
+    int xs[4] = {0, 0, 0, 0};
+    int ys[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        xs[i + 1] = RoundNearest(lengths[i] * std::cos(angles[i] * DegToRad));
+        ys[i + 1] = RoundNearest(lengths[i] * std::sin(angles[i] * DegToRad));
+    }
+    const auto [minX, maxX] = std::minmax_element(std::begin(xs), std::end(xs));
+    const auto [minY, maxY] = std::minmax_element(std::begin(ys), std::end(ys));
+    width = *maxX - *minX;
+    height = *maxY - *minY;
+    xOffset = std::abs(*minX);
+    yOffset = *maxY;
+}
+
+void RotatedTextBoxXY(int width, int height, int angle, int &xOffset, int &yOffset)
+{
+    RotatedTextBox(width, height, angle, xOffset, yOffset);
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+// Private helpers of the cell record, the column record and the template
+// stream: a reader for records that may end after any field, the pick-list
+// text form, and the checks that keep values read from files inside the
+// ranges the sheet works with.
+
+#include <QString>
+#include <QStringList>
+
+#include "stream/StreamStrings.h"
+#include "platform/ByteStream.h"
+
+// Reads the fields of a record that older writers cut short. Each read
+// answers false when the field is not there whole; from the first such field
+// on the record counts as ended and every later read answers false too, so a
+// reader can test each field and stop at the first missing one without
+// reading past the record's end. Nothing is allocated beyond the bytes left.
+class TFieldReader
+{
+public:
+    explicit TFieldReader(ByteStream &stream) : m_stream(stream) {}
+
+    bool Ended() const { return m_ended; }
+    ByteStream &Stream() { return m_stream; }
+
+    bool Byte(quint8 &value) { return Fits(1) && (value = m_stream.ReadUInt8(), true); }
+    bool Bool(bool &value) { return Fits(1) && (value = m_stream.ReadUInt8() != 0, true); }
+    bool Int16(qint16 &value) { return Fits(2) && (value = m_stream.ReadInt16(), true); }
+    bool Int32(qint32 &value) { return Fits(4) && (value = m_stream.ReadInt32(), true); }
+    bool Double(double &value) { return Fits(8) && (value = m_stream.ReadDouble(), true); }
+    bool Extended(long double &value) { return Fits(10) && (value = m_stream.ReadExtended(), true); }
+    bool Skip(qint64 count)
+    {
+        if (!Fits(count))
+            return false;
+        m_stream.Seek(count);
+        return true;
+    }
+    // A string by the format version being read (wide records from version
+    // 9, ANSI before). A count of 0 or less gives an empty text; a count the
+    // record cannot hold ends the record.
+    bool Text(QString &value)
+    {
+        if (m_ended || !ReadStrByVersion(m_stream, FormatVersion, value))
+            return End();
+        return true;
+    }
+    // int32 n, then n raw bytes; n of 0 or less gives no bytes.
+    bool CountedBytes(QByteArray &value)
+    {
+        qint32 count = 0;
+        if (!Int32(count))
+            return false;
+        value.clear();
+        if (count <= 0)
+            return true;
+        if (!Fits(count))
+            return false;
+        value = m_stream.ReadBytes(count);
+        return true;
+    }
+
+private:
+    bool Fits(qint64 count)
+    {
+        if (m_ended || !m_stream.CanRead(count))
+            return End();
+        return true;
+    }
+    bool End()
+    {
+        m_ended = true;
+        return false;
+    }
+
+    ByteStream &m_stream;
+    bool m_ended = false;
+};
+
+// A pick list as one text: every item followed by CR LF.
+inline QString ItemsToText(const QStringList &items)
+{
+    QString text;
+    for (const QString &item : items) {
+        text += item;
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+// The inverse, as lists were always split: at CR LF, a lone CR or a lone LF;
+// a last item without line end still counts; the text ends at a NUL
+// character.
+inline QStringList TextToItems(const QString &text)
+{
+    QStringList items;
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    const qsizetype end = nul < 0 ? text.size() : nul;
+    qsizetype pos = 0;
+    while (pos < end) {
+        qsizetype stop = pos;
+        while (stop < end && text[stop] != u'\r' && text[stop] != u'\n')
+            ++stop;
+        items.append(text.mid(pos, stop - pos));
+        pos = stop;
+        if (pos < end && text[pos] == u'\r')
+            ++pos;
+        if (pos < end && text[pos] == u'\n')
+            ++pos;
+    }
+    return items;
+}
+
+// An enumeration byte from a file: its value when it names one of the
+// `count` values of E, else the fallback.
+template <class E>
+E EnumOr(quint32 value, int count, E fallback)
+{
+    return value < quint32(count) ? E(value) : fallback;
+}
+
+// Pixel sizes read from files (rows, columns, margins, spaces, title bars)
+// are kept within this, and the rows of a sheet together within
+// MaxSheetExtent, so that cumulative edges plus margins stay far from the
+// int range whatever a file says.
+constexpr int MaxStoredPixelSize = 32767;
+constexpr qint64 MaxSheetExtent = qint64(1) << 29;
+
+inline int StoredPixelSize(qint32 value)
+{
+    return value < 0 ? 0 : (value > MaxStoredPixelSize ? MaxStoredPixelSize : value);
+}
+
+// Unit sizes from files: not negative and no larger than maxUnits (the
+// largest pixel size in the unit); anything else (NaN included) becomes 0.
+inline double StoredUnitSize(double value, double maxUnits = 1e9)
+{
+    if (!(value > 0))
+        return 0;
+    return value < maxUnits ? value : maxUnits;
+}
