@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "model/CellRefs.h"
-#include "grid/VorGrids.h"
+#include "sheet/VorGrids.h"
 
 namespace {
 
@@ -39,7 +39,6 @@ double TimeRecalc(TVorGrid &grid, int rounds)
 {
     double best = 1e300;
     for (int i = 0; i < rounds; ++i) {
-        grid.ClearDamage();
         QElapsedTimer timer;
         timer.start();
         grid.RecalcFormulas(true);

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "stream/TemplateCodec.h"
-#include "grid/VorGrids.h"
+#include "sheet/VorGrids.h"
 #include "platform/Dpi.h"
 
 namespace {

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QByteArray>
 #include <QtGlobal>
 
-// One row of the sheet. Pixel values are screen pixels; the Phy values are the
-// same sizes in the sheet's unit (pixels, millimetres or inches).
+// The record of one row as template files store it: its sizes (held by the
+// sheet's row axis) and its data and grouping fields (TRowInfo). Pixel values
+// are screen pixels; the Phy values are the same sizes in the sheet's unit
+// (pixels, millimetres or inches).
 //
-// Template files store rows as 56-byte records (little-endian):
+// The record is 56 bytes (little-endian, stream/RowRecord.h):
 //   0 Height  4 BottomEdge  8 StoredHeight  12 Visible (byte, then 3 zero bytes)
 //   16 RecordNo  20 Kind  24 Level  28 Expanded  32 GroupEndLevel  36 reserved (0)
 //   40 PhyHeight (double)  48 SavedPhyHeight (double)
@@ -26,10 +27,18 @@ struct TGridRow
     double PhyHeight = 0;
     double SavedPhyHeight = 0;
 
-    // The 56-byte record. FromBytes reads the first 56 bytes of data and
-    // answers false (leaving row unchanged) when fewer are given.
-    QByteArray ToBytes() const;
-    static bool FromBytes(const QByteArray &data, TGridRow &row);
-
     bool operator==(const TGridRow &) const = default;
+};
+
+// The data and grouping fields of a row as the sheet keeps them; its sizes
+// live in the sheet's row axis. The meanings are those of TGridRow.
+struct TRowInfo
+{
+    qint32 RecordNo = 0;
+    qint32 Kind = 0;
+    qint32 Level = 0;
+    qint32 Expanded = 0;
+    qint32 GroupEndLevel = 0;
+
+    bool operator==(const TRowInfo &) const = default;
 };

@@ -1,5 +1,7 @@
 #include "model/ObjList.h"
 
+#include "model/CellInfo.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -165,4 +167,50 @@ void TObjList::Grow()
     else if (m_capacity > 8)
         delta = 16;
     SetCapacity(m_capacity + delta);
+}
+
+// --- the cell list
+
+TCellList::TCellList() = default;
+
+TCellList::~TCellList()
+{
+    Clear();
+}
+
+void TCellList::SetCount(int count)
+{
+    if (count < 0 || count > TObjList::MaxListSize)
+        throw EListError(QString::fromLatin1(CountError).arg(count));
+    for (int i = GetCount() - 1; i >= count; --i)
+        m_slots[size_t(i)].reset();
+    m_slots.resize(size_t(count));
+}
+
+void TCellList::Put(int index, std::unique_ptr<TCellInfo> cell)
+{
+    if (index < 0 || index >= GetCount())
+        throw EListError(QString::fromLatin1(IndexError).arg(index));
+    // The old cell is freed after the slot holds the new one, so that nothing
+    // its destructor does can find it in the list.
+    std::unique_ptr<TCellInfo> old = std::exchange(m_slots[size_t(index)], std::move(cell));
+}
+
+std::unique_ptr<TCellInfo> TCellList::Take(int index)
+{
+    if (index < 0 || index >= GetCount())
+        throw EListError(QString::fromLatin1(IndexError).arg(index));
+    return std::move(m_slots[size_t(index)]);
+}
+
+void TCellList::Clear()
+{
+    for (size_t i = m_slots.size(); i-- > 0;)
+        m_slots[i].reset();
+    m_slots.clear();
+}
+
+void TCellList::SwapSlots(std::vector<std::unique_ptr<TCellInfo>> &slots)
+{
+    m_slots.swap(slots);
 }

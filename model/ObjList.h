@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <vector>
 
 #include "platform/Exception.h"
 
@@ -74,15 +75,34 @@ public:
     T *operator[](int index) const { return Get(index); }
 };
 
-// The sheet's cell objects at index Row x Cols + Col; a nil slot is a position
-// without a cell object.
-class TCellList : public TObjList
+// The sheet's cell objects at index Row x Cols + Col; an empty slot is a
+// position without a cell object. Unlike the object lists it owns its cells:
+// a slot that is emptied, overwritten or dropped frees its cell.
+class TCellList
 {
 public:
+    TCellList();
+    ~TCellList();
+    TCellList(const TCellList &) = delete;
+    TCellList &operator=(const TCellList &) = delete;
+
     // nil outside 0..Count-1 as well as for an empty slot; never raises.
     TCellInfo *GetItem(int index) const
     {
-        return index >= 0 && index < GetCount() ? static_cast<TCellInfo *>(Get(index)) : nullptr;
+        return index >= 0 && index < GetCount() ? m_slots[size_t(index)].get() : nullptr;
     }
-    void PutItem(int index, TCellInfo *cell) { Put(index, cell); }
+    int GetCount() const { return int(m_slots.size()); }
+    // New slots are empty; slots that go free their cells, the last first.
+    void SetCount(int count);
+    // Frees the cell the slot held. Raises EListError outside 0..Count-1.
+    void Put(int index, std::unique_ptr<TCellInfo> cell);
+    std::unique_ptr<TCellInfo> Take(int index);
+    // Frees every cell, the last slot first.
+    void Clear();
+    // Exchanges the slots for others of any count (restructuring builds the
+    // new layout aside and swaps it in).
+    void SwapSlots(std::vector<std::unique_ptr<TCellInfo>> &slots);
+
+private:
+    std::vector<std::unique_ptr<TCellInfo>> m_slots;
 };

@@ -6,15 +6,7 @@
 #include "platform/ByteStream.h"
 #include "platform/FontData.h"
 
-int FormatVersion = CurrentFormatVersion;
 
-FormatVersionScope::FormatVersionScope(int version)
-    : m_saved(FormatVersion)
-{
-    FormatVersion = version;
-}
-
-FormatVersionScope::~FormatVersionScope() { FormatVersion = m_saved; }
 
 namespace {
 // Ends a damaged record: nothing more of it can be trusted, so the reader

@@ -15,22 +15,9 @@ struct FontData;
 // int32 size in points, charset byte, int32 colour, then one byte each for bold,
 // italic, underline and strike-out.
 
-// The format version that record readers hand to ReadStrByVersion. It is the
-// version written (CurrentFormatVersion) except while a template of another
-// version is read; use FormatVersionScope to set it for one read.
+// The format version that writers write. Readers are told the version of
+// the stream they read.
 constexpr int CurrentFormatVersion = 12;
-extern int FormatVersion;
-
-class FormatVersionScope {
-public:
-    explicit FormatVersionScope(int version);
-    ~FormatVersionScope();
-    FormatVersionScope(const FormatVersionScope &) = delete;
-    FormatVersionScope &operator=(const FormatVersionScope &) = delete;
-
-private:
-    int m_saved;
-};
 
 void WriteWideStr(ByteStream &stream, const QString &text);
 

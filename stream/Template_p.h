@@ -19,9 +19,12 @@
 class TFieldReader
 {
 public:
-    explicit TFieldReader(ByteStream &stream) : m_stream(stream) {}
+    // version: the format version of the stream, which decides how strings
+    // are stored.
+    TFieldReader(ByteStream &stream, int version) : m_stream(stream), m_version(version) {}
 
     bool Ended() const { return m_ended; }
+    int Version() const { return m_version; }
     ByteStream &Stream() { return m_stream; }
 
     bool Byte(quint8 &value) { return Fits(1) && (value = m_stream.ReadUInt8(), true); }
@@ -37,12 +40,12 @@ public:
         m_stream.Seek(count);
         return true;
     }
-    // A string by the format version being read (wide records from version
-    // 9, ANSI before). A count of 0 or less gives an empty text; a count the
+    // A string by the stream's format version (wide records from version 9,
+    // ANSI before). A count of 0 or less gives an empty text; a count the
     // record cannot hold ends the record.
     bool Text(QString &value)
     {
-        if (m_ended || !ReadStrByVersion(m_stream, FormatVersion, value))
+        if (m_ended || !ReadStrByVersion(m_stream, m_version, value))
             return End();
         return true;
     }
@@ -75,6 +78,7 @@ private:
     }
 
     ByteStream &m_stream;
+    int m_version;
     bool m_ended = false;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "model/CellInfo.h"
+
 #include "model/ObjList.h"
 
 #include <vector>
@@ -132,5 +134,5 @@ TEST(CellList, GetItemNeverRaises)
     EXPECT_EQ(cells.GetItem(-1), nullptr);
     EXPECT_EQ(cells.GetItem(3), nullptr);
     EXPECT_EQ(cells.GetItem(1), nullptr);
-    ExpectListError([&] { cells.PutItem(3, nullptr); }, "List index out of bounds (3)");
+    ExpectListError([&] { cells.Put(3, nullptr); }, "List index out of bounds (3)");
 }

@@ -81,20 +81,6 @@ TEST(StrByVersion, AnsiBeforeVersion9WideFrom9)
     EXPECT_EQ(wide.ReadUInt8(), 1);
 }
 
-TEST(StrByVersion, FormatVersionScopeRestoresTheVersion)
-{
-    EXPECT_EQ(FormatVersion, CurrentFormatVersion);
-    {
-        FormatVersionScope outer(8);
-        EXPECT_EQ(FormatVersion, 8);
-        {
-            FormatVersionScope inner(10);
-            EXPECT_EQ(FormatVersion, 10);
-        }
-        EXPECT_EQ(FormatVersion, 8);
-    }
-    EXPECT_EQ(FormatVersion, CurrentFormatVersion);
-}
 
 TEST(StringRecords, CountOfZeroOrLessIsAnEmptyTextAndReadingGoesOn)
 {

@@ -1,0 +1,282 @@
+#include "model/CellInfo.h"
+
+#include "model/SheetModel.h"
+#include "platform/Picture.h"
+
+
+
+TCellInfo::TCellInfo(TSheetModel *sheet, int row, int col) : m_model(sheet), m_row(row), m_col(col)
+{
+}
+
+TCellInfo::~TCellInfo()
+{
+    // The name leaves the sheet's index before the record that holds it goes,
+    // and the cell leaves the merge and formula lists before its companions are
+    // freed, so that no list of the sheet ever points at a half-destroyed cell.
+    if (m_style) {
+        if (!m_style->Name.isEmpty() && m_model)
+            m_model->CellNames().Delete(m_style->Name.toUpper());
+        m_style.reset();
+    }
+    if (m_model) {
+        m_model->Merges().Remove(this);
+        m_model->Formulas().Remove(this);
+    }
+    m_font.reset();
+    m_items.reset();
+    if (m_graphic) {
+        m_graphic->OnChange = nullptr;
+        m_graphic.reset();
+    }
+    m_richText.reset();
+}
+
+TVorColumn *TCellInfo::GetColumn() const
+{
+    // The sheet keeps positions and columns in step: a cell outside them is
+    // a broken invariant, reported as the lists report a bad index.
+    TVorColumn *column = m_model->GetColumn(m_col);
+    if (!column)
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(m_col));
+    return column;
+}
+
+void TCellInfo::EnsureCellStyle()
+{
+    if (m_style)
+        return;
+    m_style = std::make_unique<TCellRec>();
+    InitStyleFromColumn();
+}
+
+TCellType TCellInfo::InitialCellType() const
+{
+    const TVorColumn *column = GetColumn();
+    const TGridDataSeam &seam = m_model->DataSeam();
+    TDataFieldKind kind = seam.MasterFieldKind(m_row, m_col);
+    if (kind == TDataFieldKind::None && seam.IsDetailDataCell(m_row, m_col))
+        kind = seam.ColumnFieldKind(m_col);
+    switch (kind) {
+    case TDataFieldKind::Boolean:
+        return ctCheckBox;
+    case TDataFieldKind::DateTime:
+        return ctDate;
+    default:
+        return column->GetCellType();
+    }
+}
+
+void TCellInfo::InitStyleFromColumn()
+{
+    if (!m_style)
+        return;
+    const TVorColumn *column = GetColumn();
+    TCellRec &rec = *m_style;
+    rec = TCellRec();
+
+    rec.CellFlags = cfBottomLine | cfLeftLine | cfTopLine | cfRightLine | cfShown;
+    rec.SetFlag(cfVerticalText, column->GetVerticalText());
+    rec.SetFlag(cfFixCell, column->GetFixCell());
+    rec.SetFlag(cfReadOnly, column->GetReadOnly());
+    rec.SetFlag(cfThousandSept, column->GetThousandSept());
+    rec.SetFlag(cfDirectInput, column->GetDirectInput());
+    rec.SetFlag(cfTileGraphic, column->GetTileGraphic());
+    rec.SetFlag(cfStretch, column->GetStretch());
+    rec.SetFlag(cfStretchFine, column->GetStretchFine());
+    rec.SetFlag(cfTransparent, column->GetTransparent());
+    rec.SetFlag(cfAutoHeight, column->GetAutoHeight());
+    rec.SetFlag(cfWordWrap, column->GetWordWrap());
+
+    rec.SetFormat(fmHorAlignment, column->GetHorAlignment());
+    rec.SetFormat(fmVerAlignment, column->GetVerAlignment());
+    rec.SetFormat(fmGraphicHorAlign, column->GetGraphicHorAlign());
+    rec.SetFormat(fmGraphicVerAlign, column->GetGraphicVerAlign());
+    rec.SetFormat(fmValueType, column->GetValueType());
+    rec.SetFormat(fmCellType, InitialCellType());
+    rec.SetFormat(fmTopFrameStyle, psSolid);
+    rec.SetFormat(fmLeftFrameStyle, psSolid);
+    rec.SetFormat(fmRightFrameStyle, psSolid);
+
+    rec.SetStyle(stBottomFrameStyle, psSolid);
+    rec.SetStyle(stBiasStyle, column->GetBiasStyle());
+    rec.SetStyle(stBrushStyle, column->GetBrushStyle());
+    rec.SetStyle(stBiasDirection, column->GetBiasDirection());
+    rec.SetStyleFlag(csTrimZero, column->GetTrimZero());
+    rec.SetStyleFlag(csShrinkToFit, column->GetShrinkToFit());
+    rec.SetStyleFlag(csPrintable, column->GetPrintable());
+    rec.SetStyleFlag(csPrintCurrencyLine, column->GetPrintCurrencyLine());
+
+    // The column keeps its values within the record's ranges.
+    rec.PasswordChar = column->GetPasswordChar();
+    rec.Digits = quint8(column->GetDigits());
+    rec.BiasWidth = quint8(column->GetBiasWidth());
+    rec.LeftFrameWidth = rec.BottomFrameWidth = rec.RightFrameWidth = rec.TopFrameWidth = 1;
+
+    rec.Cursor = column->GetCursor();
+    rec.BackColor = column->GetBackColor();
+    rec.BiasColor = column->GetBiasColor();
+    rec.TransparentColor = column->GetTransparentColor();
+    rec.MaxLength = column->GetMaxLength();
+    rec.ComboItemHeight = quint16(column->GetComboItemHeight());
+    rec.TextLMargin = quint16(column->GetTextLMargin());
+    rec.TextTMargin = quint16(column->GetTextTMargin());
+    rec.TextRMargin = quint16(column->GetTextRMargin());
+    rec.TextBMargin = quint16(column->GetTextBMargin());
+    rec.GraphicLMargin = quint16(column->GetGraphicLMargin());
+    rec.GraphicTMargin = quint16(column->GetGraphicTMargin());
+    rec.GraphicRMargin = quint16(column->GetGraphicRMargin());
+    rec.GraphicBMargin = quint16(column->GetGraphicBMargin());
+    rec.ImageIndex = column->GetImageIndex();
+    rec.Increment = column->GetIncrement();
+    rec.Mask = column->GetMask();
+    rec.Hint = column->GetHint();
+    rec.Tag = column->GetTag();
+    rec.ValueChecked = column->GetValueChecked();
+    rec.ValueUnChecked = column->GetValueUnChecked();
+    rec.FontAngle = column->GetFontAngle();
+    rec.VerticalTextSpace = column->GetVerticalTextSpace();
+
+    rec.Rows = rec.Cols = 1;
+    rec.MergeMasterRow = rec.MergeMasterCol = -1;
+    rec.ItemIndex = -1;
+    rec.TabNextRow = rec.TabNextCol = -1;
+    rec.Value = Variant::FromInteger(0);
+}
+
+void TCellInfo::SetMergeMark(bool on)
+{
+    if (GetMergeMark() == on)
+        return;
+    EnsureCellStyle();
+    m_style->SetFlag(cfMergeMark, on);
+}
+
+void TCellInfo::SetNumericResult(bool value)
+{
+    if (GetNumericResult() == value)
+        return;
+    EnsureCellStyle();
+    m_style->SetStyleFlag(csNumericResult, value);
+}
+
+Variant TCellInfo::GetCellValue() const
+{
+    return m_style ? m_style->Value : Variant::FromInteger(0);
+}
+
+// --- companions
+
+const FontData &TCellInfo::GetFont()
+{
+    if (!m_font)
+        m_font = std::make_unique<FontData>(m_model->GetFont());
+    return *m_font;
+}
+
+void TCellInfo::SetFont(const FontData &font)
+{
+    if (GetFont() == font)
+        return;
+    *m_font = font;
+    FontChanged();
+}
+
+void TCellInfo::FontChanged()
+{
+    if (m_model->GetLoading())
+        return;
+    CellChanged();
+}
+
+const QStringList &TCellInfo::GetItems()
+{
+    if (!m_items)
+        m_items = std::make_unique<QStringList>(GetColumn()->GetItems());
+    return *m_items;
+}
+
+void TCellInfo::SetItems(const QStringList &items)
+{
+    if (GetItems() == items)
+        return;
+    *m_items = items;
+    ItemsChanged();
+}
+
+void TCellInfo::ItemsChanged()
+{
+    const TCellType type = GetCellType();
+    if (type == ctCombo && m_style)
+        m_style->ItemIndex = -1;
+    if (type == ctCombo || type == ctRadioButton)
+        CellChanged();
+}
+
+int TCellInfo::IndexOfItem(const QStringList &items, const QString &text)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+Picture &TCellInfo::GetGraphic()
+{
+    if (!m_graphic) {
+        m_graphic = std::make_unique<Picture>();
+        m_graphic->Assign(GetColumn()->GetPicture());
+        m_graphic->OnChange = [this] { PictureChanged(); };
+    }
+    return *m_graphic;
+}
+
+void TCellInfo::SetGraphic(const Picture &picture)
+{
+    Picture &own = GetGraphic();
+    if (&own != &picture) {
+        // The assignment's own notification would repaint a second time.
+        own.OnChange = nullptr;
+        struct Rehook
+        {
+            TCellInfo *Cell;
+            ~Rehook() { Cell->m_graphic->OnChange = [cell = Cell] { cell->PictureChanged(); }; }
+        } rehook{this};
+        own.Assign(picture);
+    }
+    CellChanged();
+}
+
+void TCellInfo::PictureChanged()
+{
+    if (!m_model->GetLoading())
+        CellChanged();
+}
+
+// --- editor, selection, repaint
+
+void TCellInfo::HideEditorIfCurrent()
+{
+    if (m_model->View().EditorMode() && m_model->View().CurrentRow() == m_row && m_model->View().CurrentCol() == m_col)
+        m_model->View().HideEditor();
+}
+
+bool TCellInfo::IsSelected() const
+{
+    const TGridRange range = m_model->View().Selection();
+    return !range.IsEmpty() && range.Contains(m_row, m_col);
+}
+
+void TCellInfo::CellChanged()
+{
+    if (m_model->GetUpdateCount() == 0) {
+        m_model->InvalidateCellSpan(m_row, m_col);
+        RepaintTableEdges();
+    }
+}
+
+void TCellInfo::EvaluateCellFormula()
+{
+    m_model->Formulas().Evaluate(this);
+}

@@ -1,0 +1,386 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "model/CellRec.h"
+#include "model/SheetObserver.h"
+#include "platform/FontData.h"
+
+class ByteStream;
+class MemoryStream;
+class Picture;
+class TSheetModel;
+class TVorColumn;
+
+// The five values stored on both sides of a shared cell edge.
+enum class TEdgeFamily : quint8 { Line, Frame, FrameWidth, FrameColor, FrameStyle };
+
+// What the cell model needs of a rich-text control. The rich-text unit
+// implements it; the sheet hands controls out of its pools
+// (TSheetModel::WithCellTextRichEdit).
+class ICellRichEdit
+{
+public:
+    virtual ~ICellRichEdit() = default;
+    // Character attributes of text set afterwards.
+    virtual void SetDefaultFont(const FontData &font) = 0;
+    virtual void SetPlainText(const QString &text) = 0;
+    virtual QString PlainText() const = 0;
+    virtual QByteArray SaveRtf() const = 0;
+    virtual void LoadRtf(const QByteArray &rtf) = 0;
+};
+
+// One cell of a sheet: its position, its text and, created on first use, its
+// font, pick list, picture, rich text (RTF bytes) and style record. Cells are
+// created by the sheet (never by themselves) and freed by it; a cell does not
+// take itself out of the sheet's cell list.
+//
+// Getters answer from the style record, else from the cell's column, else from
+// a constant. Setters follow one convention: compare with the getter, create
+// the style record, store, and CellChanged() (which asks the sheet to repaint
+// the cell only while no update bracket is open).
+//
+// The class is split over files by concern: CellInfo.cpp (life, companions,
+// style record, repaint), CellInfo_Text.cpp (text and rich text),
+// CellInfo_Names.cpp, CellInfo_Style.cpp and CellInfo_Accessors.cpp (plain
+// accessors), CellInfo_Conversions.cpp (accessors that convert text or write
+// through to data), CellInfo_Merge.cpp (merge spans), CellInfo_Edges.cpp
+// (neighbours, shared lines and frames, table-edge repaint), CellInfo_Copy.cpp
+// (copying one cell into another), CellInfo_Formula.cpp (formula evaluation).
+class TCellInfo
+{
+public:
+    TCellInfo(TSheetModel *sheet, int row, int col);
+    TCellInfo(const TCellInfo &) = delete;
+    TCellInfo &operator=(const TCellInfo &) = delete;
+    ~TCellInfo();
+
+    // --- position and plain fields
+    TSheetModel *GetSheet() const { return m_model; }
+    int GetRow() const { return m_row; }
+    int GetCol() const { return m_col; }
+    void SetRow(int row) { m_row = row; }
+    void SetCol(int col) { m_col = col; }
+    // Set while a record reader fills this cell; names are then taken over.
+    bool GetLoading() const { return m_loading; }
+    void SetLoading(bool loading) { m_loading = loading; }
+    qint32 GetUserData() const { return m_userData; }
+    void SetUserData(qint32 value) { m_userData = value; }
+    bool GetAutoHeightBeforeResize() const { return m_autoHeightBeforeResize; }
+    void SetAutoHeightBeforeResize(bool value) { m_autoHeightBeforeResize = value; }
+    // Pixels; 0 = none.
+    int GetMinAutoHeight() const { return m_minAutoHeight; }
+    void SetMinAutoHeight(int pixels) { m_minAutoHeight = pixels; }
+    // The column object of this cell; raises EListError when the column index
+    // lies outside the sheet (the sheet keeps positions and columns in step).
+    TVorColumn *GetColumn() const;
+
+    // --- style record
+    bool HasStyle() const { return m_style != nullptr; }
+    // nil without a style record. Writing through it bypasses the setters (no
+    // repaint, no neighbours): for column pushes and record readers only.
+    TCellRec *GetStyleRecord() { return m_style.get(); }
+    const TCellRec *GetStyleRecord() const { return m_style.get(); }
+    void EnsureCellStyle();
+    // (Re)fills the existing record from the column's current defaults.
+    void InitStyleFromColumn();
+    // Table-edge marks; the record must exist.
+    bool GetLeftEdgeMark() const { return m_style->Flag(cfLeftEdgeMark); }
+    bool GetTopEdgeMark() const { return m_style->Flag(cfTopEdgeMark); }
+    bool GetRightEdgeMark() const { return m_style->Flag(cfRightEdgeMark); }
+    bool GetBottomEdgeMark() const { return m_style->Flag(cfBottomEdgeMark); }
+    void SetLeftEdgeMark(bool on) { m_style->SetFlag(cfLeftEdgeMark, on); }
+    void SetTopEdgeMark(bool on) { m_style->SetFlag(cfTopEdgeMark, on); }
+    void SetRightEdgeMark(bool on) { m_style->SetFlag(cfRightEdgeMark, on); }
+    void SetBottomEdgeMark(bool on) { m_style->SetFlag(cfBottomEdgeMark, on); }
+    // Temporary mark of the sheet's format copies; False without a record.
+    bool GetMergeMark() const { return m_style && m_style->Flag(cfMergeMark); }
+    void SetMergeMark(bool on);
+
+    // --- companions, created on first read and never replaced
+    // A copy of the sheet's font until the cell gets its own.
+    const FontData &GetFont();
+    // Stores the font; a change repaints the cell (not while the sheet loads).
+    void SetFont(const FontData &font);
+    bool HasFont() const { return m_font != nullptr; }
+    // A copy of the column's pick list until the cell gets its own.
+    const QStringList &GetItems();
+    // A change resets a combo cell's ItemIndex and repaints combo and radio cells.
+    void SetItems(const QStringList &items);
+    bool HasItems() const { return m_items != nullptr; }
+    // A copy of the column's picture; changes made to it repaint the cell.
+    Picture &GetGraphic();
+    void SetGraphic(const Picture &picture);
+    bool HasGraphic() const { return m_graphic != nullptr; }
+    // The cell's own companions; nil while it reads its column's or the
+    // sheet's (writers and painters, which must not create them).
+    const FontData *OwnFont() const { return m_font.get(); }
+    const QStringList *OwnItems() const { return m_items.get(); }
+    const Picture *OwnGraphic() const { return m_graphic.get(); }
+
+    // --- text and value
+    QString GetText() const;
+    void SetText(const QString &text);
+    // The formula result; integer 0 without a style record.
+    Variant GetCellValue() const;
+    bool GetNumericResult() const { return m_style && m_style->StyleFlag(csNumericResult); }
+    void SetNumericResult(bool value);
+    // Rewrites the formula's references into values, evaluates it with the
+    // sheet's evaluator and stores the result (CellInfo_Formula.cpp). Raises
+    // the evaluator's errors and "循环引用"; the value then stays 0.
+    void EvaluateCellFormula();
+    // Stores a rewritten formula as it is: no events, no repaint, no list or
+    // data-field changes (reference shifting).
+    void SetFormulaTextQuiet(const QString &text) { m_text = text; }
+    // The text as stored, without asking bound data or rich text (record
+    // writers and readers).
+    const QString &GetStoredText() const { return m_text; }
+    void SetStoredText(const QString &text) { m_text = text; }
+    // Kept by the sheet's formula list only.
+    bool IsInFormulaList() const { return m_inFormulaList; }
+    void MarkInFormulaList(bool listed) { m_inFormulaList = listed; }
+
+    // --- rich text (RTF bytes of a ctRichEdit cell)
+    bool HasRichText() const { return m_richText != nullptr; }
+    // Empty when the cell has none.
+    QByteArray GetRichText() const { return m_richText ? *m_richText : QByteArray(); }
+    // For record readers: the RTF bytes as stored (created when missing).
+    void SetRichTextBytes(const QByteArray &rtf);
+    // Empties an existing rich-text stream (it stays present).
+    void EmptyRichText();
+    // Appends the rich text at the end of stream; nothing when the cell has none.
+    void SaveRichText(ByteStream &stream) const;
+    void SaveRichTextFromEditor(ICellRichEdit *control);
+    void LoadRichTextIntoEditor(ICellRichEdit *control) const;
+    void SetRichTextFromPlain(const QString &text);
+    // After the cell type changed from oldType to newType (by the cell or its
+    // column): the text moves into or out of rich text.
+    void ConvertTextForCellType(TCellType oldType, TCellType newType);
+
+    // --- name, unique per sheet without regard to case
+    QString GetName() const { return m_style ? m_style->Name : QString(); }
+    void SetName(const QString &name);
+
+    // --- editor and selection helpers, repaint
+    void HideEditorIfCurrent();
+    bool IsSelected() const;
+    void CellChanged();
+
+    // --- plain accessors (CellInfo_Style.cpp)
+    TCellType GetCellType() const;
+    void SetCellType(TCellType type);
+    TValueType GetValueType() const;
+    TAlignment GetHorAlignment() const;
+    void SetHorAlignment(TAlignment value);
+    TColor GetBackColor() const;
+    void SetBackColor(TColor value);
+    bool GetWordWrap() const;
+    void SetWordWrap(bool value);
+    bool GetReadOnly() const;
+    void SetReadOnly(bool value);
+    QString GetTag() const;
+    void SetTag(const QString &value);
+    QString GetFieldName() const { return m_style ? m_style->FieldName : QString(); }
+    void SetFieldName(const QString &value);
+    QString GetLeftText() const { return m_style ? m_style->LeftText : QString(); }
+    QString GetRightText() const { return m_style ? m_style->RightText : QString(); }
+    int GetItemIndex() const;
+
+    // --- more plain accessors (CellInfo_Accessors.cpp). Without a style
+    // record each answers its column's value of the same name; the margins,
+    // ComboItemHeight and the span values are clamped to the record's ranges.
+    bool GetAutoHeight() const;                 void SetAutoHeight(bool value);
+    TColor GetBiasColor() const;                void SetBiasColor(TColor value);
+    TBiasDirection GetBiasDirection() const;    void SetBiasDirection(TBiasDirection value);
+    TPenStyle GetBiasStyle() const;             void SetBiasStyle(TPenStyle value);
+    int GetBiasWidth() const;                   void SetBiasWidth(int value); // 0..3; negative ignored
+    TBrushStyle GetBrushStyle() const;          void SetBrushStyle(TBrushStyle value);
+    int GetComboItemHeight() const;             void SetComboItemHeight(int pixels);
+    TCursor GetCursor() const;                  void SetCursor(TCursor value);
+    bool GetDirectInput() const;                void SetDirectInput(bool value);
+    bool GetFixCell() const;                    void SetFixCell(bool value);
+    int GetFontAngle() const;                   void SetFontAngle(int degrees);
+    TAlignment GetGraphicHorAlign() const;      void SetGraphicHorAlign(TAlignment value);
+    TVerAlignment GetGraphicVerAlign() const;   void SetGraphicVerAlign(TVerAlignment value);
+    int GetGraphicLMargin() const;              void SetGraphicLMargin(int pixels);
+    int GetGraphicTMargin() const;              void SetGraphicTMargin(int pixels);
+    int GetGraphicRMargin() const;              void SetGraphicRMargin(int pixels);
+    int GetGraphicBMargin() const;              void SetGraphicBMargin(int pixels);
+    QString GetHint() const;                    void SetHint(const QString &value);
+    int GetImageIndex() const;                  void SetImageIndex(int value);
+    long double GetIncrement() const;           void SetIncrement(long double value);
+    int GetMaxLength() const;                   void SetMaxLength(int value); // negative ignored
+    quint8 GetPasswordChar() const;             void SetPasswordChar(quint8 value);
+    bool GetPrintable() const;                  void SetPrintable(bool value);
+    bool GetPrintCurrencyLine() const;          void SetPrintCurrencyLine(bool value);
+    bool GetShrinkToFit() const;                void SetShrinkToFit(bool value);
+    bool GetStretch() const;                    void SetStretch(bool value);
+    bool GetStretchFine() const;                void SetStretchFine(bool value);
+    int GetTextLMargin() const;                 void SetTextLMargin(int pixels);
+    int GetTextTMargin() const;                 void SetTextTMargin(int pixels);
+    int GetTextRMargin() const;                 void SetTextRMargin(int pixels);
+    int GetTextBMargin() const;                 void SetTextBMargin(int pixels);
+    bool GetThousandSept() const;               void SetThousandSept(bool value);
+    bool GetTileGraphic() const;                void SetTileGraphic(bool value);
+    bool GetTransparent() const;                void SetTransparent(bool value);
+    TColor GetTransparentColor() const;         void SetTransparentColor(TColor value);
+    bool GetTrimZero() const;                   void SetTrimZero(bool value);
+    QString GetValueChecked() const;            void SetValueChecked(const QString &value);
+    QString GetValueUnChecked() const;          void SetValueUnChecked(const QString &value);
+    TVerAlignment GetVerAlignment() const;      void SetVerAlignment(TVerAlignment value);
+    bool GetVerticalText() const;               void SetVerticalText(bool value);
+    int GetVerticalTextSpace() const;           void SetVerticalTextSpace(int pixels);
+    // -1 (the sheet's normal order) without a style record.
+    int GetTabNextRow() const;                  void SetTabNextRow(int row);
+    int GetTabNextCol() const;                  void SetTabNextCol(int col);
+
+    // --- accessors that convert the text or write through to bound data
+    // (CellInfo_Conversions.cpp)
+    void SetValueType(TValueType value);
+    int GetDigits() const;                      void SetDigits(int value); // 0..255
+    QString GetMask() const;                    void SetMask(const QString &value);
+    bool GetChecked() const;                    void SetChecked(bool value);
+    void SetItemIndex(int value);
+    void SetLeftText(const QString &value);
+    void SetRightText(const QString &value);
+    bool GetCtl3D() const;                      void SetCtl3D(bool value);
+
+    // --- merge span (CellInfo_Merge.cpp); 1 / -1 / True without a record
+    int GetRows() const { return m_style ? m_style->Rows : 1; }
+    int GetCols() const { return m_style ? m_style->Cols : 1; }
+    int GetMergeMasterRow() const { return m_style ? m_style->MergeMasterRow : -1; }
+    int GetMergeMasterCol() const { return m_style ? m_style->MergeMasterCol : -1; }
+    bool IsShownCell() const { return !m_style || m_style->Flag(cfShown); }
+    // Span setters (values below 1 are ignored): clamp to the sheet, widen
+    // over every merge the new span touches (moving the merge to the top-left
+    // cell of the widened range when that is another cell), mark the covered
+    // cells and keep the sheet's merge list.
+    void SetRows(int rows);
+    void SetCols(int cols);
+    // Marks every other cell of the span as covered by this cell (creating
+    // cells as needed); ClearMergedCells shows every existing one again.
+    void MarkMergedCells();
+    void ClearMergedCells();
+    // The cells whose rectangles bound this cell's span as it shows (inclusive):
+    // a covered cell answers its master's; a span reaching from the frozen
+    // rows (columns) into rows scrolled out of view is cut at the frozen band,
+    // one starting in the scrolled-out part starts at TopRow (LeftCol).
+    TGridRange SpanRange() const;
+    // Client pixels of the span as it shows (SpanRange's bounding cells).
+    QRect SpanRect() const;
+    // Print geometry at the print zoom, without the frozen-band rules: a shown
+    // cell spans from its first to its last cell; a covered cell answers its
+    // master's, or its own rectangle when the master is missing.
+    QRect SpanRectForPrint() const;
+
+    // --- neighbours and shared edges (CellInfo_Edges.cpp)
+    // Cell-list indexes next to this cell's span (below and right step over
+    // the span); -1 outside the sheet.
+    int CellIndexBelow() const;
+    int CellIndexAbove() const;
+    int CellIndexRight() const;
+    int CellIndexLeft() const;
+    // The cell objects at those indexes; nil outside the sheet or for an empty slot.
+    TCellInfo *CellBelow() const;
+    TCellInfo *CellAbove() const;
+    TCellInfo *CellRight() const;
+    TCellInfo *CellLeft() const;
+    // For any cell-list index: the position one step away; -1 outside the sheet.
+    int IndexBelow(int index) const;
+    int IndexAbove(int index) const;
+    int IndexRight(int index) const;
+    int IndexLeft(int index) const;
+    // Lines: True without a style record. The top and bottom getters follow
+    // the grouping rules of a grouped sheet; the Raw forms answer the stored bits.
+    bool GetLeftLine() const;                   void SetLeftLine(bool value);
+    bool GetTopLine() const;                    void SetTopLine(bool value);
+    bool GetRightLine() const;                  void SetRightLine(bool value);
+    bool GetBottomLine() const;                 void SetBottomLine(bool value);
+    bool GetTopLineRaw() const;
+    bool GetBottomLineRaw() const;
+    // Frames: off, width 1, black, psSolid without a style record. Widths are
+    // clamped to 1..3.
+    bool GetLeftFrame() const;                  void SetLeftFrame(bool value);
+    bool GetTopFrame() const;                   void SetTopFrame(bool value);
+    bool GetRightFrame() const;                 void SetRightFrame(bool value);
+    bool GetBottomFrame() const;                void SetBottomFrame(bool value);
+    int GetLeftFrameWidth() const;              void SetLeftFrameWidth(int value);
+    int GetTopFrameWidth() const;               void SetTopFrameWidth(int value);
+    int GetRightFrameWidth() const;             void SetRightFrameWidth(int value);
+    int GetBottomFrameWidth() const;            void SetBottomFrameWidth(int value);
+    TColor GetLeftFrameColor() const;           void SetLeftFrameColor(TColor value);
+    TColor GetTopFrameColor() const;            void SetTopFrameColor(TColor value);
+    TColor GetRightFrameColor() const;          void SetRightFrameColor(TColor value);
+    TColor GetBottomFrameColor() const;         void SetBottomFrameColor(TColor value);
+    TPenStyle GetLeftFrameStyle() const;        void SetLeftFrameStyle(TPenStyle value);
+    TPenStyle GetTopFrameStyle() const;         void SetTopFrameStyle(TPenStyle value);
+    TPenStyle GetRightFrameStyle() const;       void SetRightFrameStyle(TPenStyle value);
+    TPenStyle GetBottomFrameStyle() const;      void SetBottomFrameStyle(TPenStyle value);
+    // After a thick outer frame was thinned or removed (a table-edge mark is
+    // set): asks the sheet to repaint the strip outside the table on that side,
+    // the cells along it and this span's neighbours, and clears the marks.
+    // CellChanged calls it while no update bracket is open.
+    void RepaintTableEdges();
+
+    // --- copying (CellInfo_Copy.cpp): content and look of source, keeping
+    // this cell's position, merge span and name.
+    void AssignCell(const TCellInfo *source);
+
+private:
+    enum class TRepaint { Yes, No };
+
+    // The setter convention for a value whose getter answered current.
+    template <class T, class Store>
+    bool ChangeValue(const T &current, const T &value, Store store, TRepaint repaint)
+    {
+        if (current == value)
+            return false;
+        EnsureCellStyle();
+        store(*m_style);
+        if (repaint == TRepaint::Yes)
+            CellChanged();
+        return true;
+    }
+    bool ChangeFlag(quint32 flag, bool current, bool value, TRepaint repaint)
+    {
+        return ChangeValue(current, value, [&](TCellRec &rec) { rec.SetFlag(flag, value); }, repaint);
+    }
+
+    void FontChanged();
+    void ItemsChanged();
+    void PictureChanged();
+    // Index of text among the pick list without regard to case; -1 when absent.
+    static int IndexOfItem(const QStringList &items, const QString &text);
+    // The cell type a style record starts with (binding overrides the column).
+    TCellType InitialCellType() const;
+    // The common steps of the edge setters; createNeighbours says whether a
+    // missing cell across the edge is created to take the value.
+    void SetEdge(TEdgeFamily family, TCellSide side, int value, bool createNeighbours);
+    // Span setters' shared body; alongRows picks SetRows.
+    void SetSpan(int span, bool alongRows);
+    // Picture that a Transparent change would show differently.
+    bool HasVisibleGraphic() const;
+
+    // Fields in the order the cell model declares them.
+    qint32 m_userData = 0;
+    TSheetModel *m_model = nullptr; // not owned
+    std::unique_ptr<FontData> m_font;
+    std::unique_ptr<QStringList> m_items;
+    std::unique_ptr<Picture> m_graphic;
+    std::unique_ptr<QByteArray> m_richText;
+    qint32 m_row = 0;
+    qint32 m_col = 0;
+    bool m_loading = false;
+    std::unique_ptr<TCellRec> m_style;
+    QString m_text; // a formula cell keeps the formula itself, starting with "="
+    bool m_autoHeightBeforeResize = false;
+    // Whether the sheet's formula list holds this cell: spares a list search on
+    // every formula text stored.
+    bool m_inFormulaList = false;
+    qint32 m_minAutoHeight = 0;
+};

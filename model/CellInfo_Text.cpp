@@ -1,0 +1,165 @@
+#include "model/CellInfo.h"
+
+#include "model/CellRefs.h"
+#include "model/SheetModel.h"
+#include "platform/ByteStream.h"
+
+QString TCellInfo::GetText() const
+{
+    // A cell bound to data shows the field, whatever it stores itself; a cell
+    // naming a field that is not there shows nothing.
+    const TGridDataSeam &seam = m_model->DataSeam();
+    QString text;
+    if (seam.MasterFieldText(m_row, m_col, text))
+        return text;
+    if (!GetFieldName().isEmpty())
+        return QString();
+    if (seam.RecordIndexOfRow(m_row, m_col) != -1) {
+        seam.DetailFieldText(m_row, m_col, text);
+        return text;
+    }
+    if (GetCellType() != ctRichEdit)
+        return m_text;
+
+    // Rich-text cells answer the plain text of their RTF.
+    bool converted = false;
+    m_model->WithCellTextRichEdit([&](ICellRichEdit *control) {
+        if (!control)
+            return;
+        LoadRichTextIntoEditor(control);
+        text = control->PlainText();
+        converted = true;
+    });
+    return converted ? text : m_text;
+}
+
+void TCellInfo::SetText(const QString &newText)
+{
+    if (GetText() == newText)
+        return;
+    const bool loading = m_model->GetLoading();
+    if (m_style)
+        m_style->SetStyleFlag(csNumericResult, false);
+
+    // The bound field is written first: when the dataset refuses, the cell
+    // keeps its text.
+    if (!loading)
+        m_model->DataSeam().WriteFieldText(m_row, m_col, newText);
+
+    if (StartsAsFormula(GetText()) && !StartsAsFormula(newText))
+        m_model->Formulas().Remove(this);
+
+    m_text = newText;
+    // A divided cell becomes a plain cell once it gets a text of its own.
+    if (!newText.isEmpty() && m_style) {
+        m_style->LeftText.clear();
+        m_style->RightText.clear();
+    }
+
+    if (!loading) {
+        const TCellType type = GetCellType();
+        if (type == ctCombo && m_items) {
+            const int index = IndexOfItem(*m_items, GetText());
+            EnsureCellStyle();
+            m_style->ItemIndex = index;
+        } else if (type == ctRichEdit) {
+            SetRichTextFromPlain(m_text);
+        }
+    }
+
+    CellChanged();
+
+    // The column's rows are no longer known to be sorted.
+    if (!loading && m_col == m_model->GetSortIndicatorCol()) {
+        m_model->SetSortIndicatorCol(-1);
+        m_model->InvalidateColumnTitleBar();
+    }
+    if (m_style)
+        m_style->SetStyleFlag(csNumericResult, false);
+    if (StartsAsFormula(newText))
+        m_model->Formulas().Add(this);
+    m_model->RecalcFormulas(false);
+
+    if (!loading) {
+        if (m_model->Events().OnChange)
+            m_model->Events().OnChange(m_model->Sender(), m_row, m_col);
+        if (m_model->Events().OnUpdateData)
+            m_model->Events().OnUpdateData(m_model->Sender(), m_row, m_col);
+    }
+}
+
+// --- rich text
+
+void TCellInfo::SetRichTextBytes(const QByteArray &rtf)
+{
+    if (!m_richText)
+        m_richText = std::make_unique<QByteArray>();
+    *m_richText = rtf;
+}
+
+void TCellInfo::EmptyRichText()
+{
+    if (m_richText)
+        m_richText->clear();
+}
+
+void TCellInfo::SaveRichText(ByteStream &stream) const
+{
+    if (!m_richText)
+        return;
+    stream.SetPosition(stream.Size());
+    stream.WriteBytes(*m_richText);
+}
+
+void TCellInfo::SaveRichTextFromEditor(ICellRichEdit *control)
+{
+    if (!control)
+        return;
+    SetRichTextBytes(control->SaveRtf());
+}
+
+void TCellInfo::LoadRichTextIntoEditor(ICellRichEdit *control) const
+{
+    if (!control)
+        return;
+    if (!m_richText) {
+        control->SetPlainText(QString());
+        return;
+    }
+    control->LoadRtf(*m_richText);
+}
+
+void TCellInfo::SetRichTextFromPlain(const QString &text)
+{
+    m_model->WithCellTextRichEdit([&](ICellRichEdit *control) {
+        if (!control)
+            return;
+        control->SetDefaultFont(GetFont());
+        control->SetPlainText(text);
+        SaveRichTextFromEditor(control);
+    });
+}
+
+void TCellInfo::ConvertTextForCellType(TCellType oldType, TCellType newType)
+{
+    if (newType == ctRichEdit) {
+        // The cell's own font when it has one, else the sheet's, without
+        // giving the cell a font object.
+        const FontData font = m_font ? *m_font : m_model->GetFont();
+        m_model->WithCellTextRichEdit([&](ICellRichEdit *control) {
+            if (!control)
+                return;
+            control->SetDefaultFont(font);
+            control->SetPlainText(m_text);
+            SaveRichTextFromEditor(control);
+        });
+    } else if (oldType == ctRichEdit) {
+        m_model->WithCellTextRichEdit([&](ICellRichEdit *control) {
+            if (!control)
+                return;
+            LoadRichTextIntoEditor(control);
+            m_text = control->PlainText();
+        });
+        EmptyRichText();
+    }
+}

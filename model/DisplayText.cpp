@@ -1,0 +1,281 @@
+// Display text of cells by value type, and the text of any position as it is
+// measured for fitting.
+
+#include "model/SheetModel.h"
+
+#include <QDate>
+
+#include "model/CapitalAmounts.h"
+#include "model/CellRefs.h"
+#include "platform/AnsiText.h"
+#include "platform/NumberText.h"
+
+namespace {
+
+// Digits, months and days written with Chinese numerals; index = the number.
+const char16_t *const ChineseDateNumerals[32] = {
+    u"○", u"一", u"二", u"三", u"四", u"五", u"六", u"七", u"八", u"九", u"十",
+    u"十一", u"十二", u"十三", u"十四", u"十五", u"十六", u"十七", u"十八", u"十九", u"二十",
+    u"二十一", u"二十二", u"二十三", u"二十四", u"二十五", u"二十六", u"二十七", u"二十八", u"二十九",
+    u"三十", u"三十一"};
+
+QString Numeral(int n)
+{
+    return n >= 0 && n < 32 ? QString::fromUtf16(ChineseDateNumerals[n]) : QString::number(n);
+}
+
+// The number formats carry at most 18 decimals.
+int DecimalsOf(int digits)
+{
+    return qBound(0, digits, 18);
+}
+
+// Drops trailing zeros of a fraction, and the point with them when nothing
+// else is left after it. Text without "." stays.
+void TrimZeros(QString &text)
+{
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return;
+    int last = text.size() - 1;
+    while (last > point && text.at(last) == QLatin1Char('0'))
+        --last;
+    text.truncate(last == point ? point : last + 1);
+}
+
+void CutAtPoint(QString &text)
+{
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0)
+        text.truncate(point);
+}
+
+double ReadFloat(const QString &text)
+{
+    return StrToFloatDef(text, 0);
+}
+
+QString ChineseDateText(const QString &text)
+{
+    double day = 0;
+    if (!TryStrToDate(text, day))
+        day = 0;
+    QDate date = DayNumberToDate(day);
+    if (!date.isValid())
+        date = DayNumberToDate(0);
+    QString result;
+    const QString year = QString::asprintf("%.4d", date.year());
+    for (const QChar ch : year)
+        result += ch.isDigit() ? Numeral(ch.digitValue()) : QString(ch);
+    result += u"年" + Numeral(date.month()) + u"月" + Numeral(date.day()) + u"日";
+    return result;
+}
+
+// The attributes a display text depends on, already resolved (override
+// record first, then the cell or column).
+struct TDisplayAttrs
+{
+    TValueType ValueType = vtString;
+    int Digits = 2;
+    bool ThousandSept = false;
+    bool TrimZero = false;
+};
+
+void ApplyOverrides(const TCellData &data, TDisplayAttrs &attrs)
+{
+    if (data.AssignedAttrs == 0)
+        return;
+    if (data.IsAssigned(cdDigits))
+        attrs.Digits = data.Digits;
+    if (data.IsAssigned(cdThousandSept))
+        attrs.ThousandSept = data.ThousandSept;
+    if (data.IsAssigned(cdTrimZero))
+        attrs.TrimZero = data.TrimZero;
+}
+
+void FormatByValueType(const TDisplayAttrs &attrs, QString &text)
+{
+    const TValueType type = attrs.ValueType;
+    if (type == vtChineseCurrency || text.isEmpty())
+        return;
+    if (type == vtChineseLongCurr || type == vtChineseShortCurr) {
+        const Currency amount = StrToCurrDefault(ToAnsi(text), Currency::FromUnits(0));
+        text = type == vtChineseLongCurr ? CurrencyToChineseLong(amount) : CurrencyToChineseShort(amount);
+        return;
+    }
+    if (type == vtChineseDate) {
+        text = ChineseDateText(text);
+        return;
+    }
+    const int decimals = DecimalsOf(attrs.Digits);
+    const int percentDecimals = DecimalsOf(attrs.Digits - 2);
+    // Grouped formats with thousands separators on, plain fixed ones without;
+    // whole-number types change only in the grouped form.
+    const bool grouped = attrs.ThousandSept;
+    const auto format = grouped ? FormatNumber : FormatFixed;
+    switch (type) {
+    case vtWord:
+        if (grouped) {
+            text = FormatNumber(quint16(StrToIntDef(text, 0)), 2);
+            CutAtPoint(text);
+        }
+        break;
+    case vtInteger:
+    case vtNegInt:
+        if (grouped) {
+            text = FormatNumber(ReadFloat(text), 2);
+            CutAtPoint(text);
+        }
+        break;
+    case vtFloat:
+    case vtPosFloat:
+    case vtNegFloat:
+    case vtCurrency:
+        text = format(ReadFloat(text), decimals);
+        if (attrs.TrimZero)
+            TrimZeros(text);
+        break;
+    case vtPercent:
+        text = format(ReadFloat(text) * 100, percentDecimals);
+        if (attrs.TrimZero)
+            TrimZeros(text);
+        text += QLatin1Char('%');
+        break;
+    default:
+        break;
+    }
+}
+
+QChar AnsiChar(quint8 ch)
+{
+    if (ch < 0x80)
+        return QChar(ch);
+    const QString wide = FromAnsi(QByteArray(1, char(ch)));
+    return wide.isEmpty() ? QChar(u'?') : wide.at(0);
+}
+
+} // namespace
+
+void TSheetModel::FormatCellText(TCellInfo *cell, QString &text, const TCellData *data)
+{
+    if (!cell)
+        return;
+    if (!data) {
+        m_paintCellData.Clear();
+        if (m_events.OnGetCellData)
+            m_events.OnGetCellData(m_sender, cell->GetRow(), cell->GetCol(), m_paintCellData);
+        data = &m_paintCellData;
+    }
+    TDisplayAttrs attrs;
+    attrs.ValueType = cell->GetValueType();
+    attrs.Digits = cell->GetDigits();
+    attrs.ThousandSept = cell->GetThousandSept();
+    attrs.TrimZero = cell->GetTrimZero();
+    ApplyOverrides(*data, attrs);
+    FormatByValueType(attrs, text);
+}
+
+void TSheetModel::FormatListCellText(int row, int col, const TCellData *data, QString &text,
+                                        const TVorColumn *column)
+{
+    if (!column)
+        column = GetColumn(col);
+    if (!column)
+        return;
+    if (!data) {
+        m_paintCellData.Clear();
+        if (m_events.OnGetCellData)
+            m_events.OnGetCellData(m_sender, row, col, m_paintCellData);
+        data = &m_paintCellData;
+    }
+    TDisplayAttrs attrs;
+    attrs.ValueType = column->GetValueType();
+    attrs.Digits = column->GetDigits();
+    attrs.ThousandSept = column->GetThousandSept();
+    attrs.TrimZero = column->GetTrimZero();
+    ApplyOverrides(*data, attrs);
+    FormatByValueType(attrs, text);
+}
+
+void TSheetModel::StripThousandSeparators(TCellInfo *cell, QString &text)
+{
+    if (!cell || cell->GetValueType() == vtString || text.isEmpty() || !cell->GetThousandSept())
+        return;
+    text.remove(QLatin1Char(','));
+}
+
+void TSheetModel::MaskText(quint8 passwordChar, QString &text)
+{
+    text = QString(text.size(), AnsiChar(passwordChar));
+}
+
+void TSheetModel::MaskPasswordText(const TVorColumn *column, QString &text)
+{
+    if (column && column->GetPasswordChar() != 0)
+        MaskText(column->GetPasswordChar(), text);
+}
+
+bool TSheetModel::IsFormulaText(const QString &text)
+{
+    return text.size() > 1 && text.startsWith(QLatin1Char('=')) && !text.startsWith(QLatin1String("=="));
+}
+
+void TSheetModel::GetCellTextAt(int row, int col, QString &text)
+{
+    text.clear();
+    const TVorColumn *column = GetColumn(col);
+    const TRowInfo *rowRecord = GetRowInfo(row);
+    if (!column || !rowRecord)
+        return;
+
+    // Grouped columns show their value only in the group headers, and footers
+    // leave the columns left of their level blank.
+    int groupFirst = -1;
+    int groupLast = -1;
+    const bool inGroupedRows = rowRecord->Kind == 0 && column->GetGrouped() && GetGrouped() &&
+                               m_dataSeam->GroupedRowRange(groupFirst, groupLast) && row >= groupFirst &&
+                               row <= groupLast;
+    if (inGroupedRows || (rowRecord->Kind == 2 && col < rowRecord->Level))
+        return;
+
+    TCellInfo *cell = GetCell(row, col);
+    if (!cell) {
+        // A Boolean detail field shows a check mark instead of text.
+        const bool checkMark = m_dataSeam->IsDetailDataCell(row, col) &&
+                               (m_dataSeam->ColumnFieldKind(col) == TDataFieldKind::Boolean ||
+                                column->GetValueChecked() != column->GetValueUnChecked());
+        if (!checkMark) {
+            if (!m_dataSeam->MasterFieldText(row, col, text)) {
+                text.clear();
+                if (m_dataSeam->RecordIndexOfRow(row, col) == -1 || !m_dataSeam->DetailFieldText(row, col, text))
+                    text.clear();
+            }
+            if (m_events.OnGetText)
+                m_events.OnGetText(m_sender, row, col, text);
+        }
+        if (!text.isEmpty() && column->GetValueType() != vtCurrency) {
+            FormatListCellText(row, col, nullptr, text, column);
+            MaskPasswordText(column, text);
+        }
+        return;
+    }
+
+    text = cell->GetText();
+    if (IsFormulaText(text))
+        text = cell->GetCellValue().AsWide();
+    else
+        text = StripLiteralQuote(text);
+    if (m_events.OnGetText)
+        m_events.OnGetText(m_sender, row, col, text);
+    FormatCellText(cell, text);
+    // A computed number shows no more decimals than the cell's Digits; with 0
+    // Digits the point goes too.
+    if (cell->GetNumericResult()) {
+        const int point = text.indexOf(QLatin1Char('.'));
+        const int digits = cell->GetDigits();
+        if (point >= 0 && digits < text.size() - point - 1)
+            text.truncate(digits > 0 ? point + 1 + digits : point);
+    }
+    if (cell->GetPasswordChar() != 0)
+        MaskText(cell->GetPasswordChar(), text);
+}

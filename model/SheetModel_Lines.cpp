@@ -1,0 +1,505 @@
+#include "model/SheetModel.h"
+
+#include "platform/Prompts.h"
+
+#include <vector>
+
+// Row and column counts, and the operations that add, insert and delete rows
+// and columns while keeping the cell list (index Row x Cols + Col), the axes,
+// the row records and the column objects in step. Rows and columns are lines
+// along an axis and share one body per operation; what differs between them
+// is said where it differs. Positions outside the sheet are clamped, counts
+// that are not positive or would exceed the size limits are ignored.
+
+namespace {
+const char *const CannotInsertRow = "Can not insert row on a grouped grid";
+const char *const CannotInsertCol = "Can not insert column on a grouped grid";
+const char *const CannotDeleteRow = "Can not delete row on a grouped grid";
+const char *const CannotDeleteCol = "Can not delete column on a grouped grid";
+const char16_t *const PromptCaption = u"提示";
+
+// Clamps an insert or delete position the way every such operation does:
+// below 1 becomes 0, past the last index becomes the last index.
+int ClampPosition(int position, int count)
+{
+    if (position < 1)
+        return 0;
+    return position > count - 1 ? count - 1 : position;
+}
+
+// A position (row, col) given as a line along the axis and a place on it.
+struct TLinePos
+{
+    TAxisKind Axis;
+    int Row(int line, int place) const { return Axis == TAxisKind::Rows ? line : place; }
+    int Col(int line, int place) const { return Axis == TAxisKind::Rows ? place : line; }
+};
+} // namespace
+
+// --- helpers
+
+bool TSheetModel::CountsFit(qint64 rows, qint64 cols)
+{
+    return rows >= 0 && cols >= 0 && rows <= MaxRows && cols <= MaxCols && rows * cols <= MaxCells;
+}
+
+TAxisLine TSheetModel::DefaultRowLine() const
+{
+    TAxisLine line;
+    line.Size = line.StoredSize = m_defaultRowHeight;
+    line.Units = line.SavedUnits = PixelsToUnitsY(m_defaultRowHeight);
+    line.Visible = true;
+    return line;
+}
+
+TAxisLine TSheetModel::DefaultColLine(int pixels) const
+{
+    TAxisLine line;
+    line.Size = line.StoredSize = pixels;
+    line.Units = line.SavedUnits = PixelsToUnitsX(pixels);
+    line.Visible = true;
+    return line;
+}
+
+void TSheetModel::RebuildRows(int count)
+{
+    m_rowAxis.Assign(count, DefaultRowLine());
+    m_rowInfo.assign(size_t(count), TRowInfo());
+}
+
+void TSheetModel::AppendDefaultColumns(int count)
+{
+    const int first = int(m_columns.size());
+    m_colAxis.Insert(first, count, DefaultColLine(m_defaultColWidth));
+    for (int i = 0; i < count; ++i)
+        m_columns.push_back(std::make_unique<TVorColumn>(this, first + i));
+}
+
+void TSheetModel::RenumberColumns(int from)
+{
+    for (int c = qMax(0, from); c < int(m_columns.size()); ++c)
+        m_columns[size_t(c)]->SetIndex(c);
+}
+
+void TSheetModel::RenumberDataRows()
+{
+    if (!m_dataSeam->HasActiveDataSet() || m_dataRowsNumbered)
+        return;
+    for (int row = m_titleRows; row <= m_rows - m_footerRows - 1; ++row) {
+        if (TRowInfo *info = GetRowInfo(row))
+            info->RecordNo = row - m_titleRows + 1;
+    }
+    m_dataRowsNumbered = true;
+}
+
+void TSheetModel::ResizeCellList(int rows, int cols)
+{
+    FreeAllCells();
+    m_cells.SetCount(rows * cols);
+}
+
+void TSheetModel::ShiftCells(TAxisKind axis, int at, int shift, int newRows, int newCols)
+{
+    const int oldCols = m_cols;
+    std::vector<std::unique_ptr<TCellInfo>> slots(size_t(qint64(newRows) * newCols));
+    std::vector<std::unique_ptr<TCellInfo>> removed;
+    for (int i = 0; i < m_cells.GetCount(); ++i) {
+        std::unique_ptr<TCellInfo> cell = m_cells.Take(i);
+        if (!cell)
+            continue;
+        int row = i / oldCols;
+        int col = i % oldCols;
+        int &line = axis == TAxisKind::Rows ? row : col;
+        if (line >= at) {
+            if (shift < 0 && line < at - shift) {
+                removed.push_back(std::move(cell));
+                continue;
+            }
+            line += shift;
+        }
+        cell->SetRow(row);
+        cell->SetCol(col);
+        slots[size_t(qint64(row) * newCols + col)] = std::move(cell);
+    }
+    m_cells.SwapSlots(slots);
+    // The removed cells go once the list holds the new layout: their
+    // destructors take them out of the name, merge and formula lists.
+    while (!removed.empty())
+        removed.pop_back();
+}
+
+void TSheetModel::RepointCoveredCells(TAxisKind axis, int from)
+{
+    // Covered cells follow their master's new place (masters moved with
+    // everything behind the deleted line).
+    for (int i = 0; i < m_cells.GetCount(); ++i) {
+        TCellInfo *cell = m_cells.GetItem(i);
+        if (!cell || cell->GetRows() * cell->GetCols() <= 1 || !cell->IsShownCell())
+            continue;
+        if ((axis == TAxisKind::Rows ? cell->GetRow() : cell->GetCol()) < from)
+            continue;
+        for (int r = 0; r < cell->GetRows(); ++r) {
+            for (int c = 0; c < cell->GetCols(); ++c) {
+                TCellInfo *covered = GetCell(cell->GetRow() + r, cell->GetCol() + c);
+                if (!covered || covered == cell || !covered->HasStyle())
+                    continue;
+                if (axis == TAxisKind::Rows)
+                    covered->GetStyleRecord()->MergeMasterRow = cell->GetRow();
+                else
+                    covered->GetStyleRecord()->MergeMasterCol = cell->GetCol();
+            }
+        }
+    }
+}
+
+void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int count)
+{
+    const bool alongRows = axis == TAxisKind::Rows;
+    const TLinePos pos{axis};
+    const int places = alongRows ? m_cols : m_rows;
+    std::vector<TCellInfo *> grownMasters;
+    for (int line = first; line < first + count; ++line) {
+        for (int place = 0; place < places; ++place) {
+            TCellInfo *templ = GetCell(pos.Row(templLine, place), pos.Col(templLine, place));
+            if (!templ)
+                continue;
+            const int row = pos.Row(line, place);
+            const int col = pos.Col(line, place);
+            TCellInfo *cell = EnsureCell(row, col);
+            if (!cell)
+                continue;
+            // A merge that covers the template and extends along the growing
+            // axis takes in the new cell: it grows by one, once per new line.
+            TCellInfo *master = GetCell(templ->GetMergeMasterRow(), templ->GetMergeMasterCol());
+            if (master && master != cell && !master->GetMergeMark() &&
+                (alongRows ? master->GetRows() : master->GetCols()) > 1) {
+                master->SetMergeMark(true);
+                TCellRec *rec = master->GetStyleRecord();
+                if (alongRows)
+                    rec->Rows += 1;
+                else
+                    rec->Cols += 1;
+                grownMasters.push_back(master);
+            }
+            cell->EnsureCellStyle();
+            // The template's span across the growing axis is the new cell's.
+            TCellRec *rec = cell->GetStyleRecord();
+            if (alongRows)
+                rec->Cols = qMin(templ->GetCols(), m_cols - col);
+            else
+                rec->Rows = qMin(templ->GetRows(), m_rows - row);
+            cell->AssignCell(templ);
+            cell->SetText(QString());
+            if (cell->GetRows() * cell->GetCols() > 1) {
+                m_merges.Add(cell);
+                cell->MarkMergedCells();
+            }
+        }
+        for (TCellInfo *master : grownMasters) {
+            master->SetMergeMark(false);
+            master->MarkMergedCells();
+        }
+        grownMasters.clear();
+    }
+}
+
+// --- whole-axis rebuilds
+
+void TSheetModel::SetRows(int value)
+{
+    if (value < 0 || m_dataSeam->DataSetHoldsRecords())
+        return;
+    ChangeRowCount(value);
+}
+
+void TSheetModel::ChangeRowCount(int value)
+{
+    if (value < 0 || value == m_rows || !CountsFit(value, m_cols))
+        return;
+    TReentryGuard::TScope restructuring(m_cellGuard);
+    m_dataRowsNumbered = false;
+    m_dataSeam->ClearGrouping();
+    View().HideEditor();
+    ClearRows();
+    m_rows = value;
+    RebuildRows(value);
+    UpdatePageHeight();
+    ResizeCellList(m_rows, m_cols);
+    InvalidateGrid();
+}
+
+void TSheetModel::SetCols(int value)
+{
+    if (value < 0 || value == m_cols || !CountsFit(m_rows, value))
+        return;
+    TReentryGuard::TScope restructuring(m_cellGuard);
+    View().HideEditor();
+    ClearColumns();
+    m_cols = value;
+    AppendDefaultColumns(value);
+    UpdatePageWidth();
+    ResizeCellList(m_rows, m_cols);
+    InvalidateColumnTitleBar();
+    InvalidateGrid();
+}
+
+void TSheetModel::InitRows(int value)
+{
+    if (value < 0 || !CountsFit(value, m_cols))
+        return;
+    m_rows = value;
+    RebuildRows(value);
+    UpdatePageHeight();
+}
+
+void TSheetModel::InitColumns(int value)
+{
+    if (value < 0 || !CountsFit(m_rows, value))
+        return;
+    // The reader has cleared the sheet: the columns start afresh.
+    Q_ASSERT(m_columns.empty());
+    m_cols = value;
+    AppendDefaultColumns(value);
+    UpdatePageWidth();
+}
+
+// --- append
+
+void TSheetModel::AppendRows(int count, bool copyFormat)
+{
+    if (!Alive() || count <= 0 || !CountsFit(qint64(m_rows) + count, m_cols))
+        return;
+    RenumberDataRows();
+    AppendLines(TAxisKind::Rows, count, copyFormat);
+}
+
+void TSheetModel::AppendCols(int count, bool copyFormat)
+{
+    if (!Alive() || count <= 0 || !CountsFit(m_rows, qint64(m_cols) + count))
+        return;
+    AppendLines(TAxisKind::Cols, count, copyFormat);
+}
+
+void TSheetModel::AppendLines(TAxisKind axis, int count, bool copyFormat)
+{
+    const bool rows = axis == TAxisKind::Rows;
+    TReentryGuard::TScope restructuring(m_cellGuard);
+    const int oldCount = rows ? m_rows : m_cols;
+
+    if (oldCount == 0) {
+        FreeAllCells();
+        if (rows) {
+            m_rows = count;
+            RebuildRows(count);
+        } else {
+            m_cols = count;
+            FreeColumns();
+            AppendDefaultColumns(count);
+        }
+        m_cells.SetCount(m_rows * m_cols);
+        UpdatePageExtent();
+        Notify([&](TSheetObserver &o) { o.LinesInserted(axis, 0, count); });
+        InvalidateGrid();
+        return;
+    }
+
+    const int newRows = rows ? m_rows + count : m_rows;
+    const int newCols = rows ? m_cols : m_cols + count;
+    ShiftCells(axis, oldCount, 0, newRows, newCols);
+    if (rows) {
+        // A new row takes the last row's record, unless that row is (almost)
+        // collapsed; a new column the last column's width.
+        TAxisLine line = m_rowAxis.Line(oldCount - 1);
+        TRowInfo info = m_rowInfo.back();
+        if (line.Size <= 1) {
+            line = DefaultRowLine();
+            info = TRowInfo();
+        }
+        info.RecordNo = info.Kind = info.Level = 0;
+        m_rowAxis.Insert(oldCount, count, line);
+        m_rowInfo.insert(m_rowInfo.end(), size_t(count), info);
+        m_rows = newRows;
+    } else {
+        int width = m_colAxis.Size(oldCount - 1);
+        if (width <= 1)
+            width = m_defaultColWidth;
+        m_colAxis.Insert(oldCount, count, DefaultColLine(width));
+        for (int i = 0; i < count; ++i)
+            m_columns.push_back(std::make_unique<TVorColumn>(this, oldCount + i));
+        m_cols = newCols;
+    }
+    UpdatePageExtent();
+    Notify([&](TSheetObserver &o) { o.LinesInserted(axis, oldCount, count); });
+
+    if (copyFormat) {
+        TUpdateGuard unlock(*this, TUpdateGuard::TMode::Unlock);
+        CopyLineFormats(axis, oldCount - 1, oldCount, count);
+    }
+    if (rows)
+        InvalidateFromRow(oldCount - 2);
+    else
+        InvalidateFromCol(oldCount - 2);
+}
+
+// --- insert
+
+void TSheetModel::InsertRows(int row, int count, bool copyFormat)
+{
+    if (!Alive() || count <= 0 || !CountsFit(qint64(m_rows) + count, m_cols))
+        return;
+    if (GetGrouped()) {
+        GridMessageBox(QString::fromLatin1(CannotInsertRow), QString::fromUtf16(PromptCaption),
+                       MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (m_dataSeam->HasActiveDataSet()) {
+        row = ClampPosition(row, m_rows);
+        RenumberDataRows();
+    }
+    InsertLines(TAxisKind::Rows, row, count, copyFormat);
+}
+
+void TSheetModel::InsertCols(int col, int count)
+{
+    if (!Alive() || count <= 0 || !CountsFit(m_rows, qint64(m_cols) + count))
+        return;
+    if (GetGrouped()) {
+        GridMessageBox(QString::fromLatin1(CannotInsertCol), QString::fromUtf16(PromptCaption),
+                       MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    InsertLines(TAxisKind::Cols, col, count, true);
+}
+
+void TSheetModel::InsertLines(TAxisKind axis, int at, int count, bool copyFormat)
+{
+    const bool rows = axis == TAxisKind::Rows;
+    TReentryGuard::TScope restructuring(m_cellGuard);
+    const int oldCount = rows ? m_rows : m_cols;
+    if (oldCount == 0) {
+        AppendLines(axis, count, false);
+        return;
+    }
+
+    View().HideEditor();
+    m_merges.ClearMarks();
+    at = ClampPosition(at, oldCount);
+
+    ShiftCells(axis, at, count, rows ? m_rows + count : m_rows, rows ? m_cols : m_cols + count);
+    // The new lines take the size of the line before them (the first line's
+    // when inserted at the top), the default when that one is collapsed.
+    TSheetAxis &lines = Axis(axis);
+    int size = lines.Size(at > 0 ? at - 1 : 0);
+    if (size <= 1)
+        size = rows ? m_defaultRowHeight : m_defaultColWidth;
+    if (rows) {
+        TAxisLine line = DefaultRowLine();
+        line.Size = line.StoredSize = size;
+        line.Units = line.SavedUnits = PixelsToUnitsY(size);
+        lines.Insert(at, count, line);
+        m_rowInfo.insert(m_rowInfo.begin() + at, size_t(count), TRowInfo());
+        m_rows += count;
+    } else {
+        lines.Insert(at, count, DefaultColLine(size));
+        for (int i = 0; i < count; ++i)
+            m_columns.insert(m_columns.begin() + at + i, std::make_unique<TVorColumn>(this, at + i));
+        RenumberColumns(at + count);
+        m_cols += count;
+    }
+    Notify([&](TSheetObserver &o) { o.LinesInserted(axis, at, count); });
+
+    m_merges.Refresh();
+    UpdatePageExtent();
+    if (copyFormat) {
+        TUpdateGuard lower(*this, TUpdateGuard::TMode::Lower);
+        // The line before is the template; at the top, the line after the new
+        // lines' first one (the former first line only when one line is
+        // inserted).
+        CopyLineFormats(axis, at > 0 ? at - 1 : at + 1, at, count);
+    }
+    m_formulas.ShiftReferences(rows ? TReferenceShift::RowsInserted : TReferenceShift::ColsInserted, at, count,
+                               false, true);
+    if (rows)
+        InvalidateFromRow(at - 1);
+    else
+        InvalidateFromCol(at - 1);
+}
+
+// --- delete
+
+void TSheetModel::DeleteRow(int row)
+{
+    if (!Alive())
+        return;
+    if (GetGrouped()) {
+        GridMessageBox(QString::fromLatin1(CannotDeleteRow), QString::fromUtf16(PromptCaption),
+                       MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (m_dataSeam->HasActiveDataSet() && m_rows > 0) {
+        row = ClampPosition(row, m_rows);
+        if (row < m_titleRows) {
+            --m_titleRows;
+        } else if (row >= m_rows - m_footerRows) {
+            --m_footerRows;
+        } else {
+            // A data row that shows a record belongs to the dataset.
+            const TRowInfo *info = GetRowInfo(row);
+            if (!m_dataRowsNumbered || !info || info->RecordNo > 0)
+                return;
+        }
+    }
+    DeleteLine(TAxisKind::Rows, row);
+}
+
+void TSheetModel::DeleteCol(int col)
+{
+    if (!Alive())
+        return;
+    if (GetGrouped()) {
+        GridMessageBox(QString::fromLatin1(CannotDeleteCol), QString::fromUtf16(PromptCaption),
+                       MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    DeleteLine(TAxisKind::Cols, col);
+}
+
+void TSheetModel::DeleteLine(TAxisKind axis, int index)
+{
+    const bool rows = axis == TAxisKind::Rows;
+    TReentryGuard::TScope restructuring(m_cellGuard);
+    View().HideEditor();
+    const int oldCount = rows ? m_rows : m_cols;
+    if (oldCount <= 1) {
+        if (rows)
+            ClearRows();
+        else
+            ClearColumns();
+        return;
+    }
+
+    index = ClampPosition(index, oldCount);
+    m_merges.SplitAt(axis, index, 1);
+    ShiftCells(axis, index, -1, rows ? m_rows - 1 : m_rows, rows ? m_cols : m_cols - 1);
+    if (rows) {
+        m_rows -= 1;
+        m_rowAxis.Remove(index);
+        m_rowInfo.erase(m_rowInfo.begin() + index);
+    } else {
+        m_cols -= 1;
+        m_colAxis.Remove(index);
+        m_columns.erase(m_columns.begin() + index);
+        RenumberColumns(index);
+    }
+    RepointCoveredCells(axis, index);
+    Notify([&](TSheetObserver &o) { o.LinesRemoved(axis, index, 1); });
+
+    m_merges.Refresh();
+    UpdatePageExtent();
+    m_formulas.ShiftReferences(rows ? TReferenceShift::RowsDeleted : TReferenceShift::ColsDeleted, index, 1, false,
+                               true);
+    if (rows)
+        InvalidateFromRow(index - 1);
+    else
+        InvalidateFromCol(index - 1);
+}

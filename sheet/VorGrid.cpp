@@ -1,0 +1,326 @@
+#include "sheet/VorGrids.h"
+
+#include "model/CellRefs.h"
+#include "platform/CanvasTypes.h"
+
+TCustomVorGrid::TCustomVorGrid(QWidget *parent)
+    : QWidget(parent), m_model(std::make_unique<TSheetModel>()),
+      OnUpdateData(m_model->Events().OnUpdateData), OnButtonClick(m_model->Events().OnButtonClick),
+      OnAfterEnterCell(m_model->Events().OnAfterEnterCell), OnAfterEdit(m_model->Events().OnAfterEdit),
+      OnLeaveCell(m_model->Events().OnLeaveCell), OnChange(m_model->Events().OnChange),
+      OnShowEditor(m_model->Events().OnShowEditor), OnBeforeEnterCell(m_model->Events().OnBeforeEnterCell),
+      OnGetText(m_model->Events().OnGetText), OnSetText(m_model->Events().OnSetText),
+      OnEditText(m_model->Events().OnEditText), OnRowVisibleChanged(m_model->Events().OnRowVisibleChanged),
+      OnColVisibleChanged(m_model->Events().OnColVisibleChanged),
+      OnRowHeightChanged(m_model->Events().OnRowHeightChanged),
+      OnColWidthChanged(m_model->Events().OnColWidthChanged), OnRowMoved(m_model->Events().OnRowMoved),
+      OnColMoved(m_model->Events().OnColMoved), OnSorted(m_model->Events().OnSorted),
+      OnBeforeColumnWidthChange(m_model->Events().OnBeforeColumnWidthChange),
+      OnBeforeRowHeightChange(m_model->Events().OnBeforeRowHeightChange),
+      OnSaveProgress(m_model->Events().OnSaveProgress),
+      OnImportExportProgress(m_model->Events().OnImportExportProgress),
+      OnSortCompareFunc(m_model->Events().OnSortCompareFunc), OnBeforeFilter(m_model->Events().OnBeforeFilter),
+      OnFiltered(m_model->Events().OnFiltered),
+      OnRichEditSelectionChange(m_model->Events().OnRichEditSelectionChange),
+      OnLeftTopChange(m_model->Events().OnLeftTopChange), OnDrawCellColor(m_model->Events().OnDrawCellColor),
+      OnGetAlignment(m_model->Events().OnGetAlignment), OnGetReadOnly(m_model->Events().OnGetReadOnly),
+      OnGetCellData(m_model->Events().OnGetCellData), OnEvaluate(m_model->Events().OnEvaluate),
+      OnClickRowTitle(m_model->Events().OnClickRowTitle), OnClickColumnTitle(m_model->Events().OnClickColumnTitle),
+      OnGetPageBreak(m_model->Events().OnGetPageBreak), OnImportCell(m_model->Events().OnImportCell),
+      OnExportCell(m_model->Events().OnExportCell)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    m_model->SetSender(this);
+    m_model->SetView(this);
+    m_repaints.SetSink([this](const QRect &rect) { update(rect); });
+    m_originX = m_model->GetLeftSpace();
+    m_originY = m_model->GetTopSpace();
+
+    const TSheetModel &sheet = *m_model;
+    resize(sheet.ShadowWidth() + sheet.GetCols() * sheet.GetDefaultColWidth() + 4 + sheet.GetLeftMargin() +
+               sheet.GetRightMargin() + sheet.GetLeftSpace() + sheet.GetRightSpace(),
+           sheet.ShadowWidth() + sheet.GetRows() * sheet.GetDefaultRowHeight() + 20 + sheet.GetTopMargin() +
+               sheet.GetBottomMargin() + sheet.GetTopSpace() + sheet.GetBottomSpace());
+}
+
+TCustomVorGrid::~TCustomVorGrid()
+{
+    // The model goes first, while this control still stands; it must no
+    // longer ask the control anything or report to it on the way.
+    m_destroying = true;
+    m_model->SetView(nullptr);
+    m_model->SetSender(nullptr);
+    m_model.reset();
+}
+
+// --- the in-place editor and the current cell
+
+void TCustomVorGrid::HideEditor()
+{
+    // No in-place editor is open without EditorMode; the editing code commits
+    // its editor's text before it clears the mode.
+    m_editorMode = false;
+}
+
+void TCustomVorGrid::ResetCurrentCell()
+{
+    m_currentRow = m_currentCol = -1;
+    m_currentIndex = -1;
+    m_selection = TGridRange();
+    HideEditor();
+}
+
+void TCustomVorGrid::SetCurrentCellQuiet(int row, int col)
+{
+    if (IsInvalidCell(row, col))
+        return;
+    m_currentRow = row;
+    m_currentCol = col;
+    m_currentIndex = CellIndex(row, col);
+}
+
+QString TCustomVorGrid::CellName(int row, int col) const
+{
+    return ::CellName(row, col);
+}
+
+TCellInfo *TCustomVorGrid::CurrentCell()
+{
+    if (m_currentRow < 0 || m_currentCol < 0)
+        return nullptr;
+    return EnsureCell(m_currentRow, m_currentCol);
+}
+
+void TCustomVorGrid::ClearSelection()
+{
+    if (m_selection.IsEmpty())
+        return;
+    m_model->InvalidateRange(m_selection);
+    m_selection = TGridRange();
+}
+
+void TCustomVorGrid::MergeCells(int top, int left, int bottom, int right)
+{
+    if (top > bottom || left > right || IsInvalidCell(top, left) || IsInvalidCell(bottom, right) ||
+        (top == bottom && left == right))
+        return;
+    m_model->MergeCells(top, left, bottom, right);
+    if (!m_selection.IsEmpty()) {
+        const TGridRange grown =
+            ExpandRangeByMerges(m_selection.Top, m_selection.Left, m_selection.Bottom, m_selection.Right);
+        if (m_currentRow >= 0 && m_currentCol >= 0 && !grown.Contains(m_currentRow, m_currentCol))
+            SetCurrentCellQuiet(grown.Top, grown.Left);
+        m_selection = grown;
+    }
+}
+
+void TCustomVorGrid::MergeSelection()
+{
+    const TGridRange range = m_selection;
+    if (range.Top == -1 || range.Left == -1 || range.Bottom == -1 || range.Right == -1)
+        return;
+    MergeCells(range.Top, range.Left, range.Bottom, range.Right);
+}
+
+QStringList TCustomVorGrid::CheckConsistency() const
+{
+    QStringList errors = m_model->CheckConsistency();
+    if (m_currentRow >= 0 && m_currentCol >= 0 && m_currentIndex != CellIndex(m_currentRow, m_currentCol))
+        errors.append(QStringLiteral("current index %1 for current cell (%2, %3)")
+                          .arg(m_currentIndex)
+                          .arg(m_currentRow)
+                          .arg(m_currentCol));
+    return errors;
+}
+
+// --- what the model reports
+
+bool TCustomVorGrid::ShiftCurrentAfterDelete(int &current, int deleted, int newCount)
+{
+    if (deleted == newCount) { // the last line went
+        if (current != deleted)
+            return false;
+        current = newCount - 1;
+        return true;
+    }
+    if (deleted == 0) {
+        if (current <= 0) {
+            current = -1;
+            m_currentIndex = -1;
+            return false;
+        }
+        current -= 1;
+        return true;
+    }
+    if (current > deleted)
+        current -= 1;
+    return true;
+}
+
+void TCustomVorGrid::LinesInserted(TAxisKind axis, int first, int count)
+{
+    ClearSelection();
+    int &current = axis == TAxisKind::Rows ? m_currentRow : m_currentCol;
+    if (current >= first)
+        current += count;
+    if (m_currentRow >= 0 && m_currentCol >= 0)
+        m_currentIndex = CellIndex(m_currentRow, m_currentCol);
+}
+
+void TCustomVorGrid::LinesRemoved(TAxisKind axis, int first, int count)
+{
+    Q_ASSERT(count == 1);
+    ClearSelection();
+    const int newCount = axis == TAxisKind::Rows ? GetRows() : GetCols();
+    int &current = axis == TAxisKind::Rows ? m_currentRow : m_currentCol;
+    const bool settle = ShiftCurrentAfterDelete(current, first, newCount);
+    if (m_currentRow < 0 || m_currentCol < 0)
+        return;
+    m_currentIndex = CellIndex(m_currentRow, m_currentCol);
+    if (settle && OnAfterEnterCell)
+        OnAfterEnterCell(this, m_currentRow, m_currentCol);
+}
+
+void TCustomVorGrid::CellsCleared()
+{
+    m_topRow = m_leftCol = 0;
+    ResetCurrentCell();
+    ResetScrollOrigin();
+}
+
+void TCustomVorGrid::LayoutChanged(TLayoutChange change)
+{
+    switch (change) {
+    case TLayoutChange::ScrollOrigin:
+        ResetScrollOrigin();
+        break;
+    case TLayoutChange::TitleBars:
+        LayoutTitlePanels();
+        break;
+    case TLayoutChange::Extent:
+        // Scroll bars, what is in view, page lines and anchored controls
+        // follow the page's extent here once the control has them.
+        break;
+    }
+}
+
+void TCustomVorGrid::OptionsChanged(TVorGridOptions before, TVorGridOptions after)
+{
+    if (::HasOption(before, vgoRowSelect) == ::HasOption(after, vgoRowSelect))
+        return;
+    RedrawOldFocusCell();
+    ClearSelection();
+    // With whole-row selection the current row becomes the selection.
+    if (::HasOption(after, vgoRowSelect) && !IsInvalidCell(m_currentRow, m_currentCol)) {
+        m_selection = ExpandRangeByMerges(m_currentRow, 0, m_currentRow, GetCols() - 1);
+        m_model->InvalidateRange(m_selection);
+    }
+}
+
+// --- repaints
+//
+// Every piece of damage becomes an update of an exact client rectangle,
+// grown by 2 pixels where frames reach past a cell's edge. The model reports
+// nothing while an update bracket is open: the closing EndUpdate repaints
+// the whole sheet.
+
+void TCustomVorGrid::SheetDamaged(const TSheetDamage &damage)
+{
+    if (m_destroying)
+        return;
+    if (damage.Kind == TSheetDamage::TKind::Cell || damage.Kind == TSheetDamage::TKind::Range ||
+        damage.Kind == TSheetDamage::TKind::RowsFrom || damage.Kind == TSheetDamage::TKind::ColsFrom)
+        RedrawOldFocusCell();
+    m_repaints.Record(damage, DamageRect(damage));
+}
+
+bool TCustomVorGrid::InvalidateClientRect(const QRect &rect, bool /*erase*/)
+{
+    const QRect clipped = rect.intersected(QRect(QPoint(0, 0), size()));
+    if (clipped.isEmpty())
+        return false;
+    if (GetUpdateCount() > 0)
+        return true;
+    m_repaints.Record(std::nullopt, clipped);
+    return true;
+}
+
+QRect TCustomVorGrid::DamageRect(const TSheetDamage &damage) const
+{
+    const QRect client(QPoint(0, 0), size());
+    const auto inflated = [&](const QRect &rect) {
+        return rect.isNull() ? QRect() : rect.adjusted(-2, -2, 2, 2).intersected(client);
+    };
+    // The bounding box of the corner cells of a range: the corners may lie on
+    // both sides of a frozen band. A range kept from before a deletion may
+    // reach past the sheet.
+    const auto rangeRect = [&](const TGridRange &range) {
+        const int top = qMax(0, qMin(range.Top, range.Bottom));
+        const int left = qMax(0, qMin(range.Left, range.Right));
+        const int bottom = qMin(GetRows() - 1, qMax(range.Top, range.Bottom));
+        const int right = qMin(GetCols() - 1, qMax(range.Left, range.Right));
+        if (top > bottom || left > right)
+            return QRect();
+        const QRect first = CellBounds(top, left, true);
+        const QRect last = CellBounds(bottom, right, true);
+        return MakeRect(qMin(first.left(), last.left()), qMin(first.top(), last.top()),
+                        qMax(RightEdge(first), RightEdge(last)), qMax(BottomEdge(first), BottomEdge(last)));
+    };
+
+    switch (damage.Kind) {
+    case TSheetDamage::TKind::Cell:
+        return inflated(CellSpanRect(damage.Row, damage.Col));
+    case TSheetDamage::TKind::Range:
+        return inflated(rangeRect(damage.Range));
+    case TSheetDamage::TKind::RowsFrom: {
+        // Merges that reach into the row from above are repainted whole.
+        const int top = VisibleMergeTopEdge(damage.Row) + GetTopMargin() + m_originY;
+        return inflated(MakeRect(0, top, width(), height()));
+    }
+    case TSheetDamage::TKind::ColsFrom: {
+        const int left = VisibleMergeLeftEdge(damage.Col) + GetLeftMargin() + m_originX;
+        return inflated(MakeRect(left, 0, width(), height()));
+    }
+    case TSheetDamage::TKind::Whole:
+        return client;
+    case TSheetDamage::TKind::ColumnTitleBar:
+        return m_columnTitleBarRect.intersected(client);
+    case TSheetDamage::TKind::TableEdge: {
+        // A 3-pixel outer frame may have been drawn just outside the table.
+        const QRect cells = rangeRect(damage.Range);
+        if (cells.isNull())
+            return QRect();
+        constexpr int Strip = 3;
+        switch (damage.Side) {
+        case TCellSide::Left:
+            return inflated(QRect(cells.left() - Strip, cells.top(), Strip, cells.height()));
+        case TCellSide::Top:
+            return inflated(QRect(cells.left(), cells.top() - Strip, cells.width(), Strip));
+        case TCellSide::Right:
+            return inflated(QRect(cells.left() + cells.width(), cells.top(), Strip, cells.height()));
+        case TCellSide::Bottom:
+            return inflated(QRect(cells.left(), cells.top() + cells.height(), cells.width(), Strip));
+        }
+        return QRect();
+    }
+    }
+    return QRect();
+}
+
+// --- the published form
+
+TVorGrid::TVorGrid(QWidget *parent) : TCustomVorGrid(parent) {}
+
+QStringList TVorGrid::GetColumnTitles()
+{
+    QStringList titles;
+    bool anyCaption = false;
+    for (int i = 0; i < GetColumnCount(); ++i) {
+        const QString caption = GetColumn(i)->GetTitle()->GetCaption();
+        anyCaption = anyCaption || !caption.isEmpty();
+        titles.append(caption);
+    }
+    m_columnTitles = anyCaption ? titles : QStringList();
+    return m_columnTitles;
+}

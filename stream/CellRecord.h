@@ -1,0 +1,33 @@
+#pragma once
+
+#include "stream/StreamStrings.h"
+
+class ByteStream;
+class MemoryStream;
+class TCellInfo;
+class TSheetModel;
+
+// The cell record: one cell as a tagged, self-contained byte record, the
+// payload of the template's cell chunks and of the private clipboard block.
+// It holds the cell's texts, pick list, picture, font, every style value, its
+// column's width and its row's height, and its rich text.
+
+// Empties stream, writes the record ("Cell" with a style record, "Cel_"
+// without) and leaves the position at 0.
+void WriteCellRecord(const TCellInfo &cell, MemoryStream &stream);
+// The record of any position: its cell object's, else a "Cell" record made
+// from the column's defaults and the position's data.
+void WriteListCellRecord(TSheetModel &sheet, int row, int col, MemoryStream &stream);
+
+// Read one record from the stream's position (the record ends where the
+// stream does) through the cell's setters, under the update lock. A wrong tag
+// or a record that ends early stops the reading quietly, keeping what was
+// applied. applySizes: the record's column width and row height are given to
+// the sheet. version: the format version of the stream the record comes from.
+// The template reader leaves a "Cel_" record on a cell without a style record
+// to its column defaults; the paste reader applies every record whole.
+void ReadCellRecordFromFile(TCellInfo &cell, ByteStream &stream, bool applySizes,
+                            int version = CurrentFormatVersion);
+void ReadCellRecord(TCellInfo &cell, ByteStream &stream, bool applySizes, int version = CurrentFormatVersion);
+// Text, LeftText and RightText only.
+void ReadCellTextRecord(TCellInfo &cell, ByteStream &stream, int version = CurrentFormatVersion);

@@ -1,0 +1,317 @@
+#include "stream/Template.h"
+
+#include "model/SheetModel.h"
+#include "stream/CellRecord.h"
+#include "stream/StreamStrings.h"
+#include "stream/TemplateCodec.h"
+#include "stream/Template_p.h"
+#include "platform/AnsiText.h"
+#include "platform/ByteStream.h"
+#include "platform/Exception.h"
+#include "platform/Prompts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+// Saving and loading the template as a whole: the body's frame, the chunks,
+// the transport, files. The header block is in TemplateHeader.cpp, the cell
+// chunks' selection in TemplateWriter.cpp.
+
+namespace {
+const char16_t *const PromptCaption = u"提示";
+const char16_t *const InvalidFormat = u"无效的数据格式";
+const char16_t *const BoundRefusal = u"连接数据库时不可以加载数据。";
+const QByteArray GridTag("VGRD");
+const QByteArray PrintTag("PrnD");
+const QByteArray CellTag("Cell");
+const QByteArray PlainCellTag("Cel_");
+const QByteArray OleTag("OleD");
+const QByteArray ChartTag("ChtD");
+
+// A body larger than this is refused before anything is inflated or read: it
+// would hold more than half a million styled cells.
+constexpr qint64 MaxTemplateBodySize = 256 * 1024 * 1024;
+
+// The body size that a compressed form states, -1 for a plain form.
+qint64 StatedBodySize(const QByteArray &data)
+{
+    if (data.size() < 4 || data.endsWith("Decrypt"))
+        return -1;
+    const qint32 stated = qFromLittleEndian<qint32>(data.constData());
+    // Without a trailer only a first int32 of 11 or more means compressed.
+    if (!data.endsWith("Encrypt") && stated < 11)
+        return -1;
+    return stated;
+}
+
+void WriteChunk(ByteStream &out, qint32 index, const QByteArray &payload)
+{
+    out.WriteInt32(index);
+    out.WriteInt32(qint32(payload.size()));
+    out.WriteBytes(payload);
+}
+} // namespace
+
+// --- object chunk frame
+
+QByteArray TAnchoredObjectChunk::ToPayload(const QByteArray &tag) const
+{
+    MemoryStream out;
+    out.WriteBytes(tag.left(4));
+    out.WriteInt32(qint32(Block.size()));
+    out.WriteBytes(Block);
+    out.WriteBool(NativeHitTest);
+    out.WriteInt32(OffsetX);
+    out.WriteInt32(OffsetY);
+    const AnsiString name = ToAnsi(Name);
+    out.WriteInt32(qint32(name.size()));
+    out.WriteBytes(name);
+    for (const std::optional<qint32> &value : {Width, Height, AnchorRow, AnchorCol})
+        out.WriteInt32(value.value_or(0));
+    return out.Data();
+}
+
+bool TAnchoredObjectChunk::FromPayload(ByteStream &payload, TAnchoredObjectChunk &chunk)
+{
+    payload.SetPosition(0);
+    TFieldReader in(payload, CurrentFormatVersion);
+    chunk = TAnchoredObjectChunk();
+    quint8 hit = 0;
+    qint32 offsetX = 0;
+    qint32 offsetY = 0;
+    QByteArray name;
+    if (!in.Skip(4) || !in.CountedBytes(chunk.Block) || !in.Byte(hit) || !in.Int32(offsetX) ||
+        !in.Int32(offsetY) || !in.CountedBytes(name))
+        return false;
+    chunk.NativeHitTest = hit != 0;
+    chunk.OffsetX = offsetX;
+    chunk.OffsetY = offsetY;
+    chunk.Name = FromAnsi(name);
+    for (std::optional<qint32> *field : {&chunk.Width, &chunk.Height, &chunk.AnchorRow, &chunk.AnchorCol}) {
+        qint32 value = 0;
+        if (!in.Int32(value))
+            break;
+        *field = value;
+    }
+    return true;
+}
+
+// --- saving
+
+QByteArray TTemplateWriter::SaveToBytes(bool compress, bool withBodyRows)
+{
+    MemoryStream body;
+    body.WriteInt32(CurrentFormatVersion);
+    body.WriteBytes(GridTag);
+
+    m_sheet.SetTitleAndFooterRowsQuiet(m_sheet.GetTitleRows(), m_sheet.GetFooterRows());
+
+    {
+        MemoryStream header;
+        WriteHeader(header, withBodyRows);
+        body.WriteInt32(qint32(header.Size()));
+        body.WriteBytes(header.Data());
+    }
+
+    const TTemplateChunkHooks &hooks = m_sheet.GetTemplateChunkHooks();
+    if (hooks.WritePrintSettings) {
+        const QByteArray settings = hooks.WritePrintSettings(m_sheet);
+        if (!settings.isEmpty())
+            WriteChunk(body, 0, settings);
+    }
+
+    WriteCellChunks(body, withBodyRows);
+
+    const auto writeObjects = [&](const std::function<QList<QByteArray>(TSheetModel &)> &writer) {
+        if (!writer)
+            return;
+        const QList<QByteArray> payloads = writer(m_sheet);
+        for (int i = 0; i < payloads.size(); ++i)
+            WriteChunk(body, i, payloads[i]);
+    };
+    writeObjects(hooks.WriteOleObjects);
+    writeObjects(hooks.WriteCharts);
+
+    return WrapTemplateBody(body.Data(), compress);
+}
+
+void TTemplateWriter::SaveToStream(ByteStream &target, bool compress, bool withBodyRows)
+{
+    const QByteArray bytes = SaveToBytes(compress, withBodyRows);
+    target.SetPosition(0);
+    target.WriteBytes(bytes);
+    if (auto *memory = dynamic_cast<MemoryStream *>(&target))
+        memory->SetSize(bytes.size());
+}
+
+void TTemplateWriter::SaveToFile(const QString &fileName, bool withBodyRows)
+{
+    const QByteArray bytes = SaveToBytes(true, withBodyRows);
+    // The new content goes to a temporary file beside the target, which is
+    // renamed over it only when everything was written.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EWriteError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\"").arg(fileName));
+}
+
+QByteArray TTemplateWriter::WriteGridCells()
+{
+    return SaveToBytes(true, !m_sheet.DataSeam().DataSetHoldsRecords());
+}
+
+// --- loading
+
+bool TTemplateReader::LoadFromStream(ByteStream &source)
+{
+    source.SetPosition(0);
+    // A source larger than any template is not read into memory at all; the
+    // empty data is refused like any other that is no template.
+    const bool fits = source.Size() <= MaxTemplateBodySize + 64;
+    return LoadFromBytes(fits ? source.ReadBytes(source.Size()) : QByteArray(), true);
+}
+
+bool TTemplateReader::LoadFromFile(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return false;
+    FileStream file(fileName, FileStream::OpenRead);
+    return LoadFromStream(file);
+}
+
+bool TTemplateReader::LoadFromBytes(const QByteArray &data, bool refuseWhileBound)
+{
+    if (refuseWhileBound && m_sheet.DataSeam().DataSetHoldsRecords()) {
+        m_sheet.GridMessageBox(QString::fromUtf16(BoundRefusal), QString::fromUtf16(PromptCaption),
+                       MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    m_sheet.View().HideEditor();
+
+    // Everything that makes the data no template is found before the sheet
+    // or its name tables change.
+    const auto refuse = [this] {
+        m_sheet.GridMessageBox(QString::fromUtf16(InvalidFormat), QString::fromUtf16(PromptCaption),
+                       MB_OK | MB_ICONINFORMATION);
+        return false;
+    };
+    if (data.isEmpty() || StatedBodySize(data) > MaxTemplateBodySize)
+        return refuse();
+    QByteArray body;
+    try {
+        body = UnwrapTemplateBody(data);
+    } catch (const Exception &) {
+        return refuse();
+    }
+    MemoryStream work(body);
+    if (!work.CanRead(8))
+        return refuse();
+    const qint32 storedVersion = work.ReadInt32();
+    if (storedVersion < 1 || work.ReadBytes(4) != GridTag)
+        return refuse();
+    const int version = qMin<int>(storedVersion, CurrentFormatVersion);
+    {
+        qint64 available = work.Remaining();
+        const qint64 headerStart = work.Position();
+        if (version >= 4) {
+            if (!work.CanRead(4))
+                return refuse();
+            available = work.ReadInt32();
+            if (available < 8 || !work.CanRead(available))
+                return refuse();
+        }
+        if (!work.CanRead(8))
+            return refuse();
+        const qint64 rows = work.ReadInt32();
+        const qint64 cols = work.ReadInt32();
+        available -= 8;
+        if (!TSheetModel::CountsFit(rows, cols))
+            return refuse();
+        const qint64 needed = version <= 4 ? (rows + cols) * 16 : cols * 4;
+        if (needed > available)
+            return refuse();
+        work.SetPosition(headerStart);
+    }
+
+    m_version = version;
+    bool whole = true;
+    {
+        // Left in this order on every way out: Loading falls, the bracket
+        // closes.
+        TSheetModel::TUpdateGuard bracket(m_sheet, TSheetModel::TUpdateGuard::TMode::End);
+        struct LoadingScope
+        {
+            TSheetModel &Sheet;
+            ~LoadingScope() { Sheet.SetLoading(false); }
+        } loadingScope{m_sheet};
+        m_sheet.SetLoading(true);
+        m_sheet.CellNames().Clear();
+        m_sheet.ColumnNames().Clear();
+        m_sheet.NotifyLayout(TLayoutChange::ScrollOrigin);
+
+        whole = ReadHeader(work);
+        ReadChunks(work, whole);
+        m_sheet.SetLoading(false);
+
+        m_sheet.UpdatePageExtent();
+        m_sheet.NotifyLayout(TLayoutChange::ScrollOrigin);
+        m_sheet.Merges().Refresh();
+        m_sheet.NotifyLayout(TLayoutChange::TitleBars);
+    }
+    m_sheet.InvalidateColumnTitleBar();
+    if (m_sheet.Events().OnLeftTopChange)
+        m_sheet.Events().OnLeftTopChange(m_sheet.Sender());
+    return whole;
+}
+
+void TTemplateReader::ReadChunks(ByteStream &in, bool &whole)
+{
+    const qint64 cellCount = qint64(m_sheet.GetRows()) * m_sheet.GetCols();
+    const TTemplateChunkHooks &hooks = m_sheet.GetTemplateChunkHooks();
+    while (in.CanRead(8)) {
+        const qint32 index = in.ReadInt32();
+        const qint32 length = in.ReadInt32();
+        if (length < 0 || !in.CanRead(length)) {
+            whole = false;
+            in.SetPosition(in.Size());
+            return;
+        }
+        MemoryStream payload(in.ReadBytes(length));
+        if (length < 4)
+            continue;
+        const QByteArray tag = payload.Data().left(4);
+        if (tag == CellTag || tag == PlainCellTag) {
+            // A chunk for a slot outside the sheet belongs to no cell.
+            if (index >= 0 && index < cellCount)
+                ReadCellChunk(index, payload);
+        } else if (tag == PrintTag) {
+            if (hooks.ReadPrintSettings)
+                hooks.ReadPrintSettings(m_sheet, payload, m_version);
+        } else if (tag == OleTag) {
+            if (hooks.ReadOleObject)
+                hooks.ReadOleObject(m_sheet, index, payload);
+        } else if (tag == ChartTag) {
+            if (hooks.ReadChart)
+                hooks.ReadChart(m_sheet, index, payload);
+        }
+    }
+    if (in.Remaining() > 0)
+        whole = false;
+}
+
+void TTemplateReader::ReadCellChunk(int index, ByteStream &payload)
+{
+    TCellInfo *cell = m_sheet.EnsureCell(m_sheet.IndexToRow(index), m_sheet.IndexToCol(index));
+    if (!cell)
+        return;
+    payload.SetPosition(0);
+    ReadCellRecordFromFile(*cell, payload, false, m_version);
+    if (m_version < 6 && cell->HasFont() && cell->GetFont().Name == QLatin1String("MS Sans Serif")) {
+        FontData font = cell->GetFont();
+        font.Name = QStringLiteral("Arial");
+        cell->SetFont(font);
+    }
+}

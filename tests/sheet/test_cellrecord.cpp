@@ -1,0 +1,479 @@
+#include "test_template.h"
+
+#include "stream/StreamStrings.h"
+#include "platform/Prompts.h"
+
+#include <random>
+
+using namespace templatetest;
+
+namespace {
+
+// Offsets inside the record of a cell whose strings are all empty.
+constexpr int FontNameAt = 36;
+constexpr int FontSizeAt = 40;
+constexpr int EndOfBlock1 = 149;
+constexpr int RichTextAt = 219;
+constexpr int PlainRecordSize = 283;
+
+class CellRecord : public ::testing::Test
+{
+protected:
+    void Read(TCellInfo &cell, const QByteArray &record, bool applySizes = false,
+              int version = CurrentFormatVersion)
+    {
+        MemoryStream stream(record);
+        ReadCellRecordFromFile(cell, stream, applySizes, version);
+        EXPECT_EQ(source.GetUpdateCount(), 0);
+        EXPECT_EQ(target.GetUpdateCount(), 0);
+        EXPECT_FALSE(cell.GetLoading());
+    }
+    void Paste(TCellInfo &cell, const QByteArray &record)
+    {
+        MemoryStream stream(record);
+        ReadCellRecord(cell, stream, true);
+    }
+    void ExpectConsistent(TCustomVorGrid &grid)
+    {
+        const QStringList problems = grid.CheckConsistency();
+        EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+    }
+
+    ScriptedPrompts prompts;
+    TVorGrid source;
+    TVorGrid target;
+};
+
+TEST_F(CellRecord, PlainCellIs283Bytes)
+{
+    const QByteArray record = CellRecordBytes(*source.EnsureCell(1, 1));
+    EXPECT_EQ(record.size(), PlainRecordSize);
+    EXPECT_EQ(record.left(4), QByteArray("Cel_"));
+    source.EnsureCell(1, 2)->EnsureCellStyle();
+    EXPECT_EQ(CellRecordBytes(*source.GetCell(1, 2)).left(4), QByteArray("Cell"));
+}
+
+// The writer and the reader could agree on a wrong order and still round-trip:
+// fields are checked where other programs look for them. The cell's strings
+// are empty, so every offset is fixed.
+TEST_F(CellRecord, FieldsSitAtTheirOffsets)
+{
+    TCellInfo &c = *source.EnsureCell(1, 1);
+    c.SetHorAlignment(taCenter);
+    c.SetVerAlignment(vtaBottom);
+    c.SetBackColor(0x112233);
+    c.SetCellType(ctCombo);
+    c.SetBiasColor(0x445566);
+    c.SetDigits(3);
+    c.SetPasswordChar('#');
+    c.SetMaxLength(12);
+    c.SetLeftFrameWidth(2);
+    c.SetTopFrameWidth(3);
+    c.SetLeftFrameColor(0x010203);
+    c.SetRightFrameColor(0x040506);
+    c.SetTopFrameColor(0x070809);
+    c.SetBottomFrameColor(0x0A0B0C);
+    c.SetTopFrameStyle(psDot);
+    c.SetRightFrameStyle(psDashDot);
+    c.SetBiasWidth(2);
+    c.SetTransparentColor(0x00FFFF);
+    c.SetComboItemHeight(20);
+    c.SetGraphicLMargin(5);
+    c.SetTextLMargin(9);
+    c.SetImageIndex(7);
+    c.SetCursor(-5);
+    c.SetBrushStyle(bsCross);
+    c.SetFontAngle(45);
+    c.SetVerticalTextSpace(6);
+    c.SetTabNextRow(3);
+    c.SetTabNextCol(4);
+    const QByteArray r = CellRecordBytes(c);
+    ASSERT_EQ(r.size(), PlainRecordSize);
+    const auto i32 = [&](int at) { return qFromLittleEndian<qint32>(r.constData() + at); };
+    const auto u8 = [&](int at) { return int(quint8(r.at(at))); };
+    const int b1 = 53;   // style block 1
+    const int b2 = 157;  // style block 2, after the column width and row height
+    const int tail = 201;
+    EXPECT_EQ(r.left(4), QByteArray("Cell"));
+    EXPECT_EQ(u8(b1 + 1), taCenter);
+    EXPECT_EQ(u8(b1 + 2), vtaBottom);
+    EXPECT_EQ(i32(b1 + 3), 0x112233);
+    EXPECT_EQ(i32(b1 + 7), 1);  // Rows
+    EXPECT_EQ(i32(b1 + 11), 1); // Cols
+    EXPECT_EQ(u8(b1 + 18), ctCombo);
+    EXPECT_EQ(i32(b1 + 20), 0x445566);
+    EXPECT_EQ(i32(b1 + 30), 3);
+    EXPECT_EQ(u8(b1 + 35), '#');
+    EXPECT_EQ(i32(b1 + 36), 12);
+    // Widths and styles run left, top, right, bottom; colours left, right,
+    // top, bottom.
+    EXPECT_EQ(i32(b1 + 49), 2);
+    EXPECT_EQ(i32(b1 + 53), 3);
+    EXPECT_EQ(i32(b1 + 65), 0x010203);
+    EXPECT_EQ(i32(b1 + 69), 0x040506);
+    EXPECT_EQ(i32(b1 + 73), 0x070809);
+    EXPECT_EQ(i32(b1 + 77), 0x0A0B0C);
+    EXPECT_EQ(u8(b1 + 82), psDot);
+    EXPECT_EQ(u8(b1 + 83), psDashDot);
+    EXPECT_EQ(i32(b1 + 86), 2);
+    EXPECT_EQ(i32(b1 + 91), 0x00FFFF);
+    EXPECT_EQ(i32(b1 + 96), source.ColWidth(1));
+    EXPECT_EQ(i32(b1 + 100), source.RowHeight(1));
+    // Graphic margins before text margins.
+    EXPECT_EQ(i32(b2), 20);
+    EXPECT_EQ(i32(b2 + 5), 5);
+    EXPECT_EQ(i32(b2 + 21), 9);
+    EXPECT_EQ(i32(b2 + 37), 7);
+    EXPECT_EQ(qFromLittleEndian<qint16>(r.constData() + b2 + 42), -5);
+    EXPECT_EQ(i32(tail + 4), -1); // ItemIndex, after the empty Hint
+    EXPECT_EQ(i32(RichTextAt), 0);
+    EXPECT_EQ(u8(RichTextAt + 14), bsCross); // after Value (10 bytes)
+    EXPECT_EQ(i32(RichTextAt + 29), 45);     // FontAngle, after three empty strings and TrimZero
+    EXPECT_EQ(i32(RichTextAt + 36), 6);
+    EXPECT_EQ(qFromLittleEndian<double>(r.constData() + RichTextAt + 40), source.ColWidthUnits(1));
+    EXPECT_EQ(i32(PlainRecordSize - 8), 3);
+    EXPECT_EQ(i32(PlainRecordSize - 4), 4);
+}
+
+TEST_F(CellRecord, RoundTripKeepsEveryValueAndEveryByte)
+{
+    TCellInfo &a = *source.EnsureCell(2, 2);
+    SetEveryCellAttribute(a);
+    TCellInfo &b = *source.EnsureCell(0, 4);
+    SetCornerTexts(b);
+    for (TCellInfo *from : {&a, &b}) {
+        SCOPED_TRACE(from->GetCol());
+        const QByteArray record = CellRecordBytes(*from);
+        TCellInfo &to = *target.EnsureCell(from->GetRow(), from->GetCol());
+        Read(to, record);
+        ExpectSameCell(*from, to);
+        EXPECT_EQ(CellRecordBytes(to), record);
+    }
+    EXPECT_EQ(a.GetText(), QStringLiteral("乙"));
+    EXPECT_EQ(prompts.CallCount(), 0);
+    ExpectConsistent(target);
+}
+
+TEST_F(CellRecord, PlainRecordIntoACellWithoutStyleKeepsTheColumnDefaults)
+{
+    source.GetColumn(0)->SetHorAlignment(taCenter);
+    TCellInfo &from = *source.EnsureCell(0, 0);
+    from.SetText(QStringLiteral("正文"));
+    from.SetItems({QStringLiteral("一")});
+    from.GetGraphic().LoadFromBytes(ImageBytes(2, 2));
+    FontData font = source.GetFont();
+    font.Size = 20;
+    from.SetFont(font);
+    from.SetRichTextBytes("{rtf}");
+    ASSERT_FALSE(from.HasStyle());
+    const QByteArray record = CellRecordBytes(from);
+
+    TCellInfo &fresh = *target.EnsureCell(0, 0);
+    Read(fresh, record);
+    EXPECT_FALSE(fresh.HasStyle());
+    EXPECT_EQ(fresh.GetHorAlignment(), taLeftJustify);
+    EXPECT_EQ(fresh.GetText(), QStringLiteral("正文"));
+    EXPECT_EQ(fresh.GetItems(), QStringList{QStringLiteral("一")});
+    EXPECT_EQ(fresh.GetGraphic().Width(), 2);
+    EXPECT_EQ(fresh.GetFont().Size, 20);
+    EXPECT_EQ(fresh.GetRichText(), QByteArray("{rtf}"));
+
+    // A cell that has a style record reads the same record whole.
+    TCellInfo &styled = *target.EnsureCell(1, 0);
+    styled.EnsureCellStyle();
+    Read(styled, record);
+    EXPECT_EQ(styled.GetHorAlignment(), taCenter);
+}
+
+TEST_F(CellRecord, AnEmptyFontNameLeavesTheSheetsFont)
+{
+    QByteArray record = CellRecordBytes(*source.EnsureCell(0, 0));
+    ASSERT_EQ(qFromLittleEndian<qint32>(record.constData() + FontNameAt), 0);
+    qToLittleEndian<qint32>(30, record.data() + FontSizeAt);
+    TCellInfo &cell = *target.EnsureCell(0, 0);
+    Read(cell, record);
+    EXPECT_FALSE(cell.HasFont());
+}
+
+TEST_F(CellRecord, ARecordCutAfterTheFirstBlockStillAppliesAutoHeight)
+{
+    TCellInfo &from = *source.EnsureCell(0, 0);
+    from.SetAutoHeight(true);
+    from.SetTransparent(true);
+    const QByteArray record = CellRecordBytes(from).left(EndOfBlock1);
+    TCellInfo &cell = *target.EnsureCell(0, 0);
+    cell.SetHint(QStringLiteral("kept"));
+    Read(cell, record);
+    EXPECT_TRUE(cell.GetAutoHeight());
+    EXPECT_TRUE(cell.GetTransparent());
+    EXPECT_EQ(cell.GetHint(), QStringLiteral("kept"));
+}
+
+// The template loader reads without sizes, the paste with them; a "Cel_"
+// record into a cell without style takes the sizes on its short path too.
+TEST_F(CellRecord, SizesApplyOnlyWhenAsked)
+{
+    source.SetColWidth(1, 120);
+    source.SetRowHeight(1, 40);
+    TCellInfo &plain = *source.EnsureCell(1, 1);
+    const QByteArray plainRecord = CellRecordBytes(plain);
+    plain.EnsureCellStyle();
+    const QByteArray styledRecord = CellRecordBytes(plain);
+    const int width = target.ColWidth(1);
+    const int height = target.RowHeight(1);
+    ASSERT_NE(width, 120);
+    ASSERT_NE(height, 40);
+
+    for (const QByteArray &record : {plainRecord, styledRecord}) {
+        SCOPED_TRACE(record.left(4).toStdString());
+        TVorGrid fresh;
+        Read(*fresh.EnsureCell(1, 1), record, false);
+        EXPECT_EQ(fresh.ColWidth(1), width);
+        EXPECT_EQ(fresh.RowHeight(1), height);
+        MemoryStream stream(record);
+        ReadCellRecordFromFile(*fresh.EnsureCell(1, 1), stream, true);
+        EXPECT_EQ(fresh.ColWidth(1), 120);
+        EXPECT_EQ(fresh.RowHeight(1), 40);
+        ExpectConsistent(fresh);
+    }
+    Paste(*target.EnsureCell(1, 1), plainRecord);
+    EXPECT_EQ(target.ColWidth(1), 120);
+    EXPECT_EQ(target.RowHeight(1), 40);
+    ExpectConsistent(target);
+}
+
+TEST_F(CellRecord, AValueThatIsNoNumberIsStoredAsZero)
+{
+    TCellInfo &from = *source.EnsureCell(0, 0);
+    from.EnsureCellStyle();
+    from.GetStyleRecord()->Value = Variant::FromWide(QStringLiteral("abc"));
+    TCellInfo &cell = *target.EnsureCell(0, 0);
+    Read(cell, CellRecordBytes(from));
+    EXPECT_EQ(cell.GetCellValue().GetKind(), Variant::Kind::Double);
+    EXPECT_EQ(cell.GetCellValue().AsDouble(), 0.0);
+
+    from.GetStyleRecord()->Value = Variant::FromWide(QStringLiteral("12.5"));
+    Read(cell, CellRecordBytes(from));
+    EXPECT_EQ(cell.GetCellValue().AsDouble(), 12.5);
+}
+
+TEST_F(CellRecord, OddRichTextComesBackWholeOnBothPathsAndInEveryVersion)
+{
+    TCellInfo &plain = *source.EnsureCell(0, 0);
+    plain.SetRichTextBytes("{\\rtf1 abc}");
+    TCellInfo &styled = *source.EnsureCell(0, 1);
+    styled.EnsureCellStyle();
+    styled.SetRichTextBytes("{\\rtf1 abc}");
+    for (int version : {8, 12}) {
+        for (TCellInfo *from : {&plain, &styled}) {
+            TVorGrid fresh;
+            TCellInfo &cell = *fresh.EnsureCell(0, 0);
+            MemoryStream stream(CellRecordBytes(*from));
+            ReadCellRecordFromFile(cell, stream, false, version);
+            EXPECT_EQ(cell.GetRichText(), QByteArray("{\\rtf1 abc}")) << version;
+        }
+    }
+}
+
+TEST_F(CellRecord, AnEmptyPictureIsWrittenAsNone)
+{
+    TCellInfo &cell = *source.EnsureCell(0, 0);
+    cell.GetGraphic();
+    ASSERT_TRUE(cell.HasGraphic());
+    EXPECT_EQ(qFromLittleEndian<qint32>(CellRecordBytes(cell).constData() + 32), 0);
+}
+
+TEST_F(CellRecord, AListRecordOfAnEmptyPositionGivesAStyleAndAFont)
+{
+    source.GetColumn(1)->SetMask(QStringLiteral("99"));
+    source.GetColumn(1)->SetWordWrap(true);
+    MemoryStream stream;
+    source.WriteListCellRecord(1, 1, stream);
+    EXPECT_EQ(stream.Position(), 0);
+    EXPECT_EQ(stream.Data().left(4), QByteArray("Cell"));
+    EXPECT_EQ(source.GetCell(1, 1), nullptr);
+
+    TCellInfo &cell = *target.EnsureCell(1, 1);
+    Read(cell, stream.Data());
+    EXPECT_TRUE(cell.HasStyle());
+    ASSERT_TRUE(cell.HasFont());
+    EXPECT_TRUE(cell.GetFont() == source.GetFont());
+    EXPECT_EQ(cell.GetMask(), QStringLiteral("99"));
+    EXPECT_TRUE(cell.GetWordWrap());
+    EXPECT_TRUE(cell.GetPrintable());
+    EXPECT_EQ(cell.GetVerticalTextSpace(), 3);
+}
+
+TEST_F(CellRecord, TheTextRecordTakesOnlyTheTexts)
+{
+    TCellInfo &from = *source.EnsureCell(0, 0);
+    SetCornerTexts(from);
+    from.SetHorAlignment(taCenter);
+    TCellInfo &cell = *target.EnsureCell(0, 0);
+    MemoryStream stream(CellRecordBytes(from));
+    ReadCellTextRecord(cell, stream);
+    EXPECT_EQ(cell.GetLeftText(), QStringLiteral("左"));
+    EXPECT_EQ(cell.GetRightText(), QStringLiteral("右"));
+    EXPECT_EQ(cell.GetHorAlignment(), taLeftJustify);
+    EXPECT_EQ(cell.GetFieldName(), QString());
+    EXPECT_EQ(target.GetUpdateCount(), 0);
+}
+
+TEST_F(CellRecord, APastedThreeDRecordKeepsItsOwnColoursAndFrames)
+{
+    TCellInfo &from = *source.EnsureCell(1, 1);
+    from.SetCtl3D(true);
+    from.SetBackColor(0x0000FF);
+    from.SetLeftFrameColor(0xFF0000);
+    from.SetTopFrame(false);
+    const QByteArray record = CellRecordBytes(from);
+
+    TCellInfo &cell = *target.EnsureCell(3, 3);
+    Paste(cell, record);
+    EXPECT_TRUE(cell.GetCtl3D());
+    EXPECT_EQ(cell.GetBackColor(), TColor(0x0000FF));
+    EXPECT_EQ(cell.GetLeftFrameColor(), TColor(0xFF0000));
+    EXPECT_FALSE(cell.GetTopFrame());
+    // The file reader does the same.
+    TCellInfo &read = *target.EnsureCell(0, 0);
+    Read(read, record);
+    EXPECT_EQ(read.GetLeftFrameColor(), TColor(0xFF0000));
+    EXPECT_FALSE(read.GetTopFrame());
+}
+
+TEST_F(CellRecord, PastingAPlainRecordCreatesAStyleRecord)
+{
+    source.GetColumn(0)->SetHorAlignment(taRightJustify);
+    const QByteArray record = CellRecordBytes(*source.EnsureCell(0, 0));
+    ASSERT_EQ(record.left(4), QByteArray("Cel_"));
+    TCellInfo &cell = *target.EnsureCell(2, 2);
+    Paste(cell, record);
+    EXPECT_TRUE(cell.HasStyle());
+    EXPECT_EQ(cell.GetHorAlignment(), taRightJustify);
+}
+
+TEST_F(CellRecord, PastingANamedCellMovesItsNameWithoutAMessage)
+{
+    TCellInfo &named = *target.EnsureCell(0, 0);
+    named.SetName(QStringLiteral("Total"));
+    const QByteArray record = CellRecordBytes(named);
+    TCellInfo &cell = *target.EnsureCell(4, 4);
+    Paste(cell, record);
+    EXPECT_EQ(cell.GetName(), QStringLiteral("Total"));
+    EXPECT_EQ(named.GetName(), QString());
+    EXPECT_EQ(target.CellByName(QStringLiteral("TOTAL")), &cell);
+    EXPECT_EQ(prompts.CallCount(), 0);
+    ExpectConsistent(target);
+}
+
+TEST_F(CellRecord, OutOfRangeEnumerationsTakeTheColumnsValues)
+{
+    QByteArray record = CellRecordBytes(*source.EnsureCell(0, 0));
+    record.replace(0, 4, "Cell");
+    // HorAlignment, VerAlignment, CellType, GraphicHorAlign, ValueType, the
+    // four frame styles, BiasDirection, BiasStyle, GraphicVerAlign, BrushStyle.
+    for (int offset : {54, 55, 71, 72, 82, 134, 135, 136, 137, 138, 143, 161, 233})
+        record[offset] = char(0xEE);
+    TVorColumn &column = *target.GetColumn(0);
+    column.SetHorAlignment(taCenter);
+    column.SetVerAlignment(vtaTop);
+    column.SetCellType(ctMemo);
+    column.SetGraphicHorAlign(taRightJustify);
+    column.SetValueType(vtPercent);
+    column.SetBiasDirection(bdUp);
+    column.SetBiasStyle(psDot);
+    column.SetGraphicVerAlign(vtaBottom);
+    column.SetBrushStyle(bsCross);
+    TCellInfo &cell = *target.EnsureCell(0, 0);
+    cell.EnsureCellStyle();
+    cell.SetLeftFrameStyle(psDash);
+    Read(cell, record);
+    EXPECT_EQ(cell.GetHorAlignment(), taCenter);
+    EXPECT_EQ(cell.GetVerAlignment(), vtaTop);
+    EXPECT_EQ(cell.GetCellType(), ctMemo);
+    EXPECT_EQ(cell.GetGraphicHorAlign(), taRightJustify);
+    EXPECT_EQ(cell.GetValueType(), vtPercent);
+    EXPECT_EQ(cell.GetLeftFrameStyle(), psSolid);
+    EXPECT_EQ(cell.GetBiasDirection(), bdUp);
+    EXPECT_EQ(cell.GetBiasStyle(), psDot);
+    EXPECT_EQ(cell.GetGraphicVerAlign(), vtaBottom);
+    EXPECT_EQ(cell.GetBrushStyle(), bsCross);
+}
+
+TEST_F(CellRecord, StringsOfOldVersionsAreAnsi)
+{
+    const QByteArray record = Bytes()
+                                  .Raw("Cell")
+                                  .A(ToAnsi(QStringLiteral("文本")))
+                                  .Zeros(5 * 4)  // LeftText .. Mask
+                                  .I32(0)        // Items
+                                  .I32(0)        // Picture
+                                  .A(ToAnsi(QStringLiteral("宋体")))
+                                  .I32(12)
+                                  .U8(GB2312_CHARSET)
+                                  .I32(0)
+                                  .U8(1)
+                                  .Zeros(3);
+    TCellInfo &cell = *target.EnsureCell(0, 0);
+    Read(cell, record, false, 8);
+    EXPECT_EQ(cell.GetText(), QStringLiteral("文本"));
+    ASSERT_TRUE(cell.HasFont());
+    EXPECT_EQ(cell.GetFont().Name, QStringLiteral("宋体"));
+    EXPECT_EQ(cell.GetFont().Style, int(fsBold));
+}
+
+TEST_F(CellRecord, DamagedRecordsStopQuietlyInsideTheirBytes)
+{
+    TCellInfo &from = *source.EnsureCell(2, 2);
+    SetEveryCellAttribute(from);
+    const QByteArray full = CellRecordBytes(from);
+    for (int length = 0; length <= full.size(); length += (length < 400 ? 1 : 97)) {
+        TVorGrid fresh;
+        MemoryStream stream(full.left(length));
+        ReadCellRecordFromFile(*fresh.EnsureCell(2, 2), stream, true);
+        ASSERT_LE(stream.Position(), length);
+        ASSERT_EQ(fresh.GetUpdateCount(), 0);
+        ExpectConsistent(fresh);
+    }
+    // Counts that claim more than the record holds.
+    for (int offset : {4, 28, 32, 36, 201, RichTextAt}) {
+        QByteArray damaged = CellRecordBytes(*source.EnsureCell(0, 0));
+        qToLittleEndian<qint32>(0x7FFFFFF0, damaged.data() + offset);
+        TVorGrid fresh;
+        MemoryStream stream(damaged);
+        ReadCellRecordFromFile(*fresh.EnsureCell(0, 0), stream, false);
+        EXPECT_EQ(fresh.GetUpdateCount(), 0) << offset;
+    }
+    std::mt19937 random(99);
+    for (int round = 0; round < 200; ++round) {
+        QByteArray damaged = full;
+        for (int flips = 0; flips < 3; ++flips)
+            damaged[int(random() % damaged.size())] = char(random());
+        TVorGrid fresh;
+        MemoryStream stream(damaged);
+        ReadCellRecord(*fresh.EnsureCell(2, 2), stream, true);
+        ASSERT_EQ(fresh.GetUpdateCount(), 0);
+        ExpectConsistent(fresh);
+    }
+}
+
+TEST_F(CellRecord, CopyingACellKeepsTheTargetsRichTextSpanAndName)
+{
+    TCellInfo &targetCell = *target.EnsureCell(1, 1);
+    targetCell.SetName(QStringLiteral("Kept"));
+    targetCell.SetRows(2);
+    targetCell.SetCols(2);
+    targetCell.SetRichTextBytes("{rtf kept}");
+    TCellInfo &from = *target.EnsureCell(4, 4);
+    from.SetText(QStringLiteral("plain"));
+    from.SetRows(2);
+    targetCell.AssignCell(&from);
+    EXPECT_EQ(targetCell.GetRichText(), QByteArray("{rtf kept}"));
+    EXPECT_EQ(targetCell.GetRows(), 2);
+    EXPECT_EQ(targetCell.GetCols(), 2);
+    EXPECT_EQ(targetCell.GetName(), QStringLiteral("Kept"));
+    EXPECT_EQ(targetCell.GetText(), QStringLiteral("plain"));
+    ExpectConsistent(target);
+}
+
+} // namespace
