@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QDate;
 class QDateTime;
@@ -21,6 +22,11 @@ QString FloatToStrG(double value);
 // ("1.79769313486232E308") gives +-INF, where TryStrToFloat refuses the text.
 // NaN and the infinities come back unchanged. Fast: no text is made.
 double RoundTo15Digits(double value);
+
+// Those 15 digits as a whole number and a power of ten: the text shows |value|
+// as digits x 10^exponent, digits from 10^14 to 10^15. False for 0, NaN and the
+// infinities.
+bool Get15Digits(double value, quint64 &digits, int &exponent);
 
 bool TryStrToFloat(const QString &text, double &value);
 double StrToFloat(const QString &text); // EConvertError

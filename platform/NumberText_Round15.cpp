@@ -25,15 +25,18 @@
 // E - 1. Taken as E, Q lands in [2 x 10^17, 4 x 10^18); when it is 2 x 10^18 or
 // more, E was one too small, and floor(Q / 10) is Q for s + 1.
 //
-// Three stages compute this:
-// 1. Integers, for s in [-22, 22] (magnitudes from 1E-8 below 1E37): Q exactly in
-//    128-bit arithmetic, then one IEEE multiplication or division of two exact
-//    doubles (N' < 2^53, 10^|s| <= 10^22), rounded to nearest like the reader.
-// 2. Estimates in long double (64-bit significand, unit roundoff u = 2^-64)
-//    everywhere else: each step has a relative error below 3.0001u and answers
-//    only when that error cannot change the outcome.
-// 3. The decimal digits themselves, for what stage 2 leaves: results below the
-//    normal range and the few values that lie too close to a rounding boundary.
+// Both steps, the digits N' and the double nearest to N' x 10^s, go three
+// ways, tried in order:
+// 1. Integers. N' from Q computed exactly in 128 bits, for s in [-27, 27]; the
+//    double by one IEEE multiplication or division of two exact doubles
+//    (N' < 2^53, 10^|s| <= 10^22), rounded to nearest like the reader, for s
+//    in [-22, 22]. Magnitudes from 1E-8 below 1E37 go this way only.
+// 2. Estimates in long double (64-bit significand, unit roundoff u = 2^-64):
+//    each has a relative error below 3.0001u and answers only when that error
+//    cannot change the outcome.
+// 3. Text on a small buffer: the 18 digits from to_chars, the double from
+//    from_chars; for what the estimates leave (about one value in 200, and
+//    results below the normal range).
 
 #include "platform/NumberText.h"
 #include "platform/NumberText_p.h"
@@ -125,8 +128,8 @@ int FifteenthDigitUnit(const Binary &b)
     return FloorLog10OfPowerOfTwo(log2a) - 14;
 }
 
-// Q = floor(2000 M 2^e / 10^s), exact, for s in [-23, 22] when Q < 2^64
-// (products below 2^114).
+// Q = floor(2000 M 2^e / 10^s), exact, for s in [-27, 27] when Q < 2^64
+// (products below 2^125).
 std::uint64_t ScaledFloor(const Binary &b, int s)
 {
     const std::uint64_t m125 = b.M * 125; // below 2^60; 2000 = 125 x 2^4
@@ -165,15 +168,12 @@ std::uint64_t Significand(long double v)
     return bits;
 }
 
-} // namespace
-
-namespace Round15 {
-
-bool ByIntegers(double Magnitude, double &Result)
+// The hot path of both steps, kept inline.
+inline bool IntegerDigits(double Magnitude, Round15::Digits &Result)
 {
     const Binary b = Decompose(Magnitude);
     int s = FifteenthDigitUnit(b);
-    if (s < -23 || s > 22)
+    if (s < -27 || s > 27)
         return false;
     std::uint64_t q = ScaledFloor(b, s);
     if (q >= TwoE18) {
@@ -181,17 +181,31 @@ bool ByIntegers(double Magnitude, double &Result)
         ++s;
     }
     Q_ASSERT(q >= TwoE17 && q < TwoE18);
-    if (s < -22 || s > 22)
-        return false;
-    const double digits = double((q + 1001) / 2000); // N', exact below 2^53
-    Result = s >= 0 ? digits * ExactPowersOfTen[size_t(s)] : digits / ExactPowersOfTen[size_t(-s)];
+    Result = {(q + 1001) / 2000, s};
     return true;
 }
 
-bool ByEstimate(double Magnitude, double &Result)
+inline bool ExactValue(const Round15::Digits &D, double &Result)
 {
-    const Binary b = Decompose(Magnitude);
-    int s = FifteenthDigitUnit(b);
+    if (D.S < -22 || D.S > 22)
+        return false;
+    const double n = double(D.N); // exact below 2^53
+    Result = D.S >= 0 ? n * ExactPowersOfTen[size_t(D.S)] : n / ExactPowersOfTen[size_t(-D.S)];
+    return true;
+}
+
+} // namespace
+
+namespace Round15 {
+
+bool DigitsByIntegers(double Magnitude, Digits &Result)
+{
+    return IntegerDigits(Magnitude, Result);
+}
+
+bool DigitsByEstimate(double Magnitude, Digits &Result)
+{
+    int s = FifteenthDigitUnit(Decompose(Magnitude));
     // 2000 a is exact: 53 bits times 125 x 2^4 fit 64.
     const long double a2000 = static_cast<long double>(Magnitude) * 2000;
     long double y = TimesPowerOfTen(a2000, -s);
@@ -209,8 +223,36 @@ bool ByEstimate(double Magnitude, double &Result)
     const std::uint64_t w = z % 2000;
     if (w < 1 || w > 1998)
         return false;
-    const long double v = TimesPowerOfTen(static_cast<long double>(z / 2000), s);
-    // Below the normal range a double keeps fewer bits: stage 3 takes it.
+    Result = {z / 2000, s};
+    return true;
+}
+
+Digits DigitsByText(double Magnitude)
+{
+    // "d.ddddddddddddddddde-ddd": the 18 significant digits FloatToStrG starts from.
+    char text[48];
+    const auto written = std::to_chars(text, text + sizeof text, Magnitude, std::chars_format::scientific, 17);
+    std::uint64_t digits = std::uint64_t(text[0] - '0');
+    for (int i = 2; i <= 15; ++i)
+        digits = digits * 10 + std::uint64_t(text[i] - '0');
+    if (text[16] >= '5')
+        ++digits;
+    int exponent = 0;
+    std::from_chars(text + 21, written.ptr, exponent);
+    if (text[20] == '-')
+        exponent = -exponent;
+    return {digits, exponent - 14};
+}
+
+bool ValueExactly(const Digits &D, double &Result)
+{
+    return ExactValue(D, Result);
+}
+
+bool ValueByEstimate(const Digits &D, double &Result)
+{
+    const long double v = TimesPowerOfTen(static_cast<long double>(D.N), D.S);
+    // Below the normal range a double keeps fewer bits: the text takes it.
     if (!(v >= 0x1p-1021L))
         return false;
     // v lies within 3.0002 units of its last place from N' x 10^s. The 11 bits
@@ -224,25 +266,12 @@ bool ByEstimate(double Magnitude, double &Result)
     return true;
 }
 
-double ByDigits(double Magnitude)
+double ValueByText(const Digits &D)
 {
-    // "d.ddddddddddddddddde-ddd": the 18 significant digits FloatToStrG starts from.
-    char text[48];
-    const auto written =
-        std::to_chars(text, text + sizeof text, Magnitude, std::chars_format::scientific, 17);
-    std::uint64_t digits = std::uint64_t(text[0] - '0');
-    for (int i = 2; i <= 15; ++i)
-        digits = digits * 10 + std::uint64_t(text[i] - '0');
-    if (text[16] >= '5')
-        ++digits;
-    int exponent = 0;
-    std::from_chars(text + 21, written.ptr, exponent);
-    if (text[20] == '-')
-        exponent = -exponent;
     char decimal[48];
-    char *end = std::to_chars(decimal, decimal + 24, digits).ptr; // 16 digits at most
+    char *end = std::to_chars(decimal, decimal + 24, D.N).ptr; // 16 digits at most
     *end = 'e';
-    end = std::to_chars(end + 1, decimal + sizeof decimal, exponent - 14).ptr;
+    end = std::to_chars(end + 1, decimal + sizeof decimal, D.S).ptr;
     double result = 0;
     const auto read = std::from_chars(decimal, end, result);
     if (read.ec == std::errc::result_out_of_range) // only past the largest double
@@ -252,15 +281,37 @@ double ByDigits(double Magnitude)
 
 } // namespace Round15
 
+namespace {
+
+inline Round15::Digits FifteenDigits(double magnitude)
+{
+    Round15::Digits digits;
+    if (!IntegerDigits(magnitude, digits) && !Round15::DigitsByEstimate(magnitude, digits))
+        digits = Round15::DigitsByText(magnitude);
+    return digits;
+}
+
+} // namespace
+
+bool Get15Digits(double value, quint64 &digits, int &exponent)
+{
+    if (!std::isfinite(value) || value == 0)
+        return false;
+    const Round15::Digits d = FifteenDigits(std::fabs(value));
+    digits = d.N;
+    exponent = d.S;
+    return true;
+}
+
 double RoundTo15Digits(double value)
 {
     if (!std::isfinite(value))
         return value;
     if (value == 0)
         return 0.0; // "0" reads back without a sign
-    const double magnitude = std::fabs(value);
+    const Round15::Digits digits = FifteenDigits(std::fabs(value));
     double result = 0;
-    if (!Round15::ByIntegers(magnitude, result) && !Round15::ByEstimate(magnitude, result))
-        result = Round15::ByDigits(magnitude);
+    if (!ExactValue(digits, result) && !Round15::ValueByEstimate(digits, result))
+        result = Round15::ValueByText(digits);
     return value < 0 ? -result : result;
 }

@@ -30,14 +30,29 @@ struct NumberTextParts
 // False when the text does not follow the grammar.
 bool ScanNumberText(const QString &text, NumberTextParts &parts);
 
-// The stages of RoundTo15Digits for a finite Magnitude above 0. Each of the
-// first two answers false when it cannot decide; the third always can.
+// The stages of the 15-digit rounding of a finite Magnitude above 0: first
+// its digits N x 10^S (10^14 <= N <= 10^15), then the double nearest to them.
+// The first two ways of each answer false when they cannot decide; the text
+// always can.
 namespace Round15 {
-// Exact integer arithmetic; decides for every magnitude from 1E-8 below 1E37.
-bool ByIntegers(double Magnitude, double &Result);
-// Long double estimates whose error bounds are checked; decides for every
-// magnitude except about one value in 200 and results below the normal range.
-bool ByEstimate(double Magnitude, double &Result);
-// Through the decimal digits themselves.
-double ByDigits(double Magnitude);
+struct Digits
+{
+    quint64 N = 0;
+    int S = 0;
+};
+// Exact integer arithmetic; decides for every magnitude from 1E-12 below 1E42.
+bool DigitsByIntegers(double Magnitude, Digits &Result);
+// Long double estimates whose error bounds are checked; decides for all but
+// about one value in 1000.
+bool DigitsByEstimate(double Magnitude, Digits &Result);
+// The 18 digits of the binary value as FloatToStrG takes them, rounded half up.
+Digits DigitsByText(double Magnitude);
+
+// One IEEE operation on exact operands; decides for S from -22 to 22.
+bool ValueExactly(const Digits &D, double &Result);
+// A long double estimate; decides for all but about one value in 230 and
+// results below the normal range.
+bool ValueByEstimate(const Digits &D, double &Result);
+// The reader of "NeS".
+double ValueByText(const Digits &D);
 } // namespace Round15

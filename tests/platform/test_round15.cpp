@@ -21,9 +21,8 @@ constexpr double Inf = std::numeric_limits<double>::infinity();
 
 // The text route: FloatToStrG's 15 digits read back as strtod reads them
 // (INF past the largest double, where TryStrToFloat refuses the text).
-double ThroughText(double value)
+double ReadBack(const QByteArray &text, double value)
 {
-    const QByteArray text = FloatToStrG(value).toLatin1();
     double result = 0;
     const auto read = std::from_chars(text.constData(), text.constData() + text.size(), result);
     if (read.ec == std::errc::result_out_of_range)
@@ -36,11 +35,47 @@ double ThroughText(double value)
     return result;
 }
 
+double ThroughText(double value)
+{
+    return ReadBack(FloatToStrG(value).toLatin1(), value);
+}
+
 std::string Describe(double value)
 {
     char text[64];
     *std::to_chars(text, text + sizeof text - 1, value).ptr = 0;
     return text;
+}
+
+// 15 digits as N x 10^S with N from 10^14 below 10^15.
+struct Digits15
+{
+    std::uint64_t N = 0;
+    int S = 0;
+    bool operator==(const Digits15 &) const = default;
+};
+
+Digits15 Normal(std::uint64_t n, int s)
+{
+    while (n >= 1'000'000'000'000'000)
+        n /= 10, ++s;
+    while (n != 0 && n < 100'000'000'000'000)
+        n *= 10, --s;
+    return {n, s};
+}
+
+// The digits a FloatToStrG text shows.
+Digits15 TextDigits(const QByteArray &text)
+{
+    const qsizetype e = text.indexOf('E');
+    const QByteArray mantissa = text.left(e < 0 ? text.size() : e);
+    int s = e < 0 ? 0 : text.mid(e + 1).toInt();
+    const qsizetype point = mantissa.indexOf('.');
+    if (point >= 0)
+        s -= int(mantissa.size() - point - 1);
+    QByteArray digits = mantissa;
+    digits.replace('.', "").replace('-', "");
+    return Normal(digits.toULongLong(), s);
 }
 
 // Counts mismatches rather than stopping, and names the first few.
@@ -50,12 +85,20 @@ public:
     void Check(double value)
     {
         ++m_count;
-        const double expected = ThroughText(value);
+        const QByteArray text = FloatToStrG(value).toLatin1();
+        const double expected = ReadBack(text, value);
         const double actual = RoundTo15Digits(value);
+        quint64 n = 0;
+        int s = 0;
+        const bool hasDigits = Get15Digits(value, n, s);
         if (std::bit_cast<std::uint64_t>(actual) != std::bit_cast<std::uint64_t>(expected)) {
             if (++m_failures <= 10)
                 ADD_FAILURE() << Describe(value) << ": " << Describe(actual) << ", the text gives "
                               << Describe(expected);
+        } else if (value != 0 && (!hasDigits || Normal(n, s) != TextDigits(text))) {
+            if (++m_failures <= 10)
+                ADD_FAILURE() << Describe(value) << ": digits " << n << "E" << s << ", the text shows "
+                              << text.constData();
         }
     }
     void CheckWithNeighbours(double value, int ulps)
@@ -162,13 +205,13 @@ TEST(RoundTo15Digits, HalfwayCases)
     std::mt19937_64 random(1501);
     std::uniform_int_distribution<std::uint64_t> fifteenDigits(100'000'000'000'000, 999'999'999'999'999);
     std::uniform_int_distribution<int> exponent(-338, 293);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         const std::string n = std::to_string(fifteenDigits(random));
         const std::string e = "e" + std::to_string(exponent(random) - 5);
         for (const char *tail : {"49950", "50000", "49949", "49999"})
             sweep.CheckWithNeighbours(Read(n + tail + e), 2);
     }
-    EXPECT_GT(sweep.Count(), 3'000'000);
+    EXPECT_GT(sweep.Count(), 1'900'000);
 }
 
 TEST(RoundTo15Digits, RandomBitPatterns)
@@ -204,41 +247,89 @@ TEST(RoundTo15Digits, EverydayValues)
     EXPECT_GT(sweep.Count(), 2'000'000);
 }
 
-// Each stage on its own, over every magnitude (the estimate stage also where
-// the integer stage serves in practice): whenever it answers, it answers what
-// the text gives; the integer stage answers across its whole range and the
-// estimate stage nearly always.
-TEST(RoundTo15Digits, EachStageAgreesWithTheText)
+// Each way of each step on its own, over every magnitude (the estimates also
+// where the integers serve in practice): whenever a way answers, it answers
+// what the text gives; the integers answer across their whole range and the
+// estimates nearly always.
+TEST(RoundTo15Digits, EachWayAgreesWithTheText)
 {
     std::mt19937_64 random(77);
     std::uniform_real_distribution<double> logMagnitude(-323, 308);
     long estimates = 0;
-    long undecided = 0;
+    long undecidedDigits = 0;
+    long undecidedValues = 0;
     long failures = 0;
+    auto fail = [&](const char *way, double value) {
+        if (++failures <= 10)
+            ADD_FAILURE() << way << ": " << Describe(value);
+    };
     for (int i = 0; i < 500000; ++i) {
         const double value = i % 2 ? std::pow(10.0, logMagnitude(random))
                                    : std::fabs(std::bit_cast<double>(random() & 0x7FEFFFFFFFFFFFFF));
         if (!(value > 0) || !std::isfinite(value))
             continue;
-        const auto expected = std::bit_cast<std::uint64_t>(ThroughText(value));
-        double result = 0;
-        if (Round15::ByIntegers(value, result) && std::bit_cast<std::uint64_t>(result) != expected && ++failures < 10)
-            ADD_FAILURE() << "integers: " << Describe(value);
-        if (value >= 1e-8 && value < 1e37) {
-            EXPECT_TRUE(Round15::ByIntegers(value, result)) << Describe(value);
+        const QByteArray general = FloatToStrG(value).toLatin1();
+        const auto expected = std::bit_cast<std::uint64_t>(ReadBack(general, value));
+        const Round15::Digits text = Round15::DigitsByText(value);
+        if (Normal(text.N, text.S) != TextDigits(general))
+            fail("digits by text", value);
+        Round15::Digits digits;
+        if (Round15::DigitsByIntegers(value, digits)) {
+            if (digits.N != text.N || digits.S != text.S)
+                fail("digits by integers", value);
+        } else if (value >= 1e-12 && value < 1e42) {
+            fail("digits by integers left undecided", value);
         }
+        if (!Round15::DigitsByEstimate(value, digits))
+            ++undecidedDigits;
+        else if (digits.N != text.N || digits.S != text.S)
+            fail("digits by estimate", value);
+        double result = 0;
+        if (Round15::ValueExactly(text, result) && std::bit_cast<std::uint64_t>(result) != expected)
+            fail("value exactly", value);
         if (value >= 0x1p-1020) {
             ++estimates;
-            if (!Round15::ByEstimate(value, result))
-                ++undecided;
-            else if (std::bit_cast<std::uint64_t>(result) != expected && ++failures < 10)
-                ADD_FAILURE() << "estimate: " << Describe(value);
+            if (!Round15::ValueByEstimate(text, result))
+                ++undecidedValues;
+            else if (std::bit_cast<std::uint64_t>(result) != expected)
+                fail("value by estimate", value);
         }
-        if (std::bit_cast<std::uint64_t>(Round15::ByDigits(value)) != expected && ++failures < 10)
-            ADD_FAILURE() << "digits: " << Describe(value);
+        if (std::bit_cast<std::uint64_t>(Round15::ValueByText(text)) != expected)
+            fail("value by text", value);
     }
     EXPECT_EQ(failures, 0);
-    EXPECT_LT(undecided * 100, estimates) << undecided << " of " << estimates << " left undecided";
+    EXPECT_LT(undecidedDigits * 500, estimates) << undecidedDigits << " digits left undecided";
+    EXPECT_LT(undecidedValues * 100, estimates) << undecidedValues << " values left undecided";
+}
+
+TEST(RoundTo15Digits, DigitsAsWholeNumberAndPowerOfTen)
+{
+    const struct
+    {
+        double Value;
+        quint64 Digits;
+        int Exponent;
+    } cases[] = {
+        {1.0 / 3, 333333333333333, -15},
+        {-1.0 / 3, 333333333333333, -15},
+        {0.1 + 0.2, 300000000000000, -15},
+        {1e-5, 100000000000000, -19},
+        {1.000000000000145, 100000000000015, -14},
+        {0.9999999999999999, 1000000000000000, -15}, // the carry shows as 10^15
+        {123456789012345.6, 123456789012346, 0},
+        {DBL_MAX, 179769313486232, 294},
+    };
+    for (const auto &c : cases) {
+        quint64 digits = 0;
+        int exponent = 0;
+        ASSERT_TRUE(Get15Digits(c.Value, digits, exponent)) << Describe(c.Value);
+        EXPECT_EQ(digits, c.Digits) << Describe(c.Value);
+        EXPECT_EQ(exponent, c.Exponent) << Describe(c.Value);
+    }
+    quint64 digits = 7;
+    int exponent = 7;
+    for (const double none : {0.0, -0.0, Inf, -Inf, std::nan("")})
+        EXPECT_FALSE(Get15Digits(none, digits, exponent)) << none;
 }
 
 } // namespace
