@@ -6,7 +6,6 @@
 #include "platform/NumberText.h"
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -131,7 +130,7 @@ double CalcRound(double Value)
     }
     // The first decimal decides, halves away from zero.
     const double magnitude = double(whole + (units % 10000 >= 5000 ? 1 : 0));
-    return negative ? -magnitude : magnitude;
+    return (negative ? -magnitude : magnitude) + 0.0; // no -0
 }
 
 Variant CalcBinary(CalcOp Op, const Variant &Left, const Variant &Right)

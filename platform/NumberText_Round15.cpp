@@ -168,7 +168,7 @@ std::uint64_t Significand(long double v)
     return bits;
 }
 
-// The hot path of both steps, kept inline.
+// The first way of each step: the hot path, kept inline.
 inline bool IntegerDigits(double Magnitude, Round15::Digits &Result)
 {
     const Binary b = Decompose(Magnitude);
