@@ -6,7 +6,6 @@
 #include "platform/NumberText.h"
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -18,12 +17,15 @@ Variant Zero()
     return Variant::FromInteger(0);
 }
 
-// Operand rules of the text-aware operators: a number (or nothing) is always
-// numeric; a text is numeric when, without its thousands commas, it is empty or
-// a whole number text.
-bool OperandNumber(const Variant &v, double &value)
+// Operand rules of the text-aware operators: a text is numeric when, without
+// its thousands commas, it is empty or a whole number text. Beside a text a
+// number enters as its text does (15 digits; the texts of INF and NAN are no
+// numbers); between two numbers it enters as it is.
+bool OperandNumber(const Variant &v, bool besideText, double &value)
 {
     if (!v.IsText()) {
+        if (besideText)
+            return CalcNumberThroughText(v, value);
         value = v.AsDouble();
         return true;
     }
@@ -67,6 +69,15 @@ Variant Arithmetic(const Variant &a, const Variant &b, IntOp intOp, FloatOp floa
 
 } // namespace
 
+bool CalcNumberThroughText(const Variant &Number, double &Value)
+{
+    Value = Number.AsDouble();
+    if (Number.GetKind() != Variant::Kind::Double)
+        return true; // the nearest double to an integer's digits is its conversion
+    Value = RoundTo15Digits(Value);
+    return std::isfinite(Value);
+}
+
 double CalcFactorialOf(double N)
 {
     double product = 1;
@@ -80,14 +91,46 @@ double CalcFactorialOf(double N)
 
 double CalcRound(double Value)
 {
-    // Held with four decimals (ties to even), then the first decimal decides.
-    const double held = std::nearbyint(Value * 10000.0) / 10000.0;
-    const double whole = std::trunc(held);
-    if (!(whole >= -2147483648.0 && whole <= 2147483647.0))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FloatToStrG(held)));
-    const double tenThousandths = std::fabs(std::nearbyint((held - whole) * 10000.0));
-    const double magnitude = std::fabs(whole) + (tenThousandths >= 5000 ? 1 : 0);
-    return (held < 0 ? -magnitude : magnitude) + 0.0;
+    quint64 digits = 0;
+    int exponent = 0;
+    if (!Get15Digits(Value, digits, exponent)) {
+        if (Value == 0)
+            return 0;
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FloatToStrG(Value)));
+    }
+    // |Value| shows as digits x 10^exponent. Held with four decimals: a whole
+    // number of ten-thousandths, ties to even, in exact integer arithmetic.
+    // From 10^12 on the whole part is past 32 bits and the value is whole
+    // already (15 digits), so it is its own held form.
+    if (exponent > -3)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FloatToStrG(Value)));
+    const int drop = -(exponent + 4); // digits below the fourth decimal
+    quint64 units = digits;
+    if (drop > 0) {
+        if (drop > 16) {
+            units = 0; // below 10^-5 the value holds as 0
+        } else {
+            quint64 scale = 1;
+            for (int i = 0; i < drop; ++i)
+                scale *= 10;
+            units = digits / scale;
+            const quint64 rest = digits % scale;
+            if (rest > scale / 2 || (rest == scale / 2 && units % 2 == 1))
+                ++units;
+        }
+    } else {
+        for (int i = 0; i < -drop; ++i)
+            units *= 10; // below 10^12 x 10^4
+    }
+    const quint64 whole = units / 10000;
+    const bool negative = Value < 0;
+    if (whole > (negative ? 2147483648ULL : 2147483647ULL)) {
+        const double held = double(units) / 10000;
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FloatToStrG(negative ? -held : held)));
+    }
+    // The first decimal decides, halves away from zero.
+    const double magnitude = double(whole + (units % 10000 >= 5000 ? 1 : 0));
+    return (negative ? -magnitude : magnitude) + 0.0; // no -0
 }
 
 Variant CalcBinary(CalcOp Op, const Variant &Left, const Variant &Right)
@@ -115,7 +158,7 @@ Variant CalcBinary(CalcOp Op, const Variant &Left, const Variant &Right)
         if (a.IsText() || b.IsText()) {
             double x = 0;
             double y = 0;
-            if (OperandNumber(a, x) && OperandNumber(b, y))
+            if (OperandNumber(a, true, x) && OperandNumber(b, true, y))
                 return Variant::FromDouble(x - y);
             return Zero();
         }
@@ -126,25 +169,27 @@ Variant CalcBinary(CalcOp Op, const Variant &Left, const Variant &Right)
         if (Left.IsText() || Right.IsText()) {
             double x = 0;
             double y = 0;
-            if (OperandNumber(Left, x) && OperandNumber(Right, y))
+            if (OperandNumber(Left, true, x) && OperandNumber(Right, true, y))
                 return Variant::FromDouble(x * y);
             return Zero();
         }
         return Arithmetic(Left, Right, [](qint64 x, qint64 y, qint64 *r) { return __builtin_mul_overflow(x, y, r); },
                           [](double x, double y) { return x * y; });
     case CalcOp::Divide: {
+        const bool text = Left.IsText() || Right.IsText();
         double x = 0;
         double y = 0;
-        if (!OperandNumber(Left, x) || !OperandNumber(Right, y))
-            return Zero(); // only texts can fail
+        if (!OperandNumber(Left, text, x) || !OperandNumber(Right, text, y))
+            return Zero();
         if (y == 0)
             RaiseDivisionByZero(Left);
         return Variant::FromDouble(x / y);
     }
     case CalcOp::Power: {
+        const bool text = Left.IsText() || Right.IsText();
         double x = 0;
         double y = 0;
-        if (!OperandNumber(Left, x) || !OperandNumber(Right, y))
+        if (!OperandNumber(Left, text, x) || !OperandNumber(Right, text, y))
             return Zero();
         return Variant::FromDouble(std::pow(x, y));
     }

@@ -1,9 +1,11 @@
 // The built-in functions of the formula evaluator.
 //
-// Argument readings: Num() is a number (a text that is no number counts 0),
-// Int() a whole number by the variant's own conversion (a text that is no
-// number raises), Text() the text form as code page 936 bytes. Lengths and
-// positions count bytes; a Chinese character counts 2.
+// Argument readings: Num() is the number the argument's text reads as (a
+// double keeps 15 significant digits; a text that is no number counts 0),
+// Int() a 32-bit whole number by the variant's own conversion (a text that is
+// no number and a value outside 32 bits raise), Text() the text form as code
+// page 936 bytes. Lengths and positions count bytes; a Chinese character
+// counts 2.
 
 #include "calc/CalcExpr_p.h"
 
@@ -15,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <numbers>
 
 namespace {
@@ -27,24 +28,36 @@ constexpr double Int32Min = -2147483648.0;
 
 double Num(const Variant &v)
 {
-    if (!v.IsText())
-        return v.AsDouble();
     double value = 0;
+    if (!v.IsText())
+        return CalcNumberThroughText(v, value) ? value : 0;
     return TryStrToFloat(v.AsWide(), value) ? value : 0;
 }
 
-// Rounded to even, clamped to 64 bits; counts and positions need no more.
-qint64 Int(const Variant &v)
+const char *TypeName(const Variant &v)
 {
-    const double value = v.IsText() ? v.AsDouble() : Num(v);
-    if (std::isnan(value))
-        return 0;
-    const double rounded = std::nearbyint(value);
-    if (rounded >= 9.2233720368547758e18)
-        return std::numeric_limits<qint64>::max();
-    if (rounded <= -9.2233720368547758e18)
-        return std::numeric_limits<qint64>::min();
-    return qint64(rounded);
+    switch (v.GetKind()) {
+    case Variant::Kind::Integer:
+        return "Int64";
+    case Variant::Kind::Double:
+        return "Double";
+    case Variant::Kind::Empty:
+        return "Empty";
+    default:
+        return "String";
+    }
+}
+
+// The variant's own conversion to a 32-bit integer: the value itself (not its
+// text) rounded to even. A text that is no number and a value outside 32 bits
+// raise, as the conversion the formulas were written against does.
+int Int(const Variant &v)
+{
+    const double rounded = std::nearbyint(v.AsDouble());
+    if (!(rounded >= Int32Min && rounded <= Int32Max))
+        throw EConvertError(QStringLiteral("Overflow while converting variant of type (%1) into type (Integer)")
+                                .arg(QLatin1String(TypeName(v))));
+    return int(rounded);
 }
 
 AnsiString Text(const Variant &v)
@@ -424,7 +437,6 @@ const Builtin Builtins[] = {
      [](Args a) {
          const AnsiString s = Text(a[0]);
          const qint64 n = Int(a[1]);
-         // n is clamped to 64 bits, so the start cannot overflow for a sane length.
          const qint64 start = n > s.size() ? 1 : s.size() - n + 1;
          return Variant::FromAnsi(CopyBytes(s, start, n));
      }},
@@ -434,7 +446,7 @@ const Builtin Builtins[] = {
     {"UPPER", 1, [](Args a) { return Variant::FromAnsi(MapCase(Text(a[0]), true)); }},
     {"TEXT", 1, [](Args a) { return Variant::FromAnsi(FloatToStrG(a[0].AsDouble()).toLatin1()); }},
     {"FLOATTOSTR", 1, [](Args a) { return Variant::FromAnsi(FloatToStrG(a[0].AsDouble()).toLatin1()); }},
-    {"INTTOSTR", 1, [](Args a) { return Variant::FromAnsi(AnsiString::number(a[0].AsInteger())); }},
+    {"INTTOSTR", 1, [](Args a) { return Variant::FromAnsi(AnsiString::number(Int(a[0]))); }},
     {"TRIM", 1, [](Args a) { return Variant::FromAnsi(TrimAnsi(Text(a[0]))); }},
     {"VALUE", 1, [](Args a) { return Float(Unary(a)); }},
     {"STRTOFLOAT", 1, [](Args a) { return Float(Unary(a)); }},

@@ -106,12 +106,21 @@ struct CalcFunctionEntry
     QString Error;
 };
 
+// A number as its text form reads back: a double keeps its 15 significant
+// digits (FloatToStrG), an integer all of its digits, empty is 0. False for a
+// double whose text is no number: INF, NAN and digits past the largest double.
+// Number is not a text. This is how function arguments and the number beside
+// a text operand are read, without writing the text.
+bool CalcNumberThroughText(const Variant &Number, double &Value);
+
 // Operators of the evaluator (CalcExprEval.cpp).
 Variant CalcBinary(CalcOp Op, const Variant &Left, const Variant &Right);
 Variant CalcFactorial(const Variant &Operand);
 
-// ROUND's rule: the value held to four decimals, then halves away from zero on
-// the first decimal. Throws EConvertError when the whole part leaves 32 bits.
+// ROUND's rule on the value's 15 significant digits (its text): held to four
+// decimals, ties to even, then halves away from zero on the first decimal;
+// exact, so 1.49995 is held as 1.5000 and gives 2. Throws EConvertError when
+// the whole part leaves 32 bits, and for INF and NAN.
 double CalcRound(double Value);
 // n! in floating point for a whole n; 1 for n <= 1, +INF once the product overflows.
 double CalcFactorialOf(double N);

@@ -1,6 +1,6 @@
 #include "platform/Currency.h"
 
-#include "platform/NumberText.h"
+#include "platform/NumberText_p.h"
 
 #include <cmath>
 #include <limits>
@@ -39,12 +39,43 @@ QString Currency::ToString() const
 
 bool Currency::TryParse(const QString &text, Currency &amount)
 {
-    double value = 0;
-    if (!TryStrToFloat(text, value))
+    NumberTextParts parts;
+    if (!ScanNumberText(text, parts))
         return false;
-    const long double scaled = static_cast<long double>(value) * 10000.0L;
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= Limit)
+    // Read in decimal, digit by digit: a double in between would lose the last
+    // of the four decimals above 2^53 ten-thousandths (about 900 billion).
+    QByteArray digits = parts.Whole + parts.Fraction;
+    qsizetype lead = 0;
+    while (lead < digits.size() && digits[lead] == '0')
+        ++lead;
+    qsizetype last = digits.size();
+    while (last > lead && digits[last - 1] == '0')
+        --last;
+    if (lead == last) {
+        amount = Currency();
+        return true;
+    }
+    digits = digits.mid(lead, last - lead);
+    // The value is 0.d1d2... x 10^Magnitude; its ten-thousandths have `wholeDigits`
+    // digits before their point.
+    const qint64 wholeDigits = parts.Magnitude() + 4;
+    if (wholeDigits > 19)
+        return false; // 10^19 ten-thousandths and more
+    quint64 units = 0;
+    for (qint64 i = 0; i < wholeDigits; ++i)
+        units = units * 10 + quint64(i < digits.size() ? digits[i] - '0' : 0);
+    // Ties to even, on the exact digits. Below a tenth of a unit (wholeDigits
+    // < 0) the first dropped digit is a 0.
+    if (wholeDigits >= 0 && wholeDigits < digits.size()) {
+        const char next = digits[wholeDigits];
+        const bool more = wholeDigits + 1 < digits.size(); // trailing zeros are gone
+        if (next > '5' || (next == '5' && (more || units % 2 == 1)))
+            ++units; // at most 10^19, still within 64 bits
+    }
+    const quint64 limit = parts.Negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
+    if (units > limit)
         return false;
-    amount = FromDouble(value);
+    // Unsigned negation keeps the most negative amount.
+    amount.Value = qint64(parts.Negative ? quint64(0) - units : units);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "platform/NumberText.h"
+#include "platform/NumberText_p.h"
 
 #include "platform/Exception.h"
 
@@ -126,7 +127,8 @@ QString FloatToStrG(double value)
     QByteArray text;
     if (d.negative)
         text.append('-');
-    if (d.exponent > 15 || d.exponent < -3) {
+    // Fixed from 0.00001 (0.1 x 10^-4) up to 15 whole digits.
+    if (d.exponent > 15 || d.exponent < -4) {
         text.append(d.digits[0]);
         if (d.digits.size() > 1)
             text.append('.').append(d.digits.mid(1));
@@ -143,57 +145,86 @@ QString FloatToStrG(double value)
     return QString::fromLatin1(text);
 }
 
-bool TryStrToFloat(const QString &text, double &value)
+qint64 NumberTextParts::Exponent() const
+{
+    constexpr qint64 Limit = 1'000'000'000'000;
+    qint64 value = 0;
+    for (const char c : ExponentDigits)
+        value = std::min(value * 10 + (c - '0'), Limit);
+    return ExponentNegative ? -value : value;
+}
+
+qint64 NumberTextParts::Magnitude() const
+{
+    const QByteArray digits = Whole + Fraction;
+    qsizetype lead = 0;
+    while (lead < digits.size() && digits[lead] == '0')
+        ++lead;
+    if (lead == digits.size())
+        return 0;
+    return Whole.size() - lead + Exponent();
+}
+
+bool ScanNumberText(const QString &text, NumberTextParts &parts)
 {
     const QByteArray s = Trimmed(text);
-    if (s.isEmpty())
-        return false;
     const char *p = s.constData();
     const char *end = p + s.size();
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
+    auto digitsFrom = [&](const char *start) {
+        const char *q = start;
+        while (q < end && *q >= '0' && *q <= '9')
+            ++q;
+        return q;
+    };
+    parts = NumberTextParts();
+    if (p < end && (*p == '+' || *p == '-')) {
+        parts.Negative = *p == '-';
         ++p;
     }
-    // The grammar: digits [. digits] [(E|e) [+|-] digits], at least one digit.
-    const char *q = p;
-    int mantissaDigits = 0;
-    while (q < end && *q >= '0' && *q <= '9')
-        ++q, ++mantissaDigits;
+    const char *q = digitsFrom(p);
+    parts.Whole = QByteArray(p, q - p);
     if (q < end && *q == '.') {
-        ++q;
-        while (q < end && *q >= '0' && *q <= '9')
-            ++q, ++mantissaDigits;
+        p = q + 1;
+        q = digitsFrom(p);
+        parts.Fraction = QByteArray(p, q - p);
     }
-    if (mantissaDigits == 0)
+    if (parts.Whole.isEmpty() && parts.Fraction.isEmpty())
         return false;
-    QByteArray normal(p, q - p);
     if (q < end && (*q == 'e' || *q == 'E')) {
+        parts.HasExponent = true;
         ++q;
-        normal.append('e');
         if (q < end && (*q == '+' || *q == '-'))
-            normal.append(*q++);
-        const char *expStart = q;
-        while (q < end && *q >= '0' && *q <= '9')
-            normal.append(*q++);
-        if (q == expStart)
+            parts.ExponentNegative = *q++ == '-';
+        p = q;
+        q = digitsFrom(p);
+        parts.ExponentDigits = QByteArray(p, q - p);
+        if (parts.ExponentDigits.isEmpty())
             return false;
     }
-    if (q != end)
+    return q == end;
+}
+
+bool TryStrToFloat(const QString &text, double &value)
+{
+    NumberTextParts parts;
+    if (!ScanNumberText(text, parts))
         return false;
-    if (normal.startsWith('.'))
-        normal.prepend('0');
+    QByteArray normal = parts.Whole.isEmpty() ? QByteArray("0") : parts.Whole;
+    if (!parts.Fraction.isEmpty())
+        normal.append('.').append(parts.Fraction);
+    if (parts.HasExponent)
+        normal.append(parts.ExponentNegative ? "e-" : "e").append(parts.ExponentDigits);
     double result = 0;
     auto r = std::from_chars(normal.constData(), normal.constData() + normal.size(), result);
     if (r.ec == std::errc::invalid_argument || r.ptr != normal.constData() + normal.size())
         return false;
     if (r.ec == std::errc::result_out_of_range) {
         // Underflow reads as 0; overflow does not convert.
-        if (!normal.contains("e-"))
+        if (parts.Magnitude() > 0)
             return false;
         result = 0;
     }
-    value = negative ? -result : result;
+    value = parts.Negative ? -result : result;
     return true;
 }
 

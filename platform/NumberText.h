@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QDate;
 class QDateTime;
@@ -10,9 +11,22 @@ class QDateTime;
 // Decimal rounding is half away from zero on the value's 18 significant digits,
 // as the original's float formatting did (0.125 with two decimals is "0.13").
 
-// General format with 15 significant digits: fixed notation unless the decimal
-// exponent is above 15 or below -4, then "1.5E-7" / "1E20" (upper-case E, no "+").
+// General format with 15 significant digits: fixed notation for magnitudes
+// from 0.00001 up to 15 whole digits ("0.00001", "123456789012345"), else
+// scientific: "1E-6", "1.5E-7", "1E15" (upper-case E, no "+").
 QString FloatToStrG(double value);
+
+// The value FloatToStrG's text reads back as, without the text: for every
+// finite value, bit for bit the double nearest to its 15 significant digits.
+// So -0 gives 0, and a value whose digits lie past the largest double
+// ("1.79769313486232E308") gives +-INF, where TryStrToFloat refuses the text.
+// NaN and the infinities come back unchanged. Fast: no text is made.
+double RoundTo15Digits(double value);
+
+// Those 15 digits as a whole number and a power of ten: the text shows |value|
+// as digits x 10^exponent, digits from 10^14 to 10^15. False for 0, NaN and the
+// infinities.
+bool Get15Digits(double value, quint64 &digits, int &exponent);
 
 bool TryStrToFloat(const QString &text, double &value);
 double StrToFloat(const QString &text); // EConvertError

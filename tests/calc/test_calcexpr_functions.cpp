@@ -7,6 +7,7 @@
 namespace {
 
 const char *DivByZero = "Division by zero";
+const char *IntegerOverflow = "Overflow while converting variant of type (Double) into type (Integer)";
 
 class CalcBuiltins : public ::testing::TestWithParam<CalcCase>
 {
@@ -230,9 +231,10 @@ INSTANTIATE_TEST_SUITE_P(Extremes, CalcBuiltins, ::testing::Values(
     CalcCase{"FLOOR(-3E9)", Num(0)},
     CalcCase{"FLOOR(2147483647)", Num(2147483647.0)},
     CalcCase{"MOD(1E20,7)", Num(std::fmod(1e20, 7))},
-    CalcCase{"LEFT([abc],1E30)", Txt("abc")},
-    CalcCase{"MID([abc],-1E30,2)", Txt("ab")},
-    CalcCase{"RIGHT([abc],1E30)", Txt("abc")}
+    // Counts and positions are 32-bit integers: beyond that the conversion raises.
+    CalcCase{"LEFT([abc],1E30)", Err(IntegerOverflow)},
+    CalcCase{"MID([abc],-1E30,2)", Err(IntegerOverflow)},
+    CalcCase{"RIGHT([abc],1E30)", Err(IntegerOverflow)}
 ));
 
 } // namespace
