@@ -10,20 +10,22 @@
 
 namespace {
 
+// Lines run left to right and top to bottom, each leaving out its end point.
 void Edge(Canvas &canvas, const QRect &r, bool raised)
 {
     const TColor light = raised ? clBtnHighlight : clBtnShadow;
     const TColor dark = raised ? clBtnShadow : clBtnHighlight;
     const int right = r.left() + r.width() - 1;
     const int bottom = r.top() + r.height() - 1;
-    canvas.SetPen({light, 1, psSolid, pmCopy});
-    canvas.MoveTo(r.left(), bottom);
-    canvas.LineTo(r.left(), r.top());
-    canvas.LineTo(right, r.top());
-    canvas.SetPen({dark, 1, psSolid, pmCopy});
-    canvas.MoveTo(right, r.top());
-    canvas.LineTo(right, bottom);
-    canvas.LineTo(r.left() - 1, bottom);
+    auto line = [&canvas](TColor color, int x1, int y1, int x2, int y2) {
+        canvas.SetPen({color, 1, psSolid, pmCopy});
+        canvas.MoveTo(x1, y1);
+        canvas.LineTo(x2, y2);
+    };
+    line(light, r.left(), r.top(), right, r.top());
+    line(light, r.left(), r.top(), r.left(), bottom);
+    line(dark, r.left(), bottom, right + 1, bottom);
+    line(dark, right, r.top(), right, bottom);
 }
 
 void DrawCentred(Canvas &canvas, const QImage &image, const QRect &area)

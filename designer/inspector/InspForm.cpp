@@ -106,8 +106,8 @@ void TfrmInspForm::LoadPosition()
         return;
     // A value that is missing keeps the window's own: a half-written key
     // must not keep the window from showing.
-    int left = settings->ReadInteger(names[0], x());
-    int top = settings->ReadInteger(names[1], y());
+    int left = settings->ReadInteger(names[0], pos().x());
+    int top = settings->ReadInteger(names[1], pos().y());
     const int w = settings->ReadInteger(names[2], width());
     const int h = settings->ReadInteger(names[3], height());
     const QSize screenSize = screen() ? screen()->geometry().size() : QSize(800, 600);
