@@ -72,9 +72,15 @@ TInspector::TInspector(QWidget *parent) : QAbstractScrollArea(parent)
     SetFontData(FFont);
 }
 
-// The drop list is a window of its own; it goes first, while the rows it may
-// point to still exist.
-TInspector::~TInspector() { FPopup.reset(); }
+// The edit goes first: losing the focus as it goes must not reach a control
+// that is half destroyed. The drop list is a window of its own and points to
+// the rows, which still exist here.
+TInspector::~TInspector()
+{
+    delete FEdit;
+    FEdit = nullptr;
+    FPopup.reset();
+}
 
 TProp TInspector::MakeProp(const QVariant &value, TPropKinds kind, const QStringList &names,
                            const std::optional<QVariantList> &values, std::function<void()> editorMethod,

@@ -571,3 +571,15 @@ TEST_F(InspectorTest, DividerFollowsTheMouse)
     EXPECT_EQ(insp.Editor()->x(), 122);
     EXPECT_EQ(insp.GetSelectedIndex(), 0);
 }
+
+TEST_F(InspectorTest, RestoreGivesACollapsedControlItsHeightBack)
+{
+    AddSampleRows();
+    insp.resize(200, 18);
+    insp.Restore();
+    EXPECT_EQ(insp.height(), 300);
+    EXPECT_EQ(insp.GetSelectedIndex(), 0);
+    insp.resize(200, 250);
+    insp.Restore(); // tall enough: left alone
+    EXPECT_EQ(insp.height(), 250);
+}
