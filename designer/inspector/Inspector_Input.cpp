@@ -2,11 +2,13 @@
 #include "designer/inspector/Inspector.h"
 #include "designer/inspector/PopupListBox.h"
 #include "platform/Prompts.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/Canvas.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -210,7 +212,9 @@ void TInspector::DropDown()
         return;
     FPopup->setCurrentRow(InspectorValues::IndexOfName(items, prop.Text));
 
-    RecordingCanvas measure;
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    QPainterCanvas measure(painter);
     measure.SetFont(FFont);
     int widest = 0;
     for (const QString &item : items)
