@@ -1,5 +1,8 @@
 #include "platform/Prompts.h"
 
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -76,6 +79,28 @@ int Prompts::MessageBox(QWidget *owner, const QString &text, const QString &capt
     return escape;
 }
 
+int Prompts::ExecDialog(QDialog &dialog) { return dialog.exec(); }
+
+QString Prompts::GetOpenFileName(QWidget *owner, const QString &title, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(owner, title, QString(), filter);
+}
+
+QString Prompts::GetSaveFileName(QWidget *owner, const QString &title, const QString &filter,
+                                 const QString &initialPath)
+{
+    return QFileDialog::getSaveFileName(owner, title, initialPath, filter);
+}
+
+bool Prompts::ChooseColor(QWidget *owner, TColor &color)
+{
+    const QColor chosen = QColorDialog::getColor(ToQColor(color), owner);
+    if (!chosen.isValid())
+        return false;
+    color = FromQColor(chosen);
+    return true;
+}
+
 Prompts &CurrentPrompts() { return g_prompts ? *g_prompts : g_defaultPrompts; }
 
 void SetPrompts(Prompts *prompts) { g_prompts = prompts; }
@@ -98,9 +123,50 @@ int ScriptedPrompts::MessageBox(QWidget *, const QString &text, const QString &c
     return ButtonsOf(flags).first().Id;
 }
 
+int ScriptedPrompts::ExecDialog(QDialog &dialog)
+{
+    m_dialogTitles.append(dialog.windowTitle());
+    if (m_dialogScripts.isEmpty())
+        return QDialog::Rejected;
+    const DialogScript script = m_dialogScripts.takeFirst();
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    const int result = script(dialog);
+    dialog.hide();
+    return result;
+}
+
+QString ScriptedPrompts::GetOpenFileName(QWidget *, const QString &title, const QString &filter)
+{
+    m_fileCalls.append({title, filter, QString(), false});
+    return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();
+}
+
+QString ScriptedPrompts::GetSaveFileName(QWidget *, const QString &title, const QString &filter,
+                                         const QString &initialPath)
+{
+    m_fileCalls.append({title, filter, initialPath, true});
+    return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();
+}
+
+bool ScriptedPrompts::ChooseColor(QWidget *, TColor &color)
+{
+    m_colorCalls.append(color);
+    if (m_colors.isEmpty())
+        return false;
+    color = m_colors.takeFirst();
+    return true;
+}
+
 void ScriptedPrompts::Reset()
 {
     m_answers.clear();
     m_calls.clear();
     m_defaultAnswer = 0;
+    m_dialogScripts.clear();
+    m_dialogTitles.clear();
+    m_fileNames.clear();
+    m_fileCalls.clear();
+    m_colors.clear();
+    m_colorCalls.clear();
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/Color.h"
+
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 // Flags and answers of the message box, with the values the original's callers
@@ -49,6 +54,19 @@ public:
     // box without a button answers IDCANCEL where there is a Cancel button,
     // else IDNO for Yes/No boxes and IDOK for an OK box.
     virtual int MessageBox(QWidget *owner, const QString &text, const QString &caption, int flags);
+
+    // Runs a prepared dialog modally; answers its result (QDialog::Accepted,
+    // QDialog::Rejected or what the dialog's buttons set).
+    virtual int ExecDialog(QDialog &dialog);
+
+    // File choosers; filter is in Qt's form ("Text files (*.txt);;All files (*)").
+    // An empty answer means the user cancelled.
+    virtual QString GetOpenFileName(QWidget *owner, const QString &title, const QString &filter);
+    virtual QString GetSaveFileName(QWidget *owner, const QString &title, const QString &filter,
+                                    const QString &initialPath);
+
+    // The colour chooser, opened on color; false when cancelled.
+    virtual bool ChooseColor(QWidget *owner, TColor &color);
 };
 
 // The prompts object in force; a QMessageBox-backed one unless replaced.
@@ -70,6 +88,33 @@ public:
     ~ScriptedPrompts() override;
 
     int MessageBox(QWidget *owner, const QString &text, const QString &caption, int flags) override;
+    // Unscripted dialogs are never shown and answer QDialog::Rejected;
+    // unscripted file and colour choosers answer "cancelled".
+    int ExecDialog(QDialog &dialog) override;
+    QString GetOpenFileName(QWidget *owner, const QString &title, const QString &filter) override;
+    QString GetSaveFileName(QWidget *owner, const QString &title, const QString &filter,
+                            const QString &initialPath) override;
+    bool ChooseColor(QWidget *owner, TColor &color) override;
+
+    // A dialog script runs while the dialog shows (not modally): it may drive
+    // the dialog's controls and answers the dialog's result.
+    using DialogScript = std::function<int(QDialog &)>;
+    void AnswerDialog(DialogScript script) { m_dialogScripts.append(std::move(script)); }
+    // Queues the chosen file name; an empty name answers "cancelled".
+    void AnswerFileName(const QString &path) { m_fileNames.append(path); }
+    void AnswerColor(TColor color) { m_colors.append(color); }
+
+    struct ChooserCall {
+        QString Title;
+        QString Filter;
+        QString InitialPath;
+        bool Save = false;
+    };
+    const QList<ChooserCall> &FileCalls() const { return m_fileCalls; }
+    // Window titles of the dialogs run, in order.
+    const QList<QString> &DialogTitles() const { return m_dialogTitles; }
+    // The colours the colour chooser was opened on.
+    const QList<TColor> &ColorCalls() const { return m_colorCalls; }
 
     // Queues the answer for the next unanswered message box.
     void Answer(int id) { m_answers.append(id); }
@@ -86,6 +131,12 @@ public:
 private:
     QList<int> m_answers;
     QList<Call> m_calls;
+    QList<DialogScript> m_dialogScripts;
+    QList<QString> m_dialogTitles;
+    QList<QString> m_fileNames;
+    QList<ChooserCall> m_fileCalls;
+    QList<TColor> m_colors;
+    QList<TColor> m_colorCalls;
     int m_defaultAnswer = 0;
     Prompts *m_previous = nullptr;
 };

@@ -1,0 +1,224 @@
+#include "designer/inspector/GraphiEdit.h"
+
+#include "designer/inspector/DialogFont.h"
+#include "platform/Canvas.h"
+#include "platform/Exception.h"
+#include "platform/Picture.h"
+#include "platform/Prompts.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+const QSize PanelSize(235, 235);
+const QSize BoxSize(221, 221);
+
+// a * b / c rounded to the nearest integer, halves away from zero.
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return 0;
+    return int(std::llround(double(qint64(a) * b) / c));
+}
+
+struct Format {
+    Picture::Kind Kind;
+    const char *Description;
+    const char *Patterns;
+    const char *Extension;
+};
+
+const Format Formats[] = {
+    {Picture::Kind::Bitmap, "Bitmaps", "*.bmp", "bmp"},
+    {Picture::Kind::Jpeg, "JPEG Image File", "*.jpg *.jpeg", "jpg"},
+    {Picture::Kind::Gif, "GIF Image", "*.gif", "gif"},
+    {Picture::Kind::Icon, "Icons", "*.ico", "ico"},
+    {Picture::Kind::Emf, "Enhanced Metafiles", "*.emf", "emf"},
+    {Picture::Kind::Wmf, "Metafiles", "*.wmf", "wmf"},
+};
+
+// Every format the pictures read, "All" first.
+QString AllPicturesFilter()
+{
+    QStringList all;
+    QStringList each;
+    for (const Format &format : Formats) {
+        all.append(QString::fromLatin1(format.Patterns));
+        each.append(QStringLiteral("%1 (%2)").arg(QLatin1String(format.Description), QLatin1String(format.Patterns)));
+    }
+    return QStringLiteral("All (%1);;").arg(all.join(u' ')) + each.join(QStringLiteral(";;"));
+}
+
+const Format *FormatOf(Picture::Kind kind)
+{
+    for (const Format &format : Formats)
+        if (format.Kind == kind)
+            return &format;
+    return nullptr;
+}
+
+// A file that could not be read or written, shown as the error it is.
+void ShowFileError(QWidget *owner, const QString &path)
+{
+    CurrentPrompts().MessageBox(owner, EFOpenError(path).Message(), QStringLiteral("提示"), MB_OK | MB_ICONERROR);
+}
+
+// The preview box paints through its dialog.
+class PreviewBox : public QWidget {
+public:
+    PreviewBox(TPictureEditorDlg *dialog, QWidget *parent) : QWidget(parent), FDialog(dialog) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QPainterCanvas canvas(painter);
+        FDialog->PaintPreview(canvas);
+    }
+
+private:
+    TPictureEditorDlg *FDialog;
+};
+
+} // namespace
+
+QRect PicturePreviewRect(QSize picture, QSize box)
+{
+    if (picture.width() <= 0 || picture.height() <= 0)
+        return QRect();
+    if (picture.width() <= box.width() && picture.height() <= box.height())
+        return QRect((box.width() - picture.width()) / 2, (box.height() - picture.height()) / 2, picture.width(),
+                     picture.height());
+    if (picture.width() > picture.height())
+        return QRect(0, 0, box.width(), MulDiv(picture.height(), box.width(), picture.width()));
+    return QRect(0, 0, MulDiv(picture.width(), box.height(), picture.height()), box.height());
+}
+
+// ---- the dialog
+
+TPictureEditorDlg::TPictureEditorDlg(QWidget *parent) : QDialog(parent), FPicture(std::make_unique<Picture>())
+{
+    setWindowTitle(QStringLiteral("图像编辑器"));
+    ApplyDialogFont(*this, DialogFont(QStringLiteral("宋体"), QStringLiteral("9")));
+
+    auto *frame = new QFrame(this);
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    frame->setGeometry(8, 8, 330, 251);
+    auto *panel = new QFrame(frame);
+    panel->setGeometry(QRect(QPoint(8, 8), PanelSize));
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, ToQColor(clWindow));
+    panel->setPalette(palette);
+    ImagePaintBox = new PreviewBox(this, panel);
+    ImagePaintBox->setGeometry(QRect(QPoint((PanelSize.width() - BoxSize.width()) / 2,
+                                            (PanelSize.height() - BoxSize.height()) / 2),
+                                     BoxSize));
+
+    Load = new QPushButton(QStringLiteral("打开..."), frame);
+    Save = new QPushButton(QStringLiteral("保存..."), frame);
+    Clear = new QPushButton(QStringLiteral("清除"), frame);
+    Load->setGeometry(251, 8, 71, 25);
+    Save->setGeometry(251, 40, 71, 25);
+    Clear->setGeometry(251, 72, 71, 25);
+    OKButton = new QPushButton(QStringLiteral("确定"), this);
+    CancelButton = new QPushButton(QStringLiteral("取消"), this);
+    OKButton->setGeometry(186, 267, 73, 25);
+    CancelButton->setGeometry(265, 267, 73, 25);
+    OKButton->setDefault(true);
+    setFixedSize(346, 300);
+
+    connect(Load, &QPushButton::clicked, this, [this] { LoadClick(); });
+    connect(Save, &QPushButton::clicked, this, [this] { SaveClick(); });
+    connect(Clear, &QPushButton::clicked, this, [this] { ClearClick(); });
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    Save->setEnabled(false);
+}
+
+TPictureEditorDlg::~TPictureEditorDlg() = default;
+
+void TPictureEditorDlg::UpdateButtons()
+{
+    const bool has = !FPicture->IsEmpty() && !FPicture->Size().isEmpty();
+    Save->setEnabled(has);
+    Clear->setEnabled(has);
+}
+
+void TPictureEditorDlg::PaintPreview(Canvas &canvas) const
+{
+    const QSize box = ImagePaintBox->size();
+    canvas.SetBrush({clWindow, bsSolid});
+    canvas.FillRect(QRect(QPoint(0, 0), box));
+    const QRect target = PicturePreviewRect(FPicture->IsEmpty() ? QSize() : FPicture->Size(), box);
+    if (!target.isEmpty())
+        canvas.DrawPicture(target, *FPicture);
+}
+
+void TPictureEditorDlg::LoadClick()
+{
+    const QString path = CurrentPrompts().GetOpenFileName(this, QStringLiteral("打开图像"), AllPicturesFilter());
+    if (path.isEmpty())
+        return;
+    // A file that is no picture leaves the picture as it was, and says so.
+    Picture loaded;
+    if (loaded.LoadFromFile(path))
+        FPicture->Assign(loaded);
+    else
+        ShowFileError(this, path);
+    ImagePaintBox->update();
+    UpdateButtons();
+}
+
+void TPictureEditorDlg::SaveClick()
+{
+    const Format *format = FormatOf(FPicture->GetKind());
+    if (FPicture->IsEmpty() || !format)
+        return;
+    const QString filter =
+        QStringLiteral("%1 (%2)").arg(QLatin1String(format->Description), QLatin1String(format->Patterns));
+    QString path = CurrentPrompts().GetSaveFileName(this, QStringLiteral("保存图像为"), filter, QString());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += u'.' + QLatin1String(format->Extension);
+    // The picture's own file bytes, unchanged.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(FPicture->Bytes()) != FPicture->Bytes().size() ||
+        !file.commit())
+        ShowFileError(this, path);
+}
+
+void TPictureEditorDlg::ClearClick()
+{
+    FPicture->Clear();
+    ImagePaintBox->update();
+    UpdateButtons();
+}
+
+// ---- the component
+
+TPictureEditor::TPictureEditor()
+    : FPicture(std::make_unique<Picture>()), FDialog(std::make_unique<TPictureEditorDlg>())
+{
+}
+
+TPictureEditor::~TPictureEditor() = default;
+
+void TPictureEditor::SetPicture(const Picture &picture) { FPicture->Assign(picture); }
+
+bool TPictureEditor::Execute()
+{
+    FDialog->GetPicture().Assign(*FPicture);
+    FDialog->UpdateButtons();
+    if (CurrentPrompts().ExecDialog(*FDialog) != QDialog::Accepted)
+        return false;
+    FPicture->Assign(FDialog->GetPicture());
+    return true;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class Canvas;
+class Picture;
+class QPushButton;
+
+// Where a picture of the given size shows in a preview box: nothing for an
+// empty picture; at its own size in the middle when it fits; else scaled to
+// the box keeping its proportions, from the box's top-left corner.
+QRect PicturePreviewRect(QSize picture, QSize box);
+
+// The picture editor dialog: a preview and Load, Save and Clear buttons over
+// a picture of its own; it never touches the caller's picture.
+class TPictureEditorDlg : public QDialog {
+public:
+    explicit TPictureEditorDlg(QWidget *parent = nullptr);
+    ~TPictureEditorDlg() override;
+
+    Picture &GetPicture() { return *FPicture; }
+    // Save and Clear follow whether the picture has a graphic.
+    void UpdateButtons();
+    // The preview box's content, in its own pixels.
+    void PaintPreview(Canvas &canvas) const;
+
+    QWidget *ImagePaintBox = nullptr;
+    QPushButton *Load = nullptr;
+    QPushButton *Save = nullptr;
+    QPushButton *Clear = nullptr;
+    QPushButton *OKButton = nullptr;
+    QPushButton *CancelButton = nullptr;
+
+private:
+    void LoadClick();
+    void SaveClick();
+    void ClearClick();
+
+    std::unique_ptr<Picture> FPicture;
+};
+
+// Runs the picture editor over a copy of a picture: the caller copies its
+// picture in, runs Execute, and on true copies GetPicture() back.
+class TPictureEditor {
+public:
+    TPictureEditor();
+    ~TPictureEditor();
+    TPictureEditor(const TPictureEditor &) = delete;
+    TPictureEditor &operator=(const TPictureEditor &) = delete;
+
+    void SetPicture(const Picture &picture);
+    const Picture &GetPicture() const { return *FPicture; }
+    TPictureEditorDlg *Dialog() const { return FDialog.get(); }
+
+    // Shows the dialog modally; on OK the dialog's picture becomes Picture.
+    bool Execute();
+
+private:
+    std::unique_ptr<Picture> FPicture;
+    std::unique_ptr<TPictureEditorDlg> FDialog;
+};

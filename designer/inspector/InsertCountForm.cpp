@@ -1,0 +1,30 @@
+#include "designer/inspector/InsertCountForm.h"
+
+#include "designer/inspector/DialogFont.h"
+#include "platform/Prompts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+TdlgInsertCount::TdlgInsertCount(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("插入行"));
+    setFixedSize(302, 75);
+    edtCount = new QLineEdit(this);
+    edtCount->setGeometry(96, 24, 105, 21);
+    edtCount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtCount));
+    lblCount = new QLabel(QStringLiteral("输入行数："), this);
+    lblCount->setGeometry(16, 27, 78, 14);
+    lblCount->setBuddy(edtCount);
+    btnOK = new QPushButton(QStringLiteral("确定"), this);
+    btnOK->setGeometry(214, 22, 75, 25);
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    ApplyDialogFont(*this, DialogFont(QStringLiteral("宋体"), QStringLiteral("9")));
+}
+
+TdlgInsertCount::~TdlgInsertCount() = default;
+
+int TdlgInsertCount::ShowModal() { return CurrentPrompts().ExecDialog(*this); }

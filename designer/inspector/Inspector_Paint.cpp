@@ -1,0 +1,109 @@
+#include "designer/inspector/ColorNames.h"
+#include "designer/inspector/Inspector.h"
+#include "platform/Canvas.h"
+
+#include <QPainter>
+
+void TInspector::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    QPainterCanvas canvas(painter);
+    PaintRows(canvas);
+}
+
+void TInspector::RebuildStrip()
+{
+    const int width = std::max(1, viewport()->width());
+    FStrip = QImage(width, 1, QImage::Format_RGB32);
+    QPainter painter(&FStrip);
+    for (int x = 0; x < width; x += FLineGlyph.width())
+        painter.drawImage(x, 0, FLineGlyph);
+}
+
+bool TInspector::ValueIsDefault(const TProp &prop) const
+{
+    try {
+        return InspectorValues::TextFromValue(prop, prop.DefaultValue).compare(prop.Text, Qt::CaseInsensitive) == 0;
+    } catch (...) {
+        return false; // a default that the kind cannot read: the value differs
+    }
+}
+
+void TInspector::PaintRows(Canvas &canvas) const
+{
+    const QRect client(0, 0, viewport()->width(), viewport()->height());
+    canvas.SetBrush({clBtnFace, bsSolid});
+    canvas.FillRect(client);
+    if (FRebuilding || FProps.empty())
+        return;
+    canvas.SetFont(FFont);
+    const int first = std::max(0, FirstVisibleRow() - 1);
+    const int last = std::min(Count() - 1, LastVisibleRow() + 1);
+    for (int i = first; i <= last; ++i)
+        PaintRow(canvas, i);
+}
+
+void TInspector::PaintRow(Canvas &canvas, int index) const
+{
+    const TProp &prop = *FProps[index];
+    const int clientWidth = viewport()->width();
+    const int top = FScrollTop + index * FRowHeight;
+    const int bottom = top + FRowHeight;
+    const int divider = FNameColumnWidth;
+    const QString caption = GetCaption(index);
+    const QRect captionClip(0, top, std::max(0, divider - 1), FRowHeight);
+    const int captionX = std::min(15, divider - 2);
+
+    auto line = [&canvas](TColor color, int x1, int y1, int x2, int y2) {
+        canvas.SetPen({color, 1, psSolid, pmCopy});
+        canvas.MoveTo(x1, y1);
+        canvas.LineTo(x2, y2);
+    };
+
+    FontData font = FFont;
+    font.Color = clBlack;
+    canvas.SetFont(font);
+    canvas.SetBrushStyle(bsClear);
+    if (index != FSelectedIndex) {
+        canvas.Draw(0, bottom - 1, FStrip);
+        line(clBtnShadow, divider - 1, top, divider - 1, bottom);
+        line(clBtnHighlight, divider, top, divider, bottom);
+        canvas.TextRect(captionClip, captionX, top + 1, caption);
+
+        FontData valueFont = FFont;
+        valueFont.Color = clNavy;
+        const bool plain = prop.Has(pkGroup) || prop.Kind == pkEditor || ValueIsDefault(prop);
+        valueFont.Style = plain ? 0 : fsBold;
+        canvas.SetFont(valueFont);
+        int x = divider + 2;
+        if (prop.Has(pkColor)) {
+            TColor color = clWhite;
+            if (!ColorNames::IdentToColor(prop.Text, color) && !TryReadInteger(prop.Text, color))
+                color = clWhite;
+            canvas.SetPen({clBlack, 1, psSolid, pmCopy});
+            canvas.SetBrush({color, bsSolid});
+            canvas.Rectangle(QRect(x, top + 2, FRowHeight - 4, FRowHeight - 4));
+            canvas.SetBrushStyle(bsClear);
+            x += FRowHeight + 1;
+        }
+        const int textY = top + (FRowHeight - canvas.TextHeight(prop.Text)) / 2;
+        canvas.TextRect(QRect(x, top, std::max(0, clientWidth - x), FRowHeight), x, textY, prop.Text);
+    } else {
+        // Sunken: the edit covers the value.
+        line(clBtnShadow, 0, top - 2, clientWidth, top - 2);
+        line(clBlack, 0, top - 1, clientWidth, top - 1);
+        line(clBlack, 0, top - 1, 0, bottom);
+        line(clBtnHighlight, 0, bottom - 1, clientWidth, bottom - 1);
+        line(clBtnShadow, divider - 2, top, divider - 2, bottom - 1);
+        line(clBlack, divider - 1, top, divider - 1, bottom - 1);
+        line(clBtnHighlight, divider, top, divider, bottom - 1);
+        canvas.SetFont(font);
+        const int captionY = top + (FRowHeight - canvas.TextHeight(caption)) / 2;
+        canvas.TextRect(captionClip, captionX, captionY, caption);
+    }
+
+    if (prop.Has(pkGroup)) {
+        const QImage &glyph = prop.Collapsed ? FCloseGlyph : FExpandGlyph;
+        canvas.Draw(3, top + (FRowHeight - glyph.height()) / 2, glyph);
+    }
+}

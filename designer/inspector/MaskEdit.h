@@ -1,0 +1,30 @@
+#pragma once
+
+#include "designer/inspector/EditMask.h"
+
+#include <QLineEdit>
+
+// A line edit that takes its input through an edit mask: literals stand in
+// place, blanks mark the places still to fill, and a typed character goes to
+// the next place only when the place's class accepts it. Without a mask it
+// is a plain line edit.
+class TMaskEdit : public QLineEdit {
+public:
+    explicit TMaskEdit(QWidget *parent = nullptr);
+
+    QString GetEditMask() const { return FMask.Mask(); }
+    // Takes a new mask; the text starts over empty.
+    void SetEditMask(const QString &mask);
+    // The text as stored (blanks as spaces; literals only when the mask keeps them).
+    QString GetStoredText() const;
+    // Empties the text: only the literals and blanks remain.
+    void ClearText();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void PutBlank(int index);
+
+    TEditMask FMask;
+};

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "designer/inspector/GraphiEdit.h"
+#include "designer/inspector/ItemsEdit.h"
+#include "platform/AnsiText.h"
+#include "platform/Picture.h"
+#include "platform/Prompts.h"
+#include "platform/RecordingCanvas.h"
+#include "widget_input.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray BitmapBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs a script on the dialog Execute or ShowModal shows.
+template <typename Dialog>
+void OnDialog(ScriptedPrompts &prompts, std::function<int(Dialog &)> script)
+{
+    prompts.AnswerDialog([script](QDialog &dialog) { return script(static_cast<Dialog &>(dialog)); });
+}
+
+} // namespace
+
+TEST(PictureEditor, PreviewFitsTheBox)
+{
+    const QSize box(221, 221);
+    struct Case {
+        QSize Picture;
+        QRect Shown;
+    } cases[] = {
+        {{400, 100}, {0, 0, 221, 55}},  {{100, 400}, {0, 0, 55, 221}},   {{100, 50}, {60, 85, 100, 50}},
+        {{221, 221}, {0, 0, 221, 221}}, {{300, 300}, {0, 0, 221, 221}}, {{222, 10}, {0, 0, 221, 10}},
+        {{0, 0}, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PicturePreviewRect(c.Picture, box), c.Shown) << c.Picture.width() << "x" << c.Picture.height();
+
+    TPictureEditorDlg dialog;
+    ASSERT_TRUE(dialog.GetPicture().LoadFromBytes(BitmapBytes(400, 100)));
+    EXPECT_EQ(dialog.ImagePaintBox->size(), box);
+    RecordingCanvas canvas;
+    dialog.PaintPreview(canvas);
+    ASSERT_EQ(canvas.CallsNamed("DrawPicture").size(), 1);
+    EXPECT_EQ(canvas.CallsNamed("DrawPicture")[0].Rect, QRect(0, 0, 221, 55));
+}
+
+TEST(PictureEditor, OkCopiesTheEditedPictureBackCancelDoesNot)
+{
+    ScriptedPrompts prompts;
+    Picture original;
+    ASSERT_TRUE(original.LoadFromBytes(BitmapBytes(100, 50)));
+    TPictureEditor editor;
+    editor.SetPicture(original);
+
+    OnDialog<TPictureEditorDlg>(prompts, [](TPictureEditorDlg &dialog) {
+        EXPECT_TRUE(dialog.Save->isEnabled());
+        EXPECT_TRUE(dialog.Clear->isEnabled());
+        dialog.Clear->click();
+        EXPECT_FALSE(dialog.Save->isEnabled());
+        EXPECT_FALSE(dialog.Clear->isEnabled());
+        dialog.CancelButton->click();
+        return dialog.result();
+    });
+    EXPECT_FALSE(editor.Execute());
+    EXPECT_EQ(editor.GetPicture().Bytes(), original.Bytes());
+
+    OnDialog<TPictureEditorDlg>(prompts, [](TPictureEditorDlg &dialog) {
+        dialog.Clear->click();
+        dialog.OKButton->click();
+        return dialog.result();
+    });
+    EXPECT_TRUE(editor.Execute());
+    EXPECT_TRUE(editor.GetPicture().IsEmpty());
+
+    // An empty picture comes in with Save and Clear off.
+    OnDialog<TPictureEditorDlg>(prompts, [](TPictureEditorDlg &dialog) {
+        EXPECT_FALSE(dialog.Save->isEnabled());
+        EXPECT_FALSE(dialog.Clear->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(editor.Execute());
+    EXPECT_EQ(prompts.DialogTitles(), QList<QString>(3, "图像编辑器"));
+}
+
+TEST(PictureEditor, LoadsAndSavesFiles)
+{
+    ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    const QByteArray bytes = BitmapBytes(40, 30);
+    WriteFile(dir.filePath("p.bmp"), bytes);
+    WriteFile(dir.filePath("not.bmp"), "not a picture");
+    prompts.AnswerFileName(dir.filePath("p.bmp"));
+    prompts.AnswerFileName(dir.filePath("not.bmp"));
+    prompts.AnswerFileName(dir.filePath("copy"));
+    TPictureEditor editor;
+    OnDialog<TPictureEditorDlg>(prompts, [](TPictureEditorDlg &dialog) {
+        EXPECT_EQ(dialog.Load->text(), "打开...");
+        EXPECT_EQ(dialog.Save->text(), "保存...");
+        EXPECT_EQ(dialog.Clear->text(), "清除");
+        EXPECT_EQ(dialog.OKButton->text(), "确定");
+        EXPECT_EQ(dialog.CancelButton->text(), "取消");
+        dialog.Load->click();
+        EXPECT_TRUE(dialog.Save->isEnabled());
+        dialog.Load->click(); // no picture: the loaded one stays
+        dialog.Save->click();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(editor.Execute());
+    EXPECT_EQ(editor.GetPicture().Bytes(), bytes);
+    ASSERT_EQ(prompts.FileCalls().size(), 3);
+    EXPECT_EQ(prompts.FileCalls()[0].Title, "打开图像");
+    EXPECT_TRUE(prompts.FileCalls()[0].Filter.contains("*.jpg"));
+    EXPECT_EQ(prompts.FileCalls()[2].Title, "保存图像为");
+    EXPECT_TRUE(prompts.FileCalls()[2].Save);
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_TRUE(prompts.LastCall().Text.contains("not.bmp"));
+    EXPECT_EQ(ReadFile(dir.filePath("copy.bmp")), bytes);
+}
+
+TEST(ItemEditor, LineCountFollowsTheMemo)
+{
+    TItemEditForm form;
+    EXPECT_EQ(form.size(), QSize(430, 278));
+    EXPECT_EQ(form.Memo->geometry(), QRect(16, 28, 397, 201));
+    struct Case {
+        const char *Text;
+        const char *Count;
+    } cases[] = {{"", "0 行"}, {"a", "1 行"}, {"a\nb", "2 行"}, {"a\nb\n", "2 行"}, {"\n", "1 行"}};
+    for (const Case &c : cases) {
+        form.Memo->setPlainText(c.Text);
+        EXPECT_EQ(form.LineCount->text(), c.Count) << c.Text;
+    }
+    const QStringList captions{"打开...", "保存...", "确定", "取消", "帮助"};
+    const QList<QPushButton *> buttons{form.LoadBtn, form.SaveBtn, form.OKBtn, form.CancelBtn, form.HelpBtn};
+    for (int i = 0; i < captions.size(); ++i)
+        EXPECT_EQ(buttons[i]->text(), captions[i]);
+}
+
+TEST(ItemEditor, ShownModallyWithTheCallersLines)
+{
+    ScriptedPrompts prompts;
+    TItemEditForm form;
+    form.setWindowTitle("字符串列表编辑器");
+    form.SetLines({"一", "二"});
+    OnDialog<TItemEditForm>(prompts, [](TItemEditForm &dialog) {
+        EXPECT_EQ(dialog.LineCount->text(), "2 行");
+        dialog.Memo->appendPlainText("三");
+        dialog.OKBtn->click();
+        return dialog.result();
+    });
+    EXPECT_EQ(form.ShowModal(), QDialog::Accepted);
+    EXPECT_EQ(form.GetLines(), (QStringList{"一", "二", "三"}));
+    EXPECT_EQ(prompts.DialogTitles(), QList<QString>{"字符串列表编辑器"});
+
+    OnDialog<TItemEditForm>(prompts, [](TItemEditForm &dialog) {
+        Input::Key(dialog.Memo, Qt::Key_Escape); // Esc in the memo cancels
+        return dialog.result();
+    });
+    EXPECT_EQ(form.ShowModal(), QDialog::Rejected);
+}
+
+TEST(ItemEditor, TextFilesRoundTripWithoutLosingCharacters)
+{
+    ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("in.txt"), ToAnsi("甲\r\n乙\r\n"));
+    prompts.AnswerFileName(dir.filePath("in.txt"));
+    prompts.AnswerFileName(dir.filePath("out"));
+    prompts.AnswerFileName(dir.filePath("wide.txt"));
+    prompts.AnswerFileName(dir.filePath("wide.txt"));
+    TItemEditForm form;
+    form.LoadBtn->click();
+    EXPECT_EQ(form.GetLines(), (QStringList{"甲", "乙"}));
+    form.SaveBtn->click();
+    EXPECT_EQ(ReadFile(dir.filePath("out.TXT")), ToAnsi("甲\r\n乙\r\n"));
+    EXPECT_EQ(prompts.FileCalls()[1].InitialPath, dir.filePath("in.txt"));
+    EXPECT_EQ(prompts.FileCalls()[0].Title, "打开...");
+    EXPECT_EQ(prompts.FileCalls()[1].Title, "保存...");
+
+    // Characters code page 936 cannot hold are kept.
+    form.SetLines({"한 5", "😀"});
+    form.SaveBtn->click();
+    EXPECT_TRUE(ReadFile(dir.filePath("wide.txt")).startsWith("\xEF\xBB\xBF"));
+    form.Memo->clear();
+    form.LoadBtn->click();
+    EXPECT_EQ(form.GetLines(), (QStringList{"한 5", "😀"}));
+}
