@@ -253,7 +253,11 @@ bool TTemplateReader::LoadFromBytes(const QByteArray &data, bool refuseWhileBoun
         m_sheet.NotifyLayout(TLayoutChange::ScrollOrigin);
 
         whole = ReadHeader(work);
-        ReadChunks(work, whole);
+        // Damage in the header stops the reading there, as anywhere else:
+        // cells read against damaged columns or settings would not be the
+        // file's.
+        if (whole)
+            ReadChunks(work, whole);
         m_sheet.SetLoading(false);
 
         m_sheet.UpdatePageExtent();

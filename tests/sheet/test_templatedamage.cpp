@@ -210,6 +210,33 @@ TEST_F(TemplateDamage, HeaderCountsBeyondTheBlockStopTheHeader)
     EXPECT_EQ(prompts.CallCount(), 0);
 }
 
+TEST_F(TemplateDamage, DamageInTheHeaderStopsBeforeTheCells)
+{
+    const QByteArray body = SmallTemplateBody();
+    // A column block that claims more than the header holds, and an option
+    // count beyond the block: either way no cell chunk behind the header is
+    // read.
+    QByteArray columnDamage = body;
+    qToLittleEndian<qint32>(0x0FFFFFFF, columnDamage.data() + body.indexOf("_Col") - 4);
+    QByteArray optionDamage = body;
+    // The option count follows the last column block: its int32 length, the
+    // block, then 67 bytes of settings.
+    const int lastColumn = body.lastIndexOf("_Col") - 4;
+    const int optionCount = lastColumn + 4 + qFromLittleEndian<qint32>(body.constData() + lastColumn) + 67;
+    ASSERT_EQ(qFromLittleEndian<qint32>(body.constData() + optionCount), 4);
+    qToLittleEndian<qint32>(0x7FFFFF00, optionDamage.data() + optionCount);
+    for (const QByteArray &damaged : {columnDamage, optionDamage}) {
+        TVorGrid sheet;
+        EXPECT_FALSE(Load(damaged + "Decrypt", sheet));
+        EXPECT_EQ(sheet.GetRows(), 4);
+        EXPECT_EQ(sheet.GetCell(0, 0), nullptr);
+        EXPECT_EQ(sheet.CellByName(QStringLiteral("金额")), nullptr);
+    }
+    TVorGrid sheet;
+    EXPECT_TRUE(Load(body + "Decrypt", sheet));
+    EXPECT_EQ(sheet.CellByName(QStringLiteral("金额")), sheet.GetCell(0, 0));
+}
+
 TEST_F(TemplateDamage, HugeSizesNeverOverflowTheSheetsExtent)
 {
     OldTemplateWriter writer;
