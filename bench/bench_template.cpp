@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "stream/TemplateCodec.h"
-#include "sheet/VorGrids.h"
 #include "platform/Dpi.h"
+#include "sheet/VorGrids.h"
+#include "stream/TemplateCodec.h"
 
 namespace {
 

@@ -28,13 +28,11 @@ enum TEvaluateOrder { eoInternalFirst, eoEventFirst };
 
 // Asked for the value of a function name. Args holds ArgCount values. Done says
 // whether the handler produced Value (only heeded with eoEventFirst).
-using TOnEvaluate = std::function<void(TCalcExpression *Sender, const QString &Eval,
-                                       std::span<const Variant> Args, int ArgCount, Variant &Value,
-                                       bool &Done)>;
+using TOnEvaluate = std::function<void(TCalcExpression *Sender, const QString &Eval, std::span<const Variant> Args,
+                                       int ArgCount, Variant &Value, bool &Done)>;
 // Kept for callers that assign it; the evaluator never raises it (bare
 // identifiers are function calls without arguments).
-using TOnVariable =
-    std::function<void(TCalcExpression *Sender, const QString &Variable, Variant &Value, bool &Done)>;
+using TOnVariable = std::function<void(TCalcExpression *Sender, const QString &Variable, Variant &Value, bool &Done)>;
 
 // Parse, compile and calculation errors of the evaluator. Conversion errors of
 // the functions are the platform's EConvertError.

@@ -126,7 +126,8 @@ double CalcRound(double Value)
     const bool negative = Value < 0;
     if (whole > (negative ? 2147483648ULL : 2147483647ULL)) {
         const double held = double(units) / 10000;
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FloatToStrG(negative ? -held : held)));
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid integer value").arg(FloatToStrG(negative ? -held : held)));
     }
     // The first decimal decides, halves away from zero.
     const double magnitude = double(whole + (units % 10000 >= 5000 ? 1 : 0));
@@ -145,8 +146,9 @@ Variant CalcBinary(CalcOp Op, const Variant &Left, const Variant &Right)
             b = Variant::FromAnsi(AnsiString());
         if (a.IsText() || b.IsText())
             return Variant::FromAnsi(a.AsAnsi() + b.AsAnsi());
-        return Arithmetic(a, b, [](qint64 x, qint64 y, qint64 *r) { return __builtin_add_overflow(x, y, r); },
-                          [](double x, double y) { return x + y; });
+        return Arithmetic(
+            a, b, [](qint64 x, qint64 y, qint64 *r) { return __builtin_add_overflow(x, y, r); },
+            [](double x, double y) { return x + y; });
     }
     case CalcOp::Subtract: {
         Variant a = Left;
@@ -162,8 +164,9 @@ Variant CalcBinary(CalcOp Op, const Variant &Left, const Variant &Right)
                 return Variant::FromDouble(x - y);
             return Zero();
         }
-        return Arithmetic(a, b, [](qint64 x, qint64 y, qint64 *r) { return __builtin_sub_overflow(x, y, r); },
-                          [](double x, double y) { return x - y; });
+        return Arithmetic(
+            a, b, [](qint64 x, qint64 y, qint64 *r) { return __builtin_sub_overflow(x, y, r); },
+            [](double x, double y) { return x - y; });
     }
     case CalcOp::Multiply:
         if (Left.IsText() || Right.IsText()) {
@@ -173,8 +176,9 @@ Variant CalcBinary(CalcOp Op, const Variant &Left, const Variant &Right)
                 return Variant::FromDouble(x * y);
             return Zero();
         }
-        return Arithmetic(Left, Right, [](qint64 x, qint64 y, qint64 *r) { return __builtin_mul_overflow(x, y, r); },
-                          [](double x, double y) { return x * y; });
+        return Arithmetic(
+            Left, Right, [](qint64 x, qint64 y, qint64 *r) { return __builtin_mul_overflow(x, y, r); },
+            [](double x, double y) { return x * y; });
     case CalcOp::Divide: {
         const bool text = Left.IsText() || Right.IsText();
         double x = 0;
@@ -209,10 +213,7 @@ Variant CalcFactorial(const Variant &Operand)
 
 // ---------------------------------------------------------------------------
 
-TCalcExpression::TCalcExpression()
-    : m_info("TCalcExpression: formula evaluator with built-in and user functions")
-{
-}
+TCalcExpression::TCalcExpression() : m_info("TCalcExpression: formula evaluator with built-in and user functions") {}
 
 TCalcExpression::~TCalcExpression() = default;
 
@@ -286,8 +287,7 @@ Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double>
             Variant result;
             if (site.Param >= 0) {
                 // A parameter reads its argument whatever arguments it is given itself.
-                result = size_t(site.Param) < Params.size() ? Variant::FromDouble(Params[size_t(site.Param)])
-                                                            : Zero();
+                result = size_t(site.Param) < Params.size() ? Variant::FromDouble(Params[size_t(site.Param)]) : Zero();
             } else {
                 Dispatch(site, args, result);
             }
@@ -412,9 +412,7 @@ void TFunction::ParseHeader(const AnsiString &Line)
     const QString headerError = QStringLiteral("Function header \"%1\" is not valid.").arg(FromAnsi(header));
     QList<AnsiString> params;
     if (tokens.size() > 1) {
-        auto isParen = [&](const TExpToken &t, char c) {
-            return t.Kind == tkParenthesis && parser.FirstChar(t) == c;
-        };
+        auto isParen = [&](const TExpToken &t, char c) { return t.Kind == tkParenthesis && parser.FirstChar(t) == c; };
         if (!isParen(tokens[1], '('))
             throw ECalcError(headerError);
         bool closed = false;

@@ -429,8 +429,8 @@ const Builtin Builtins[] = {
      [](Args a) { return Variant::FromInteger(FindBytes(Text(a[0]), Text(a[1]), a.size() > 2 ? Int(a[2]) : 1)); }},
     {"SEARCH", 2,
      [](Args a) {
-         return Variant::FromInteger(FindBytes(MapCase(Text(a[0]), true), MapCase(Text(a[1]), true),
-                                               a.size() > 2 ? Int(a[2]) : 1));
+         return Variant::FromInteger(
+             FindBytes(MapCase(Text(a[0]), true), MapCase(Text(a[1]), true), a.size() > 2 ? Int(a[2]) : 1));
      }},
     {"LEFT", 2, [](Args a) { return Variant::FromAnsi(CopyBytes(Text(a[0]), 1, Int(a[1]))); }},
     {"RIGHT", 2,

@@ -280,9 +280,9 @@ private:
     const std::vector<TExpToken> &m_tokens;
     const int m_n;
 
-    std::vector<int> m_depth;      // m_depth[i]: parenthesis depth before token i (n + 1 entries)
-    std::vector<int> m_match;      // for "(": index of its ")", else -1
-    std::vector<int> m_nextLower;  // m_nextLower[i]: first j > i with m_depth[j] < m_depth[i], else -1
+    std::vector<int> m_depth;     // m_depth[i]: parenthesis depth before token i (n + 1 entries)
+    std::vector<int> m_match;     // for "(": index of its ")", else -1
+    std::vector<int> m_nextLower; // m_nextLower[i]: first j > i with m_depth[j] < m_depth[i], else -1
     int m_minDepth = 0;
     std::vector<int> m_bucketStart; // per (depth, class): start into m_bucketPos
     std::vector<int> m_bucketPos;
@@ -395,8 +395,7 @@ void TreeBuilder::BuildNode(int id, std::vector<int> &tasks)
     if (r - l < 2)
         return;
     // Enclosing parentheses: the "(" at l must close at r - 1 (or not at all).
-    while (r - l >= 2 && IsOpen(l) && IsClose(r - 1) &&
-           (m_match[size_t(l)] < 0 || m_match[size_t(l)] >= r - 1)) {
+    while (r - l >= 2 && IsOpen(l) && IsClose(r - 1) && (m_match[size_t(l)] < 0 || m_match[size_t(l)] >= r - 1)) {
         ++l;
         --r;
     }
@@ -436,8 +435,7 @@ void TreeBuilder::BuildNode(int id, std::vector<int> &tasks)
         return;
     }
 
-    if (r - l >= 4 && KindAt(l) == tkIdentifier && KindAt(l + 1) == tkParenthesis &&
-        KindAt(r - 1) == tkParenthesis) {
+    if (r - l >= 4 && KindAt(l) == tkIdentifier && KindAt(l + 1) == tkParenthesis && KindAt(r - 1) == tkParenthesis) {
         // Arguments: tokens between the second and the last, cut at commas of
         // depth 0. Should the depth fall below 0 inside (the list closed early),
         // the pieces cut before that point are built, then the error is raised.
@@ -561,8 +559,8 @@ void TreeBuilder::Emit(CalcProgram &program, const QList<AnsiString> &params) co
             continue;
         }
         if (node.Form == Shape::Call) {
-            program.Code.push_back({CalcOp::Call, AddCall(m_tokens[size_t(node.Main)], program, params),
-                                    node.ChildCount});
+            program.Code.push_back(
+                {CalcOp::Call, AddCall(m_tokens[size_t(node.Main)], program, params), node.ChildCount});
             grow(1 - node.ChildCount);
         } else {
             static const CalcOp ops[] = {CalcOp::Add,    CalcOp::Subtract, CalcOp::Multiply,

@@ -48,7 +48,6 @@ private:
     int m_pos = 0; // 0-based byte offset
 };
 
-
 // A code page 936 lead byte: the byte after it belongs to the same character.
 inline bool IsAnsiLeadByte(unsigned char c)
 {
@@ -96,8 +95,7 @@ struct CalcProgram
 };
 
 // Params: upper-cased parameter names of a user-function body (empty otherwise).
-std::shared_ptr<const CalcProgram> CompileCalcExpression(const AnsiString &Text,
-                                                         const QList<AnsiString> &Params = {});
+std::shared_ptr<const CalcProgram> CompileCalcExpression(const AnsiString &Text, const QList<AnsiString> &Params = {});
 
 struct CalcFunctionEntry
 {

@@ -3,10 +3,10 @@
 // to the cell and column record readers. Any crash, hang, leak or unbounded
 // allocation is a finding; refusals and early stops are not.
 
-#include "sheet/VorGrids.h"
 #include "platform/ByteStream.h"
 #include "platform/Dpi.h"
 #include "platform/Prompts.h"
+#include "sheet/VorGrids.h"
 
 #include <QApplication>
 

@@ -8,9 +8,8 @@ constexpr int Places = 16; // place 0 is the highest (仟 of 兆), place 15 the 
 const std::array<QString, 10> &Numerals()
 {
     static const std::array<QString, 10> numerals = {
-        QStringLiteral("零"), QStringLiteral("壹"), QStringLiteral("贰"), QStringLiteral("叁"),
-        QStringLiteral("肆"), QStringLiteral("伍"), QStringLiteral("陆"), QStringLiteral("柒"),
-        QStringLiteral("捌"), QStringLiteral("玖")};
+        QStringLiteral("零"), QStringLiteral("壹"), QStringLiteral("贰"), QStringLiteral("叁"), QStringLiteral("肆"),
+        QStringLiteral("伍"), QStringLiteral("陆"), QStringLiteral("柒"), QStringLiteral("捌"), QStringLiteral("玖")};
     return numerals;
 }
 
@@ -24,14 +23,21 @@ const std::array<QString, Places> &PlaceUnits()
     return units;
 }
 
-bool IsGroupPlace(int place) { return place % 4 == 3; } // 兆, 亿, 万, 元
+bool IsGroupPlace(int place)
+{
+    return place % 4 == 3;
+} // 兆, 亿, 万, 元
 
-const QString &Numeral(QChar digit) { return Numerals()[digit.unicode() - u'0']; }
+const QString &Numeral(QChar digit)
+{
+    return Numerals()[digit.unicode() - u'0'];
+}
 
 // The amount split the way both forms read it: the integer digits and at most the
 // first two decimals of the amount written without trailing zeros (12.5 gives
 // "12" and "5", 12.0001 gives "12" and "00", 12 gives "12" and "").
-struct AmountText {
+struct AmountText
+{
     QString Integer;
     QString Fraction;
 };
@@ -50,7 +56,8 @@ AmountText SplitAbsolute(qint64 value)
     return text;
 }
 
-struct PlaceTexts {
+struct PlaceTexts
+{
     std::array<QString, Places> N;
     std::array<QString, Places> U;
 };
@@ -145,6 +152,12 @@ QString Convert(Currency amount, QString (*form)(const AmountText &))
 }
 } // namespace
 
-QString CurrencyToChineseShort(Currency amount) { return Convert(amount, ShortForm); }
+QString CurrencyToChineseShort(Currency amount)
+{
+    return Convert(amount, ShortForm);
+}
 
-QString CurrencyToChineseLong(Currency amount) { return Convert(amount, LongForm); }
+QString CurrencyToChineseLong(Currency amount)
+{
+    return Convert(amount, LongForm);
+}

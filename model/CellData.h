@@ -150,9 +150,6 @@ public:
 
     // Empties the set; the values stay but are no longer consulted.
     void Clear() { AssignedAttrs = 0; }
-    bool IsAssigned(int attr) const
-    {
-        return attr >= 0 && attr < 64 && ((AssignedAttrs >> attr) & 1u) != 0;
-    }
+    bool IsAssigned(int attr) const { return attr >= 0 && attr < 64 && ((AssignedAttrs >> attr) & 1u) != 0; }
     void Assign(int attr) { AssignedAttrs |= quint64(1) << (attr & 63); }
 };

@@ -3,11 +3,7 @@
 #include "model/SheetModel.h"
 #include "platform/Picture.h"
 
-
-
-TCellInfo::TCellInfo(TSheetModel *sheet, int row, int col) : m_model(sheet), m_row(row), m_col(col)
-{
-}
+TCellInfo::TCellInfo(TSheetModel *sheet, int row, int col) : m_model(sheet), m_row(row), m_col(col) {}
 
 TCellInfo::~TCellInfo()
 {
@@ -241,7 +237,10 @@ void TCellInfo::SetGraphic(const Picture &picture)
         struct Rehook
         {
             TCellInfo *Cell;
-            ~Rehook() { Cell->m_graphic->OnChange = [cell = Cell] { cell->PictureChanged(); }; }
+            ~Rehook()
+            {
+                Cell->m_graphic->OnChange = [cell = Cell] { cell->PictureChanged(); };
+            }
         } rehook{this};
         own.Assign(picture);
     }

@@ -194,61 +194,108 @@ public:
     // --- more plain accessors (CellInfo_Accessors.cpp). Without a style
     // record each answers its column's value of the same name; the margins,
     // ComboItemHeight and the span values are clamped to the record's ranges.
-    bool GetAutoHeight() const;                 void SetAutoHeight(bool value);
-    TColor GetBiasColor() const;                void SetBiasColor(TColor value);
-    TBiasDirection GetBiasDirection() const;    void SetBiasDirection(TBiasDirection value);
-    TPenStyle GetBiasStyle() const;             void SetBiasStyle(TPenStyle value);
-    int GetBiasWidth() const;                   void SetBiasWidth(int value); // 0..3; negative ignored
-    TBrushStyle GetBrushStyle() const;          void SetBrushStyle(TBrushStyle value);
-    int GetComboItemHeight() const;             void SetComboItemHeight(int pixels);
-    TCursor GetCursor() const;                  void SetCursor(TCursor value);
-    bool GetDirectInput() const;                void SetDirectInput(bool value);
-    bool GetFixCell() const;                    void SetFixCell(bool value);
-    int GetFontAngle() const;                   void SetFontAngle(int degrees);
-    TAlignment GetGraphicHorAlign() const;      void SetGraphicHorAlign(TAlignment value);
-    TVerAlignment GetGraphicVerAlign() const;   void SetGraphicVerAlign(TVerAlignment value);
-    int GetGraphicLMargin() const;              void SetGraphicLMargin(int pixels);
-    int GetGraphicTMargin() const;              void SetGraphicTMargin(int pixels);
-    int GetGraphicRMargin() const;              void SetGraphicRMargin(int pixels);
-    int GetGraphicBMargin() const;              void SetGraphicBMargin(int pixels);
-    QString GetHint() const;                    void SetHint(const QString &value);
-    int GetImageIndex() const;                  void SetImageIndex(int value);
-    long double GetIncrement() const;           void SetIncrement(long double value);
-    int GetMaxLength() const;                   void SetMaxLength(int value); // negative ignored
-    quint8 GetPasswordChar() const;             void SetPasswordChar(quint8 value);
-    bool GetPrintable() const;                  void SetPrintable(bool value);
-    bool GetPrintCurrencyLine() const;          void SetPrintCurrencyLine(bool value);
-    bool GetShrinkToFit() const;                void SetShrinkToFit(bool value);
-    bool GetStretch() const;                    void SetStretch(bool value);
-    bool GetStretchFine() const;                void SetStretchFine(bool value);
-    int GetTextLMargin() const;                 void SetTextLMargin(int pixels);
-    int GetTextTMargin() const;                 void SetTextTMargin(int pixels);
-    int GetTextRMargin() const;                 void SetTextRMargin(int pixels);
-    int GetTextBMargin() const;                 void SetTextBMargin(int pixels);
-    bool GetThousandSept() const;               void SetThousandSept(bool value);
-    bool GetTileGraphic() const;                void SetTileGraphic(bool value);
-    bool GetTransparent() const;                void SetTransparent(bool value);
-    TColor GetTransparentColor() const;         void SetTransparentColor(TColor value);
-    bool GetTrimZero() const;                   void SetTrimZero(bool value);
-    QString GetValueChecked() const;            void SetValueChecked(const QString &value);
-    QString GetValueUnChecked() const;          void SetValueUnChecked(const QString &value);
-    TVerAlignment GetVerAlignment() const;      void SetVerAlignment(TVerAlignment value);
-    bool GetVerticalText() const;               void SetVerticalText(bool value);
-    int GetVerticalTextSpace() const;           void SetVerticalTextSpace(int pixels);
+    bool GetAutoHeight() const;
+    void SetAutoHeight(bool value);
+    TColor GetBiasColor() const;
+    void SetBiasColor(TColor value);
+    TBiasDirection GetBiasDirection() const;
+    void SetBiasDirection(TBiasDirection value);
+    TPenStyle GetBiasStyle() const;
+    void SetBiasStyle(TPenStyle value);
+    int GetBiasWidth() const;
+    void SetBiasWidth(int value); // 0..3; negative ignored
+    TBrushStyle GetBrushStyle() const;
+    void SetBrushStyle(TBrushStyle value);
+    int GetComboItemHeight() const;
+    void SetComboItemHeight(int pixels);
+    TCursor GetCursor() const;
+    void SetCursor(TCursor value);
+    bool GetDirectInput() const;
+    void SetDirectInput(bool value);
+    bool GetFixCell() const;
+    void SetFixCell(bool value);
+    int GetFontAngle() const;
+    void SetFontAngle(int degrees);
+    TAlignment GetGraphicHorAlign() const;
+    void SetGraphicHorAlign(TAlignment value);
+    TVerAlignment GetGraphicVerAlign() const;
+    void SetGraphicVerAlign(TVerAlignment value);
+    int GetGraphicLMargin() const;
+    void SetGraphicLMargin(int pixels);
+    int GetGraphicTMargin() const;
+    void SetGraphicTMargin(int pixels);
+    int GetGraphicRMargin() const;
+    void SetGraphicRMargin(int pixels);
+    int GetGraphicBMargin() const;
+    void SetGraphicBMargin(int pixels);
+    QString GetHint() const;
+    void SetHint(const QString &value);
+    int GetImageIndex() const;
+    void SetImageIndex(int value);
+    long double GetIncrement() const;
+    void SetIncrement(long double value);
+    int GetMaxLength() const;
+    void SetMaxLength(int value); // negative ignored
+    quint8 GetPasswordChar() const;
+    void SetPasswordChar(quint8 value);
+    bool GetPrintable() const;
+    void SetPrintable(bool value);
+    bool GetPrintCurrencyLine() const;
+    void SetPrintCurrencyLine(bool value);
+    bool GetShrinkToFit() const;
+    void SetShrinkToFit(bool value);
+    bool GetStretch() const;
+    void SetStretch(bool value);
+    bool GetStretchFine() const;
+    void SetStretchFine(bool value);
+    int GetTextLMargin() const;
+    void SetTextLMargin(int pixels);
+    int GetTextTMargin() const;
+    void SetTextTMargin(int pixels);
+    int GetTextRMargin() const;
+    void SetTextRMargin(int pixels);
+    int GetTextBMargin() const;
+    void SetTextBMargin(int pixels);
+    bool GetThousandSept() const;
+    void SetThousandSept(bool value);
+    bool GetTileGraphic() const;
+    void SetTileGraphic(bool value);
+    bool GetTransparent() const;
+    void SetTransparent(bool value);
+    TColor GetTransparentColor() const;
+    void SetTransparentColor(TColor value);
+    bool GetTrimZero() const;
+    void SetTrimZero(bool value);
+    QString GetValueChecked() const;
+    void SetValueChecked(const QString &value);
+    QString GetValueUnChecked() const;
+    void SetValueUnChecked(const QString &value);
+    TVerAlignment GetVerAlignment() const;
+    void SetVerAlignment(TVerAlignment value);
+    bool GetVerticalText() const;
+    void SetVerticalText(bool value);
+    int GetVerticalTextSpace() const;
+    void SetVerticalTextSpace(int pixels);
     // -1 (the sheet's normal order) without a style record.
-    int GetTabNextRow() const;                  void SetTabNextRow(int row);
-    int GetTabNextCol() const;                  void SetTabNextCol(int col);
+    int GetTabNextRow() const;
+    void SetTabNextRow(int row);
+    int GetTabNextCol() const;
+    void SetTabNextCol(int col);
 
     // --- accessors that convert the text or write through to bound data
     // (CellInfo_Conversions.cpp)
     void SetValueType(TValueType value);
-    int GetDigits() const;                      void SetDigits(int value); // 0..255
-    QString GetMask() const;                    void SetMask(const QString &value);
-    bool GetChecked() const;                    void SetChecked(bool value);
+    int GetDigits() const;
+    void SetDigits(int value); // 0..255
+    QString GetMask() const;
+    void SetMask(const QString &value);
+    bool GetChecked() const;
+    void SetChecked(bool value);
     void SetItemIndex(int value);
     void SetLeftText(const QString &value);
     void SetRightText(const QString &value);
-    bool GetCtl3D() const;                      void SetCtl3D(bool value);
+    bool GetCtl3D() const;
+    void SetCtl3D(bool value);
 
     // --- merge span (CellInfo_Merge.cpp); 1 / -1 / True without a record
     int GetRows() const { return m_style ? m_style->Rows : 1; }
@@ -297,30 +344,50 @@ public:
     int IndexLeft(int index) const;
     // Lines: True without a style record. The top and bottom getters follow
     // the grouping rules of a grouped sheet; the Raw forms answer the stored bits.
-    bool GetLeftLine() const;                   void SetLeftLine(bool value);
-    bool GetTopLine() const;                    void SetTopLine(bool value);
-    bool GetRightLine() const;                  void SetRightLine(bool value);
-    bool GetBottomLine() const;                 void SetBottomLine(bool value);
+    bool GetLeftLine() const;
+    void SetLeftLine(bool value);
+    bool GetTopLine() const;
+    void SetTopLine(bool value);
+    bool GetRightLine() const;
+    void SetRightLine(bool value);
+    bool GetBottomLine() const;
+    void SetBottomLine(bool value);
     bool GetTopLineRaw() const;
     bool GetBottomLineRaw() const;
     // Frames: off, width 1, black, psSolid without a style record. Widths are
     // clamped to 1..3.
-    bool GetLeftFrame() const;                  void SetLeftFrame(bool value);
-    bool GetTopFrame() const;                   void SetTopFrame(bool value);
-    bool GetRightFrame() const;                 void SetRightFrame(bool value);
-    bool GetBottomFrame() const;                void SetBottomFrame(bool value);
-    int GetLeftFrameWidth() const;              void SetLeftFrameWidth(int value);
-    int GetTopFrameWidth() const;               void SetTopFrameWidth(int value);
-    int GetRightFrameWidth() const;             void SetRightFrameWidth(int value);
-    int GetBottomFrameWidth() const;            void SetBottomFrameWidth(int value);
-    TColor GetLeftFrameColor() const;           void SetLeftFrameColor(TColor value);
-    TColor GetTopFrameColor() const;            void SetTopFrameColor(TColor value);
-    TColor GetRightFrameColor() const;          void SetRightFrameColor(TColor value);
-    TColor GetBottomFrameColor() const;         void SetBottomFrameColor(TColor value);
-    TPenStyle GetLeftFrameStyle() const;        void SetLeftFrameStyle(TPenStyle value);
-    TPenStyle GetTopFrameStyle() const;         void SetTopFrameStyle(TPenStyle value);
-    TPenStyle GetRightFrameStyle() const;       void SetRightFrameStyle(TPenStyle value);
-    TPenStyle GetBottomFrameStyle() const;      void SetBottomFrameStyle(TPenStyle value);
+    bool GetLeftFrame() const;
+    void SetLeftFrame(bool value);
+    bool GetTopFrame() const;
+    void SetTopFrame(bool value);
+    bool GetRightFrame() const;
+    void SetRightFrame(bool value);
+    bool GetBottomFrame() const;
+    void SetBottomFrame(bool value);
+    int GetLeftFrameWidth() const;
+    void SetLeftFrameWidth(int value);
+    int GetTopFrameWidth() const;
+    void SetTopFrameWidth(int value);
+    int GetRightFrameWidth() const;
+    void SetRightFrameWidth(int value);
+    int GetBottomFrameWidth() const;
+    void SetBottomFrameWidth(int value);
+    TColor GetLeftFrameColor() const;
+    void SetLeftFrameColor(TColor value);
+    TColor GetTopFrameColor() const;
+    void SetTopFrameColor(TColor value);
+    TColor GetRightFrameColor() const;
+    void SetRightFrameColor(TColor value);
+    TColor GetBottomFrameColor() const;
+    void SetBottomFrameColor(TColor value);
+    TPenStyle GetLeftFrameStyle() const;
+    void SetLeftFrameStyle(TPenStyle value);
+    TPenStyle GetTopFrameStyle() const;
+    void SetTopFrameStyle(TPenStyle value);
+    TPenStyle GetRightFrameStyle() const;
+    void SetRightFrameStyle(TPenStyle value);
+    TPenStyle GetBottomFrameStyle() const;
+    void SetBottomFrameStyle(TPenStyle value);
     // After a thick outer frame was thinned or removed (a table-edge mark is
     // set): asks the sheet to repaint the strip outside the table on that side,
     // the cells along it and this span's neighbours, and clears the marks.
@@ -348,7 +415,8 @@ private:
     }
     bool ChangeFlag(quint32 flag, bool current, bool value, TRepaint repaint)
     {
-        return ChangeValue(current, value, [&](TCellRec &rec) { rec.SetFlag(flag, value); }, repaint);
+        return ChangeValue(
+            current, value, [&](TCellRec &rec) { rec.SetFlag(flag, value); }, repaint);
     }
 
     void FontChanged();

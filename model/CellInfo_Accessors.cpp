@@ -130,8 +130,8 @@ bool TCellInfo::GetPrintable() const
 
 void TCellInfo::SetPrintable(bool value)
 {
-    ChangeValue(GetPrintable(), value, [&](TCellRec &rec) { rec.SetStyleFlag(csPrintable, value); },
-                TRepaint::No);
+    ChangeValue(
+        GetPrintable(), value, [&](TCellRec &rec) { rec.SetStyleFlag(csPrintable, value); }, TRepaint::No);
 }
 
 bool TCellInfo::GetPrintCurrencyLine() const
@@ -141,8 +141,9 @@ bool TCellInfo::GetPrintCurrencyLine() const
 
 void TCellInfo::SetPrintCurrencyLine(bool value)
 {
-    ChangeValue(GetPrintCurrencyLine(), value,
-                [&](TCellRec &rec) { rec.SetStyleFlag(csPrintCurrencyLine, value); }, TRepaint::No);
+    ChangeValue(
+        GetPrintCurrencyLine(), value, [&](TCellRec &rec) { rec.SetStyleFlag(csPrintCurrencyLine, value); },
+        TRepaint::No);
 }
 
 bool TCellInfo::GetShrinkToFit() const
@@ -152,8 +153,8 @@ bool TCellInfo::GetShrinkToFit() const
 
 void TCellInfo::SetShrinkToFit(bool value)
 {
-    ChangeValue(GetShrinkToFit(), value, [&](TCellRec &rec) { rec.SetStyleFlag(csShrinkToFit, value); },
-                TRepaint::Yes);
+    ChangeValue(
+        GetShrinkToFit(), value, [&](TCellRec &rec) { rec.SetStyleFlag(csShrinkToFit, value); }, TRepaint::Yes);
 }
 
 bool TCellInfo::GetTrimZero() const
@@ -163,8 +164,8 @@ bool TCellInfo::GetTrimZero() const
 
 void TCellInfo::SetTrimZero(bool value)
 {
-    ChangeValue(GetTrimZero(), value, [&](TCellRec &rec) { rec.SetStyleFlag(csTrimZero, value); },
-                TRepaint::Yes);
+    ChangeValue(
+        GetTrimZero(), value, [&](TCellRec &rec) { rec.SetStyleFlag(csTrimZero, value); }, TRepaint::Yes);
 }
 
 // --- small fields of the packed words
@@ -176,8 +177,8 @@ TVerAlignment TCellInfo::GetVerAlignment() const
 
 void TCellInfo::SetVerAlignment(TVerAlignment value)
 {
-    ChangeValue(GetVerAlignment(), value, [&](TCellRec &rec) { rec.SetFormat(fmVerAlignment, value); },
-                TRepaint::Yes);
+    ChangeValue(
+        GetVerAlignment(), value, [&](TCellRec &rec) { rec.SetFormat(fmVerAlignment, value); }, TRepaint::Yes);
 }
 
 TAlignment TCellInfo::GetGraphicHorAlign() const
@@ -187,8 +188,8 @@ TAlignment TCellInfo::GetGraphicHorAlign() const
 
 void TCellInfo::SetGraphicHorAlign(TAlignment value)
 {
-    ChangeValue(GetGraphicHorAlign(), value, [&](TCellRec &rec) { rec.SetFormat(fmGraphicHorAlign, value); },
-                TRepaint::Yes);
+    ChangeValue(
+        GetGraphicHorAlign(), value, [&](TCellRec &rec) { rec.SetFormat(fmGraphicHorAlign, value); }, TRepaint::Yes);
 }
 
 TVerAlignment TCellInfo::GetGraphicVerAlign() const
@@ -198,8 +199,8 @@ TVerAlignment TCellInfo::GetGraphicVerAlign() const
 
 void TCellInfo::SetGraphicVerAlign(TVerAlignment value)
 {
-    ChangeValue(GetGraphicVerAlign(), value, [&](TCellRec &rec) { rec.SetFormat(fmGraphicVerAlign, value); },
-                TRepaint::Yes);
+    ChangeValue(
+        GetGraphicVerAlign(), value, [&](TCellRec &rec) { rec.SetFormat(fmGraphicVerAlign, value); }, TRepaint::Yes);
 }
 
 TBiasDirection TCellInfo::GetBiasDirection() const
@@ -209,8 +210,8 @@ TBiasDirection TCellInfo::GetBiasDirection() const
 
 void TCellInfo::SetBiasDirection(TBiasDirection value)
 {
-    ChangeValue(GetBiasDirection(), value, [&](TCellRec &rec) { rec.SetStyle(stBiasDirection, value); },
-                TRepaint::Yes);
+    ChangeValue(
+        GetBiasDirection(), value, [&](TCellRec &rec) { rec.SetStyle(stBiasDirection, value); }, TRepaint::Yes);
 }
 
 TPenStyle TCellInfo::GetBiasStyle() const
@@ -220,7 +221,8 @@ TPenStyle TCellInfo::GetBiasStyle() const
 
 void TCellInfo::SetBiasStyle(TPenStyle value)
 {
-    ChangeValue(GetBiasStyle(), value, [&](TCellRec &rec) { rec.SetStyle(stBiasStyle, value); }, TRepaint::Yes);
+    ChangeValue(
+        GetBiasStyle(), value, [&](TCellRec &rec) { rec.SetStyle(stBiasStyle, value); }, TRepaint::Yes);
 }
 
 TBrushStyle TCellInfo::GetBrushStyle() const
@@ -230,8 +232,8 @@ TBrushStyle TCellInfo::GetBrushStyle() const
 
 void TCellInfo::SetBrushStyle(TBrushStyle value)
 {
-    ChangeValue(GetBrushStyle(), value, [&](TCellRec &rec) { rec.SetStyle(stBrushStyle, value); },
-                TRepaint::Yes);
+    ChangeValue(
+        GetBrushStyle(), value, [&](TCellRec &rec) { rec.SetStyle(stBrushStyle, value); }, TRepaint::Yes);
 }
 
 // --- numbers and colours
@@ -243,7 +245,8 @@ TColor TCellInfo::GetBiasColor() const
 
 void TCellInfo::SetBiasColor(TColor value)
 {
-    ChangeValue(GetBiasColor(), value, [&](TCellRec &rec) { rec.BiasColor = value; }, TRepaint::Yes);
+    ChangeValue(
+        GetBiasColor(), value, [&](TCellRec &rec) { rec.BiasColor = value; }, TRepaint::Yes);
 }
 
 int TCellInfo::GetBiasWidth() const
@@ -256,7 +259,8 @@ void TCellInfo::SetBiasWidth(int value)
     if (value < 0)
         return;
     value = qMin(value, 3);
-    ChangeValue(GetBiasWidth(), value, [&](TCellRec &rec) { rec.BiasWidth = quint8(value); }, TRepaint::Yes);
+    ChangeValue(
+        GetBiasWidth(), value, [&](TCellRec &rec) { rec.BiasWidth = quint8(value); }, TRepaint::Yes);
 }
 
 int TCellInfo::GetComboItemHeight() const
@@ -267,8 +271,8 @@ int TCellInfo::GetComboItemHeight() const
 void TCellInfo::SetComboItemHeight(int pixels)
 {
     const int value = ToUInt16(pixels);
-    ChangeValue(GetComboItemHeight(), value, [&](TCellRec &rec) { rec.ComboItemHeight = quint16(value); },
-                TRepaint::No);
+    ChangeValue(
+        GetComboItemHeight(), value, [&](TCellRec &rec) { rec.ComboItemHeight = quint16(value); }, TRepaint::No);
 }
 
 TCursor TCellInfo::GetCursor() const
@@ -278,7 +282,8 @@ TCursor TCellInfo::GetCursor() const
 
 void TCellInfo::SetCursor(TCursor value)
 {
-    ChangeValue(GetCursor(), value, [&](TCellRec &rec) { rec.Cursor = value; }, TRepaint::No);
+    ChangeValue(
+        GetCursor(), value, [&](TCellRec &rec) { rec.Cursor = value; }, TRepaint::No);
 }
 
 int TCellInfo::GetFontAngle() const
@@ -288,7 +293,8 @@ int TCellInfo::GetFontAngle() const
 
 void TCellInfo::SetFontAngle(int degrees)
 {
-    ChangeValue(GetFontAngle(), degrees, [&](TCellRec &rec) { rec.FontAngle = degrees; }, TRepaint::Yes);
+    ChangeValue(
+        GetFontAngle(), degrees, [&](TCellRec &rec) { rec.FontAngle = degrees; }, TRepaint::Yes);
 }
 
 int TCellInfo::GetImageIndex() const
@@ -300,7 +306,8 @@ void TCellInfo::SetImageIndex(int value)
 {
     // The index shows only through the sheet's image list, which the sheet
     // does not have yet: as for the column, no repaint.
-    ChangeValue(GetImageIndex(), value, [&](TCellRec &rec) { rec.ImageIndex = value; }, TRepaint::No);
+    ChangeValue(
+        GetImageIndex(), value, [&](TCellRec &rec) { rec.ImageIndex = value; }, TRepaint::No);
 }
 
 long double TCellInfo::GetIncrement() const
@@ -310,7 +317,8 @@ long double TCellInfo::GetIncrement() const
 
 void TCellInfo::SetIncrement(long double value)
 {
-    ChangeValue(GetIncrement(), value, [&](TCellRec &rec) { rec.Increment = value; }, TRepaint::No);
+    ChangeValue(
+        GetIncrement(), value, [&](TCellRec &rec) { rec.Increment = value; }, TRepaint::No);
 }
 
 int TCellInfo::GetMaxLength() const
@@ -322,7 +330,8 @@ void TCellInfo::SetMaxLength(int value)
 {
     if (value < 0)
         return;
-    ChangeValue(GetMaxLength(), value, [&](TCellRec &rec) { rec.MaxLength = value; }, TRepaint::No);
+    ChangeValue(
+        GetMaxLength(), value, [&](TCellRec &rec) { rec.MaxLength = value; }, TRepaint::No);
 }
 
 quint8 TCellInfo::GetPasswordChar() const
@@ -332,7 +341,8 @@ quint8 TCellInfo::GetPasswordChar() const
 
 void TCellInfo::SetPasswordChar(quint8 value)
 {
-    ChangeValue(GetPasswordChar(), value, [&](TCellRec &rec) { rec.PasswordChar = value; }, TRepaint::Yes);
+    ChangeValue(
+        GetPasswordChar(), value, [&](TCellRec &rec) { rec.PasswordChar = value; }, TRepaint::Yes);
 }
 
 TColor TCellInfo::GetTransparentColor() const
@@ -342,8 +352,9 @@ TColor TCellInfo::GetTransparentColor() const
 
 void TCellInfo::SetTransparentColor(TColor value)
 {
-    ChangeValue(GetTransparentColor(), value, [&](TCellRec &rec) { rec.TransparentColor = value; },
-                HasVisibleGraphic() ? TRepaint::Yes : TRepaint::No);
+    ChangeValue(
+        GetTransparentColor(), value, [&](TCellRec &rec) { rec.TransparentColor = value; },
+        HasVisibleGraphic() ? TRepaint::Yes : TRepaint::No);
 }
 
 int TCellInfo::GetVerticalTextSpace() const
@@ -353,8 +364,8 @@ int TCellInfo::GetVerticalTextSpace() const
 
 void TCellInfo::SetVerticalTextSpace(int pixels)
 {
-    ChangeValue(GetVerticalTextSpace(), pixels, [&](TCellRec &rec) { rec.VerticalTextSpace = pixels; },
-                TRepaint::Yes);
+    ChangeValue(
+        GetVerticalTextSpace(), pixels, [&](TCellRec &rec) { rec.VerticalTextSpace = pixels; }, TRepaint::Yes);
 }
 
 // --- margins (pixels)
@@ -367,7 +378,8 @@ int TCellInfo::GetTextLMargin() const
 void TCellInfo::SetTextLMargin(int pixels)
 {
     const int value = ToUInt16(pixels);
-    ChangeValue(GetTextLMargin(), value, [&](TCellRec &rec) { rec.TextLMargin = quint16(value); }, TRepaint::Yes);
+    ChangeValue(
+        GetTextLMargin(), value, [&](TCellRec &rec) { rec.TextLMargin = quint16(value); }, TRepaint::Yes);
 }
 
 int TCellInfo::GetTextTMargin() const
@@ -378,7 +390,8 @@ int TCellInfo::GetTextTMargin() const
 void TCellInfo::SetTextTMargin(int pixels)
 {
     const int value = ToUInt16(pixels);
-    ChangeValue(GetTextTMargin(), value, [&](TCellRec &rec) { rec.TextTMargin = quint16(value); }, TRepaint::Yes);
+    ChangeValue(
+        GetTextTMargin(), value, [&](TCellRec &rec) { rec.TextTMargin = quint16(value); }, TRepaint::Yes);
 }
 
 int TCellInfo::GetTextRMargin() const
@@ -389,7 +402,8 @@ int TCellInfo::GetTextRMargin() const
 void TCellInfo::SetTextRMargin(int pixels)
 {
     const int value = ToUInt16(pixels);
-    ChangeValue(GetTextRMargin(), value, [&](TCellRec &rec) { rec.TextRMargin = quint16(value); }, TRepaint::Yes);
+    ChangeValue(
+        GetTextRMargin(), value, [&](TCellRec &rec) { rec.TextRMargin = quint16(value); }, TRepaint::Yes);
 }
 
 int TCellInfo::GetTextBMargin() const
@@ -400,7 +414,8 @@ int TCellInfo::GetTextBMargin() const
 void TCellInfo::SetTextBMargin(int pixels)
 {
     const int value = ToUInt16(pixels);
-    ChangeValue(GetTextBMargin(), value, [&](TCellRec &rec) { rec.TextBMargin = quint16(value); }, TRepaint::Yes);
+    ChangeValue(
+        GetTextBMargin(), value, [&](TCellRec &rec) { rec.TextBMargin = quint16(value); }, TRepaint::Yes);
 }
 
 int TCellInfo::GetGraphicLMargin() const
@@ -411,8 +426,8 @@ int TCellInfo::GetGraphicLMargin() const
 void TCellInfo::SetGraphicLMargin(int pixels)
 {
     const int value = ToUInt16(pixels);
-    ChangeValue(GetGraphicLMargin(), value, [&](TCellRec &rec) { rec.GraphicLMargin = quint16(value); },
-                TRepaint::Yes);
+    ChangeValue(
+        GetGraphicLMargin(), value, [&](TCellRec &rec) { rec.GraphicLMargin = quint16(value); }, TRepaint::Yes);
 }
 
 int TCellInfo::GetGraphicTMargin() const
@@ -423,8 +438,8 @@ int TCellInfo::GetGraphicTMargin() const
 void TCellInfo::SetGraphicTMargin(int pixels)
 {
     const int value = ToUInt16(pixels);
-    ChangeValue(GetGraphicTMargin(), value, [&](TCellRec &rec) { rec.GraphicTMargin = quint16(value); },
-                TRepaint::Yes);
+    ChangeValue(
+        GetGraphicTMargin(), value, [&](TCellRec &rec) { rec.GraphicTMargin = quint16(value); }, TRepaint::Yes);
 }
 
 int TCellInfo::GetGraphicRMargin() const
@@ -435,8 +450,8 @@ int TCellInfo::GetGraphicRMargin() const
 void TCellInfo::SetGraphicRMargin(int pixels)
 {
     const int value = ToUInt16(pixels);
-    ChangeValue(GetGraphicRMargin(), value, [&](TCellRec &rec) { rec.GraphicRMargin = quint16(value); },
-                TRepaint::Yes);
+    ChangeValue(
+        GetGraphicRMargin(), value, [&](TCellRec &rec) { rec.GraphicRMargin = quint16(value); }, TRepaint::Yes);
 }
 
 int TCellInfo::GetGraphicBMargin() const
@@ -447,8 +462,8 @@ int TCellInfo::GetGraphicBMargin() const
 void TCellInfo::SetGraphicBMargin(int pixels)
 {
     const int value = ToUInt16(pixels);
-    ChangeValue(GetGraphicBMargin(), value, [&](TCellRec &rec) { rec.GraphicBMargin = quint16(value); },
-                TRepaint::Yes);
+    ChangeValue(
+        GetGraphicBMargin(), value, [&](TCellRec &rec) { rec.GraphicBMargin = quint16(value); }, TRepaint::Yes);
 }
 
 // --- texts
@@ -461,8 +476,9 @@ QString TCellInfo::GetHint() const
 void TCellInfo::SetHint(const QString &value)
 {
     // The comment shows only as the hint symbol in the cell's corner.
-    ChangeValue(GetHint(), value, [&](TCellRec &rec) { rec.Hint = value; },
-                m_model->HasOption(vgoShowHintSymbol) ? TRepaint::Yes : TRepaint::No);
+    ChangeValue(
+        GetHint(), value, [&](TCellRec &rec) { rec.Hint = value; },
+        m_model->HasOption(vgoShowHintSymbol) ? TRepaint::Yes : TRepaint::No);
 }
 
 QString TCellInfo::GetValueChecked() const
@@ -472,7 +488,8 @@ QString TCellInfo::GetValueChecked() const
 
 void TCellInfo::SetValueChecked(const QString &value)
 {
-    ChangeValue(GetValueChecked(), value, [&](TCellRec &rec) { rec.ValueChecked = value; }, TRepaint::Yes);
+    ChangeValue(
+        GetValueChecked(), value, [&](TCellRec &rec) { rec.ValueChecked = value; }, TRepaint::Yes);
 }
 
 QString TCellInfo::GetValueUnChecked() const
@@ -482,7 +499,8 @@ QString TCellInfo::GetValueUnChecked() const
 
 void TCellInfo::SetValueUnChecked(const QString &value)
 {
-    ChangeValue(GetValueUnChecked(), value, [&](TCellRec &rec) { rec.ValueUnChecked = value; }, TRepaint::Yes);
+    ChangeValue(
+        GetValueUnChecked(), value, [&](TCellRec &rec) { rec.ValueUnChecked = value; }, TRepaint::Yes);
 }
 
 // --- tab order (constant fallback)
@@ -494,7 +512,8 @@ int TCellInfo::GetTabNextRow() const
 
 void TCellInfo::SetTabNextRow(int row)
 {
-    ChangeValue(GetTabNextRow(), row, [&](TCellRec &rec) { rec.TabNextRow = row; }, TRepaint::No);
+    ChangeValue(
+        GetTabNextRow(), row, [&](TCellRec &rec) { rec.TabNextRow = row; }, TRepaint::No);
 }
 
 int TCellInfo::GetTabNextCol() const
@@ -504,5 +523,6 @@ int TCellInfo::GetTabNextCol() const
 
 void TCellInfo::SetTabNextCol(int col)
 {
-    ChangeValue(GetTabNextCol(), col, [&](TCellRec &rec) { rec.TabNextCol = col; }, TRepaint::No);
+    ChangeValue(
+        GetTabNextCol(), col, [&](TCellRec &rec) { rec.TabNextCol = col; }, TRepaint::No);
 }

@@ -9,8 +9,8 @@ namespace {
 // merges, its own name and the sheet's temporary marks.
 void RestorePlace(const TCellRec &old, TCellRec &target)
 {
-    constexpr quint32 kept = cfShown | cfMergeMark | cfLeftEdgeMark | cfTopEdgeMark |
-                             cfRightEdgeMark | cfBottomEdgeMark;
+    constexpr quint32 kept =
+        cfShown | cfMergeMark | cfLeftEdgeMark | cfTopEdgeMark | cfRightEdgeMark | cfBottomEdgeMark;
     target.CellFlags = (target.CellFlags & ~kept) | (old.CellFlags & kept);
     target.Rows = old.Rows;
     target.Cols = old.Cols;
@@ -25,10 +25,9 @@ void RestorePlace(const TCellRec &old, TCellRec &target)
 void CopyStyleKeepingPlace(const TCellRec &source, TCellRec &target)
 {
     constexpr quint32 kept = cfShown | cfMergeMark | cfLeftEdgeMark | cfTopEdgeMark | cfRightEdgeMark |
-                             cfBottomEdgeMark | cfLeftLine | cfTopLine | cfRightLine | cfBottomLine |
-                             cfLeftFrame | cfTopFrame | cfRightFrame | cfBottomFrame;
-    constexpr quint32 keptFormat =
-        fmTopFrameStyle.Mask() | fmLeftFrameStyle.Mask() | fmRightFrameStyle.Mask();
+                             cfBottomEdgeMark | cfLeftLine | cfTopLine | cfRightLine | cfBottomLine | cfLeftFrame |
+                             cfTopFrame | cfRightFrame | cfBottomFrame;
+    constexpr quint32 keptFormat = fmTopFrameStyle.Mask() | fmLeftFrameStyle.Mask() | fmRightFrameStyle.Mask();
     constexpr quint32 keptStyle = stBottomFrameStyle.Mask() | csNumericResult;
     const TCellRec old = target;
     target = source;

@@ -22,7 +22,7 @@ void TCellInfo::SetName(const QString &newName)
         if (auto *holder = static_cast<TCellInfo *>(names.Find(key))) {
             if (!m_loading) {
                 m_model->GridMessageBox(QString::fromUtf16(CellNameExists).arg(newName),
-                                       QString::fromUtf16(PromptCaption), MB_OK | MB_ICONINFORMATION);
+                                        QString::fromUtf16(PromptCaption), MB_OK | MB_ICONINFORMATION);
                 return;
             }
             // A record being read takes the name over; the old holder gives it

@@ -44,14 +44,13 @@ TValueType TCellInfo::GetValueType() const
 
 TAlignment TCellInfo::GetHorAlignment() const
 {
-    return m_style ? TAlignment(m_style->Format(fmHorAlignment))
-                   : m_model->DefaultHorAlignment(m_row, m_col);
+    return m_style ? TAlignment(m_style->Format(fmHorAlignment)) : m_model->DefaultHorAlignment(m_row, m_col);
 }
 
 void TCellInfo::SetHorAlignment(TAlignment value)
 {
-    ChangeValue(GetHorAlignment(), value,
-                [&](TCellRec &rec) { rec.SetFormat(fmHorAlignment, value); }, TRepaint::Yes);
+    ChangeValue(
+        GetHorAlignment(), value, [&](TCellRec &rec) { rec.SetFormat(fmHorAlignment, value); }, TRepaint::Yes);
 }
 
 TColor TCellInfo::GetBackColor() const
@@ -61,7 +60,8 @@ TColor TCellInfo::GetBackColor() const
 
 void TCellInfo::SetBackColor(TColor value)
 {
-    ChangeValue(GetBackColor(), value, [&](TCellRec &rec) { rec.BackColor = value; }, TRepaint::Yes);
+    ChangeValue(
+        GetBackColor(), value, [&](TCellRec &rec) { rec.BackColor = value; }, TRepaint::Yes);
 }
 
 bool TCellInfo::GetWordWrap() const
@@ -94,12 +94,14 @@ QString TCellInfo::GetTag() const
 
 void TCellInfo::SetTag(const QString &value)
 {
-    ChangeValue(GetTag(), value, [&](TCellRec &rec) { rec.Tag = value; }, TRepaint::No);
+    ChangeValue(
+        GetTag(), value, [&](TCellRec &rec) { rec.Tag = value; }, TRepaint::No);
 }
 
 void TCellInfo::SetFieldName(const QString &value)
 {
-    ChangeValue(GetFieldName(), value, [&](TCellRec &rec) { rec.FieldName = value; }, TRepaint::Yes);
+    ChangeValue(
+        GetFieldName(), value, [&](TCellRec &rec) { rec.FieldName = value; }, TRepaint::Yes);
 }
 
 int TCellInfo::GetItemIndex() const

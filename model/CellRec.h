@@ -24,10 +24,7 @@ struct TBitField
 
     constexpr quint32 Mask() const { return ((1u << Width) - 1u) << Shift; }
     constexpr quint32 Get(quint32 word) const { return (word & Mask()) >> Shift; }
-    constexpr quint32 With(quint32 word, quint32 value) const
-    {
-        return (word & ~Mask()) | ((value << Shift) & Mask());
-    }
+    constexpr quint32 With(quint32 word, quint32 value) const { return (word & ~Mask()) | ((value << Shift) & Mask()); }
 };
 
 // CellFlags bits. Bits 4, 5, 6, 22 and 31 carry nothing.
@@ -91,10 +88,10 @@ enum TCellStyleFlag : quint32 {
 // All pixel values are screen pixels.
 struct TCellRec
 {
-    quint32 CellFlags = 0;  // TCellFlag bits
-    quint32 CellFormat = 0; // fm* fields
-    quint32 CellStyle = 0;  // st* fields and TCellStyleFlag bits
-    quint8 PasswordChar = 0; // ANSI character; 0 = none
+    quint32 CellFlags = 0;     // TCellFlag bits
+    quint32 CellFormat = 0;    // fm* fields
+    quint32 CellStyle = 0;     // st* fields and TCellStyleFlag bits
+    quint8 PasswordChar = 0;   // ANSI character; 0 = none
     quint8 LeftFrameWidth = 0; // 1..3 when written through the setters
     quint8 BottomFrameWidth = 0;
     quint8 RightFrameWidth = 0;
@@ -123,8 +120,8 @@ struct TCellRec
     quint16 GraphicTMargin = 0;
     quint16 GraphicRMargin = 0;
     quint16 GraphicBMargin = 0;
-    qint32 ItemIndex = 0;  // -1 = none
-    qint32 ImageIndex = 0; // -1 = none
+    qint32 ItemIndex = 0;      // -1 = none
+    qint32 ImageIndex = 0;     // -1 = none
     long double Increment = 0; // spin step; stored as an 80-bit extended value
     Variant Value;             // formula result
     QString LeftText;
@@ -144,10 +141,7 @@ struct TCellRec
     bool Flag(quint32 flag) const { return (CellFlags & flag) != 0; }
     void SetFlag(quint32 flag, bool on) { CellFlags = on ? (CellFlags | flag) : (CellFlags & ~flag); }
     bool StyleFlag(quint32 flag) const { return (CellStyle & flag) != 0; }
-    void SetStyleFlag(quint32 flag, bool on)
-    {
-        CellStyle = on ? (CellStyle | flag) : (CellStyle & ~flag);
-    }
+    void SetStyleFlag(quint32 flag, bool on) { CellStyle = on ? (CellStyle | flag) : (CellStyle & ~flag); }
     quint32 Format(TBitField field) const { return field.Get(CellFormat); }
     void SetFormat(TBitField field, quint32 value) { CellFormat = field.With(CellFormat, value); }
     quint32 Style(TBitField field) const { return field.Get(CellStyle); }

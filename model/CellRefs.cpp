@@ -6,8 +6,14 @@
 #include "platform/NumberText.h"
 
 namespace {
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Character-wise upper case: every UTF-16 unit maps to one unit, so positions
 // found in the upper-cased text are positions in the original.
@@ -40,7 +46,10 @@ AnsiString ColumnLetters(int column)
     return result;
 }
 
-QString ColumnLettersW(int column) { return QString::fromLatin1(ColumnLetters(column)); }
+QString ColumnLettersW(int column)
+{
+    return QString::fromLatin1(ColumnLetters(column));
+}
 
 int ColumnIndex(const AnsiString &letters)
 {
@@ -201,7 +210,8 @@ bool FormulaPieceCell(const QList<TFormulaPiece> &pieces, qsizetype index, int &
     if (index < 0 || index >= pieces.size() || pieces[index].Kind != TFormulaPiece::Operand)
         return false;
     const qsizetype next = index + 1;
-    if (next < pieces.size() && pieces[next].Kind == TFormulaPiece::Separator && pieces[next].Text == QLatin1String("("))
+    if (next < pieces.size() && pieces[next].Kind == TFormulaPiece::Separator &&
+        pieces[next].Text == QLatin1String("("))
         return false;
     const AnsiString text = TrimBlanks(pieces[index].Text).toLatin1();
     // Letters and digits only, so Latin-1 loses nothing that could name a cell.
@@ -247,7 +257,10 @@ int WidePosFromNoCase(const QString &needle, const QString &text, int start)
     return WidePosFrom(UpperCharwise(needle), UpperCharwise(text), start);
 }
 
-int CharPos(char ch, const AnsiString &text) { return int(text.indexOf(ch)) + 1; }
+int CharPos(char ch, const AnsiString &text)
+{
+    return int(text.indexOf(ch)) + 1;
+}
 
 int FindCharForward(const QString &text, const QByteArray &chars, int start)
 {
@@ -275,7 +288,10 @@ int FindCharBackward(const QString &text, const QByteArray &chars, int start)
     return 0;
 }
 
-int CharOrStar(int code) { return code < 256 ? code : '*'; }
+int CharOrStar(int code)
+{
+    return code < 256 ? code : '*';
+}
 
 AnsiString StripCommasA(const AnsiString &text)
 {

@@ -14,10 +14,10 @@ namespace {
 
 // Digits, months and days written with Chinese numerals; index = the number.
 const char16_t *const ChineseDateNumerals[32] = {
-    u"○", u"一", u"二", u"三", u"四", u"五", u"六", u"七", u"八", u"九", u"十",
-    u"十一", u"十二", u"十三", u"十四", u"十五", u"十六", u"十七", u"十八", u"十九", u"二十",
-    u"二十一", u"二十二", u"二十三", u"二十四", u"二十五", u"二十六", u"二十七", u"二十八", u"二十九",
-    u"三十", u"三十一"};
+    u"○",      u"一",     u"二",     u"三",     u"四",     u"五",     u"六",     u"七",
+    u"八",     u"九",     u"十",     u"十一",   u"十二",   u"十三",   u"十四",   u"十五",
+    u"十六",   u"十七",   u"十八",   u"十九",   u"二十",   u"二十一", u"二十二", u"二十三",
+    u"二十四", u"二十五", u"二十六", u"二十七", u"二十八", u"二十九", u"三十",   u"三十一"};
 
 QString Numeral(int n)
 {
@@ -175,8 +175,7 @@ void TSheetModel::FormatCellText(TCellInfo *cell, QString &text, const TCellData
     FormatByValueType(attrs, text);
 }
 
-void TSheetModel::FormatListCellText(int row, int col, const TCellData *data, QString &text,
-                                        const TVorColumn *column)
+void TSheetModel::FormatListCellText(int row, int col, const TCellData *data, QString &text, const TVorColumn *column)
 {
     if (!column)
         column = GetColumn(col);
@@ -241,9 +240,9 @@ void TSheetModel::GetCellTextAt(int row, int col, QString &text)
     TCellInfo *cell = GetCell(row, col);
     if (!cell) {
         // A Boolean detail field shows a check mark instead of text.
-        const bool checkMark = m_dataSeam->IsDetailDataCell(row, col) &&
-                               (m_dataSeam->ColumnFieldKind(col) == TDataFieldKind::Boolean ||
-                                column->GetValueChecked() != column->GetValueUnChecked());
+        const bool checkMark =
+            m_dataSeam->IsDetailDataCell(row, col) && (m_dataSeam->ColumnFieldKind(col) == TDataFieldKind::Boolean ||
+                                                       column->GetValueChecked() != column->GetValueUnChecked());
         if (!checkMark) {
             if (!m_dataSeam->MasterFieldText(row, col, text)) {
                 text.clear();

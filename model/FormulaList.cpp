@@ -62,8 +62,8 @@ int Moved(int position, int by)
 // Count; a single reference into them becomes #REF!; a range keeps what is left
 // of it: an end inside the deleted block moves to the nearest row (column) of
 // the range that remains, and a range that lies wholly inside becomes #REF!.
-QString ShiftReference(const QList<TFormulaPiece> &pieces, const std::vector<TPieceCell> &cells,
-                       qsizetype first, qsizetype last, const TShiftRule &rule)
+QString ShiftReference(const QList<TFormulaPiece> &pieces, const std::vector<TPieceCell> &cells, qsizetype first,
+                       qsizetype last, const TShiftRule &rule)
 {
     const bool deleting = rule.Kind == TReferenceShift::RowsDeleted || rule.Kind == TReferenceShift::ColsDeleted;
     const bool alongRows = rule.Kind == TReferenceShift::RowsInserted || rule.Kind == TReferenceShift::RowsDeleted;
@@ -187,9 +187,8 @@ TCalcExpression &TFormulaList::Expression()
     if (!m_expression) {
         m_expression = std::make_unique<TCalcExpression>();
         // The sender stays the evaluator.
-        m_expression->OnEvaluate = [this](TCalcExpression *sender, const QString &eval,
-                                          std::span<const Variant> args, int argCount, Variant &value,
-                                          bool &done) {
+        m_expression->OnEvaluate = [this](TCalcExpression *sender, const QString &eval, std::span<const Variant> args,
+                                          int argCount, Variant &value, bool &done) {
             done = false;
             if (const TOnEvaluate &handler = m_sheet.Events().OnEvaluate)
                 handler(sender, eval, args, argCount, value, done);

@@ -27,7 +27,6 @@ namespace {
 const QString EmptyValueMarker = QStringLiteral("\\*_*\\");
 const QString CircularReference = QStringLiteral("循环引用");
 
-
 bool IsAsciiAlnum(QChar c)
 {
     const char16_t u = c.unicode();
@@ -97,10 +96,10 @@ struct TRewrite
 {
     enum TOutcome { Ready, Abandoned, NeedsCells };
     TOutcome Outcome = Ready;
-    QString Line;               // Ready: the evaluator's line
-    bool Numeric = true;        // Ready: NumericResult once evaluated
+    QString Line;                       // Ready: the evaluator's line
+    bool Numeric = true;                // Ready: NumericResult once evaluated
     bool ZeroWithoutEvaluation = false; // Ready: an empty call "()": the value is 0
-    QList<TCellInfo *> Needs;   // NeedsCells: formula cells to evaluate first
+    QList<TCellInfo *> Needs;           // NeedsCells: formula cells to evaluate first
 };
 
 // Rewrites one formula. A referenced formula cell that the pass has not

@@ -94,16 +94,14 @@ constexpr TVorGridOptions WithOption(TVorGridOptions options, TVorGridOption opt
 }
 
 // Inclusive on all four sides; Top == -1 means "no range".
-struct TGridRange {
+struct TGridRange
+{
     qint32 Top = -1;
     qint32 Left = -1;
     qint32 Bottom = -1;
     qint32 Right = -1;
 
     bool IsEmpty() const { return Top < 0; }
-    bool Contains(int row, int col) const
-    {
-        return row >= Top && row <= Bottom && col >= Left && col <= Right;
-    }
+    bool Contains(int row, int col) const { return row >= Top && row <= Bottom && col >= Left && col <= Right; }
     bool operator==(const TGridRange &) const = default;
 };

@@ -107,4 +107,3 @@ bool TSheetModel::CellTopLine(int row, int col)
     }
     return line;
 }
-

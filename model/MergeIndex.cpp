@@ -66,8 +66,7 @@ void TMergeIndex::SplitAt(TAxisKind axis, int start, int count)
         const int width = span;
         if (width <= 1)
             continue;
-        const bool affected =
-            (pos <= start && start <= pos + width - 1) || (pos <= end - 1 && end <= pos + width);
+        const bool affected = (pos <= start && start <= pos + width - 1) || (pos <= end - 1 && end <= pos + width);
         if (!affected)
             continue;
         int freshPos = -1;

@@ -74,8 +74,7 @@ int NextPrimeSize(int n)
 }
 
 TNameList::TNameList(int size, THashFunc hash, TFreeValue freeValue)
-    : m_freeValue(std::move(freeValue)), m_hash(hash ? hash : NameHash),
-      m_slots(std::make_unique<TSlotList>())
+    : m_freeValue(std::move(freeValue)), m_hash(hash ? hash : NameHash), m_slots(std::make_unique<TSlotList>())
 {
     m_slots->SetCount(NextPrimeSize(size));
 }

@@ -25,10 +25,7 @@ public:
 
     // nil outside 0..Count-1.
     T *GetItem(int index) { return index >= 0 && index < m_count ? &m_data[index] : nullptr; }
-    const T *GetItem(int index) const
-    {
-        return index >= 0 && index < m_count ? &m_data[index] : nullptr;
-    }
+    const T *GetItem(int index) const { return index >= 0 && index < m_count ? &m_data[index] : nullptr; }
 
     // Ignored when equal or above MaxCount; a shrink below Count drops the
     // records past the new end.

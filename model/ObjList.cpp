@@ -121,8 +121,7 @@ void TObjList::DeleteRange(int index, int count)
         Error(IndexError, index);
     if (qint64(index) + count > m_count)
         Error(IndexError, int(qMin<qint64>(qint64(index) + count - 1, INT_MAX)));
-    std::memmove(&m_list[index], &m_list[index + count],
-                 sizeof(void *) * size_t(m_count - index - count));
+    std::memmove(&m_list[index], &m_list[index + count], sizeof(void *) * size_t(m_count - index - count));
     m_count -= count;
 }
 

@@ -18,20 +18,19 @@ using TTextEvent = std::function<void(TCustomVorGrid *sender, int row, int col, 
 using TChangeEvent = std::function<void(TCustomVorGrid *sender, int index)>;
 using TSizeChangeEvent = std::function<void(TCustomVorGrid *sender, int index, bool &canChange)>;
 using TSaveProgressEvent = std::function<void(TCustomVorGrid *sender, int count, int pos)>;
-using TOnCompareFunc = std::function<void(TCustomVorGrid *sender, int col, const QString &data1,
-                                          const QString &data2, int &result)>;
+using TOnCompareFunc =
+    std::function<void(TCustomVorGrid *sender, int col, const QString &data1, const QString &data2, int &result)>;
 using TFilterEvent = std::function<void(TCustomVorGrid *sender, bool &canFilter)>;
 using TNotifyEvent = std::function<void(TCustomVorGrid *sender)>;
 using TDrawCellColorEvent = std::function<void(TCustomVorGrid *sender, int row, int col, TColor &color)>;
-using TGetAlignmentEvent = std::function<void(TCustomVorGrid *sender, int row, int col,
-                                              TAlignment &horzAlign, TVerAlignment &vertAlign)>;
+using TGetAlignmentEvent =
+    std::function<void(TCustomVorGrid *sender, int row, int col, TAlignment &horzAlign, TVerAlignment &vertAlign)>;
 using TGetReadOnlyEvent = std::function<void(TCustomVorGrid *sender, int row, int col, bool &readOnly)>;
 using TGetCellDataEvent = std::function<void(TCustomVorGrid *sender, int row, int col, TCellData &data)>;
 using TRowTitleEvent = std::function<void(TCustomVorGrid *sender, int row)>;
 using TColumnTitleEvent = std::function<void(TCustomVorGrid *sender, int col)>;
 using TGetPageBreakEvent = std::function<void(TCustomVorGrid *sender, int row, bool &toBreak)>;
-using TImportCellEvent = std::function<void(TCustomVorGrid *sender, int row, int col, QString &value,
-                                            bool &handled)>;
+using TImportCellEvent = std::function<void(TCustomVorGrid *sender, int row, int col, QString &value, bool &handled)>;
 using TExportCellEvent = std::function<void(TCustomVorGrid *sender, int row, int col, bool &isString)>;
 
 // The sheet's published events. They live with the model because cells,

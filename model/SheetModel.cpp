@@ -23,9 +23,8 @@ constexpr int CellTextRichEditPoolLimit = 3;
 } // namespace
 
 TSheetModel::TSheetModel()
-    : m_cellNames(std::make_unique<TNameList>(100)), m_columnNames(std::make_unique<TNameList>(100)),
-      m_merges(*this), m_formulas(*this), m_backGround(std::make_unique<Picture>()),
-      m_dataSeam(std::make_unique<TGridDataSeam>())
+    : m_cellNames(std::make_unique<TNameList>(100)), m_columnNames(std::make_unique<TNameList>(100)), m_merges(*this),
+      m_formulas(*this), m_backGround(std::make_unique<Picture>()), m_dataSeam(std::make_unique<TGridDataSeam>())
 {
     // Member initialisers hold every default that needs no computation; what
     // follows builds the 6 x 6 invoice sheet from them.
@@ -213,8 +212,8 @@ void TSheetModel::SetRowRecord(int row, const TGridRow &record)
     line.Visible = record.Visible;
     line.Units = record.PhyHeight;
     line.SavedUnits = record.SavedPhyHeight;
-    m_rowInfo[size_t(row)] = TRowInfo{record.RecordNo, record.Kind, record.Level, record.Expanded,
-                                      record.GroupEndLevel};
+    m_rowInfo[size_t(row)] =
+        TRowInfo{record.RecordNo, record.Kind, record.Level, record.Expanded, record.GroupEndLevel};
 }
 
 TRowInfo *TSheetModel::GetRowInfo(int row)

@@ -133,10 +133,7 @@ public:
     bool IsInvalidCol(int col) const { return m_rows < 1 || m_cols < 1 || col < 0 || col > m_cols - 1; }
     bool IsInvalidCell(int row, int col) const { return IsInvalidRow(row) || IsInvalidCol(col); }
     // Cell-list index of a position; -1 outside the sheet.
-    int CellIndex(int row, int col) const
-    {
-        return IsInvalidCell(row, col) ? -1 : int(qint64(row) * m_cols + col);
-    }
+    int CellIndex(int row, int col) const { return IsInvalidCell(row, col) ? -1 : int(qint64(row) * m_cols + col); }
 
     // --- cells, columns and rows
     const TCellList &GetCellList() const { return m_cells; }
@@ -530,8 +527,7 @@ public:
     void FormatCellText(TCellInfo *cell, QString &text, const TCellData *data = nullptr);
     // The same for a position without a cell object, its attributes taken
     // from column (the sheet's column col when nil).
-    void FormatListCellText(int row, int col, const TCellData *data, QString &text,
-                            const TVorColumn *column = nullptr);
+    void FormatListCellText(int row, int col, const TCellData *data, QString &text, const TVorColumn *column = nullptr);
     // The text an in-place editor starts from: the "," of a grouped number
     // removed.
     void StripThousandSeparators(TCellInfo *cell, QString &text);

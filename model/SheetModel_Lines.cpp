@@ -417,8 +417,8 @@ void TSheetModel::InsertLines(TAxisKind axis, int at, int count, bool copyFormat
         // inserted).
         CopyLineFormats(axis, at > 0 ? at - 1 : at + 1, at, count);
     }
-    m_formulas.ShiftReferences(rows ? TReferenceShift::RowsInserted : TReferenceShift::ColsInserted, at, count,
-                               false, true);
+    m_formulas.ShiftReferences(rows ? TReferenceShift::RowsInserted : TReferenceShift::ColsInserted, at, count, false,
+                               true);
     if (rows)
         InvalidateFromRow(at - 1);
     else

@@ -15,7 +15,6 @@ constexpr int InvoiceMargin = 30;
 constexpr int InvoiceSpace = 10;
 } // namespace
 
-
 // --- grid type
 
 void TSheetModel::SetGridType(TGridType value)
@@ -148,7 +147,6 @@ void TSheetModel::SetFixColCount(int value)
     NotifyLayout(TLayoutChange::Extent);
     InvalidateGrid();
 }
-
 
 // --- colours and currency look
 

@@ -7,14 +7,38 @@
 // Screen pixels and the sheet's unit. Heights and top/bottom margins use the
 // vertical resolution, widths and left/right margins the horizontal one.
 
-int TSheetModel::MMToPixelsX(double mm) const { return MMToScreenPxX(mm); }
-int TSheetModel::MMToPixelsY(double mm) const { return MMToScreenPxY(mm); }
-int TSheetModel::InchToPixelsX(double inches) const { return InchToScreenPxX(inches); }
-int TSheetModel::InchToPixelsY(double inches) const { return InchToScreenPxY(inches); }
-double TSheetModel::PixelsToMMX(int pixels) const { return ScreenPxToMMX(pixels); }
-double TSheetModel::PixelsToMMY(int pixels) const { return ScreenPxToMMY(pixels); }
-double TSheetModel::PixelsToInchX(int pixels) const { return ScreenPxToInchX(pixels); }
-double TSheetModel::PixelsToInchY(int pixels) const { return ScreenPxToInchY(pixels); }
+int TSheetModel::MMToPixelsX(double mm) const
+{
+    return MMToScreenPxX(mm);
+}
+int TSheetModel::MMToPixelsY(double mm) const
+{
+    return MMToScreenPxY(mm);
+}
+int TSheetModel::InchToPixelsX(double inches) const
+{
+    return InchToScreenPxX(inches);
+}
+int TSheetModel::InchToPixelsY(double inches) const
+{
+    return InchToScreenPxY(inches);
+}
+double TSheetModel::PixelsToMMX(int pixels) const
+{
+    return ScreenPxToMMX(pixels);
+}
+double TSheetModel::PixelsToMMY(int pixels) const
+{
+    return ScreenPxToMMY(pixels);
+}
+double TSheetModel::PixelsToInchX(int pixels) const
+{
+    return ScreenPxToInchX(pixels);
+}
+double TSheetModel::PixelsToInchY(int pixels) const
+{
+    return ScreenPxToInchY(pixels);
+}
 
 double TSheetModel::PixelsToUnitsX(int pixels) const
 {
@@ -91,9 +115,9 @@ void TSheetModel::SetUnitType(TUnitType value)
         for (int i = 0; i < axis->Count(); ++i) {
             TAxisLine &line = axis->RawLine(i);
             line.Units = vertical ? PixelsToUnitsY(line.Size) : PixelsToUnitsX(line.Size);
-            line.SavedUnits = line.Visible ? line.Units
-                                           : (vertical ? PixelsToUnitsY(line.StoredSize)
-                                                       : PixelsToUnitsX(line.StoredSize));
+            line.SavedUnits = line.Visible
+                                  ? line.Units
+                                  : (vertical ? PixelsToUnitsY(line.StoredSize) : PixelsToUnitsX(line.StoredSize));
         }
     }
     m_leftMarginUnits = PixelsToUnitsX(m_leftMargin);

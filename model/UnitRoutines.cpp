@@ -62,8 +62,8 @@ bool KeyFitsType(char16_t key, TValueType valueType, bool emptyText)
 constexpr double MillisecondsPerDay = 86400000.0;
 } // namespace
 
-void FilterKeyForValueType(const QString &text, int selStart, int selLength, QChar &key,
-                           TValueType valueType, int digits)
+void FilterKeyForValueType(const QString &text, int selStart, int selLength, QChar &key, TValueType valueType,
+                           int digits)
 {
     const char16_t k = key.unicode();
     if (k < 32 || (k == u'=' && text.isEmpty()) || valueType == vtString || valueType == vtChineseDate)
@@ -128,7 +128,10 @@ QString MakeTempFileNameExt(const QString &prefix, const QString &extension)
     return MakeTempFileNameAt(prefix, extension, NowDayNumber());
 }
 
-QString MakeTempFileName() { return MakeTempFileNameExt(QStringLiteral("Vorlix"), QStringLiteral(".tmp")); }
+QString MakeTempFileName()
+{
+    return MakeTempFileNameExt(QStringLiteral("Vorlix"), QStringLiteral(".tmp"));
+}
 
 void StreamToClipboard(ByteStream &stream, const QString &format)
 {
@@ -152,7 +155,10 @@ void ClipboardToStream(ByteStream &stream, const QString &format)
         stream.WriteBuffer(bytes.constData(), bytes.size());
 }
 
-QString ClipboardText() { return Clipboard::Text(); }
+QString ClipboardText()
+{
+    return Clipboard::Text();
+}
 
 bool PtNearRect(const QRect &rect, const QPoint &point)
 {
@@ -182,7 +188,10 @@ quint32 BitClear(quint32 value, int bit)
     return bit >= 0 && bit < 32 ? value & ~(quint32(1) << bit) : value;
 }
 
-bool BitTest(quint32 value, int bit) { return bit >= 0 && bit < 32 && ((value >> bit) & 1u); }
+bool BitTest(quint32 value, int bit)
+{
+    return bit >= 0 && bit < 32 && ((value >> bit) & 1u);
+}
 
 bool BitArrayTest(std::span<const quint32> words, int bit)
 {

@@ -29,8 +29,8 @@ void InitGridUnit();
 // type: sets key to QChar(0) then. selStart is the caret (0-based), digits the
 // allowed number of decimals (0 = unlimited). Control keys (below 32) always pass;
 // an "=" typed at the start begins a formula and passes for every type.
-void FilterKeyForValueType(const QString &text, int selStart, int selLength, QChar &key,
-                           TValueType valueType, int digits);
+void FilterKeyForValueType(const QString &text, int selStart, int selLength, QChar &key, TValueType valueType,
+                           int digits);
 
 // A new, empty file in the temporary folder, created exclusively so that no
 // other caller (or process) can be handed the same name:
@@ -54,8 +54,14 @@ void ClipboardToStream(ByteStream &stream, const QString &format);
 // The clipboard's text, empty when it has none.
 QString ClipboardText();
 
-inline int IntMin(int a, int b) { return a < b ? a : b; }
-inline int IntMax(int a, int b) { return a > b ? a : b; }
+inline int IntMin(int a, int b)
+{
+    return a < b ? a : b;
+}
+inline int IntMax(int a, int b)
+{
+    return a > b ? a : b;
+}
 
 // Whether the point lies in the rectangle grown by one pixel on every side
 // (right and bottom edges exclusive, as QRect's left + width and top + height).

@@ -4,7 +4,6 @@
 #include "platform/Picture.h"
 #include "platform/Prompts.h"
 
-
 namespace {
 const char16_t *const ColumnNameExists = u"名为 %1 的列已经存在";
 const char16_t *const PromptCaption = u"提示";
@@ -139,14 +138,12 @@ void TVorColumn::SetVerAlignment(TVerAlignment value)
 
 void TVorColumn::SetGraphicHorAlign(TAlignment value)
 {
-    SetBracketed(m_defaults.GraphicHorAlign, value,
-                 [&](TCellRec &rec) { rec.SetFormat(fmGraphicHorAlign, value); });
+    SetBracketed(m_defaults.GraphicHorAlign, value, [&](TCellRec &rec) { rec.SetFormat(fmGraphicHorAlign, value); });
 }
 
 void TVorColumn::SetGraphicVerAlign(TVerAlignment value)
 {
-    SetBracketed(m_defaults.GraphicVerAlign, value,
-                 [&](TCellRec &rec) { rec.SetFormat(fmGraphicVerAlign, value); });
+    SetBracketed(m_defaults.GraphicVerAlign, value, [&](TCellRec &rec) { rec.SetFormat(fmGraphicVerAlign, value); });
 }
 
 void TVorColumn::SetValueType(TValueType value)
@@ -166,8 +163,7 @@ void TVorColumn::SetBiasColor(TColor value)
 
 void TVorColumn::SetBiasDirection(TBiasDirection value)
 {
-    SetBracketed(m_defaults.BiasDirection, value,
-                 [&](TCellRec &rec) { rec.SetStyle(stBiasDirection, value); });
+    SetBracketed(m_defaults.BiasDirection, value, [&](TCellRec &rec) { rec.SetStyle(stBiasDirection, value); });
 }
 
 void TVorColumn::SetBiasStyle(TPenStyle value)
@@ -244,8 +240,7 @@ void TVorColumn::SetTrimZero(bool value)
 
 void TVorColumn::SetShrinkToFit(bool value)
 {
-    SetBracketed(m_defaults.ShrinkToFit, value,
-                 [&](TCellRec &rec) { rec.SetStyleFlag(csShrinkToFit, value); });
+    SetBracketed(m_defaults.ShrinkToFit, value, [&](TCellRec &rec) { rec.SetStyleFlag(csShrinkToFit, value); });
 }
 
 void TVorColumn::SetFontAngle(int degrees)
@@ -354,8 +349,7 @@ void TVorColumn::SetPrintable(bool value)
 
 void TVorColumn::SetPrintCurrencyLine(bool value)
 {
-    SetQuiet(m_defaults.PrintCurrencyLine, value,
-             [&](TCellRec &rec) { rec.SetStyleFlag(csPrintCurrencyLine, value); });
+    SetQuiet(m_defaults.PrintCurrencyLine, value, [&](TCellRec &rec) { rec.SetStyleFlag(csPrintCurrencyLine, value); });
 }
 
 void TVorColumn::SetTag(const QString &value)
@@ -452,7 +446,7 @@ void TVorColumn::SetName(const QString &name)
         if (auto *holder = static_cast<TVorColumn *>(names.Find(key))) {
             if (!m_model->GetLoading()) {
                 m_model->GridMessageBox(QString::fromUtf16(ColumnNameExists).arg(name),
-                                       QString::fromUtf16(PromptCaption), MB_OK | MB_ICONINFORMATION);
+                                        QString::fromUtf16(PromptCaption), MB_OK | MB_ICONINFORMATION);
                 return;
             }
             // While a template is read the later column takes the name over;
@@ -515,12 +509,30 @@ const TAxisLine &TVorColumn::SizeLine() const
     return m_model->ColAxis().Line(m_index);
 }
 
-int TVorColumn::GetWidth() const { return SizeLine().Size; }
-double TVorColumn::GetPhyWidth() const { return SizeLine().Units; }
-int TVorColumn::GetStoredWidth() const { return SizeLine().StoredSize; }
-double TVorColumn::GetSavedPhyWidth() const { return SizeLine().SavedUnits; }
-int TVorColumn::GetRightEdge() const { return m_model->ColAxis().Edge(m_index); }
-bool TVorColumn::GetVisible() const { return SizeLine().Visible; }
+int TVorColumn::GetWidth() const
+{
+    return SizeLine().Size;
+}
+double TVorColumn::GetPhyWidth() const
+{
+    return SizeLine().Units;
+}
+int TVorColumn::GetStoredWidth() const
+{
+    return SizeLine().StoredSize;
+}
+double TVorColumn::GetSavedPhyWidth() const
+{
+    return SizeLine().SavedUnits;
+}
+int TVorColumn::GetRightEdge() const
+{
+    return m_model->ColAxis().Edge(m_index);
+}
+bool TVorColumn::GetVisible() const
+{
+    return SizeLine().Visible;
+}
 
 void TVorColumn::SetSizes(int width, int storedWidth, double phyWidth, double savedPhyWidth, bool visible)
 {
@@ -589,4 +601,3 @@ void TVorColumn::RebindField()
     const TGridDataSeam &seam = m_model->DataSeam();
     m_fieldBound = seam.HasActiveDataSet() && seam.HasField(m_fieldName);
 }
-

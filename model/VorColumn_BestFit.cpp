@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "model/TextHelpers.h"
 #include "model/SheetModel.h"
+#include "model/TextHelpers.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasTypes.h"
 
@@ -100,10 +100,10 @@ void TVorColumn::BestFitWidth()
 
         TFitAttrs attrs;
         if (cell) {
-            attrs = {cell->GetVerticalText(), cell->GetFontAngle(), cell->GetTextLMargin(), cell->GetTextRMargin(),
-                     cell->GetWordWrap(), cell->GetAutoHeight(), cell->GetValueType()};
+            attrs = {cell->GetVerticalText(), cell->GetFontAngle(),  cell->GetTextLMargin(), cell->GetTextRMargin(),
+                     cell->GetWordWrap(),     cell->GetAutoHeight(), cell->GetValueType()};
         } else {
-            attrs = {m_defaults.VerticalText, m_defaults.FontAngle, m_defaults.TextLMargin, m_defaults.TextRMargin,
+            attrs = {m_defaults.VerticalText, m_defaults.FontAngle,  m_defaults.TextLMargin, m_defaults.TextRMargin,
                      m_defaults.WordWrap,     m_defaults.AutoHeight, m_defaults.ValueType};
         }
         if (data.IsAssigned(cdVerticalText))

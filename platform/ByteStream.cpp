@@ -46,14 +46,38 @@ void WriteLE(ByteStream &stream, T value)
 }
 } // namespace
 
-quint8 ByteStream::ReadUInt8() { return ReadLE<quint8>(*this); }
-qint8 ByteStream::ReadInt8() { return ReadLE<qint8>(*this); }
-qint16 ByteStream::ReadInt16() { return ReadLE<qint16>(*this); }
-quint16 ByteStream::ReadUInt16() { return ReadLE<quint16>(*this); }
-qint32 ByteStream::ReadInt32() { return ReadLE<qint32>(*this); }
-quint32 ByteStream::ReadUInt32() { return ReadLE<quint32>(*this); }
-qint64 ByteStream::ReadInt64() { return ReadLE<qint64>(*this); }
-bool ByteStream::ReadBool() { return ReadUInt8() != 0; }
+quint8 ByteStream::ReadUInt8()
+{
+    return ReadLE<quint8>(*this);
+}
+qint8 ByteStream::ReadInt8()
+{
+    return ReadLE<qint8>(*this);
+}
+qint16 ByteStream::ReadInt16()
+{
+    return ReadLE<qint16>(*this);
+}
+quint16 ByteStream::ReadUInt16()
+{
+    return ReadLE<quint16>(*this);
+}
+qint32 ByteStream::ReadInt32()
+{
+    return ReadLE<qint32>(*this);
+}
+quint32 ByteStream::ReadUInt32()
+{
+    return ReadLE<quint32>(*this);
+}
+qint64 ByteStream::ReadInt64()
+{
+    return ReadLE<qint64>(*this);
+}
+bool ByteStream::ReadBool()
+{
+    return ReadUInt8() != 0;
+}
 
 double ByteStream::ReadDouble()
 {
@@ -79,14 +103,38 @@ QByteArray ByteStream::ReadBytes(qint64 count)
     return bytes;
 }
 
-void ByteStream::WriteUInt8(quint8 value) { WriteLE(*this, value); }
-void ByteStream::WriteInt8(qint8 value) { WriteLE(*this, value); }
-void ByteStream::WriteInt16(qint16 value) { WriteLE(*this, value); }
-void ByteStream::WriteUInt16(quint16 value) { WriteLE(*this, value); }
-void ByteStream::WriteInt32(qint32 value) { WriteLE(*this, value); }
-void ByteStream::WriteUInt32(quint32 value) { WriteLE(*this, value); }
-void ByteStream::WriteInt64(qint64 value) { WriteLE(*this, value); }
-void ByteStream::WriteBool(bool value) { WriteUInt8(value ? 1 : 0); }
+void ByteStream::WriteUInt8(quint8 value)
+{
+    WriteLE(*this, value);
+}
+void ByteStream::WriteInt8(qint8 value)
+{
+    WriteLE(*this, value);
+}
+void ByteStream::WriteInt16(qint16 value)
+{
+    WriteLE(*this, value);
+}
+void ByteStream::WriteUInt16(quint16 value)
+{
+    WriteLE(*this, value);
+}
+void ByteStream::WriteInt32(qint32 value)
+{
+    WriteLE(*this, value);
+}
+void ByteStream::WriteUInt32(quint32 value)
+{
+    WriteLE(*this, value);
+}
+void ByteStream::WriteInt64(qint64 value)
+{
+    WriteLE(*this, value);
+}
+void ByteStream::WriteBool(bool value)
+{
+    WriteUInt8(value ? 1 : 0);
+}
 
 void ByteStream::WriteDouble(double value)
 {
@@ -173,8 +221,14 @@ FileStream::FileStream(const QString &path, Mode mode) : m_file(std::make_unique
 
 FileStream::~FileStream() = default;
 
-qint64 FileStream::Size() const { return m_file->size(); }
-qint64 FileStream::Position() const { return m_file->pos(); }
+qint64 FileStream::Size() const
+{
+    return m_file->size();
+}
+qint64 FileStream::Position() const
+{
+    return m_file->pos();
+}
 
 void FileStream::SetPosition(qint64 position)
 {

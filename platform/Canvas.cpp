@@ -16,7 +16,10 @@ bool IsBreakAnywhere(QChar c)
            (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFFEF);
 }
 
-bool IsSpace(QChar c) { return c == QLatin1Char(' '); }
+bool IsSpace(QChar c)
+{
+    return c == QLatin1Char(' ');
+}
 
 const QString Ellipsis = QStringLiteral("...");
 
@@ -100,8 +103,8 @@ std::vector<int> Canvas::Advances(const QString &text, bool expandTabs) const
             advances[size_t(i)] = metrics.horizontalAdvance(text.mid(i, 2));
             ++i;
         } else if (text[i] == QLatin1Char('\t')) {
-            advances[size_t(i)] = expandTabs ? (x / tabWidth + 1) * tabWidth - x
-                                             : metrics.horizontalAdvance(QLatin1Char(' '));
+            advances[size_t(i)] =
+                expandTabs ? (x / tabWidth + 1) * tabWidth - x : metrics.horizontalAdvance(QLatin1Char(' '));
         } else {
             advances[size_t(i)] = metrics.horizontalAdvance(text[i]);
         }
@@ -118,11 +121,20 @@ int Canvas::TextWidth(const QString &text) const
     return width;
 }
 
-int Canvas::TextHeight(const QString &) const { return FontMapper::MetricsOf(DrawingFont()).Height(); }
+int Canvas::TextHeight(const QString &) const
+{
+    return FontMapper::MetricsOf(DrawingFont()).Height();
+}
 
-QSize Canvas::TextExtent(const QString &text) const { return QSize(TextWidth(text), TextHeight(text)); }
+QSize Canvas::TextExtent(const QString &text) const
+{
+    return QSize(TextWidth(text), TextHeight(text));
+}
 
-int Canvas::FontAscent() const { return FontMapper::MetricsOf(DrawingFont()).Ascent; }
+int Canvas::FontAscent() const
+{
+    return FontMapper::MetricsOf(DrawingFont()).Ascent;
+}
 
 int Canvas::LayoutText(const QString &source, QRect &rect, int format, std::vector<TextLine> &lines) const
 {
@@ -248,8 +260,8 @@ int Canvas::LayoutText(const QString &source, QRect &rect, int format, std::vect
         line.Y = y;
         y += lineHeight;
     }
-    const int result = singleLine && (format & (DT_VCENTER | DT_BOTTOM)) ? lines.front().Y + lineHeight - rect.top()
-                                                                        : totalHeight;
+    const int result =
+        singleLine && (format & (DT_VCENTER | DT_BOTTOM)) ? lines.front().Y + lineHeight - rect.top() : totalHeight;
     if (format & DT_CALCRECT) {
         rect.setWidth(widest);
         rect.setHeight(totalHeight);
@@ -262,7 +274,10 @@ int Canvas::LayoutText(const QString &source, QRect &rect, int format, std::vect
     return result;
 }
 
-Canvas::ClipState Canvas::SaveClip() const { return m_clip; }
+Canvas::ClipState Canvas::SaveClip() const
+{
+    return m_clip;
+}
 
 void Canvas::RestoreClip(const ClipState &state)
 {

@@ -23,19 +23,22 @@ class QPixmap;
 // top-left corner of its cell, and pen, brush and font are state that each
 // drawing call uses. Colours are TColor; system colours are resolved only
 // when something is drawn. Coordinates are the canvas's own pixels.
-class Canvas {
+class Canvas
+{
 public:
     // The clip as SaveClip hands it out: none (the whole surface) or a region.
-    struct ClipState {
+    struct ClipState
+    {
         bool Active = false;
         QRegion Region;
     };
 
     // One line of laid-out text (DrawText), in canvas pixels.
-    struct TextLine {
-        QString Text;      // without prefix marks, tabs expanded to spaces
-        int X = 0;         // left of the line
-        int Y = 0;         // top of the line's cell
+    struct TextLine
+    {
+        QString Text; // without prefix marks, tabs expanded to spaces
+        int X = 0;    // left of the line
+        int Y = 0;    // top of the line's cell
         int Width = 0;
         int PrefixIndex = -1; // character to underline (a "&" prefix), -1 none
     };
@@ -178,7 +181,8 @@ private:
 // page record, a QPrinter or a QPdfWriter. The painter stays owned by the
 // caller and must outlive the canvas; antialiasing of lines and fills is
 // switched off (text keeps its own smoothing).
-class QPainterCanvas : public Canvas {
+class QPainterCanvas : public Canvas
+{
 public:
     // dpi: the resolution fonts are sized for; 0 takes the screen's.
     explicit QPainterCanvas(QPainter &painter, int dpiX = 0, int dpiY = 0);

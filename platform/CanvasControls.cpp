@@ -7,7 +7,10 @@
 
 namespace {
 
-QColor Sys(TColor color) { return ToQColor(color); }
+QColor Sys(TColor color)
+{
+    return ToQColor(color);
+}
 
 // Rectangle edges, 1 pixel wide, inside r: top and left in one colour, bottom
 // and right in the other.

@@ -30,9 +30,19 @@ enum TPenMode : quint8 {
     pmNotXor,
 };
 
-enum TBrushStyle : quint8 { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle : quint8 {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
 
-struct CanvasPen {
+struct CanvasPen
+{
     TColor Color = clBlack;
     int Width = 1; // device pixels; 0 draws as 1
     TPenStyle Style = psSolid;
@@ -40,7 +50,8 @@ struct CanvasPen {
     bool operator==(const CanvasPen &) const = default;
 };
 
-struct CanvasBrush {
+struct CanvasBrush
+{
     TColor Color = clWhite;
     TBrushStyle Style = bsSolid;
     bool operator==(const CanvasBrush &) const = default;
@@ -85,6 +96,15 @@ enum : int {
 // edges, is QRect(Left, Top, Right - Left, Bottom - Top). Keep to
 // left()/top()/width()/height() and RightEdge()/BottomEdge() below; QRect's own
 // right() and bottom() are the last pixel inside.
-inline QRect MakeRect(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
-inline int RightEdge(const QRect &r) { return r.left() + r.width(); }   // exclusive
-inline int BottomEdge(const QRect &r) { return r.top() + r.height(); } // exclusive
+inline QRect MakeRect(int left, int top, int right, int bottom)
+{
+    return QRect(left, top, right - left, bottom - top);
+}
+inline int RightEdge(const QRect &r)
+{
+    return r.left() + r.width();
+} // exclusive
+inline int BottomEdge(const QRect &r)
+{
+    return r.top() + r.height();
+} // exclusive

@@ -7,7 +7,8 @@
 #include <memory>
 
 namespace {
-struct Batch {
+struct Batch
+{
     int OpenCount = 0;
     std::unique_ptr<QMimeData> Pending; // created on the first change of the batch
 };
@@ -56,7 +57,10 @@ QString MimeTypeOf(const QString &format)
     return QLatin1String("application/x-vorlix-") + format.toLower();
 }
 
-void Open() { ++CurrentBatch().OpenCount; }
+void Open()
+{
+    ++CurrentBatch().OpenCount;
+}
 
 void Empty()
 {

@@ -17,7 +17,7 @@ void Open();  // begins a batch; nested opens are counted
 void Empty(); // the batch starts from no formats; without it, the formats already on the clipboard stay
 void SetData(const QString &format, const QByteArray &bytes);
 void SetText(const QString &text); // Unicode text ("text/plain")
-void Close(); // the outermost close publishes the batch
+void Close();                      // the outermost close publishes the batch
 
 // Outside a batch SetData and SetText publish at once (an implicit Open/Close).
 

@@ -29,7 +29,10 @@ constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
-constexpr TColor SystemColor(int index) { return TColor(0xFF000000u | unsigned(index)); }
+constexpr TColor SystemColor(int index)
+{
+    return TColor(0xFF000000u | unsigned(index));
+}
 
 constexpr TColor clScrollBar = SystemColor(0);
 constexpr TColor clBackground = SystemColor(1);
@@ -57,7 +60,10 @@ constexpr TColor cl3DLight = SystemColor(22);
 constexpr TColor clInfoText = SystemColor(23);
 constexpr TColor clInfoBk = SystemColor(24);
 
-constexpr bool IsSystemColor(TColor color) { return color < 0; }
+constexpr bool IsSystemColor(TColor color)
+{
+    return color < 0;
+}
 
 // A system colour becomes its palette RGB; any other value keeps its low 24 bits.
 TColor ColorToRGB(TColor color);

@@ -6,7 +6,8 @@
 #include <compare>
 
 // A fixed-point money amount: a 64-bit count of ten-thousandths.
-struct Currency {
+struct Currency
+{
     qint64 Value = 0;
 
     static Currency FromUnits(qint64 tenThousandths) { return Currency{tenThousandths}; }

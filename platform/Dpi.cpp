@@ -23,8 +23,14 @@ int ScreenValue(bool horizontal)
 } // namespace
 
 namespace ScreenDpi {
-int X() { return g_overrideX > 0 ? g_overrideX : ScreenValue(true); }
-int Y() { return g_overrideY > 0 ? g_overrideY : ScreenValue(false); }
+int X()
+{
+    return g_overrideX > 0 ? g_overrideX : ScreenValue(true);
+}
+int Y()
+{
+    return g_overrideY > 0 ? g_overrideY : ScreenValue(false);
+}
 
 void SetOverride(int dpiX, int dpiY)
 {
@@ -32,5 +38,8 @@ void SetOverride(int dpiX, int dpiY)
     g_overrideY = dpiY;
 }
 
-void ClearOverride() { SetOverride(0, 0); }
+void ClearOverride()
+{
+    SetOverride(0, 0);
+}
 } // namespace ScreenDpi

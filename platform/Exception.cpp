@@ -6,7 +6,4 @@ EReadError::EReadError() : Exception(QStringLiteral("Stream read error")) {}
 
 EWriteError::EWriteError() : Exception(QStringLiteral("Stream write error")) {}
 
-EFOpenError::EFOpenError(const QString &path)
-    : Exception(QStringLiteral("Cannot open file \"%1\"").arg(path))
-{
-}
+EFOpenError::EFOpenError(const QString &path) : Exception(QStringLiteral("Cannot open file \"%1\"").arg(path)) {}

@@ -14,7 +14,8 @@ constexpr quint8 GB2312_CHARSET = 134;
 
 // A font kept as data (what templates store); FontMapper turns it into a QFont
 // only for drawing.
-struct FontData {
+struct FontData
+{
     QString Name = QStringLiteral("宋体");
     int Size = 9; // points
     quint8 Charset = DEFAULT_CHARSET;

@@ -24,7 +24,8 @@ const char *const LatinSans = "Liberation Sans";
 const char *const LatinSerif = "Liberation Serif";
 const char *const LatinMono = "Liberation Mono";
 
-struct Substitute {
+struct Substitute
+{
     const char *Name; // lower case
     const char *Family;
 };
@@ -166,8 +167,8 @@ QFont ToQFont(const FontData &data, int dpi)
     return font;
 }
 
-QFont FromLogicalFont(const QString &faceName, int height, int weight, bool italic, bool underline,
-                      bool strikeOut, bool fixedPitch)
+QFont FromLogicalFont(const QString &faceName, int height, int weight, bool italic, bool underline, bool strikeOut,
+                      bool fixedPitch)
 {
     QFont font = BaseFont(FamilyFor(faceName));
     int pixels = std::abs(height);

@@ -24,14 +24,15 @@ QFont ToQFont(const FontData &font, int dpi);
 // The same for a face described by a logical-font record (metafiles): the
 // height in device units (negative: character height; positive: cell height
 // including the internal leading), weight 0-1000.
-QFont FromLogicalFont(const QString &faceName, int height, int weight, bool italic, bool underline,
-                      bool strikeOut, bool fixedPitch);
+QFont FromLogicalFont(const QString &faceName, int height, int weight, bool italic, bool underline, bool strikeOut,
+                      bool fixedPitch);
 
 // The text cell of a font as GDI reports it: the line height of text output
 // is Ascent + Descent, and text placed by its top has its baseline Ascent
 // below that top. For the faces standing in for the GB2312-era fonts these are
 // the originals' (a cell one em high), not the substitute's taller ones.
-struct TextMetrics {
+struct TextMetrics
+{
     int Ascent = 0;
     int Descent = 0;
     int AverageCharWidth = 0;

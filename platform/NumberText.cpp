@@ -6,18 +6,19 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 
 namespace {
 const QDate DayZero(1899, 12, 30);
 
 // The decimal digits of |value| rounded half away from zero to `significant`
 // digits, trailing zeros removed; value = 0.d1d2... x 10^exponent.
-struct Decimal {
+struct Decimal
+{
     QByteArray digits;
     int exponent = 0;
     bool negative = false;

@@ -86,10 +86,9 @@ constexpr std::array<long double, 27> ExactPowersOfTenL = [] {
 
 // 10^(27 i), rounded to nearest on the 64-bit significand (10^0, 10^27 exact).
 constexpr long double TenPow27[] = {
-    0x1.0000000000000000p+0L,    0x1.9d971e4fe8401e74p+89L,  0x1.4e1878814c9cd8a4p+179L,
-    0x1.0de1593369d1b5fap+269L,  0x1.b403dcc834e11bd4p+358L, 0x1.6035ce8b6203d3c8p+448L,
-    0x1.1c835bd3f7d784fap+538L,  0x1.cba7de5054485d04p+627L, 0x1.734e940c6f9c5dc2p+717L,
-    0x1.2bf07a143f6d39b2p+807L,  0x1.e494034e79e5b9a0p+896L, 0x1.87706b0213d09e0ep+986L,
+    0x1.0000000000000000p+0L,    0x1.9d971e4fe8401e74p+89L,  0x1.4e1878814c9cd8a4p+179L, 0x1.0de1593369d1b5fap+269L,
+    0x1.b403dcc834e11bd4p+358L,  0x1.6035ce8b6203d3c8p+448L, 0x1.1c835bd3f7d784fap+538L, 0x1.cba7de5054485d04p+627L,
+    0x1.734e940c6f9c5dc2p+717L,  0x1.2bf07a143f6d39b2p+807L, 0x1.e494034e79e5b9a0p+896L, 0x1.87706b0213d09e0ep+986L,
     0x1.3c33b72569c63752p+1076L,
 };
 

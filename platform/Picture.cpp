@@ -263,9 +263,15 @@ void Picture::Clear()
     Changed();
 }
 
-bool Picture::IsEmpty() const { return !m_data; }
+bool Picture::IsEmpty() const
+{
+    return !m_data;
+}
 
-Picture::Kind Picture::GetKind() const { return m_data ? m_data->Kind : Kind::None; }
+Picture::Kind Picture::GetKind() const
+{
+    return m_data ? m_data->Kind : Kind::None;
+}
 
 const QByteArray &Picture::Bytes() const
 {

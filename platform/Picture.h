@@ -15,7 +15,8 @@ class QString;
 // unchanged when the template is saved, and a decoded form for drawing.
 // Bitmaps, JPEG, GIF and icons are raster images; enhanced and placeable
 // Windows metafiles stay vector drawings and are drawn as such.
-class Picture {
+class Picture
+{
 public:
     enum class Kind { None, Bitmap, Jpeg, Gif, Icon, Emf, Wmf };
 

@@ -72,7 +72,8 @@ enum : quint16 {
 };
 
 // Bounds-checked little-endian reads over one record's parameters.
-class Params {
+class Params
+{
 public:
     Params(const QByteArray &bytes, const WmfDocument::Record &r)
         : m_data(reinterpret_cast<const uchar *>(bytes.constData()) + r.Offset), m_size(r.Size)
@@ -100,7 +101,8 @@ QColor ColorRef(quint32 value)
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-struct FontObject {
+struct FontObject
+{
     QString Face;
     int Height = 0; // logical units
     int Weight = 400;
@@ -109,14 +111,16 @@ struct FontObject {
     quint8 Charset = 1;
 };
 
-struct GdiObject {
+struct GdiObject
+{
     enum Type { Pen, Brush, Font, Other } Kind = Other;
     QPen PenValue;
     QBrush BrushValue;
     FontObject FontValue;
 };
 
-struct DcState {
+struct DcState
+{
     QPen Pen{QColor(Qt::black), 0};
     QBrush Brush{Qt::white};
     FontObject Font;
@@ -151,7 +155,7 @@ QPen MakePen(quint16 style, int width, QColor color)
 
 QBrush MakeHatchBrush(int hatch, QColor color)
 {
-    static const Qt::BrushStyle styles[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+    static const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                             Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
     return QBrush(color, hatch >= 0 && hatch < 6 ? styles[hatch] : Qt::SolidPattern);
 }
@@ -190,7 +194,8 @@ QImage DecodeDib(const QByteArray &dib)
     return QImage::fromData(file, "BMP");
 }
 
-class Player {
+class Player
+{
 public:
     Player(const WmfDocument &doc, const QByteArray &bytes, const std::vector<WmfDocument::Record> &records,
            int objectCount, QPainter &painter, const QRectF &target)
@@ -261,12 +266,24 @@ private:
         if (!m_rasterOps)
             return;
         switch (m_state.Rop2) {
-        case 7: m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;  // R2_XORPEN
-        case 6: m_painter.setCompositionMode(QPainter::RasterOp_NotDestination); break;         // R2_NOT
-        case 9: m_painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break; // R2_NOTXORPEN
-        case 4: m_painter.setCompositionMode(QPainter::RasterOp_NotSource); break;              // R2_NOTCOPYPEN
-        case 11: m_painter.setCompositionMode(QPainter::RasterOp_ClearDestination); break;     // R2_NOP (approx.)
-        default: m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+        case 7:
+            m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            break; // R2_XORPEN
+        case 6:
+            m_painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+            break; // R2_NOT
+        case 9:
+            m_painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+            break; // R2_NOTXORPEN
+        case 4:
+            m_painter.setCompositionMode(QPainter::RasterOp_NotSource);
+            break; // R2_NOTCOPYPEN
+        case 11:
+            m_painter.setCompositionMode(QPainter::RasterOp_ClearDestination);
+            break; // R2_NOP (approx.)
+        default:
+            m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            break;
         }
     }
 
@@ -338,9 +355,14 @@ private:
         m_painter.rotate(-f.Escapement / 10.0);
         qreal x = 0;
         switch (m_state.TextAlign & 6) {
-        case 2: x = -width; break;     // TA_RIGHT
-        case 6: x = -width / 2; break; // TA_CENTER
-        default: break;
+        case 2:
+            x = -width;
+            break; // TA_RIGHT
+        case 6:
+            x = -width / 2;
+            break; // TA_CENTER
+        default:
+            break;
         }
         qreal baseline = metrics.ascent(); // TA_TOP
         if ((m_state.TextAlign & 24) == 24)
@@ -372,10 +394,18 @@ private:
         m_painter.save();
         if (m_rasterOps) {
             switch (rop) {
-            case 0x008800C6: m_painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break; // SRCAND
-            case 0x00EE0086: m_painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;  // SRCPAINT
-            case 0x00660046: m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break; // SRCINVERT
-            default: m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+            case 0x008800C6:
+                m_painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+                break; // SRCAND
+            case 0x00EE0086:
+                m_painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+                break; // SRCPAINT
+            case 0x00660046:
+                m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+                break; // SRCINVERT
+            default:
+                m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                break;
             }
         }
         m_painter.drawImage(dest, image, source);
@@ -385,8 +415,12 @@ private:
     void PatBlt(const QRectF &rect, quint32 rop)
     {
         switch (rop) {
-        case 0x00000042: m_painter.fillRect(rect, Qt::black); break; // BLACKNESS
-        case 0x00FF0062: m_painter.fillRect(rect, Qt::white); break; // WHITENESS
+        case 0x00000042:
+            m_painter.fillRect(rect, Qt::black);
+            break; // BLACKNESS
+        case 0x00FF0062:
+            m_painter.fillRect(rect, Qt::white);
+            break;       // WHITENESS
         case 0x00550009: // DSTINVERT
             if (m_rasterOps) {
                 m_painter.save();
@@ -395,7 +429,9 @@ private:
                 m_painter.restore();
             }
             break;
-        default: m_painter.fillRect(rect, m_state.Brush); break; // PATCOPY and the rest
+        default:
+            m_painter.fillRect(rect, m_state.Brush);
+            break; // PATCOPY and the rest
         }
     }
 
@@ -449,13 +485,19 @@ private:
             m_state.BkColor = ColorRef(p.U32(0));
             m_painter.setBackground(m_state.BkColor);
             break;
-        case META_SETTEXTCOLOR: m_state.TextColor = ColorRef(p.U32(0)); break;
-        case META_SETTEXTALIGN: m_state.TextAlign = p.U16(0); break;
+        case META_SETTEXTCOLOR:
+            m_state.TextColor = ColorRef(p.U32(0));
+            break;
+        case META_SETTEXTALIGN:
+            m_state.TextAlign = p.U16(0);
+            break;
         case META_SETROP2:
             m_state.Rop2 = p.U16(0);
             ApplyRop2();
             break;
-        case META_SETPOLYFILLMODE: m_state.FillRule = p.U16(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
+        case META_SETPOLYFILLMODE:
+            m_state.FillRule = p.U16(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+            break;
         case META_SETWINDOWORG:
             m_state.WindowOrg = QPointF(p.W(1), p.W(0));
             ApplyMapping();
@@ -471,8 +513,8 @@ private:
         case META_SCALEWINDOWEXT: {
             const int yDen = p.W(0), yNum = p.W(1), xDen = p.W(2), xNum = p.W(3);
             if (xDen != 0 && yDen != 0) {
-                m_state.WindowExt = QSizeF(m_state.WindowExt.width() * xNum / xDen,
-                                           m_state.WindowExt.height() * yNum / yDen);
+                m_state.WindowExt =
+                    QSizeF(m_state.WindowExt.width() * xNum / xDen, m_state.WindowExt.height() * yNum / yDen);
                 ApplyMapping();
             }
             break;
@@ -487,20 +529,26 @@ private:
             ApplyClip();
             break;
         }
-        case META_MOVETO: m_state.Position = QPointF(p.W(1), p.W(0)); break;
+        case META_MOVETO:
+            m_state.Position = QPointF(p.W(1), p.W(0));
+            break;
         case META_LINETO: {
             const QPointF to(p.W(1), p.W(0));
             m_painter.drawLine(m_state.Position, to);
             m_state.Position = to;
             break;
         }
-        case META_RECTANGLE: m_painter.drawRect(BoxOf(p, 0)); break;
+        case META_RECTANGLE:
+            m_painter.drawRect(BoxOf(p, 0));
+            break;
         case META_ROUNDRECT: {
             const qreal h = p.W(0), w = p.W(1);
             m_painter.drawRoundedRect(BoxOf(p, 2), w / 2, h / 2);
             break;
         }
-        case META_ELLIPSE: m_painter.drawEllipse(BoxOf(p, 0)); break;
+        case META_ELLIPSE:
+            m_painter.drawEllipse(BoxOf(p, 0));
+            break;
         case META_ARC:
         case META_PIE:
         case META_CHORD: {
@@ -658,17 +706,20 @@ private:
             break;
         case META_STRETCHDIB:
             // rop, colour usage, source h, w, y, x, destination h, w, y, x, DIB
-            Blit(p, 22, QRectF(p.W(6), p.W(5), p.W(4), p.W(3)), QRectF(p.W(10), p.W(9), p.W(8), p.W(7)), p.U32(0), true);
+            Blit(p, 22, QRectF(p.W(6), p.W(5), p.W(4), p.W(3)), QRectF(p.W(10), p.W(9), p.W(8), p.W(7)), p.U32(0),
+                 true);
             break;
         case META_DIBSTRETCHBLT:
             // rop, source h, w, y, x, destination h, w, y, x, DIB
             if (p.Size() > 20)
-                Blit(p, 20, QRectF(p.W(5), p.W(4), p.W(3), p.W(2)), QRectF(p.W(9), p.W(8), p.W(7), p.W(6)), p.U32(0), false);
+                Blit(p, 20, QRectF(p.W(5), p.W(4), p.W(3), p.W(2)), QRectF(p.W(9), p.W(8), p.W(7), p.W(6)), p.U32(0),
+                     false);
             break;
         case META_DIBBITBLT:
             // rop, source y, x, height, width, destination y, x, DIB
             if (p.Size() > 16)
-                Blit(p, 16, QRectF(p.W(3), p.W(2), p.W(5), p.W(4)), QRectF(p.W(7), p.W(6), p.W(5), p.W(4)), p.U32(0), false);
+                Blit(p, 16, QRectF(p.W(3), p.W(2), p.W(5), p.W(4)), QRectF(p.W(7), p.W(6), p.W(5), p.W(4)), p.U32(0),
+                     false);
             break;
         default:
             break; // mapping modes, palettes, escapes and the rarer records draw nothing

@@ -15,7 +15,8 @@ class QSvgRenderer;
 
 // A placeable Windows metafile, checked record by record when loaded and played
 // onto a QPainter on demand.
-class WmfDocument {
+class WmfDocument
+{
 public:
     // nullptr when the bytes are not a readable placeable metafile.
     static std::unique_ptr<WmfDocument> Parse(const QByteArray &bytes);
@@ -27,9 +28,10 @@ public:
     // onto target.
     void Play(QPainter &painter, const QRectF &target) const;
 
-    struct Record {
-        int Offset;   // of the first parameter, in bytes from the start of the data
-        int Size;     // parameter bytes
+    struct Record
+    {
+        int Offset; // of the first parameter, in bytes from the start of the data
+        int Size;   // parameter bytes
         quint16 Function;
     };
 
@@ -41,7 +43,8 @@ private:
     std::vector<Record> m_records;
 };
 
-struct Picture::Decoded {
+struct Picture::Decoded
+{
     Picture::Kind Kind = Picture::Kind::None;
     QByteArray Bytes;
     // Raster kinds: the image. Metafiles: rendered on first use of Image().
@@ -50,8 +53,8 @@ struct Picture::Decoded {
     // Metafile frame in hundredths of a millimetre, converted to screen
     // pixels when asked for the size.
     QSize FrameHundredthsMm;
-    std::unique_ptr<QSvgRenderer> Svg;   // enhanced metafiles
-    std::unique_ptr<WmfDocument> Wmf;    // placeable metafiles
+    std::unique_ptr<QSvgRenderer> Svg; // enhanced metafiles
+    std::unique_ptr<WmfDocument> Wmf;  // placeable metafiles
 
     Decoded();
     ~Decoded();

@@ -10,7 +10,8 @@ namespace {
 Prompts g_defaultPrompts;
 Prompts *g_prompts = nullptr;
 
-struct ButtonSpec {
+struct ButtonSpec
+{
     int Id;
     const char *Text; // UTF-8; the captions a Chinese desktop shows
     QMessageBox::ButtonRole Role;
@@ -26,12 +27,18 @@ QList<ButtonSpec> ButtonsOf(int flags)
     static const ButtonSpec retry{IDRETRY, "重试(&R)", QMessageBox::AcceptRole};
     static const ButtonSpec ignore{IDIGNORE, "忽略(&I)", QMessageBox::AcceptRole};
     switch (flags & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {ok, cancel};
-    case MB_ABORTRETRYIGNORE: return {abort, retry, ignore};
-    case MB_YESNOCANCEL: return {yes, no, cancel};
-    case MB_YESNO: return {yes, no};
-    case MB_RETRYCANCEL: return {retry, cancel};
-    default: return {ok};
+    case MB_OKCANCEL:
+        return {ok, cancel};
+    case MB_ABORTRETRYIGNORE:
+        return {abort, retry, ignore};
+    case MB_YESNOCANCEL:
+        return {yes, no, cancel};
+    case MB_YESNO:
+        return {yes, no};
+    case MB_RETRYCANCEL:
+        return {retry, cancel};
+    default:
+        return {ok};
     }
 }
 
@@ -49,11 +56,16 @@ int EscapeAnswer(const QList<ButtonSpec> &buttons)
 QMessageBox::Icon IconOf(int flags)
 {
     switch (flags & MB_ICONMASK) {
-    case MB_ICONERROR: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONWARNING: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 } // namespace
@@ -79,7 +91,10 @@ int Prompts::MessageBox(QWidget *owner, const QString &text, const QString &capt
     return escape;
 }
 
-int Prompts::ExecDialog(QDialog &dialog) { return dialog.exec(); }
+int Prompts::ExecDialog(QDialog &dialog)
+{
+    return dialog.exec();
+}
 
 QString Prompts::GetOpenFileName(QWidget *owner, const QString &title, const QString &filter)
 {
@@ -101,11 +116,20 @@ bool Prompts::ChooseColor(QWidget *owner, TColor &color)
     return true;
 }
 
-Prompts &CurrentPrompts() { return g_prompts ? *g_prompts : g_defaultPrompts; }
+Prompts &CurrentPrompts()
+{
+    return g_prompts ? *g_prompts : g_defaultPrompts;
+}
 
-void SetPrompts(Prompts *prompts) { g_prompts = prompts; }
+void SetPrompts(Prompts *prompts)
+{
+    g_prompts = prompts;
+}
 
-ScriptedPrompts::ScriptedPrompts() : m_previous(g_prompts) { SetPrompts(this); }
+ScriptedPrompts::ScriptedPrompts() : m_previous(g_prompts)
+{
+    SetPrompts(this);
+}
 
 ScriptedPrompts::~ScriptedPrompts()
 {

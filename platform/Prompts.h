@@ -46,7 +46,8 @@ enum : int {
 // Every message box and modal question of the program goes through the
 // current prompts object, so that tests can script the answers and read what
 // the user would have been shown.
-class Prompts {
+class Prompts
+{
 public:
     virtual ~Prompts() = default;
 
@@ -75,9 +76,11 @@ Prompts &CurrentPrompts();
 void SetPrompts(Prompts *prompts);
 
 // Test double: answers from a queue (then a default) and records every call.
-class ScriptedPrompts : public Prompts {
+class ScriptedPrompts : public Prompts
+{
 public:
-    struct Call {
+    struct Call
+    {
         QString Text;
         QString Caption;
         int Flags = 0;
@@ -104,7 +107,8 @@ public:
     void AnswerFileName(const QString &path) { m_fileNames.append(path); }
     void AnswerColor(TColor color) { m_colors.append(color); }
 
-    struct ChooserCall {
+    struct ChooserCall
+    {
         QString Title;
         QString Filter;
         QString InitialPath;

@@ -37,7 +37,10 @@ QString RecordingCanvas::Call::ToString() const
     return Name + u'(' + args.join(QLatin1Char(',')) + u')';
 }
 
-RecordingCanvas::RecordingCanvas(const QRect &bounds, int dpiX, int dpiY) : m_bounds(bounds) { SetDpi(dpiX, dpiY); }
+RecordingCanvas::RecordingCanvas(const QRect &bounds, int dpiX, int dpiY) : m_bounds(bounds)
+{
+    SetDpi(dpiX, dpiY);
+}
 
 RecordingCanvas::~RecordingCanvas() = default;
 
@@ -78,17 +81,35 @@ void RecordingCanvas::LineTo(int x, int y)
     m_penPos = QPoint(x, y);
 }
 
-void RecordingCanvas::Polyline(const QPolygon &points) { Record(QStringLiteral("Polyline")).Points = points; }
+void RecordingCanvas::Polyline(const QPolygon &points)
+{
+    Record(QStringLiteral("Polyline")).Points = points;
+}
 
-void RecordingCanvas::Polygon(const QPolygon &points) { Record(QStringLiteral("Polygon")).Points = points; }
+void RecordingCanvas::Polygon(const QPolygon &points)
+{
+    Record(QStringLiteral("Polygon")).Points = points;
+}
 
-void RecordingCanvas::Rectangle(const QRect &r) { Record(QStringLiteral("Rectangle")).Rect = r; }
+void RecordingCanvas::Rectangle(const QRect &r)
+{
+    Record(QStringLiteral("Rectangle")).Rect = r;
+}
 
-void RecordingCanvas::Ellipse(const QRect &r) { Record(QStringLiteral("Ellipse")).Rect = r; }
+void RecordingCanvas::Ellipse(const QRect &r)
+{
+    Record(QStringLiteral("Ellipse")).Rect = r;
+}
 
-void RecordingCanvas::FillRect(const QRect &r) { Record(QStringLiteral("FillRect")).Rect = r; }
+void RecordingCanvas::FillRect(const QRect &r)
+{
+    Record(QStringLiteral("FillRect")).Rect = r;
+}
 
-void RecordingCanvas::FrameRect(const QRect &r) { Record(QStringLiteral("FrameRect")).Rect = r; }
+void RecordingCanvas::FrameRect(const QRect &r)
+{
+    Record(QStringLiteral("FrameRect")).Rect = r;
+}
 
 void RecordingCanvas::SetPixel(int x, int y, TColor color)
 {
@@ -97,7 +118,10 @@ void RecordingCanvas::SetPixel(int x, int y, TColor color)
     c.Color = color;
 }
 
-TColor RecordingCanvas::GetPixel(int, int) const { return clNone; }
+TColor RecordingCanvas::GetPixel(int, int) const
+{
+    return clNone;
+}
 
 void RecordingCanvas::TextOut(int x, int y, const QString &text)
 {
@@ -125,9 +149,15 @@ int RecordingCanvas::DrawText(const QString &text, QRect &rect, int format)
     return LayoutText(text, rect, format, lines);
 }
 
-void RecordingCanvas::DrawPicture(const QRect &r, const Picture &) { Record(QStringLiteral("DrawPicture")).Rect = r; }
+void RecordingCanvas::DrawPicture(const QRect &r, const Picture &)
+{
+    Record(QStringLiteral("DrawPicture")).Rect = r;
+}
 
-void RecordingCanvas::StretchDraw(const QRect &r, const QImage &) { Record(QStringLiteral("StretchDraw")).Rect = r; }
+void RecordingCanvas::StretchDraw(const QRect &r, const QImage &)
+{
+    Record(QStringLiteral("StretchDraw")).Rect = r;
+}
 
 void RecordingCanvas::Draw(int x, int y, const QPixmap &pixmap)
 {
@@ -150,7 +180,10 @@ void RecordingCanvas::CopyRect(const QRect &dest, const QImage &, const QRect &s
     c.Points = QPolygon(QList<QPoint>{source.topLeft(), QPoint(RightEdge(source), BottomEdge(source))});
 }
 
-void RecordingCanvas::DrawFocusRect(const QRect &r) { Record(QStringLiteral("DrawFocusRect")).Rect = r; }
+void RecordingCanvas::DrawFocusRect(const QRect &r)
+{
+    Record(QStringLiteral("DrawFocusRect")).Rect = r;
+}
 
 void RecordingCanvas::DrawFrameControl(const QRect &r, int type, int state)
 {

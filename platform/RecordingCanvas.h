@@ -9,22 +9,24 @@
 // its arguments and the pen, brush and font in force, for tests of what is
 // drawn where. Text is measured as on a screen canvas of the same resolution,
 // so layouts come out as they would be painted.
-class RecordingCanvas : public Canvas {
+class RecordingCanvas : public Canvas
+{
 public:
-    struct Call {
-        QString Name;       // the method: "TextOut", "DrawText", "FillRect", ...
-        QRect Rect;         // rectangle argument (DrawText: the rectangle passed in)
-        QPoint Point;       // point argument (LineTo: the end; TextOut: the reference)
-        QPoint From;        // LineTo: the pen position before
+    struct Call
+    {
+        QString Name; // the method: "TextOut", "DrawText", "FillRect", ...
+        QRect Rect;   // rectangle argument (DrawText: the rectangle passed in)
+        QPoint Point; // point argument (LineTo: the end; TextOut: the reference)
+        QPoint From;  // LineTo: the pen position before
         QString Text;
-        int Flags = 0;      // DrawText format, frame-control state
-        int Type = 0;       // frame-control type
+        int Flags = 0; // DrawText format, frame-control state
+        int Type = 0;  // frame-control type
         QPolygon Points;
         TColor Color = clNone; // SetPixel
         CanvasPen Pen;
         CanvasBrush Brush;
         FontData Font;
-        QRect ClipBox;      // the clip in force at the call
+        QRect ClipBox; // the clip in force at the call
         // One readable line: "TextOut(10,20,\"abc\")".
         QString ToString() const;
     };

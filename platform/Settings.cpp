@@ -19,7 +19,10 @@ Settings::Settings(const QString &iniPath) : m_settings(std::make_unique<QSettin
 
 Settings::~Settings() = default;
 
-bool Settings::ValueExists(const QString &name) const { return m_settings->contains(name); }
+bool Settings::ValueExists(const QString &name) const
+{
+    return m_settings->contains(name);
+}
 
 int Settings::ReadInteger(const QString &name, int defaultValue) const
 {
@@ -31,8 +34,17 @@ int Settings::ReadInteger(const QString &name, int defaultValue) const
     return ok ? result : defaultValue;
 }
 
-void Settings::WriteInteger(const QString &name, int value) { m_settings->setValue(name, value); }
+void Settings::WriteInteger(const QString &name, int value)
+{
+    m_settings->setValue(name, value);
+}
 
-void Settings::DeleteValue(const QString &name) { m_settings->remove(name); }
+void Settings::DeleteValue(const QString &name)
+{
+    m_settings->remove(name);
+}
 
-void Settings::Sync() { m_settings->sync(); }
+void Settings::Sync()
+{
+    m_settings->sync();
+}

@@ -9,7 +9,8 @@ class QSettings;
 // The program's persisted settings, standing in for the registry key
 // "SOFTWARE\Vorlix" (organisation "Vorlix"). Values are named as the original
 // named its registry values ("Left", "Top", ...).
-class Settings {
+class Settings
+{
 public:
     // The user's settings of the organisation "Vorlix".
     Settings();

@@ -44,23 +44,50 @@ double RoundTiesEven(double value)
 
 } // namespace
 
-int RoundTiesEvenInt(double value) { return SaturatedInt(RoundTiesEven(value)); }
+int RoundTiesEvenInt(double value)
+{
+    return SaturatedInt(RoundTiesEven(value));
+}
 
-double ScreenPxToMMX(int pixels) { return pixels / double(ScreenDpi::X()) * MMPerInch; }
+double ScreenPxToMMX(int pixels)
+{
+    return pixels / double(ScreenDpi::X()) * MMPerInch;
+}
 
-double ScreenPxToMMY(int pixels) { return RoundTiesEven(pixels / double(ScreenDpi::Y()) * MMPerInch); }
+double ScreenPxToMMY(int pixels)
+{
+    return RoundTiesEven(pixels / double(ScreenDpi::Y()) * MMPerInch);
+}
 
-double ScreenPxToInchX(int pixels) { return pixels / double(ScreenDpi::X()); }
+double ScreenPxToInchX(int pixels)
+{
+    return pixels / double(ScreenDpi::X());
+}
 
-double ScreenPxToInchY(int pixels) { return pixels / double(ScreenDpi::Y()); }
+double ScreenPxToInchY(int pixels)
+{
+    return pixels / double(ScreenDpi::Y());
+}
 
-int MMToScreenPxX(double millimetres) { return RoundTiesEvenInt(ScreenDpi::X() * millimetres / MMPerInch); }
+int MMToScreenPxX(double millimetres)
+{
+    return RoundTiesEvenInt(ScreenDpi::X() * millimetres / MMPerInch);
+}
 
-int MMToScreenPxY(double millimetres) { return RoundTiesEvenInt(ScreenDpi::Y() * millimetres / MMPerInch); }
+int MMToScreenPxY(double millimetres)
+{
+    return RoundTiesEvenInt(ScreenDpi::Y() * millimetres / MMPerInch);
+}
 
-int InchToScreenPxX(double inches) { return RoundTiesEvenInt(ScreenDpi::X() * inches); }
+int InchToScreenPxX(double inches)
+{
+    return RoundTiesEvenInt(ScreenDpi::X() * inches);
+}
 
-int InchToScreenPxY(double inches) { return RoundTiesEvenInt(ScreenDpi::Y() * inches); }
+int InchToScreenPxY(double inches)
+{
+    return RoundTiesEvenInt(ScreenDpi::Y() * inches);
+}
 
 int MMToScreenPxRound(double millimetres)
 {
@@ -76,13 +103,13 @@ qint64 RoundHalfAway(long double value)
     constexpr long double CurrencyLimit = 922337203685477.0L;
     if (std::fabs(value) < CurrencyLimit) {
         const qint64 units = Currency::FromDouble(value).Value; // ten-thousandths
-        qint64 whole = units / 10000;                          // towards zero
+        qint64 whole = units / 10000;                           // towards zero
         const qint64 firstDecimal = (units < 0 ? -units : units) % 10000 / 1000;
         if (firstDecimal >= 5)
             whole += units < 0 ? -1 : 1;
         return whole;
     }
-    const long double rounded = std::round(value); // halves away from zero
+    const long double rounded = std::round(value);        // halves away from zero
     constexpr long double Limit = 9223372036854775808.0L; // 2^63
     if (rounded >= Limit)
         return std::numeric_limits<qint64>::max();
@@ -98,21 +125,33 @@ QPrinter *PrinterHandle()
     return nullptr;
 }
 
-int PrinterDpiX(const QPrinter *printer) { return printer ? printer->logicalDpiX() : NoPrinterDpi; }
+int PrinterDpiX(const QPrinter *printer)
+{
+    return printer ? printer->logicalDpiX() : NoPrinterDpi;
+}
 
-int PrinterDpiY(const QPrinter *printer) { return printer ? printer->logicalDpiY() : NoPrinterDpi; }
+int PrinterDpiY(const QPrinter *printer)
+{
+    return printer ? printer->logicalDpiY() : NoPrinterDpi;
+}
 
-double PrinterScaleX(const QPrinter *printer) { return PrinterDpiX(printer) / double(ScreenDpi::X()); }
+double PrinterScaleX(const QPrinter *printer)
+{
+    return PrinterDpiX(printer) / double(ScreenDpi::X());
+}
 
-double PrinterScaleY(const QPrinter *printer) { return PrinterDpiY(printer) / double(ScreenDpi::Y()); }
+double PrinterScaleY(const QPrinter *printer)
+{
+    return PrinterDpiY(printer) / double(ScreenDpi::Y());
+}
 
 int PrinterOffsetX()
 {
     const QPrinter *printer = PrinterHandle();
     if (!printer)
         return 0;
-    return int(std::lround(printer->pageRect(QPrinter::DevicePixel).left()
-                           - printer->paperRect(QPrinter::DevicePixel).left()));
+    return int(std::lround(printer->pageRect(QPrinter::DevicePixel).left() -
+                           printer->paperRect(QPrinter::DevicePixel).left()));
 }
 
 int PrinterOffsetY()
@@ -120,8 +159,8 @@ int PrinterOffsetY()
     const QPrinter *printer = PrinterHandle();
     if (!printer)
         return 0;
-    return int(std::lround(printer->pageRect(QPrinter::DevicePixel).top()
-                           - printer->paperRect(QPrinter::DevicePixel).top()));
+    return int(
+        std::lround(printer->pageRect(QPrinter::DevicePixel).top() - printer->paperRect(QPrinter::DevicePixel).top()));
 }
 
 int PrinterPageWidthPx()

@@ -11,9 +11,9 @@ int TRepaintRecord::AddListener(TListener listener)
 
 void TRepaintRecord::RemoveListener(int id)
 {
-    m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(),
-                                     [id](const auto &entry) { return entry.first == id; }),
-                      m_listeners.end());
+    m_listeners.erase(
+        std::remove_if(m_listeners.begin(), m_listeners.end(), [id](const auto &entry) { return entry.first == id; }),
+        m_listeners.end());
 }
 
 void TRepaintRecord::Record(const std::optional<TSheetDamage> &damage, const QRect &rect)

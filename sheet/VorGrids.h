@@ -410,8 +410,7 @@ public:
     {
         m_model->FormatCellText(cell, text, data);
     }
-    void FormatListCellText(int row, int col, const TCellData *data, QString &text,
-                            const TVorColumn *column = nullptr)
+    void FormatListCellText(int row, int col, const TCellData *data, QString &text, const TVorColumn *column = nullptr)
     {
         m_model->FormatListCellText(row, col, data, text, column);
     }
@@ -430,12 +429,11 @@ private:
 
 public:
     // --- events (the model's, under the control's names)
-    TGridEvent &OnUpdateData, &OnButtonClick, &OnAfterEnterCell, &OnAfterEdit, &OnLeaveCell, &OnChange,
-        &OnShowEditor;
+    TGridEvent &OnUpdateData, &OnButtonClick, &OnAfterEnterCell, &OnAfterEdit, &OnLeaveCell, &OnChange, &OnShowEditor;
     TGridBeforeEvent &OnBeforeEnterCell;
     TTextEvent &OnGetText, &OnSetText, &OnEditText;
-    TChangeEvent &OnRowVisibleChanged, &OnColVisibleChanged, &OnRowHeightChanged, &OnColWidthChanged,
-        &OnRowMoved, &OnColMoved, &OnSorted;
+    TChangeEvent &OnRowVisibleChanged, &OnColVisibleChanged, &OnRowHeightChanged, &OnColWidthChanged, &OnRowMoved,
+        &OnColMoved, &OnSorted;
     TSizeChangeEvent &OnBeforeColumnWidthChange, &OnBeforeRowHeightChange;
     TSaveProgressEvent &OnSaveProgress, &OnImportExportProgress;
     TOnCompareFunc &OnSortCompareFunc;

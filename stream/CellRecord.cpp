@@ -1,12 +1,12 @@
 #include "stream/CellRecord.h"
 
 #include "model/SheetModel.h"
-#include "stream/PictureMagic.h"
-#include "stream/StreamStrings.h"
-#include "stream/Template_p.h"
 #include "platform/ByteStream.h"
 #include "platform/NumberText.h"
 #include "platform/Picture.h"
+#include "stream/PictureMagic.h"
+#include "stream/StreamStrings.h"
+#include "stream/Template_p.h"
 
 #include <exception>
 #include <optional>
@@ -66,8 +66,7 @@ struct TRecordFields
     bool TileGraphic = false, Stretch = false, StretchFine = false, VerticalText = false;
     int LeftFrameWidth = 1, TopFrameWidth = 1, RightFrameWidth = 1, BottomFrameWidth = 1;
     TColor LeftFrameColor = 0, RightFrameColor = 0, TopFrameColor = 0, BottomFrameColor = 0;
-    TPenStyle LeftFrameStyle = psSolid, TopFrameStyle = psSolid, RightFrameStyle = psSolid,
-              BottomFrameStyle = psSolid;
+    TPenStyle LeftFrameStyle = psSolid, TopFrameStyle = psSolid, RightFrameStyle = psSolid, BottomFrameStyle = psSolid;
     TBiasDirection BiasDirection = bdDown;
     int BiasWidth = 1;
     TPenStyle BiasStyle = psSolid;
@@ -136,8 +135,8 @@ void WriteRecord(const TRecordFields &f, MemoryStream &out)
     out.WriteBool(f.ThousandSept);
     out.WriteUInt8(f.PasswordChar);
     out.WriteInt32(f.MaxLength);
-    for (bool flag : {f.DirectInput, f.LeftFrame, f.TopFrame, f.RightFrame, f.BottomFrame, f.TileGraphic,
-                      f.Stretch, f.StretchFine, f.VerticalText})
+    for (bool flag : {f.DirectInput, f.LeftFrame, f.TopFrame, f.RightFrame, f.BottomFrame, f.TileGraphic, f.Stretch,
+                      f.StretchFine, f.VerticalText})
         out.WriteBool(flag);
     for (int width : {f.LeftFrameWidth, f.TopFrameWidth, f.RightFrameWidth, f.BottomFrameWidth})
         out.WriteInt32(width);
@@ -553,8 +552,8 @@ bool TCellRecordReader::ReadFontFields(TFieldReader &in)
     const bool charsetRead = sizeRead && in.Byte(charset);
     const bool colorRead = charsetRead && in.Int32(color);
     quint8 styles[4] = {};
-    const bool stylesRead = colorRead && in.Byte(styles[0]) && in.Byte(styles[1]) && in.Byte(styles[2]) &&
-                            in.Byte(styles[3]);
+    const bool stylesRead =
+        colorRead && in.Byte(styles[0]) && in.Byte(styles[1]) && in.Byte(styles[2]) && in.Byte(styles[3]);
     if (m_cell.HasFont()) {
         FontData font = m_cell.GetFont();
         if (sizeRead)
@@ -615,8 +614,8 @@ bool TCellRecordReader::ReadRichTextField(TFieldReader &in)
     return true;
 }
 
-void TCellRecordReader::ReadStyleFields(TFieldReader &in, bool applySizes, TRecordSource source, const QString &recordText,
-                                TRecordReadScope &scope)
+void TCellRecordReader::ReadStyleFields(TFieldReader &in, bool applySizes, TRecordSource source,
+                                        const QString &recordText, TRecordReadScope &scope)
 {
     const TVorColumn *column = m_cell.GetColumn();
     // Lines and frames of a pasted record go through the edge setters, so
@@ -731,8 +730,8 @@ void TCellRecordReader::ReadStyleFields(TFieldReader &in, bool applySizes, TReco
         else
             storeEdge(frame.Flag, flag);
     }
-    for (FlagSetter setter :
-         {&TCellInfo::SetTileGraphic, &TCellInfo::SetStretch, &TCellInfo::SetStretchFine, &TCellInfo::SetVerticalText}) {
+    for (FlagSetter setter : {&TCellInfo::SetTileGraphic, &TCellInfo::SetStretch, &TCellInfo::SetStretchFine,
+                              &TCellInfo::SetVerticalText}) {
         if (!in.Bool(flag))
             return;
         (m_cell.*setter)(flag);
@@ -834,9 +833,8 @@ void TCellRecordReader::ReadStyleFields(TFieldReader &in, bool applySizes, TReco
         return;
     m_cell.SetGraphicVerAlign(EnumOr<TVerAlignment>(byte, 3, column->GetGraphicVerAlign()));
     for (IntSetter setter : {&TCellInfo::SetGraphicLMargin, &TCellInfo::SetGraphicTMargin,
-                             &TCellInfo::SetGraphicRMargin, &TCellInfo::SetGraphicBMargin,
-                             &TCellInfo::SetTextLMargin, &TCellInfo::SetTextTMargin, &TCellInfo::SetTextRMargin,
-                             &TCellInfo::SetTextBMargin}) {
+                             &TCellInfo::SetGraphicRMargin, &TCellInfo::SetGraphicBMargin, &TCellInfo::SetTextLMargin,
+                             &TCellInfo::SetTextTMargin, &TCellInfo::SetTextRMargin, &TCellInfo::SetTextBMargin}) {
         if (!in.Int32(number))
             return;
         (m_cell.*setter)(Margin(number));
@@ -907,11 +905,13 @@ void TCellRecordReader::ReadStyleFields(TFieldReader &in, bool applySizes, TReco
     if (!in.Double(colUnits))
         return;
     if (applySizes && m_sheet.GetUnitType() != utPixel)
-        m_sheet.SetColWidthInUnits(m_cell.GetCol(), StoredUnitSize(colUnits, m_sheet.PixelsToUnitsX(MaxStoredPixelSize)));
+        m_sheet.SetColWidthInUnits(m_cell.GetCol(),
+                                   StoredUnitSize(colUnits, m_sheet.PixelsToUnitsX(MaxStoredPixelSize)));
     if (!in.Double(rowUnits))
         return;
     if (applySizes && m_sheet.GetUnitType() != utPixel)
-        m_sheet.SetRowHeightInUnits(m_cell.GetRow(), StoredUnitSize(rowUnits, m_sheet.PixelsToUnitsY(MaxStoredPixelSize)));
+        m_sheet.SetRowHeightInUnits(m_cell.GetRow(),
+                                    StoredUnitSize(rowUnits, m_sheet.PixelsToUnitsY(MaxStoredPixelSize)));
     if (!in.Int32(number))
         return;
     m_cell.SetTabNextRow(number);

@@ -26,8 +26,7 @@ void WriteListCellRecord(TSheetModel &sheet, int row, int col, MemoryStream &str
 // the sheet. version: the format version of the stream the record comes from.
 // The template reader leaves a "Cel_" record on a cell without a style record
 // to its column defaults; the paste reader applies every record whole.
-void ReadCellRecordFromFile(TCellInfo &cell, ByteStream &stream, bool applySizes,
-                            int version = CurrentFormatVersion);
+void ReadCellRecordFromFile(TCellInfo &cell, ByteStream &stream, bool applySizes, int version = CurrentFormatVersion);
 void ReadCellRecord(TCellInfo &cell, ByteStream &stream, bool applySizes, int version = CurrentFormatVersion);
 // Text, LeftText and RightText only.
 void ReadCellTextRecord(TCellInfo &cell, ByteStream &stream, int version = CurrentFormatVersion);

@@ -1,11 +1,11 @@
 #include "stream/ColumnRecord.h"
 
 #include "model/SheetModel.h"
+#include "platform/ByteStream.h"
+#include "platform/Picture.h"
 #include "stream/PictureMagic.h"
 #include "stream/StreamStrings.h"
 #include "stream/Template_p.h"
-#include "platform/ByteStream.h"
-#include "platform/Picture.h"
 
 // The column record: int32 N, then an N-byte block that starts with "_Col"
 // (older writers: "VCol", whose Tag is an int32). The block is read from a copy
@@ -160,8 +160,8 @@ void WriteColumnRecord(const TVorColumn &column, ByteStream &stream)
     block.WriteInt32(d.ComboItemHeight);
     block.WriteUInt8(d.GraphicHorAlign);
     block.WriteUInt8(d.GraphicVerAlign);
-    for (int margin : {d.TextLMargin, d.TextTMargin, d.TextRMargin, d.TextBMargin, d.GraphicLMargin,
-                       d.GraphicTMargin, d.GraphicRMargin, d.GraphicBMargin})
+    for (int margin : {d.TextLMargin, d.TextTMargin, d.TextRMargin, d.TextBMargin, d.GraphicLMargin, d.GraphicTMargin,
+                       d.GraphicRMargin, d.GraphicBMargin})
         block.WriteInt32(margin);
     block.WriteInt32(d.ImageIndex);
     block.WriteInt16(d.Cursor);
@@ -436,4 +436,3 @@ bool ReadColumnRecord(TVorColumn &column, ByteStream &stream, int version)
     }
     return true;
 }
-

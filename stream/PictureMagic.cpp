@@ -22,8 +22,14 @@ QByteArray PeekBytes(ByteStream &stream, qint64 from, qint64 count)
     return bytes;
 }
 
-quint16 Word(const QByteArray &bytes, int offset) { return qFromLittleEndian<quint16>(bytes.constData() + offset); }
-quint32 DWord(const QByteArray &bytes, int offset) { return qFromLittleEndian<quint32>(bytes.constData() + offset); }
+quint16 Word(const QByteArray &bytes, int offset)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+}
+quint32 DWord(const QByteArray &bytes, int offset)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
 
 constexpr quint32 EmfHeaderRecord = 1;
 constexpr quint32 EmfSignature = 0x464D4520; // " EMF"

@@ -6,8 +6,6 @@
 #include "platform/ByteStream.h"
 #include "platform/FontData.h"
 
-
-
 namespace {
 // Ends a damaged record: nothing more of it can be trusted, so the reader
 // moves to the end and lets its caller's next length check stop the reading.

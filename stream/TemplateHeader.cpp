@@ -4,11 +4,11 @@
 #include "stream/ColumnRecord.h"
 #include "stream/RowRecord.h"
 
+#include "platform/ByteStream.h"
+#include "platform/Picture.h"
 #include "stream/PictureMagic.h"
 #include "stream/StreamStrings.h"
 #include "stream/Template_p.h"
-#include "platform/ByteStream.h"
-#include "platform/Picture.h"
 
 #include <QtEndian>
 
@@ -147,8 +147,7 @@ void TTemplateWriter::WriteHeader(ByteStream &out, bool withBodyRows)
     const auto writeRows = [&](int first, int last, int shift) {
         for (int r = first; r <= last; ++r) {
             TGridRow written = sheet.GetRowRecord(r);
-            if (sheet.GetUnitType() == utPixel && written.Height == sheet.GetDefaultRowHeight() &&
-                written.Kind == 0)
+            if (sheet.GetUnitType() == utPixel && written.Height == sheet.GetDefaultRowHeight() && written.Kind == 0)
                 continue;
             written.RecordNo = 0;
             out.WriteInt32(r + shift);
@@ -402,8 +401,8 @@ bool TTemplateReader::ReadHeaderSettings(ByteStream &block)
     // Margins and spaces belong to the invoice layout; their setters leave
     // the other layouts as they are.
     using PixelSetter = void (TSheetModel::*)(int);
-    for (PixelSetter setter : {&TSheetModel::SetLeftMargin, &TSheetModel::SetTopMargin,
-                               &TSheetModel::SetRightMargin, &TSheetModel::SetBottomMargin}) {
+    for (PixelSetter setter : {&TSheetModel::SetLeftMargin, &TSheetModel::SetTopMargin, &TSheetModel::SetRightMargin,
+                               &TSheetModel::SetBottomMargin}) {
         if (!in.Int32(number))
             return true;
         (sheet.*setter)(StoredPixelSize(number));
@@ -418,8 +417,8 @@ bool TTemplateReader::ReadHeaderSettings(ByteStream &block)
         return true;
     if (byte < 2)
         sheet.SetBorderStyle(TBorderStyle(byte));
-    for (PixelSetter setter : {&TSheetModel::SetLeftSpace, &TSheetModel::SetTopSpace,
-                               &TSheetModel::SetRightSpace, &TSheetModel::SetBottomSpace}) {
+    for (PixelSetter setter : {&TSheetModel::SetLeftSpace, &TSheetModel::SetTopSpace, &TSheetModel::SetRightSpace,
+                               &TSheetModel::SetBottomSpace}) {
         if (!in.Int32(number))
             return true;
         (sheet.*setter)(StoredPixelSize(number));
@@ -648,10 +647,9 @@ bool TTemplateReader::ReadHeaderSettings(ByteStream &block)
         sheet.SetMarginUnitsQuiet(units[0], units[2], units[1], units[3]);
     }
     if (version < 12) {
-        sheet.SetMarginUnitsQuiet(sheet.PixelsToUnitsX(sheet.GetLeftMargin()),
-                                  sheet.PixelsToUnitsY(sheet.GetTopMargin()),
-                                  sheet.PixelsToUnitsX(sheet.GetRightMargin()),
-                                  sheet.PixelsToUnitsY(sheet.GetBottomMargin()));
+        sheet.SetMarginUnitsQuiet(
+            sheet.PixelsToUnitsX(sheet.GetLeftMargin()), sheet.PixelsToUnitsY(sheet.GetTopMargin()),
+            sheet.PixelsToUnitsX(sheet.GetRightMargin()), sheet.PixelsToUnitsY(sheet.GetBottomMargin()));
     }
     if (sheet.GetUnitType() != utPixel) {
         // Each setter reads the others' unit values as they stand.

@@ -1,14 +1,14 @@
 #include "stream/Template.h"
 
 #include "model/SheetModel.h"
-#include "stream/CellRecord.h"
-#include "stream/StreamStrings.h"
-#include "stream/TemplateCodec.h"
-#include "stream/Template_p.h"
 #include "platform/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
+#include "stream/CellRecord.h"
+#include "stream/StreamStrings.h"
+#include "stream/TemplateCodec.h"
+#include "stream/Template_p.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -82,8 +82,8 @@ bool TAnchoredObjectChunk::FromPayload(ByteStream &payload, TAnchoredObjectChunk
     qint32 offsetX = 0;
     qint32 offsetY = 0;
     QByteArray name;
-    if (!in.Skip(4) || !in.CountedBytes(chunk.Block) || !in.Byte(hit) || !in.Int32(offsetX) ||
-        !in.Int32(offsetY) || !in.CountedBytes(name))
+    if (!in.Skip(4) || !in.CountedBytes(chunk.Block) || !in.Byte(hit) || !in.Int32(offsetX) || !in.Int32(offsetY) ||
+        !in.CountedBytes(name))
         return false;
     chunk.NativeHitTest = hit != 0;
     chunk.OffsetX = offsetX;
@@ -186,7 +186,7 @@ bool TTemplateReader::LoadFromBytes(const QByteArray &data, bool refuseWhileBoun
 {
     if (refuseWhileBound && m_sheet.DataSeam().DataSetHoldsRecords()) {
         m_sheet.GridMessageBox(QString::fromUtf16(BoundRefusal), QString::fromUtf16(PromptCaption),
-                       MB_OK | MB_ICONINFORMATION);
+                               MB_OK | MB_ICONINFORMATION);
         return false;
     }
     m_sheet.View().HideEditor();
@@ -195,7 +195,7 @@ bool TTemplateReader::LoadFromBytes(const QByteArray &data, bool refuseWhileBoun
     // or its name tables change.
     const auto refuse = [this] {
         m_sheet.GridMessageBox(QString::fromUtf16(InvalidFormat), QString::fromUtf16(PromptCaption),
-                       MB_OK | MB_ICONINFORMATION);
+                               MB_OK | MB_ICONINFORMATION);
         return false;
     };
     if (data.isEmpty() || StatedBodySize(data) > MaxTemplateBodySize)

@@ -36,14 +36,14 @@ bool TTemplateWriter::CellNeedsSaving(const TSheetModel &sheet, TCellInfo *cell,
         c.GetRightFrameWidth() == 1 && c.GetBottomFrameWidth() == 1 && c.GetLeftFrameColor() == 0 &&
         c.GetTopFrameColor() == 0 && c.GetRightFrameColor() == 0 && c.GetBottomFrameColor() == 0 &&
         c.GetLeftFrameStyle() == 0 && c.GetTopFrameStyle() == 0 && c.GetRightFrameStyle() == 0 &&
-        c.GetBottomFrameStyle() == 0 && c.GetBiasDirection() == 0 && c.GetBiasWidth() == 1 &&
-        c.GetBiasStyle() == 0 && c.GetVerAlignment() == vtaCenter && c.GetTransparentColor() == 0 &&
-        !c.GetTransparent() && c.GetComboItemHeight() == 13 && c.GetGraphicHorAlign() == 2 &&
-        c.GetGraphicVerAlign() == 2 && c.GetTextLMargin() == 3 && c.GetTextTMargin() == 2 &&
-        c.GetTextRMargin() == 4 && c.GetTextBMargin() == 2 && c.GetGraphicLMargin() == 4 &&
-        c.GetGraphicTMargin() == 4 && c.GetGraphicRMargin() == 4 && c.GetGraphicBMargin() == 4 &&
-        c.GetImageIndex() == -1 && !c.GetCtl3D() && c.GetCursor() == 0 && c.GetItemIndex() == -1 &&
-        c.GetIncrement() == 1.0L && c.GetBrushStyle() == 0 && c.GetFontAngle() == 0 && !c.GetTrimZero();
+        c.GetBottomFrameStyle() == 0 && c.GetBiasDirection() == 0 && c.GetBiasWidth() == 1 && c.GetBiasStyle() == 0 &&
+        c.GetVerAlignment() == vtaCenter && c.GetTransparentColor() == 0 && !c.GetTransparent() &&
+        c.GetComboItemHeight() == 13 && c.GetGraphicHorAlign() == 2 && c.GetGraphicVerAlign() == 2 &&
+        c.GetTextLMargin() == 3 && c.GetTextTMargin() == 2 && c.GetTextRMargin() == 4 && c.GetTextBMargin() == 2 &&
+        c.GetGraphicLMargin() == 4 && c.GetGraphicTMargin() == 4 && c.GetGraphicRMargin() == 4 &&
+        c.GetGraphicBMargin() == 4 && c.GetImageIndex() == -1 && !c.GetCtl3D() && c.GetCursor() == 0 &&
+        c.GetItemIndex() == -1 && c.GetIncrement() == 1.0L && c.GetBrushStyle() == 0 && c.GetFontAngle() == 0 &&
+        !c.GetTrimZero();
     return !plain;
 }
 
@@ -54,8 +54,7 @@ void TTemplateWriter::WriteCellChunks(ByteStream &out, bool withBodyRows)
     const int bodyStart = m_sheet.GetTitleRows() * cols;
     const int footerStart = cellCount - m_sheet.GetFooterRows() * cols;
     // Without the body rows the footer rows follow the title rows directly.
-    const int footerShift =
-        withBodyRows ? 0 : cols * (m_sheet.GetFooterRows() + m_sheet.GetTitleRows()) - cellCount;
+    const int footerShift = withBodyRows ? 0 : cols * (m_sheet.GetFooterRows() + m_sheet.GetTitleRows()) - cellCount;
     const TSaveProgressEvent &progress = m_sheet.Events().OnSaveProgress;
     MemoryStream record;
     const auto writeRange = [&](int first, int end, int shift) {
@@ -81,4 +80,3 @@ void TTemplateWriter::WriteCellChunks(ByteStream &out, bool withBodyRows)
         writeRange(bodyStart, footerStart, 0);
     writeRange(footerStart, cellCount, footerShift);
 }
-

@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "stream/StreamStrings.h"
 #include "platform/ByteStream.h"
+#include "stream/StreamStrings.h"
 
 // Reads the fields of a record that older writers cut short. Each read
 // answers false when the field is not there whole; from the first such field

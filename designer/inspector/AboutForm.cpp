@@ -24,4 +24,7 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
 
 TfrmAbout::~TfrmAbout() = default;
 
-int TfrmAbout::ShowModal() { return CurrentPrompts().ExecDialog(*this); }
+int TfrmAbout::ShowModal()
+{
+    return CurrentPrompts().ExecDialog(*this);
+}

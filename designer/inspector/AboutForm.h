@@ -6,7 +6,8 @@ class QLabel;
 class QPushButton;
 
 // The about box: a picture, the program's version and an OK button.
-class TfrmAbout : public QDialog {
+class TfrmAbout : public QDialog
+{
 public:
     static constexpr const char *Version = "6.74";
 

@@ -41,8 +41,7 @@ QToolButton *FlatButton(QWidget *parent, const QRect &geometry)
 
 } // namespace
 
-TfrmColor::TfrmColor(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TfrmColor::TfrmColor(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setFixedSize(160, 135);
     setFocusPolicy(Qt::StrongFocus);
@@ -56,8 +55,8 @@ TfrmColor::TfrmColor(QWidget *parent)
     for (int row = 0; row < Rows; ++row) {
         for (int column = 0; column < Columns; ++column) {
             const int index = row * Columns + column;
-            FButtons[index] = FlatButton(
-                this, QRect(8 + SwatchSize * column, 36 + SwatchSize * row, SwatchSize, SwatchSize));
+            FButtons[index] =
+                FlatButton(this, QRect(8 + SwatchSize * column, 36 + SwatchSize * row, SwatchSize, SwatchSize));
             QImage glyph(SwatchGlyph, SwatchGlyph, QImage::Format_RGB32);
             glyph.fill(ToQColor(Colors[row][column]));
             SetGlyph(index, glyph);

@@ -14,7 +14,8 @@ class QToolButton;
 // The colour palette of a colour button: a borderless, top-most window with a
 // wide default-colour button and 40 swatches in 5 rows of 8. It reports to
 // its button through three events.
-class TfrmColor : public QWidget {
+class TfrmColor : public QWidget
+{
 public:
     static constexpr int Rows = 5;
     static constexpr int Columns = 8;

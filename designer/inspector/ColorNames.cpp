@@ -6,7 +6,8 @@
 
 namespace {
 
-struct ColorIdent {
+struct ColorIdent
+{
     const char *Name;
     TColor Value;
 };
@@ -65,7 +66,10 @@ QString NameAt(int index)
     return index >= 0 && index < Count ? QString::fromLatin1(Idents[index].Name) : QString();
 }
 
-TColor ValueAt(int index) { return index >= 0 && index < Count ? Idents[index].Value : clBlack; }
+TColor ValueAt(int index)
+{
+    return index >= 0 && index < Count ? Idents[index].Value : clBlack;
+}
 
 QString ColorToIdent(TColor color)
 {

@@ -179,7 +179,10 @@ void TDropDownButton::PaintTo(Canvas &canvas) const
     }
 }
 
-void TDropDownButton::PaintContent(Canvas &canvas) const { DrawCentred(canvas, FGraphic, MainRect()); }
+void TDropDownButton::PaintContent(Canvas &canvas) const
+{
+    DrawCentred(canvas, FGraphic, MainRect());
+}
 
 // ---- TColorButton
 

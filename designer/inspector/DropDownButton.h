@@ -16,7 +16,8 @@ enum TDropButtonState { dbsNormal, dbsHot, dbsMainDown, dbsArrowDown };
 
 // A flat tool-bar button with a separate drop-arrow zone: the rightmost 9
 // pixels. Presses there report OnDropMouseDown/OnDropMouseUp and never click.
-class TDropDownButton : public QWidget {
+class TDropDownButton : public QWidget
+{
 public:
     explicit TDropDownButton(QWidget *parent = nullptr);
     ~TDropDownButton() override;
@@ -76,7 +77,8 @@ private:
 
 // A drop-down button that shows a bar of its colour under its picture and
 // opens a colour palette from its arrow.
-class TColorButton : public TDropDownButton {
+class TColorButton : public TDropDownButton
+{
 public:
     explicit TColorButton(QWidget *parent = nullptr);
     ~TColorButton() override;

@@ -8,7 +8,10 @@ constexpr QChar Escape = u'\\';
 
 // Every character of a QString is one unit; only ASCII stands for a
 // single-byte character of the original's code page.
-bool SingleByte(QChar c) { return c.unicode() < 0x80; }
+bool SingleByte(QChar c)
+{
+    return c.unicode() < 0x80;
+}
 
 } // namespace
 
@@ -55,7 +58,10 @@ bool SavesLiterals(const QString &mask)
     return mask[tail] != NoSave; // the character after the separator
 }
 
-QChar Blank(const QString &mask) { return HasBlankField(mask) ? mask.back() : DefaultBlank; }
+QChar Blank(const QString &mask)
+{
+    return HasBlankField(mask) ? mask.back() : DefaultBlank;
+}
 
 QString MaskCharacters(const QString &mask)
 {
@@ -90,7 +96,15 @@ TEditMask::TEditMask(const QString &mask)
             if (i + 1 < chars.size())
                 FPositions.push_back({true, chars[++i], CaseRule::None});
             continue;
-        case u'L': case u'l': case u'A': case u'a': case u'C': case u'c': case u'0': case u'9': case u'#':
+        case u'L':
+        case u'l':
+        case u'A':
+        case u'a':
+        case u'C':
+        case u'c':
+        case u'0':
+        case u'9':
+        case u'#':
             FPositions.push_back({false, c, rule});
             continue;
         case u':':
@@ -129,12 +143,27 @@ bool TEditMask::Accepts(int index, QChar c, QChar &stored) const
     const Position &p = FPositions[index];
     bool ok = false;
     switch (p.Char.unicode()) {
-    case u'L': case u'l': ok = c.isLetter(); break;
-    case u'A': case u'a': ok = c.isLetterOrNumber(); break;
-    case u'C': case u'c': ok = c.isPrint(); break;
-    case u'0': case u'9': ok = c >= u'0' && c <= u'9'; break;
-    case u'#': ok = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-'; break;
-    default: break;
+    case u'L':
+    case u'l':
+        ok = c.isLetter();
+        break;
+    case u'A':
+    case u'a':
+        ok = c.isLetterOrNumber();
+        break;
+    case u'C':
+    case u'c':
+        ok = c.isPrint();
+        break;
+    case u'0':
+    case u'9':
+        ok = c >= u'0' && c <= u'9';
+        break;
+    case u'#':
+        ok = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-';
+        break;
+    default:
+        break;
     }
     if (!ok)
         return false;

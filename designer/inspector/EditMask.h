@@ -33,7 +33,8 @@ QString MaskCharacters(const QString &mask);
 
 // A mask taken apart into the positions of the text it edits: literals that
 // the user cannot change and places for one character of a class.
-class TEditMask {
+class TEditMask
+{
 public:
     explicit TEditMask(const QString &mask = QString());
 
@@ -55,7 +56,8 @@ public:
 
 private:
     enum class CaseRule { None, Upper, Lower };
-    struct Position {
+    struct Position
+    {
         bool Literal = true;
         QChar Char; // the literal, or the mask character of the class
         CaseRule Case = CaseRule::None;

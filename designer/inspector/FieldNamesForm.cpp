@@ -27,4 +27,7 @@ TfrmFieldNames::TfrmFieldNames(QWidget *parent) : QDialog(parent)
 
 TfrmFieldNames::~TfrmFieldNames() = default;
 
-int TfrmFieldNames::ShowModal() { return CurrentPrompts().ExecDialog(*this); }
+int TfrmFieldNames::ShowModal()
+{
+    return CurrentPrompts().ExecDialog(*this);
+}

@@ -7,7 +7,8 @@ class QListWidget;
 class QPushButton;
 
 // Picks one of the data set's field names; a double-click picks and closes.
-class TfrmFieldNames : public QDialog {
+class TfrmFieldNames : public QDialog
+{
 public:
     explicit TfrmFieldNames(QWidget *parent = nullptr);
     ~TfrmFieldNames() override;

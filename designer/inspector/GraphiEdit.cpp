@@ -27,7 +27,8 @@ int MulDiv(int a, int b, int c)
     return int(std::llround(double(qint64(a) * b) / c));
 }
 
-struct Format {
+struct Format
+{
     Picture::Kind Kind;
     const char *Description;
     const char *Patterns;
@@ -70,7 +71,8 @@ void ShowFileError(QWidget *owner, const QString &path)
 }
 
 // The preview box paints through its dialog.
-class PreviewBox : public QWidget {
+class PreviewBox : public QWidget
+{
 public:
     PreviewBox(TPictureEditorDlg *dialog, QWidget *parent) : QWidget(parent), FDialog(dialog) {}
 
@@ -117,9 +119,8 @@ TPictureEditorDlg::TPictureEditorDlg(QWidget *parent) : QDialog(parent), FPictur
     palette.setColor(QPalette::Window, ToQColor(clWindow));
     panel->setPalette(palette);
     ImagePaintBox = new PreviewBox(this, panel);
-    ImagePaintBox->setGeometry(QRect(QPoint((PanelSize.width() - BoxSize.width()) / 2,
-                                            (PanelSize.height() - BoxSize.height()) / 2),
-                                     BoxSize));
+    ImagePaintBox->setGeometry(
+        QRect(QPoint((PanelSize.width() - BoxSize.width()) / 2, (PanelSize.height() - BoxSize.height()) / 2), BoxSize));
 
     Load = new QPushButton(QStringLiteral("打开..."), frame);
     Save = new QPushButton(QStringLiteral("保存..."), frame);
@@ -190,8 +191,7 @@ void TPictureEditorDlg::SaveClick()
         path += u'.' + QLatin1String(format->Extension);
     // The picture's own file bytes, unchanged.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(FPicture->Bytes()) != FPicture->Bytes().size() ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(FPicture->Bytes()) != FPicture->Bytes().size() || !file.commit())
         ShowFileError(this, path);
 }
 
@@ -204,14 +204,16 @@ void TPictureEditorDlg::ClearClick()
 
 // ---- the component
 
-TPictureEditor::TPictureEditor()
-    : FPicture(std::make_unique<Picture>()), FDialog(std::make_unique<TPictureEditorDlg>())
+TPictureEditor::TPictureEditor() : FPicture(std::make_unique<Picture>()), FDialog(std::make_unique<TPictureEditorDlg>())
 {
 }
 
 TPictureEditor::~TPictureEditor() = default;
 
-void TPictureEditor::SetPicture(const Picture &picture) { FPicture->Assign(picture); }
+void TPictureEditor::SetPicture(const Picture &picture)
+{
+    FPicture->Assign(picture);
+}
 
 bool TPictureEditor::Execute()
 {

@@ -15,7 +15,8 @@ QRect PicturePreviewRect(QSize picture, QSize box);
 
 // The picture editor dialog: a preview and Load, Save and Clear buttons over
 // a picture of its own; it never touches the caller's picture.
-class TPictureEditorDlg : public QDialog {
+class TPictureEditorDlg : public QDialog
+{
 public:
     explicit TPictureEditorDlg(QWidget *parent = nullptr);
     ~TPictureEditorDlg() override;
@@ -43,7 +44,8 @@ private:
 
 // Runs the picture editor over a copy of a picture: the caller copies its
 // picture in, runs Execute, and on true copies GetPicture() back.
-class TPictureEditor {
+class TPictureEditor
+{
 public:
     TPictureEditor();
     ~TPictureEditor();

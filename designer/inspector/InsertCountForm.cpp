@@ -27,4 +27,7 @@ TdlgInsertCount::TdlgInsertCount(QWidget *parent) : QDialog(parent)
 
 TdlgInsertCount::~TdlgInsertCount() = default;
 
-int TdlgInsertCount::ShowModal() { return CurrentPrompts().ExecDialog(*this); }
+int TdlgInsertCount::ShowModal()
+{
+    return CurrentPrompts().ExecDialog(*this);
+}

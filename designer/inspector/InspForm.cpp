@@ -67,7 +67,10 @@ TfrmInspForm::TfrmInspForm(QWidget *ownerWindow) : QWidget(ownerWindow, Qt::Tool
     LayOut();
 }
 
-TfrmInspForm::~TfrmInspForm() { SavePosition(); }
+TfrmInspForm::~TfrmInspForm()
+{
+    SavePosition();
+}
 
 TInspector *TfrmInspForm::ActiveInspector() const
 {

@@ -14,7 +14,8 @@ class TInspector;
 // inspectors, one per page: the current cell, the current column, the sheet
 // and the print settings. It stays in front of its owner window, hides
 // instead of closing, and keeps its position in the settings.
-class TfrmInspForm : public QWidget {
+class TfrmInspForm : public QWidget
+{
 public:
     // ownerWindow: the window that created it (may be null).
     explicit TfrmInspForm(QWidget *ownerWindow);

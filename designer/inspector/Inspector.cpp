@@ -13,7 +13,8 @@
 
 // Rows are being rebuilt: hiding the edit must not commit it, and painting
 // waits until the lists agree again.
-struct TInspector::RebuildScope {
+struct TInspector::RebuildScope
+{
     explicit RebuildScope(TInspector &inspector) : Inspector(inspector), Previous(inspector.FRebuilding)
     {
         Inspector.FRebuilding = true;
@@ -182,7 +183,10 @@ void TInspector::Clear()
         viewport()->update();
 }
 
-void TInspector::BeginUpdate() { ++FUpdateCount; }
+void TInspector::BeginUpdate()
+{
+    ++FUpdateCount;
+}
 
 void TInspector::EndUpdate()
 {
@@ -233,7 +237,10 @@ QString TInspector::GetCaption(int index) const
     return FCaptions[index].isEmpty() ? FPropNames[index] : FCaptions[index];
 }
 
-void TInspector::SelectRow(int index) { Select(index, true); }
+void TInspector::SelectRow(int index)
+{
+    Select(index, true);
+}
 
 void TInspector::Select(int index, bool rememberName)
 {

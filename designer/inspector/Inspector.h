@@ -20,7 +20,8 @@ class TInspector;
 class TPopupListBox;
 
 // The in-place edit of the selected row: borderless, it covers the row's value.
-class TEditex : public QLineEdit {
+class TEditex : public QLineEdit
+{
 public:
     TEditex(TInspector *inspector, QWidget *parent);
 
@@ -47,15 +48,15 @@ private:
 //
 // Coordinates are client (viewport) pixels; row i's top is
 // ScrollTop + i * RowHeight.
-class TInspector : public QAbstractScrollArea {
+class TInspector : public QAbstractScrollArea
+{
 public:
     explicit TInspector(QWidget *parent = nullptr);
     ~TInspector() override;
 
     void AddProperty(const QString &name, const QVariant &value, TPropKinds kind, const QStringList &names = {},
-                     const std::optional<QVariantList> &values = std::nullopt,
-                     std::function<void()> editorMethod = {}, const QVariant &defaultValue = {},
-                     bool collapsed = false, const QString &caption = {});
+                     const std::optional<QVariantList> &values = std::nullopt, std::function<void()> editorMethod = {},
+                     const QVariant &defaultValue = {}, bool collapsed = false, const QString &caption = {});
     void InsertProperty(int index, const QString &name, const QVariant &value, TPropKinds kind,
                         const QStringList &names = {}, const std::optional<QVariantList> &values = std::nullopt,
                         std::function<void()> editorMethod = {}, const QVariant &defaultValue = {},

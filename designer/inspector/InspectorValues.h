@@ -20,7 +20,8 @@ enum TPropKind : quint16 {
 using TPropKinds = quint16;
 
 // One row of the inspector.
-struct TProp {
+struct TProp
+{
     // The value as displayed and edited: normalised by the kind's rules when
     // set from a value, kept as typed when the user edits it.
     QString Text;

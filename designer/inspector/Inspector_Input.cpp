@@ -1,8 +1,8 @@
 #include "designer/inspector/ColorNames.h"
 #include "designer/inspector/Inspector.h"
 #include "designer/inspector/PopupListBox.h"
-#include "platform/Prompts.h"
 #include "platform/Canvas.h"
+#include "platform/Prompts.h"
 
 #include <QApplication>
 #include <QImage>
@@ -300,7 +300,10 @@ void TInspector::mouseMoveEvent(QMouseEvent *event)
     viewport()->setCursor(onDivider ? Qt::SplitHCursor : Qt::ArrowCursor);
 }
 
-void TInspector::mouseReleaseEvent(QMouseEvent *) { FDragging = false; }
+void TInspector::mouseReleaseEvent(QMouseEvent *)
+{
+    FDragging = false;
+}
 
 void TInspector::mouseDoubleClickEvent(QMouseEvent *event)
 {

@@ -108,9 +108,15 @@ QStringList TItemEditForm::GetLines() const
     return text.split(u'\n');
 }
 
-void TItemEditForm::SetLines(const QStringList &lines) { Memo->setPlainText(lines.join(u'\n')); }
+void TItemEditForm::SetLines(const QStringList &lines)
+{
+    Memo->setPlainText(lines.join(u'\n'));
+}
 
-int TItemEditForm::ShowModal() { return CurrentPrompts().ExecDialog(*this); }
+int TItemEditForm::ShowModal()
+{
+    return CurrentPrompts().ExecDialog(*this);
+}
 
 void TItemEditForm::UpdateLineCount()
 {

@@ -10,7 +10,8 @@ class QPushButton;
 // The string-list editor: a memo of lines with their count, loading from and
 // saving to text files. The caller fills the lines, sets the caption, runs it
 // and takes the lines back on OK.
-class TItemEditForm : public QDialog {
+class TItemEditForm : public QDialog
+{
 public:
     explicit TItemEditForm(QWidget *parent = nullptr);
     ~TItemEditForm() override;

@@ -8,7 +8,8 @@
 // place, blanks mark the places still to fill, and a typed character goes to
 // the next place only when the place's class accepts it. Without a mask it
 // is a plain line edit.
-class TMaskEdit : public QLineEdit {
+class TMaskEdit : public QLineEdit
+{
 public:
     explicit TMaskEdit(QWidget *parent = nullptr);
 

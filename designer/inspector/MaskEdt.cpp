@@ -32,7 +32,8 @@ const char *const SampleTable[][3] = {
     {"Number", "1345", "9999;0;_"},
 };
 
-class SampleDelegate : public QAbstractItemDelegate {
+class SampleDelegate : public QAbstractItemDelegate
+{
 public:
     using QAbstractItemDelegate::QAbstractItemDelegate;
 
@@ -112,7 +113,10 @@ TfrmMasks::TfrmMasks(QWidget *parent) : QDialog(parent)
 
 TfrmMasks::~TfrmMasks() = default;
 
-int TfrmMasks::ShowModal() { return CurrentPrompts().ExecDialog(*this); }
+int TfrmMasks::ShowModal()
+{
+    return CurrentPrompts().ExecDialog(*this);
+}
 
 QStringList TfrmMasks::Samples()
 {

@@ -11,7 +11,8 @@ class TMaskEdit;
 
 // The input-mask editor: the mask text, its blank character and save flag,
 // a test edit that takes the mask, and a list of sample masks.
-class TfrmMasks : public QDialog {
+class TfrmMasks : public QDialog
+{
 public:
     explicit TfrmMasks(QWidget *parent = nullptr);
     ~TfrmMasks() override;

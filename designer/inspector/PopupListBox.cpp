@@ -13,7 +13,8 @@
 namespace {
 
 // Items are drawn by the list itself, on the platform canvas.
-class PopupItemDelegate : public QAbstractItemDelegate {
+class PopupItemDelegate : public QAbstractItemDelegate
+{
 public:
     explicit PopupItemDelegate(TPopupListBox *list) : QAbstractItemDelegate(list), FList(list) {}
 
@@ -36,8 +37,7 @@ private:
 
 } // namespace
 
-TPopupListBox::TPopupListBox(TInspector *inspector)
-    : QListWidget(nullptr), FInspector(inspector)
+TPopupListBox::TPopupListBox(TInspector *inspector) : QListWidget(nullptr), FInspector(inspector)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -13,7 +13,8 @@ struct TProp;
 // The inspector's drop list: a top-most tool window that never takes the
 // focus, so that typing stays in the inspector's edit. It hides itself on a
 // press anywhere but on itself and the controls named in SetOwnControls.
-class TPopupListBox : public QListWidget {
+class TPopupListBox : public QListWidget
+{
 public:
     explicit TPopupListBox(TInspector *inspector);
     ~TPopupListBox() override;

@@ -45,8 +45,17 @@ TfrmTableRC::TfrmTableRC(QWidget *parent) : QDialog(parent)
 
 TfrmTableRC::~TfrmTableRC() = default;
 
-int TfrmTableRC::ShowModal() { return CurrentPrompts().ExecDialog(*this); }
+int TfrmTableRC::ShowModal()
+{
+    return CurrentPrompts().ExecDialog(*this);
+}
 
-int TfrmTableRC::GetRowCount() const { return edtRows->value(); }
+int TfrmTableRC::GetRowCount() const
+{
+    return edtRows->value();
+}
 
-int TfrmTableRC::GetColCount() const { return edtCols->value(); }
+int TfrmTableRC::GetColCount() const
+{
+    return edtCols->value();
+}

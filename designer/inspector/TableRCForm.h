@@ -8,7 +8,8 @@ class QSpinBox;
 
 // The size of a new sheet: rows and columns, each 1 to 32, typed as digits
 // or stepped with the arrows.
-class TfrmTableRC : public QDialog {
+class TfrmTableRC : public QDialog
+{
 public:
     explicit TfrmTableRC(QWidget *parent = nullptr);
     ~TfrmTableRC() override;

@@ -107,61 +107,49 @@ TEST_P(CalcNumberTexts, GiveTheValue)
 const char *DoubleOverflow = "Overflow while converting variant of type (Double) into type (Integer)";
 
 // Numbers as text: fixed notation from 0.00001 up, scientific below.
-INSTANTIATE_TEST_SUITE_P(GeneralFormat, CalcNumberTexts, ::testing::Values(
-    CalcCase{"CONCATENATE(0.00001)", Txt("0.00001")},
-    CalcCase{"CONCATENATE(0.000001)", Txt("1E-6")},
-    CalcCase{"CONCATENATE(0.0000123)", Txt("0.0000123")},
-    CalcCase{"CONCATENATE(1E15)", Txt("1E15")},
-    CalcCase{"TEXT(1/100000)", Txt("0.00001")},
-    CalcCase{"FLOATTOSTR(0.000009)", Txt("9E-6")},
-    CalcCase{"[a]+0.00001", Txt("a0.00001")},
-    CalcCase{"LEN(0.00001)", Num(7)},
-    CalcCase{"LEN(0.000001)", Num(4)}
-));
+INSTANTIATE_TEST_SUITE_P(
+    GeneralFormat, CalcNumberTexts,
+    ::testing::Values(CalcCase{"CONCATENATE(0.00001)", Txt("0.00001")}, CalcCase{"CONCATENATE(0.000001)", Txt("1E-6")},
+                      CalcCase{"CONCATENATE(0.0000123)", Txt("0.0000123")}, CalcCase{"CONCATENATE(1E15)", Txt("1E15")},
+                      CalcCase{"TEXT(1/100000)", Txt("0.00001")}, CalcCase{"FLOATTOSTR(0.000009)", Txt("9E-6")},
+                      CalcCase{"[a]+0.00001", Txt("a0.00001")}, CalcCase{"LEN(0.00001)", Num(7)},
+                      CalcCase{"LEN(0.000001)", Num(4)}));
 
 // Integer conversion of counts, positions and INTTOSTR: 32 bits, rounded to
 // even; outside the range it raises.
-INSTANTIATE_TEST_SUITE_P(IntegerConversion, CalcNumberTexts, ::testing::Values(
-    CalcCase{"INTTOSTR(3E9)", Err(DoubleOverflow)},
-    CalcCase{"INTTOSTR(2147483647)", Txt("2147483647")},
-    CalcCase{"INTTOSTR(2147483647.4)", Txt("2147483647")},
-    CalcCase{"INTTOSTR(2147483647.5)", Err(DoubleOverflow)},
-    CalcCase{"INTTOSTR(0-2147483648)", Txt("-2147483648")},
-    CalcCase{"INTTOSTR(0-2147483648.5)", Txt("-2147483648")},
-    CalcCase{"INTTOSTR(0-2147483649)", Err(DoubleOverflow)},
-    CalcCase{"INTTOSTR([3E9])", Err("Overflow while converting variant of type (String) into type (Integer)")},
-    CalcCase{"INTTOSTR(GCD(1E10,1E10))", Err("Overflow while converting variant of type (Int64) into type (Integer)")},
-    CalcCase{"INTTOSTR(GCD(2E9,2E9))", Txt("2000000000")},
-    CalcCase{"INTTOSTR(FACT(171))", Err(DoubleOverflow)},
-    CalcCase{"INTTOSTR(FACT(171)*0)", Err(DoubleOverflow)}, // NaN
-    CalcCase{"LEFT([abc],3E9)", Err(DoubleOverflow)},
-    CalcCase{"RIGHT([abc],0-3E9)", Err(DoubleOverflow)},
-    CalcCase{"MID([abc],1,3E9)", Err(DoubleOverflow)},
-    CalcCase{"COPY([abc],3E9,1)", Err(DoubleOverflow)},
-    CalcCase{"POS([a],[abc],3E9)", Err(DoubleOverflow)},
-    CalcCase{"SEARCH([a],[abc],3E9)", Err(DoubleOverflow)},
-    CalcCase{"LEFT([abc],2147483647)", Txt("abc")},
-    CalcCase{"MID([abc],0-2147483648,3)", Txt("abc")}
-));
+INSTANTIATE_TEST_SUITE_P(
+    IntegerConversion, CalcNumberTexts,
+    ::testing::Values(
+        CalcCase{"INTTOSTR(3E9)", Err(DoubleOverflow)}, CalcCase{"INTTOSTR(2147483647)", Txt("2147483647")},
+        CalcCase{"INTTOSTR(2147483647.4)", Txt("2147483647")}, CalcCase{"INTTOSTR(2147483647.5)", Err(DoubleOverflow)},
+        CalcCase{"INTTOSTR(0-2147483648)", Txt("-2147483648")},
+        CalcCase{"INTTOSTR(0-2147483648.5)", Txt("-2147483648")},
+        CalcCase{"INTTOSTR(0-2147483649)", Err(DoubleOverflow)},
+        CalcCase{"INTTOSTR([3E9])", Err("Overflow while converting variant of type (String) into type (Integer)")},
+        CalcCase{"INTTOSTR(GCD(1E10,1E10))",
+                 Err("Overflow while converting variant of type (Int64) into type (Integer)")},
+        CalcCase{"INTTOSTR(GCD(2E9,2E9))", Txt("2000000000")}, CalcCase{"INTTOSTR(FACT(171))", Err(DoubleOverflow)},
+        CalcCase{"INTTOSTR(FACT(171)*0)", Err(DoubleOverflow)}, // NaN
+        CalcCase{"LEFT([abc],3E9)", Err(DoubleOverflow)}, CalcCase{"RIGHT([abc],0-3E9)", Err(DoubleOverflow)},
+        CalcCase{"MID([abc],1,3E9)", Err(DoubleOverflow)}, CalcCase{"COPY([abc],3E9,1)", Err(DoubleOverflow)},
+        CalcCase{"POS([a],[abc],3E9)", Err(DoubleOverflow)}, CalcCase{"SEARCH([a],[abc],3E9)", Err(DoubleOverflow)},
+        CalcCase{"LEFT([abc],2147483647)", Txt("abc")}, CalcCase{"MID([abc],0-2147483648,3)", Txt("abc")}));
 
 // ROUND holds its argument's 15 digits with four decimals exactly (ties to
 // even), then the first decimal decides; "!" rounds its operand the same way.
-INSTANTIATE_TEST_SUITE_P(HeldWithFourDecimals, CalcNumberTexts, ::testing::Values(
-    CalcCase{"ROUND(1.49995)", Num(2)},         // 14999.5 ten-thousandths: to the even 15000
-    CalcCase{"ROUND(1.19995+0.3)", Num(2)},
-    CalcCase{"ROUND(0.49995)", Num(1)},
-    CalcCase{"ROUND(0-1.49995)", Num(-2)},
-    CalcCase{"ROUND(2.49985)", Num(2)},         // 24998.5: to the even 24998
-    CalcCase{"ROUND(2.49975)", Num(2)},         // 24997.5: to 24998
-    CalcCase{"ROUND(2.499951)", Num(3)},
-    CalcCase{"ROUND(0.00005)", Num(0)},
-    CalcCase{"ROUND(999999999.5)", Num(1000000000)},
-    CalcCase{"1.49995!", Num(2)},
-    CalcCase{"2147483647.4!", Num(INFINITY)},
-    CalcCase{"2147483648!", Err("'2147483648' is not a valid integer value")},
-    CalcCase{"(0-2147483648)!", Num(1)},
-    CalcCase{"1E12!", Err("'1000000000000' is not a valid integer value")},
-    CalcCase{"FACT(171)!", Err("'INF' is not a valid integer value")}
-));
+INSTANTIATE_TEST_SUITE_P(HeldWithFourDecimals, CalcNumberTexts,
+                         ::testing::Values(CalcCase{"ROUND(1.49995)",
+                                                    Num(2)}, // 14999.5 ten-thousandths: to the even 15000
+                                           CalcCase{"ROUND(1.19995+0.3)", Num(2)}, CalcCase{"ROUND(0.49995)", Num(1)},
+                                           CalcCase{"ROUND(0-1.49995)", Num(-2)},
+                                           CalcCase{"ROUND(2.49985)", Num(2)}, // 24998.5: to the even 24998
+                                           CalcCase{"ROUND(2.49975)", Num(2)}, // 24997.5: to 24998
+                                           CalcCase{"ROUND(2.499951)", Num(3)}, CalcCase{"ROUND(0.00005)", Num(0)},
+                                           CalcCase{"ROUND(999999999.5)", Num(1000000000)},
+                                           CalcCase{"1.49995!", Num(2)}, CalcCase{"2147483647.4!", Num(INFINITY)},
+                                           CalcCase{"2147483648!", Err("'2147483648' is not a valid integer value")},
+                                           CalcCase{"(0-2147483648)!", Num(1)},
+                                           CalcCase{"1E12!", Err("'1000000000000' is not a valid integer value")},
+                                           CalcCase{"FACT(171)!", Err("'INF' is not a valid integer value")}));
 
 } // namespace

@@ -20,83 +20,41 @@ TEST_P(CalcOperators, GivesTheValue)
 
 // Operators bind by character ("+" loosest, then "-", "*", "/", "^", "!"),
 // equals from the left; texts follow the text rules of each operator.
-INSTANTIATE_TEST_SUITE_P(Table, CalcOperators, ::testing::Values(
-    CalcCase{"1+2*3", Num(7)},
-    CalcCase{"2^3^2", Num(64)},
-    CalcCase{"10-2-3", Num(5)},
-    CalcCase{"8/4/2", Num(1)},
-    CalcCase{"-5", Num(-5)},
-    CalcCase{"-2^2", Num(-4)},
-    CalcCase{"+5", Num(5)},
-    CalcCase{"2+-3", Num(-1)},
-    CalcCase{"2*-3", Err(TreeFault)},
-    CalcCase{"3!", Num(6)},
-    CalcCase{"0!", Num(1)},
-    CalcCase{"2*3!", Num(12)},
-    CalcCase{"2.5!", Num(6)},     // rounded as ROUND does: 3
-    CalcCase{"3!2", Err(TreeFault)},
-    CalcCase{"5+", Err(TreeFault)},
-    CalcCase{"+", Err(TreeFault)},
-    CalcCase{"5/0+", Err(TreeFault)}, // the operand count is checked before the operands run
-    CalcCase{"[ab]+[cd]", Txt("abcd")},
-    CalcCase{"[ab]+1", Txt("ab1")},
-    CalcCase{"1.5+[ab]", Txt("1.5ab")},
-    CalcCase{"[12]-[2]", Num(10)},
-    CalcCase{"[1,200]*2", Num(2400)},
-    CalcCase{"[x]*2", Num(0)},
-    CalcCase{"[x]-1", Num(0)},
-    CalcCase{"[-]+5", Txt("5")},
-    CalcCase{"[ ]-3", Num(-3)},
-    CalcCase{"[-]-[-]", Num(0)},
-    CalcCase{"[8]^[2]", Num(64)},
-    CalcCase{"[x]^2", Num(0)},
-    CalcCase{"[x]+1-1", Txt("x0")}, // "+" is the root: [x] + (1-1)
-    CalcCase{"5/0", Err(DivFive)},
-    CalcCase{"[5]/[0]", Err(DivFive)},
-    CalcCase{"[5]/[]", Err(DivFive)},
-    CalcCase{"[x]/0", Num(0)},
-    CalcCase{"[9]/[3]", Num(3)},
-    CalcCase{"((1+2))*3", Num(9)},
-    CalcCase{"(1)+(2)", Num(3)},
-    CalcCase{"(5)", Num(5)},
-    CalcCase{"()", Num(0)},
-    CalcCase{"(1+2", Err(SyntaxFault)},
-    CalcCase{"1+2)", Err("Compile error: parenthesis mismatch.")},
-    CalcCase{")(", Err("Compile error: parenthesis mismatch.")},
-    CalcCase{"1E3", Num(1000)},
-    CalcCase{"1E-3", Num(0.001)},
-    CalcCase{"1E+3", Num(3)},
-    CalcCase{"1e3", Err(SyntaxFault)},
-    CalcCase{"1E999", Num(INFINITY)},
-    CalcCase{"50%", Num(0.5)},
-    CalcCase{"10+50%", Num(10.5)},
-    CalcCase{"1.2.3", Num(0)},
-    CalcCase{"1E", Num(0)},
-    CalcCase{".", Num(0)},
-    CalcCase{".5", Num(0.5)},
-    CalcCase{"", Num(0)},
-    CalcCase{"   ", Num(0)},
-    CalcCase{"\t 1+2 \t", Num(3)},
-    CalcCase{"[a b]", Txt("a b")},
-    CalcCase{"[]", Txt("")},
-    CalcCase{"[abc", Txt("abc")},
-    CalcCase{"[中文]", Txt("中文")},
-    CalcCase{"[a] [b]", Num(0)}, // a leaf of several tokens
-    CalcCase{"PI()", Err(SyntaxFault)},
-    CalcCase{"2 3", Err(SyntaxFault)},
-    CalcCase{"2A", Err(SyntaxFault)},
-    CalcCase{"1,000", Err(SyntaxFault)},
-    CalcCase{"SUM(1 2)", Err(SyntaxFault)},
-    CalcCase{"SUM((1,2))", Err(SyntaxFault)}, // the inner comma is not at depth 0
-    CalcCase{"SUM(1)(2)", Err("Function parse error.")},
-    CalcCase{"SUM(1 2,3)(4)", Err(SyntaxFault)}, // the piece before the early close is built first
-    CalcCase{"#a", Err("Parse error: illegal character \"#\" at position 1.")},
-    CalcCase{"1\t+2", Err("Parse error: illegal character \"\t\" at position 2.")},
-    CalcCase{"1&2", Err("Parse error: illegal character \"&\" at position 2.")},
-    CalcCase{"1+中", Err("Parse error: illegal character \"中\" at position 3.")},
-    CalcCase{"a#1", Num(0)},
-    CalcCase{"a.b$c@1", Num(0)}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CalcOperators,
+    ::testing::Values(
+        CalcCase{"1+2*3", Num(7)}, CalcCase{"2^3^2", Num(64)}, CalcCase{"10-2-3", Num(5)}, CalcCase{"8/4/2", Num(1)},
+        CalcCase{"-5", Num(-5)}, CalcCase{"-2^2", Num(-4)}, CalcCase{"+5", Num(5)}, CalcCase{"2+-3", Num(-1)},
+        CalcCase{"2*-3", Err(TreeFault)}, CalcCase{"3!", Num(6)}, CalcCase{"0!", Num(1)}, CalcCase{"2*3!", Num(12)},
+        CalcCase{"2.5!", Num(6)}, // rounded as ROUND does: 3
+        CalcCase{"3!2", Err(TreeFault)}, CalcCase{"5+", Err(TreeFault)}, CalcCase{"+", Err(TreeFault)},
+        CalcCase{"5/0+", Err(TreeFault)}, // the operand count is checked before the operands run
+        CalcCase{"[ab]+[cd]", Txt("abcd")}, CalcCase{"[ab]+1", Txt("ab1")}, CalcCase{"1.5+[ab]", Txt("1.5ab")},
+        CalcCase{"[12]-[2]", Num(10)}, CalcCase{"[1,200]*2", Num(2400)}, CalcCase{"[x]*2", Num(0)},
+        CalcCase{"[x]-1", Num(0)}, CalcCase{"[-]+5", Txt("5")}, CalcCase{"[ ]-3", Num(-3)}, CalcCase{"[-]-[-]", Num(0)},
+        CalcCase{"[8]^[2]", Num(64)}, CalcCase{"[x]^2", Num(0)},
+        CalcCase{"[x]+1-1", Txt("x0")}, // "+" is the root: [x] + (1-1)
+        CalcCase{"5/0", Err(DivFive)}, CalcCase{"[5]/[0]", Err(DivFive)}, CalcCase{"[5]/[]", Err(DivFive)},
+        CalcCase{"[x]/0", Num(0)}, CalcCase{"[9]/[3]", Num(3)}, CalcCase{"((1+2))*3", Num(9)},
+        CalcCase{"(1)+(2)", Num(3)}, CalcCase{"(5)", Num(5)}, CalcCase{"()", Num(0)},
+        CalcCase{"(1+2", Err(SyntaxFault)}, CalcCase{"1+2)", Err("Compile error: parenthesis mismatch.")},
+        CalcCase{")(", Err("Compile error: parenthesis mismatch.")}, CalcCase{"1E3", Num(1000)},
+        CalcCase{"1E-3", Num(0.001)}, CalcCase{"1E+3", Num(3)}, CalcCase{"1e3", Err(SyntaxFault)},
+        CalcCase{"1E999", Num(INFINITY)}, CalcCase{"50%", Num(0.5)}, CalcCase{"10+50%", Num(10.5)},
+        CalcCase{"1.2.3", Num(0)}, CalcCase{"1E", Num(0)}, CalcCase{".", Num(0)}, CalcCase{".5", Num(0.5)},
+        CalcCase{"", Num(0)}, CalcCase{"   ", Num(0)}, CalcCase{"\t 1+2 \t", Num(3)}, CalcCase{"[a b]", Txt("a b")},
+        CalcCase{"[]", Txt("")}, CalcCase{"[abc", Txt("abc")}, CalcCase{"[中文]", Txt("中文")},
+        CalcCase{"[a] [b]", Num(0)}, // a leaf of several tokens
+        CalcCase{"PI()", Err(SyntaxFault)}, CalcCase{"2 3", Err(SyntaxFault)}, CalcCase{"2A", Err(SyntaxFault)},
+        CalcCase{"1,000", Err(SyntaxFault)}, CalcCase{"SUM(1 2)", Err(SyntaxFault)},
+        CalcCase{"SUM((1,2))", Err(SyntaxFault)}, // the inner comma is not at depth 0
+        CalcCase{"SUM(1)(2)", Err("Function parse error.")},
+        CalcCase{"SUM(1 2,3)(4)", Err(SyntaxFault)}, // the piece before the early close is built first
+        CalcCase{"#a", Err("Parse error: illegal character \"#\" at position 1.")},
+        CalcCase{"1\t+2", Err("Parse error: illegal character \"\t\" at position 2.")},
+        CalcCase{"1&2", Err("Parse error: illegal character \"&\" at position 2.")},
+        CalcCase{"1+中", Err("Parse error: illegal character \"中\" at position 3.")}, CalcCase{"a#1", Num(0)},
+        CalcCase{"a.b$c@1", Num(0)}));
 
 // The second "%" is reported where it stands in the text actually read,
 // "1/100+1%": position 8.

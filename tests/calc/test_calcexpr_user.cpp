@@ -22,9 +22,9 @@ TEST(CalcUserFunctions, LinesDefineFunctions)
         "no equals sign here",
         "ADD(A, B)=A+B",
         "TWICE(X)=ADD(X,X)",
-        "SUM(X)=X*100",   // the built-in wins
-        "F(PI)=PI*2",     // a parameter hides the built-in inside the body
-        "P(X)=X(5)",      // a parameter reads its argument whatever it is given
+        "SUM(X)=X*100", // the built-in wins
+        "F(PI)=PI*2",   // a parameter hides the built-in inside the body
+        "P(X)=X(5)",    // a parameter reads its argument whatever it is given
         "ANSWER=42",
         "T(X)=[a]",
         "BAD(X)=X+)",
@@ -33,26 +33,26 @@ TEST(CalcUserFunctions, LinesDefineFunctions)
         "PONG(X)=PING(X)",
     });
     CheckAll(expression, {
-        {"SQ(3)", Num(9)},
-        {"SQ(3)+1", Num(10)},
-        {"sq(1.5)", Num(2.25)},
-        {"SQ", Num(0)}, // a parameter without an argument reads 0
-        {"ADD(2,3)", Num(5)},
-        {"ADD(2)", Num(2)},
-        {"TWICE(4)", Num(8)},
-        {"SUM(2)", Num(2)},
-        {"F(3)", Num(6)},
-        {"P(2)", Num(2)},
-        {"ANSWER", Num(42)},
-        {"ANSWER(1)*2", Num(84)},
-        {"SQ([4])", Num(16)},
-        {"SQ([x])", Err(NotAFloat)},
-        {"T(1)", Err(NotAFloat)},
-        {"BAD(1)", Err("Compile error: parenthesis mismatch.")},
-        {"LOOP(1)", Err(NestedTooDeeply)},
-        {"PING(1)", Err(NestedTooDeeply)},
-        {"SQ(3)", Num(9)}, // still usable after the errors
-    });
+                             {"SQ(3)", Num(9)},
+                             {"SQ(3)+1", Num(10)},
+                             {"sq(1.5)", Num(2.25)},
+                             {"SQ", Num(0)}, // a parameter without an argument reads 0
+                             {"ADD(2,3)", Num(5)},
+                             {"ADD(2)", Num(2)},
+                             {"TWICE(4)", Num(8)},
+                             {"SUM(2)", Num(2)},
+                             {"F(3)", Num(6)},
+                             {"P(2)", Num(2)},
+                             {"ANSWER", Num(42)},
+                             {"ANSWER(1)*2", Num(84)},
+                             {"SQ([4])", Num(16)},
+                             {"SQ([x])", Err(NotAFloat)},
+                             {"T(1)", Err(NotAFloat)},
+                             {"BAD(1)", Err("Compile error: parenthesis mismatch.")},
+                             {"LOOP(1)", Err(NestedTooDeeply)},
+                             {"PING(1)", Err(NestedTooDeeply)},
+                             {"SQ(3)", Num(9)}, // still usable after the errors
+                         });
     const std::shared_ptr<const TFunction> add = expression.FindFunction("add");
     ASSERT_TRUE(add);
     EXPECT_EQ(add->GetName(), AnsiString("ADD"));
@@ -86,11 +86,11 @@ TEST(CalcUserFunctions, AMalformedLineFailsTheLookupsThatReachIt)
         TCalcExpression expression;
         expression.SetFunctions({"BEFORE(X)=X+1", c.Line, "AFTER(X)=X+2"});
         CheckAll(expression, {
-            {"BEFORE(1)", Num(2)},
-            {"SUM(1,2)", Num(3)},
-            {"AFTER(1)", Err(c.Message)},
-            {"NOSUCH(1)", Err(c.Message)},
-        });
+                                 {"BEFORE(1)", Num(2)},
+                                 {"SUM(1,2)", Num(3)},
+                                 {"AFTER(1)", Err(c.Message)},
+                                 {"NOSUCH(1)", Err(c.Message)},
+                             });
     }
     // The header ends at its ")"; what follows is ignored.
     TCalcExpression expression;

@@ -10,7 +10,8 @@
 
 namespace {
 
-class DropDownTest : public ::testing::Test {
+class DropDownTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -84,10 +85,11 @@ TEST_F(DropDownTest, FramesAndColourBarArePaintedWhereTheyBelong)
 {
     button->SetSelected(clRed);
     // The colour bar: (3, 23 - 6) to (34 - 11 - 3, 23 - 3), right and bottom excluded.
-    struct Spot {
+    struct Spot
+    {
         int X, Y;
         bool Red;
-    } spots[] = {{3, 17, true}, {19, 19, true}, {10, 18, true}, {2, 18, false},
+    } spots[] = {{3, 17, true},   {19, 19, true},  {10, 18, true}, {2, 18, false},
                  {20, 18, false}, {10, 16, false}, {10, 20, false}};
     for (const Spot &s : spots)
         EXPECT_EQ(Pixel(button, s.X, s.Y) == Rgb(clRed), s.Red) << s.X << "," << s.Y;

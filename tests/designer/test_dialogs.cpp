@@ -16,7 +16,8 @@
 
 TEST(DialogFont, ComesFromTheStringTableTexts)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         const char *Size;
         int Points;

@@ -54,12 +54,17 @@ void OnDialog(ScriptedPrompts &prompts, std::function<int(Dialog &)> script)
 TEST(PictureEditor, PreviewFitsTheBox)
 {
     const QSize box(221, 221);
-    struct Case {
+    struct Case
+    {
         QSize Picture;
         QRect Shown;
     } cases[] = {
-        {{400, 100}, {0, 0, 221, 55}},  {{100, 400}, {0, 0, 55, 221}},   {{100, 50}, {60, 85, 100, 50}},
-        {{221, 221}, {0, 0, 221, 221}}, {{300, 300}, {0, 0, 221, 221}}, {{222, 10}, {0, 0, 221, 10}},
+        {{400, 100}, {0, 0, 221, 55}},
+        {{100, 400}, {0, 0, 55, 221}},
+        {{100, 50}, {60, 85, 100, 50}},
+        {{221, 221}, {0, 0, 221, 221}},
+        {{300, 300}, {0, 0, 221, 221}},
+        {{222, 10}, {0, 0, 221, 10}},
         {{0, 0}, {}},
     };
     for (const Case &c : cases)
@@ -152,7 +157,8 @@ TEST(ItemEditor, LineCountFollowsTheMemo)
     TItemEditForm form;
     EXPECT_EQ(form.size(), QSize(430, 278));
     EXPECT_EQ(form.Memo->geometry(), QRect(16, 28, 397, 201));
-    struct Case {
+    struct Case
+    {
         const char *Text;
         const char *Count;
     } cases[] = {{"", "0 行"}, {"a", "1 行"}, {"a\nb", "2 行"}, {"a\nb\n", "2 行"}, {"\n", "1 行"}};

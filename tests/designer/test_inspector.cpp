@@ -16,7 +16,8 @@ const QStringList Abc{"a", "b", "c"};
 const QStringList AlignNames{"taLeftJustify", "taRightJustify", "taCenter"};
 const QVariantList Zero12{0, 1, 2};
 
-class InspectorTest : public ::testing::Test {
+class InspectorTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -51,7 +52,8 @@ protected:
         insp.AddProperty("BackColor", 255, pkColor, {}, std::nullopt, {}, 255, false, "背景颜色");
         insp.AddProperty("HorAlignment", 0, pkList, AlignNames, Zero12, {}, 0, false, "水平对齐");
         insp.AddProperty("ReadOnly", false, pkBoolean, {}, std::nullopt, {}, false, false, "只读");
-        insp.AddProperty("Font", "(TFont)", pkEditor, {}, std::nullopt, [this] { ++editorRuns; }, {}, false, "字体");
+        insp.AddProperty(
+            "Font", "(TFont)", pkEditor, {}, std::nullopt, [this] { ++editorRuns; }, {}, false, "字体");
         insp.AddProperty("Frame", "(Frame)", pkGroup, {}, std::nullopt, {}, {}, true, "边框");
     }
 
@@ -80,7 +82,8 @@ TEST_F(InspectorTest, SelectedRowCarriesTheEditAndItsButtons)
 {
     AddSampleRows();
     insp.SetNameColumnWidth(110);
-    struct Case {
+    struct Case
+    {
         int Row;
         bool Dots;
         bool Arrow;
@@ -160,13 +163,17 @@ TEST_F(InspectorTest, PickListTakesOnlyItsOwnChoices)
 {
     AddSampleRows();
     insp.SelectRow(3);
-    struct Case {
+    struct Case
+    {
         const char *Typed;
         bool Reaches;
         const char *Shown;
     } cases[] = {
-        {"7", false, "taLeftJustify"},  {"-1", false, "taLeftJustify"}, {"taMiddle", false, "taLeftJustify"},
-        {"2", true, "taCenter"},        {"tarightjustify", true, "taRightJustify"},
+        {"7", false, "taLeftJustify"},
+        {"-1", false, "taLeftJustify"},
+        {"taMiddle", false, "taLeftJustify"},
+        {"2", true, "taCenter"},
+        {"tarightjustify", true, "taRightJustify"},
     };
     for (const Case &c : cases) {
         changes.clear();
@@ -215,15 +222,16 @@ TEST_F(InspectorTest, DoubleClickStepsAndTogglesValues)
     insp.AddProperty("Font", "(TFont)", pkEditor, {}, std::nullopt, [this] { ++editorRuns; });
     insp.AddProperty("Stray", 7, pkList, Abc, Zero12);
     prompts.AnswerColor(clRed);
-    struct Case {
+    struct Case
+    {
         int Row;
         const char *Before;
         const char *After;
     } cases[] = {
-        {0, "c", "a"},   {0, "a", "b"},     {1, "y", "z"},         {1, "z", "x"},
-        {2, "True", "False"}, {3, "clBlack", "clRed"}, // the colour chooser answers clRed
-        {3, "clRed", "clRed"},                         // cancelled
-        {5, "7", "a"},                                 // a value outside the array starts over
+        {0, "c", "a"},         {0, "a", "b"},        {1, "y", "z"},
+        {1, "z", "x"},         {2, "True", "False"}, {3, "clBlack", "clRed"}, // the colour chooser answers clRed
+        {3, "clRed", "clRed"},                                                // cancelled
+        {5, "7", "a"},                                                        // a value outside the array starts over
     };
     for (const Case &c : cases) {
         insp.SelectRow(c.Row);

@@ -50,16 +50,26 @@ TEST(ColorNames, FortyTwoIdentifiersInTheirOrder)
 
 TEST(ReadInteger, DecimalAndHexText)
 {
-    struct Case {
+    struct Case
+    {
         const char *Text;
         bool Ok;
         qint32 Value;
     } cases[] = {
-        {"12", true, 12},         {" -7 ", true, -7},       {"+3", true, 3},
-        {"$FF", true, 255},       {"0x1f", true, 31},       {"$FF000005", true, qint32(0xFF000005u)},
-        {"2147483647", true, 2147483647}, {"-2147483648", true, qint32(0x80000000u)},
-        {"2147483648", false, 0}, {"$100000000", false, 0}, {"", false, 0},
-        {"12a", false, 0},        {"$", false, 0},          {"1.5", false, 0},
+        {"12", true, 12},
+        {" -7 ", true, -7},
+        {"+3", true, 3},
+        {"$FF", true, 255},
+        {"0x1f", true, 31},
+        {"$FF000005", true, qint32(0xFF000005u)},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, qint32(0x80000000u)},
+        {"2147483648", false, 0},
+        {"$100000000", false, 0},
+        {"", false, 0},
+        {"12a", false, 0},
+        {"$", false, 0},
+        {"1.5", false, 0},
     };
     for (const Case &c : cases) {
         qint32 value = 0;
@@ -73,12 +83,13 @@ TEST(ReadInteger, DecimalAndHexText)
 
 TEST(InspectorValues, FloatTextHasTwoDecimalsAndFourSignificantDigits)
 {
-    struct Case {
+    struct Case
+    {
         double Value;
         const char *Text;
     } cases[] = {
-        {3.14159, "3.14"}, {0, "0.00"},         {2.5, "2.50"},       {123.456, "123.50"},
-        {1234.5, "1235.00"}, {999.99, "1000.00"}, {-0.004, "0.00"},  {0.125, "0.13"},
+        {3.14159, "3.14"},   {0, "0.00"},          {2.5, "2.50"},    {123.456, "123.50"},
+        {1234.5, "1235.00"}, {999.99, "1000.00"},  {-0.004, "0.00"}, {0.125, "0.13"},
         {-12.345, "-12.35"}, {12345.6, "1.235E4"}, {9999.9, "1E4"},  {100000, "1E5"},
     };
     for (const Case &c : cases)
@@ -89,7 +100,8 @@ TEST(InspectorValues, TextFromValueByKind)
 {
     const TProp list = Row(pkList, Abc, Zero12);
     const TProp lastWins = Row(pkList, {"x", "y"}, QVariantList{5, 5});
-    struct Case {
+    struct Case
+    {
         TProp Prop;
         QVariant Value;
         const char *Text;
@@ -150,13 +162,15 @@ TEST(InspectorValues, TypedValueByKind)
 TEST(InspectorValues, TypedTextOfAPickListMustBeOneOfItsChoices)
 {
     const TProp border = Row(pkList, {"bsSingle", "bsNone"}, QVariantList{1, 0});
-    struct Case {
+    struct Case
+    {
         const char *Typed;
         bool Accepted;
         const char *Becomes;
     } cases[] = {
-        {"bsNone", true, "bsNone"}, {"BSSINGLE", true, "bsSingle"}, {"0", true, "bsNone"},
-        {"1", true, "bsSingle"},    {"2", false, ""},               {"-1", false, ""},
+        {"bsNone", true, "bsNone"}, {"BSSINGLE", true, "bsSingle"},
+        {"0", true, "bsNone"},      {"1", true, "bsSingle"},
+        {"2", false, ""},           {"-1", false, ""},
         {"bsDouble", false, ""},    {"", false, ""},
     };
     for (const Case &c : cases) {

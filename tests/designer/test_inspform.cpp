@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "designer/inspector/Inspector.h"
 #include "designer/inspector/InspForm.h"
+#include "designer/inspector/Inspector.h"
 #include "platform/Settings.h"
 #include "widget_input.h"
 
@@ -21,7 +21,8 @@ const bool TestPaths = [] {
     return true;
 }();
 
-class InspFormTest : public ::testing::Test {
+class InspFormTest : public ::testing::Test
+{
 protected:
     QString IniPath() const { return dir.filePath("vorlix.ini"); }
     std::unique_ptr<TfrmInspForm> MakeForm()
@@ -73,7 +74,8 @@ TEST_F(InspFormTest, PageControlFollowsTheWindowHeight)
 TEST_F(InspFormTest, ShowingReadsTheStoredPositionWithinTheScreen)
 {
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    struct Case {
+    struct Case
+    {
         int Left, Top;
         QPoint Shown;
     } cases[] = {

@@ -12,7 +12,8 @@
 
 TEST(EditMask, TailFieldsAreFoundFromTheEnd)
 {
-    struct Case {
+    struct Case
+    {
         const char *Mask;
         int Tail;
         bool BlankField;
@@ -25,11 +26,11 @@ TEST(EditMask, TailFieldsAreFoundFromTheEnd)
         {"000;0", 4, false, false, '_'},
         {"000", -1, false, true, '_'},
         {"", -1, false, true, '_'},
-        {"000\\;", -1, false, true, '_'},        // an escaped separator is a literal
-        {"abc\\;0;_", 7, false, true, '_'},      // only the unescaped one counts
-        {"00\\\\;0", 5, false, false, '_'},       // an escaped backslash escapes nothing
+        {"000\\;", -1, false, true, '_'},   // an escaped separator is a literal
+        {"abc\\;0;_", 7, false, true, '_'}, // only the unescaped one counts
+        {"00\\\\;0", 5, false, false, '_'}, // an escaped backslash escapes nothing
         {"!\\(9999\\)000-00000;1;_", 19, true, true, '_'},
-        {"0;0000", -1, false, true, '_'},        // too far from the end
+        {"0;0000", -1, false, true, '_'}, // too far from the end
     };
     for (const Case &c : cases) {
         EXPECT_EQ(EditMask::TailStart(c.Mask), c.Tail) << c.Mask;
@@ -41,7 +42,8 @@ TEST(EditMask, TailFieldsAreFoundFromTheEnd)
 
 TEST(EditMask, TypingFollowsTheMask)
 {
-    struct Case {
+    struct Case
+    {
         const char *Mask;
         const char *Empty;
         const char *Typed;

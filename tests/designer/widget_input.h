@@ -63,7 +63,7 @@ inline void Key(QWidget *widget, int key, const QString &text = QString(),
 inline void Type(QWidget *widget, const QString &text)
 {
     for (QChar c : text) {
-        const int key = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - u'A')
+        const int key = c.isLetter()  ? Qt::Key_A + (c.toUpper().unicode() - u'A')
                         : c.isDigit() ? Qt::Key_0 + (c.unicode() - u'0')
                                       : int(c.unicode());
         Key(widget, key, QString(c));
@@ -72,8 +72,8 @@ inline void Type(QWidget *widget, const QString &text)
 
 inline void Wheel(QWidget *widget, QPoint at, int notches)
 {
-    QWheelEvent event(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, notches * 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
 }
 

@@ -5,12 +5,16 @@
 #include "model/CapitalAmounts.h"
 
 namespace {
-Currency Amount(qint64 tenThousandths) { return Currency::FromUnits(tenThousandths); }
+Currency Amount(qint64 tenThousandths)
+{
+    return Currency::FromUnits(tenThousandths);
+}
 } // namespace
 
 TEST(CapitalAmounts, ShortAndLongFormsTable)
 {
-    const struct {
+    const struct
+    {
         qint64 units; // ten-thousandths
         const char16_t *shortForm;
         const char16_t *longForm;

@@ -12,12 +12,18 @@ TEST(CellRec, PackedFieldsSitAtTheirBitRanges)
         quint32 Word;
     };
     const Case cases[] = {
-        {fmHorAlignment, taCenter, 0x2},           {fmVerAlignment, vtaCenter, 0x20},
-        {fmGraphicHorAlign, taRightJustify, 0x40}, {fmGraphicVerAlign, vtaBottom, 0x100},
-        {fmValueType, vtChineseDate, 12u << 10},   {fmCellType, ctMemo, 9u << 14},
-        {fmTopFrameStyle, psInsideFrame, 6u << 18}, {fmLeftFrameStyle, psDot, 2u << 22},
-        {fmRightFrameStyle, psClear, 5u << 26},    {stBottomFrameStyle, psDash, 1u},
-        {stBiasStyle, psDashDotDot, 4u << 4},      {stBrushStyle, bsDiagCross, 7u << 8},
+        {fmHorAlignment, taCenter, 0x2},
+        {fmVerAlignment, vtaCenter, 0x20},
+        {fmGraphicHorAlign, taRightJustify, 0x40},
+        {fmGraphicVerAlign, vtaBottom, 0x100},
+        {fmValueType, vtChineseDate, 12u << 10},
+        {fmCellType, ctMemo, 9u << 14},
+        {fmTopFrameStyle, psInsideFrame, 6u << 18},
+        {fmLeftFrameStyle, psDot, 2u << 22},
+        {fmRightFrameStyle, psClear, 5u << 26},
+        {stBottomFrameStyle, psDash, 1u},
+        {stBiasStyle, psDashDotDot, 4u << 4},
+        {stBrushStyle, bsDiagCross, 7u << 8},
         {stBiasDirection, bdUp, 1u << 12},
     };
     for (const Case &c : cases) {

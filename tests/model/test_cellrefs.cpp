@@ -7,7 +7,8 @@
 
 TEST(ColumnLetters, BijectiveBase26BothWays)
 {
-    const struct {
+    const struct
+    {
         int column;
         const char *letters;
     } cases[] = {{0, "A"}, {25, "Z"}, {26, "AA"}, {27, "AB"}, {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"}};
@@ -39,12 +40,13 @@ TEST(CellName, OneBasedRowAfterLetters)
 
 TEST(ParseCellRef, SplitsLettersAndRowNumber)
 {
-    const struct {
+    const struct
+    {
         const char *text;
         int column;
         int row;
     } cases[] = {{"AB12", 27, 12}, {"A", 0, -1}, {"12", -1, 12}, {"A1B", 0, -1},
-                 {"a1", 0, 1},     {"", -1, -1}, {"B0", 1, 0},  {"A-1", 0, -1}};
+                 {"a1", 0, 1},     {"", -1, -1}, {"B0", 1, 0},   {"A-1", 0, -1}};
     for (const auto &c : cases) {
         int column = 99;
         int row = 99;
@@ -85,10 +87,11 @@ TEST(TextTests, FormulaTextsAndLiteralQuotes)
     EXPECT_FALSE(StartsAsFormula(QString()));
     EXPECT_TRUE(StartsAsFormula(QStringLiteral("=A1")));
 
-    const struct {
+    const struct
+    {
         const char16_t *text;
         const char16_t *shown;
-    } quotes[] = {{u"", u""},       {u"'", u"'"},     {u"'=", u"="},     {u"'=1", u"=1"},
+    } quotes[] = {{u"", u""},        {u"'", u"'"},       {u"'=", u"="},  {u"'=1", u"=1"},
                   {u"''=1", u"'=1"}, {u"'a=1", u"'a=1"}, {u"''", u"''"}, {u"=1", u"=1"}};
     for (const auto &q : quotes)
         EXPECT_EQ(StripLiteralQuote(QString::fromUtf16(q.text)), QString::fromUtf16(q.shown));
@@ -96,22 +99,23 @@ TEST(TextTests, FormulaTextsAndLiteralQuotes)
 
 TEST(ShiftFormulaRows, MovesEveryReference)
 {
-    const struct {
+    const struct
+    {
         const char16_t *formula;
         int offset;
         const char16_t *shifted;
     } cases[] = {
         {u"=A1+SUM(B2:B3)", 2, u"=A3+SUM(B4:B5)"},
-        {u"A1+B2", 2, u"A1+B2"},                           // no formula
+        {u"A1+B2", 2, u"A1+B2"}, // no formula
         {u"=A3*2", -2, u"=A1*2"},
-        {u"=A1 + B1", 1, u"=A2 + B2"},                    // blanks stay where they were
+        {u"=A1 + B1", 1, u"=A2 + B2"},                             // blanks stay where they were
         {u"=LOG10(A1)+ATAN2(B2,1)", 1, u"=LOG10(A2)+ATAN2(B3,1)"}, // function names stay
-        {u"=\"x-A1-y\"&A1", 1, u"=\"x-A1-y\"&A2"},          // quoted texts stay
-        {u"=Sheet1!C5^2", 1, u"=SHEET2!C6^2"},            // "Sheet1" reads as a reference too
-        {u"=A1&\"合计\"&B2", 1, u"=A2&\"合计\"&B3"},      // wide characters cut pieces
-        {u"=A2-A1", -1, u"=A1-A1"},                       // a row would go above row 0: kept
-        {u"=A0+1", 0, u"=A0+1"},                          // row 0 is no reference row
-        {u"=A99999999999+1", 1, u"=A99999999999+1"},      // row number beyond int: kept
+        {u"=\"x-A1-y\"&A1", 1, u"=\"x-A1-y\"&A2"},                 // quoted texts stay
+        {u"=Sheet1!C5^2", 1, u"=SHEET2!C6^2"},                     // "Sheet1" reads as a reference too
+        {u"=A1&\"合计\"&B2", 1, u"=A2&\"合计\"&B3"},               // wide characters cut pieces
+        {u"=A2-A1", -1, u"=A1-A1"},                                // a row would go above row 0: kept
+        {u"=A0+1", 0, u"=A0+1"},                                   // row 0 is no reference row
+        {u"=A99999999999+1", 1, u"=A99999999999+1"},               // row number beyond int: kept
     };
     for (const auto &c : cases)
         EXPECT_EQ(ShiftFormulaRows(QString::fromUtf16(c.formula), c.offset), QString::fromUtf16(c.shifted))

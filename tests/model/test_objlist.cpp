@@ -97,8 +97,7 @@ TEST(ObjList, CountAndCapacityRules)
     EXPECT_EQ(list.GetCapacity(), 5);
     EXPECT_EQ(Items(list), std::vector<void *>(5, nullptr));
     ExpectListError([&] { list.SetCount(-1); }, "List count out of bounds (-1)");
-    ExpectListError([&] { list.SetCount(TObjList::MaxListSize + 1); },
-                    "List count out of bounds (134217728)");
+    ExpectListError([&] { list.SetCount(TObjList::MaxListSize + 1); }, "List count out of bounds (134217728)");
     ExpectListError([&] { list.SetCapacity(4); }, "List capacity out of bounds (4)");
     list.Put(4, &a);
     list.SetCount(2);

@@ -25,7 +25,8 @@ TEST(UnitStartUp, TakesTheWidePath)
 
 TEST(FilterKeyForValueType, KeysThatPassAndKeysThatAreRefused)
 {
-    const struct {
+    const struct
+    {
         TValueType type;
         const char16_t *text;
         int selStart;
@@ -41,8 +42,8 @@ TEST(FilterKeyForValueType, KeysThatPassAndKeysThatAreRefused)
         {vtInteger, u"12", 0, 0, u'.', 0, false},
         {vtFloat, u"1.23", 4, 0, u'5', 2, false},
         {vtFloat, u"1.2", 3, 0, u'5', 2, true},
-        {vtFloat, u"1.23", 1, 0, u'5', 2, true}, // in front of the point
-        {vtFloat, u"1.23", 3, 1, u'5', 2, true}, // replacing a selected decimal
+        {vtFloat, u"1.23", 1, 0, u'5', 2, true},    // in front of the point
+        {vtFloat, u"1.23", 3, 1, u'5', 2, true},    // replacing a selected decimal
         {vtFloat, u"1.23456", 7, 0, u'5', 0, true}, // digits 0: no limit
         {vtFloat, u"1.2", 3, 0, u'.', 2, false},
         {vtFloat, u"12", 0, 0, u'.', 2, false},
@@ -100,7 +101,8 @@ TEST(FilterKeyForValueType, DecimalPointChecksCoverEveryDecimalType)
 }
 
 namespace {
-struct TempFiles {
+struct TempFiles
+{
     QStringList names;
     ~TempFiles()
     {
@@ -173,20 +175,17 @@ TEST(TempFileNames, FolderThatTakesNoFilesRaises)
 
 TEST(SmallRoutines, PtNearRectGrowsByOnePixel)
 {
-    const struct {
+    const struct
+    {
         QRect rect;
         QPoint point;
         bool near;
     } cases[] = {
         {QRect(10, 10, 0, 0), {8, 8}, true}, // an empty rectangle grows to a hit area
-        {QRect(10, 10, 0, 0), {11, 11}, true},
-        {QRect(10, 10, 0, 0), {12, 12}, false},
-        {QRect(10, 10, 0, 0), {7, 10}, false},
-        {QRect(10, 10, 5, 5), {9, 9}, true},
-        {QRect(10, 10, 5, 5), {15, 15}, true},
-        {QRect(10, 10, 5, 5), {16, 12}, false},
-        {QRect(10, 10, 5, 5), {8, 12}, false},
-        {QRect(10, 10, 5, 0), {12, 8}, true}, // zero height: also up and down
+        {QRect(10, 10, 0, 0), {11, 11}, true}, {QRect(10, 10, 0, 0), {12, 12}, false},
+        {QRect(10, 10, 0, 0), {7, 10}, false}, {QRect(10, 10, 5, 5), {9, 9}, true},
+        {QRect(10, 10, 5, 5), {15, 15}, true}, {QRect(10, 10, 5, 5), {16, 12}, false},
+        {QRect(10, 10, 5, 5), {8, 12}, false}, {QRect(10, 10, 5, 0), {12, 8}, true}, // zero height: also up and down
         {QRect(10, 10, 5, 0), {8, 10}, false},
     };
     for (const auto &c : cases)
@@ -220,13 +219,14 @@ TEST(SmallRoutines, BitsAndBitArrays)
 TEST(SmallRoutines, ResizeHitTestBandsInOrder)
 {
     const QSize size(100, 50);
-    const struct {
+    const struct
+    {
         QPoint point;
         HitTest expected;
     } cases[] = {
-        {{0, 25}, HitTest::Left},        {{5, 25}, HitTest::Left},     {{99, 25}, HitTest::Right},
-        {{95, 25}, HitTest::Right},      {{50, 0}, HitTest::Top},      {{0, 0}, HitTest::TopLeft},
-        {{99, 5}, HitTest::TopRight},    {{50, 49}, HitTest::Bottom},  {{0, 45}, HitTest::BottomLeft},
+        {{0, 25}, HitTest::Left},         {{5, 25}, HitTest::Left},    {{99, 25}, HitTest::Right},
+        {{95, 25}, HitTest::Right},       {{50, 0}, HitTest::Top},     {{0, 0}, HitTest::TopLeft},
+        {{99, 5}, HitTest::TopRight},     {{50, 49}, HitTest::Bottom}, {{0, 45}, HitTest::BottomLeft},
         {{99, 49}, HitTest::BottomRight}, {{94, 25}, HitTest::Client}, {{6, 6}, HitTest::Client},
     };
     for (const auto &c : cases)

@@ -13,7 +13,8 @@
 namespace {
 
 // A white 96-dpi back buffer with a screen canvas on it.
-class Surface {
+class Surface
+{
 public:
     explicit Surface(int w = 60, int h = 40) : Image(w, h, QImage::Format_RGB32)
     {
@@ -36,7 +37,10 @@ private:
     std::unique_ptr<QPainter> m_painter;
 };
 
-QColor At(const QImage &image, int x, int y) { return image.pixelColor(x, y); }
+QColor At(const QImage &image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
 const QColor White(Qt::white), Black(Qt::black), Red(Qt::red), Blue(Qt::blue);
 
 // Pixels of a colour in a rectangle of the image.
@@ -399,14 +403,15 @@ TEST(Canvas, DrawTextLayout)
     RecordingCanvas canvas;
     FontData font; // 12-pixel cell; ASCII 6 pixels, ideographs 12
     canvas.SetFont(font);
-    struct Case {
+    struct Case
+    {
         const char *Text;
         QRect Rect;
         int Format;
-        int Height;              // answer
-        std::vector<QPoint> At;  // top-left of each line
+        int Height;             // answer
+        std::vector<QPoint> At; // top-left of each line
         std::vector<const char *> Lines;
-        QRect Calc;              // rect after DT_CALCRECT (when Format has it)
+        QRect Calc; // rect after DT_CALCRECT (when Format has it)
     };
     const Case cases[] = {
         {"abc", MakeRect(10, 10, 110, 40), DT_SINGLELINE, 12, {{10, 10}}, {"abc"}, {}},
@@ -421,8 +426,13 @@ TEST(Canvas, DrawTextLayout)
         {"aaa bbb ccc", MakeRect(0, 0, 45, 100), DT_WORDBREAK, 24, {{0, 0}, {0, 12}}, {"aaa bbb", "ccc"}, {}},
         {"aaa bbb ccc", MakeRect(0, 0, 45, 100), DT_WORDBREAK | DT_CALCRECT, 24, {}, {}, MakeRect(0, 0, 42, 24)},
         {"aaaaaaaaaa", MakeRect(0, 0, 30, 100), DT_WORDBREAK, 12, {{0, 0}}, {"aaaaaaaaaa"}, {}},
-        {"aaaaaaaaaa", MakeRect(0, 0, 30, 100), DT_WORDBREAK | DT_EDITCONTROL, 24, {{0, 0}, {0, 12}},
-         {"aaaaa", "aaaaa"}, {}},
+        {"aaaaaaaaaa",
+         MakeRect(0, 0, 30, 100),
+         DT_WORDBREAK | DT_EDITCONTROL,
+         24,
+         {{0, 0}, {0, 12}},
+         {"aaaaa", "aaaaa"},
+         {}},
         {"超声检查报告", MakeRect(0, 0, 40, 100), DT_WORDBREAK, 24, {{0, 0}, {0, 12}}, {"超声检", "查报告"}, {}},
         {"ab超声", MakeRect(0, 0, 30, 100), DT_WORDBREAK, 24, {{0, 0}, {0, 12}}, {"ab超", "声"}, {}},
         {"&File", MakeRect(0, 0, 100, 20), DT_SINGLELINE, 12, {{0, 0}}, {"File"}, {}},

@@ -7,7 +7,8 @@
 #include "platform/Clipboard.h"
 
 namespace {
-class ClipboardTest : public ::testing::Test {
+class ClipboardTest : public ::testing::Test
+{
 protected:
     void SetUp() override { QGuiApplication::clipboard()->clear(); }
     void TearDown() override { QGuiApplication::clipboard()->clear(); }

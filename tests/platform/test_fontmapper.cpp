@@ -12,19 +12,27 @@
 TEST(FontMapper, WindowsNamesMapToInstalledFamilies)
 {
     const QStringList installed = QFontDatabase::families();
-    struct Case {
+    struct Case
+    {
         const char *Name;
         const char *Expected;
     };
     const Case cases[] = {
-        {"宋体", "Noto Sans Mono CJK SC"},       {"黑体", "Noto Sans Mono CJK SC"},
-        {"楷体_GB2312", "Noto Sans Mono CJK SC"}, {"仿宋_GB2312", "Noto Sans Mono CJK SC"},
+        {"宋体", "Noto Sans Mono CJK SC"},
+        {"黑体", "Noto Sans Mono CJK SC"},
+        {"楷体_GB2312", "Noto Sans Mono CJK SC"},
+        {"仿宋_GB2312", "Noto Sans Mono CJK SC"},
         {"微软雅黑", "Noto Sans CJK SC"},
-        {"Tahoma", "Liberation Sans"},        {"MS Sans Serif", "Liberation Sans"},
-        {"ms sans serif", "Liberation Sans"}, {"Arial", "Liberation Sans"},
-        {"Small Fonts", "Liberation Sans"},   {"Default", "Liberation Sans"},
-        {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
-        {"@宋体", "Noto Sans Mono CJK SC"},       {"No Such Face 123", "Noto Sans CJK SC"},
+        {"Tahoma", "Liberation Sans"},
+        {"MS Sans Serif", "Liberation Sans"},
+        {"ms sans serif", "Liberation Sans"},
+        {"Arial", "Liberation Sans"},
+        {"Small Fonts", "Liberation Sans"},
+        {"Default", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"@宋体", "Noto Sans Mono CJK SC"},
+        {"No Such Face 123", "Noto Sans CJK SC"},
         {"", "Noto Sans CJK SC"},
     };
     for (const Case &c : cases) {

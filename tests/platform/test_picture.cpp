@@ -28,24 +28,43 @@ QImage Filled(int w, int h, QColor color)
 }
 
 // A 1 x 1 GIF whose only pixel is colour 0 of its table (red).
-const QByteArray TinyGif = QByteArray::fromHex("474946383961010001008000" "00ff0000000000"
+const QByteArray TinyGif = QByteArray::fromHex("474946383961010001008000"
+                                               "00ff0000000000"
                                                "2c00000000010001000002024401003b");
 
-class Bytes {
+class Bytes
+{
 public:
-    Bytes &U16(int v) { qToLittleEndian<quint16>(quint16(v), Grow(2)); return *this; }
-    Bytes &U32(quint32 v) { qToLittleEndian<quint32>(v, Grow(4)); return *this; }
-    Bytes &Raw(const QByteArray &b) { m_data += b; return *this; }
+    Bytes &U16(int v)
+    {
+        qToLittleEndian<quint16>(quint16(v), Grow(2));
+        return *this;
+    }
+    Bytes &U32(quint32 v)
+    {
+        qToLittleEndian<quint32>(v, Grow(4));
+        return *this;
+    }
+    Bytes &Raw(const QByteArray &b)
+    {
+        m_data += b;
+        return *this;
+    }
     const QByteArray &Data() const { return m_data; }
 
 private:
-    char *Grow(int n) { m_data.resize(m_data.size() + n); return m_data.data() + m_data.size() - n; }
+    char *Grow(int n)
+    {
+        m_data.resize(m_data.size() + n);
+        return m_data.data() + m_data.size() - n;
+    }
     QByteArray m_data;
 };
 
 // A placeable metafile built record by record; parameters are given in the
 // order they are stored.
-class WmfBuilder {
+class WmfBuilder
+{
 public:
     WmfBuilder &Record(int function, std::initializer_list<int> words, const QByteArray &tail = {})
     {
@@ -103,17 +122,17 @@ QByteArray SampleWmfWithText()
     WmfBuilder b;
     b.Record(0x020B, {0, 0})
         .Record(0x020C, {720, 1440})
-        .Record(0x02FC, {0, 0, 0xFF, 0})       // solid brush, COLORREF 0x00FF0000 (blue)
+        .Record(0x02FC, {0, 0, 0xFF, 0}) // solid brush, COLORREF 0x00FF0000 (blue)
         .Record(0x012D, {0})
-        .Record(0x02FA, {5, 0, 0, 0, 0})       // PS_NULL pen
+        .Record(0x02FA, {5, 0, 0, 0, 0}) // PS_NULL pen
         .Record(0x012D, {1})
-        .Record(0x041B, {720, 720, 0, 0})      // Rectangle(0, 0, 720, 720)
+        .Record(0x041B, {720, 720, 0, 0}) // Rectangle(0, 0, 720, 720)
         .Record(0x0F43, {0x0020, 0x00CC, 0, 2, 2, 0, 0, 360, 360, 360, 1080}, dib)
         .RecordBytes(0x02FB, font.Data())
         .Record(0x012D, {2})
-        .Record(0x0209, {0, 0})                // text colour black
-        .Record(0x0102, {1})                   // transparent text background
-        .Record(0x012E, {0})                   // TA_TOP | TA_LEFT
+        .Record(0x0209, {0, 0}) // text colour black
+        .Record(0x0102, {1})    // transparent text background
+        .Record(0x012E, {0})    // TA_TOP | TA_LEFT
         .RecordBytes(0x0521, text.Data());
     return b.Build(0, 0, 1440, 720, 1440, 3);
 }
@@ -127,10 +146,10 @@ QByteArray EmfWith(const QByteArray &records)
     Bytes header;
     const quint32 total = 88 + quint32(body.Data().size());
     header.U32(1).U32(88);
-    header.U32(0).U32(0).U32(99).U32(49);      // bounds, device pixels
-    header.U32(0).U32(0).U32(2645).U32(1322);  // frame, 0.01 mm
+    header.U32(0).U32(0).U32(99).U32(49);     // bounds, device pixels
+    header.U32(0).U32(0).U32(2645).U32(1322); // frame, 0.01 mm
     header.U32(0x464D4520).U32(0x10000).U32(total).U32(5).U16(2).U16(0);
-    header.U32(0).U32(0).U32(0);               // description, palette
+    header.U32(0).U32(0).U32(0);                 // description, palette
     header.U32(1024).U32(768).U32(270).U32(203); // device: 96 dpi
     return header.Data() + body.Data();
 }
@@ -140,8 +159,8 @@ QByteArray SampleEmf()
 {
     Bytes body;
     body.U32(39).U32(24).U32(1).U32(0).U32(0x000000FF).U32(0); // CreateBrushIndirect #1 solid red
-    body.U32(37).U32(12).U32(1);                                 // SelectObject #1
-    body.U32(43).U32(24).U32(10).U32(10).U32(50).U32(40);       // Rectangle
+    body.U32(37).U32(12).U32(1);                               // SelectObject #1
+    body.U32(43).U32(24).U32(10).U32(10).U32(50).U32(40);      // Rectangle
     return EmfWith(body.Data());
 }
 
@@ -178,7 +197,8 @@ TEST(Picture, RasterKindsDecodeAndKeepTheirBytes)
     QImage source(4, 3, QImage::Format_RGB32);
     source.fill(Qt::green);
     source.setPixelColor(0, 0, Qt::red);
-    struct Case {
+    struct Case
+    {
         QByteArray Bytes;
         Picture::Kind Kind;
         QSize Size;
@@ -347,14 +367,14 @@ TEST(Picture, UnreadableBytesLeaveThePictureEmpty)
     const QByteArray cases[] = {
         QByteArray(),
         QByteArray("BM"),
-        bmp.left(30),                       // header cut short
-        png,                                // not a kind the sheet stores
+        bmp.left(30), // header cut short
+        png,          // not a kind the sheet stores
         QByteArray("GIF89a\x01\x00", 8),
-        QByteArray::fromHex("00000100"),    // icon header only
+        QByteArray::fromHex("00000100"), // icon header only
         wmf.left(30),
-        wmf.left(wmf.size() - 6),           // no end record
+        wmf.left(wmf.size() - 6), // no end record
         emf.left(60),
-        emf.left(emf.size() - 20),          // no end record
+        emf.left(emf.size() - 20), // no end record
         QByteArray(200, '\xff'),
     };
     for (const QByteArray &bytes : cases) {
@@ -371,8 +391,9 @@ TEST(Picture, CorruptDataNeverCrashes)
 {
     QImage source(6, 5, QImage::Format_RGB32);
     source.fill(Qt::yellow);
-    const QByteArray samples[] = {Encode(source, "BMP"), Encode(source, "JPEG"), TinyGif, Encode(source, "ICO"),
-                                  SampleWmfWithText(), SampleEmf(), SampleEmfWithText()};
+    const QByteArray samples[] = {Encode(source, "BMP"), Encode(source, "JPEG"), TinyGif,
+                                  Encode(source, "ICO"), SampleWmfWithText(),    SampleEmf(),
+                                  SampleEmfWithText()};
     QRandomGenerator random(1234);
     QImage target(64, 64, QImage::Format_ARGB32_Premultiplied);
     for (const QByteArray &sample : samples) {

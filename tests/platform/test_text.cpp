@@ -27,16 +27,28 @@ TEST(AnsiText, ConvertsThroughCodePage936)
 TEST(NumberText, GeneralFormatHas15DigitsAndUpperCaseExponent)
 {
     const std::pair<double, const char *> cases[] = {
-        {0, "0"},          {1, "1"},           {-2.5, "-2.5"},          {0.1, "0.1"},
-        {1.0 / 3, "0.333333333333333"},        {123456789012345.0, "123456789012345"},
-        {1e15, "1E15"},    {1e20, "1E20"},     {0.0001, "0.0001"},
-        {1.5e-7, "1.5E-7"}, {-1.25e100, "-1.25E100"}, {2.0 / 3, "0.666666666666667"},
+        {0, "0"},
+        {1, "1"},
+        {-2.5, "-2.5"},
+        {0.1, "0.1"},
+        {1.0 / 3, "0.333333333333333"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},
+        {1e20, "1E20"},
+        {0.0001, "0.0001"},
+        {1.5e-7, "1.5E-7"},
+        {-1.25e100, "-1.25E100"},
+        {2.0 / 3, "0.666666666666667"},
         {0.1 + 0.2, "0.3"},
         // Fixed from 0.00001 up, scientific only below.
-        {0.00001, "0.00001"}, {-0.00001, "-0.00001"}, {0.0000123456789, "0.0000123456789"},
+        {0.00001, "0.00001"},
+        {-0.00001, "-0.00001"},
+        {0.0000123456789, "0.0000123456789"},
         {0.000009999999999999999, "0.00001"}, // rounds up into the fixed range
-        {0.00000999999999999999, "9.99999999999999E-6"}, {0.000001, "1E-6"},
-        {999999999999999.0, "999999999999999"}, {999999999999999.9, "1E15"},
+        {0.00000999999999999999, "9.99999999999999E-6"},
+        {0.000001, "1E-6"},
+        {999999999999999.0, "999999999999999"},
+        {999999999999999.9, "1E15"},
         // Half up on the 18 digits: 1.000000000000145 is 1.00000000000014499...
         {1.000000000000145, "1.00000000000015"},
     };
@@ -169,15 +181,33 @@ TEST(Currency, ParsesExactlyInDecimal)
         EXPECT_EQ(amount.Value, a.Units) << a.Text;
     }
     // Out of range, before or after rounding, and texts that are no number.
-    for (const char *bad : {"922337203685477.5808", "-922337203685477.5809", "922337203685477.58075",
-                            "1E15", "-1E19", "1E99999999999999999999", "99999999999999999999", "", " ",
-                            ".", "-", "1,000", "1e", "1E+", "0x10", "1.2.3", "12a", "1 2", "inf", "nan"}) {
+    for (const char *bad : {"922337203685477.5808",
+                            "-922337203685477.5809",
+                            "922337203685477.58075",
+                            "1E15",
+                            "-1E19",
+                            "1E99999999999999999999",
+                            "99999999999999999999",
+                            "",
+                            " ",
+                            ".",
+                            "-",
+                            "1,000",
+                            "1e",
+                            "1E+",
+                            "0x10",
+                            "1.2.3",
+                            "12a",
+                            "1 2",
+                            "inf",
+                            "nan"}) {
         Currency amount = Currency::FromUnits(-42);
         EXPECT_FALSE(Currency::TryParse(QString::fromLatin1(bad), amount)) << bad;
         EXPECT_EQ(amount.Value, -42) << bad;
     }
     // Every amount reads back from its own text.
-    for (const qint64 units : {Max, Min, qint64(0), qint64(-1), qint64(9007199254740993), qint64(-123456789012345678)}) {
+    for (const qint64 units :
+         {Max, Min, qint64(0), qint64(-1), qint64(9007199254740993), qint64(-123456789012345678)}) {
         Currency amount;
         ASSERT_TRUE(Currency::TryParse(Currency::FromUnits(units).ToString(), amount)) << units;
         EXPECT_EQ(amount.Value, units);
@@ -187,9 +217,9 @@ TEST(Currency, ParsesExactlyInDecimal)
 // The float reader and the amount reader share one grammar.
 TEST(NumberText, FloatAndAmountReadersTakeTheSameTexts)
 {
-    for (const char *text : {"1", "-1.5", "+.5", "5.", " 7 ", "1E5", "1e-5", "-2.5E+3", "0", "00.100",
-                             "\t3\n", "", ".", "+", "E5", "1E", "1E+", "1.2.3", "1,5", "- 1", "1 E5", "0x1A",
-                             "1e400", "1e-400"}) {
+    for (const char *text :
+         {"1", "-1.5", "+.5", "5.", " 7 ", "1E5",   "1e-5", "-2.5E+3", "0",    "00.100", "\t3\n", "",
+          ".", "+",    "E5",  "1E", "1E+", "1.2.3", "1,5",  "- 1",     "1 E5", "0x1A",   "1e400", "1e-400"}) {
         const QString s = QString::fromLatin1(text);
         double value = 0;
         Currency amount;

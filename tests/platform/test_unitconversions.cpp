@@ -10,7 +10,8 @@
 
 namespace {
 // Runs a check on a screen of another resolution and puts the tests' 96 back.
-class ScreenDpiFixture : public ::testing::Test {
+class ScreenDpiFixture : public ::testing::Test
+{
 protected:
     void TearDown() override { ScreenDpi::SetOverride(96, 96); }
 };
@@ -21,7 +22,7 @@ TEST(ScreenUnits, AtNinetySixDpi)
     EXPECT_EQ(MMToScreenPxX(25.4), 96);
     EXPECT_DOUBLE_EQ(ScreenPxToMMX(96), 25.4);
     EXPECT_NEAR(ScreenPxToMMX(100), 26.458333, 1e-6); // not rounded
-    EXPECT_EQ(ScreenPxToMMY(100), 26.0);               // rounded
+    EXPECT_EQ(ScreenPxToMMY(100), 26.0);              // rounded
     EXPECT_DOUBLE_EQ(ScreenPxToInchX(48), 0.5);
     EXPECT_DOUBLE_EQ(ScreenPxToInchY(144), 1.5);
     EXPECT_EQ(InchToScreenPxX(1.0), 96);
@@ -32,7 +33,8 @@ TEST_F(ScreenDpiFixture, TiesGoToEvenButMMToScreenPxRoundGoesAway)
 {
     // At 128 dpi these lengths are exact half pixels.
     ScreenDpi::SetOverride(128, 128);
-    const struct {
+    const struct
+    {
         double inches;
         int even;
     } cases[] = {{0.5 / 128, 0}, {1.5 / 128, 2}, {2.5 / 128, 2}, {-0.5 / 128, 0}, {-1.5 / 128, -2}};
@@ -47,8 +49,8 @@ TEST_F(ScreenDpiFixture, TiesGoToEvenButMMToScreenPxRoundGoesAway)
     EXPECT_EQ(MMToScreenPxRound(0.25), 3);
     EXPECT_EQ(MMToScreenPxRound(-0.25), -3);
     ScreenDpi::SetOverride(96, 96);
-    EXPECT_EQ(ScreenPxToMMY(-30), -8.0);  // -7.9375
-    EXPECT_EQ(ScreenPxToMMY(15), 4.0);    // 3.96875
+    EXPECT_EQ(ScreenPxToMMY(-30), -8.0); // -7.9375
+    EXPECT_EQ(ScreenPxToMMY(15), 4.0);   // 3.96875
 }
 
 TEST(ScreenUnits, OutOfRangeLengthsSaturateInsteadOfOverflowing)
@@ -72,13 +74,23 @@ TEST_F(ScreenDpiFixture, FollowTheScreenResolutionOnEveryCall)
 
 TEST(RoundHalfAway, FourDecimalsFirstThenHalvesAwayFromZero)
 {
-    const struct {
+    const struct
+    {
         long double value;
         qint64 rounded;
     } cases[] = {
-        {2.5L, 3},      {-2.5L, -3},      {2.4L, 2},   {2.49996L, 3}, {2.49994L, 2},
-        {-2.49996L, -3}, {-0.5L, -1},     {0.49L, 0},  {0.0L, 0},     {-0.4L, 0},
-        {377.95275590551181L, 378},       {1e12L + 0.5L, 1000000000001},
+        {2.5L, 3},
+        {-2.5L, -3},
+        {2.4L, 2},
+        {2.49996L, 3},
+        {2.49994L, 2},
+        {-2.49996L, -3},
+        {-0.5L, -1},
+        {0.49L, 0},
+        {0.0L, 0},
+        {-0.4L, 0},
+        {377.95275590551181L, 378},
+        {1e12L + 0.5L, 1000000000001},
         {2e15L + 0.5L, 2000000000000001}, // beyond the four-decimal range: still half away
     };
     for (const auto &c : cases)

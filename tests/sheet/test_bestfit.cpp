@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "sheet/VorGrids.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasTypes.h"
+#include "sheet/VorGrids.h"
 
 namespace {
 
@@ -13,7 +13,8 @@ namespace {
 class Measure
 {
 public:
-    explicit Measure(const FontData &font) : m_image(16, 16, QImage::Format_RGB32), m_painter(&m_image), m_canvas(m_painter)
+    explicit Measure(const FontData &font)
+        : m_image(16, 16, QImage::Format_RGB32), m_painter(&m_image), m_canvas(m_painter)
     {
         m_canvas.SetFont(font);
     }
@@ -46,10 +47,7 @@ protected:
     }
 
     void Set(int row, int col, const QString &text) { grid.EnsureCell(row, col)->SetText(text); }
-    int Margins(int col) const
-    {
-        return grid.GetColumn(col)->GetTextLMargin() + grid.GetColumn(col)->GetTextRMargin();
-    }
+    int Margins(int col) const { return grid.GetColumn(col)->GetTextLMargin() + grid.GetColumn(col)->GetTextRMargin(); }
 };
 
 } // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/Picture.h"
 #include "sheet/VorGrids.h"
 #include "support/DamageLog.h"
-#include "platform/Picture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -53,12 +53,23 @@ struct AccessorCase
 
 // Property, the fresh column's value, a column value, a cell's own value,
 // whether the cell's setter repaints.
-#define ACCESSOR(Prop, Default, ColumnValue, OwnValue, Repaints)                                              \
-    AccessorCase                                                                                              \
-    {                                                                                                         \
-        #Prop, [](TVorColumn &c) { c.Set##Prop(ColumnValue); }, [](TCellInfo &c) { c.Set##Prop(OwnValue); }, \
-            [](const TCellInfo &c) { return Show(c.Get##Prop()); }, Show(Default), Show(ColumnValue),         \
-            Show(OwnValue), Repaints                                                                          \
+#define ACCESSOR(Prop, Default, ColumnValue, OwnValue, Repaints)                                                                       \
+    AccessorCase                                                                                                                       \
+    {                                                                                                                                  \
+#Prop,                                                                                                                         \
+            [](TVorColumn &                                                                                                            \
+               c) { c.Set##Prop(ColumnValue); },                                                                                       \
+                                              [](TCellInfo &                                                                           \
+                                                 c) { c.Set##Prop(OwnValue); },                                                        \
+                                                                             [](const TCellInfo &                                      \
+                                                                                    c) { return Show(c.Get##Prop()); },                \
+                                                                                                                     Show(             \
+                                                                                                                         Default),     \
+                                                                                                                     Show(             \
+                                                                                                                         ColumnValue), \
+                                                                                                                     Show(             \
+                                                                                                                         OwnValue),    \
+                                                                                                                     Repaints          \
     }
 
 const AccessorCase AccessorCases[] = {

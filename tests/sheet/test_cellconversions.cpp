@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/Exception.h"
 #include "sheet/VorGrids.h"
 #include "support/DamageLog.h"
-#include "platform/Exception.h"
 
 #include <functional>
 
@@ -106,9 +106,7 @@ protected:
     {
         grid.SetOption(vgoAutoCalFormula, false);
         grid.OnChange = [this](TCustomVorGrid *, int r, int c) { events << QString("change %1,%2").arg(r).arg(c); };
-        grid.OnUpdateData = [this](TCustomVorGrid *, int r, int c) {
-            events << QString("update %1,%2").arg(r).arg(c);
-        };
+        grid.OnUpdateData = [this](TCustomVorGrid *, int r, int c) { events << QString("update %1,%2").arg(r).arg(c); };
     }
     TCellInfo &Cell(int r, int c) { return *grid.EnsureCell(r, c); }
     bool Repainted() const { return !DamageOf(grid).Damage().Cells.isEmpty(); }
@@ -132,12 +130,24 @@ TEST_F(ConversionTest, ValueTypesRewriteTheStoredText)
         const char *Expected;
     };
     const Case cases[] = {
-        {"12.7", vtInteger, "0"},     {"12.7", vtFloat, "12.7"},   {"42", vtInteger, "42"},
-        {"-5", vtWord, ""},           {"7", vtWord, "7"},          {"-5", vtNegInt, "-5"},
-        {"5", vtNegInt, "0"},         {"abc", vtFloat, "0"},       {"3", vtCurrency, "3"},
-        {"-2.5", vtPosFloat, "0"},    {"2.5", vtPosFloat, "2.5"},  {"2.5", vtNegFloat, "0"},
-        {"-2.5", vtNegFloat, "-2.5"}, {"0.1", vtFloat, "0.1"},     {"1e20", vtFloat, "1E20"},
-        {"abc", vtPercent, "abc"},    {"abc", vtChineseDate, "abc"}, {"x", vtString, "x"},
+        {"12.7", vtInteger, "0"},
+        {"12.7", vtFloat, "12.7"},
+        {"42", vtInteger, "42"},
+        {"-5", vtWord, ""},
+        {"7", vtWord, "7"},
+        {"-5", vtNegInt, "-5"},
+        {"5", vtNegInt, "0"},
+        {"abc", vtFloat, "0"},
+        {"3", vtCurrency, "3"},
+        {"-2.5", vtPosFloat, "0"},
+        {"2.5", vtPosFloat, "2.5"},
+        {"2.5", vtNegFloat, "0"},
+        {"-2.5", vtNegFloat, "-2.5"},
+        {"0.1", vtFloat, "0.1"},
+        {"1e20", vtFloat, "1E20"},
+        {"abc", vtPercent, "abc"},
+        {"abc", vtChineseDate, "abc"},
+        {"x", vtString, "x"},
         {"=A1+1", vtInteger, "=A1+1"},
     };
     for (const Case &test : cases) {
@@ -181,11 +191,11 @@ TEST_F(ConversionTest, DigitsReformatNumericText)
         int Stored;
     };
     const Case cases[] = {
-        {"", vtFloat, 3, "0.000", 3},         {"1.23456", vtCurrency, 3, "1.235", 3},
-        {"abc", vtPosFloat, 1, "0.0", 1},     {"2", vtNegFloat, 0, "2", 0},
-        {"-7", vtNegInt, 4, "-7.0000", 4},    {"1.5", vtInteger, 4, "1.5", 4},
-        {"1.5", vtString, 4, "1.5", 4},       {"=A1", vtFloat, 4, "=A1", 4},
-        {"1.5", vtFloat, -3, "2", 0},         {"1", vtFloat, 300, "1.000000000000000000", 255},
+        {"", vtFloat, 3, "0.000", 3},      {"1.23456", vtCurrency, 3, "1.235", 3},
+        {"abc", vtPosFloat, 1, "0.0", 1},  {"2", vtNegFloat, 0, "2", 0},
+        {"-7", vtNegInt, 4, "-7.0000", 4}, {"1.5", vtInteger, 4, "1.5", 4},
+        {"1.5", vtString, 4, "1.5", 4},    {"=A1", vtFloat, 4, "=A1", 4},
+        {"1.5", vtFloat, -3, "2", 0},      {"1", vtFloat, 300, "1.000000000000000000", 255},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(testing::Message() << test.Text << " digits " << test.Digits);

@@ -77,7 +77,7 @@ struct EdgeCase
     std::function<void(TCellInfo &)> Set;
     std::function<int(const TCellInfo &)> Own;      // the side that was set
     std::function<int(const TCellInfo &)> Opposite; // the neighbour's side
-    int Row, Col;                                    // the neighbour across the edge
+    int Row, Col;                                   // the neighbour across the edge
     int Stored;
     bool CreatesNeighbour;
 };
@@ -372,13 +372,11 @@ TEST_F(EdgeTest, GroupedKeyColumnsDrawTheGroupTree)
         bool Top, Bottom;
     };
     const Case cases[] = {
-        {0, 0, false, false}, {0, 1, true, false}, {0, 2, true, true},
-        {1, 0, false, false}, {1, 1, true, true},  {1, 2, true, true},
-        {2, 0, false, false}, {2, 2, false, false},
-        {3, 0, false, false}, {3, 1, false, true}, {3, 2, true, true},
-        {4, 0, false, false}, {4, 1, false, true},
-        {5, 0, true, true},  // outside the grouped rows
-        {2, 4, true, true},  // not a key column
+        {0, 0, false, false}, {0, 1, true, false},  {0, 2, true, true},   {1, 0, false, false}, {1, 1, true, true},
+        {1, 2, true, true},   {2, 0, false, false}, {2, 2, false, false}, {3, 0, false, false}, {3, 1, false, true},
+        {3, 2, true, true},   {4, 0, false, false}, {4, 1, false, true},  {5, 0, true, true}, // outside the grouped
+                                                                                              // rows
+        {2, 4, true, true},                                                                   // not a key column
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(testing::Message() << test.Row << "," << test.Col);
@@ -434,10 +432,10 @@ TEST_F(EdgeTest, ThinningAFrameMarksBySide)
     const Case cases[] = {
         {"left 2 to 1", 3, 0, [](TCellInfo &c) { c.SetLeftFrameWidth(2); },
          [](TCellInfo &c) { c.SetLeftFrameWidth(1); }, true},
-        {"top 3 to 2", 0, 3, [](TCellInfo &c) { c.SetTopFrameWidth(3); },
-         [](TCellInfo &c) { c.SetTopFrameWidth(2); }, false},
-        {"top 2 to 0", 0, 3, [](TCellInfo &c) { c.SetTopFrameWidth(2); },
-         [](TCellInfo &c) { c.SetTopFrameWidth(0); }, true},
+        {"top 3 to 2", 0, 3, [](TCellInfo &c) { c.SetTopFrameWidth(3); }, [](TCellInfo &c) { c.SetTopFrameWidth(2); },
+         false},
+        {"top 2 to 0", 0, 3, [](TCellInfo &c) { c.SetTopFrameWidth(2); }, [](TCellInfo &c) { c.SetTopFrameWidth(0); },
+         true},
         {"right 3 to 2", 3, 5, [](TCellInfo &c) { c.SetRightFrameWidth(3); },
          [](TCellInfo &c) { c.SetRightFrameWidth(2); }, true},
         {"right 2 to 1", 3, 5, [](TCellInfo &c) { c.SetRightFrameWidth(2); },

@@ -5,8 +5,8 @@
 
 #include "model/CellRefs.h"
 #include "sheet/VorGrids.h"
-#include "support/SheetEdits.h"
 #include "support/DamageLog.h"
+#include "support/SheetEdits.h"
 
 #include <cmath>
 
@@ -53,11 +53,26 @@ struct Expected
     const char16_t *Utf16 = u"";
     bool NumericResult = true;
 };
-Expected Num(double value) { return {Expected::Number, value, u"", true}; }
-Expected NumFromText(double value) { return {Expected::Number, value, u"", false}; }
-Expected Txt(const char16_t *text) { return {Expected::Text, 0, text, false}; }
-Expected Err(const char16_t *message) { return {Expected::Error, 0, message, false}; }
-Expected Abandoned() { return {Expected::Abandoned, 0, u"", false}; }
+Expected Num(double value)
+{
+    return {Expected::Number, value, u"", true};
+}
+Expected NumFromText(double value)
+{
+    return {Expected::Number, value, u"", false};
+}
+Expected Txt(const char16_t *text)
+{
+    return {Expected::Text, 0, text, false};
+}
+Expected Err(const char16_t *message)
+{
+    return {Expected::Error, 0, message, false};
+}
+Expected Abandoned()
+{
+    return {Expected::Abandoned, 0, u"", false};
+}
 
 struct FormulaCase
 {
@@ -142,32 +157,32 @@ TEST_F(CellFormulaTest, ReferencesRangesAndTexts)
         {3, 2, u"=A1&A2", Err(u"Parse error: illegal character \"&\" at position 2.")},
         {3, 2, u"=SUM(A1:A3)", Num(12)},
         {3, 2, u"=SUM(A1:A2,B2)", Num(10)},
-        {3, 2, u"=SUM(A2:A1)", Num(12)},          // ends in any order
-        {3, 2, u"=SUM(A1:B2)", NumFromText(10)},  // row by row: 5, ab, 7, -2; the text reads 0
-        {3, 2, u"=SUM(A1:A9999)", Num(12)},       // past the last row: nothing
-        {3, 2, u"=A1:A2", Abandoned()},           // no delimiter round the range
+        {3, 2, u"=SUM(A2:A1)", Num(12)},         // ends in any order
+        {3, 2, u"=SUM(A1:B2)", NumFromText(10)}, // row by row: 5, ab, 7, -2; the text reads 0
+        {3, 2, u"=SUM(A1:A9999)", Num(12)},      // past the last row: nothing
+        {3, 2, u"=A1:A2", Abandoned()},          // no delimiter round the range
         {3, 2, u"=SUM(1:3)", Abandoned()},
         {3, 2, u"=SUM(A1:B)", Abandoned()},
         {3, 2, u"=SUM(A1: A2)", Abandoned()},
         {3, 0, u"=SUM(Above)", Num(12)},
         {3, 0, u"=SUM(above)", Num(12)},
-        {3, 0, u"=SUM( Above )", Abandoned()},    // a range holds no blanks
-        {3, 0, u"=SUM(Aboves)", Num(0)},          // no keyword: a call of an unknown name
+        {3, 0, u"=SUM( Above )", Abandoned()}, // a range holds no blanks
+        {3, 0, u"=SUM(Aboves)", Num(0)},       // no keyword: a call of an unknown name
         {0, 3, u"=Above", Num(0)},
         {3, 2, u"=B1", Txt(u"ab")},
-        {3, 2, u"=LEN(B1)", Num(0)},              // an empty call once the text is taken out
+        {3, 2, u"=LEN(B1)", Num(0)}, // an empty call once the text is taken out
         {3, 2, u"=LEN(B1)+LEN(B1)", Num(0)},
-        {3, 2, u"=B1&A3", Txt(u"ab")},            // the empty cell becomes an empty text
-        {3, 2, u"=A1+A3", Num(5)},                // ... or 0
-        {3, 2, u"=B2*3", Num(-6)},                // negative values go in parenthesised
+        {3, 2, u"=B1&A3", Txt(u"ab")}, // the empty cell becomes an empty text
+        {3, 2, u"=A1+A3", Num(5)},     // ... or 0
+        {3, 2, u"=B2*3", Num(-6)},     // negative values go in parenthesised
         {3, 2, u"=A1-B2", Num(7)},
         {3, 2, u"=PI()", Num(0)},
-        {3, 2, u"=LOG10(100)+A1", Num(7)},        // function names are no references
+        {3, 2, u"=LOG10(100)+A1", Num(7)}, // function names are no references
         {3, 2, u"=ATAN2(1,1)*4", Num(M_PI)},
-        {3, 2, u"=A1+Z0", Err(TreeFault)},        // "Z0" names no cell: 5+
-        {3, 2, u"=A1+AAAAAAAAAAAAAAA1", Num(5)},  // too many letters: a call of that name
+        {3, 2, u"=A1+Z0", Err(TreeFault)},       // "Z0" names no cell: 5+
+        {3, 2, u"=A1+AAAAAAAAAAAAAAA1", Num(5)}, // too many letters: a call of that name
         {3, 2, u"=A1+A99999999999", Err(u"'99999999999' is not a valid integer value")},
-        {3, 2, u"=\"a&b\"&A1", Txt(u"a&b5")},     // "&" inside quotes is text
+        {3, 2, u"=\"a&b\"&A1", Txt(u"a&b5")},                     // "&" inside quotes is text
         {3, 2, u"=\"x - A1, (A2:A3)\"", Txt(u"x - A1, (A2:A3)")}, // quoted texts stay as written
         {3, 2, u"=\"Above\"&1", Txt(u"Above1")},
         {3, 2, u"=5/0", Err(u"Floating point division by zero \"5 / 0\" 。")},
@@ -183,8 +198,8 @@ TEST_F(CellFormulaTest, ReferencedTextsAndNumbers)
     Set(4, 3, u"x[1]");
     Set(5, 3, u"say \"hi\"");
     const FormulaCase cases[] = {
-        {0, 2, u"=D3*2", Num(2400)},        // thousands commas are dropped
-        {0, 2, u"=D4&\"|\"", Txt(u"5 |")},  // a trailing blank makes a text
+        {0, 2, u"=D3*2", Num(2400)},       // thousands commas are dropped
+        {0, 2, u"=D4&\"|\"", Txt(u"5 |")}, // a trailing blank makes a text
         {0, 2, u"=D5", Err(u"Calculate error: the text of D5 holds \"[\", \"]\" or a double quote.")},
         {0, 2, u"=D6&1", Err(u"Calculate error: the text of D6 holds \"[\", \"]\" or a double quote.")},
     };
@@ -202,9 +217,9 @@ TEST_F(CellFormulaTest, AboveStartsBelowTheTitleRows)
 
 TEST_F(CellFormulaTest, ReferencedFormulasAreEvaluatedFirst)
 {
-    Set(0, 2, u"=A1*2");           // C1: 10
-    Set(1, 2, u"=C1&\"x\"");       // C2: text 10x
-    Set(2, 2, u"=C1-20");          // C3: -10
+    Set(0, 2, u"=A1*2");     // C1: 10
+    Set(1, 2, u"=C1&\"x\""); // C2: text 10x
+    Set(2, 2, u"=C1-20");    // C3: -10
     Check({4, 2, u"=C1+C3*2", Num(-10)});
     EXPECT_NEAR(Cell(0, 2).GetCellValue().AsDouble(), 10, 0);
     Check({4, 2, u"=C2&C1", Txt(u"10x10")});
@@ -253,7 +268,7 @@ TEST_F(CellFormulaTest, MergedRangesWidenRangesAndHideCoveredCells)
     master.GetStyleRecord()->Cols = 2;
     grid.AddMergedCell(&master);
     master.MarkMergedCells();
-    Check({5, 3, u"=C4", Num(0)});                // covered: nothing, so 0 from an empty line
+    Check({5, 3, u"=C4", Num(0)});                   // covered: nothing, so 0 from an empty line
     Check({5, 3, u"=SUM(A1:B3)", NumFromText(110)}); // 2 x 3: grows to A1:C4, covered cells skipped
     Check({5, 3, u"=SUM(B1:B3)", NumFromText(98)});  // one column: not grown (ab, -2, 100)
 }
@@ -261,8 +276,8 @@ TEST_F(CellFormulaTest, MergedRangesWidenRangesAndHideCoveredCells)
 TEST_F(CellFormulaTest, OnEvaluateReceivesUnknownNames)
 {
     QStringList names;
-    grid.OnEvaluate = [&](TCalcExpression *sender, const QString &name, std::span<const Variant> args,
-                          int argCount, Variant &value, bool &done) {
+    grid.OnEvaluate = [&](TCalcExpression *sender, const QString &name, std::span<const Variant> args, int argCount,
+                          Variant &value, bool &done) {
         EXPECT_EQ(sender, &grid.GetExpression());
         EXPECT_FALSE(done);
         names.append(name);
@@ -294,16 +309,14 @@ TEST_F(CellFormulaTest, EachCellIsEvaluatedOncePerPass)
     const int rows = 40;
     grid.SetRows(rows);
     int ticks = 0;
-    grid.OnEvaluate = [&](TCalcExpression *, const QString &, std::span<const Variant>, int, Variant &value,
-                          bool &) {
+    grid.OnEvaluate = [&](TCalcExpression *, const QString &, std::span<const Variant>, int, Variant &value, bool &) {
         ++ticks;
         value = Variant::FromInteger(1);
     };
     grid.BeginUpdate();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < 2; ++c) {
-            const QString above = r == 0 ? QStringLiteral("0")
-                                         : CellName(r - 1, 0) + u'+' + CellName(r - 1, 1);
+            const QString above = r == 0 ? QStringLiteral("0") : CellName(r - 1, 0) + u'+' + CellName(r - 1, 1);
             Cell(r, c).SetText(QStringLiteral("=TICK(1)+") + above);
         }
     }

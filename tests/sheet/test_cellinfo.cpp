@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "sheet/VorGrids.h"
-#include "support/DamageLog.h"
 #include "platform/ByteStream.h"
 #include "platform/Picture.h"
+#include "sheet/VorGrids.h"
+#include "support/DamageLog.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -181,12 +181,9 @@ TEST_F(CellTest, BoundFieldsChooseTheCellTypeOfANewRecord)
         TCellType Expected;
     };
     const Case cases[] = {
-        {TDataFieldKind::Boolean, false, ctCheckBox},
-        {TDataFieldKind::DateTime, false, ctDate},
-        {TDataFieldKind::Other, false, ctCombo},
-        {TDataFieldKind::Boolean, true, ctCheckBox},
-        {TDataFieldKind::DateTime, true, ctDate},
-        {TDataFieldKind::Other, true, ctCombo},
+        {TDataFieldKind::Boolean, false, ctCheckBox}, {TDataFieldKind::DateTime, false, ctDate},
+        {TDataFieldKind::Other, false, ctCombo},      {TDataFieldKind::Boolean, true, ctCheckBox},
+        {TDataFieldKind::DateTime, true, ctDate},     {TDataFieldKind::Other, true, ctCombo},
         {TDataFieldKind::None, false, ctCombo},
     };
     Column(0).SetCellType(ctCombo);

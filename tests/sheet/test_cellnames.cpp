@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "sheet/VorGrids.h"
 #include "platform/Prompts.h"
+#include "sheet/VorGrids.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "test_template.h"
 
-#include "stream/StreamStrings.h"
 #include "platform/Prompts.h"
+#include "stream/StreamStrings.h"
 
 #include <random>
 
@@ -19,8 +19,7 @@ constexpr int PlainRecordSize = 283;
 class CellRecord : public ::testing::Test
 {
 protected:
-    void Read(TCellInfo &cell, const QByteArray &record, bool applySizes = false,
-              int version = CurrentFormatVersion)
+    void Read(TCellInfo &cell, const QByteArray &record, bool applySizes = false, int version = CurrentFormatVersion)
     {
         MemoryStream stream(record);
         ReadCellRecordFromFile(cell, stream, applySizes, version);
@@ -91,8 +90,8 @@ TEST_F(CellRecord, FieldsSitAtTheirOffsets)
     ASSERT_EQ(r.size(), PlainRecordSize);
     const auto i32 = [&](int at) { return qFromLittleEndian<qint32>(r.constData() + at); };
     const auto u8 = [&](int at) { return int(quint8(r.at(at))); };
-    const int b1 = 53;   // style block 1
-    const int b2 = 157;  // style block 2, after the column width and row height
+    const int b1 = 53;  // style block 1
+    const int b2 = 157; // style block 2, after the column width and row height
     const int tail = 201;
     EXPECT_EQ(r.left(4), QByteArray("Cell"));
     EXPECT_EQ(u8(b1 + 1), taCenter);
@@ -405,9 +404,9 @@ TEST_F(CellRecord, StringsOfOldVersionsAreAnsi)
     const QByteArray record = Bytes()
                                   .Raw("Cell")
                                   .A(ToAnsi(QStringLiteral("文本")))
-                                  .Zeros(5 * 4)  // LeftText .. Mask
-                                  .I32(0)        // Items
-                                  .I32(0)        // Picture
+                                  .Zeros(5 * 4) // LeftText .. Mask
+                                  .I32(0)       // Items
+                                  .I32(0)       // Picture
                                   .A(ToAnsi(QStringLiteral("宋体")))
                                   .I32(12)
                                   .U8(GB2312_CHARSET)

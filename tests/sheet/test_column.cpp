@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "sheet/VorGrids.h"
-#include "support/DamageLog.h"
 #include "platform/Picture.h"
 #include "platform/Prompts.h"
+#include "sheet/VorGrids.h"
+#include "support/DamageLog.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -17,10 +17,7 @@ public:
     void SetPlainText(const QString &text) override { m_text = text; }
     QString PlainText() const override { return m_text; }
     QByteArray SaveRtf() const override { return ("{rtf|" + m_font + "|" + m_text + "}").toUtf8(); }
-    void LoadRtf(const QByteArray &rtf) override
-    {
-        m_text = QString::fromUtf8(rtf).section('|', 2).chopped(1);
-    }
+    void LoadRtf(const QByteArray &rtf) override { m_text = QString::fromUtf8(rtf).section('|', 2).chopped(1); }
 
 private:
     QString m_font;
@@ -236,10 +233,14 @@ TEST_F(ColumnTest, ValuesAreClampedToTheCellFieldsRange)
         {[&](int v) { c.SetDigits(v); }, [&] { return c.GetDigits(); }, [&] { return int(r.Digits); }, -4, 0},
         {[&](int v) { c.SetBiasWidth(v); }, [&] { return c.GetBiasWidth(); }, [&] { return int(r.BiasWidth); }, 9, 3},
         {[&](int v) { c.SetBiasWidth(v); }, [&] { return c.GetBiasWidth(); }, [&] { return int(r.BiasWidth); }, -1, 0},
-        {[&](int v) { c.SetTextLMargin(v); }, [&] { return c.GetTextLMargin(); }, [&] { return int(r.TextLMargin); }, 70000, 65535},
-        {[&](int v) { c.SetTextBMargin(v); }, [&] { return c.GetTextBMargin(); }, [&] { return int(r.TextBMargin); }, -5, 0},
-        {[&](int v) { c.SetGraphicRMargin(v); }, [&] { return c.GetGraphicRMargin(); }, [&] { return int(r.GraphicRMargin); }, 65536, 65535},
-        {[&](int v) { c.SetComboItemHeight(v); }, [&] { return c.GetComboItemHeight(); }, [&] { return int(r.ComboItemHeight); }, 100000, 65535},
+        {[&](int v) { c.SetTextLMargin(v); }, [&] { return c.GetTextLMargin(); }, [&] { return int(r.TextLMargin); },
+         70000, 65535},
+        {[&](int v) { c.SetTextBMargin(v); }, [&] { return c.GetTextBMargin(); }, [&] { return int(r.TextBMargin); },
+         -5, 0},
+        {[&](int v) { c.SetGraphicRMargin(v); }, [&] { return c.GetGraphicRMargin(); },
+         [&] { return int(r.GraphicRMargin); }, 65536, 65535},
+        {[&](int v) { c.SetComboItemHeight(v); }, [&] { return c.GetComboItemHeight(); },
+         [&] { return int(r.ComboItemHeight); }, 100000, 65535},
         {[&](int v) { c.SetMaxLength(v); }, [&] { return c.GetMaxLength(); }, [&] { return int(r.MaxLength); }, -7, 0},
     };
     for (const Case &t : cases) {

@@ -1,7 +1,7 @@
 #include "test_template.h"
 
-#include "stream/StreamStrings.h"
 #include "platform/Prompts.h"
+#include "stream/StreamStrings.h"
 
 #include <random>
 
@@ -270,11 +270,11 @@ TEST_F(ColumnRecord, OutOfRangeValuesFallBackToTheDefaults)
     QByteArray block = Block();
     for (int offset : {4, 36, 37, 49, 62, 78, 83, 93, 94, 149})
         block[offset] = char(0xEE);
-    qToLittleEndian<qint32>(1000, block.data() + 63); // Digits
-    qToLittleEndian<qint32>(9, block.data() + 79);    // BiasWidth
-    qToLittleEndian<qint32>(-5, block.data() + 69);   // MaxLength
+    qToLittleEndian<qint32>(1000, block.data() + 63);        // Digits
+    qToLittleEndian<qint32>(9, block.data() + 79);           // BiasWidth
+    qToLittleEndian<qint32>(-5, block.data() + 69);          // MaxLength
     qToLittleEndian<qint32>(0x7FFFFFFF, block.data() + 150); // Width
-    block[EndOfFormulaType - 1] = char(0xEE);               // FormulaType
+    block[EndOfFormulaType - 1] = char(0xEE);                // FormulaType
 
     TVorColumn &column = *target.GetColumn(0);
     SetEveryColumnAttribute(column, 3);
@@ -300,8 +300,8 @@ TEST_F(ColumnRecord, DamagedLengthLeavesTheColumnAlone)
 {
     SetEveryColumnAttribute(*target.GetColumn(0), 4);
     const QByteArray before = ColumnRecordBytes(*target.GetColumn(0));
-    for (const QByteArray &bytes : {Bytes().I32(1000).Raw(Block().left(10)).Data(),
-                                    Bytes().I32(-1).Raw(Block()).Data(), QByteArray("\x05\x00", 2)}) {
+    for (const QByteArray &bytes : {Bytes().I32(1000).Raw(Block().left(10)).Data(), Bytes().I32(-1).Raw(Block()).Data(),
+                                    QByteArray("\x05\x00", 2)}) {
         MemoryStream stream(bytes);
         EXPECT_FALSE(ReadColumnRecord(*target.GetColumn(0), stream));
         EXPECT_EQ(stream.Remaining(), 0);

@@ -58,7 +58,8 @@ TEST_F(DisplayTextTest, CellAndListTextByValueType)
     TVorColumn *column = grid.GetColumn(1);
     for (const DisplayCase &c : DisplayCases) {
         SCOPED_TRACE(std::string(c.Text) + " type " + std::to_string(int(c.Type)));
-        const QString expected = c.Expected ? QString::fromUtf16(c.Expected) : CurrencyToChineseShort(Currency::FromUnits(0));
+        const QString expected =
+            c.Expected ? QString::fromUtf16(c.Expected) : CurrencyToChineseShort(Currency::FromUnits(0));
         cell->SetValueType(c.Type);
         cell->SetDigits(c.Digits);
         cell->SetThousandSept(c.ThousandSept);
@@ -204,11 +205,7 @@ TEST(RotatedText, BoundingBoxAndOrigin)
         int Angle, Width, Height, XOffset, YOffset;
     };
     const Case cases[] = {
-        {0, 100, 20, 0, 0},
-        {90, 20, 100, 0, 100},
-        {180, 100, 20, 100, 20},
-        {270, 20, 100, 20, 0},
-        {360, 100, 20, 0, 0},
+        {0, 100, 20, 0, 0}, {90, 20, 100, 0, 100}, {180, 100, 20, 100, 20}, {270, 20, 100, 20, 0}, {360, 100, 20, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Angle);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "sheet/VorGrids.h"
-#include "support/SheetEdits.h"
-#include "support/DamageLog.h"
 #include "platform/CanvasTypes.h"
 #include "platform/Dpi.h"
+#include "sheet/VorGrids.h"
+#include "support/DamageLog.h"
+#include "support/SheetEdits.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/Picture.h"
 #include "sheet/VorGrids.h"
 #include "support/DamageLog.h"
-#include "platform/Picture.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "sheet/VorGrids.h"
 #include "platform/Color.h"
+#include "sheet/VorGrids.h"
 
 namespace {
 
@@ -71,26 +71,22 @@ TEST_F(ListModeTest, GroupRulesDecideTheLinesOfGroupColumns)
     };
     // Level 2 puts the group's own column at index 1.
     const Case cases[] = {
-        {0, 0, 0, 0, 0, false, false}, // data row
-        {0, 0, 0, 0, 2, false, false},
-        {0, 0, 0, 1, 0, true, false}, // a group closes here: its bottom line is back
-        {0, 0, 0, 2, 0, false, false},
-        {0, 0, 0, 2, 1, true, false},
+        {0, 0, 0, 0, 0, false, false},                               // data row
+        {0, 0, 0, 0, 2, false, false}, {0, 0, 0, 1, 0, true, false}, // a group closes here: its bottom line is back
+        {0, 0, 0, 2, 0, false, false}, {0, 0, 0, 2, 1, true, false},
         {1, 2, 1, 0, 0, false, false}, // header of an open group
-        {1, 2, 1, 0, 1, false, true},
-        {1, 2, 1, 0, 2, true, true},
-        {1, 2, 0, 0, 1, true, true}, // a closed group's header draws its bottom line
+        {1, 2, 1, 0, 1, false, true},  {1, 2, 1, 0, 2, true, true},
+        {1, 2, 0, 0, 1, true, true},   // a closed group's header draws its bottom line
         {2, 2, 0, 0, 0, false, false}, // footer
-        {2, 2, 0, 0, 1, true, false},
-        {2, 2, 0, 0, 2, true, true},
+        {2, 2, 0, 0, 1, true, false},  {2, 2, 0, 0, 2, true, true},
     };
     for (const Case &c : cases) {
         SetRow(2, c.kind, c.level, c.expanded, c.groupEndLevel);
         // The cell's own lines cannot bring back what the rule takes away.
         SetStoredLines(2, c.col, true, true);
         EXPECT_EQ(grid.CellBottomLine(2, c.col), c.bottom)
-            << "kind " << c.kind << " level " << c.level << " expanded " << c.expanded << " end "
-            << c.groupEndLevel << " col " << c.col;
+            << "kind " << c.kind << " level " << c.level << " expanded " << c.expanded << " end " << c.groupEndLevel
+            << " col " << c.col;
         EXPECT_EQ(grid.CellTopLine(2, c.col), c.top)
             << "kind " << c.kind << " level " << c.level << " expanded " << c.expanded << " col " << c.col;
     }

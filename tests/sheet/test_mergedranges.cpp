@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/Prompts.h"
 #include "sheet/VorGrids.h"
 #include "support/DamageLog.h"
-#include "platform/Prompts.h"
 
 #include <QSet>
 
@@ -25,8 +25,8 @@ protected:
         const TTypedObjList<TCellInfo> &list = grid.GetMergeList();
         for (int i = 0; i < list.GetCount(); ++i) {
             const TCellInfo *m = list.Get(i);
-            merges.append(TGridRange{m->GetRow(), m->GetCol(), m->GetRow() + m->GetRows() - 1,
-                                     m->GetCol() + m->GetCols() - 1});
+            merges.append(
+                TGridRange{m->GetRow(), m->GetCol(), m->GetRow() + m->GetRows() - 1, m->GetCol() + m->GetCols() - 1});
         }
         return merges;
     }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/Prompts.h"
 #include "sheet/VorGrids.h"
 #include "support/SheetEdits.h"
-#include "platform/Prompts.h"
 
 namespace {
 
@@ -343,9 +343,8 @@ TEST_F(RowsColsTest, GroupedSheetsRefuseStructuralChanges)
     grid.DeleteRow(1);
     grid.DeleteCol(1);
     ASSERT_EQ(prompts.CallCount(), 4);
-    const QStringList expected{
-        "Can not insert row on a grouped grid", "Can not insert column on a grouped grid",
-        "Can not delete row on a grouped grid", "Can not delete column on a grouped grid"};
+    const QStringList expected{"Can not insert row on a grouped grid", "Can not insert column on a grouped grid",
+                               "Can not delete row on a grouped grid", "Can not delete column on a grouped grid"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(prompts.Calls()[i].Text, expected[i]);
         EXPECT_EQ(prompts.Calls()[i].Caption, QString::fromUtf8("提示"));

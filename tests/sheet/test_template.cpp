@@ -1,9 +1,9 @@
 #include "test_template.h"
 
-#include "stream/StreamStrings.h"
-#include "stream/TemplateCodec.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
+#include "stream/StreamStrings.h"
+#include "stream/TemplateCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -388,8 +388,8 @@ TEST_F(Template, RefusedDataLeavesTheSheetAndItsNamesAlone)
         Plain(wrongTag),
         Plain(hugeRows),
         Plain(longHeader),
-        Plain(Bytes().I32(0).Raw("VGRD")),               // version 0
-        before.left(before.size() / 2) + "Encrypt",      // cut compressed data
+        Plain(Bytes().I32(0).Raw("VGRD")),                             // version 0
+        before.left(before.size() / 2) + "Encrypt",                    // cut compressed data
         Bytes().I32(0x7FFFFFFF).Raw("\x78\xDA").Raw("Encrypt").Data(), // stated size beyond any template
         QByteArray(),
         QByteArray("Decrypt"),
@@ -760,15 +760,8 @@ TEST_F(Template, SaveProgressVisitsEverySlot)
 
 TEST_F(Template, OldCellFontsAndChunksOutsideTheSheet)
 {
-    const QByteArray record = Bytes()
-                                  .Raw("Cell")
-                                  .A("x")
-                                  .Zeros(5 * 4 + 8)
-                                  .A("MS Sans Serif")
-                                  .I32(9)
-                                  .U8(1)
-                                  .I32(0)
-                                  .Zeros(4);
+    const QByteArray record =
+        Bytes().Raw("Cell").A("x").Zeros(5 * 4 + 8).A("MS Sans Serif").I32(9).U8(1).I32(0).Zeros(4);
     for (int version : {5, 6}) {
         SCOPED_TRACE(version);
         OldTemplateWriter writer;

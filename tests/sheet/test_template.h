@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "sheet/VorGrids.h"
-#include "stream/CellRecord.h"
-#include "stream/ColumnRecord.h"
-#include "stream/Template.h"
 #include "platform/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "platform/Extended.h"
 #include "platform/Picture.h"
+#include "sheet/VorGrids.h"
+#include "stream/CellRecord.h"
+#include "stream/ColumnRecord.h"
+#include "stream/Template.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -306,10 +306,10 @@ inline QByteArray ShortColumnRecord(qint32 width, const QByteArray &tag = "_Col"
 {
     Bytes block;
     block.Raw(tag).U8(taCenter).I32(0).I32(clBtnFace);
-    block.A("Arial").I32(9).U8(1).I32(0).Zeros(4); // title font record
-    block.U8(0).U8(taLeftJustify).U8(vtaCenter).I32(clWhite).U8(0).U8(0).I32(0); // .. Mask
+    block.A("Arial").I32(9).U8(1).I32(0).Zeros(4);                                      // title font record
+    block.U8(0).U8(taLeftJustify).U8(vtaCenter).I32(clWhite).U8(0).U8(0).I32(0);        // .. Mask
     block.U8(0).U8(ctEdit).I32(0).I32(0).I32(0).U8(vtString).I32(2).U8(1).U8(0).I32(0); // .. MaxLength
-    block.Zeros(6).I32(1).U8(0).I32(0).U8(0).I32(13).U8(taCenter).U8(vtaCenter); // .. GraphicVerAlign
+    block.Zeros(6).I32(1).U8(0).I32(0).U8(0).I32(13).U8(taCenter).U8(vtaCenter);        // .. GraphicVerAlign
     for (int m : {3, 2, 4, 2, 4, 4, 4, 4})
         block.I32(m);
     block.I32(-1).I16(0).I16(0).I32(0).Ext(1.0L).U8(bsSolid); // .. BrushStyle
@@ -343,10 +343,7 @@ struct OldTemplateWriter
     qint32 Margins[4] = {21, 22, 23, 24}; // left, top, right, bottom pixels
     QByteArray Chunks;
 
-    Bytes &Str(Bytes &b, const QString &s) const
-    {
-        return Version >= 9 ? b.W(s) : b.A(ToAnsi(s));
-    }
+    Bytes &Str(Bytes &b, const QString &s) const { return Version >= 9 ? b.W(s) : b.A(ToAnsi(s)); }
 
     QByteArray Settings() const
     {

@@ -1,8 +1,8 @@
 #include "test_template.h"
 
+#include "platform/Prompts.h"
 #include "stream/StreamStrings.h"
 #include "stream/TemplateCodec.h"
-#include "platform/Prompts.h"
 
 #include <QDir>
 #include <QFile>

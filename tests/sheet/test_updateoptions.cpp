@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "sheet/VorGrids.h"
-#include "support/DamageLog.h"
 #include "platform/CanvasTypes.h"
 #include "platform/Color.h"
+#include "sheet/VorGrids.h"
+#include "support/DamageLog.h"
 
 namespace {
 

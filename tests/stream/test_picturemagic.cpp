@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-
 #include <QBuffer>
 #include <QImage>
 
-#include "stream/PictureMagic.h"
 #include "platform/ByteStream.h"
 #include "platform/Picture.h"
+#include "stream/PictureMagic.h"
 
 namespace {
 QByteArray Padded(QByteArray head, int size)
@@ -15,9 +14,18 @@ QByteArray Padded(QByteArray head, int size)
     return head.left(size);
 }
 
-QByteArray Bitmap(int size) { return Padded(QByteArray("BM") + QByteArray(4, '\0'), size); }
-QByteArray Jpeg(int size) { return Padded(QByteArray::fromHex("ffd8ffe0"), size); }
-QByteArray Gif(const char *magic, int size) { return Padded(QByteArray(magic) + "89a", size); }
+QByteArray Bitmap(int size)
+{
+    return Padded(QByteArray("BM") + QByteArray(4, '\0'), size);
+}
+QByteArray Jpeg(int size)
+{
+    return Padded(QByteArray::fromHex("ffd8ffe0"), size);
+}
+QByteArray Gif(const char *magic, int size)
+{
+    return Padded(QByteArray(magic) + "89a", size);
+}
 
 QByteArray Emf(int size)
 {
@@ -44,14 +52,18 @@ QByteArray PlaceableWmf(int size, quint16 flipBit = 0)
     return Padded(stream.Data(), size);
 }
 
-QByteArray Icon(int size) { return Padded(QByteArray::fromHex("000001000100"), size); }
+QByteArray Icon(int size)
+{
+    return Padded(QByteArray::fromHex("000001000100"), size);
+}
 
 using MagicTest = bool (*)(ByteStream &);
 } // namespace
 
 TEST(PictureMagic, SizeThresholdsOfEachKind)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         MagicTest test;
         QByteArray bytes;
@@ -90,7 +102,7 @@ TEST(PictureMagic, SizeThresholdsOfEachKind)
 TEST(PictureMagic, EveryTestLeavesThePositionWhereItWas)
 {
     const MagicTest tests[] = {IsBitmapStream, IsJPEGStream,         IsGIFStream,
-                          IsEMFStream,    IsPlaceableWMFStream, IsIconStream};
+                               IsEMFStream,    IsPlaceableWMFStream, IsIconStream};
     for (const QByteArray &bytes : {Bitmap(40), Jpeg(40), Gif("GIF", 40), Icon(40), Icon(3)}) {
         for (const MagicTest test : tests) {
             MemoryStream stream(bytes);
@@ -123,7 +135,8 @@ TEST(PictureMagic, MetafileTestsLookFromTheCurrentPosition)
 
 TEST(PictureMagic, ExtensionByTheFirstKindThatMatches)
 {
-    const struct {
+    const struct
+    {
         QByteArray bytes;
         const char *extension;
     } cases[] = {

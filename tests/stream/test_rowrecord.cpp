@@ -18,19 +18,18 @@ TEST(GridRow, FiftySixByteLayout)
     row.SavedPhyHeight = -1.5;
     const QByteArray bytes = RowRecordToBytes(row);
     ASSERT_EQ(bytes.size(), 56);
-    const QByteArray expected = QByteArray::fromHex(
-        "12000000"          // Height
-        "04030201"          // BottomEdge
-        "feffffff"          // StoredHeight
-        "01000000"          // Visible + 3 zero bytes
-        "05000000"          // RecordNo
-        "02000000"          // Kind
-        "03000000"          // Level
-        "01000000"          // Expanded
-        "04000000"          // GroupEndLevel
-        "00000000"          // reserved
-        "0000000000001340"  // 4.75
-        "000000000000f8bf"  // -1.5
+    const QByteArray expected = QByteArray::fromHex("12000000"         // Height
+                                                    "04030201"         // BottomEdge
+                                                    "feffffff"         // StoredHeight
+                                                    "01000000"         // Visible + 3 zero bytes
+                                                    "05000000"         // RecordNo
+                                                    "02000000"         // Kind
+                                                    "03000000"         // Level
+                                                    "01000000"         // Expanded
+                                                    "04000000"         // GroupEndLevel
+                                                    "00000000"         // reserved
+                                                    "0000000000001340" // 4.75
+                                                    "000000000000f8bf" // -1.5
     );
     EXPECT_EQ(bytes.toHex().toStdString(), expected.toHex().toStdString());
 

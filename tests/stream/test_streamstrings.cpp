@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "stream/StreamStrings.h"
 #include "platform/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "platform/FontData.h"
+#include "stream/StreamStrings.h"
 
 namespace {
 QByteArray Int32Bytes(qint32 value)
@@ -81,7 +81,6 @@ TEST(StrByVersion, AnsiBeforeVersion9WideFrom9)
     EXPECT_EQ(wide.ReadUInt8(), 1);
 }
 
-
 TEST(StringRecords, CountOfZeroOrLessIsAnEmptyTextAndReadingGoesOn)
 {
     for (const qint32 count : {0, -1, -2147483647 - 1}) {
@@ -97,7 +96,8 @@ TEST(StringRecords, CountOfZeroOrLessIsAnEmptyTextAndReadingGoesOn)
 
 TEST(StringRecords, DamagedRecordEndsQuietlyWithoutAllocating)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         QByteArray bytes;
         int version;
@@ -135,9 +135,11 @@ TEST(FontRecord, ArialNineBoldIsTwentyTwoBytes)
     font.Style = fsBold;
     MemoryStream stream;
     WriteFontToStream(font, stream);
-    EXPECT_EQ(stream.Data(), QByteArray::fromHex("05000000") + "Arial" + QByteArray::fromHex("09000000" "86"
-                                                                                             "00000000"
-                                                                                             "01000000"));
+    EXPECT_EQ(stream.Data(), QByteArray::fromHex("05000000") + "Arial" +
+                                 QByteArray::fromHex("09000000"
+                                                     "86"
+                                                     "00000000"
+                                                     "01000000"));
     EXPECT_EQ(stream.Size(), 22);
 }
 
@@ -168,8 +170,8 @@ TEST(FontRecord, RoundTripsNameSizeCharsetColourAndStyles)
 
 TEST(FontRecord, EmptyNameKeepsTheFontsNameAndAnyNonZeroByteSetsAStyle)
 {
-    MemoryStream stream(Int32Bytes(0) + Int32Bytes(10) + QByteArray::fromHex("01") + Int32Bytes(clBlue)
-                        + QByteArray::fromHex("00ff0002"));
+    MemoryStream stream(Int32Bytes(0) + Int32Bytes(10) + QByteArray::fromHex("01") + Int32Bytes(clBlue) +
+                        QByteArray::fromHex("00ff0002"));
     FontData font;
     font.Name = QStringLiteral("Tahoma");
     EXPECT_TRUE(ReadFontFromStream(font, stream));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "stream/TemplateCodec.h"
 #include "platform/Exception.h"
+#include "stream/TemplateCodec.h"
 
 #include <QtEndian>
 
@@ -44,12 +44,12 @@ TEST(TemplateCodec, DamagedDataFailsCleanly)
 {
     const QByteArray good = CompressStream(SampleBody());
     const QByteArray cases[] = {
-        QByteArray("\x01\x00", 2) + "Encrypt",                 // too short for the size
-        Int32(-1) + good.mid(4) + "Encrypt",                  // negative size
-        Int32(0x7FFFFFFF) + good.mid(4) + "Encrypt",          // size no data could inflate to
+        QByteArray("\x01\x00", 2) + "Encrypt",                    // too short for the size
+        Int32(-1) + good.mid(4) + "Encrypt",                      // negative size
+        Int32(0x7FFFFFFF) + good.mid(4) + "Encrypt",              // size no data could inflate to
         Int32(SampleBody().size() + 1) + good.mid(4) + "Encrypt", // inflates to less than stated
-        good.left(good.size() / 2) + "Encrypt",               // truncated zlib data
-        Int32(100) + QByteArray(40, '\x55') + "Encrypt",      // not zlib at all
+        good.left(good.size() / 2) + "Encrypt",                   // truncated zlib data
+        Int32(100) + QByteArray(40, '\x55') + "Encrypt",          // not zlib at all
     };
     for (const QByteArray &bytes : cases)
         EXPECT_THROW(UnwrapTemplateBody(bytes), Exception) << bytes.toHex().left(40).constData();

@@ -21,11 +21,11 @@ struct TTableEdgeDamage
 struct TGridDamage
 {
     QList<QPoint> Cells;
-    QList<TGridRange> Ranges; // cell ranges, inclusive
-    QList<int> RowsFrom;      // everything from this row down
-    QList<int> ColsFrom;      // everything from this column right
-    int WholeGrid = 0;        // full repaints requested
-    int ColumnTitleBar = 0;   // column-title bar repaints requested
+    QList<TGridRange> Ranges;           // cell ranges, inclusive
+    QList<int> RowsFrom;                // everything from this row down
+    QList<int> ColsFrom;                // everything from this column right
+    int WholeGrid = 0;                  // full repaints requested
+    int ColumnTitleBar = 0;             // column-title bar repaints requested
     QList<TTableEdgeDamage> TableEdges; // distinct entries only
     // Client rectangles handed to the widget's update for cells, ranges,
     // lines and the control's own rectangles (right and bottom excluded).
