@@ -380,19 +380,19 @@ void TSheetModel::NotifyLayout(TLayoutChange change)
 
 void TSheetModel::InvalidateGrid()
 {
-    Report(TSheetDamage{TSheetDamage::TKind::Whole});
+    Report(TSheetDamage(TSheetDamage::TKind::Whole));
 }
 
 void TSheetModel::InvalidateColumnTitleBar()
 {
     if (m_loading)
         return;
-    Report(TSheetDamage{TSheetDamage::TKind::ColumnTitleBar});
+    Report(TSheetDamage(TSheetDamage::TKind::ColumnTitleBar));
 }
 
 void TSheetModel::InvalidateCellSpan(int row, int col)
 {
-    TSheetDamage damage{TSheetDamage::TKind::Cell};
+    TSheetDamage damage(TSheetDamage::TKind::Cell);
     damage.Row = row;
     damage.Col = col;
     Report(damage);
@@ -402,28 +402,28 @@ void TSheetModel::InvalidateRange(const TGridRange &range)
 {
     if (range.IsEmpty())
         return;
-    TSheetDamage damage{TSheetDamage::TKind::Range};
+    TSheetDamage damage(TSheetDamage::TKind::Range);
     damage.Range = range;
     Report(damage);
 }
 
 void TSheetModel::InvalidateFromRow(int row)
 {
-    TSheetDamage damage{TSheetDamage::TKind::RowsFrom};
+    TSheetDamage damage(TSheetDamage::TKind::RowsFrom);
     damage.Row = qMax(row, 0);
     Report(damage);
 }
 
 void TSheetModel::InvalidateFromCol(int col)
 {
-    TSheetDamage damage{TSheetDamage::TKind::ColsFrom};
+    TSheetDamage damage(TSheetDamage::TKind::ColsFrom);
     damage.Col = qMax(col, 0);
     Report(damage);
 }
 
 void TSheetModel::InvalidateTableEdge(TCellSide side, const TGridRange &cells)
 {
-    TSheetDamage damage{TSheetDamage::TKind::TableEdge};
+    TSheetDamage damage(TSheetDamage::TKind::TableEdge);
     damage.Side = side;
     damage.Range = cells;
     Report(damage);

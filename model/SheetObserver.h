@@ -26,6 +26,9 @@ struct TSheetDamage
         TableEdge,      // the strip just outside the table on Side, along the cells of Range
     };
 
+    TSheetDamage() = default;
+    explicit TSheetDamage(TKind kind) : Kind(kind) {}
+
     TKind Kind = TKind::Whole;
     int Row = -1;
     int Col = -1;
