@@ -72,7 +72,7 @@ QString MaskCharacters(const QString &mask)
 } // namespace EditMask
 
 TEditMask::TEditMask(const QString &mask)
-    : FMask(mask), FBlank(EditMask::Blank(mask)), FSaveLiterals(EditMask::SavesLiterals(mask))
+    : m_mask(mask), m_blank(EditMask::Blank(mask)), m_saveLiterals(EditMask::SavesLiterals(mask))
 {
     const QString chars = EditMask::MaskCharacters(mask);
     CaseRule rule = CaseRule::None;
@@ -94,7 +94,7 @@ TEditMask::TEditMask(const QString &mask)
             continue;
         case u'\\':
             if (i + 1 < chars.size())
-                FPositions.push_back({true, chars[++i], CaseRule::None});
+                m_positions.push_back({true, chars[++i], CaseRule::None});
             continue;
         case u'L':
         case u'l':
@@ -105,19 +105,19 @@ TEditMask::TEditMask(const QString &mask)
         case u'0':
         case u'9':
         case u'#':
-            FPositions.push_back({false, c, rule});
+            m_positions.push_back({false, c, rule});
             continue;
         case u':':
-            FPositions.push_back({true, u':', CaseRule::None});
+            m_positions.push_back({true, u':', CaseRule::None});
             continue;
         case u'/': // the date separator of this program's short date format
-            FPositions.push_back({true, u'-', CaseRule::None});
+            m_positions.push_back({true, u'-', CaseRule::None});
             continue;
         case u'_':
-            FPositions.push_back({true, u' ', CaseRule::None});
+            m_positions.push_back({true, u' ', CaseRule::None});
             continue;
         default:
-            FPositions.push_back({true, c, CaseRule::None});
+            m_positions.push_back({true, c, CaseRule::None});
             continue;
         }
     }
@@ -125,14 +125,14 @@ TEditMask::TEditMask(const QString &mask)
 
 bool TEditMask::IsLiteral(int index) const
 {
-    return index < 0 || index >= Length() || FPositions[index].Literal;
+    return index < 0 || index >= Length() || m_positions[index].Literal;
 }
 
 QString TEditMask::EmptyText() const
 {
     QString text;
-    for (const Position &p : FPositions)
-        text += p.Literal ? p.Char : FBlank;
+    for (const Position &p : m_positions)
+        text += p.Literal ? p.Char : m_blank;
     return text;
 }
 
@@ -140,7 +140,7 @@ bool TEditMask::Accepts(int index, QChar c, QChar &stored) const
 {
     if (IsLiteral(index))
         return false;
-    const Position &p = FPositions[index];
+    const Position &p = m_positions[index];
     bool ok = false;
     switch (p.Char.unicode()) {
     case u'L':
@@ -173,7 +173,7 @@ bool TEditMask::Accepts(int index, QChar c, QChar &stored) const
 
 int TEditMask::NextInput(int index) const
 {
-    while (index < Length() && FPositions[index].Literal)
+    while (index < Length() && m_positions[index].Literal)
         ++index;
     return std::min(index, Length());
 }
@@ -182,11 +182,11 @@ QString TEditMask::StoredText(const QString &editText) const
 {
     QString text;
     for (int i = 0; i < Length() && i < editText.size(); ++i) {
-        if (FPositions[i].Literal) {
-            if (FSaveLiterals)
+        if (m_positions[i].Literal) {
+            if (m_saveLiterals)
                 text += editText[i];
         } else {
-            text += editText[i] == FBlank ? QChar(u' ') : editText[i];
+            text += editText[i] == m_blank ? QChar(u' ') : editText[i];
         }
     }
     return text;

@@ -38,12 +38,12 @@ class TEditMask
 public:
     explicit TEditMask(const QString &mask = QString());
 
-    const QString &Mask() const { return FMask; }
-    bool IsEmpty() const { return FPositions.empty(); }
-    int Length() const { return int(FPositions.size()); }
+    const QString &Mask() const { return m_mask; }
+    bool IsEmpty() const { return m_positions.empty(); }
+    int Length() const { return int(m_positions.size()); }
     bool IsLiteral(int index) const; // index from 0
-    QChar Blank() const { return FBlank; }
-    bool SavesLiterals() const { return FSaveLiterals; }
+    QChar Blank() const { return m_blank; }
+    bool SavesLiterals() const { return m_saveLiterals; }
 
     // The text before anything is typed: the literals, blanks elsewhere.
     QString EmptyText() const;
@@ -63,8 +63,8 @@ private:
         CaseRule Case = CaseRule::None;
     };
 
-    QString FMask;
-    std::vector<Position> FPositions;
-    QChar FBlank = EditMask::DefaultBlank;
-    bool FSaveLiterals = true;
+    QString m_mask;
+    std::vector<Position> m_positions;
+    QChar m_blank = EditMask::DefaultBlank;
+    bool m_saveLiterals = true;
 };

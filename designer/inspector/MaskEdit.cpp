@@ -6,33 +6,33 @@ TMaskEdit::TMaskEdit(QWidget *parent) : QLineEdit(parent) {}
 
 void TMaskEdit::SetEditMask(const QString &mask)
 {
-    FMask = TEditMask(mask);
-    setMaxLength(FMask.IsEmpty() ? 32767 : FMask.Length());
+    m_mask = TEditMask(mask);
+    setMaxLength(m_mask.IsEmpty() ? 32767 : m_mask.Length());
     ClearText();
 }
 
 QString TMaskEdit::GetStoredText() const
 {
-    return FMask.IsEmpty() ? text() : FMask.StoredText(text());
+    return m_mask.IsEmpty() ? text() : m_mask.StoredText(text());
 }
 
 void TMaskEdit::ClearText()
 {
-    setText(FMask.IsEmpty() ? QString() : FMask.EmptyText());
-    setCursorPosition(FMask.NextInput(0));
+    setText(m_mask.IsEmpty() ? QString() : m_mask.EmptyText());
+    setCursorPosition(m_mask.NextInput(0));
 }
 
 void TMaskEdit::PutBlank(int index)
 {
     QString current = text();
-    if (index >= 0 && index < current.size() && !FMask.IsLiteral(index))
-        current[index] = FMask.Blank();
+    if (index >= 0 && index < current.size() && !m_mask.IsLiteral(index))
+        current[index] = m_mask.Blank();
     setText(current);
 }
 
 void TMaskEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (FMask.IsEmpty()) {
+    if (m_mask.IsEmpty()) {
         QLineEdit::keyPressEvent(event);
         return;
     }
@@ -44,7 +44,7 @@ void TMaskEdit::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Backspace: {
         int index = cursor - 1;
-        while (index >= 0 && FMask.IsLiteral(index))
+        while (index >= 0 && m_mask.IsLiteral(index))
             --index;
         if (index >= 0) {
             PutBlank(index);
@@ -53,7 +53,7 @@ void TMaskEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     case Qt::Key_Delete:
-        PutBlank(FMask.NextInput(cursor));
+        PutBlank(m_mask.NextInput(cursor));
         setCursorPosition(cursor);
         return;
     default:
@@ -64,12 +64,12 @@ void TMaskEdit::keyPressEvent(QKeyEvent *event)
         QLineEdit::keyPressEvent(event); // moving about, selecting
         return;
     }
-    const int index = FMask.NextInput(cursor);
+    const int index = m_mask.NextInput(cursor);
     QChar stored;
-    if (index >= FMask.Length() || !FMask.Accepts(index, typed[0], stored))
+    if (index >= m_mask.Length() || !m_mask.Accepts(index, typed[0], stored))
         return; // refused: the text stays as it is
     QString current = text();
     current[index] = stored;
     setText(current);
-    setCursorPosition(FMask.NextInput(index + 1));
+    setCursorPosition(m_mask.NextInput(index + 1));
 }

@@ -13,7 +13,7 @@ class TMaskEdit : public QLineEdit
 public:
     explicit TMaskEdit(QWidget *parent = nullptr);
 
-    QString GetEditMask() const { return FMask.Mask(); }
+    QString GetEditMask() const { return m_mask.Mask(); }
     // Takes a new mask; the text starts over empty.
     void SetEditMask(const QString &mask);
     // The text as stored (blanks as spaces; literals only when the mask keeps them).
@@ -27,5 +27,5 @@ protected:
 private:
     void PutBlank(int index);
 
-    TEditMask FMask;
+    TEditMask m_mask;
 };
