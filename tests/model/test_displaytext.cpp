@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "model/CapitalAmounts.h"
+#include "model/SheetModel.h"
 #include "model/TextHelpers.h"
-#include "sheet/VorGrids.h"
 
 namespace {
 
@@ -47,15 +47,15 @@ const DisplayCase DisplayCases[] = {
 class DisplayTextTest : public ::testing::Test
 {
 protected:
-    TVorGrid grid;
+    TSheetModel sheet;
 };
 
 } // namespace
 
 TEST_F(DisplayTextTest, CellAndListTextByValueType)
 {
-    TCellInfo *cell = grid.EnsureCell(0, 0);
-    TVorColumn *column = grid.GetColumn(1);
+    TCellInfo *cell = sheet.EnsureCell(0, 0);
+    TVorColumn *column = sheet.GetColumn(1);
     for (const DisplayCase &c : DisplayCases) {
         SCOPED_TRACE(std::string(c.Text) + " type " + std::to_string(int(c.Type)));
         const QString expected =
@@ -65,7 +65,7 @@ TEST_F(DisplayTextTest, CellAndListTextByValueType)
         cell->SetThousandSept(c.ThousandSept);
         cell->SetTrimZero(c.TrimZero);
         QString text = QString::fromUtf8(c.Text);
-        grid.FormatCellText(cell, text);
+        sheet.FormatCellText(cell, text);
         EXPECT_EQ(text, expected);
 
         // A position without a cell object takes the same from its column.
@@ -74,14 +74,14 @@ TEST_F(DisplayTextTest, CellAndListTextByValueType)
         column->SetThousandSept(c.ThousandSept);
         column->SetTrimZero(c.TrimZero);
         text = QString::fromUtf8(c.Text);
-        grid.FormatListCellText(0, 1, nullptr, text, column);
+        sheet.FormatListCellText(0, 1, nullptr, text, column);
         EXPECT_EQ(text, expected);
     }
 }
 
 TEST_F(DisplayTextTest, OverrideRecordComesBeforeTheCell)
 {
-    TCellInfo *cell = grid.EnsureCell(2, 0);
+    TCellInfo *cell = sheet.EnsureCell(2, 0);
     cell->SetValueType(vtFloat);
     cell->SetDigits(2);
     cell->SetThousandSept(false);
@@ -92,56 +92,56 @@ TEST_F(DisplayTextTest, OverrideRecordComesBeforeTheCell)
     data.Assign(cdThousandSept);
     data.ThousandSept = true;
     QString text = "1234.5";
-    grid.FormatCellText(cell, text, &data);
+    sheet.FormatCellText(cell, text, &data);
     EXPECT_EQ(text, "1,234.500");
 
     // Without a record the sheet asks OnGetCellData for the cell's position.
     QPoint asked(-1, -1);
-    grid.OnGetCellData = [&](TCustomVorGrid *, int row, int col, TCellData &d) {
+    sheet.Events().OnGetCellData = [&](TCustomVorGrid *, int row, int col, TCellData &d) {
         asked = QPoint(col, row);
         d.Assign(cdTrimZero);
         d.TrimZero = true;
     };
     text = "1234.5";
-    grid.FormatCellText(cell, text);
+    sheet.FormatCellText(cell, text);
     EXPECT_EQ(asked, QPoint(0, 2));
     EXPECT_EQ(text, "1234.5");
 
     text = "1234.5";
-    grid.FormatCellText(nullptr, text);
+    sheet.FormatCellText(nullptr, text);
     EXPECT_EQ(text, "1234.5");
 }
 
 TEST_F(DisplayTextTest, EditorTextAndMasks)
 {
-    TCellInfo *cell = grid.EnsureCell(0, 0);
+    TCellInfo *cell = sheet.EnsureCell(0, 0);
     cell->SetValueType(vtFloat);
     cell->SetThousandSept(true);
     QString text = "1,234,567.5";
-    grid.StripThousandSeparators(cell, text);
+    sheet.StripThousandSeparators(cell, text);
     EXPECT_EQ(text, "1234567.5");
 
     cell->SetThousandSept(false);
     text = "1,234";
-    grid.StripThousandSeparators(cell, text);
+    sheet.StripThousandSeparators(cell, text);
     EXPECT_EQ(text, "1,234") << "no grouping, nothing removed";
     cell->SetThousandSept(true);
     cell->SetValueType(vtString);
-    grid.StripThousandSeparators(cell, text);
+    sheet.StripThousandSeparators(cell, text);
     EXPECT_EQ(text, "1,234") << "string cells keep their commas";
-    grid.StripThousandSeparators(nullptr, text);
+    sheet.StripThousandSeparators(nullptr, text);
     EXPECT_EQ(text, "1,234");
 
-    TVorColumn *column = grid.GetColumn(0);
+    TVorColumn *column = sheet.GetColumn(0);
     text = "secret text";
-    TCustomVorGrid::MaskPasswordText(column, text);
+    TSheetModel::MaskPasswordText(column, text);
     EXPECT_EQ(text, "secret text");
     column->SetPasswordChar('*');
-    TCustomVorGrid::MaskPasswordText(column, text);
+    TSheetModel::MaskPasswordText(column, text);
     EXPECT_EQ(text, QString(11, '*'));
 
     text = u"密码ab"_qs;
-    TCustomVorGrid::MaskText('#', text);
+    TSheetModel::MaskText('#', text);
     EXPECT_EQ(text, "####");
 }
 
@@ -149,53 +149,53 @@ TEST_F(DisplayTextTest, TextAtPositionsWithAndWithoutCells)
 {
     QString text;
     // No cell object: the column formats and masks what OnGetText supplies.
-    TVorColumn *column = grid.GetColumn(1);
+    TVorColumn *column = sheet.GetColumn(1);
     column->SetValueType(vtFloat);
     column->SetThousandSept(true);
-    grid.OnGetText = [](TCustomVorGrid *, int row, int col, QString &t) {
+    sheet.Events().OnGetText = [](TCustomVorGrid *, int row, int col, QString &t) {
         if (row == 0 && col == 1)
             t = "9876.5";
     };
-    grid.GetCellTextAt(0, 1, text);
+    sheet.GetCellTextAt(0, 1, text);
     EXPECT_EQ(text, "9,876.50");
     column->SetPasswordChar('*');
-    grid.GetCellTextAt(0, 1, text);
+    sheet.GetCellTextAt(0, 1, text);
     EXPECT_EQ(text, "********");
-    grid.GetCellTextAt(1, 1, text);
+    sheet.GetCellTextAt(1, 1, text);
     EXPECT_EQ(text, "") << "an empty text stays empty";
-    grid.OnGetText = nullptr;
+    sheet.Events().OnGetText = nullptr;
 
     // A cell object: its literal quote goes, then its own type formats.
-    TCellInfo *cell = grid.EnsureCell(2, 0);
+    TCellInfo *cell = sheet.EnsureCell(2, 0);
     cell->SetText("'=A1");
-    grid.GetCellTextAt(2, 0, text);
+    sheet.GetCellTextAt(2, 0, text);
     EXPECT_EQ(text, "=A1");
 
     // A computed number shows no more decimals than Digits; 0 Digits drop the point.
     cell->SetText("=1/3");
     cell->EvaluateCellFormula();
     ASSERT_TRUE(cell->GetNumericResult());
-    grid.GetCellTextAt(2, 0, text);
+    sheet.GetCellTextAt(2, 0, text);
     EXPECT_EQ(text, "0.33");
     cell->SetDigits(0);
-    grid.GetCellTextAt(2, 0, text);
+    sheet.GetCellTextAt(2, 0, text);
     EXPECT_EQ(text, "0");
 
     cell->SetText("abc");
     cell->SetPasswordChar('x');
-    grid.GetCellTextAt(2, 0, text);
+    sheet.GetCellTextAt(2, 0, text);
     EXPECT_EQ(text, "xxx");
 
     // Footer rows leave the columns left of their level blank.
-    TRowInfo *footer = grid.GetRowInfo(2);
+    TRowInfo *footer = sheet.GetRowInfo(2);
     footer->Kind = 2;
     footer->Level = 1;
-    grid.GetCellTextAt(2, 0, text);
+    sheet.GetCellTextAt(2, 0, text);
     EXPECT_EQ(text, "");
-    EXPECT_TRUE(TCustomVorGrid::IsFormulaText("=A1"));
-    EXPECT_FALSE(TCustomVorGrid::IsFormulaText("=="));
-    EXPECT_FALSE(TCustomVorGrid::IsFormulaText("==A1"));
-    EXPECT_FALSE(TCustomVorGrid::IsFormulaText("="));
+    EXPECT_TRUE(TSheetModel::IsFormulaText("=A1"));
+    EXPECT_FALSE(TSheetModel::IsFormulaText("=="));
+    EXPECT_FALSE(TSheetModel::IsFormulaText("==A1"));
+    EXPECT_FALSE(TSheetModel::IsFormulaText("="));
 }
 
 TEST(RotatedText, BoundingBoxAndOrigin)

@@ -1,57 +1,28 @@
 #include <gtest/gtest.h>
 
+#include "model/SheetModel.h"
 #include "platform/Picture.h"
 #include "platform/Prompts.h"
-#include "sheet/VorGrids.h"
-#include "support/DamageLog.h"
-
-#include <QBuffer>
-#include <QImage>
+#include "support/model/Consistency.h"
+#include "support/model/FakeRichEdit.h"
+#include "support/model/ModelDamageLog.h"
+#include "support/model/PictureBytes.h"
 
 namespace {
-
-class FakeRichEdit : public ICellRichEdit
-{
-public:
-    void SetDefaultFont(const FontData &font) override { m_font = font.Name; }
-    void SetPlainText(const QString &text) override { m_text = text; }
-    QString PlainText() const override { return m_text; }
-    QByteArray SaveRtf() const override { return ("{rtf|" + m_font + "|" + m_text + "}").toUtf8(); }
-    void LoadRtf(const QByteArray &rtf) override { m_text = QString::fromUtf8(rtf).section('|', 2).chopped(1); }
-
-private:
-    QString m_font;
-    QString m_text;
-};
-
-QByteArray BitmapBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
 
 class ColumnTest : public ::testing::Test
 {
 protected:
     ScriptedPrompts prompts;
-    TVorGrid grid;
-    TVorColumn &Column(int c) { return *grid.GetColumn(c); }
-    TCellInfo &Cell(int r, int c) { return *grid.EnsureCell(r, c); }
+    TSheetModel sheet;
+    TModelDamageLog damage{sheet};
+    TVorColumn &Column(int c) { return *sheet.GetColumn(c); }
+    TCellInfo &Cell(int r, int c) { return *sheet.EnsureCell(r, c); }
     TCellInfo &StyledCell(int r, int c)
     {
         TCellInfo &cell = Cell(r, c);
         cell.EnsureCellStyle();
         return cell;
-    }
-    void ExpectConsistent()
-    {
-        const QStringList errors = grid.CheckConsistency();
-        EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
     }
 };
 
@@ -123,19 +94,19 @@ TEST_F(ColumnTest, BracketedSetterPushesIntoStyledCellsAndRepaintsOnce)
     styled.SetHorAlignment(taCenter);
     TCellInfo &plain = Cell(1, 2);
     TCellInfo &otherColumn = StyledCell(0, 3);
-    DamageOf(grid).Clear();
+    damage.Clear();
     Column(2).SetHorAlignment(taRightJustify);
     EXPECT_EQ(styled.GetHorAlignment(), taRightJustify) << "the cell's own value is overwritten";
     EXPECT_EQ(plain.GetHorAlignment(), taRightJustify);
     EXPECT_FALSE(plain.HasStyle());
     EXPECT_EQ(otherColumn.GetHorAlignment(), taLeftJustify);
-    EXPECT_EQ(DamageOf(grid).Damage().WholeGrid, 1);
-    EXPECT_TRUE(DamageOf(grid).Damage().Cells.isEmpty());
-    EXPECT_EQ(grid.GetUpdateCount(), 0);
+    EXPECT_EQ(damage.Damage().WholeGrid, 1);
+    EXPECT_TRUE(damage.Damage().Cells.isEmpty());
+    EXPECT_EQ(sheet.GetUpdateCount(), 0);
 
-    DamageOf(grid).Clear();
+    damage.Clear();
     Column(2).SetHorAlignment(taRightJustify);
-    EXPECT_TRUE(DamageOf(grid).Damage().IsEmpty()) << "an equal value neither pushes nor repaints";
+    EXPECT_TRUE(damage.Damage().IsEmpty()) << "an equal value neither pushes nor repaints";
 }
 
 TEST_F(ColumnTest, EveryPushedAttributeReachesTheRecord)
@@ -167,7 +138,7 @@ TEST_F(ColumnTest, EveryPushedAttributeReachesTheRecord)
     c.SetValueChecked("Y");
     c.SetValueUnChecked("N");
     c.SetImageIndex(4);
-    DamageOf(grid).Clear();
+    damage.Clear();
     c.SetComboItemHeight(20);
     c.SetCursor(-3);
     c.SetHint("hint");
@@ -180,7 +151,7 @@ TEST_F(ColumnTest, EveryPushedAttributeReachesTheRecord)
     c.SetReadOnly(true);
     c.SetFixCell(true);
     c.SetDirectInput(false);
-    EXPECT_TRUE(DamageOf(grid).Damage().IsEmpty()) << "these attributes do not repaint";
+    EXPECT_TRUE(damage.Damage().IsEmpty()) << "these attributes do not repaint";
 
     const TCellRec &r = *cell.GetStyleRecord();
     EXPECT_EQ(r.Format(fmVerAlignment), quint32(vtaBottom));
@@ -268,27 +239,27 @@ TEST_F(ColumnTest, DuplicateColumnNameIsRefused)
     Column(2).SetName("");
     Column(3).SetName("");
     EXPECT_EQ(prompts.CallCount(), 2) << "any number of columns may be unnamed";
-    ExpectConsistent();
+    ExpectConsistent(sheet);
 }
 
 TEST_F(ColumnTest, ALoadingSheetMovesAColumnName)
 {
     Column(0).SetName("Amount");
-    grid.SetLoading(true);
+    sheet.SetLoading(true);
     Column(4).SetName("amount");
-    grid.SetLoading(false);
+    sheet.SetLoading(false);
     EXPECT_EQ(prompts.CallCount(), 0);
     EXPECT_EQ(Column(0).GetName(), "");
     EXPECT_EQ(Column(4).GetName(), "amount");
-    ExpectConsistent();
+    ExpectConsistent(sheet);
     Column(0).SetName("Amount2");
-    grid.SetCols(3);
-    ExpectConsistent();
+    sheet.SetCols(3);
+    ExpectConsistent(sheet);
 }
 
 TEST_F(ColumnTest, RichTextTypeConvertsOnlyCellsWhoseTypeChanges)
 {
-    TCustomVorGrid::SetCellRichEditFactory([] { return std::make_unique<FakeRichEdit>(); });
+    TSheetModel::SetCellRichEditFactory([] { return std::make_unique<FakeRichEdit>(); });
     TCellInfo &plain = Cell(0, 1);
     plain.SetText("plain");
     TCellInfo &rich = Cell(1, 1);
@@ -308,8 +279,8 @@ TEST_F(ColumnTest, RichTextTypeConvertsOnlyCellsWhoseTypeChanges)
     EXPECT_EQ(plain.GetText(), "plain");
     EXPECT_TRUE(plain.GetRichText().isEmpty());
     EXPECT_EQ(styled.GetText(), "styled");
-    EXPECT_EQ(grid.GetUpdateCount(), 0);
-    TCustomVorGrid::SetCellRichEditFactory(nullptr);
+    EXPECT_EQ(sheet.GetUpdateCount(), 0);
+    TSheetModel::SetCellRichEditFactory(nullptr);
 }
 
 TEST_F(ColumnTest, ItemsAndPictureReachOnlyCellsThatOwnOne)
@@ -331,38 +302,38 @@ TEST_F(ColumnTest, ItemsAndPictureReachOnlyCellsThatOwnOne)
     Column(0).SetItems({"z"});
     EXPECT_EQ(owner.GetItems(), (QStringList{"a", "b"})) << "ChangeLock stops the push";
     Column(0).SetChangeLock(false);
-    grid.SetLoading(true);
+    sheet.SetLoading(true);
     Column(0).SetItems({"y"});
-    grid.SetLoading(false);
+    sheet.SetLoading(false);
     EXPECT_EQ(owner.GetItems(), (QStringList{"a", "b"})) << "no push while loading";
 }
 
 TEST_F(ColumnTest, WidthsKeepRightEdgesAndRaiseTheEvent)
 {
     std::vector<int> changed;
-    grid.OnColWidthChanged = [&](TCustomVorGrid *, int index) { changed.push_back(index); };
+    sheet.Events().OnColWidthChanged = [&](TCustomVorGrid *, int index) { changed.push_back(index); };
     Column(2).SetWidth(100);
     EXPECT_EQ(Column(2).GetWidth(), 100);
     EXPECT_EQ(Column(2).GetPhyWidth(), 100.0);
     EXPECT_EQ(Column(5).GetRightEdge(), 400);
-    EXPECT_EQ(grid.GetPageWidth(), 460);
-    grid.SetLoading(true);
+    EXPECT_EQ(sheet.GetPageWidth(), 460);
+    sheet.SetLoading(true);
     Column(3).SetWidth(10);
-    grid.SetLoading(false);
+    sheet.SetLoading(false);
     EXPECT_EQ(changed, std::vector<int>{2}) << "no event while loading";
-    ExpectConsistent();
+    ExpectConsistent(sheet);
 
     Column(1).SetPhyWidth(-5);
     EXPECT_EQ(Column(1).GetWidth(), 0);
     EXPECT_EQ(Column(1).GetPhyWidth(), 0.0);
     EXPECT_TRUE(Column(1).GetVisible()) << "a zero width does not hide the column";
-    ExpectConsistent();
+    ExpectConsistent(sheet);
 }
 
 TEST_F(ColumnTest, HidingAndShowingRestoresThePixelWidth)
 {
     std::vector<int> changed;
-    grid.OnColVisibleChanged = [&](TCustomVorGrid *, int index) { changed.push_back(index); };
+    sheet.Events().OnColVisibleChanged = [&](TCustomVorGrid *, int index) { changed.push_back(index); };
     Column(1).SetWidth(75);
     Column(1).SetVisible(false);
     EXPECT_EQ(Column(1).GetWidth(), 0);
@@ -371,73 +342,61 @@ TEST_F(ColumnTest, HidingAndShowingRestoresThePixelWidth)
     EXPECT_EQ(Column(1).GetWidth(), 75);
     EXPECT_EQ(Column(5).GetRightEdge(), 375);
     EXPECT_EQ(changed, (std::vector<int>{1, 1}));
-    ExpectConsistent();
+    ExpectConsistent(sheet);
 }
 
 TEST_F(ColumnTest, WidthCrossingZeroRecalculatesFormulas)
 {
-    const int passes = grid.GetFormulaPassCount();
+    const int passes = sheet.Formulas().PassCount();
     Column(0).SetWidth(0);
-    EXPECT_EQ(grid.GetFormulaPassCount(), passes + 1);
+    EXPECT_EQ(sheet.Formulas().PassCount(), passes + 1);
     Column(0).SetWidth(30);
-    EXPECT_EQ(grid.GetFormulaPassCount(), passes + 2);
+    EXPECT_EQ(sheet.Formulas().PassCount(), passes + 2);
     Column(0).SetWidth(40);
-    EXPECT_EQ(grid.GetFormulaPassCount(), passes + 2);
+    EXPECT_EQ(sheet.Formulas().PassCount(), passes + 2);
 }
 
 TEST_F(ColumnTest, TitleChangesRepaintTheTitleBarUnlessLoadingOrLocked)
 {
     TVorColumnTitle &title = *Column(0).GetTitle();
-    DamageOf(grid).Clear();
+    damage.Clear();
     title.SetCaption("Name");
     title.SetAlignment(taLeftJustify);
     title.SetColor(clRed);
-    EXPECT_EQ(DamageOf(grid).Damage().ColumnTitleBar, 3);
-    grid.SetLoading(true);
+    EXPECT_EQ(damage.Damage().ColumnTitleBar, 3);
+    sheet.SetLoading(true);
     title.SetCaption("Other");
-    grid.SetLoading(false);
-    grid.BeginUpdate();
+    sheet.SetLoading(false);
+    sheet.BeginUpdate();
     title.SetCaption("Third");
-    grid.EndUpdate();
-    EXPECT_EQ(DamageOf(grid).Damage().ColumnTitleBar, 3);
-}
-
-TEST_F(ColumnTest, ColumnTitlesListIsEmptyWhenNoCaptionIsSet)
-{
-    EXPECT_TRUE(grid.GetColumnTitles().isEmpty());
-    Column(2).GetTitle()->SetCaption("Third");
-    const QStringList titles = grid.GetColumnTitles();
-    EXPECT_EQ(titles, (QStringList{"", "", "Third", "", "", ""}));
-    EXPECT_EQ(grid.GetUpdateCount(), 0);
+    sheet.EndUpdate();
+    EXPECT_EQ(damage.Damage().ColumnTitleBar, 3);
 }
 
 TEST_F(ColumnTest, FieldNameMarksTheLayoutAsTheUsers)
 {
-    EXPECT_FALSE(grid.GetColumnsSetByUser());
+    EXPECT_FALSE(sheet.GetColumnsSetByUser());
     Column(0).SetFieldName("PatientName");
     EXPECT_EQ(Column(0).GetFieldName(), "PatientName");
     EXPECT_FALSE(Column(0).HasBoundField()) << "no dataset";
-    EXPECT_TRUE(grid.GetColumnsSetByUser());
+    EXPECT_TRUE(sheet.GetColumnsSetByUser());
 }
 
 TEST_F(ColumnTest, DefaultsByPositionComeFromTheColumn)
 {
     Column(3).SetHorAlignment(taCenter);
     Column(3).SetCellType(ctDate);
-    EXPECT_EQ(grid.DefaultHorAlignment(99, 3), taCenter);
-    EXPECT_EQ(grid.DefaultCellType(0, 3), ctDate);
-    EXPECT_EQ(grid.DefaultCellType(0, 42), ctEdit);
+    EXPECT_EQ(sheet.DefaultHorAlignment(99, 3), taCenter);
+    EXPECT_EQ(sheet.DefaultCellType(0, 3), ctDate);
+    EXPECT_EQ(sheet.DefaultCellType(0, 42), ctEdit);
 }
 
 TEST(ColumnUnits, HidingAndShowingOnAMillimetreSheetRestoresTheUnitWidth)
 {
-    // The unit setter belongs to the geometry code; the probe sets the unit
-    // the way a loaded template leaves it.
-    struct MillimetreSheet : TVorGrid
-    {
-        MillimetreSheet() { Model().SetUnitTypeQuiet(utMillimeter); }
-    } grid;
-    TVorColumn &column = *grid.GetColumn(2);
+    // The unit as a loaded template leaves it.
+    TSheetModel sheet;
+    sheet.SetUnitTypeQuiet(utMillimeter);
+    TVorColumn &column = *sheet.GetColumn(2);
     column.SetPhyWidth(20.0);
     EXPECT_EQ(column.GetWidth(), 76) << "96 x 20 / 25.4 = 75.59";
     EXPECT_EQ(column.GetSavedPhyWidth(), 20.0);
@@ -450,10 +409,9 @@ TEST(ColumnUnits, HidingAndShowingOnAMillimetreSheetRestoresTheUnitWidth)
 
     column.SetWidth(60);
     EXPECT_DOUBLE_EQ(column.GetPhyWidth(), 15.875);
-    grid.AppendCols(1, false);
-    EXPECT_DOUBLE_EQ(grid.GetColumn(6)->GetPhyWidth(), 15.875) << "unit width of the copied pixel width";
-    grid.InsertRows(1, 1, false);
-    EXPECT_EQ(grid.GetRowRecord(1).PhyHeight, 5.0) << "18 pixels are 4.76 mm, kept whole";
-    const QStringList errors = grid.CheckConsistency();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    sheet.AppendCols(1, false);
+    EXPECT_DOUBLE_EQ(sheet.GetColumn(6)->GetPhyWidth(), 15.875) << "unit width of the copied pixel width";
+    sheet.InsertRows(1, 1, false);
+    EXPECT_EQ(sheet.GetRowRecord(1).PhyHeight, 5.0) << "18 pixels are 4.76 mm, kept whole";
+    ExpectConsistent(sheet);
 }

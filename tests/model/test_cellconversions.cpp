@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "model/SheetModel.h"
 #include "platform/Exception.h"
-#include "sheet/VorGrids.h"
-#include "support/DamageLog.h"
+#include "support/model/ModelDamageLog.h"
+#include "support/model/Options.h"
 
 #include <functional>
 
@@ -90,31 +91,30 @@ public:
     }
 };
 
-class ConversionGrid : public TVorGrid
-{
-public:
-    void SetOption(TVorGridOption option, bool on) { SetOptions(WithOption(GetOptions(), option, on)); }
-};
-
 class ConversionTest : public ::testing::Test
 {
 protected:
-    ConversionGrid grid;
+    TSheetModel sheet;
+    TModelDamageLog damage{sheet};
     QStringList events;
 
     void SetUp() override
     {
-        grid.SetOption(vgoAutoCalFormula, false);
-        grid.OnChange = [this](TCustomVorGrid *, int r, int c) { events << QString("change %1,%2").arg(r).arg(c); };
-        grid.OnUpdateData = [this](TCustomVorGrid *, int r, int c) { events << QString("update %1,%2").arg(r).arg(c); };
+        SetOption(sheet, vgoAutoCalFormula, false);
+        sheet.Events().OnChange = [this](TCustomVorGrid *, int r, int c) {
+            events << QString("change %1,%2").arg(r).arg(c);
+        };
+        sheet.Events().OnUpdateData = [this](TCustomVorGrid *, int r, int c) {
+            events << QString("update %1,%2").arg(r).arg(c);
+        };
     }
-    TCellInfo &Cell(int r, int c) { return *grid.EnsureCell(r, c); }
-    bool Repainted() const { return !DamageOf(grid).Damage().Cells.isEmpty(); }
+    TCellInfo &Cell(int r, int c) { return *sheet.EnsureCell(r, c); }
+    bool Repainted() const { return !damage.Damage().Cells.isEmpty(); }
     FieldSeam &Bind()
     {
         auto seam = std::make_unique<FieldSeam>();
         FieldSeam &ref = *seam;
-        grid.SetDataSeam(std::move(seam));
+        sheet.SetDataSeam(std::move(seam));
         return ref;
     }
 };
@@ -152,8 +152,8 @@ TEST_F(ConversionTest, ValueTypesRewriteTheStoredText)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(testing::Message() << test.Text << " as " << int(test.Type));
-        ConversionGrid sheet;
-        TCellInfo &cell = *sheet.EnsureCell(1, 1);
+        TSheetModel fresh;
+        TCellInfo &cell = *fresh.EnsureCell(1, 1);
         cell.SetText(test.Text);
         // Start from a type that converts nothing.
         cell.SetValueType(vtPercent);
@@ -166,16 +166,16 @@ TEST_F(ConversionTest, ValueTypesRewriteTheStoredText)
 TEST_F(ConversionTest, ValueTypeOfAnEmptyOrLoadingCellOnlyStoresTheType)
 {
     TCellInfo &empty = Cell(1, 1);
-    DamageOf(grid).Clear();
+    damage.Clear();
     empty.SetValueType(vtFloat);
     EXPECT_EQ(empty.GetValueType(), vtFloat);
     EXPECT_FALSE(Repainted());
 
     TCellInfo &loaded = Cell(2, 2);
     loaded.SetText("12.7");
-    grid.SetLoading(true);
+    sheet.SetLoading(true);
     loaded.SetValueType(vtInteger);
-    grid.SetLoading(false);
+    sheet.SetLoading(false);
     EXPECT_EQ(loaded.GetText(), "12.7");
     EXPECT_EQ(loaded.GetValueType(), vtInteger);
 }
@@ -199,9 +199,9 @@ TEST_F(ConversionTest, DigitsReformatNumericText)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(testing::Message() << test.Text << " digits " << test.Digits);
-        ConversionGrid sheet;
-        sheet.SetOption(vgoAutoCalFormula, false);
-        TCellInfo &cell = *sheet.EnsureCell(1, 1);
+        TSheetModel fresh;
+        SetOption(fresh, vgoAutoCalFormula, false);
+        TCellInfo &cell = *fresh.EnsureCell(1, 1);
         cell.SetText(test.Text);
         cell.EnsureCellStyle();
         cell.GetStyleRecord()->SetFormat(fmValueType, test.Type); // no conversion on the way
@@ -214,9 +214,9 @@ TEST_F(ConversionTest, DigitsReformatNumericText)
 TEST_F(ConversionTest, SameDigitsStillCreateTheRecordButChangeNothing)
 {
     TCellInfo &cell = Cell(1, 1);
-    grid.GetColumn(1)->SetValueType(vtFloat);
+    sheet.GetColumn(1)->SetValueType(vtFloat);
     cell.SetText("1.5");
-    DamageOf(grid).Clear();
+    damage.Clear();
     cell.SetDigits(2); // the column's value
     EXPECT_TRUE(cell.HasStyle());
     EXPECT_EQ(cell.GetText(), "1.5");
@@ -241,14 +241,14 @@ TEST_F(ConversionTest, CheckStateReadsAndWritesTheBoundField)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.Name);
-        ConversionGrid sheet;
+        TSheetModel fresh;
         auto owned = std::make_unique<FieldSeam>();
         FieldSeam &seam = *owned;
         seam.Kind = test.Kind;
         seam.Detail = test.Detail;
         seam.Text = "N";
-        sheet.SetDataSeam(std::move(owned));
-        TCellInfo &cell = *sheet.EnsureCell(1, 1);
+        fresh.SetDataSeam(std::move(owned));
+        TCellInfo &cell = *fresh.EnsureCell(1, 1);
         cell.SetValueChecked(test.CheckedText);
         cell.SetValueUnChecked(test.UncheckedText);
         EXPECT_FALSE(cell.GetChecked());
@@ -285,7 +285,7 @@ TEST_F(ConversionTest, CheckingACheckBoxRaisesTheChangeEvents)
 {
     TCellInfo &box = Cell(1, 1);
     box.SetCellType(ctCheckBox);
-    DamageOf(grid).Clear();
+    damage.Clear();
     box.SetChecked(true);
     EXPECT_TRUE(box.GetChecked());
     EXPECT_TRUE(Repainted());
@@ -295,14 +295,14 @@ TEST_F(ConversionTest, CheckingACheckBoxRaisesTheChangeEvents)
     box.SetChecked(true);
     EXPECT_TRUE(events.isEmpty()) << "no change, no events";
 
-    grid.SetLoading(true);
+    sheet.SetLoading(true);
     box.SetChecked(false);
-    grid.SetLoading(false);
+    sheet.SetLoading(false);
     EXPECT_FALSE(box.GetChecked());
     EXPECT_TRUE(events.isEmpty()) << "a template being read raises nothing";
 
     TCellInfo &plain = Cell(2, 2);
-    DamageOf(grid).Clear();
+    damage.Clear();
     plain.SetChecked(true);
     EXPECT_TRUE(plain.GetChecked());
     EXPECT_FALSE(Repainted()) << "only a check box shows the state";
@@ -312,11 +312,11 @@ TEST_F(ConversionTest, CheckingACheckBoxRaisesTheChangeEvents)
 TEST_F(ConversionTest, TheMaskOfABoundCellLivesInItsField)
 {
     TCellInfo &plain = Cell(2, 2);
-    grid.GetColumn(2)->SetMask("000");
+    sheet.GetColumn(2)->SetMask("000");
     EXPECT_EQ(plain.GetMask(), "000");
     plain.SetMask("999");
     EXPECT_EQ(plain.GetMask(), "999");
-    EXPECT_EQ(grid.GetColumn(2)->GetMask(), "000");
+    EXPECT_EQ(sheet.GetColumn(2)->GetMask(), "000");
 
     FieldSeam &seam = Bind();
     seam.EditMask = "AA";
@@ -335,7 +335,7 @@ TEST_F(ConversionTest, ComboIndexShowsAndWritesItsItem)
     TCellInfo &combo = Cell(1, 1);
     combo.SetCellType(ctCombo);
     combo.SetItems({"a", "b", "c"});
-    DamageOf(grid).Clear();
+    damage.Clear();
     combo.SetItemIndex(7);
     EXPECT_EQ(combo.GetStyleRecord()->ItemIndex, 2);
     EXPECT_EQ(combo.GetItemIndex(), 2);
@@ -344,7 +344,7 @@ TEST_F(ConversionTest, ComboIndexShowsAndWritesItsItem)
     EXPECT_TRUE(Repainted());
     EXPECT_TRUE(events.isEmpty()) << "a combo raises no change events";
 
-    grid.OnSetText = [](TCustomVorGrid *, int, int, QString &text) { text = text.toUpper(); };
+    sheet.Events().OnSetText = [](TCustomVorGrid *, int, int, QString &text) { text = text.toUpper(); };
     combo.SetItemIndex(0);
     EXPECT_EQ(combo.GetText(), "A");
     EXPECT_EQ(combo.GetItemIndex(), 0) << "found without regard to case";
@@ -403,12 +403,12 @@ TEST_F(ConversionTest, ThreeDLookSetsEveryEdgeAndTheBackground)
     EXPECT_EQ(cell.GetBackColor(), clBtnFace);
     EXPECT_TRUE(cell.GetLeftFrame() && cell.GetTopFrame() && cell.GetRightFrame() && cell.GetBottomFrame());
     EXPECT_EQ(cell.GetLeftFrameWidth(), 1);
-    EXPECT_EQ(grid.GetUpdateCount(), 0);
+    EXPECT_EQ(sheet.GetUpdateCount(), 0);
     // The neighbours carry the matching opposite sides.
-    EXPECT_TRUE(grid.GetCell(2, 1)->GetRightFrame());
-    EXPECT_EQ(grid.GetCell(2, 1)->GetRightFrameColor(), clWhite);
-    EXPECT_TRUE(grid.GetCell(3, 2)->GetTopFrame());
-    EXPECT_EQ(grid.GetCell(3, 2)->GetTopFrameColor(), clGray);
+    EXPECT_TRUE(sheet.GetCell(2, 1)->GetRightFrame());
+    EXPECT_EQ(sheet.GetCell(2, 1)->GetRightFrameColor(), clWhite);
+    EXPECT_TRUE(sheet.GetCell(3, 2)->GetTopFrame());
+    EXPECT_EQ(sheet.GetCell(3, 2)->GetTopFrameColor(), clGray);
 
     cell.SetCtl3D(false);
     EXPECT_FALSE(cell.GetCtl3D());
@@ -422,5 +422,5 @@ TEST_F(ConversionTest, ThreeDLookSetsEveryEdgeAndTheBackground)
     EXPECT_FALSE(cell.GetLeftFrame() || cell.GetTopFrame() || cell.GetRightFrame() || cell.GetBottomFrame());
     EXPECT_TRUE(cell.GetLeftLine() && cell.GetTopLine() && cell.GetRightLine() && cell.GetBottomLine());
     EXPECT_EQ(cell.GetTopFrameWidth() + cell.GetRightFrameWidth() + cell.GetBottomFrameWidth(), 3);
-    EXPECT_FALSE(grid.GetCell(2, 1)->GetRightFrame());
+    EXPECT_FALSE(sheet.GetCell(2, 1)->GetRightFrame());
 }

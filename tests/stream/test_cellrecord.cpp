@@ -1,13 +1,31 @@
-#include "test_template.h"
+#include <gtest/gtest.h>
 
+#include "model/SheetModel.h"
+#include "platform/AnsiText.h"
+#include "platform/ByteStream.h"
+#include "platform/Picture.h"
 #include "platform/Prompts.h"
+#include "stream/CellRecord.h"
 #include "stream/StreamStrings.h"
+#include "support/model/Bytes.h"
+#include "support/model/Consistency.h"
+#include "support/model/PictureBytes.h"
+#include "support/model/PropertyTables.h"
+#include "support/model/SheetFixtures.h"
+
+#include <QtEndian>
 
 #include <random>
 
-using namespace templatetest;
-
 namespace {
+
+QByteArray CellRecordBytes(const TCellInfo &cell)
+{
+    MemoryStream stream;
+    WriteCellRecord(cell, stream);
+    EXPECT_EQ(stream.Position(), 0);
+    return stream.Data();
+}
 
 // Offsets inside the record of a cell whose strings are all empty.
 constexpr int FontNameAt = 36;
@@ -32,15 +50,10 @@ protected:
         MemoryStream stream(record);
         ReadCellRecord(cell, stream, true);
     }
-    void ExpectConsistent(TCustomVorGrid &grid)
-    {
-        const QStringList problems = grid.CheckConsistency();
-        EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
-    }
 
     ScriptedPrompts prompts;
-    TVorGrid source;
-    TVorGrid target;
+    TSheetModel source;
+    TSheetModel target;
 };
 
 TEST_F(CellRecord, PlainCellIs283Bytes)
@@ -159,7 +172,7 @@ TEST_F(CellRecord, PlainRecordIntoACellWithoutStyleKeepsTheColumnDefaults)
     TCellInfo &from = *source.EnsureCell(0, 0);
     from.SetText(QStringLiteral("正文"));
     from.SetItems({QStringLiteral("一")});
-    from.GetGraphic().LoadFromBytes(ImageBytes(2, 2));
+    from.GetGraphic().LoadFromBytes(BitmapBytes(2, 2));
     FontData font = source.GetFont();
     font.Size = 20;
     from.SetFont(font);
@@ -225,7 +238,7 @@ TEST_F(CellRecord, SizesApplyOnlyWhenAsked)
 
     for (const QByteArray &record : {plainRecord, styledRecord}) {
         SCOPED_TRACE(record.left(4).toStdString());
-        TVorGrid fresh;
+        TSheetModel fresh;
         Read(*fresh.EnsureCell(1, 1), record, false);
         EXPECT_EQ(fresh.ColWidth(1), width);
         EXPECT_EQ(fresh.RowHeight(1), height);
@@ -265,7 +278,7 @@ TEST_F(CellRecord, OddRichTextComesBackWholeOnBothPathsAndInEveryVersion)
     styled.SetRichTextBytes("{\\rtf1 abc}");
     for (int version : {8, 12}) {
         for (TCellInfo *from : {&plain, &styled}) {
-            TVorGrid fresh;
+            TSheetModel fresh;
             TCellInfo &cell = *fresh.EnsureCell(0, 0);
             MemoryStream stream(CellRecordBytes(*from));
             ReadCellRecordFromFile(cell, stream, false, version);
@@ -287,7 +300,7 @@ TEST_F(CellRecord, AListRecordOfAnEmptyPositionGivesAStyleAndAFont)
     source.GetColumn(1)->SetMask(QStringLiteral("99"));
     source.GetColumn(1)->SetWordWrap(true);
     MemoryStream stream;
-    source.WriteListCellRecord(1, 1, stream);
+    WriteListCellRecord(source, 1, 1, stream);
     EXPECT_EQ(stream.Position(), 0);
     EXPECT_EQ(stream.Data().left(4), QByteArray("Cell"));
     EXPECT_EQ(source.GetCell(1, 1), nullptr);
@@ -427,7 +440,7 @@ TEST_F(CellRecord, DamagedRecordsStopQuietlyInsideTheirBytes)
     SetEveryCellAttribute(from);
     const QByteArray full = CellRecordBytes(from);
     for (int length = 0; length <= full.size(); length += (length < 400 ? 1 : 97)) {
-        TVorGrid fresh;
+        TSheetModel fresh;
         MemoryStream stream(full.left(length));
         ReadCellRecordFromFile(*fresh.EnsureCell(2, 2), stream, true);
         ASSERT_LE(stream.Position(), length);
@@ -438,7 +451,7 @@ TEST_F(CellRecord, DamagedRecordsStopQuietlyInsideTheirBytes)
     for (int offset : {4, 28, 32, 36, 201, RichTextAt}) {
         QByteArray damaged = CellRecordBytes(*source.EnsureCell(0, 0));
         qToLittleEndian<qint32>(0x7FFFFFF0, damaged.data() + offset);
-        TVorGrid fresh;
+        TSheetModel fresh;
         MemoryStream stream(damaged);
         ReadCellRecordFromFile(*fresh.EnsureCell(0, 0), stream, false);
         EXPECT_EQ(fresh.GetUpdateCount(), 0) << offset;
@@ -448,7 +461,7 @@ TEST_F(CellRecord, DamagedRecordsStopQuietlyInsideTheirBytes)
         QByteArray damaged = full;
         for (int flips = 0; flips < 3; ++flips)
             damaged[int(random() % damaged.size())] = char(random());
-        TVorGrid fresh;
+        TSheetModel fresh;
         MemoryStream stream(damaged);
         ReadCellRecord(*fresh.EnsureCell(2, 2), stream, true);
         ASSERT_EQ(fresh.GetUpdateCount(), 0);

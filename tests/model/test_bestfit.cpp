@@ -3,9 +3,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include "model/SheetModel.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasTypes.h"
-#include "sheet/VorGrids.h"
+#include "support/model/Consistency.h"
 
 namespace {
 
@@ -35,19 +36,22 @@ private:
 class BestFitTest : public ::testing::Test
 {
 protected:
-    TVorGrid grid;
+    TSheetModel sheet;
 
     void SetUp() override
     {
-        grid.SetGridType(gtGrid);
-        grid.SetRows(4);
-        grid.SetCols(3);
+        sheet.SetGridType(gtGrid);
+        sheet.SetRows(4);
+        sheet.SetCols(3);
         for (int col = 0; col < 3; ++col)
-            grid.GetColumn(col)->GetTitle()->SetCaption(QString());
+            sheet.GetColumn(col)->GetTitle()->SetCaption(QString());
     }
 
-    void Set(int row, int col, const QString &text) { grid.EnsureCell(row, col)->SetText(text); }
-    int Margins(int col) const { return grid.GetColumn(col)->GetTextLMargin() + grid.GetColumn(col)->GetTextRMargin(); }
+    void Set(int row, int col, const QString &text) { sheet.EnsureCell(row, col)->SetText(text); }
+    int Margins(int col) const
+    {
+        return sheet.GetColumn(col)->GetTextLMargin() + sheet.GetColumn(col)->GetTextRMargin();
+    }
 };
 
 } // namespace
@@ -58,11 +62,11 @@ TEST_F(BestFitTest, PlainTextTakesItsLongestLine)
     Set(0, 0, "short");
     Set(1, 0, "first\r\n" + longest);
     Set(2, 0, "a medium text");
-    TVorColumn *column = grid.GetColumn(0);
+    TVorColumn *column = sheet.GetColumn(0);
     column->BestFitWidth();
-    const Measure measure(grid.GetFont());
+    const Measure measure(sheet.GetFont());
     EXPECT_EQ(column->GetWidth(), Margins(0) + measure.Width(longest));
-    EXPECT_TRUE(grid.CheckConsistency().isEmpty());
+    ExpectConsistent(sheet);
 
     // Narrowing works the same way.
     Set(1, 0, "x");
@@ -73,13 +77,13 @@ TEST_F(BestFitTest, PlainTextTakesItsLongestLine)
 TEST_F(BestFitTest, WrappedCellWidensUntilItFits)
 {
     const QString text = "several words that wrap over many lines in a narrow column";
-    TCellInfo *cell = grid.EnsureCell(1, 1);
+    TCellInfo *cell = sheet.EnsureCell(1, 1);
     cell->SetText(text);
     cell->SetWordWrap(true);
-    TVorColumn *column = grid.GetColumn(1);
+    TVorColumn *column = sheet.GetColumn(1);
     const int before = column->GetWidth();
-    const int rowHeight = grid.RowHeight(1);
-    Measure measure(grid.GetFont());
+    const int rowHeight = sheet.RowHeight(1);
+    Measure measure(sheet.GetFont());
     ASSERT_GT(measure.WrappedHeight(text, before), rowHeight);
 
     column->BestFitWidth();
@@ -98,20 +102,20 @@ TEST_F(BestFitTest, WrappedCellWidensUntilItFits)
 TEST_F(BestFitTest, WideningEndsWhenOneLineIsTallerThanTheRow)
 {
     const QString text = "a text that can never fit a row this low";
-    TCellInfo *cell = grid.EnsureCell(0, 2);
+    TCellInfo *cell = sheet.EnsureCell(0, 2);
     cell->SetText(text);
     cell->SetAutoHeight(true);
-    grid.SetRowHeight(0, 4);
-    TVorColumn *column = grid.GetColumn(2);
+    sheet.SetRowHeight(0, 4);
+    TVorColumn *column = sheet.GetColumn(2);
     column->BestFitWidth();
-    const int oneLine = Measure(grid.GetFont()).Width(text);
+    const int oneLine = Measure(sheet.GetFont()).Width(text);
     EXPECT_GE(column->GetWidth(), oneLine + Margins(2));
     EXPECT_LT(column->GetWidth(), oneLine + Margins(2) + 3);
 }
 
 TEST_F(BestFitTest, TitleGivesTheLowerBound)
 {
-    TVorColumn *column = grid.GetColumn(2);
+    TVorColumn *column = sheet.GetColumn(2);
     column->GetTitle()->SetCaption("A rather long column caption");
     Set(0, 2, "x");
     column->BestFitWidth();
@@ -119,10 +123,10 @@ TEST_F(BestFitTest, TitleGivesTheLowerBound)
     EXPECT_EQ(column->GetWidth(), title.Width("A rather long column caption") + 4);
 
     // Other layouts bound by the column number instead of the caption.
-    grid.SetGridType(gtExcel);
+    sheet.SetGridType(gtExcel);
     Set(0, 2, "a text wider than the digit");
     column->BestFitWidth();
-    EXPECT_EQ(column->GetWidth(), Margins(2) + Measure(grid.GetFont()).Width("a text wider than the digit"));
+    EXPECT_EQ(column->GetWidth(), Margins(2) + Measure(sheet.GetFont()).Width("a text wider than the digit"));
     Set(0, 2, "");
     column->BestFitWidth();
     EXPECT_EQ(column->GetWidth(), qMax(Margins(2), title.Width("2") + 4));
@@ -130,14 +134,14 @@ TEST_F(BestFitTest, TitleGivesTheLowerBound)
 
 TEST_F(BestFitTest, CellsMergedOverColumnsAreNotMeasured)
 {
-    for (int row = 0; row < grid.GetRows(); ++row) {
+    for (int row = 0; row < sheet.GetRows(); ++row) {
         Set(row, 0, "a long text merged over two columns");
-        grid.MergeCells(row, 0, row, 1);
+        sheet.MergeCells(row, 0, row, 1);
     }
-    ASSERT_TRUE(grid.CheckConsistency().isEmpty());
+    ASSERT_TRUE(sheet.CheckConsistency().isEmpty());
     for (int col = 0; col < 2; ++col) {
         SCOPED_TRACE(col);
-        TVorColumn *column = grid.GetColumn(col);
+        TVorColumn *column = sheet.GetColumn(col);
         column->GetTitle()->SetCaption("Title");
         column->BestFitWidth();
         EXPECT_EQ(column->GetWidth(), Measure(column->GetTitle()->GetFont()).Width("Title") + 4);

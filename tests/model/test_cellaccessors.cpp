@@ -1,27 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "model/SheetModel.h"
 #include "platform/Picture.h"
-#include "sheet/VorGrids.h"
-#include "support/DamageLog.h"
-
-#include <QBuffer>
-#include <QImage>
+#include "support/model/ModelDamageLog.h"
+#include "support/model/Options.h"
+#include "support/model/PictureBytes.h"
 
 #include <functional>
 #include <type_traits>
 
 namespace {
-
-class AccessorGrid : public TVorGrid
-{
-public:
-    void SetOption(TVorGridOption option, bool on) { SetOptions(WithOption(GetOptions(), option, on)); }
-    void OpenEditorOn(int row, int col)
-    {
-        SetCurrentCellQuiet(row, col);
-        SetEditorMode(true);
-    }
-};
 
 // One text form for every property type, so one table holds them all.
 template <class T>
@@ -53,24 +41,14 @@ struct AccessorCase
 
 // Property, the fresh column's value, a column value, a cell's own value,
 // whether the cell's setter repaints.
-#define ACCESSOR(Prop, Default, ColumnValue, OwnValue, Repaints)                                                                       \
-    AccessorCase                                                                                                                       \
-    {                                                                                                                                  \
-#Prop,                                                                                                                         \
-            [](TVorColumn &                                                                                                            \
-               c) { c.Set##Prop(ColumnValue); },                                                                                       \
-                                              [](TCellInfo &                                                                           \
-                                                 c) { c.Set##Prop(OwnValue); },                                                        \
-                                                                             [](const TCellInfo &                                      \
-                                                                                    c) { return Show(c.Get##Prop()); },                \
-                                                                                                                     Show(             \
-                                                                                                                         Default),     \
-                                                                                                                     Show(             \
-                                                                                                                         ColumnValue), \
-                                                                                                                     Show(             \
-                                                                                                                         OwnValue),    \
-                                                                                                                     Repaints          \
-    }
+// clang-format off
+#define ACCESSOR(Prop, Default, ColumnValue, OwnValue, Repaints)                                                    \
+    AccessorCase{#Prop,                                                                                               \
+                 [](TVorColumn &c) { c.Set##Prop(ColumnValue); },                                                     \
+                 [](TCellInfo &c) { c.Set##Prop(OwnValue); },                                                         \
+                 [](const TCellInfo &c) { return Show(c.Get##Prop()); },                                              \
+                 Show(Default), Show(ColumnValue), Show(OwnValue), Repaints}
+// clang-format on
 
 const AccessorCase AccessorCases[] = {
     ACCESSOR(AutoHeight, false, true, false, true),
@@ -124,23 +102,13 @@ const AccessorCase AccessorCases[] = {
     ACCESSOR(WordWrap, false, true, false, true),
 };
 
-QByteArray BitmapBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
 class AccessorTest : public ::testing::Test
 {
 protected:
-    AccessorGrid grid;
-    TCellInfo &Cell(int r, int c) { return *grid.EnsureCell(r, c); }
-    bool Repainted() const { return !DamageOf(grid).Damage().Cells.isEmpty(); }
+    TSheetModel sheet;
+    TModelDamageLog damage{sheet};
+    TCellInfo &Cell(int r, int c) { return *sheet.EnsureCell(r, c); }
+    bool Repainted() const { return !damage.Damage().Cells.isEmpty(); }
 };
 
 } // namespace
@@ -151,7 +119,8 @@ TEST_F(AccessorTest, EveryPropertyFallsBackToItsColumnAndThenHoldsItsOwn)
 {
     for (const AccessorCase &test : AccessorCases) {
         SCOPED_TRACE(test.Name);
-        AccessorGrid sheet;
+        TSheetModel sheet;
+        TModelDamageLog damage(sheet);
         TCellInfo &cell = *sheet.EnsureCell(1, 1);
         EXPECT_EQ(test.Get(cell), test.Default);
         test.SetColumn(*sheet.GetColumn(1));
@@ -162,15 +131,15 @@ TEST_F(AccessorTest, EveryPropertyFallsBackToItsColumnAndThenHoldsItsOwn)
         ASSERT_TRUE(cell.HasStyle());
         EXPECT_EQ(test.Get(cell), test.ColumnValue) << "the record starts from the column";
 
-        DamageOf(sheet).Clear();
+        damage.Clear();
         test.SetOwn(cell);
         EXPECT_EQ(test.Get(cell), test.OwnValue);
-        EXPECT_EQ(!DamageOf(sheet).Damage().Cells.isEmpty(), test.Repaints);
+        EXPECT_EQ(!damage.Damage().Cells.isEmpty(), test.Repaints);
         EXPECT_EQ(test.Get(*sheet.EnsureCell(2, 1)), test.ColumnValue) << "the column is untouched";
 
-        DamageOf(sheet).Clear();
+        damage.Clear();
         test.SetOwn(cell);
-        EXPECT_TRUE(DamageOf(sheet).Damage().IsEmpty()) << "an equal value changes nothing";
+        EXPECT_TRUE(damage.Damage().IsEmpty()) << "an equal value changes nothing";
 
         TCellInfo &fresh = *sheet.EnsureCell(3, 1);
         test.SetOwn(fresh);
@@ -200,7 +169,7 @@ TEST_F(AccessorTest, ConstantFallbacksWithoutARecord)
 
     TCellInfo &tab = Cell(3, 3);
     tab.SetTabNextCol(2);
-    DamageOf(grid).Clear();
+    damage.Clear();
     tab.SetTabNextRow(5);
     EXPECT_EQ(tab.GetTabNextRow(), 5);
     EXPECT_EQ(tab.GetTabNextCol(), 2);
@@ -230,20 +199,20 @@ TEST_F(AccessorTest, RangesOfTheRecordAreKept)
 
     // A clamped value equal to the stored one is no change.
     cell.SetBiasWidth(3);
-    DamageOf(grid).Clear();
+    damage.Clear();
     cell.SetBiasWidth(4);
-    EXPECT_TRUE(DamageOf(grid).Damage().IsEmpty());
+    EXPECT_TRUE(damage.Damage().IsEmpty());
 }
 
 TEST_F(AccessorTest, TheCommentRepaintsOnlyWhereItsSymbolShows)
 {
     TCellInfo &cell = Cell(1, 1);
-    DamageOf(grid).Clear();
+    damage.Clear();
     cell.SetHint("shown");
     EXPECT_TRUE(Repainted());
 
-    grid.SetOption(vgoShowHintSymbol, false);
-    DamageOf(grid).Clear();
+    SetOption(sheet, vgoShowHintSymbol, false);
+    damage.Clear();
     cell.SetHint("hidden");
     EXPECT_EQ(cell.GetHint(), "hidden");
     EXPECT_FALSE(Repainted());
@@ -252,7 +221,7 @@ TEST_F(AccessorTest, TheCommentRepaintsOnlyWhereItsSymbolShows)
 TEST_F(AccessorTest, TransparencyRepaintsOnlyAVisiblePicture)
 {
     TCellInfo &cell = Cell(1, 1);
-    DamageOf(grid).Clear();
+    damage.Clear();
     cell.SetTransparent(true);
     cell.SetTransparentColor(clRed);
     EXPECT_FALSE(Repainted());
@@ -260,10 +229,10 @@ TEST_F(AccessorTest, TransparencyRepaintsOnlyAVisiblePicture)
     Picture picture;
     ASSERT_TRUE(picture.LoadFromBytes(BitmapBytes(4, 3)));
     cell.SetGraphic(picture);
-    DamageOf(grid).Clear();
+    damage.Clear();
     cell.SetTransparent(false);
     EXPECT_TRUE(Repainted());
-    DamageOf(grid).Clear();
+    damage.Clear();
     cell.SetTransparentColor(clLime);
     EXPECT_TRUE(Repainted());
 }
@@ -273,39 +242,10 @@ TEST_F(AccessorTest, ACoveredCellStoresAutoHeightWithoutRepainting)
     TCellInfo &master = Cell(1, 1);
     master.SetCols(2);
     TCellInfo &covered = Cell(1, 2);
-    DamageOf(grid).Clear();
+    damage.Clear();
     covered.SetAutoHeight(true);
     EXPECT_TRUE(covered.GetAutoHeight());
     EXPECT_FALSE(Repainted());
     master.SetAutoHeight(true);
     EXPECT_TRUE(Repainted());
-}
-
-TEST_F(AccessorTest, EditorDependentSettersCloseTheEditorOfTheCurrentCell)
-{
-    struct Case
-    {
-        const char *Name;
-        std::function<void(TCellInfo &)> Set;
-        bool Repaints;
-    };
-    const Case cases[] = {
-        {"ReadOnly", [](TCellInfo &c) { c.SetReadOnly(true); }, false},
-        {"DirectInput", [](TCellInfo &c) { c.SetDirectInput(false); }, false},
-        {"FixCell", [](TCellInfo &c) { c.SetFixCell(true); }, true},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.Name);
-        AccessorGrid sheet;
-        TCellInfo &other = *sheet.EnsureCell(0, 0);
-        sheet.OpenEditorOn(2, 2);
-        test.Set(other);
-        EXPECT_TRUE(sheet.GetEditorMode()) << "another cell's change leaves the editor open";
-
-        TCellInfo &current = *sheet.EnsureCell(2, 2);
-        DamageOf(sheet).Clear();
-        test.Set(current);
-        EXPECT_FALSE(sheet.GetEditorMode());
-        EXPECT_EQ(!DamageOf(sheet).Damage().Cells.isEmpty(), test.Repaints);
-    }
 }

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "model/CellRefs.h"
-#include "sheet/VorGrids.h"
-#include "support/DamageLog.h"
-#include "support/SheetEdits.h"
+#include "model/SheetModel.h"
+#include "platform/Exception.h"
+#include "support/model/DataSeams.h"
+#include "support/model/ModelDamageLog.h"
+#include "support/model/Options.h"
+#include "support/model/RowEdits.h"
 
 #include <cmath>
 
@@ -14,20 +17,6 @@ namespace {
 
 const char16_t *const Cycle = u"循环引用";
 const char16_t *const TreeFault = u"Calculate error: syntax tree fault.";
-
-// Reaches the settings whose setters belong to other parts of the sheet.
-class FormulaGrid : public TVorGrid
-{
-public:
-    void SetAutoCalc(bool on) { SetOptions(WithOption(GetOptions(), vgoAutoCalFormula, on)); }
-    void SetTitleRowsDirect(int rows) { Model().SetTitleAndFooterRowsQuiet(rows, GetFooterRows()); }
-};
-
-class GroupedSeam : public TGridDataSeam
-{
-public:
-    bool IsGrouped() const override { return true; }
-};
 
 // A bound cell whose field reads as a formula and as a number by turns.
 class FlickeringSeam : public TGridDataSeam
@@ -84,19 +73,20 @@ struct FormulaCase
 class CellFormulaTest : public ::testing::Test
 {
 protected:
-    FormulaGrid grid;
+    TSheetModel sheet;
+    TModelDamageLog damage{sheet};
 
     void SetUp() override
     {
         // A1 5, A2 7, A3 empty, B1 ab, B2 -2.
-        grid.SetAutoCalc(false);
+        SetOption(sheet, vgoAutoCalFormula, false);
         Set(0, 0, u"5");
         Set(1, 0, u"7");
         Set(0, 1, u"ab");
         Set(1, 1, u"-2");
     }
 
-    TCellInfo &Cell(int row, int col) { return *grid.EnsureCell(row, col); }
+    TCellInfo &Cell(int row, int col) { return *sheet.EnsureCell(row, col); }
     void Set(int row, int col, const char16_t *text) { Cell(row, col).SetText(QString::fromUtf16(text)); }
 
     // Evaluates the cell directly and checks the result against expected.
@@ -106,16 +96,16 @@ protected:
         SCOPED_TRACE(formula.toStdString());
         TCellInfo &cell = Cell(c.Row, c.Col);
         cell.SetText(formula);
-        DamageOf(grid).Clear();
+        damage.Clear();
         QString error;
         try {
             cell.EvaluateCellFormula();
         } catch (const Exception &e) {
             error = e.Message();
         }
-        EXPECT_EQ(grid.GetFormulaStack().GetCount(), 0);
+        EXPECT_EQ(sheet.Formulas().Stack().GetCount(), 0);
         const Variant value = cell.GetCellValue();
-        const bool repainted = DamageOf(grid).Damage().Cells.contains(QPoint(c.Col, c.Row));
+        const bool repainted = damage.Damage().Cells.contains(QPoint(c.Col, c.Row));
         switch (c.Result.What) {
         case Expected::Number:
             EXPECT_EQ(error, QString());
@@ -210,7 +200,7 @@ TEST_F(CellFormulaTest, ReferencedTextsAndNumbers)
 TEST_F(CellFormulaTest, AboveStartsBelowTheTitleRows)
 {
     Set(2, 0, u"100");
-    grid.SetTitleRowsDirect(1);
+    sheet.SetTitleAndFooterRowsQuiet(1, sheet.GetFooterRows());
     Check({4, 0, u"=SUM(Above)", Num(107)}); // A2:A4
     Check({1, 3, u"=SUM(Above)", Num(0)});   // row 1 is not below the title rows: D1:D1
 }
@@ -239,21 +229,21 @@ TEST_F(CellFormulaTest, CyclesFailEveryCellOnThem)
 
 TEST_F(CellFormulaTest, HiddenRowsAndColumnsContributeNothing)
 {
-    EditRowRecord(grid, 1, [](TGridRow &row) { row.Height = 0; });
+    EditRowRecord(sheet, 1, [](TGridRow &row) { row.Height = 0; });
     Check({3, 2, u"=A1+A2", Err(TreeFault)}); // 5+
     Check({3, 2, u"=SUM(A1:A3)", Num(5)});
-    grid.SetIncludeHiddenData(true);
+    sheet.SetIncludeHiddenData(true);
     Check({3, 2, u"=A1+A2", Num(12)});
-    grid.SetIncludeHiddenData(false);
-    grid.SetDataSeam(std::make_unique<GroupedSeam>());
+    sheet.SetIncludeHiddenData(false);
+    sheet.SetDataSeam(std::make_unique<GroupedSeam>());
     Check({3, 2, u"=A1+A2", Num(12)});
-    grid.GetRowInfo(1)->Kind = 1; // a group title row never counts
+    sheet.GetRowInfo(1)->Kind = 1; // a group title row never counts
     Check({3, 2, u"=SUM(A1:A2)", Num(5)});
-    grid.SetDataSeam(nullptr);
-    grid.GetRowInfo(1)->Kind = 0;
-    EditRowRecord(grid, 1, [](TGridRow &row) { row.Height = 18; });
+    sheet.SetDataSeam(nullptr);
+    sheet.GetRowInfo(1)->Kind = 0;
+    EditRowRecord(sheet, 1, [](TGridRow &row) { row.Height = 18; });
 
-    grid.GetColumn(1)->SetWidth(0);
+    sheet.GetColumn(1)->SetWidth(0);
     Check({3, 2, u"=SUM(A2:B2)", Num(7)});
 }
 
@@ -266,7 +256,7 @@ TEST_F(CellFormulaTest, MergedRangesWidenRangesAndHideCoveredCells)
     master.EnsureCellStyle();
     master.GetStyleRecord()->Rows = 2;
     master.GetStyleRecord()->Cols = 2;
-    grid.AddMergedCell(&master);
+    sheet.Merges().Add(&master);
     master.MarkMergedCells();
     Check({5, 3, u"=C4", Num(0)});                   // covered: nothing, so 0 from an empty line
     Check({5, 3, u"=SUM(A1:B3)", NumFromText(110)}); // 2 x 3: grows to A1:C4, covered cells skipped
@@ -276,9 +266,9 @@ TEST_F(CellFormulaTest, MergedRangesWidenRangesAndHideCoveredCells)
 TEST_F(CellFormulaTest, OnEvaluateReceivesUnknownNames)
 {
     QStringList names;
-    grid.OnEvaluate = [&](TCalcExpression *sender, const QString &name, std::span<const Variant> args, int argCount,
-                          Variant &value, bool &done) {
-        EXPECT_EQ(sender, &grid.GetExpression());
+    sheet.Events().OnEvaluate = [&](TCalcExpression *sender, const QString &name, std::span<const Variant> args,
+                                    int argCount, Variant &value, bool &done) {
+        EXPECT_EQ(sender, &sheet.Formulas().Expression());
         EXPECT_FALSE(done);
         names.append(name);
         value = Variant::FromDouble(argCount > 0 ? args[0].AsDouble() * 100 : 1);
@@ -307,22 +297,23 @@ TEST_F(CellFormulaTest, EachCellIsEvaluatedOncePerPass)
     // A lattice: every cell of rows 1.. reads both cells above it, so a
     // formula at the bottom reaches the top by 2^40 paths.
     const int rows = 40;
-    grid.SetRows(rows);
+    sheet.SetRows(rows);
     int ticks = 0;
-    grid.OnEvaluate = [&](TCalcExpression *, const QString &, std::span<const Variant>, int, Variant &value, bool &) {
+    sheet.Events().OnEvaluate = [&](TCalcExpression *, const QString &, std::span<const Variant>, int, Variant &value,
+                                    bool &) {
         ++ticks;
         value = Variant::FromInteger(1);
     };
-    grid.BeginUpdate();
+    sheet.BeginUpdate();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < 2; ++c) {
             const QString above = r == 0 ? QStringLiteral("0") : CellName(r - 1, 0) + u'+' + CellName(r - 1, 1);
             Cell(r, c).SetText(QStringLiteral("=TICK(1)+") + above);
         }
     }
-    grid.UnlockUpdate(); // auto-calculation is off: nothing happens here
+    sheet.UnlockUpdate(); // auto-calculation is off: nothing happens here
     EXPECT_EQ(ticks, 0);
-    grid.RecalcFormulas(true);
+    sheet.RecalcFormulas(true);
     EXPECT_EQ(ticks, 2 * rows);
     // Each cell is 1 + twice the cell above: 2^(r+1) - 1.
     EXPECT_EQ(Cell(rows - 1, 1).GetCellValue().AsDouble(), std::ldexp(1.0, rows) - 1);
@@ -334,29 +325,29 @@ TEST_F(CellFormulaTest, EachCellIsEvaluatedOncePerPass)
 TEST_F(CellFormulaTest, DeepChainsNeedNoDeepStack)
 {
     const int rows = 10000;
-    grid.SetRows(rows);
+    sheet.SetRows(rows);
     Set(0, 0, u"1");
-    grid.BeginUpdate();
+    sheet.BeginUpdate();
     for (int r = 1; r < rows; ++r)
         Cell(r, 0).SetText(u'=' + CellName(r - 1, 0) + QStringLiteral("+1"));
-    grid.UnlockUpdate();
+    sheet.UnlockUpdate();
     // Evaluated from the bottom: every cell waits for the one above it.
     Cell(rows - 1, 0).EvaluateCellFormula();
     EXPECT_EQ(Cell(rows - 1, 0).GetCellValue().AsDouble(), rows);
     EXPECT_EQ(Cell(rows / 2, 0).GetCellValue().AsDouble(), rows / 2 + 1);
-    EXPECT_EQ(grid.GetFormulaStack().GetCount(), 0);
+    EXPECT_EQ(sheet.Formulas().Stack().GetCount(), 0);
 
     // A cycle through the whole chain fails without a deep stack too.
     Set(0, 0, u"=A10000");
     EXPECT_THROW(Cell(rows - 1, 0).EvaluateCellFormula(), Exception);
-    EXPECT_EQ(grid.GetFormulaStack().GetCount(), 0);
+    EXPECT_EQ(sheet.Formulas().Stack().GetCount(), 0);
 }
 
 TEST_F(CellFormulaTest, DataChangingBetweenReadsCannotStallThePass)
 {
     auto seam = std::make_unique<FlickeringSeam>();
     FlickeringSeam &flicker = *seam;
-    grid.SetDataSeam(std::move(seam));
+    sheet.SetDataSeam(std::move(seam));
     Cell(2, 3);
     // D3 reads as a formula, then as no formula when its turn comes: the pass
     // reads it as the plain text it shows from then on.

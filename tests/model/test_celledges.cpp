@@ -1,65 +1,35 @@
 #include <gtest/gtest.h>
 
-#include "sheet/VorGrids.h"
-#include "support/DamageLog.h"
+#include "model/SheetModel.h"
+#include "support/model/Consistency.h"
+#include "support/model/DataSeams.h"
+#include "support/model/ModelDamageLog.h"
 
 #include <functional>
 
 namespace {
 
-// A sheet whose protected state the tests set directly: frozen bands and
-// scroll position, the grouping answers.
-class EdgeGrid : public TVorGrid
-{
-public:
-    void Freeze(int rows, int cols, int topRow, int leftCol)
-    {
-        Model().SetGridTypeQuiet(gtExcel);
-        SetFixRowCount(rows);
-        SetFixColCount(cols);
-        SetScrollState(GetOriginX(), GetOriginY(), topRow, leftCol);
-    }
-};
-
-class GroupSeam : public TGridDataSeam
-{
-public:
-    int First = 0;
-    int Last = -1;
-    bool IsGrouped() const override { return true; }
-    bool GroupedRowRange(int &first, int &last) const override
-    {
-        first = First;
-        last = Last;
-        return true;
-    }
-};
-
 class EdgeTest : public ::testing::Test
 {
 protected:
-    EdgeGrid grid; // 6 x 6
-    TCellInfo &Cell(int r, int c) { return *grid.EnsureCell(r, c); }
-    bool Exists(int r, int c) const { return grid.GetCell(r, c) != nullptr; }
-    void ExpectConsistent() const
-    {
-        const QStringList problems = grid.CheckConsistency();
-        EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
-    }
+    TSheetModel sheet; // 6 x 6
+    TModelDamageLog damage{sheet};
+    TCellInfo &Cell(int r, int c) { return *sheet.EnsureCell(r, c); }
+    bool Exists(int r, int c) const { return sheet.GetCell(r, c) != nullptr; }
     // Every non-master cell of the span points at the master and is hidden.
     void ExpectMerge(int row, int col, int rows, int cols)
     {
-        const TCellInfo *master = grid.GetCell(row, col);
+        const TCellInfo *master = sheet.GetCell(row, col);
         ASSERT_NE(master, nullptr);
         EXPECT_TRUE(master->IsShownCell());
         EXPECT_EQ(master->GetRows(), rows);
         EXPECT_EQ(master->GetCols(), cols);
-        EXPECT_GE(grid.GetMergeList().IndexOf(const_cast<TCellInfo *>(master)), 0);
+        EXPECT_GE(sheet.Merges().Masters().IndexOf(const_cast<TCellInfo *>(master)), 0);
         for (int r = row; r < row + rows; ++r) {
             for (int c = col; c < col + cols; ++c) {
                 if (r == row && c == col)
                     continue;
-                const TCellInfo *cell = grid.GetCell(r, c);
+                const TCellInfo *cell = sheet.GetCell(r, c);
                 ASSERT_NE(cell, nullptr) << r << "," << c;
                 EXPECT_FALSE(cell->IsShownCell()) << r << "," << c;
                 EXPECT_EQ(cell->GetMergeMasterRow(), row) << r << "," << c;
@@ -135,17 +105,17 @@ TEST_F(EdgeTest, EdgeSettersWriteBothSidesAndCreateNeighboursOnlyWhenNeeded)
     };
     for (const EdgeCase &test : cases) {
         SCOPED_TRACE(test.Name);
-        EdgeGrid sheet;
-        TCellInfo &cell = *sheet.EnsureCell(2, 2);
+        TSheetModel fresh;
+        TCellInfo &cell = *fresh.EnsureCell(2, 2);
         test.Set(cell);
         EXPECT_TRUE(cell.HasStyle()) << "the record is created even when nothing changes";
         EXPECT_EQ(test.Own(cell), test.Stored);
-        const TCellInfo *neighbour = sheet.GetCell(test.Row, test.Col);
+        const TCellInfo *neighbour = fresh.GetCell(test.Row, test.Col);
         EXPECT_EQ(neighbour != nullptr, test.CreatesNeighbour);
         if (neighbour) {
             EXPECT_EQ(test.Opposite(*neighbour), test.Stored);
         }
-        EXPECT_TRUE(sheet.CheckConsistency().isEmpty());
+        EXPECT_TRUE(fresh.CheckConsistency().isEmpty());
     }
 }
 
@@ -164,14 +134,14 @@ TEST_F(EdgeTest, AFrameAlongAMergedEdgeReachesEveryCellAndItsNeighbour)
     ASSERT_FALSE(Exists(1, 1));
     master.SetLeftFrame(true);
     for (int r = 1; r <= 3; ++r) {
-        EXPECT_TRUE(grid.GetCell(r, 2)->GetLeftFrame()) << r;
+        EXPECT_TRUE(sheet.GetCell(r, 2)->GetLeftFrame()) << r;
         ASSERT_TRUE(Exists(r, 1)) << r;
-        EXPECT_TRUE(grid.GetCell(r, 1)->GetRightFrame()) << r;
+        EXPECT_TRUE(sheet.GetCell(r, 1)->GetRightFrame()) << r;
     }
     master.SetLeftFrame(false);
     for (int r = 1; r <= 3; ++r) {
-        EXPECT_FALSE(grid.GetCell(r, 2)->GetLeftFrame()) << r;
-        EXPECT_FALSE(grid.GetCell(r, 1)->GetRightFrame()) << r;
+        EXPECT_FALSE(sheet.GetCell(r, 2)->GetLeftFrame()) << r;
+        EXPECT_FALSE(sheet.GetCell(r, 1)->GetRightFrame()) << r;
     }
 
     // Switching off where no neighbour exists creates none.
@@ -186,12 +156,12 @@ TEST_F(EdgeTest, AFrameAlongAMergedEdgeReachesEveryCellAndItsNeighbour)
     TCellInfo &wide = Cell(4, 0);
     wide.SetCols(3);
     wide.SetRightFrame(true);
-    EXPECT_TRUE(grid.GetCell(4, 2)->GetRightFrame());
-    EXPECT_TRUE(grid.GetCell(4, 3)->GetLeftFrame());
+    EXPECT_TRUE(sheet.GetCell(4, 2)->GetRightFrame());
+    EXPECT_TRUE(sheet.GetCell(4, 3)->GetLeftFrame());
     wide.SetBottomFrameStyle(psDot);
     for (int c = 0; c < 3; ++c)
-        EXPECT_EQ(grid.GetCell(5, c)->GetTopFrameStyle(), psDot) << c;
-    ExpectConsistent();
+        EXPECT_EQ(sheet.GetCell(5, c)->GetTopFrameStyle(), psDot) << c;
+    ExpectConsistent(sheet);
 }
 
 TEST_F(EdgeTest, AWidthChangesOnlyTheOppositeWidthOfTheNeighbour)
@@ -224,19 +194,19 @@ TEST_F(EdgeTest, NeighbourLookupsStepOverTheSpan)
     TCellInfo &master = Cell(1, 1);
     master.SetRows(2);
     master.SetCols(3);
-    EXPECT_EQ(master.CellIndexBelow(), grid.CellIndex(3, 1));
-    EXPECT_EQ(master.CellIndexRight(), grid.CellIndex(1, 4));
-    EXPECT_EQ(master.CellIndexAbove(), grid.CellIndex(0, 1));
-    EXPECT_EQ(master.CellIndexLeft(), grid.CellIndex(1, 0));
+    EXPECT_EQ(master.CellIndexBelow(), sheet.CellIndex(3, 1));
+    EXPECT_EQ(master.CellIndexRight(), sheet.CellIndex(1, 4));
+    EXPECT_EQ(master.CellIndexAbove(), sheet.CellIndex(0, 1));
+    EXPECT_EQ(master.CellIndexLeft(), sheet.CellIndex(1, 0));
     EXPECT_EQ(master.CellBelow(), nullptr);
     EXPECT_EQ(master.CellRight(), nullptr);
     TCellInfo &corner = Cell(0, 0);
     EXPECT_EQ(corner.CellIndexAbove(), -1);
     EXPECT_EQ(corner.CellIndexLeft(), -1);
-    EXPECT_EQ(corner.IndexLeft(grid.CellIndex(3, 0)), -1);
-    EXPECT_EQ(corner.IndexBelow(grid.CellIndex(5, 2)), -1);
-    EXPECT_EQ(corner.IndexRight(grid.CellIndex(2, 5)), -1);
-    EXPECT_EQ(corner.IndexRight(grid.CellIndex(2, 4)), grid.CellIndex(2, 5));
+    EXPECT_EQ(corner.IndexLeft(sheet.CellIndex(3, 0)), -1);
+    EXPECT_EQ(corner.IndexBelow(sheet.CellIndex(5, 2)), -1);
+    EXPECT_EQ(corner.IndexRight(sheet.CellIndex(2, 5)), -1);
+    EXPECT_EQ(corner.IndexRight(sheet.CellIndex(2, 4)), sheet.CellIndex(2, 5));
     EXPECT_EQ(corner.IndexAbove(-1), -1);
 }
 
@@ -250,7 +220,7 @@ TEST_F(EdgeTest, ASpanRequestOnACoveredCellMovesToTheMergesCorner)
     ExpectMerge(0, 0, 2, 2);
     Cell(1, 1).SetCols(2);
     ExpectMerge(0, 0, 2, 3);
-    ExpectConsistent();
+    ExpectConsistent(sheet);
 }
 
 TEST_F(EdgeTest, AGrowingSpanSwallowsTheMergeItTouches)
@@ -259,36 +229,36 @@ TEST_F(EdgeTest, AGrowingSpanSwallowsTheMergeItTouches)
     ExpectMerge(0, 1, 1, 2);
     Cell(0, 0).SetCols(2);
     ExpectMerge(0, 0, 1, 3);
-    EXPECT_FALSE(grid.GetCell(0, 1)->IsShownCell());
+    EXPECT_FALSE(sheet.GetCell(0, 1)->IsShownCell());
 
     // Growing downwards into a wider merge widens the span too.
     Cell(3, 2).SetCols(3);
     Cell(2, 2).SetRows(2);
     ExpectMerge(2, 2, 2, 3);
-    ExpectConsistent();
+    ExpectConsistent(sheet);
 }
 
 TEST_F(EdgeTest, SpansOfOneShowTheCellsAgain)
 {
     TCellInfo &master = Cell(2, 2);
     master.SetCols(2);
-    ASSERT_EQ(grid.GetMergeList().GetCount(), 1);
+    ASSERT_EQ(sheet.Merges().Masters().GetCount(), 1);
     master.SetRows(1);
     ExpectMerge(2, 2, 1, 2);
     master.SetCols(1);
-    EXPECT_TRUE(grid.GetCell(2, 3)->IsShownCell());
-    EXPECT_EQ(grid.GetCell(2, 3)->GetMergeMasterCol(), -1);
-    EXPECT_EQ(grid.GetMergeList().GetCount(), 0);
+    EXPECT_TRUE(sheet.GetCell(2, 3)->IsShownCell());
+    EXPECT_EQ(sheet.GetCell(2, 3)->GetMergeMasterCol(), -1);
+    EXPECT_EQ(sheet.Merges().Masters().GetCount(), 0);
 
     // A shrinking span shows what it no longer covers.
     master.SetRows(3);
     master.SetRows(2);
-    EXPECT_FALSE(grid.GetCell(3, 2)->IsShownCell());
-    EXPECT_TRUE(grid.GetCell(4, 2)->IsShownCell());
-    EXPECT_EQ(grid.GetCell(4, 2)->GetMergeMasterRow(), -1);
+    EXPECT_FALSE(sheet.GetCell(3, 2)->IsShownCell());
+    EXPECT_TRUE(sheet.GetCell(4, 2)->IsShownCell());
+    EXPECT_EQ(sheet.GetCell(4, 2)->GetMergeMasterRow(), -1);
     master.SetCols(0);
     EXPECT_EQ(master.GetCols(), 1) << "values below 1 are ignored";
-    ExpectConsistent();
+    ExpectConsistent(sheet);
 }
 
 TEST_F(EdgeTest, SpansStopAtTheSheetsEdge)
@@ -299,62 +269,37 @@ TEST_F(EdgeTest, SpansStopAtTheSheetsEdge)
     cell.SetRows(9);
     EXPECT_EQ(cell.GetRows(), 3);
     ExpectMerge(3, 4, 3, 2);
-    ExpectConsistent();
+    ExpectConsistent(sheet);
 }
 
 TEST_F(EdgeTest, ASpanChangeRepaintsFromTheMergeReachingTheColumnBefore)
 {
     Cell(0, 0).SetCols(3); // covers columns 1 and 2
     Cell(1, 0).SetRows(3); // covers rows 2 and 3
-    DamageOf(grid).Clear();
+    damage.Clear();
     Cell(3, 3).SetCols(2);
-    EXPECT_EQ(DamageOf(grid).Damage().ColsFrom, QList<int>{0});
-    DamageOf(grid).Clear();
+    EXPECT_EQ(damage.Damage().ColsFrom, QList<int>{0});
+    damage.Clear();
     Cell(4, 4).SetRows(2);
-    EXPECT_EQ(DamageOf(grid).Damage().RowsFrom, QList<int>{1});
+    EXPECT_EQ(damage.Damage().RowsFrom, QList<int>{1});
 
-    DamageOf(grid).Clear();
-    grid.BeginUpdate();
+    damage.Clear();
+    sheet.BeginUpdate();
     Cell(1, 4).SetCols(2);
-    EXPECT_TRUE(DamageOf(grid).Damage().ColsFrom.isEmpty()) << "nothing while updates are locked";
-    grid.EndUpdate();
-    EXPECT_EQ(grid.GetUpdateCount(), 0);
-}
-
-TEST_F(EdgeTest, SpanRangeOfCoveredCellsAndFrozenBands)
-{
-    TCellInfo &master = Cell(1, 1);
-    master.SetRows(2);
-    master.SetCols(2);
-    const TGridRange whole{1, 1, 2, 2};
-    EXPECT_EQ(master.SpanRange(), whole);
-    EXPECT_EQ(grid.GetCell(2, 2)->SpanRange(), whole);
-    EXPECT_EQ(Cell(4, 4).SpanRange(), (TGridRange{4, 4, 4, 4}));
-
-    // Two frozen rows; rows 2 and 3 are scrolled under them.
-    TCellInfo &tall = Cell(0, 4);
-    tall.SetRows(3);
-    TCellInfo &under = Cell(3, 5);
-    under.SetRows(3);
-    grid.Freeze(2, 0, 4, 0);
-    EXPECT_EQ(tall.SpanRange(), (TGridRange{0, 4, 1, 4})) << "cut at the last frozen row";
-    EXPECT_EQ(under.SpanRange(), (TGridRange{4, 5, 5, 5})) << "starts at the first scrolling row";
-    grid.Freeze(2, 0, 2, 0);
-    EXPECT_EQ(tall.SpanRange(), (TGridRange{0, 4, 2, 4})) << "its end is in view";
+    EXPECT_TRUE(damage.Damage().ColsFrom.isEmpty()) << "nothing while updates are locked";
+    sheet.EndUpdate();
+    EXPECT_EQ(sheet.GetUpdateCount(), 0);
 }
 
 // --- grouping rules of the top and bottom lines
 
 TEST_F(EdgeTest, GroupedKeyColumnsDrawTheGroupTree)
 {
-    auto seam = std::make_unique<GroupSeam>();
-    seam->First = 0;
-    seam->Last = 4;
-    grid.SetDataSeam(std::move(seam));
+    sheet.SetDataSeam(std::make_unique<GroupedRowsSeam>(0, 4));
     for (int c = 0; c < 3; ++c)
-        grid.GetColumn(c)->SetGrouped(true);
+        sheet.GetColumn(c)->SetGrouped(true);
     auto setRow = [&](int row, int kind, int level, int expanded, int endLevel) {
-        TRowInfo &record = *grid.GetRowInfo(row);
+        TRowInfo &record = *sheet.GetRowInfo(row);
         record.Kind = kind;
         record.Level = level;
         record.Expanded = expanded;
@@ -372,11 +317,22 @@ TEST_F(EdgeTest, GroupedKeyColumnsDrawTheGroupTree)
         bool Top, Bottom;
     };
     const Case cases[] = {
-        {0, 0, false, false}, {0, 1, true, false},  {0, 2, true, true},   {1, 0, false, false}, {1, 1, true, true},
-        {1, 2, true, true},   {2, 0, false, false}, {2, 2, false, false}, {3, 0, false, false}, {3, 1, false, true},
-        {3, 2, true, true},   {4, 0, false, false}, {4, 1, false, true},  {5, 0, true, true}, // outside the grouped
-                                                                                              // rows
-        {2, 4, true, true},                                                                   // not a key column
+        {0, 0, false, false},
+        {0, 1, true, false},
+        {0, 2, true, true},
+        {1, 0, false, false},
+        {1, 1, true, true},
+        {1, 2, true, true},
+        {2, 0, false, false},
+        {2, 2, false, false},
+        {3, 0, false, false},
+        {3, 1, false, true},
+        {3, 2, true, true},
+        {4, 0, false, false},
+        {4, 1, false, true},
+        {5, 0, true, true}, // outside the grouped
+                            // rows
+        {2, 4, true, true}, // not a key column
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(testing::Message() << test.Row << "," << test.Col);
@@ -392,7 +348,7 @@ TEST_F(EdgeTest, GroupedKeyColumnsDrawTheGroupTree)
     TCellInfo &data = Cell(2, 1);
     data.SetBottomLine(false);
     EXPECT_FALSE(data.GetBottomLineRaw());
-    EXPECT_FALSE(grid.GetCell(3, 1)->GetTopLineRaw());
+    EXPECT_FALSE(sheet.GetCell(3, 1)->GetTopLineRaw());
 }
 
 // --- table-edge repaint
@@ -402,22 +358,22 @@ TEST_F(EdgeTest, RemovingAThickOuterFrameRepaintsTheStripOutsideTheTable)
     TCellInfo &cell = Cell(2, 0);
     cell.SetLeftFrame(true);
     cell.SetLeftFrameWidth(3);
-    DamageOf(grid).Clear();
+    damage.Clear();
     cell.SetLeftFrame(false);
-    const TGridDamage &damage = DamageOf(grid).Damage();
+    const TModelDamage &reported = damage.Damage();
     const TGridRange firstColumn{0, 0, 5, 0};
-    ASSERT_EQ(damage.TableEdges.size(), 1);
-    EXPECT_EQ(damage.TableEdges[0].Side, TCellSide::Left);
-    EXPECT_EQ(damage.TableEdges[0].Cells, firstColumn);
-    EXPECT_TRUE(damage.Ranges.contains(firstColumn));
-    EXPECT_TRUE(damage.Cells.contains(QPoint(1, 1))) << "diagonal neighbour up-right";
-    EXPECT_TRUE(damage.Cells.contains(QPoint(1, 3))) << "diagonal neighbour down-right";
+    ASSERT_EQ(reported.TableEdges.size(), 1);
+    EXPECT_EQ(reported.TableEdges[0].Side, TCellSide::Left);
+    EXPECT_EQ(reported.TableEdges[0].Cells, firstColumn);
+    EXPECT_TRUE(reported.Ranges.contains(firstColumn));
+    EXPECT_TRUE(reported.Cells.contains(QPoint(1, 1))) << "diagonal neighbour up-right";
+    EXPECT_TRUE(reported.Cells.contains(QPoint(1, 3))) << "diagonal neighbour down-right";
     EXPECT_FALSE(cell.GetLeftEdgeMark()) << "the mark is spent";
 
     // The same again repaints no strip: the frame is gone.
-    DamageOf(grid).Clear();
+    damage.Clear();
     cell.SetLeftFrame(false);
-    EXPECT_TRUE(DamageOf(grid).Damage().TableEdges.isEmpty());
+    EXPECT_TRUE(damage.Damage().TableEdges.isEmpty());
 }
 
 TEST_F(EdgeTest, ThinningAFrameMarksBySide)
@@ -457,12 +413,13 @@ TEST_F(EdgeTest, ThinningAFrameMarksBySide)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.Name);
-        EdgeGrid sheet;
-        TCellInfo &cell = *sheet.EnsureCell(test.Row, test.Col);
+        TSheetModel fresh;
+        TModelDamageLog freshDamage(fresh);
+        TCellInfo &cell = *fresh.EnsureCell(test.Row, test.Col);
         test.Before(cell);
-        DamageOf(sheet).Clear();
+        freshDamage.Clear();
         test.After(cell);
-        EXPECT_EQ(!DamageOf(sheet).Damage().TableEdges.isEmpty(), test.Strip);
+        EXPECT_EQ(!freshDamage.Damage().TableEdges.isEmpty(), test.Strip);
     }
 }
 
@@ -474,25 +431,25 @@ TEST_F(EdgeTest, RegressionTableEdgeOfAMergeReachingTheLastColumnAndRow)
     wide.SetCols(3);
     wide.SetRightFrame(true);
     wide.SetRightFrameWidth(3);
-    DamageOf(grid).Clear();
+    damage.Clear();
     wide.SetRightFrame(false);
     const TGridRange lastColumn{0, 5, 5, 5};
-    ASSERT_EQ(DamageOf(grid).Damage().TableEdges.size(), 1);
-    EXPECT_EQ(DamageOf(grid).Damage().TableEdges[0].Side, TCellSide::Right);
-    EXPECT_EQ(DamageOf(grid).Damage().TableEdges[0].Cells, lastColumn);
-    EXPECT_TRUE(DamageOf(grid).Damage().Ranges.contains(lastColumn));
+    ASSERT_EQ(damage.Damage().TableEdges.size(), 1);
+    EXPECT_EQ(damage.Damage().TableEdges[0].Side, TCellSide::Right);
+    EXPECT_EQ(damage.Damage().TableEdges[0].Cells, lastColumn);
+    EXPECT_TRUE(damage.Damage().Ranges.contains(lastColumn));
 
     TCellInfo &tall = Cell(3, 0);
     tall.SetRows(3);
     tall.SetBottomFrame(true);
     tall.SetBottomFrameWidth(3);
-    DamageOf(grid).Clear();
+    damage.Clear();
     tall.SetBottomFrameWidth(1);
     const TGridRange lastRow{5, 0, 5, 5};
-    ASSERT_EQ(DamageOf(grid).Damage().TableEdges.size(), 1);
-    EXPECT_EQ(DamageOf(grid).Damage().TableEdges[0].Side, TCellSide::Bottom);
-    EXPECT_EQ(DamageOf(grid).Damage().TableEdges[0].Cells, lastRow);
-    EXPECT_TRUE(DamageOf(grid).Damage().Cells.contains(QPoint(1, 2))) << "the cell above the span's top right";
+    ASSERT_EQ(damage.Damage().TableEdges.size(), 1);
+    EXPECT_EQ(damage.Damage().TableEdges[0].Side, TCellSide::Bottom);
+    EXPECT_EQ(damage.Damage().TableEdges[0].Cells, lastRow);
+    EXPECT_TRUE(damage.Damage().Cells.contains(QPoint(1, 2))) << "the cell above the span's top right";
 }
 
 TEST_F(EdgeTest, MarksWaitForARepaintOutsideTheUpdateBracket)
@@ -500,14 +457,14 @@ TEST_F(EdgeTest, MarksWaitForARepaintOutsideTheUpdateBracket)
     TCellInfo &cell = Cell(0, 2);
     cell.SetTopFrame(true);
     cell.SetTopFrameWidth(3);
-    grid.BeginUpdate();
+    sheet.BeginUpdate();
     cell.SetTopFrame(false);
     EXPECT_TRUE(cell.GetTopEdgeMark());
-    grid.EndUpdate();
-    DamageOf(grid).Clear();
+    sheet.EndUpdate();
+    damage.Clear();
     cell.SetBackColor(clRed);
-    ASSERT_EQ(DamageOf(grid).Damage().TableEdges.size(), 1);
-    EXPECT_EQ(DamageOf(grid).Damage().TableEdges[0].Side, TCellSide::Top);
+    ASSERT_EQ(damage.Damage().TableEdges.size(), 1);
+    EXPECT_EQ(damage.Damage().TableEdges[0].Side, TCellSide::Top);
     EXPECT_FALSE(cell.GetTopEdgeMark());
 }
 
@@ -527,15 +484,15 @@ TEST_F(EdgeTest, CopyingACellWritesItsEdgesOnBothSides)
     EXPECT_TRUE(target.GetRightFrame());
     EXPECT_EQ(target.GetRightFrameColor(), clRed);
     ASSERT_TRUE(Exists(3, 3));
-    EXPECT_TRUE(grid.GetCell(3, 3)->GetLeftFrame());
-    EXPECT_EQ(grid.GetCell(3, 3)->GetLeftFrameColor(), clRed);
+    EXPECT_TRUE(sheet.GetCell(3, 3)->GetLeftFrame());
+    EXPECT_EQ(sheet.GetCell(3, 3)->GetLeftFrameColor(), clRed);
     ASSERT_TRUE(Exists(4, 2));
-    EXPECT_FALSE(grid.GetCell(4, 2)->GetTopLineRaw());
+    EXPECT_FALSE(sheet.GetCell(4, 2)->GetTopLineRaw());
     ASSERT_TRUE(Exists(3, 1));
-    EXPECT_EQ(grid.GetCell(3, 1)->GetRightFrameStyle(), psDashDot);
+    EXPECT_EQ(sheet.GetCell(3, 1)->GetRightFrameStyle(), psDashDot);
     ASSERT_TRUE(Exists(2, 2));
-    EXPECT_EQ(grid.GetCell(2, 2)->GetBottomFrameWidth(), 2);
-    EXPECT_EQ(grid.GetUpdateCount(), 0);
+    EXPECT_EQ(sheet.GetCell(2, 2)->GetBottomFrameWidth(), 2);
+    EXPECT_EQ(sheet.GetUpdateCount(), 0);
 
     // A source just above the target: the values are the source's as they
     // were before the copy wrote the shared edge.
@@ -546,5 +503,5 @@ TEST_F(EdgeTest, CopyingACellWritesItsEdgesOnBothSides)
     EXPECT_TRUE(below.GetBottomFrame());
     EXPECT_FALSE(below.GetTopFrame());
     EXPECT_FALSE(above.GetBottomFrame()) << "the shared edge follows the copy's top side";
-    ExpectConsistent();
+    ExpectConsistent(sheet);
 }

@@ -1,48 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "model/SheetModel.h"
 #include "platform/ByteStream.h"
+#include "platform/Exception.h"
 #include "platform/Picture.h"
-#include "sheet/VorGrids.h"
-#include "support/DamageLog.h"
-
-#include <QBuffer>
-#include <QImage>
+#include "support/model/Consistency.h"
+#include "support/model/FakeRichEdit.h"
+#include "support/model/ModelDamageLog.h"
+#include "support/model/PictureBytes.h"
 
 #include <set>
 
 namespace {
-
-// RTF stand-in: "{rtf|<font>|<text>}" keeps what the tests look at.
-class FakeRichEdit : public ICellRichEdit
-{
-public:
-    void SetDefaultFont(const FontData &font) override { m_font = font.Name; }
-    void SetPlainText(const QString &text) override { m_text = text; }
-    QString PlainText() const override { return m_text; }
-    QByteArray SaveRtf() const override { return ("{rtf|" + m_font + "|" + m_text + "}").toUtf8(); }
-    void LoadRtf(const QByteArray &rtf) override
-    {
-        const QString body = QString::fromUtf8(rtf);
-        m_text = body.section('|', 2).chopped(1);
-    }
-
-private:
-    QString m_font;
-    QString m_text;
-};
-
-struct RichEditInstalled
-{
-    int Created = 0;
-    RichEditInstalled()
-    {
-        TCustomVorGrid::SetCellRichEditFactory([this] {
-            ++Created;
-            return std::make_unique<FakeRichEdit>();
-        });
-    }
-    ~RichEditInstalled() { TCustomVorGrid::SetCellRichEditFactory(nullptr); }
-};
 
 // Binding answers for one cell, and a record of what was written through.
 class FakeSeam : public TGridDataSeam
@@ -82,29 +51,19 @@ public:
     }
 };
 
-QByteArray BitmapBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
 class CellTest : public ::testing::Test
 {
 protected:
-    TVorGrid grid;
-    TVorColumn &Column(int c) { return *grid.GetColumn(c); }
-    TCellInfo &Cell(int r, int c) { return *grid.EnsureCell(r, c); }
-    int CellRepaints() const { return int(DamageOf(grid).Damage().Cells.size()); }
+    TSheetModel sheet;
+    TModelDamageLog damage{sheet};
+    TVorColumn &Column(int c) { return *sheet.GetColumn(c); }
+    TCellInfo &Cell(int r, int c) { return *sheet.EnsureCell(r, c); }
+    int CellRepaints() const { return int(damage.Damage().Cells.size()); }
     FakeSeam &InstallSeam()
     {
         auto seam = std::make_unique<FakeSeam>();
         FakeSeam &ref = *seam;
-        grid.SetDataSeam(std::move(seam));
+        sheet.SetDataSeam(std::move(seam));
         return ref;
     }
 };
@@ -190,7 +149,7 @@ TEST_F(CellTest, BoundFieldsChooseTheCellTypeOfANewRecord)
     for (const Case &c : cases) {
         seam.Kind = c.Kind;
         seam.Detail = c.Detail;
-        grid.Model().FreeCell(1, 0);
+        sheet.FreeCell(1, 0);
         TCellInfo &cell = Cell(1, 0);
         cell.EnsureCellStyle();
         EXPECT_EQ(cell.GetCellType(), c.Expected) << int(c.Kind) << " detail " << c.Detail;
@@ -214,23 +173,23 @@ TEST_F(CellTest, CheckedValuesMakeACheckBoxOnlyWithoutARecord)
 TEST_F(CellTest, SettersRepaintOnlyOutsideTheUpdateBracket)
 {
     TCellInfo &cell = Cell(1, 1);
-    DamageOf(grid).Clear();
+    damage.Clear();
     cell.SetBackColor(clRed);
     EXPECT_EQ(CellRepaints(), 1);
-    EXPECT_EQ(DamageOf(grid).Damage().Cells.first(), QPoint(1, 1));
+    EXPECT_EQ(damage.Damage().Cells.first(), QPoint(1, 1));
     cell.SetBackColor(clRed);
     EXPECT_EQ(CellRepaints(), 1) << "an equal value changes nothing";
     cell.SetTag("quiet");
     EXPECT_EQ(CellRepaints(), 1) << "Tag does not affect the display";
 
-    grid.BeginUpdate();
+    sheet.BeginUpdate();
     cell.SetBackColor(clBlue);
     cell.SetWordWrap(true);
     EXPECT_EQ(CellRepaints(), 1);
-    grid.EndUpdate();
+    sheet.EndUpdate();
     EXPECT_EQ(cell.GetBackColor(), clBlue);
     EXPECT_TRUE(cell.GetWordWrap());
-    EXPECT_EQ(DamageOf(grid).Damage().WholeGrid, 1);
+    EXPECT_EQ(damage.Damage().WholeGrid, 1);
 }
 
 TEST_F(CellTest, AlignmentWriteTouchesOnlyItsBits)
@@ -249,36 +208,36 @@ TEST_F(CellTest, SameTextDoesNothing)
 {
     TCellInfo &cell = Cell(0, 0);
     int changes = 0;
-    grid.OnChange = [&](TCustomVorGrid *, int, int) { ++changes; };
+    sheet.Events().OnChange = [&](TCustomVorGrid *, int, int) { ++changes; };
     cell.SetText("=A2+1");
     EXPECT_EQ(changes, 1);
-    DamageOf(grid).Clear();
-    const int passes = grid.GetFormulaPassCount();
+    damage.Clear();
+    const int passes = sheet.Formulas().PassCount();
     cell.SetText("=A2+1");
     EXPECT_EQ(changes, 1);
-    EXPECT_TRUE(DamageOf(grid).Damage().IsEmpty());
-    EXPECT_EQ(grid.GetFormulaPassCount(), passes);
-    EXPECT_EQ(grid.GetFormulaCells().GetCount(), 1);
+    EXPECT_TRUE(damage.Damage().IsEmpty());
+    EXPECT_EQ(sheet.Formulas().PassCount(), passes);
+    EXPECT_EQ(sheet.Formulas().Cells().GetCount(), 1);
 }
 
 TEST_F(CellTest, FormulaTextsJoinAndLeaveTheFormulaList)
 {
     TCellInfo &cell = Cell(0, 0);
     int updates = 0;
-    grid.OnUpdateData = [&](TCustomVorGrid *sender, int row, int col) {
-        EXPECT_EQ(sender, &grid);
+    sheet.Events().OnUpdateData = [&](TCustomVorGrid *sender, int row, int col) {
+        EXPECT_EQ(sender, sheet.Sender()) << "a sheet without a control names none";
         EXPECT_EQ(row, 0);
         EXPECT_EQ(col, 0);
         ++updates;
     };
     cell.SetText("=A1+1");
-    EXPECT_EQ(grid.GetFormulaCells().IndexOf(&cell), 0);
+    EXPECT_EQ(sheet.Formulas().Cells().IndexOf(&cell), 0);
     cell.SetText("=B1");
-    EXPECT_EQ(grid.GetFormulaCells().GetCount(), 1) << "no duplicates";
+    EXPECT_EQ(sheet.Formulas().Cells().GetCount(), 1) << "no duplicates";
     cell.SetText("12");
-    EXPECT_EQ(grid.GetFormulaCells().GetCount(), 0);
+    EXPECT_EQ(sheet.Formulas().Cells().GetCount(), 0);
     cell.SetText("==A1");
-    EXPECT_EQ(grid.GetFormulaCells().GetCount(), 0) << "two equals signs make plain text";
+    EXPECT_EQ(sheet.Formulas().Cells().GetCount(), 0) << "two equals signs make plain text";
     EXPECT_EQ(updates, 4);
 }
 
@@ -319,21 +278,21 @@ TEST_F(CellTest, LoadingStoresTextWithoutEventsOrWriteThrough)
     seam.Row = 0;
     seam.Col = 3;
     int changes = 0;
-    grid.OnChange = [&](TCustomVorGrid *, int, int) { ++changes; };
-    grid.SetSortIndicatorCol(3);
+    sheet.Events().OnChange = [&](TCustomVorGrid *, int, int) { ++changes; };
+    sheet.SetSortIndicatorCol(3);
 
     TCellInfo &cell = Cell(0, 3);
-    grid.SetLoading(true);
+    sheet.SetLoading(true);
     cell.SetText("loaded");
-    grid.SetLoading(false);
+    sheet.SetLoading(false);
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(seam.Written.isEmpty());
-    EXPECT_EQ(grid.GetSortIndicatorCol(), 3);
+    EXPECT_EQ(sheet.GetSortIndicatorCol(), 3);
 
     cell.SetText("typed");
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(seam.Written, QStringList{"typed"});
-    EXPECT_EQ(grid.GetSortIndicatorCol(), -1);
+    EXPECT_EQ(sheet.GetSortIndicatorCol(), -1);
 }
 
 TEST_F(CellTest, BoundCellsShowTheirField)
@@ -371,15 +330,15 @@ TEST_F(CellTest, FontStartsAsTheSheetFontAndRepaintsOnChange)
     EXPECT_FALSE(cell.HasFont());
     EXPECT_EQ(cell.GetFont().Name, "Tahoma");
     EXPECT_TRUE(cell.HasFont());
-    DamageOf(grid).Clear();
+    damage.Clear();
     FontData font = cell.GetFont();
     font.Size = 14;
     cell.SetFont(font);
     EXPECT_EQ(CellRepaints(), 1);
-    grid.SetLoading(true);
+    sheet.SetLoading(true);
     font.Style = fsBold;
     cell.SetFont(font);
-    grid.SetLoading(false);
+    sheet.SetLoading(false);
     EXPECT_EQ(CellRepaints(), 1) << "no repaint while loading";
     EXPECT_EQ(cell.GetFont().Style, fsBold);
 }
@@ -391,7 +350,7 @@ TEST_F(CellTest, ChangingAComboPickListResetsTheIndex)
     cell.SetCellType(ctRadioButton);
     EXPECT_EQ(cell.GetItems(), (QStringList{"x", "y"})) << "copied from the column";
     cell.GetStyleRecord()->ItemIndex = 1;
-    DamageOf(grid).Clear();
+    damage.Clear();
     cell.SetItems({"p"});
     EXPECT_EQ(cell.GetStyleRecord()->ItemIndex, 1) << "radio buttons keep their index";
     EXPECT_EQ(CellRepaints(), 1);
@@ -407,14 +366,14 @@ TEST_F(CellTest, PictureCopiesTheColumnsAndRepaintsOnChange)
     ASSERT_TRUE(Column(0).GetPicture().LoadFromBytes(BitmapBytes(4, 3)));
     TCellInfo &cell = Cell(0, 0);
     EXPECT_EQ(cell.GetGraphic().Size(), QSize(4, 3));
-    DamageOf(grid).Clear();
+    damage.Clear();
     ASSERT_TRUE(cell.GetGraphic().LoadFromBytes(BitmapBytes(2, 2)));
     EXPECT_EQ(CellRepaints(), 1);
     EXPECT_EQ(Column(0).GetPicture().Size(), QSize(4, 3)) << "the column's picture is not shared";
 
     Picture other;
     ASSERT_TRUE(other.LoadFromBytes(BitmapBytes(5, 5)));
-    DamageOf(grid).Clear();
+    damage.Clear();
     cell.SetGraphic(other);
     EXPECT_EQ(CellRepaints(), 1) << "one repaint for an assignment";
     EXPECT_EQ(cell.GetGraphic().Size(), QSize(5, 5));
@@ -470,7 +429,7 @@ TEST_F(CellTest, RichEditPoolKeepsThreeControls)
     RichEditInstalled richEdit;
     std::vector<ICellRichEdit *> seen;
     std::function<void(int)> nest = [&](int depth) {
-        grid.WithCellTextRichEdit([&](ICellRichEdit *control) {
+        sheet.WithCellTextRichEdit([&](ICellRichEdit *control) {
             seen.push_back(control);
             if (depth > 1)
                 nest(depth - 1);
@@ -488,32 +447,12 @@ TEST_F(CellTest, DestroyedCellsLeaveTheSheetsLists)
     TCellInfo *cell = &Cell(1, 1);
     cell->SetName("Gone");
     cell->SetText("=A1");
-    grid.AddMergedCell(cell);
-    grid.Model().FreeCell(1, 1);
-    EXPECT_EQ(grid.CellByName("gone"), nullptr);
-    EXPECT_EQ(grid.GetFormulaCells().GetCount(), 0);
-    EXPECT_EQ(grid.GetMergeList().GetCount(), 0);
-    EXPECT_TRUE(grid.CheckConsistency().isEmpty()) << grid.CheckConsistency().join("; ").toStdString();
-}
-
-TEST_F(CellTest, SelectedMeansInsideTheSelectionInclusive)
-{
-    EXPECT_FALSE(Cell(0, 0).IsSelected()) << "no selection";
-    // A selection whose top row is -1 is no selection, whatever the rest says.
-    grid.SetSelectionQuiet({-1, 0, 5, 5});
-    EXPECT_FALSE(Cell(0, 0).IsSelected());
-
-    grid.SetSelectionQuiet({1, 2, 3, 4});
-    const struct
-    {
-        int Row, Col;
-        bool Selected;
-    } cases[] = {
-        {1, 2, true},  {3, 4, true},  {2, 3, true},  {1, 4, true},  {3, 2, true},
-        {0, 2, false}, {4, 4, false}, {2, 1, false}, {2, 5, false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(Cell(c.Row, c.Col).IsSelected(), c.Selected) << c.Row << "," << c.Col;
+    sheet.Merges().Add(cell);
+    sheet.FreeCell(1, 1);
+    EXPECT_EQ(sheet.CellByName("gone"), nullptr);
+    EXPECT_EQ(sheet.Formulas().Cells().GetCount(), 0);
+    EXPECT_EQ(sheet.Merges().Masters().GetCount(), 0);
+    ExpectConsistent(sheet);
 }
 
 TEST_F(CellTest, RichTextStreamsAppendAndEmptyCellsLoadNothing)
@@ -548,12 +487,12 @@ TEST_F(CellTest, ValueAndNumericResultWithoutARecord)
 {
     TCellInfo &cell = Cell(0, 0);
     EXPECT_EQ(cell.GetCellValue(), Variant::FromInteger(0));
-    DamageOf(grid).Clear();
+    damage.Clear();
     cell.SetNumericResult(false);
     EXPECT_FALSE(cell.HasStyle()) << "an unchanged flag creates no record";
     cell.SetNumericResult(true);
     EXPECT_TRUE(cell.GetNumericResult());
-    EXPECT_TRUE(DamageOf(grid).Damage().IsEmpty()) << "the flag does not repaint";
+    EXPECT_TRUE(damage.Damage().IsEmpty()) << "the flag does not repaint";
     cell.SetText("7");
     EXPECT_FALSE(cell.GetNumericResult()) << "a typed text is no formula result";
 }
@@ -579,7 +518,7 @@ TEST_F(CellTest, CopyingACellKeepsTheTargetsPlace)
     EXPECT_EQ(target.GetFont().Size, 20);
     EXPECT_EQ(target.GetItems(), QStringList{"i"});
     EXPECT_EQ(target.GetName(), "Keep");
-    EXPECT_EQ(grid.GetUpdateCount(), 0);
+    EXPECT_EQ(sheet.GetUpdateCount(), 0);
 
     // A source without a record resets the target to its column's defaults.
     TCellInfo &plain = Cell(2, 1);
@@ -587,9 +526,9 @@ TEST_F(CellTest, CopyingACellKeepsTheTargetsPlace)
     target.AssignCell(&plain);
     EXPECT_EQ(target.GetBackColor(), clAqua);
     EXPECT_EQ(target.GetName(), "Keep");
-    EXPECT_EQ(target.GetFont(), grid.GetFont()) << "own font kept, equal to the sheet's";
+    EXPECT_EQ(target.GetFont(), sheet.GetFont()) << "own font kept, equal to the sheet's";
     EXPECT_TRUE(target.GetItems().isEmpty());
-    EXPECT_TRUE(grid.CheckConsistency().isEmpty());
+    ExpectConsistent(sheet);
 }
 
 TEST_F(CellTest, AFailingCopyStillLowersTheUpdateCount)
@@ -603,8 +542,8 @@ TEST_F(CellTest, AFailingCopyStillLowersTheUpdateCount)
     source.SetBackColor(clRed);
     TCellInfo &target = Cell(1, 1);
     EXPECT_THROW(target.AssignCell(&source), Exception);
-    EXPECT_EQ(grid.GetUpdateCount(), 0);
-    DamageOf(grid).Clear();
+    EXPECT_EQ(sheet.GetUpdateCount(), 0);
+    damage.Clear();
     target.SetBackColor(clGreen);
     EXPECT_EQ(CellRepaints(), 1) << "the sheet is not left locked";
 }

@@ -1,13 +1,27 @@
-#include "test_template.h"
+#include <gtest/gtest.h>
 
+#include "model/SheetModel.h"
+#include "platform/ByteStream.h"
 #include "platform/Prompts.h"
+#include "stream/ColumnRecord.h"
 #include "stream/StreamStrings.h"
+#include "support/model/Bytes.h"
+#include "support/model/Consistency.h"
+#include "support/model/PropertyTables.h"
+#include "support/model/SheetFixtures.h"
+
+#include <QtEndian>
 
 #include <random>
 
-using namespace templatetest;
-
 namespace {
+
+QByteArray ColumnRecordBytes(const TVorColumn &column)
+{
+    MemoryStream stream;
+    WriteColumnRecord(column, stream);
+    return stream.Data();
+}
 
 // Offsets inside the block of a column whose strings are all empty and whose
 // title font is "Arial".
@@ -23,11 +37,11 @@ class ColumnRecord : public ::testing::Test
 protected:
     ColumnRecord()
     {
-        for (TVorGrid *grid : {&source, &target}) {
-            for (int c = 0; c < grid->GetCols(); ++c) {
-                FontData font = grid->GetColumn(c)->GetTitle()->GetFont();
+        for (TSheetModel *sheet : {&source, &target}) {
+            for (int c = 0; c < sheet->GetCols(); ++c) {
+                FontData font = sheet->GetColumn(c)->GetTitle()->GetFont();
                 font.Name = QStringLiteral("Arial");
-                grid->GetColumn(c)->GetTitle()->SetFont(font);
+                sheet->GetColumn(c)->GetTitle()->SetFont(font);
             }
         }
     }
@@ -48,8 +62,8 @@ protected:
     }
 
     ScriptedPrompts prompts;
-    TVorGrid source;
-    TVorGrid target;
+    TSheetModel source;
+    TSheetModel target;
 };
 
 TEST_F(ColumnRecord, PlainColumnIs234Bytes)
@@ -192,7 +206,7 @@ TEST_F(ColumnRecord, ShortBlocksLeaveTheMissingGroupsAsTheyWere)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Length);
-        TVorGrid fresh;
+        TSheetModel fresh;
         TVorColumn &column = *fresh.GetColumn(0);
         column.SetPhyWidth(33);
         MemoryStream stream(Bytes().Block(full.left(c.Length)));
@@ -314,7 +328,7 @@ TEST_F(ColumnRecord, EveryCutAndRandomDamageReadsWithinTheBlock)
     SetEveryColumnAttribute(*source.GetColumn(0), 5);
     const QByteArray full = Block();
     for (int length = 0; length <= full.size(); ++length) {
-        TVorGrid fresh;
+        TSheetModel fresh;
         MemoryStream stream(Bytes().Block(full.left(length)));
         ASSERT_TRUE(ReadColumnRecord(*fresh.GetColumn(0), stream)) << length;
         ASSERT_EQ(stream.Remaining(), 0) << length;
@@ -324,14 +338,13 @@ TEST_F(ColumnRecord, EveryCutAndRandomDamageReadsWithinTheBlock)
         QByteArray damaged = full;
         for (int flips = 0; flips < 4; ++flips)
             damaged[int(random() % damaged.size())] = char(random());
-        TVorGrid fresh;
+        TSheetModel fresh;
         MemoryStream stream(Bytes().Block(damaged).I32(0x5A5A5A5A));
         ASSERT_TRUE(ReadColumnRecord(*fresh.GetColumn(0), stream));
         ASSERT_EQ(stream.Remaining(), 4);
         // Right edges are taken as stored; the loader recomputes them.
         fresh.RecalcPositions(TAxisKind::Cols, 0);
-        const QStringList problems = fresh.CheckConsistency();
-        EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+        ExpectConsistent(fresh);
     }
 }
 

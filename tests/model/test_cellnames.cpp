@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "model/SheetModel.h"
 #include "platform/Prompts.h"
-#include "sheet/VorGrids.h"
+#include "support/model/Consistency.h"
 
 namespace {
 
@@ -9,13 +10,8 @@ class CellNameTest : public ::testing::Test
 {
 protected:
     ScriptedPrompts prompts;
-    TVorGrid grid;
-    TCellInfo &Cell(int r, int c) { return *grid.EnsureCell(r, c); }
-    void ExpectConsistent()
-    {
-        const QStringList errors = grid.CheckConsistency();
-        EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
-    }
+    TSheetModel sheet;
+    TCellInfo &Cell(int r, int c) { return *sheet.EnsureCell(r, c); }
 };
 
 } // namespace
@@ -32,8 +28,8 @@ TEST_F(CellNameTest, DuplicateNameIsRefusedWithTheMessage)
     EXPECT_EQ(prompts.LastCall().Flags, MB_OK | MB_ICONINFORMATION);
     EXPECT_EQ(b.GetName(), "");
     EXPECT_FALSE(b.HasStyle()) << "a refused name changes nothing";
-    EXPECT_EQ(grid.CellByName("TOTAL"), &a);
-    ExpectConsistent();
+    EXPECT_EQ(sheet.CellByName("TOTAL"), &a);
+    ExpectConsistent(sheet);
 }
 
 TEST_F(CellNameTest, RenamingFreesTheOldKey)
@@ -44,12 +40,12 @@ TEST_F(CellNameTest, RenamingFreesTheOldKey)
     a.SetName("Sum");
     b.SetName("TOTAL");
     EXPECT_EQ(prompts.CallCount(), 0);
-    EXPECT_EQ(grid.CellByName("total"), &b);
-    EXPECT_EQ(grid.CellByName("sum"), &a);
+    EXPECT_EQ(sheet.CellByName("total"), &b);
+    EXPECT_EQ(sheet.CellByName("sum"), &a);
     a.SetName("Sum");
     a.SetName("");
-    EXPECT_EQ(grid.CellByName("sum"), nullptr);
-    ExpectConsistent();
+    EXPECT_EQ(sheet.CellByName("sum"), nullptr);
+    ExpectConsistent(sheet);
 }
 
 TEST_F(CellNameTest, ACaseOnlyRenameOfTheSameCellIsRefused)
@@ -70,19 +66,19 @@ TEST_F(CellNameTest, KeysAreUnicodeUpperCase)
     b.SetName(QString::fromUtf8("été"));
     c.SetName(QString::fromUtf8("ÉTÉ"));
     EXPECT_EQ(prompts.CallCount(), 1) << "accented letters compare without regard to case";
-    EXPECT_EQ(grid.CellByName(QString::fromUtf8("合计")), &a);
-    EXPECT_EQ(grid.CellByName(QString::fromUtf8("Été")), &b);
-    ExpectConsistent();
+    EXPECT_EQ(sheet.CellByName(QString::fromUtf8("合计")), &a);
+    EXPECT_EQ(sheet.CellByName(QString::fromUtf8("Été")), &b);
+    ExpectConsistent(sheet);
 }
 
 TEST_F(CellNameTest, DeletingTheRowFreesTheName)
 {
     Cell(2, 0).SetName("Gone");
-    grid.DeleteRow(2);
-    EXPECT_EQ(grid.CellByName("gone"), nullptr);
+    sheet.DeleteRow(2);
+    EXPECT_EQ(sheet.CellByName("gone"), nullptr);
     Cell(0, 0).SetName("Gone");
     EXPECT_EQ(prompts.CallCount(), 0);
-    ExpectConsistent();
+    ExpectConsistent(sheet);
 }
 
 TEST_F(CellNameTest, ALoadingCellTakesTheNameOver)
@@ -96,8 +92,8 @@ TEST_F(CellNameTest, ALoadingCellTakesTheNameOver)
     EXPECT_EQ(prompts.CallCount(), 0);
     EXPECT_EQ(first.GetName(), "");
     EXPECT_EQ(later.GetName(), "PATIENT");
-    EXPECT_EQ(grid.CellByName("patient"), &later);
-    ExpectConsistent();
+    EXPECT_EQ(sheet.CellByName("patient"), &later);
+    ExpectConsistent(sheet);
 
     // The old holder's entry is gone: it can take a new name, and giving the
     // later cell a new name frees the taken-over one.
@@ -105,5 +101,5 @@ TEST_F(CellNameTest, ALoadingCellTakesTheNameOver)
     later.SetName("Renamed");
     Cell(5, 5).SetName("Patient");
     EXPECT_EQ(prompts.CallCount(), 0);
-    ExpectConsistent();
+    ExpectConsistent(sheet);
 }

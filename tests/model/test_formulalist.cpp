@@ -3,31 +3,27 @@
 
 #include <gtest/gtest.h>
 
-#include "sheet/VorGrids.h"
+#include "model/SheetModel.h"
+#include "support/model/Consistency.h"
+#include "support/model/Options.h"
 
 namespace {
-
-class FormulaGrid : public TVorGrid
-{
-public:
-    void SetAutoCalc(bool on) { SetOptions(WithOption(GetOptions(), vgoAutoCalFormula, on)); }
-    void SetFooterRowsDirect(int rows) { Model().SetTitleAndFooterRowsQuiet(GetTitleRows(), rows); }
-};
 
 class FormulaListTest : public ::testing::Test
 {
 protected:
-    FormulaGrid grid; // 6 x 6, vgoAutoCalFormula on
+    TSheetModel sheet; // 6 x 6, vgoAutoCalFormula on
 
-    TCellInfo &Cell(int row, int col) { return *grid.EnsureCell(row, col); }
+    TCellInfo &Cell(int row, int col) { return *sheet.EnsureCell(row, col); }
     void Set(int row, int col, const QString &text) { Cell(row, col).SetText(text); }
     QString Text(int row, int col) { return Cell(row, col).GetText(); }
     double Value(int row, int col) { return Cell(row, col).GetCellValue().AsDouble(); }
-    bool Listed(int row, int col) { return grid.GetFormulaCells().IndexOf(grid.GetCell(row, col)) >= 0; }
-    void ExpectConsistent()
+    bool Listed(int row, int col) { return sheet.Formulas().Cells().IndexOf(sheet.GetCell(row, col)) >= 0; }
+    // The sheet's invariants, and no evaluation left under way.
+    void ExpectSettled()
     {
-        EXPECT_EQ(grid.CheckConsistency(), QStringList());
-        EXPECT_EQ(grid.GetFormulaStack().GetCount(), 0);
+        ExpectConsistent(sheet);
+        EXPECT_EQ(sheet.Formulas().Stack().GetCount(), 0);
     }
 };
 
@@ -36,45 +32,45 @@ protected:
 TEST_F(FormulaListTest, EditsKeepTheList)
 {
     TCellInfo &cell = Cell(0, 1);
-    grid.AddFormulaCell(&cell);
-    grid.AddFormulaCell(&cell);
-    EXPECT_EQ(grid.GetFormulaCells().GetCount(), 1);
-    grid.RemoveFormulaCell(&cell);
-    EXPECT_EQ(grid.GetFormulaCells().GetCount(), 0);
+    sheet.Formulas().Add(&cell);
+    sheet.Formulas().Add(&cell);
+    EXPECT_EQ(sheet.Formulas().Cells().GetCount(), 1);
+    sheet.Formulas().Remove(&cell);
+    EXPECT_EQ(sheet.Formulas().Cells().GetCount(), 0);
 
     Set(0, 0, "4");
     Set(0, 1, "=A1*2");
     Set(0, 2, "=B1+1");
-    EXPECT_EQ(grid.GetFormulaCells().GetCount(), 2);
+    EXPECT_EQ(sheet.Formulas().Cells().GetCount(), 2);
     EXPECT_EQ(Value(0, 2), 9);
     Set(0, 0, "5"); // every edit recalculates
     EXPECT_EQ(Value(0, 1), 10);
     EXPECT_EQ(Value(0, 2), 11);
     Set(0, 1, "==A1"); // no formula any more
     EXPECT_FALSE(Listed(0, 1));
-    grid.DeleteRow(0); // the deleted formula cell leaves the list with its cell
-    EXPECT_EQ(grid.GetFormulaCells().GetCount(), 0);
-    ExpectConsistent();
+    sheet.DeleteRow(0); // the deleted formula cell leaves the list with its cell
+    EXPECT_EQ(sheet.Formulas().Cells().GetCount(), 0);
+    ExpectSettled();
 }
 
 TEST_F(FormulaListTest, RecalculationWaitsForTheUpdateBracketAndTheOption)
 {
     Set(0, 0, "1");
     Set(1, 0, "=A1+1");
-    grid.BeginUpdate();
+    sheet.BeginUpdate();
     Set(0, 0, "5");
     EXPECT_EQ(Value(1, 0), 2);
-    grid.BeginUpdate();
-    grid.UnlockUpdate();
+    sheet.BeginUpdate();
+    sheet.UnlockUpdate();
     EXPECT_EQ(Value(1, 0), 2); // still inside the outer bracket
-    grid.EndUpdate();
+    sheet.EndUpdate();
     EXPECT_EQ(Value(1, 0), 6);
 
-    grid.SetAutoCalc(false);
+    SetOption(sheet, vgoAutoCalFormula, false);
     Set(0, 0, "7");
-    grid.RecalcFormulas(false);
+    sheet.RecalcFormulas(false);
     EXPECT_EQ(Value(1, 0), 6);
-    grid.RecalcFormulas(true);
+    sheet.RecalcFormulas(true);
     EXPECT_EQ(Value(1, 0), 8);
 }
 
@@ -92,21 +88,21 @@ TEST_F(FormulaListTest, StaleEntriesAreDroppedFailingOnesKept)
     Set(1, 0, "=A1+1");
     EXPECT_EQ(Value(1, 0), 11);
 
-    grid.SetAutoCalc(false); // stale entries wait for the next walk
+    SetOption(sheet, vgoAutoCalFormula, false); // stale entries wait for the next walk
     TCellInfo &rich = Cell(2, 0);
     rich.SetText("=A1");
     rich.SetCellType(ctRichEdit);
     Cell(3, 0).SetText("=A1");
     Cell(3, 0).SetFormulaTextQuiet("plain");
-    grid.ShiftFormulaReferences(0, 1, TReferenceShift::RowsInserted, false, false);
+    sheet.Formulas().ShiftReferences(TReferenceShift::RowsInserted, 0, 1, false, false);
     EXPECT_EQ(rich.GetText(), "=A1"); // rich-text formulas are never rewritten
     EXPECT_TRUE(Listed(2, 0));
     EXPECT_TRUE(Listed(3, 0));
-    grid.RecalcFormulas(true);
+    sheet.RecalcFormulas(true);
     EXPECT_FALSE(Listed(2, 0));
     EXPECT_FALSE(Listed(3, 0));
     EXPECT_TRUE(Listed(0, 1));
-    ExpectConsistent();
+    ExpectSettled();
 }
 
 TEST_F(FormulaListTest, ShiftRewritesReferences)
@@ -148,21 +144,21 @@ TEST_F(FormulaListTest, ShiftRewritesReferences)
         {u"=SUM(A1:C2)", 1, 1, ColsDel, u"=SUM(A1:B2)"},
         {u"=SUM(B1:B9)", 1, 1, ColsDel, u"=SUM(#REF!)"},
     };
-    grid.SetAutoCalc(false);
+    SetOption(sheet, vgoAutoCalFormula, false);
     TCellInfo &cell = Cell(5, 5);
     for (const Case &c : cases) {
         const QString formula = QString::fromUtf16(c.Formula);
         cell.SetText(formula);
-        grid.ShiftFormulaReferences(c.Start, c.Count, c.Kind, false, false);
+        sheet.Formulas().ShiftReferences(c.Kind, c.Start, c.Count, false, false);
         EXPECT_EQ(cell.GetText(), QString::fromUtf16(c.Shifted)) << formula.toStdString();
     }
 }
 
 TEST_F(FormulaListTest, ClampPullsReferencesBackIntoTheDataRows)
 {
-    grid.SetFooterRowsDirect(1); // row 5 is the footer: the data rows end at row 4
+    sheet.SetTitleAndFooterRowsQuiet(sheet.GetTitleRows(), 1); // row 5 is the footer: the data rows end at row 4
     Set(0, 3, "=A6+A5+A3");
-    grid.ShiftFormulaReferences(0, 1, TReferenceShift::RowsInserted, true, false);
+    sheet.Formulas().ShiftReferences(TReferenceShift::RowsInserted, 0, 1, true, false);
     EXPECT_EQ(Text(0, 3), "=A5+A5+A3");
 }
 
@@ -176,26 +172,26 @@ TEST_F(FormulaListTest, StructuralChangesShiftAndRecalculate)
     EXPECT_EQ(Value(5, 0), 10);
     EXPECT_EQ(Value(0, 2), 11);
 
-    grid.DeleteRow(1);
+    sheet.DeleteRow(1);
     EXPECT_EQ(Text(4, 0), "=SUM(A1:A3)");
     EXPECT_EQ(Value(4, 0), 8);
-    ExpectConsistent();
+    ExpectSettled();
 
-    grid.InsertRows(1, 2, false);
+    sheet.InsertRows(1, 2, false);
     EXPECT_EQ(Text(6, 0), "=SUM(A1:A5)");
     EXPECT_EQ(Value(6, 0), 8);
-    ExpectConsistent();
+    ExpectSettled();
 
     // The insert re-lays its merges under a bracket that recalculates while
     // the formula still names B1; the shift recalculates once more.
-    grid.InsertCols(1, 1);
+    sheet.InsertCols(1, 1);
     EXPECT_EQ(Text(0, 3), "=C1+1");
     EXPECT_EQ(Value(0, 3), 11);
-    ExpectConsistent();
+    ExpectSettled();
 
-    grid.DeleteCol(2); // the referenced cell goes: the formula fails visibly
+    sheet.DeleteCol(2); // the referenced cell goes: the formula fails visibly
     EXPECT_EQ(Text(0, 2), "=#REF!+1");
     EXPECT_EQ(Value(0, 2), 0);
     EXPECT_TRUE(Listed(0, 2));
-    ExpectConsistent();
+    ExpectSettled();
 }

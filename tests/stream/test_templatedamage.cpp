@@ -1,16 +1,23 @@
-#include "test_template.h"
+#include <gtest/gtest.h>
 
+#include "model/SheetModel.h"
+#include "platform/Picture.h"
 #include "platform/Prompts.h"
 #include "stream/StreamStrings.h"
+#include "stream/Template.h"
 #include "stream/TemplateCodec.h"
+#include "support/model/Bytes.h"
+#include "support/model/Consistency.h"
+#include "support/model/OldTemplateWriter.h"
+#include "support/model/PictureBytes.h"
+#include "support/model/SheetFixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QtEndian>
 
 #include <random>
-
-using namespace templatetest;
 
 namespace {
 
@@ -26,15 +33,15 @@ QByteArray Plain(const QByteArray &body)
 // background.
 QByteArray SmallTemplateBody()
 {
-    TVorGrid sheet;
+    TSheetModel sheet;
     sheet.SetRows(4);
     sheet.SetCols(3);
     SetEveryCellAttribute(*sheet.EnsureCell(0, 0));
     SetCornerTexts(*sheet.EnsureCell(3, 2));
     SetEveryColumnAttribute(*sheet.GetColumn(2), 1);
     sheet.GetRowInfo(2)->Kind = 1;
-    sheet.GetBackGround().LoadFromBytes(ImageBytes(2, 2));
-    return UnwrapTemplateBody(sheet.SaveToBytes());
+    sheet.GetBackGround().LoadFromBytes(BitmapBytes(2, 2));
+    return UnwrapTemplateBody(TTemplateWriter(sheet).SaveToBytes());
 }
 
 int HeaderEnd(const QByteArray &body)
@@ -98,16 +105,15 @@ class TemplateDamage : public ::testing::Test
 protected:
     // Loads data into a fresh sheet; checks that every exit leaves the sheet
     // whole and the reader's state restored.
-    bool Load(const QByteArray &data, TVorGrid &sheet)
+    bool Load(const QByteArray &data, TSheetModel &sheet)
     {
-        const bool whole = sheet.LoadFromBytes(data);
+        const bool whole = TTemplateReader(sheet).LoadFromBytes(data);
         EXPECT_EQ(sheet.GetUpdateCount(), 0);
         EXPECT_FALSE(sheet.GetLoading());
-        const QStringList problems = sheet.CheckConsistency();
-        EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+        ExpectConsistent(sheet);
         // Whatever was read saves and reads again.
-        TVorGrid again;
-        EXPECT_TRUE(again.LoadFromBytes(sheet.SaveToBytes()));
+        TSheetModel again;
+        EXPECT_TRUE(TTemplateReader(again).LoadFromBytes(TTemplateWriter(sheet).SaveToBytes()));
         return whole;
     }
 
@@ -132,10 +138,10 @@ TEST_F(TemplateDamage, CommittedDamagedFilesLoadAsTheirNamesSay)
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         prompts.Reset();
-        TVorGrid sheet;
+        TSheetModel sheet;
         sheet.EnsureCell(1, 1)->SetName(QStringLiteral("Before"));
         const QString path = dir.filePath(name);
-        const bool whole = sheet.LoadFromFile(path);
+        const bool whole = TTemplateReader(sheet).LoadFromFile(path);
         EXPECT_EQ(sheet.GetUpdateCount(), 0);
         if (name.startsWith(QLatin1String("refused-"))) {
             EXPECT_FALSE(whole);
@@ -149,8 +155,7 @@ TEST_F(TemplateDamage, CommittedDamagedFilesLoadAsTheirNamesSay)
             EXPECT_EQ(sheet.GetRows(), 4);
             EXPECT_EQ(sheet.CellByName(QStringLiteral("Before")), nullptr);
         }
-        const QStringList problems = sheet.CheckConsistency();
-        EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+        ExpectConsistent(sheet);
     }
 }
 
@@ -160,11 +165,11 @@ TEST_F(TemplateDamage, EveryCutOfABodyReadsWhatItHolds)
     const int header = HeaderEnd(body);
     for (int length = 0; length < body.size(); length += length < header + 64 ? 3 : 41) {
         SCOPED_TRACE(length);
-        TVorGrid sheet;
+        TSheetModel sheet;
         const bool whole = Load(body.left(length) + "Decrypt", sheet);
         EXPECT_FALSE(whole && length < header);
     }
-    TVorGrid sheet;
+    TSheetModel sheet;
     EXPECT_TRUE(Load(body + "Decrypt", sheet));
     EXPECT_EQ(sheet.GetCell(0, 0)->GetName(), QStringLiteral("金额"));
 }
@@ -178,7 +183,7 @@ TEST_F(TemplateDamage, RandomDamageNeverBreaksTheSheet)
         const int flips = 1 + int(random() % 6);
         for (int i = 0; i < flips; ++i)
             damaged[int(random() % damaged.size())] = char(random());
-        TVorGrid sheet;
+        TSheetModel sheet;
         Load(damaged + "Decrypt", sheet);
     }
     // Bytes that are no template at all.
@@ -186,7 +191,7 @@ TEST_F(TemplateDamage, RandomDamageNeverBreaksTheSheet)
         QByteArray noise(int(random() % 300), '\0');
         for (char &c : noise)
             c = char(random());
-        TVorGrid sheet;
+        TSheetModel sheet;
         Load(noise, sheet);
         Load(Bytes().I32(12).Raw("VGRD").Raw(noise).Raw("Decrypt"), sheet);
     }
@@ -202,7 +207,7 @@ TEST_F(TemplateDamage, HeaderCountsBeyondTheBlockStopTheHeader)
     // The background's size claims more than the block holds.
     const QByteArray damaged =
         Bytes().I32(12).Raw("VGRD").Block(header + Bytes().I32(0x7FFFFF00).Raw("BM").Data()).Raw("Decrypt");
-    TVorGrid sheet;
+    TSheetModel sheet;
     EXPECT_FALSE(Load(damaged, sheet));
     EXPECT_EQ(sheet.GetRows(), 3);
     EXPECT_EQ(sheet.GetRTFLineSpace(), 1.5);
@@ -226,13 +231,13 @@ TEST_F(TemplateDamage, DamageInTheHeaderStopsBeforeTheCells)
     ASSERT_EQ(qFromLittleEndian<qint32>(body.constData() + optionCount), 4);
     qToLittleEndian<qint32>(0x7FFFFF00, optionDamage.data() + optionCount);
     for (const QByteArray &damaged : {columnDamage, optionDamage}) {
-        TVorGrid sheet;
+        TSheetModel sheet;
         EXPECT_FALSE(Load(damaged + "Decrypt", sheet));
         EXPECT_EQ(sheet.GetRows(), 4);
         EXPECT_EQ(sheet.GetCell(0, 0), nullptr);
         EXPECT_EQ(sheet.CellByName(QStringLiteral("金额")), nullptr);
     }
-    TVorGrid sheet;
+    TSheetModel sheet;
     EXPECT_TRUE(Load(body + "Decrypt", sheet));
     EXPECT_EQ(sheet.CellByName(QStringLiteral("金额")), sheet.GetCell(0, 0));
 }
@@ -251,8 +256,8 @@ TEST_F(TemplateDamage, HugeSizesNeverOverflowTheSheetsExtent)
     writer.UnitType = utMillimeter;
     for (double &margin : writer.UnitMargins)
         margin = 1e300;
-    TVorGrid sheet;
-    ASSERT_TRUE(sheet.LoadFromBytes(Plain(writer.Body())));
+    TSheetModel sheet;
+    ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
     const qint64 bottom = sheet.GetRowRecord(sheet.GetRows() - 1).BottomEdge;
     EXPECT_GT(bottom, 0);
     EXPECT_LE(bottom, qint64(1) << 29);
@@ -260,7 +265,7 @@ TEST_F(TemplateDamage, HugeSizesNeverOverflowTheSheetsExtent)
     EXPECT_GT(sheet.GetPageWidth(), 0);
     EXPECT_LE(sheet.GetColumn(0)->GetWidth(), 32767);
     EXPECT_LE(sheet.GetLeftMargin(), 32767);
-    EXPECT_TRUE(sheet.CheckConsistency().isEmpty());
+    ExpectConsistent(sheet);
 }
 
 } // namespace
