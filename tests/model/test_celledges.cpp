@@ -115,7 +115,7 @@ TEST_F(EdgeTest, EdgeSettersWriteBothSidesAndCreateNeighboursOnlyWhenNeeded)
         if (neighbour) {
             EXPECT_EQ(test.Opposite(*neighbour), test.Stored);
         }
-        EXPECT_TRUE(fresh.CheckConsistency().isEmpty());
+        ExpectConsistent(fresh);
     }
 }
 

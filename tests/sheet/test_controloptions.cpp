@@ -7,6 +7,7 @@
 #include "platform/Color.h"
 #include "sheet/VorGrids.h"
 #include "support/DamageLog.h"
+#include "support/GridConsistency.h"
 
 TEST(UpdateBracket, InnerEndsNeitherRepaintNorLayOut)
 {
@@ -42,7 +43,7 @@ TEST(UpdateBracket, InnerEndsNeitherRepaintNorLayOut)
     EXPECT_TRUE(DamageOf(grid).Damage().Rects.isEmpty());
     EXPECT_EQ(grid.GetFormulaPassCount(), passes + 1);
     EXPECT_EQ(heightEvents, 0) << "heights applied inside the bracket raise no event";
-    EXPECT_TRUE(grid.CheckConsistency().isEmpty());
+    ExpectConsistent(grid);
 }
 
 TEST(GridOptions, ExcelTitlesSizeTheTitleBars)

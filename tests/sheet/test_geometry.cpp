@@ -6,7 +6,7 @@
 #include "platform/CanvasTypes.h"
 #include "sheet/VorGrids.h"
 #include "support/DamageLog.h"
-#include "support/SheetEdits.h"
+#include "support/model/RowEdits.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "support/model/Consistency.h"
 #include "support/model/PictureBytes.h"
 #include "support/model/PropertyTables.h"
+#include "support/model/RecordFields.h"
 #include "support/model/SheetFixtures.h"
 
 #include <QtEndian>
@@ -101,50 +102,51 @@ TEST_F(CellRecord, FieldsSitAtTheirOffsets)
     c.SetTabNextCol(4);
     const QByteArray r = CellRecordBytes(c);
     ASSERT_EQ(r.size(), PlainRecordSize);
-    const auto i32 = [&](int at) { return qFromLittleEndian<qint32>(r.constData() + at); };
-    const auto u8 = [&](int at) { return int(quint8(r.at(at))); };
+    EXPECT_EQ(r.left(4), QByteArray("Cell"));
     const int b1 = 53;  // style block 1
     const int b2 = 157; // style block 2, after the column width and row height
     const int tail = 201;
-    EXPECT_EQ(r.left(4), QByteArray("Cell"));
-    EXPECT_EQ(u8(b1 + 1), taCenter);
-    EXPECT_EQ(u8(b1 + 2), vtaBottom);
-    EXPECT_EQ(i32(b1 + 3), 0x112233);
-    EXPECT_EQ(i32(b1 + 7), 1);  // Rows
-    EXPECT_EQ(i32(b1 + 11), 1); // Cols
-    EXPECT_EQ(u8(b1 + 18), ctCombo);
-    EXPECT_EQ(i32(b1 + 20), 0x445566);
-    EXPECT_EQ(i32(b1 + 30), 3);
-    EXPECT_EQ(u8(b1 + 35), '#');
-    EXPECT_EQ(i32(b1 + 36), 12);
-    // Widths and styles run left, top, right, bottom; colours left, right,
-    // top, bottom.
-    EXPECT_EQ(i32(b1 + 49), 2);
-    EXPECT_EQ(i32(b1 + 53), 3);
-    EXPECT_EQ(i32(b1 + 65), 0x010203);
-    EXPECT_EQ(i32(b1 + 69), 0x040506);
-    EXPECT_EQ(i32(b1 + 73), 0x070809);
-    EXPECT_EQ(i32(b1 + 77), 0x0A0B0C);
-    EXPECT_EQ(u8(b1 + 82), psDot);
-    EXPECT_EQ(u8(b1 + 83), psDashDot);
-    EXPECT_EQ(i32(b1 + 86), 2);
-    EXPECT_EQ(i32(b1 + 91), 0x00FFFF);
-    EXPECT_EQ(i32(b1 + 96), source.ColWidth(1));
-    EXPECT_EQ(i32(b1 + 100), source.RowHeight(1));
-    // Graphic margins before text margins.
-    EXPECT_EQ(i32(b2), 20);
-    EXPECT_EQ(i32(b2 + 5), 5);
-    EXPECT_EQ(i32(b2 + 21), 9);
-    EXPECT_EQ(i32(b2 + 37), 7);
-    EXPECT_EQ(qFromLittleEndian<qint16>(r.constData() + b2 + 42), -5);
-    EXPECT_EQ(i32(tail + 4), -1); // ItemIndex, after the empty Hint
-    EXPECT_EQ(i32(RichTextAt), 0);
-    EXPECT_EQ(u8(RichTextAt + 14), bsCross); // after Value (10 bytes)
-    EXPECT_EQ(i32(RichTextAt + 29), 45);     // FontAngle, after three empty strings and TrimZero
-    EXPECT_EQ(i32(RichTextAt + 36), 6);
-    EXPECT_EQ(qFromLittleEndian<double>(r.constData() + RichTextAt + 40), source.ColWidthUnits(1));
-    EXPECT_EQ(i32(PlainRecordSize - 8), 3);
-    EXPECT_EQ(i32(PlainRecordSize - 4), 4);
+    using W = TFieldWidth;
+    ExpectFieldsAt(r, {
+                          {"HorAlignment", b1 + 1, W::U8, taCenter},
+                          {"VerAlignment", b1 + 2, W::U8, vtaBottom},
+                          {"BackColor", b1 + 3, W::I32, 0x112233},
+                          {"Rows", b1 + 7, W::I32, 1},
+                          {"Cols", b1 + 11, W::I32, 1},
+                          {"CellType", b1 + 18, W::U8, ctCombo},
+                          {"BiasColor", b1 + 20, W::I32, 0x445566},
+                          {"Digits", b1 + 30, W::I32, 3},
+                          {"PasswordChar", b1 + 35, W::U8, '#'},
+                          {"MaxLength", b1 + 36, W::I32, 12},
+                          // Widths and styles run left, top, right, bottom;
+                          // colours left, right, top, bottom.
+                          {"LeftFrameWidth", b1 + 49, W::I32, 2},
+                          {"TopFrameWidth", b1 + 53, W::I32, 3},
+                          {"LeftFrameColor", b1 + 65, W::I32, 0x010203},
+                          {"RightFrameColor", b1 + 69, W::I32, 0x040506},
+                          {"TopFrameColor", b1 + 73, W::I32, 0x070809},
+                          {"BottomFrameColor", b1 + 77, W::I32, 0x0A0B0C},
+                          {"TopFrameStyle", b1 + 82, W::U8, psDot},
+                          {"RightFrameStyle", b1 + 83, W::U8, psDashDot},
+                          {"BiasWidth", b1 + 86, W::I32, 2},
+                          {"TransparentColor", b1 + 91, W::I32, 0x00FFFF},
+                          {"column width", b1 + 96, W::I32, double(source.ColWidth(1))},
+                          {"row height", b1 + 100, W::I32, double(source.RowHeight(1))},
+                          // Graphic margins before text margins.
+                          {"ComboItemHeight", b2, W::I32, 20},
+                          {"GraphicLMargin", b2 + 5, W::I32, 5},
+                          {"TextLMargin", b2 + 21, W::I32, 9},
+                          {"ImageIndex", b2 + 37, W::I32, 7},
+                          {"Cursor", b2 + 42, W::I16, -5},
+                          {"ItemIndex, after the empty Hint", tail + 4, W::I32, -1},
+                          {"RichText size", RichTextAt, W::I32, 0},
+                          {"BrushStyle, after Value (10 bytes)", RichTextAt + 14, W::U8, bsCross},
+                          {"FontAngle, after three empty strings and TrimZero", RichTextAt + 29, W::I32, 45},
+                          {"VerticalTextSpace", RichTextAt + 36, W::I32, 6},
+                          {"unit width of the column", RichTextAt + 40, W::F64, source.ColWidthUnits(1)},
+                          {"TabNextRow", PlainRecordSize - 8, W::I32, 3},
+                          {"TabNextCol", PlainRecordSize - 4, W::I32, 4},
+                      });
 }
 
 TEST_F(CellRecord, RoundTripKeepsEveryValueAndEveryByte)

@@ -8,6 +8,7 @@
 #include "support/model/Bytes.h"
 #include "support/model/Consistency.h"
 #include "support/model/PropertyTables.h"
+#include "support/model/RecordFields.h"
 #include "support/model/SheetFixtures.h"
 
 #include <QtEndian>
@@ -104,36 +105,38 @@ TEST_F(ColumnRecord, FieldsSitAtTheirOffsets)
     c.SetVerticalTextSpace(6);
     const QByteArray b = Block();
     ASSERT_EQ(b.size(), FullBlock);
-    const auto i32 = [&](int at) { return qFromLittleEndian<qint32>(b.constData() + at); };
-    const auto u8 = [&](int at) { return int(quint8(b.at(at))); };
-    EXPECT_EQ(u8(4), taCenter);
-    EXPECT_EQ(i32(9), 0x102030);
-    EXPECT_EQ(i32(13), 5); // the title font's name length: "Arial"
-    EXPECT_EQ(u8(37), vtaBottom);
-    EXPECT_EQ(i32(38), 0x112233);
-    EXPECT_EQ(u8(49), ctCombo);
-    EXPECT_EQ(i32(58), 0x445566);
-    EXPECT_EQ(i32(63), 3);
-    EXPECT_EQ(i32(69), 12);
-    EXPECT_EQ(i32(79), 2);
-    EXPECT_EQ(i32(84), 0x00FFFF);
-    EXPECT_EQ(i32(89), 20);
-    EXPECT_EQ(u8(93), taRightJustify);
-    // Text margins before graphic margins, unlike the cell record.
-    EXPECT_EQ(i32(95), 9);
-    EXPECT_EQ(i32(111), 5);
-    EXPECT_EQ(i32(127), 7);
-    EXPECT_EQ(qFromLittleEndian<qint16>(b.constData() + 131), -5);
-    EXPECT_EQ(qFromLittleEndian<qint16>(b.constData() + 133), 0);
-    EXPECT_EQ(u8(149), bsCross); // after the empty Hint and the 10-byte Increment
-    EXPECT_EQ(i32(150), c.GetWidth());
-    EXPECT_EQ(i32(EndOfStoredWidth), 2);
-    EXPECT_EQ(i32(176), 4);
-    EXPECT_EQ(i32(186), 9);
-    EXPECT_EQ(u8(EndOfFormulaType - 1), ftAvg);
-    EXPECT_EQ(i32(215), 45);
-    EXPECT_EQ(i32(222), 6);
-    EXPECT_EQ(qFromLittleEndian<double>(b.constData() + 226), c.GetPhyWidth());
+    using W = TFieldWidth;
+    ExpectFieldsAt(b, {
+                          {"Title.Alignment", 4, W::U8, taCenter},
+                          {"Title.Color", 9, W::I32, 0x102030},
+                          {"the title font's name length: \"Arial\"", 13, W::I32, 5},
+                          {"VerAlignment", 37, W::U8, vtaBottom},
+                          {"BackColor", 38, W::I32, 0x112233},
+                          {"CellType", 49, W::U8, ctCombo},
+                          {"BiasColor", 58, W::I32, 0x445566},
+                          {"Digits", 63, W::I32, 3},
+                          {"MaxLength", 69, W::I32, 12},
+                          {"BiasWidth", 79, W::I32, 2},
+                          {"TransparentColor", 84, W::I32, 0x00FFFF},
+                          {"ComboItemHeight", 89, W::I32, 20},
+                          {"GraphicHorAlign", 93, W::U8, taRightJustify},
+                          // Text margins before graphic margins, unlike the
+                          // cell record.
+                          {"TextLMargin", 95, W::I32, 9},
+                          {"GraphicLMargin", 111, W::I32, 5},
+                          {"ImageIndex", 127, W::I32, 7},
+                          {"Cursor", 131, W::I16, -5},
+                          {"the int16 after Cursor", 133, W::I16, 0},
+                          {"BrushStyle, after the empty Hint and the 10-byte Increment", 149, W::U8, bsCross},
+                          {"Width", 150, W::I32, double(c.GetWidth())},
+                          {"FilterKind", EndOfStoredWidth, W::I32, 2},
+                          {"CustomFilter.Operator2", 176, W::I32, 4},
+                          {"FilterTopCount", 186, W::I32, 9},
+                          {"FormulaType", EndOfFormulaType - 1, W::U8, ftAvg},
+                          {"FontAngle", 215, W::I32, 45},
+                          {"VerticalTextSpace", 222, W::I32, 6},
+                          {"PhyWidth", 226, W::F64, c.GetPhyWidth()},
+                      });
 }
 
 TEST_F(ColumnRecord, RoundTripKeepsEveryAttributeAndEveryByte)

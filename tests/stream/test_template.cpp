@@ -35,6 +35,16 @@ QByteArray BodyOf(const QByteArray &saved)
     return UnwrapTemplateBody(saved);
 }
 
+QByteArray Save(TSheetModel &sheet, bool compress = true, bool withBodyRows = true)
+{
+    return TTemplateWriter(sheet).SaveToBytes(compress, withBodyRows);
+}
+
+bool Load(TSheetModel &sheet, const QByteArray &data)
+{
+    return TTemplateReader(sheet).LoadFromBytes(data);
+}
+
 class Template : public ::testing::Test
 {
 protected:
@@ -51,14 +61,14 @@ protected:
 TEST_F(Template, EmptySheetIsVersionTagHeaderAndTrailer)
 {
     TSheetModel sheet;
-    const QByteArray saved = TTemplateWriter(sheet).SaveToBytes();
+    const QByteArray saved = Save(sheet);
     EXPECT_TRUE(saved.endsWith("Encrypt"));
     const QByteArray body = BodyOf(saved);
     EXPECT_EQ(qFromLittleEndian<qint32>(saved.constData()), body.size());
     EXPECT_EQ(qFromLittleEndian<qint32>(body.constData()), 12);
     EXPECT_EQ(body.mid(4, 4), QByteArray("VGRD"));
     EXPECT_EQ(body.size(), 12 + qFromLittleEndian<qint32>(body.constData() + 8));
-    EXPECT_EQ(TTemplateWriter(sheet).SaveToBytes(false), body + "Decrypt");
+    EXPECT_EQ(Save(sheet, false), body + "Decrypt");
 }
 
 TEST_F(Template, SheetSettingsRoundTripByteForByte)
@@ -68,12 +78,12 @@ TEST_F(Template, SheetSettingsRoundTripByteForByte)
     SetEveryColumnAttribute(*source.GetColumn(0), 1);
     SetEveryColumnAttribute(*source.GetColumn(3), 2);
     source.GetColumn(4)->SetWidth(90);
-    const QByteArray saved = TTemplateWriter(source).SaveToBytes();
+    const QByteArray saved = Save(source);
 
     TSheetModel loaded;
-    ASSERT_TRUE(TTemplateReader(loaded).LoadFromBytes(saved));
+    ASSERT_TRUE(Load(loaded, saved));
     ExpectSameSheet(source, loaded);
-    EXPECT_EQ(TTemplateWriter(loaded).SaveToBytes(), saved);
+    EXPECT_EQ(Save(loaded), saved);
     ExpectRestored(loaded);
     ExpectConsistent(loaded);
     EXPECT_EQ(prompts.CallCount(), 0);
@@ -83,7 +93,7 @@ TEST_F(Template, EveryTransportFormLoads)
 {
     TSheetModel source;
     SetEverySetting(source);
-    const QByteArray body = BodyOf(TTemplateWriter(source).SaveToBytes());
+    const QByteArray body = BodyOf(Save(source));
     OldTemplateWriter v10;
     v10.Version = 10;
     const struct
@@ -92,15 +102,15 @@ TEST_F(Template, EveryTransportFormLoads)
         QByteArray Data;
         int TitleRows;
     } cases[] = {
-        {"compressed", TTemplateWriter(source).SaveToBytes(true), 1},
-        {"plain", TTemplateWriter(source).SaveToBytes(false), 1},
+        {"compressed", Save(source, true), 1},
+        {"plain", Save(source, false), 1},
         {"compressed without trailer", CompressStream(body), 1},
         {"plain version 10 without trailer", v10.Body(), 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         TSheetModel loaded;
-        EXPECT_TRUE(TTemplateReader(loaded).LoadFromBytes(c.Data));
+        EXPECT_TRUE(Load(loaded, c.Data));
         EXPECT_EQ(loaded.GetTitleRows(), c.TitleRows);
         ExpectRestored(loaded);
     }
@@ -110,15 +120,15 @@ TEST_F(Template, EveryTransportFormLoads)
 TEST_F(Template, RowRecordsAreWrittenOnlyWhenTheyDifferFromTheDefault)
 {
     TSheetModel sheet;
-    QByteArray body = BodyOf(TTemplateWriter(sheet).SaveToBytes());
+    QByteArray body = BodyOf(Save(sheet));
     EXPECT_FALSE(body.contains("RowD"));
 
     sheet.GetRowInfo(2)->Kind = 1;
-    body = BodyOf(TTemplateWriter(sheet).SaveToBytes());
+    body = BodyOf(Save(sheet));
     EXPECT_EQ(body.count("RowD"), 1);
     // The reader steps back onto the first column record behind the entries.
     TSheetModel loaded;
-    ASSERT_TRUE(TTemplateReader(loaded).LoadFromBytes(TTemplateWriter(sheet).SaveToBytes()));
+    ASSERT_TRUE(Load(loaded, Save(sheet)));
     EXPECT_EQ(loaded.GetRowRecord(2).Kind, 1);
     EXPECT_EQ(loaded.GetColumn(0)->GetWidth(), 60);
 
@@ -126,9 +136,9 @@ TEST_F(Template, RowRecordsAreWrittenOnlyWhenTheyDifferFromTheDefault)
     OldTemplateWriter mm;
     mm.UnitType = utMillimeter;
     TSheetModel inMillimetres;
-    ASSERT_TRUE(TTemplateReader(inMillimetres).LoadFromBytes(Plain(mm.Body())));
+    ASSERT_TRUE(Load(inMillimetres, Plain(mm.Body())));
     ASSERT_EQ(inMillimetres.GetUnitType(), utMillimeter);
-    EXPECT_EQ(BodyOf(TTemplateWriter(inMillimetres).SaveToBytes()).count("RowD"), mm.Rows);
+    EXPECT_EQ(BodyOf(Save(inMillimetres)).count("RowD"), mm.Rows);
 }
 
 TEST_F(Template, WithoutBodyRowsOnlyTitleAndFooterRowsAreKept)
@@ -140,7 +150,7 @@ TEST_F(Template, WithoutBodyRowsOnlyTitleAndFooterRowsAreKept)
     sheet.GetRowInfo(12)->Kind = 2; // the footer row gets an entry
     sheet.GetRowInfo(5)->Kind = 1;  // a body row that is left out
     TSheetModel loaded;
-    ASSERT_TRUE(TTemplateReader(loaded).LoadFromBytes(TTemplateWriter(sheet).SaveToBytes(true, false)));
+    ASSERT_TRUE(Load(loaded, Save(sheet, true, false)));
     EXPECT_EQ(loaded.GetRows(), 3);
     EXPECT_EQ(loaded.GetTitleRows(), 2);
     EXPECT_EQ(loaded.GetFooterRows(), 1);
@@ -167,7 +177,7 @@ TEST_F(Template, UnknownChunksAreSkippedAndHooksGetTheirs)
         return QList<QByteArray>{ole.ToPayload("OleD"), ole.ToPayload("OleD")};
     };
     out.WriteCharts = [](TSheetModel &) { return QList<QByteArray>{QByteArray("ChtD-one")}; };
-    QByteArray body = BodyOf(TTemplateWriter(source).SaveToBytes());
+    QByteArray body = BodyOf(Save(source));
     // A chunk of a kind this reader does not know, after the print settings.
     body.append(Bytes().I32(7).Block("Xyz_unknown").Data());
 
@@ -187,7 +197,7 @@ TEST_F(Template, UnknownChunksAreSkippedAndHooksGetTheirs)
         seen << QStringLiteral("OleD %1").arg(index);
     };
     in.ReadChart = [&](TSheetModel &, int index, ByteStream &) { seen << QStringLiteral("ChtD %1").arg(index); };
-    ASSERT_TRUE(TTemplateReader(loaded).LoadFromBytes(Plain(body)));
+    ASSERT_TRUE(Load(loaded, Plain(body)));
     EXPECT_EQ(seen, (QStringList{"PrnD v12 PrnD-settings", "OleD 0", "OleD 1", "ChtD 0"}));
 }
 
@@ -218,7 +228,7 @@ TEST_F(Template, RefusedDataLeavesTheSheetAndItsNamesAlone)
     SetEverySetting(sheet);
     sheet.GetColumn(1)->SetName(QStringLiteral("Kept"));
     sheet.EnsureCell(1, 1)->SetName(QStringLiteral("KeptCell"));
-    const QByteArray before = TTemplateWriter(sheet).SaveToBytes();
+    const QByteArray before = Save(sheet);
 
     QByteArray wrongTag = BodyOf(before);
     wrongTag.replace(4, 4, "VGRX");
@@ -238,14 +248,14 @@ TEST_F(Template, RefusedDataLeavesTheSheetAndItsNamesAlone)
     };
     for (const QByteArray &data : cases) {
         prompts.Reset();
-        EXPECT_FALSE(TTemplateReader(sheet).LoadFromBytes(data));
+        EXPECT_FALSE(Load(sheet, data));
         ASSERT_EQ(prompts.CallCount(), 1);
         EXPECT_EQ(prompts.LastCall().Text, InvalidFormat);
         EXPECT_EQ(prompts.LastCall().Caption, Caption);
         EXPECT_EQ(prompts.LastCall().Flags, MB_OK | MB_ICONINFORMATION);
         ExpectRestored(sheet);
     }
-    EXPECT_EQ(TTemplateWriter(sheet).SaveToBytes(), before);
+    EXPECT_EQ(Save(sheet), before);
     EXPECT_EQ(sheet.CellByName(QStringLiteral("keptcell")), sheet.GetCell(1, 1));
     // The column name is still taken.
     sheet.GetColumn(2)->SetName(QStringLiteral("KEPT"));
@@ -286,7 +296,7 @@ TEST_F(Template, SavingIntoALongerStreamCutsItBehindTheTemplate)
     TSheetModel sheet;
     MemoryStream stream(QByteArray(200000, 'x'));
     TTemplateWriter(sheet).SaveToStream(stream);
-    EXPECT_EQ(stream.Data(), TTemplateWriter(sheet).SaveToBytes());
+    EXPECT_EQ(stream.Data(), Save(sheet));
     TSheetModel loaded;
     EXPECT_TRUE(TTemplateReader(loaded).LoadFromStream(stream));
 }
@@ -311,7 +321,7 @@ TEST_F(Template, OlderVersionsUpgradeTheirOptions)
         writer.Version = c.Version;
         writer.Options = 0x00004104;
         TSheetModel sheet;
-        ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
+        ASSERT_TRUE(Load(sheet, Plain(writer.Body())));
         EXPECT_EQ(sheet.GetOptions(), 0x00004104u | c.Added);
         ExpectRestored(sheet);
     }
@@ -325,7 +335,7 @@ TEST_F(Template, OlderVersionsTakeUnitSizesFromThePixels)
     writer.ColumnWidths = {96, 48};
     {
         TSheetModel sheet;
-        ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
+        ASSERT_TRUE(Load(sheet, Plain(writer.Body())));
         EXPECT_EQ(sheet.GetRowRecord(1).PhyHeight, 30.0);
         EXPECT_EQ(sheet.GetRowRecord(2).SavedPhyHeight, 24.0);
         EXPECT_EQ(sheet.GetRowRecord(2).BottomEdge, 18 + 30);
@@ -336,7 +346,7 @@ TEST_F(Template, OlderVersionsTakeUnitSizesFromThePixels)
     }
     writer.UnitType = utMillimeter;
     TSheetModel sheet;
-    ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
+    ASSERT_TRUE(Load(sheet, Plain(writer.Body())));
     // 96 pixels are an inch at 96 dpi.
     EXPECT_NEAR(sheet.GetColumn(0)->GetPhyWidth(), 25.4, 1e-9);
     EXPECT_EQ(sheet.GetColumn(0)->GetWidth(), 96);
@@ -351,11 +361,11 @@ TEST_F(Template, HiddenColumnsOfAMillimetreSheetCanBeShownAgain)
     writer.Version = 11;
     writer.UnitType = utMillimeter;
     TSheetModel sheet;
-    ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
+    ASSERT_TRUE(Load(sheet, Plain(writer.Body())));
     sheet.GetColumn(1)->SetVisible(false);
-    const QByteArray saved = TTemplateWriter(sheet).SaveToBytes();
+    const QByteArray saved = Save(sheet);
     TSheetModel loaded;
-    ASSERT_TRUE(TTemplateReader(loaded).LoadFromBytes(saved));
+    ASSERT_TRUE(Load(loaded, saved));
     EXPECT_EQ(loaded.GetColumn(1)->GetWidth(), 0);
     loaded.GetColumn(1)->SetVisible(true);
     EXPECT_EQ(loaded.GetColumn(1)->GetWidth(), 60);
@@ -368,7 +378,7 @@ TEST_F(Template, StoredRowHeightsSurviveTheDefaultHeight)
     writer.RowEntries = {{1, 40, 40, true}, {2, 18, 18, true}};
     writer.DefaultRowHeight = 25;
     TSheetModel sheet;
-    ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
+    ASSERT_TRUE(Load(sheet, Plain(writer.Body())));
     EXPECT_EQ(sheet.GetRowRecord(0).Height, 25);
     EXPECT_EQ(sheet.GetRowRecord(1).Height, 40);
     EXPECT_EQ(sheet.GetRowRecord(2).Height, 18);
@@ -385,7 +395,7 @@ TEST_F(Template, VersionFourTakesColumnTitlesFromTheHeader)
     writer.ColumnTitles = QStringLiteral("姓名\r\n年龄\r\n");
     TSheetModel sheet;
     sheet.GetColumn(0)->SetHorAlignment(taCenter);
-    ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
+    ASSERT_TRUE(Load(sheet, Plain(writer.Body())));
     EXPECT_EQ(sheet.GetColumn(0)->GetTitle()->GetCaption(), QStringLiteral("姓名"));
     EXPECT_EQ(sheet.GetColumn(1)->GetTitle()->GetCaption(), QStringLiteral("年龄"));
     EXPECT_EQ(sheet.GetColumn(2)->GetTitle()->GetCaption(), QString());
@@ -404,7 +414,7 @@ TEST_F(Template, ShortHeadersLeaveTheLaterSettingsAsTheSheetHadThem)
     TSheetModel sheet;
     SetEverySetting(sheet);
     sheet.SetColumnsSetByUser(false);
-    ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
+    ASSERT_TRUE(Load(sheet, Plain(writer.Body())));
     EXPECT_EQ(sheet.GetDefaultColWidth(), 70);
     EXPECT_EQ(sheet.GetRTFLineSpace(), 2.5);
     EXPECT_EQ(sheet.GetCurrencySymbol(), QStringLiteral("$"));
@@ -426,7 +436,7 @@ TEST_F(Template, StringsFollowTheVersion)
         writer.FontName = QStringLiteral("宋体");
         writer.CurrencySymbol = QStringLiteral("￥元");
         TSheetModel sheet;
-        ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
+        ASSERT_TRUE(Load(sheet, Plain(writer.Body())));
         EXPECT_EQ(sheet.GetFont().Name, QStringLiteral("宋体"));
         EXPECT_EQ(sheet.GetCurrencySymbol(), QStringLiteral("￥元"));
     }
@@ -438,15 +448,15 @@ TEST_F(Template, ABackgroundOfNoKnownKindIsDropped)
     writer.BackGround = QByteArray("no picture at all, just text");
     TSheetModel sheet;
     sheet.GetBackGround().LoadFromBytes(BitmapBytes(2, 2));
-    ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
+    ASSERT_TRUE(Load(sheet, Plain(writer.Body())));
     EXPECT_TRUE(sheet.GetBackGround().IsEmpty());
     EXPECT_EQ(sheet.GetCurrencySymbol(), QStringLiteral("¥"));
 
     writer.BackGround = ImageBytes(5, 4, "PNG"); // decodable, but not a kind templates carry
-    ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
+    ASSERT_TRUE(Load(sheet, Plain(writer.Body())));
     EXPECT_TRUE(sheet.GetBackGround().IsEmpty());
     writer.BackGround = ImageBytes(5, 4, "BMP");
-    ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
+    ASSERT_TRUE(Load(sheet, Plain(writer.Body())));
     EXPECT_EQ(sheet.GetBackGround().Width(), 5);
 }
 
@@ -461,7 +471,7 @@ TEST_F(Template, OldestVersionsKeepEverySettingBesideTheSizes)
         writer.ColumnWidths = {50, 70};
         TSheetModel sheet;
         SetEverySetting(sheet);
-        ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
+        ASSERT_TRUE(Load(sheet, Plain(writer.Body())));
         EXPECT_EQ(sheet.GetRows(), 4);
         EXPECT_EQ(sheet.GetCols(), 2);
         EXPECT_EQ(sheet.GetRowRecord(3).BottomEdge, 18 * 3 + 33);
@@ -481,7 +491,7 @@ TEST_F(Template, LoadingIntoASheetWithTitleRowsKeepsTheFootersOfTheFile)
     TSheetModel sheet;
     sheet.SetRows(10);
     sheet.SetTitleRows(8);
-    ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(TTemplateWriter(source).SaveToBytes()));
+    ASSERT_TRUE(Load(sheet, Save(source)));
     EXPECT_EQ(sheet.GetTitleRows(), 0);
     EXPECT_EQ(sheet.GetFooterRows(), 2);
 }
@@ -510,10 +520,10 @@ TEST_F(Template, CellsRoundTripByteForByteAndValueForValue)
     source.EnsureCell(7, 5)->SetText(QStringLiteral("页脚"));
     source.EnsureCell(5, 0)->SetText(QStringLiteral("=A1+1"));
     source.EnsureCell(6, 1); // a cell object with nothing of its own
-    const QByteArray saved = TTemplateWriter(source).SaveToBytes();
+    const QByteArray saved = Save(source);
 
     TSheetModel loaded;
-    ASSERT_TRUE(TTemplateReader(loaded).LoadFromBytes(saved));
+    ASSERT_TRUE(Load(loaded, saved));
     ExpectSameSheet(source, loaded);
     for (int r = 0; r < source.GetRows(); ++r) {
         for (int c = 0; c < source.GetCols(); ++c) {
@@ -525,7 +535,7 @@ TEST_F(Template, CellsRoundTripByteForByteAndValueForValue)
             ExpectSameCell(*a, *loaded.GetCell(r, c));
         }
     }
-    EXPECT_EQ(TTemplateWriter(loaded).SaveToBytes(), saved);
+    EXPECT_EQ(Save(loaded), saved);
     EXPECT_EQ(loaded.CellByName(QStringLiteral("金额")), loaded.GetCell(2, 2));
     ExpectRestored(loaded);
     ExpectConsistent(loaded);
@@ -542,13 +552,13 @@ TEST_F(Template, FooterCellsFollowTheTitleRowsWithoutTheBody)
     sheet.EnsureCell(0, 1)->SetText(QStringLiteral("标题"));
     sheet.EnsureCell(6, 0)->SetText(QStringLiteral("正文"));
     sheet.EnsureCell(12, 1)->SetText(QStringLiteral("合计"));
-    const auto chunks = ChunksOf(BodyOf(TTemplateWriter(sheet).SaveToBytes(true, false)));
+    const auto chunks = ChunksOf(BodyOf(Save(sheet, true, false)));
     ASSERT_EQ(chunks.size(), 2);
     EXPECT_EQ(chunks[0].first, 1);
     EXPECT_EQ(chunks[1].first, 2 * 2 + 1); // row 2, column 1
 
     TSheetModel loaded;
-    ASSERT_TRUE(TTemplateReader(loaded).LoadFromBytes(TTemplateWriter(sheet).SaveToBytes(true, false)));
+    ASSERT_TRUE(Load(loaded, Save(sheet, true, false)));
     EXPECT_EQ(loaded.GetCell(2, 1)->GetText(), QStringLiteral("合计"));
 }
 
@@ -560,7 +570,7 @@ TEST_F(Template, SaveProgressVisitsEverySlot)
     sheet.EnsureCell(1, 1)->SetText(QStringLiteral("x"));
     QList<QPair<int, int>> calls;
     sheet.Events().OnSaveProgress = [&](TCustomVorGrid *, int count, int pos) { calls.append({count, pos}); };
-    TTemplateWriter(sheet).SaveToBytes();
+    Save(sheet);
     ASSERT_EQ(calls.size(), 6);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(calls[i], qMakePair(5, i));
@@ -576,7 +586,7 @@ TEST_F(Template, OldCellFontsAndChunksOutsideTheSheet)
         writer.Version = version;
         writer.Chunks = Bytes().I32(1).Block(record).I32(6).Block(record).I32(-1).Block(record);
         TSheetModel sheet;
-        ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
+        ASSERT_TRUE(Load(sheet, Plain(writer.Body())));
         ASSERT_NE(sheet.GetCell(0, 1), nullptr);
         EXPECT_EQ(sheet.GetCell(0, 1)->GetText(), QStringLiteral("x"));
         EXPECT_EQ(sheet.GetCell(0, 1)->GetFont().Name,
@@ -602,10 +612,10 @@ TEST_F(Template, ACoveredCellDoesNotOverwriteTheFramesOfItsMaster)
     ASSERT_EQ(source.GetCell(1, 2)->GetLeftFrameColor(), TColor(0x0000FF));
 
     TSheetModel loaded;
-    ASSERT_TRUE(TTemplateReader(loaded).LoadFromBytes(TTemplateWriter(source).SaveToBytes()));
+    ASSERT_TRUE(Load(loaded, Save(source)));
     EXPECT_EQ(loaded.GetCell(1, 1)->GetRightFrameColor(), TColor(0x00FF00));
     EXPECT_EQ(loaded.GetCell(1, 3)->GetLeftFrameColor(), TColor(0x00FF00));
-    EXPECT_EQ(TTemplateWriter(loaded).SaveToBytes(), TTemplateWriter(source).SaveToBytes());
+    EXPECT_EQ(Save(loaded), Save(source));
 }
 
 TEST_F(Template, LoadingDoesNotRewriteTheTextOfANumberCell)
@@ -619,7 +629,7 @@ TEST_F(Template, LoadingDoesNotRewriteTheTextOfANumberCell)
     source.EnsureCell(0, 1)->SetDigits(4);
     source.EnsureCell(0, 1)->SetText(QStringLiteral("12"));
     TSheetModel loaded;
-    ASSERT_TRUE(TTemplateReader(loaded).LoadFromBytes(TTemplateWriter(source).SaveToBytes()));
+    ASSERT_TRUE(Load(loaded, Save(source)));
     EXPECT_EQ(loaded.GetCell(0, 0)->GetText(), QString());
     EXPECT_EQ(loaded.GetCell(0, 1)->GetText(), QStringLiteral("12"));
     EXPECT_EQ(loaded.GetCell(0, 1)->GetDigits(), 4);
@@ -633,19 +643,19 @@ TEST_F(Template, SheetsWithTitleBarsKeepTheirLayout)
     source.SetTitleHeight(25);
     source.SetFixRowCount(1);
     TSheetModel loaded;
-    ASSERT_TRUE(TTemplateReader(loaded).LoadFromBytes(TTemplateWriter(source).SaveToBytes()));
+    ASSERT_TRUE(Load(loaded, Save(source)));
     ExpectSameSheet(source, loaded);
     EXPECT_EQ(loaded.GetLeftSpace(), 50);
     EXPECT_EQ(loaded.GetTopSpace(), 25);
     EXPECT_EQ(loaded.GetLeftMargin(), 0);
-    EXPECT_EQ(TTemplateWriter(loaded).SaveToBytes(), TTemplateWriter(source).SaveToBytes());
+    EXPECT_EQ(Save(loaded), Save(source));
 }
 
 TEST_F(Template, NewerVersionsReadAsTheNewestKnown)
 {
     TSheetModel source;
     source.EnsureCell(1, 1)->SetText(QStringLiteral("新"));
-    QByteArray body = BodyOf(TTemplateWriter(source).SaveToBytes());
+    QByteArray body = BodyOf(Save(source));
     qToLittleEndian<qint32>(15, body.data());
     int seenVersion = 0;
     TSheetModel sheet;
@@ -653,7 +663,7 @@ TEST_F(Template, NewerVersionsReadAsTheNewestKnown)
         seenVersion = version;
     };
     body.append(Bytes().I32(0).Block("PrnD").Data());
-    ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(body)));
+    ASSERT_TRUE(Load(sheet, Plain(body)));
     EXPECT_EQ(sheet.GetCell(1, 1)->GetText(), QStringLiteral("新"));
     EXPECT_EQ(seenVersion, 12);
 }
