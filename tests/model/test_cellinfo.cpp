@@ -531,6 +531,25 @@ TEST_F(CellTest, CopyingACellKeepsTheTargetsPlace)
     ExpectConsistent(sheet);
 }
 
+TEST_F(CellTest, CopyingACellKeepsTheTargetsRichTextSpanAndName)
+{
+    TCellInfo &targetCell = *sheet.EnsureCell(1, 1);
+    targetCell.SetName(QStringLiteral("Kept"));
+    targetCell.SetRows(2);
+    targetCell.SetCols(2);
+    targetCell.SetRichTextBytes("{rtf kept}");
+    TCellInfo &from = *sheet.EnsureCell(4, 4);
+    from.SetText(QStringLiteral("plain"));
+    from.SetRows(2);
+    targetCell.AssignCell(&from);
+    EXPECT_EQ(targetCell.GetRichText(), QByteArray("{rtf kept}"));
+    EXPECT_EQ(targetCell.GetRows(), 2);
+    EXPECT_EQ(targetCell.GetCols(), 2);
+    EXPECT_EQ(targetCell.GetName(), QStringLiteral("Kept"));
+    EXPECT_EQ(targetCell.GetText(), QStringLiteral("plain"));
+    ExpectConsistent(sheet);
+}
+
 TEST_F(CellTest, AFailingCopyStillLowersTheUpdateCount)
 {
     FakeSeam &seam = InstallSeam();

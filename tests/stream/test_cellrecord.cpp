@@ -471,23 +471,4 @@ TEST_F(CellRecord, DamagedRecordsStopQuietlyInsideTheirBytes)
     }
 }
 
-TEST_F(CellRecord, CopyingACellKeepsTheTargetsRichTextSpanAndName)
-{
-    TCellInfo &targetCell = *target.EnsureCell(1, 1);
-    targetCell.SetName(QStringLiteral("Kept"));
-    targetCell.SetRows(2);
-    targetCell.SetCols(2);
-    targetCell.SetRichTextBytes("{rtf kept}");
-    TCellInfo &from = *target.EnsureCell(4, 4);
-    from.SetText(QStringLiteral("plain"));
-    from.SetRows(2);
-    targetCell.AssignCell(&from);
-    EXPECT_EQ(targetCell.GetRichText(), QByteArray("{rtf kept}"));
-    EXPECT_EQ(targetCell.GetRows(), 2);
-    EXPECT_EQ(targetCell.GetCols(), 2);
-    EXPECT_EQ(targetCell.GetName(), QStringLiteral("Kept"));
-    EXPECT_EQ(targetCell.GetText(), QStringLiteral("plain"));
-    ExpectConsistent(target);
-}
-
 } // namespace
