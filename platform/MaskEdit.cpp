@@ -1,4 +1,4 @@
-#include "designer/inspector/MaskEdit.h"
+#include "platform/MaskEdit.h"
 
 #include <QKeyEvent>
 
@@ -20,6 +20,11 @@ void TMaskEdit::ClearText()
 {
     setText(FMask.IsEmpty() ? QString() : FMask.EmptyText());
     setCursorPosition(FMask.NextInput(0));
+}
+
+void TMaskEdit::SetStoredText(const QString &text)
+{
+    setText(FMask.IsEmpty() ? text : FMask.EditTextFor(text));
 }
 
 void TMaskEdit::PutBlank(int index)
