@@ -394,8 +394,10 @@ void TGridEditing::RepositionEditor()
 {
     if (!m_editorMode)
         return;
+    // Only a shown editor follows: one kept off screen stays there.
     IInplaceEditor *editor = Editor(m_editorKind);
-    if (editor && editor->EditRow() == m_grid.GetCurrentRow() && editor->EditCol() == m_grid.GetCurrentCol())
+    if (editor && editor->Widget()->isVisible() && editor->EditRow() == m_grid.GetCurrentRow() &&
+        editor->EditCol() == m_grid.GetCurrentCol())
         editor->Reposition(EditorRect(m_grid.GetCurrentCol(), m_grid.GetCurrentRow()));
 }
 

@@ -145,7 +145,7 @@ void TGridSelection::SetCurrentRow(int row)
         return;
     ClearSelection();
     m_currentRow = row;
-    m_currentIndex = row * m_grid.GetCols() + m_currentCol;
+    m_currentIndex = m_currentCol >= 0 ? row * m_grid.GetCols() + m_currentCol : -1;
     NormalizeCurrentCell(false);
     if (row == -1) {
         m_currentCol = -1;

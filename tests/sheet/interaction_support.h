@@ -67,7 +67,7 @@ inline void Type(QWidget &fallback, const QString &text)
 class TEventLog
 {
 public:
-    explicit TEventLog(TCustomVorGrid &grid)
+    explicit TEventLog(TCustomVorGrid &grid) : m_grid(grid)
     {
         const auto cell = [this](const char *name) {
             return [this, name](TCustomVorGrid *, int row, int col) {
@@ -101,9 +101,21 @@ public:
         return taken;
     }
 
+    // The grid may outlive the log.
+    ~TEventLog()
+    {
+        m_grid.OnLeaveCell = m_grid.OnAfterEnterCell = m_grid.OnUpdateData = m_grid.OnAfterEdit = m_grid.OnChange =
+            m_grid.OnShowEditor = nullptr;
+        m_grid.OnBeforeEnterCell = nullptr;
+        m_grid.OnSetText = nullptr;
+    }
+
     QStringList Lines;
     // Cells (col, row) that OnBeforeEnterCell refuses.
     QList<QPoint> Refuse;
+
+private:
+    TCustomVorGrid &m_grid;
 };
 
 } // namespace Interaction

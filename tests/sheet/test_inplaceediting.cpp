@@ -256,6 +256,54 @@ TEST_F(EditingTest, ACellWithoutDirectInputTakesNoTypedText)
     QGuiApplication::clipboard()->setText(QStringLiteral("z"));
     Key(grid, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(EditorText(), "pick");
+    Editor()->selectAll();
+    Key(grid, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(EditorText(), "pick");
+}
+
+TEST(EditingFocusTest, TheEditorFollowsTheGridsFocus)
+{
+    QWidget window;
+    auto *sheet = new TVorGrid(&window);
+    auto *other = new QLineEdit(&window);
+    sheet->setGeometry(0, 0, 400, 200);
+    other->setGeometry(0, 210, 100, 20);
+    ShowActive(window, QSize(400, 240));
+    other->setFocus();
+    sheet->SetCurrentCellQuiet(1, 1);
+    // An edit begun without the focus waits off screen ...
+    sheet->BeginEdit();
+    ASSERT_TRUE(sheet->GetEditorMode());
+    EXPECT_TRUE(sheet->InplaceEditor() == nullptr || !sheet->InplaceEditor()->Widget()->isVisible());
+    // ... and shows once the grid gets the focus.
+    sheet->setFocus();
+    ASSERT_NE(sheet->InplaceEditor(), nullptr);
+    QWidget *editor = sheet->InplaceEditor()->Widget();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+    // From its editor back to the grid the edit stays open; from the grid
+    // to another control it is committed and closed.
+    sheet->setFocus();
+    EXPECT_TRUE(sheet->GetEditorMode());
+    other->setFocus();
+    EXPECT_FALSE(sheet->GetEditorMode());
+    EXPECT_EQ(sheet->GetCell(1, 1)->GetText(), "abc");
+}
+
+TEST_F(EditingTest, AGridGoingAwayDropsAnOpenEditWithoutCommitting)
+{
+    auto sheet = std::make_unique<TVorGrid>();
+    ShowActive(*sheet, QSize(400, 200));
+    sheet->SetCurrentCellQuiet(0, 0);
+    sheet->EnsureCell(0, 0)->SetText(QStringLiteral("kept"));
+    QStringList seen;
+    sheet->OnSetText = [&](TCustomVorGrid *, int, int, QString &text) { seen.append(text); };
+    sheet->BeginEdit();
+    ASSERT_TRUE(sheet->GetEditorMode());
+    Type(*sheet, "zz");
+    sheet.reset();
+    EXPECT_TRUE(seen.isEmpty());
 }
 
 TEST_F(EditingTest, TheMaskShapesTheText)

@@ -131,6 +131,28 @@ TEST_F(MouseTest, ADragSelectsOnceThePointerMovedThreePixels)
     EXPECT_EQ(grid.GetSelection(), TGridRange());
 }
 
+TEST_F(MouseTest, DraggingPastTheClientEdgeScrollsOnEachTick)
+{
+    grid.SetRows(100);
+    grid.SetCurrentCellQuiet(2, 1);
+    Press(Centre(grid, 2, 1));
+    // Below the client area the pointer is over row 22, out of view.
+    cursor = QPoint(Centre(grid, 2, 1).x(), grid.ClientHeight() + 20);
+    grid.DragScrollTick();
+    EXPECT_GT(grid.ScrollPos(TScrollBarKind::Vert), 0);
+    const TGridRange range = grid.GetSelection();
+    EXPECT_EQ(range.Top, 2);
+    EXPECT_GT(range.Bottom, 15);
+    const int first = grid.ScrollPos(TScrollBarKind::Vert);
+    cursor = QPoint(Centre(grid, 2, 1).x(), grid.ClientHeight() + 20);
+    grid.DragScrollTick();
+    EXPECT_GT(grid.ScrollPos(TScrollBarKind::Vert), first);
+    // Without the button the timer stops.
+    leftDown = false;
+    grid.DragScrollTick();
+    EXPECT_FALSE(grid.Mouse().DragScrollTimerActive());
+}
+
 TEST_F(MouseTest, WithoutMultiSelectADragPansTheSheet)
 {
     grid.SetRows(100);

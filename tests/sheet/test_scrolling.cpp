@@ -233,6 +233,31 @@ TEST_P(ScrollTest, FrozenRowsStayWhileTheRestScrolls)
     EXPECT_EQ(grid.Scroller().FrozenBottomRow(), 1);
 }
 
+TEST_P(ScrollTest, FrozenColumnsStayWhileTheRestScrolls)
+{
+    grid.SetFixColCount(1);
+    Build(GetParam(), 5, 20, 300, 200);
+    EXPECT_EQ(grid.GetLeftCol(), 1);
+    EXPECT_EQ(grid.ScrollAreaLeft(), 100);
+    int changes = 0;
+    grid.OnLeftTopChange = [&](TCustomVorGrid *) { ++changes; };
+    grid.Scroll(H, TScrollCode::LineDown);
+    EXPECT_EQ(grid.ScrollPos(H), 60);
+    EXPECT_EQ(grid.GetLeftCol(), 2);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(grid.CellRect(0, 0).left(), 40);
+    EXPECT_EQ(grid.CellRect(0, 2).left(), 100);
+    EXPECT_EQ(grid.Scroller().FrozenRightCol(), 0);
+    // Clicking into the frozen column hits it, not the column scrolled
+    // under it.
+    int row = -1;
+    int col = -1;
+    grid.CellAtPoint(QPoint(70, 30), row, col);
+    EXPECT_EQ(col, 0);
+    grid.CellAtPoint(QPoint(130, 30), row, col);
+    EXPECT_EQ(col, 2);
+}
+
 TEST_P(ScrollTest, DeletingRowsAtTheBottomPullsThePositionBack)
 {
     Build(GetParam(), 100, 5, 340, 200);
