@@ -354,8 +354,12 @@ void TGridMouse::CellPress(QMouseEvent *event, int row, int col)
     }
     if (selection.HasValidCurrentCell())
         selection.FireAfterEnterOnly();
-    if (m_grid.HasOption(vgoAlwaysShowEditor))
+    // The editor now under the pointer would take the release (and its
+    // click) from the grid: the click comes at once, and only once.
+    if (m_grid.HasOption(vgoAlwaysShowEditor)) {
+        m_leftClicked = false;
         Click();
+    }
     FireMouseDown(event);
 }
 

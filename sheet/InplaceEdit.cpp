@@ -229,12 +229,10 @@ void TInplaceEditor::MoveTo(const QRect &rect, bool redraw)
         HideWindow();
         return;
     }
-    m_repaintCell = false;
     setGeometry(rect);
     BoundsChanged();
     show();
     raise();
-    m_repaintCell = true;
     if (redraw)
         update();
     if (m_grid.hasFocus())

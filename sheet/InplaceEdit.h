@@ -23,7 +23,6 @@ public:
     // --- IInplaceEditor
     QWidget *Widget() override { return this; }
     TEditorKind Kind() const override { return TEditorKind::List; }
-    TEditorClass Class() const override { return TEditorClass::Line; }
     int EditRow() const override { return m_editRow; }
     int EditCol() const override { return m_editCol; }
     void Bind(int row, int col) override;
@@ -103,7 +102,6 @@ private:
     int m_editRow = -1;
     int m_editCol = -1;
     bool m_directInput = true;
-    bool m_repaintCell = true;
     int m_textLeftReserve = 0;
     int m_textRightReserve = 0;
     bool m_editWordWrap = false;

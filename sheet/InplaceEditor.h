@@ -11,9 +11,10 @@ class TCustomVorGrid;
 // rich-text editor and the memo.
 enum class TEditorKind : quint8 { List = 0, Rich = 1, Memo = 2 };
 
-// The editors that fill the one-line slot; a cell whose type needs another
-// class than the slot holds gets a new editor.
-enum class TEditorClass : quint8 { Line, List, Spin, Rich, Memo };
+// The editor classes a slot may hold: the list slot the list editor (one
+// line, with a button or drop-down) or the spin editor; a cell whose type
+// needs another class than the slot holds gets a new editor.
+enum class TEditorClass : quint8 { List, Spin, Rich, Memo };
 
 // What the sheet asks of every in-place editor. An editor is a widget laid
 // over one cell of its grid (its bound cell, -1 and -1 when unbound); the
@@ -27,7 +28,6 @@ public:
 
     virtual QWidget *Widget() = 0;
     virtual TEditorKind Kind() const = 0;
-    virtual TEditorClass Class() const = 0;
 
     // --- the bound cell
     virtual int EditRow() const = 0;

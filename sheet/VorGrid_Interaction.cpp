@@ -14,8 +14,8 @@
 #include "sheet/GridMouse.h"
 
 // The control's side of scrolling, selection, keyboard, mouse and editing:
-// the widget's events go to the class of their concern, and the Parts'
-// names of the sheet forward there.
+// the widget's events go to the class of their concern, and the sheet's
+// operations of those concerns forward there.
 
 void TCustomVorGrid::InstallInteraction()
 {

@@ -4,6 +4,7 @@
 
 #include "interaction_support.h"
 
+#include "support/DamageLog.h"
 #include "support/SheetEdits.h"
 
 using namespace Interaction;
@@ -209,6 +210,21 @@ TEST_F(CurrentCellTest, DragSelectionWidensFromItsAnchor)
     grid.DragSelectTo(grid.GetCell(3, 2), 3, 2);
     EXPECT_EQ(grid.GetSelection(), (TGridRange{1, 1, 4, 3}));
     EXPECT_EQ(grid.CellSelection().SelEndRow(), 3);
+}
+
+TEST_F(CurrentCellTest, ADragStepRepaintsOnlyTheCellsThatChange)
+{
+    grid.SetCurrentCellQuiet(1, 1);
+    grid.CellSelection().StartDrag(1, 1);
+    grid.DragSelectTo(nullptr, 2, 2);
+    DamageOf(grid).Clear();
+    grid.DragSelectTo(nullptr, 2, 3);
+    const auto inflated = [&](int row, int col) { return grid.CellSpanRect(row, col).adjusted(-2, -2, 2, 2); };
+    EXPECT_EQ(DamageOf(grid).Damage().Rects, (QList<QRect>{inflated(1, 3), inflated(2, 3)}));
+    // Shrinking repaints the cells that leave the range.
+    DamageOf(grid).Clear();
+    grid.DragSelectTo(nullptr, 1, 3);
+    EXPECT_EQ(DamageOf(grid).Damage().Rects, (QList<QRect>{inflated(2, 1), inflated(2, 2), inflated(2, 3)}));
 }
 
 TEST_F(CurrentCellTest, HitTestsClampAndResolveMerges)
