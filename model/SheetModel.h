@@ -336,6 +336,8 @@ public:
     // Without the resizing of SetDefaultColWidth (template reader).
     void SetDefaultColWidthQuiet(int pixels) { m_defaultColWidth = pixels; }
     TScrollStyle GetScrollBars() const { return m_scrollBars; }
+    // The value alone: the control shows or hides its bars.
+    void SetScrollBarsQuiet(TScrollStyle value) { m_scrollBars = value; }
     TBorderStyle GetBorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TBorderStyle value);
     bool GetCtl3D() const { return m_ctl3D; }

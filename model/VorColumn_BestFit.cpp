@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "model/CellTextHeight.h"
 #include "model/SheetModel.h"
 #include "model/TextHelpers.h"
 #include "platform/Canvas.h"
@@ -23,26 +24,6 @@ struct TFitAttrs
     bool AutoHeight = false;
     TValueType ValueType = vtString;
 };
-
-void ApplyFontOverrides(const TCellData &data, FontData &font)
-{
-    if (data.IsAssigned(cdFontSize))
-        font.Size = data.FontSize;
-    auto style = [&](int attr, bool on, TFontStyle bit) {
-        if (data.IsAssigned(attr))
-            font.Style = on ? (font.Style | bit) : (font.Style & ~bit);
-    };
-    style(cdFontBold, data.FontBold, fsBold);
-    style(cdFontItalic, data.FontItalic, fsItalic);
-    style(cdFontStrikeOut, data.FontStrikeOut, fsStrikeOut);
-    style(cdFontUnderline, data.FontUnderline, fsUnderline);
-    if (data.IsAssigned(cdFontCharset))
-        font.Charset = data.FontCharset;
-    if (data.IsAssigned(cdFontName))
-        font.Name = data.FontName;
-    if (data.IsAssigned(cdFontColor))
-        font.Color = data.FontColor;
-}
 
 // Widest of the lines between CR LF pairs, in pixels.
 int WidestLine(const Canvas &canvas, const QString &text)
@@ -118,7 +99,7 @@ void TVorColumn::BestFitWidth()
             attrs.WordWrap = data.WordWrap;
 
         FontData font = cell ? cell->GetFont() : grid.GetFont();
-        ApplyFontOverrides(data, font);
+        ApplyCellDataFont(data, font);
         canvas.SetFont(font);
 
         const int margins = attrs.TextLMargin + attrs.TextRMargin;

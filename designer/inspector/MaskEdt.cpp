@@ -1,8 +1,8 @@
 #include "designer/inspector/MaskEdt.h"
 
-#include "designer/inspector/EditMask.h"
-#include "designer/inspector/MaskEdit.h"
 #include "platform/Canvas.h"
+#include "platform/EditMask.h"
+#include "platform/MaskEdit.h"
 #include "platform/Prompts.h"
 
 #include <QAbstractItemDelegate>

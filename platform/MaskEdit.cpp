@@ -1,4 +1,4 @@
-#include "designer/inspector/MaskEdit.h"
+#include "platform/MaskEdit.h"
 
 #include <QKeyEvent>
 
@@ -20,6 +20,11 @@ void TMaskEdit::ClearText()
 {
     setText(m_mask.IsEmpty() ? QString() : m_mask.EmptyText());
     setCursorPosition(m_mask.NextInput(0));
+}
+
+void TMaskEdit::SetStoredText(const QString &text)
+{
+    setText(FMask.IsEmpty() ? text : FMask.EditTextFor(text));
 }
 
 void TMaskEdit::PutBlank(int index)

@@ -53,6 +53,9 @@ public:
     int NextInput(int index) const;
     // The text as stored: blanks as spaces, literals left out unless kept.
     QString StoredText(const QString &editText) const;
+    // The way back: a stored text laid into the mask (literals in place,
+    // characters a place refuses and missing ones as blanks).
+    QString EditTextFor(const QString &storedText) const;
 
 private:
     enum class CaseRule { None, Upper, Lower };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "designer/inspector/EditMask.h"
+#include "platform/EditMask.h"
 
 #include <QLineEdit>
 
@@ -20,6 +20,9 @@ public:
     QString GetStoredText() const;
     // Empties the text: only the literals and blanks remain.
     void ClearText();
+    // Shows a stored text: laid into the mask when there is one.
+    void SetStoredText(const QString &text);
+    bool HasMask() const { return !FMask.IsEmpty(); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

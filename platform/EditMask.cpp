@@ -1,4 +1,4 @@
-#include "designer/inspector/EditMask.h"
+#include "platform/EditMask.h"
 
 namespace EditMask {
 
@@ -188,6 +188,27 @@ QString TEditMask::StoredText(const QString &editText) const
         } else {
             text += editText[i] == m_blank ? QChar(u' ') : editText[i];
         }
+    }
+    return text;
+}
+
+QString TEditMask::EditTextFor(const QString &storedText) const
+{
+    QString text;
+    // A stored text that keeps the literals lines up with the positions; one
+    // without them holds only the characters of the input places, in order.
+    int next = 0;
+    for (int i = 0; i < Length(); ++i) {
+        const Position &p = FPositions[i];
+        const int source = FSaveLiterals ? i : next;
+        if (p.Literal) {
+            text += p.Char;
+            continue;
+        }
+        ++next;
+        QChar stored;
+        const QChar c = source < storedText.size() ? storedText[source] : QChar(u' ');
+        text += c != u' ' && Accepts(i, c, stored) ? stored : FBlank;
     }
     return text;
 }
