@@ -199,8 +199,8 @@ QString TEditMask::EditTextFor(const QString &storedText) const
     // without them holds only the characters of the input places, in order.
     int next = 0;
     for (int i = 0; i < Length(); ++i) {
-        const Position &p = FPositions[i];
-        const int source = FSaveLiterals ? i : next;
+        const Position &p = m_positions[i];
+        const int source = m_saveLiterals ? i : next;
         if (p.Literal) {
             text += p.Char;
             continue;
@@ -208,7 +208,7 @@ QString TEditMask::EditTextFor(const QString &storedText) const
         ++next;
         QChar stored;
         const QChar c = source < storedText.size() ? storedText[source] : QChar(u' ');
-        text += c != u' ' && Accepts(i, c, stored) ? stored : FBlank;
+        text += c != u' ' && Accepts(i, c, stored) ? stored : m_blank;
     }
     return text;
 }

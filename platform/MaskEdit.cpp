@@ -24,7 +24,7 @@ void TMaskEdit::ClearText()
 
 void TMaskEdit::SetStoredText(const QString &text)
 {
-    setText(FMask.IsEmpty() ? text : FMask.EditTextFor(text));
+    setText(m_mask.IsEmpty() ? text : m_mask.EditTextFor(text));
 }
 
 void TMaskEdit::PutBlank(int index)

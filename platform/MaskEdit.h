@@ -22,7 +22,7 @@ public:
     void ClearText();
     // Shows a stored text: laid into the mask when there is one.
     void SetStoredText(const QString &text);
-    bool HasMask() const { return !FMask.IsEmpty(); }
+    bool HasMask() const { return !m_mask.IsEmpty(); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
