@@ -205,7 +205,6 @@ struct TFontEntry
 
 struct TListDef
 {
-    int Id = 0;
     std::vector<int> LevelFormats; // \levelnfc per level
 };
 
@@ -280,6 +279,7 @@ private:
     QHash<int, TFontEntry> m_fonts;
     std::vector<std::optional<QColor>> m_colors;
     std::vector<TListDef> m_lists;
+    QHash<int, int> m_listById; // \listid -> index in m_lists
     QHash<int, int> m_overrides; // \ls -> \listid
 
     // The font table entry being read.
@@ -473,7 +473,8 @@ void TRtfReader::OnWord(const TRtfLexer::TToken &token)
             m_fontName += RtfCodePage::Decode(m_fontNameBytes,
                                               RtfCodePage::OfCharset(m_fontEntry.Charset, m_codePage));
             m_fontNameBytes.clear();
-            m_fontName += QChar(char16_t(param < 0 ? param + 65536 : param));
+            if (token.HasParam && param != 0)
+                m_fontName += QChar(char16_t(param < 0 ? param + 65536 : param));
             m_skip = group.Uc;
             break;
         default:
@@ -503,7 +504,7 @@ void TRtfReader::OnWord(const TRtfLexer::TToken &token)
                 m_lists.back().LevelFormats.back() = param;
         } else if (keyword == TKeyword::Listid) {
             if (!m_lists.empty())
-                m_lists.back().Id = param;
+                m_listById.insert(param, int(m_lists.size()) - 1);
         }
         return;
     case TDest::ListOverrideTable:
@@ -678,7 +679,10 @@ void TRtfReader::OnTextWord(TKeyword keyword, const TRtfLexer::TToken &token)
         break;
     // characters
     case TKeyword::U:
-        AppendChar(QChar(char16_t(param < 0 ? param + 65536 : param)));
+        // \u0 and a \u without its number are no character; the fallback
+        // still follows.
+        if (token.HasParam && param != 0)
+            AppendChar(QChar(char16_t(param < 0 ? param + 65536 : param)));
         m_skip = group.Uc;
         break;
     case TKeyword::Par:
@@ -893,15 +897,13 @@ TNumberingStyle TRtfReader::NumberingOf(const TParaState &para) const
     const auto found = m_overrides.constFind(para.ListOverride);
     if (found == m_overrides.constEnd())
         return nsBullet;
-    for (const TListDef &list : m_lists) {
-        if (list.Id != *found)
-            continue;
-        if (list.LevelFormats.empty())
-            return nsBullet;
-        const size_t level = qMin(size_t(para.Level), list.LevelFormats.size() - 1);
-        return StyleOfLevelFormat(list.LevelFormats[level]);
-    }
-    return nsBullet;
+    const auto list = m_listById.constFind(*found);
+    if (list == m_listById.constEnd())
+        return nsBullet;
+    const std::vector<int> &levels = m_lists[size_t(*list)].LevelFormats;
+    if (levels.empty())
+        return nsBullet;
+    return StyleOfLevelFormat(levels[qMin(size_t(para.Level), levels.size() - 1)]);
 }
 
 void TRtfReader::InsertObjectGroup(QByteArrayView group, bool alternate)
