@@ -233,10 +233,12 @@ void TRichEditStrings::LoadFromStream(ByteStream &stream)
             if (!IsRtf(data))
                 return false;
             QTextCursor cursor = m_owner->textCursor();
-            if (toSelection)
+            if (toSelection) {
                 InsertRtf(data, cursor);
-            else
+            } else {
                 ReadRtf(data, *m_owner->document());
+                m_owner->document()->clearUndoRedoStacks();
+            }
             if (m_owner->GetPlainText())
                 m_owner->ResetContent(m_owner->GetText()); // plain text keeps no formats
             return true;

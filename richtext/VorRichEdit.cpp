@@ -65,8 +65,10 @@ TVorCustomRichEdit::TVorCustomRichEdit(QWidget *parent)
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { m_lastChangeEnd = position + added; });
     connect(document(), &QTextDocument::contentsChanged, this, [this] { ContentsChanged(); });
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { RequestResize(); });
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        if (OnResizeRequest)
+            RequestResize();
+    });
     auto selectionChanged = [this, anchor = -1, position = -1]() mutable {
         const QTextCursor cursor = textCursor();
         if (cursor.anchor() == anchor && cursor.position() == position)
@@ -83,6 +85,7 @@ TVorCustomRichEdit::TVorCustomRichEdit(QWidget *parent)
     UpdateScrollBars();
     UpdateSelectionPalette();
     SetBorderStyle(m_borderStyle);
+    document()->clearUndoRedoStacks(); // setting up is nothing to undo
 }
 
 TVorCustomRichEdit::~TVorCustomRichEdit()
@@ -309,6 +312,8 @@ void TVorCustomRichEdit::ResetContent(const QString &text)
     QTextCursor start(document());
     setTextCursor(start);
     setCurrentCharFormat(m_defaultFormat);
+    // A new text starts a new history: there is no undoing to the old one.
+    document()->clearUndoRedoStacks();
     if (m_autoUrlDetect)
         DetectUrls();
 }
@@ -352,6 +357,8 @@ void TVorCustomRichEdit::ContentsChanged()
 {
     if (m_autoUrlDetect)
         DetectUrls();
+    if (OnResizeRequest)
+        RequestResize();
     if (!IsInternalChange() && OnChange)
         OnChange(this);
 }
@@ -378,9 +385,13 @@ void TVorCustomRichEdit::DetectUrls()
 
 void TVorCustomRichEdit::RequestResize()
 {
-    const QSizeF size = document()->documentLayout()->documentSize();
+    // A control that was never shown has no layout yet, and nothing to ask.
+    if (document()->pageSize().isNull())
+        return;
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const double bottom = layout->blockBoundingRect(document()->lastBlock()).bottom() + document()->documentMargin();
     const int frame = 2 * frameWidth();
-    const QRect wanted(0, 0, width(), int(std::ceil(size.height())) + frame);
+    const QRect wanted(0, 0, width(), int(std::ceil(bottom)) + frame);
     if (wanted.size() == m_requestedSize)
         return;
     m_requestedSize = wanted.size();

@@ -171,7 +171,13 @@ void TVorCustomRichEdit::keyPressEvent(QKeyEvent *event)
         if (cause == TProtectCause::Typing && Room() <= 0)
             return;
     }
-    QTextEdit::keyPressEvent(event);
+    if (enter && (event->modifiers() & Qt::ControlModifier)) {
+        // Ctrl+Enter breaks the line, with or without WantReturns.
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier, event->text());
+        QTextEdit::keyPressEvent(&plain);
+    } else {
+        QTextEdit::keyPressEvent(event);
+    }
     if (edits && cause == TProtectCause::Typing)
         TrimToMaxLength(m_lastChangeEnd);
 }
