@@ -283,6 +283,7 @@ void TRichEditStrings::SaveToStream(ByteStream &stream) const
             options.End = cursor.selectionEnd();
         }
         options.NoObjects = m_streamMode & smNoObjects;
+        options.DefaultFormat = m_owner->DefaultCharFormat();
         data = WriteRtf(*m_owner->document(), options);
     } else {
         QString text;

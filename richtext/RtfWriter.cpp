@@ -41,9 +41,18 @@ bool UsesCodePage936(int charset)
 class TRtfWriter
 {
 public:
-    explicit TRtfWriter(const QTextDocument &document, bool noObjects)
-        : m_doc(document), m_noObjects(noObjects), m_defaultFont(document.defaultFont())
+    TRtfWriter(const QTextDocument &document, const TRtfWriteOptions &options)
+        : m_doc(document), m_noObjects(options.NoObjects)
     {
+        // Text without a property of its own takes it from here.
+        const QFont font = document.defaultFont();
+        m_base.setFontFamilies(QStringList{font.families().value(0, font.family())});
+        m_base.setFontPointSize(font.pointSizeF() > 0 ? font.pointSizeF() : 12);
+        m_base.setFontWeight(font.weight());
+        m_base.setFontItalic(font.italic());
+        m_base.setFontUnderline(font.underline());
+        m_base.setFontStrikeOut(font.strikeOut());
+        m_base.merge(options.DefaultFormat);
     }
 
     QByteArray Write();
@@ -67,7 +76,7 @@ private:
 
     const QTextDocument &m_doc;
     const bool m_noObjects;
-    const QFont m_defaultFont;
+    QTextCharFormat m_base;
     std::vector<TFontKey> m_fonts;
     std::vector<QRgb> m_colors; // colour table index - 1
     QByteArray m_out;
@@ -75,16 +84,14 @@ private:
     TRunProps m_state;
 };
 
-TFontKey TRtfWriter::FontKeyOf(const QTextCharFormat &format) const
+TFontKey TRtfWriter::FontKeyOf(const QTextCharFormat &own) const
 {
+    QTextCharFormat format = m_base;
+    format.merge(own);
     TFontKey key;
     const QStringList families = format.fontFamilies().toStringList();
     if (!families.isEmpty())
         key.Name = families.first();
-    else if (format.hasProperty(QTextFormat::FontFamily))
-        key.Name = format.property(QTextFormat::FontFamily).toString();
-    if (key.Name.isEmpty())
-        key.Name = m_defaultFont.families().value(0, m_defaultFont.family());
     if (format.hasProperty(RichFormat::FontCharset))
         key.Charset = format.intProperty(RichFormat::FontCharset);
     if (format.hasProperty(RichFormat::FontPitch))
@@ -111,23 +118,18 @@ int TRtfWriter::ColorIndex(const QColor &color)
     return int(m_colors.size());
 }
 
-TRunProps TRtfWriter::PropsOf(const QTextCharFormat &format)
+TRunProps TRtfWriter::PropsOf(const QTextCharFormat &own)
 {
+    QTextCharFormat format = m_base;
+    format.merge(own);
     TRunProps props;
-    props.Font = FontIndex(FontKeyOf(format));
-    double points = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : m_defaultFont.pointSizeF();
-    if (points <= 0)
-        points = 12;
+    props.Font = FontIndex(FontKeyOf(own));
+    const double points = format.fontPointSize() > 0 ? format.fontPointSize() : 12;
     props.HalfPoints = qBound(2, qRound(points * 2), 3276);
-    props.Bold = format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() >= QFont::DemiBold
-                                                              : m_defaultFont.bold();
-    props.Italic = format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic() : m_defaultFont.italic();
-    props.Underline =
-        format.hasProperty(QTextFormat::TextUnderlineStyle) || format.hasProperty(QTextFormat::FontUnderline)
-            ? format.fontUnderline()
-            : m_defaultFont.underline();
-    props.Strike =
-        format.hasProperty(QTextFormat::FontStrikeOut) ? format.fontStrikeOut() : m_defaultFont.strikeOut();
+    props.Bold = format.fontWeight() >= QFont::DemiBold;
+    props.Italic = format.fontItalic();
+    props.Underline = format.fontUnderline();
+    props.Strike = format.fontStrikeOut();
     props.Protect = format.boolProperty(RichFormat::Protected);
     const QTextCharFormat::VerticalAlignment vertical = format.verticalAlignment();
     if (vertical == QTextCharFormat::AlignSuperScript || vertical == QTextCharFormat::AlignSubScript)
@@ -421,7 +423,7 @@ QByteArray WriteRtf(const QTextDocument &document, const TRtfWriteOptions &optio
     const int start = qBound(0, options.Start, length);
     const int end = options.End < 0 ? length : qBound(start, options.End, length);
     if (start == 0 && end == length)
-        return TRtfWriter(document, options.NoObjects).Write();
+        return TRtfWriter(document, options).Write();
 
     // Part of the document: its fragment, as a document of its own.
     QTextCursor cursor(const_cast<QTextDocument *>(&document));
@@ -430,5 +432,5 @@ QByteArray WriteRtf(const QTextDocument &document, const TRtfWriteOptions &optio
     QTextDocument part;
     part.setDefaultFont(document.defaultFont());
     QTextCursor(&part).insertFragment(cursor.selection());
-    return TRtfWriter(part, options.NoObjects).Write();
+    return TRtfWriter(part, options).Write();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QTextFormat>
 
 class QTextDocument;
 
@@ -11,6 +12,9 @@ struct TRtfWriteOptions
     int End = -1;
     // Leaves embedded objects out (the "without objects" clipboard format).
     bool NoObjects = false;
+    // What text without a format of its own looks like (a control's default
+    // attributes), over the document's default font. Its font is \f0.
+    QTextCharFormat DefaultFormat;
 };
 
 // Our own RTF writer, the counterpart of ReadRtf: code page 936 (\ansicpg936;

@@ -294,6 +294,7 @@ QMimeData *TVorCustomRichEdit::createMimeDataFromSelection() const
     TRtfWriteOptions options;
     options.Start = cursor.selectionStart();
     options.End = cursor.selectionEnd();
+    options.DefaultFormat = m_defaultFormat;
     mime->setData(Clipboard::MimeTypeOf(RichTextFormat), WriteRtf(*document(), options));
     options.NoObjects = true;
     mime->setData(Clipboard::MimeTypeOf(RichTextWithoutObjects), WriteRtf(*document(), options));
