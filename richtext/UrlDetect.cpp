@@ -48,7 +48,10 @@ bool OpenUrlText(const QString &text)
         return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        if (url.host().isEmpty())
+        QString host = url.host();
+        while (host.endsWith(u'.'))
+            host.chop(1);
+        if (host.isEmpty() || host.compare(QLatin1String("www"), Qt::CaseInsensitive) == 0)
             return false;
     } else if (scheme != QLatin1String("mailto")) {
         return false;
