@@ -6,52 +6,75 @@
 #include "richtext/TextAttributes.h"
 #include "richtext/VorRichEdit.h"
 
-TCellRichEdit::TCellRichEdit() : m_edit(std::make_unique<TVorRichEdit>())
+namespace {
+
+// Streams in one format for the length of a conversion.
+class TStreamFormatScope
 {
-    // Conversions have no user: no links to find, no undo to keep.
-    m_edit->SetAutoURLDetect(false);
-    m_edit->SetUndoLimit(0);
-    m_edit->SetWordWrap(false);
+public:
+    TStreamFormatScope(TRichEditStrings &lines, TRichStreamFormat format)
+        : m_lines(lines), m_format(lines.GetStreamFormat()), m_mode(lines.GetStreamMode())
+    {
+        lines.SetStreamFormat(format);
+        lines.SetStreamMode(0);
+    }
+    ~TStreamFormatScope()
+    {
+        m_lines.SetStreamFormat(m_format);
+        m_lines.SetStreamMode(m_mode);
+    }
+
+private:
+    TRichEditStrings &m_lines;
+    TRichStreamFormat m_format;
+    TRichStreamModes m_mode;
+};
+
+} // namespace
+
+void TCellRichEditView::SetDefaultFont(const FontData &font)
+{
+    m_edit.DefaultTextAttributes().AssignFont(font);
 }
 
-TCellRichEdit::~TCellRichEdit() = default;
-
-void TCellRichEdit::SetDefaultFont(const FontData &font)
+void TCellRichEditView::SetPlainText(const QString &text)
 {
-    m_edit->DefaultTextAttributes().AssignFont(font);
+    m_edit.Lines().SetText(text);
 }
 
-void TCellRichEdit::SetPlainText(const QString &text)
+QString TCellRichEditView::PlainText() const
 {
-    m_edit->Lines().SetText(text);
+    return m_edit.GetText();
 }
 
-QString TCellRichEdit::PlainText() const
-{
-    return m_edit->GetText();
-}
-
-QByteArray TCellRichEdit::SaveRtf() const
+QByteArray TCellRichEditView::SaveRtf() const
 {
     MemoryStream stream;
-    TRichEditStrings &lines = m_edit->Lines();
-    const TRichStreamFormat format = lines.GetStreamFormat();
-    lines.SetStreamFormat(sfRichText);
-    lines.SaveToStream(stream);
-    lines.SetStreamFormat(format);
+    TStreamFormatScope scope(m_edit.Lines(), sfRichText);
+    m_edit.Lines().SaveToStream(stream);
     return stream.Data();
 }
 
-void TCellRichEdit::LoadRtf(const QByteArray &rtf)
+void TCellRichEditView::LoadRtf(const QByteArray &rtf)
 {
-    // Bytes that are no RTF (older cells kept plain text) load as text.
     MemoryStream stream(rtf);
-    TRichEditStrings &lines = m_edit->Lines();
-    const TRichStreamFormat format = lines.GetStreamFormat();
-    lines.SetStreamFormat(sfRichText);
-    lines.LoadFromStream(stream);
-    lines.SetStreamFormat(format);
+    TStreamFormatScope scope(m_edit.Lines(), sfRichText);
+    m_edit.Lines().LoadFromStream(stream);
 }
+
+RichEditDetail::TOwnedEdit::TOwnedEdit() : Owned(std::make_unique<TVorRichEdit>()) {}
+
+RichEditDetail::TOwnedEdit::~TOwnedEdit() = default;
+
+TCellRichEdit::TCellRichEdit() : TCellRichEditView(*Owned)
+{
+    // Conversions have no user: no links to find, no undo to keep.
+    Owned->SetAutoURLDetect(false);
+    Owned->SetUndoLimit(0);
+    Owned->SetWordWrap(false);
+}
+
+TCellRichEdit::~TCellRichEdit() = default;
 
 void InstallCellRichEditFactory()
 {

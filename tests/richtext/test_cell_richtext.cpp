@@ -134,3 +134,26 @@ TEST_F(CellRichTextTest, PooledControlsDoNotCarryOneCellsFontToTheNext)
     EXPECT_TRUE(bold.GetRichText().contains("\\b "));
     EXPECT_FALSE(plain.GetRichText().contains("\\b "));
 }
+
+// An editor that lives elsewhere (the sheet's in-place editor) takes a
+// cell's rich text and gives it back through a view, whatever its own stream
+// settings.
+TEST_F(CellRichTextTest, EditorOutsideThePoolThroughAView)
+{
+    TCellInfo &cell = *sheet.EnsureCell(4, 1);
+    cell.SetCellType(ctRichEdit);
+    cell.SetRichTextBytes("{\\rtf1 {\\b start}}");
+    TVorRichEdit editor;
+    editor.SetStreamFormat(sfPlainText);
+    editor.SetStreamMode(smSelection);
+    TCellRichEditView view(editor);
+    cell.LoadRichTextIntoEditor(&view);
+    EXPECT_EQ(editor.GetText(), "start");
+    editor.SetSelStart(5);
+    editor.SetSelText(" more");
+    cell.SaveRichTextFromEditor(&view);
+    EXPECT_EQ(cell.GetText(), "start more");
+    EXPECT_TRUE(cell.GetRichText().contains("\\b start more")) << cell.GetRichText().toStdString();
+    EXPECT_EQ(editor.GetStreamFormat(), sfPlainText);
+    EXPECT_EQ(editor.GetStreamMode(), smSelection);
+}

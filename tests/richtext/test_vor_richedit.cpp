@@ -420,3 +420,25 @@ TEST(VorRichEdit, UndoLimitZeroSwitchesUndoOff)
     Type(&edit, "b");
     EXPECT_FALSE(edit.CanUndo());
 }
+
+TEST(VorRichEdit, ColourSelectionHidingTextRectAndBorder)
+{
+    TVorRichEdit edit;
+    edit.SetColor(clYellow);
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(255, 255, 0));
+    // Without the focus a hidden selection looks like the text around it.
+    EXPECT_EQ(edit.palette().color(QPalette::Inactive, QPalette::Highlight), QColor(255, 255, 0));
+    edit.SetHideSelection(false);
+    EXPECT_EQ(edit.palette().color(QPalette::Inactive, QPalette::Highlight),
+              edit.palette().color(QPalette::Active, QPalette::Highlight));
+
+    edit.SetBorderStyle(bsNone);
+    edit.resize(100, 40);
+    edit.SetTextRect(QRect(QPoint(2, 2), QPoint(97, 39)));
+    edit.show();
+    EXPECT_EQ(edit.viewport()->geometry(), QRect(2, 2, 96, 38));
+    edit.resize(200, 40);
+    EXPECT_EQ(edit.viewport()->geometry(), QRect(2, 2, 96, 38)) << "the rectangle stays where it was set";
+    edit.SetTextRect(QRect());
+    EXPECT_EQ(edit.viewport()->geometry(), QRect(0, 0, 200, 40));
+}
