@@ -15,13 +15,20 @@ TPopupRichMenu::TPopupRichMenu(TVorCustomRichEdit *edit) : m_edit(edit)
         int Tag;
         const char16_t *Caption;
     } items[] = {
-        {rtUndo, u"撤销(&U)"},           {-1, nullptr},
-        {rtCut, u"剪切(&T)"},            {rtCopy, u"复制(&C)"},
-        {rtPaste, u"粘贴(&P)"},          {rtDelete, u"删除(&D)"},
-        {-1, nullptr},                   {rtSelectAll, u"全选(&A)"},
-        {-1, nullptr},                   {rtSuperscript, u"上标(&R)"},
-        {rtSubscript, u"下标(&W)"},      {-1, nullptr},
-        {rtLoadFromFile, u"从文件装载(&L)..."}, {rtSaveToFile, u"保存到文件(&S)..."},
+        {rtUndo, u"撤销(&U)"},
+        {-1, nullptr},
+        {rtCut, u"剪切(&T)"},
+        {rtCopy, u"复制(&C)"},
+        {rtPaste, u"粘贴(&P)"},
+        {rtDelete, u"删除(&D)"},
+        {-1, nullptr},
+        {rtSelectAll, u"全选(&A)"},
+        {-1, nullptr},
+        {rtSuperscript, u"上标(&R)"},
+        {rtSubscript, u"下标(&W)"},
+        {-1, nullptr},
+        {rtLoadFromFile, u"从文件装载(&L)..."},
+        {rtSaveToFile, u"保存到文件(&S)..."},
         {rtInsertObject, u"插入对象(&O)..."},
     };
     for (const auto &item : items) {

@@ -222,10 +222,10 @@ TRichObject ParseObjectGroup(QByteArrayView group)
     TRtfLexer lexer(group);
     TPict pict;
     int depth = 0;
-    int pictDepth = -1;     // depth of the picture being read
-    bool pictDone = false;  // the first picture has been read
-    int classDepth = -1;    // depth of \objclass
-    bool naming = false;    // the next word names the group just opened
+    int pictDepth = -1;    // depth of the picture being read
+    bool pictDone = false; // the first picture has been read
+    int classDepth = -1;   // depth of \objclass
+    bool naming = false;   // the next word names the group just opened
     int pendingNibble = -1;
     QByteArray className;
     int objWidth = 0, objHeight = 0, objScaleX = 100, objScaleY = 100;

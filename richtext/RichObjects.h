@@ -15,10 +15,10 @@ class QTextDocument;
 // decoded, else a frame with its class name.
 struct TRichObject
 {
-    QByteArray Group;         // the whole group, from "{" to its "}"
-    QString ClassName;        // \objclass; empty for a bare picture
-    QByteArray Presentation;  // a picture file (EMF, placeable WMF, BMP, JPEG, PNG); may be empty
-    int WidthTwips = 0;       // the size it shows at
+    QByteArray Group;        // the whole group, from "{" to its "}"
+    QString ClassName;       // \objclass; empty for a bare picture
+    QByteArray Presentation; // a picture file (EMF, placeable WMF, BMP, JPEG, PNG); may be empty
+    int WidthTwips = 0;      // the size it shows at
     int HeightTwips = 0;
 };
 

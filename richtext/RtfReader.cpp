@@ -4,6 +4,7 @@
 #include "richtext/RichFormat.h"
 #include "richtext/RichObjects.h"
 #include "richtext/RtfCodePage_p.h"
+#include "richtext/RtfKeywords_p.h"
 #include "richtext/RtfLexer_p.h"
 
 #include <QHash>
@@ -28,133 +29,6 @@ constexpr int MaxListLevels = 9;
 int ClampTwips(int value)
 {
     return qBound(-MaxTwips, value, MaxTwips);
-}
-
-// Every keyword the reader acts on.
-enum class TKeyword {
-    Unknown,
-    // document
-    Ansicpg, Deff, Uc, U,
-    // destinations
-    Fonttbl, Colortbl, Listtable, Listoverridetable, Pn, Skip, Opaque, Nonshppict,
-    // font table, colour table
-    F, Fcharset, Fprq, Red, Green, Blue,
-    // character format
-    Plain, B, I, Ul, Ulnone, Strike, Fs, Super, Sub, Nosupersub, Cf, Highlight, Protect,
-    // paragraph format
-    Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, Slmult, Tx, Tqr, Tqc, Tqdec, Ls, Ilvl,
-    // paragraph numbering (\pn)
-    Pnlvlblt, Pnlvlbody, Pnlvlcont, Pndec, Pnucltr, Pnlcltr, Pnucrm, Pnlcrm,
-    // list table
-    List, Listlevel, Levelnfc, Listid, Listoverride,
-    // special characters
-    Par, Line, Tab, Cell, Emdash, Endash, Bullet, Lquote, Rquote, Ldblquote, Rdblquote, Emspace, Enspace,
-    Qmspace,
-};
-
-const QHash<QByteArray, TKeyword> &Keywords()
-{
-    static const QHash<QByteArray, TKeyword> table = [] {
-        QHash<QByteArray, TKeyword> t;
-        auto add = [&](std::initializer_list<const char *> names, TKeyword keyword) {
-            for (const char *name : names)
-                t.insert(QByteArray(name), keyword);
-        };
-        add({"ansicpg"}, TKeyword::Ansicpg);
-        add({"deff"}, TKeyword::Deff);
-        add({"uc"}, TKeyword::Uc);
-        add({"u"}, TKeyword::U);
-        add({"fonttbl"}, TKeyword::Fonttbl);
-        add({"colortbl"}, TKeyword::Colortbl);
-        add({"listtable"}, TKeyword::Listtable);
-        add({"listoverridetable"}, TKeyword::Listoverridetable);
-        add({"pn"}, TKeyword::Pn);
-        // Destinations whose content is no text of the document.
-        add({"stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
-             "footerf", "footnote", "annotation", "atnid", "atnauthor", "fldinst", "pntext", "pntxta", "pntxtb",
-             "listtext", "listname", "leveltext", "levelnumbers", "xe", "tc", "txe", "rxe", "bkmkstart", "bkmkend",
-             "revtbl", "rsidtbl", "filetbl", "themedata", "colorschememapping", "latentstyles", "datastore",
-             "xmlnstbl", "generator", "mmathPr", "pgdsctbl", "fchars", "lchars", "template", "doccomm", "userprops",
-             "docvar", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "ftncn", "aftncn", "falt", "panose",
-             "lfolevel", "listpicture"},
-            TKeyword::Skip);
-        // Embedded objects and pictures: kept as they are.
-        add({"object", "objdata", "pict", "shppict"}, TKeyword::Opaque);
-        add({"nonshppict"}, TKeyword::Nonshppict);
-        add({"f"}, TKeyword::F);
-        add({"fcharset"}, TKeyword::Fcharset);
-        add({"fprq"}, TKeyword::Fprq);
-        add({"red"}, TKeyword::Red);
-        add({"green"}, TKeyword::Green);
-        add({"blue"}, TKeyword::Blue);
-        add({"plain"}, TKeyword::Plain);
-        add({"b"}, TKeyword::B);
-        add({"i"}, TKeyword::I);
-        add({"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd", "ulthdash",
-             "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"},
-            TKeyword::Ul);
-        add({"ulnone"}, TKeyword::Ulnone);
-        add({"strike", "striked"}, TKeyword::Strike);
-        add({"fs"}, TKeyword::Fs);
-        add({"super"}, TKeyword::Super);
-        add({"sub"}, TKeyword::Sub);
-        add({"nosupersub"}, TKeyword::Nosupersub);
-        add({"cf"}, TKeyword::Cf);
-        add({"highlight", "cb", "chcbpat"}, TKeyword::Highlight);
-        add({"protect"}, TKeyword::Protect);
-        add({"pard"}, TKeyword::Pard);
-        add({"ql"}, TKeyword::Ql);
-        add({"qr"}, TKeyword::Qr);
-        add({"qc"}, TKeyword::Qc);
-        add({"qj", "qd"}, TKeyword::Qj);
-        add({"li", "lin"}, TKeyword::Li);
-        add({"ri", "rin"}, TKeyword::Ri);
-        add({"fi"}, TKeyword::Fi);
-        add({"sb"}, TKeyword::Sb);
-        add({"sa"}, TKeyword::Sa);
-        add({"sl"}, TKeyword::Sl);
-        add({"slmult"}, TKeyword::Slmult);
-        add({"tx", "tb"}, TKeyword::Tx);
-        add({"tqr"}, TKeyword::Tqr);
-        add({"tqc"}, TKeyword::Tqc);
-        add({"tqdec"}, TKeyword::Tqdec);
-        add({"ls"}, TKeyword::Ls);
-        add({"ilvl"}, TKeyword::Ilvl);
-        add({"pnlvlblt"}, TKeyword::Pnlvlblt);
-        add({"pnlvlbody", "pnlvl"}, TKeyword::Pnlvlbody);
-        add({"pnlvlcont"}, TKeyword::Pnlvlcont);
-        add({"pndec"}, TKeyword::Pndec);
-        add({"pnucltr"}, TKeyword::Pnucltr);
-        add({"pnlcltr"}, TKeyword::Pnlcltr);
-        add({"pnucrm"}, TKeyword::Pnucrm);
-        add({"pnlcrm"}, TKeyword::Pnlcrm);
-        add({"list"}, TKeyword::List);
-        add({"listlevel"}, TKeyword::Listlevel);
-        add({"levelnfc", "levelnfcn"}, TKeyword::Levelnfc);
-        add({"listid"}, TKeyword::Listid);
-        add({"listoverride"}, TKeyword::Listoverride);
-        add({"par", "sect", "page", "row"}, TKeyword::Par);
-        add({"line"}, TKeyword::Line);
-        add({"tab"}, TKeyword::Tab);
-        add({"cell", "nestcell"}, TKeyword::Cell);
-        add({"emdash"}, TKeyword::Emdash);
-        add({"endash"}, TKeyword::Endash);
-        add({"bullet"}, TKeyword::Bullet);
-        add({"lquote"}, TKeyword::Lquote);
-        add({"rquote"}, TKeyword::Rquote);
-        add({"ldblquote"}, TKeyword::Ldblquote);
-        add({"rdblquote"}, TKeyword::Rdblquote);
-        add({"emspace"}, TKeyword::Emspace);
-        add({"enspace"}, TKeyword::Enspace);
-        add({"qmspace"}, TKeyword::Qmspace);
-        return t;
-    }();
-    return table;
-}
-
-TKeyword KeywordOf(QByteArrayView name)
-{
-    return Keywords().value(QByteArray::fromRawData(name.data(), name.size()), TKeyword::Unknown);
 }
 
 enum class TDest { Text, FontTable, ColorTable, ListTable, ListOverrideTable, Numbering };
@@ -279,7 +153,7 @@ private:
     QHash<int, TFontEntry> m_fonts;
     std::vector<std::optional<QColor>> m_colors;
     std::vector<TListDef> m_lists;
-    QHash<int, int> m_listById; // \listid -> index in m_lists
+    QHash<int, int> m_listById;  // \listid -> index in m_lists
     QHash<int, int> m_overrides; // \ls -> \listid
 
     // The font table entry being read.
@@ -296,7 +170,7 @@ private:
     TCharState m_runState;
     QByteArray m_runBytes;
     QString m_runText;
-    bool m_pendingBlock = false;  // a \par was read; the next content opens a paragraph
+    bool m_pendingBlock = false; // a \par was read; the next content opens a paragraph
     bool m_lastWasShapePicture = false;
 
     std::optional<TCharState> m_cachedState;
@@ -470,8 +344,7 @@ void TRtfReader::OnWord(const TRtfLexer::TToken &token)
             m_fontEntry.Pitch = qBound(0, param, 2);
             break;
         case TKeyword::U:
-            m_fontName += RtfCodePage::Decode(m_fontNameBytes,
-                                              RtfCodePage::OfCharset(m_fontEntry.Charset, m_codePage));
+            m_fontName += RtfCodePage::Decode(m_fontNameBytes, RtfCodePage::OfCharset(m_fontEntry.Charset, m_codePage));
             m_fontNameBytes.clear();
             if (token.HasParam && param != 0)
                 m_fontName += QChar(char16_t(param < 0 ? param + 65536 : param));

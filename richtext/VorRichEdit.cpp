@@ -8,8 +8,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
-#include <QMimeData>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -243,8 +243,7 @@ void TVorCustomRichEdit::SetTextRect(const QRect &rect)
     // Margins of the client area around the rectangle, right and bottom
     // exclusive.
     const QRect client = contentsRect();
-    setViewportMargins(qMax(0, rect.left()), qMax(0, rect.top()),
-                       qMax(0, client.width() - (rect.x() + rect.width())),
+    setViewportMargins(qMax(0, rect.left()), qMax(0, rect.top()), qMax(0, client.width() - (rect.x() + rect.width())),
                        qMax(0, client.height() - (rect.y() + rect.height())));
 }
 
@@ -272,7 +271,8 @@ void TVorCustomRichEdit::UpdateSelectionPalette()
     if (m_hideSelection) {
         // Without the focus the selection looks like the rest of the text.
         palette.setColor(QPalette::Inactive, QPalette::Highlight, base);
-        palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
+        palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         palette.color(QPalette::Inactive, QPalette::Text));
     }
     setPalette(palette);
 }
@@ -464,8 +464,7 @@ void TVorCustomRichEdit::ChangeParagraphs(const std::function<void(QTextBlockFor
     const QTextBlock last = document()->findBlock(selection.selectionEnd());
     QTextCursor edit(document());
     edit.beginEditBlock();
-    for (QTextBlock block = document()->findBlock(selection.selectionStart()); block.isValid();
-         block = block.next()) {
+    for (QTextBlock block = document()->findBlock(selection.selectionStart()); block.isValid(); block = block.next()) {
         QTextBlockFormat format = block.blockFormat();
         change(format);
         QTextCursor(block).setBlockFormat(format);
@@ -493,8 +492,7 @@ void TVorCustomRichEdit::SetParagraphNumbering(TNumberingStyle style)
     TInternalChange internal(*this);
     const QTextCursor selection = textCursor();
     const QTextBlock last = document()->findBlock(selection.selectionEnd());
-    for (QTextBlock block = document()->findBlock(selection.selectionStart()); block.isValid();
-         block = block.next()) {
+    for (QTextBlock block = document()->findBlock(selection.selectionStart()); block.isValid(); block = block.next()) {
         RichFormat::SetNumbering(block, style);
         if (block == last)
             break;

@@ -25,8 +25,8 @@ class TVorTextAttributes;
 using TRichNotifyEvent = std::function<void(TVorCustomRichEdit *sender)>;
 using TRichProtectChangeEvent =
     std::function<void(TVorCustomRichEdit *sender, int startPos, int endPos, bool &allowChange)>;
-using TRichProtectChangeExEvent = std::function<void(TVorCustomRichEdit *sender, TProtectCause cause, int startPos,
-                                                     int endPos, bool &allowChange)>;
+using TRichProtectChangeExEvent =
+    std::function<void(TVorCustomRichEdit *sender, TProtectCause cause, int startPos, int endPos, bool &allowChange)>;
 using TRichResizeEvent = std::function<void(TVorCustomRichEdit *sender, const QRect &rect)>;
 using TRichSaveClipboardEvent =
     std::function<void(TVorCustomRichEdit *sender, int numObjects, int numChars, bool &saveClipboard)>;

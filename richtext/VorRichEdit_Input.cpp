@@ -29,8 +29,8 @@ constexpr int DefaultMaxLength = 16777215;
 // RTF of a paste: ours, else what other programs offer.
 QByteArray RtfOf(const QMimeData *source)
 {
-    for (const QString &type : {Clipboard::MimeTypeOf(RichTextFormat), QStringLiteral("text/rtf"),
-                                QStringLiteral("application/rtf")}) {
+    for (const QString &type :
+         {Clipboard::MimeTypeOf(RichTextFormat), QStringLiteral("text/rtf"), QStringLiteral("application/rtf")}) {
         if (source->hasFormat(type))
             return source->data(type);
     }
@@ -186,8 +186,7 @@ void TVorCustomRichEdit::inputMethodEvent(QInputMethodEvent *event)
 {
     if (!event->commitString().isEmpty() && !isReadOnly()) {
         const QTextCursor cursor = textCursor();
-        if (!AllowChange(cursor.selectionStart(), cursor.selectionEnd(), TProtectCause::InputMethod) ||
-            Room() <= 0) {
+        if (!AllowChange(cursor.selectionStart(), cursor.selectionEnd(), TProtectCause::InputMethod) || Room() <= 0) {
             event->accept();
             return;
         }

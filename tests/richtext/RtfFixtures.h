@@ -6,7 +6,8 @@ namespace RtfFixtures {
 
 // WordPad of a Chinese Windows (rich edit 4.1): \ansicpg936, a GB2312 font,
 // \pn bullets with their \pntext fallback, \lang switches, a generator group.
-inline constexpr const char *WordPad = R"rtf({\rtf1\ansi\ansicpg936\deff0\deflang1033\deflangfe2052{\fonttbl{\f0\fnil\fprq2\fcharset134 \'cb\'ce\'cc\'e5;}{\f1\fswiss\fcharset0 Arial;}{\f2\fnil\fcharset2 Symbol;}}
+inline constexpr const char *WordPad =
+    R"rtf({\rtf1\ansi\ansicpg936\deff0\deflang1033\deflangfe2052{\fonttbl{\f0\fnil\fprq2\fcharset134 \'cb\'ce\'cc\'e5;}{\f1\fswiss\fcharset0 Arial;}{\f2\fnil\fcharset2 Symbol;}}
 {\colortbl ;\red255\green0\blue0;\red0\green0\blue255;}
 {\*\generator Msftedit 5.41.21.2510;}\viewkind4\uc1\pard\sa200\sl276\slmult1\lang2052\f0\fs22\'d6\'d0\'ce\'c4\lang1033\f1  Arial \b bold\b0  \i italic\i0  \ul under\ulnone  \strike gone\strike0\par
 \pard\qc\cf1\fs28 centred red\cf0\par
@@ -18,7 +19,8 @@ inline constexpr const char *WordPad = R"rtf({\rtf1\ansi\ansicpg936\deff0\deflan
 
 // Word 2007 and later: \* destinations everywhere, a style sheet, \listtable
 // with \listoverridetable, \listtext fallbacks, fields, themes.
-inline constexpr const char *Word = R"rtf({\rtf1\adeflang1025\ansi\ansicpg936\uc1\adeff0\deff0\stshfdbch13\stshfloch0\stshfhich0\stshfbi0\deflang1033\deflangfe2052\themelang1033\themelangfe2052\themelangcs0
+inline constexpr const char *Word =
+    R"rtf({\rtf1\adeflang1025\ansi\ansicpg936\uc1\adeff0\deff0\stshfdbch13\stshfloch0\stshfhich0\stshfbi0\deflang1033\deflangfe2052\themelang1033\themelangfe2052\themelangcs0
 {\fonttbl{\f0\fbidi \froman\fcharset0\fprq2{\*\panose 02020603050405020304}Times New Roman;}{\f13\fbidi \fnil\fcharset134\fprq2{\*\panose 02010600030101010101}\'cb\'ce\'cc\'e5{\*\falt SimSun};}
 {\f39\fbidi \fswiss\fcharset0\fprq2{\*\panose 020b0604020202020204}Arial;}{\f40\fbidi \fnil\fcharset2\fprq2 Symbol;}}
 {\colortbl;\red0\green0\blue0;\red0\green0\blue255;\red255\green0\blue0;}

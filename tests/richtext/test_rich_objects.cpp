@@ -43,12 +43,12 @@ QByteArray FilledMetafile(quint32 colorRef)
         const quint32 size = 3 + quint32(params.size());
         words << quint16(size & 0xFFFF) << quint16(size >> 16) << function << params;
     };
-    record(0x020B, {0, 0});                                                           // SETWINDOWORG
-    record(0x020C, {100, 100});                                                       // SETWINDOWEXT
-    record(0x02FC, {0, quint16(colorRef & 0xFFFF), quint16(colorRef >> 16), 0});     // CREATEBRUSHINDIRECT
-    record(0x012D, {0});                                                              // SELECTOBJECT
-    record(0x041B, {100, 100, 0, 0});                                                 // RECTANGLE
-    record(0x0000, {});                                                               // EOF
+    record(0x020B, {0, 0});                                                      // SETWINDOWORG
+    record(0x020C, {100, 100});                                                  // SETWINDOWEXT
+    record(0x02FC, {0, quint16(colorRef & 0xFFFF), quint16(colorRef >> 16), 0}); // CREATEBRUSHINDIRECT
+    record(0x012D, {0});                                                         // SELECTOBJECT
+    record(0x041B, {100, 100, 0, 0});                                            // RECTANGLE
+    record(0x0000, {});                                                          // EOF
     const quint32 total = 9 + quint32(words.size());
     QList<quint16> header{1, 9, 0x0300, quint16(total & 0xFFFF), quint16(total >> 16), 1, 10, 0, 0};
     QByteArray bytes;

@@ -68,15 +68,17 @@ TEST(RichUrls, OnlyHttpHttpsAndMailtoOpen)
         const char *Text;
         bool Opens;
     } cases[] = {
-        {"http://example.com/", true},  {"HTTPS://example.com/x", true}, {"mailto:a@b.c", true},
-        {"www.example.com", true},      {"ftp://example.com/", false},  {"file:///bin/sh", false},
-        {"javascript:alert(1)", false}, {"http:", false},               {"http:///nohost", false},
-        {"smb://server/share", false},  {"/usr/bin/xterm", false},      {"www.", false},
+        {"http://example.com/", true},  {"HTTPS://example.com/x", true},
+        {"mailto:a@b.c", true},         {"www.example.com", true},
+        {"ftp://example.com/", false},  {"file:///bin/sh", false},
+        {"javascript:alert(1)", false}, {"http:", false},
+        {"http:///nohost", false},      {"smb://server/share", false},
+        {"/usr/bin/xterm", false},      {"www.", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(OpenUrlText(c.Text), c.Opens) << c.Text;
-    EXPECT_EQ(log.Opened, QStringList({"http://example.com/", "https://example.com/x", "mailto:a@b.c",
-                                       "http://www.example.com"}));
+    EXPECT_EQ(log.Opened,
+              QStringList({"http://example.com/", "https://example.com/x", "mailto:a@b.c", "http://www.example.com"}));
 }
 
 TEST(RichUrls, ClickOnALinkFiresTheEventOrOpensIt)

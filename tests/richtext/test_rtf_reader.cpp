@@ -39,9 +39,8 @@ TEST(RtfReader, WordPadDocument)
 {
     QTextDocument document;
     Read(document, RtfFixtures::WordPad);
-    EXPECT_EQ(Paragraphs(document),
-              QStringList({QStringLiteral("中文 Arial bold italic under gone"), "centred red", "first bullet",
-                           "second bullet", "x2 + H2O"}));
+    EXPECT_EQ(Paragraphs(document), QStringList({QStringLiteral("中文 Arial bold italic under gone"), "centred red",
+                                                 "first bullet", "second bullet", "x2 + H2O"}));
     const QStringList dump = Dump(document);
     // Paragraph formats: spacing after and 1.15 lines, centre, bullets with
     // a hanging indent and a tab, indents on both sides.
@@ -127,7 +126,7 @@ TEST(RtfReader, CodePagesOfFontsAndUnicodeFallbacks)
         // \uN skips \ucN fallback characters; \'hh and control words count one.
         {R"({\rtf1\uc2 a\u20013\'d6\'d0b\u25991 xyc})", u"a中b文c"},
         {R"({\rtf1\uc1 \u-10179?\u-8704?})", u"\U0001F600"}, // a surrogate pair, signed
-        {R"({\rtf1 {\uc3 \u20013}abc})", u"中abc"},         // a closing brace ends the fallback
+        {R"({\rtf1 {\uc3 \u20013}abc})", u"中abc"},          // a closing brace ends the fallback
         // Escapes and special characters.
         {R"({\rtf1 a\{b\}c\\d\tab e\~f\_g\emdash\bullet})", u"a{b}c\\d\te\u00A0f\u2011g\u2014\u2022"},
         {"{\\rtf1 line\\line next}", u"line\u2028next"},
@@ -195,10 +194,8 @@ TEST(RtfReader, ParagraphMarksAndTheLastPar)
         QStringList Paragraphs;
     } cases[] = {
         {"{\\rtf1 abc\\par}", {"abc"}}, // the last \par ends the last paragraph
-        {"{\\rtf1 abc}", {"abc"}},
-        {"{\\rtf1 abc\\par\\par}", {"abc", ""}},
-        {"{\\rtf1 \\par}", {""}},
-        {"{\\rtf1 a\\par b\\sect c\\page d\\row e}", {"a", "b", "c", "d", "e"}},
+        {"{\\rtf1 abc}", {"abc"}},        {"{\\rtf1 abc\\par\\par}", {"abc", ""}},
+        {"{\\rtf1 \\par}", {""}},         {"{\\rtf1 a\\par b\\sect c\\page d\\row e}", {"a", "b", "c", "d", "e"}},
         {"{\\rtf1 a\\\nb}", {"a", "b"}}, // a backslash before a line break is \par
         {"{\\rtf1 a\\cell b}", {"a\tb"}},
     };

@@ -79,7 +79,7 @@ void BuildEveryAttribute(QTextDocument &document)
     cursor.insertBlock(spaced, plain);
     cursor.insertText("right", plain);
 
-    const TNumberingStyle styles[] = {nsBullet,      nsBullet,       nsArabicNumbers, nsArabicNumbers,
+    const TNumberingStyle styles[] = {nsBullet,       nsBullet,       nsArabicNumbers, nsArabicNumbers,
                                       nsLoCaseLetter, nsUpCaseLetter, nsLoCaseRoman,   nsUpCaseRoman};
     for (TNumberingStyle style : styles) {
         QTextBlockFormat item;

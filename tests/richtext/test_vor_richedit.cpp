@@ -76,11 +76,10 @@ TEST(VorRichEdit, ContextMenuItemsAndTheirStates)
     for (QAction *action : menu.actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(captions, QStringList({QStringLiteral("撤销(&U)"), "-", QStringLiteral("剪切(&T)"),
-                                     QStringLiteral("复制(&C)"), QStringLiteral("粘贴(&P)"),
-                                     QStringLiteral("删除(&D)"), "-", QStringLiteral("全选(&A)"), "-",
-                                     QStringLiteral("上标(&R)"), QStringLiteral("下标(&W)"), "-",
-                                     QStringLiteral("从文件装载(&L)..."), QStringLiteral("保存到文件(&S)..."),
-                                     QStringLiteral("插入对象(&O)...")}));
+                                     QStringLiteral("复制(&C)"), QStringLiteral("粘贴(&P)"), QStringLiteral("删除(&D)"),
+                                     "-", QStringLiteral("全选(&A)"), "-", QStringLiteral("上标(&R)"),
+                                     QStringLiteral("下标(&W)"), "-", QStringLiteral("从文件装载(&L)..."),
+                                     QStringLiteral("保存到文件(&S)..."), QStringLiteral("插入对象(&O)...")}));
     for (int tag = TPopupRichMenu::rtUndo; tag <= TPopupRichMenu::rtInsertObject; ++tag)
         EXPECT_EQ(menu.Item(TPopupRichMenu::TTag(tag))->data().toInt(), tag);
 
