@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    for (const QByteArray &rtf : {bytes, QByteArray("{\\rtf1\\ansi\\ansicpg936 ") + bytes}) {
+    const QByteArray headed = "{\\rtf1\\ansi\\ansicpg936 " + bytes;
+    for (const QByteArray &rtf : {bytes, headed}) {
         QTextDocument document;
         if (!ReadRtf(rtf, document))
             continue;

@@ -171,7 +171,6 @@ private:
     QByteArray m_runBytes;
     QString m_runText;
     bool m_pendingBlock = false; // a \par was read; the next content opens a paragraph
-    bool m_lastWasShapePicture = false;
 
     std::optional<TCharState> m_cachedState;
     QTextCharFormat m_cachedFormat;
@@ -783,22 +782,28 @@ void TRtfReader::InsertObjectGroup(QByteArrayView group, bool alternate)
 {
     FlushRun();
     // Word follows a picture ({\*\shppict}) with the same picture for older
-    // readers ({\nonshppict}); both stay with the one object.
-    if (alternate && m_lastWasShapePicture) {
+    // readers ({\nonshppict}); both stay with the one object. Whether they
+    // join depends on the bytes alone, so that what was written joins the
+    // same way when read again.
+    if (alternate && !m_pendingBlock) {
+        // The character before the insertion point, selected so that the
+        // cursor stands after it (a cursor's format is the one before it).
         QTextCursor previous = m_cursor;
-        previous.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        const int end = previous.position();
+        previous.setPosition(qMax(0, end - 1));
+        previous.setPosition(end, QTextCursor::KeepAnchor);
         const QTextCharFormat format = previous.charFormat();
         if (RichFormat::IsObject(format) && previous.selectedText() == QString(QChar::ObjectReplacementCharacter)) {
             TRichObject object = ObjectOf(format);
-            object.Group += group.toByteArray();
-            previous.setCharFormat(ObjectCharFormat(object));
-            m_lastWasShapePicture = false;
-            return;
+            if (object.Group.startsWith("{\\*\\shppict") && !object.Group.contains("{\\nonshppict")) {
+                object.Group += group.toByteArray();
+                previous.setCharFormat(ObjectCharFormat(object));
+                return;
+            }
         }
     }
     EnsureBlock();
     InsertObject(m_cursor, ParseObjectGroup(group));
-    m_lastWasShapePicture = group.contains("\\shppict");
 }
 
 QTextCharFormat TRtfReader::FormatOf(const TCharState &state)
@@ -850,6 +855,8 @@ void TRtfReader::EndFontEntry()
         return;
     }
     m_fontName += RtfCodePage::Decode(m_fontNameBytes, RtfCodePage::OfCharset(m_fontEntry.Charset, m_codePage));
+    // A face name is a C string: control characters have no place in it.
+    m_fontName.removeIf([](QChar c) { return c.unicode() < 0x20; });
     m_fontEntry.Name = m_fontName.trimmed();
     m_fonts.insert(m_fontNumber, m_fontEntry);
     m_cachedState.reset();

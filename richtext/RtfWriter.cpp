@@ -201,6 +201,8 @@ void TRtfWriter::Text(const QString &text, int charset)
             continue;
         case 0xFFFC:
             continue; // an object character without its object
+        case 0:
+            continue; // no character: \u0 reads as nothing
         default:
             break;
         }

@@ -100,11 +100,9 @@ TVorCustomRichEdit::~TVorCustomRichEdit()
     // says otherwise.
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (m_copied && clipboard->mimeData() == m_copied) {
-        const QString text = m_copied->text();
-        const int objects = int(text.count(QChar::ObjectReplacementCharacter));
         bool save = true;
         if (OnSaveClipboard)
-            OnSaveClipboard(this, objects, int(text.size()) - objects, save);
+            OnSaveClipboard(this, m_copiedObjects, m_copiedChars, save);
         if (!save)
             clipboard->clear();
     }
@@ -355,6 +353,8 @@ void TVorCustomRichEdit::Clear()
 
 void TVorCustomRichEdit::ContentsChanged()
 {
+    // Formats change the layout as much as text does.
+    ClearFormatCache();
     if (m_autoUrlDetect)
         DetectUrls();
     if (OnResizeRequest)

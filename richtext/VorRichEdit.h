@@ -257,7 +257,7 @@ private:
     void TrimToMaxLength(int insertEnd);
     int LinkAt(const QPoint &viewportPos) const;
     void ShowPopupMenu(const QPoint &globalPos);
-    void RememberClipboard();
+    void RememberClipboard(const QString &selected);
 
     std::unique_ptr<TVorTextAttributes> m_defaultAttributes;
     std::unique_ptr<TVorTextAttributes> m_selectionAttributes;
@@ -300,8 +300,11 @@ private:
     // Where the last content change put text, for MaxLength.
     int m_lastChangeEnd = 0;
     QSize m_requestedSize;
-    // The clipboard content this control put there, compared by identity only.
+    // The clipboard content this control put there, compared by identity only,
+    // and what it held.
     const QMimeData *m_copied = nullptr;
+    int m_copiedObjects = 0;
+    int m_copiedChars = 0;
 };
 
 // The published form of the control.

@@ -289,6 +289,7 @@ QMimeData *TVorCustomRichEdit::createMimeDataFromSelection() const
     QString text = cursor.selectedText();
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    text.remove(QChar::ObjectReplacementCharacter); // objects are no text
     mime->setText(text);
     TRtfWriteOptions options;
     options.Start = cursor.selectionStart();
@@ -324,17 +325,20 @@ void TVorCustomRichEdit::insertFromMimeData(const QMimeData *source)
     TrimToMaxLength(cursor.position());
 }
 
-void TVorCustomRichEdit::RememberClipboard()
+void TVorCustomRichEdit::RememberClipboard(const QString &selected)
 {
     m_copied = QGuiApplication::clipboard()->mimeData();
+    m_copiedObjects = int(selected.count(QChar::ObjectReplacementCharacter));
+    m_copiedChars = int(selected.size()) - m_copiedObjects;
 }
 
 void TVorCustomRichEdit::CopyToClipboard()
 {
-    if (!textCursor().hasSelection())
+    const QString selected = textCursor().selectedText();
+    if (selected.isEmpty())
         return;
     copy();
-    RememberClipboard();
+    RememberClipboard(selected);
 }
 
 void TVorCustomRichEdit::CutToClipboard()
@@ -344,8 +348,9 @@ void TVorCustomRichEdit::CutToClipboard()
         return;
     if (!AllowChange(cursor.selectionStart(), cursor.selectionEnd(), TProtectCause::Cut))
         return;
+    const QString selected = cursor.selectedText();
     cut();
-    RememberClipboard();
+    RememberClipboard(selected);
 }
 
 void TVorCustomRichEdit::PasteFromClipboard()

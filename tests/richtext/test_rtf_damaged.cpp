@@ -21,6 +21,7 @@ QString ReadText(const QByteArray &rtf)
     QTextDocument reread;
     EXPECT_TRUE(ReadRtf(again, reread));
     EXPECT_EQ(reread.toRawText(), document.toRawText()) << again.toStdString();
+    EXPECT_EQ(WriteRtf(reread), again) << "the second write gives the bytes of the first";
     return document.toRawText();
 }
 
@@ -87,8 +88,37 @@ TEST(RtfDamaged, RandomBytesAfterTheHeader)
         }
         QTextDocument document;
         ASSERT_TRUE(ReadRtf(rtf, document));
+        const QByteArray written = WriteRtf(document);
         QTextDocument again;
-        ASSERT_TRUE(ReadRtf(WriteRtf(document), again));
+        ASSERT_TRUE(ReadRtf(written, again));
         EXPECT_EQ(again.toRawText(), document.toRawText()) << rtf.toHex().toStdString();
+        EXPECT_EQ(WriteRtf(again), written) << rtf.toHex().toStdString();
     }
+}
+
+// Found by fuzzing: a NUL in a font name was written as \u0, which reads as
+// nothing, so the second write differed from the first.
+TEST(RtfDamaged, NulCharactersInNamesAndText)
+{
+    static const char withNuls[] = "{\\rtf1{\\fonttbl{\\f0\\fcharset0 A\\'00B\x01;}}\\f0 x\\u0?y\0z}";
+    EXPECT_EQ(ReadText(QByteArray(withNuls, sizeof withNuls - 1)), "xyz");
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset0 A\\'00B;}}\\f0 x}"), document));
+    EXPECT_EQ(document.firstBlock().begin().fragment().charFormat().fontFamilies().toStringList().value(0), "AB");
+}
+
+// Found by fuzzing: Word's fallback picture joined whatever object came last
+// after any picture, so the written groups joined differently when read
+// again. It joins only the picture right before it.
+TEST(RtfDamaged, FallbackPictureJoinsOnlyThePictureBeforeIt)
+{
+    const QByteArray picture = "{\\*\\shppict{\\pict\\pngblip 00}}";
+    const QByteArray object = "{\\object\\objemb{\\*\\objclass X}}";
+    const QByteArray fallback = "{\\nonshppict{\\pict\\wmetafile8 00}}";
+    const QString three(3, QChar::ObjectReplacementCharacter);
+    EXPECT_EQ(ReadText("{\\rtf1 " + picture + object + fallback + "}"), three);
+    EXPECT_EQ(ReadText("{\\rtf1 " + picture + fallback + fallback + "}"),
+              QString(2, QChar::ObjectReplacementCharacter));
+    EXPECT_EQ(ReadText("{\\rtf1 " + picture + fallback + picture + fallback + "}"),
+              QString(2, QChar::ObjectReplacementCharacter));
 }
