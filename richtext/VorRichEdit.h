@@ -141,11 +141,13 @@ public:
     void SelectAll();
     bool CanUndo() const;
     void Undo();
-    void CutToClipboard();
+    // The editing commands of keys and menu; an editor bound to a sheet may
+    // refuse them.
+    virtual void CutToClipboard();
     void CopyToClipboard();
-    void PasteFromClipboard();
+    virtual void PasteFromClipboard();
     // Deletes the selection, as the Delete command of the menu.
-    void ClearSelection();
+    virtual void ClearSelection();
     bool CanPaste() const;
     // The display line of a character; -1 asks for the caret's line.
     int LineFromChar(int charIndex) const;
