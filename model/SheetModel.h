@@ -29,9 +29,6 @@ class Picture;
 class TCustomVorGrid;
 class TSheetModel;
 
-enum TScrollStyle : quint8 { ssNone, ssHorizontal, ssVertical, ssBoth };
-enum TBorderStyle : quint8 { bsNone, bsSingle };
-
 // Factory of the rich-text controls that the sheets' pools hand out; installed
 // once by the rich-text unit. Without one, rich-text cells keep their RTF bytes
 // as they are and show their stored text.
