@@ -219,22 +219,46 @@ bool TSheetModel::IsFormulaText(const QString &text)
     return text.size() > 1 && text.startsWith(QLatin1Char('=')) && !text.startsWith(QLatin1String("=="));
 }
 
+bool TSheetModel::GroupingHidesText(int row, int col) const
+{
+    const TVorColumn *column = GetColumn(col);
+    const TRowInfo *rowRecord = GetRowInfo(row);
+    if (!column || !rowRecord)
+        return false;
+    // Grouped columns show their value only in the group headers, and footers
+    // leave the columns left of their level blank.
+    if (rowRecord->Kind == 2 && col < rowRecord->Level)
+        return true;
+    int groupFirst = -1;
+    int groupLast = -1;
+    return rowRecord->Kind == 0 && column->GetGrouped() && GetGrouped() &&
+           m_dataSeam->GroupedRowRange(groupFirst, groupLast) && row >= groupFirst && row <= groupLast;
+}
+
+void TSheetModel::CutNumericResult(QString &text, int digits)
+{
+    // Only a plain decimal number is cut: "1.5E-7" cut after its point would
+    // read as a number of another magnitude, and a percent or an amount in
+    // words has no decimals to cut.
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point < 0 || digits < 0 || digits >= text.size() - point - 1)
+        return;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool sign = i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+'));
+        if (!sign && i != point && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char(','))
+            return;
+    }
+    // The point stays when no decimal is kept: 3.14159 with 0 digits shows "3.".
+    text.truncate(point + 1 + digits);
+}
+
 void TSheetModel::GetCellTextAt(int row, int col, QString &text)
 {
     text.clear();
     const TVorColumn *column = GetColumn(col);
     const TRowInfo *rowRecord = GetRowInfo(row);
-    if (!column || !rowRecord)
-        return;
-
-    // Grouped columns show their value only in the group headers, and footers
-    // leave the columns left of their level blank.
-    int groupFirst = -1;
-    int groupLast = -1;
-    const bool inGroupedRows = rowRecord->Kind == 0 && column->GetGrouped() && GetGrouped() &&
-                               m_dataSeam->GroupedRowRange(groupFirst, groupLast) && row >= groupFirst &&
-                               row <= groupLast;
-    if (inGroupedRows || (rowRecord->Kind == 2 && col < rowRecord->Level))
+    if (!column || !rowRecord || GroupingHidesText(row, col))
         return;
 
     TCellInfo *cell = GetCell(row, col);
@@ -267,14 +291,8 @@ void TSheetModel::GetCellTextAt(int row, int col, QString &text)
     if (m_events.OnGetText)
         m_events.OnGetText(m_sender, row, col, text);
     FormatCellText(cell, text);
-    // A computed number shows no more decimals than the cell's Digits; with 0
-    // Digits the point goes too.
-    if (cell->GetNumericResult()) {
-        const int point = text.indexOf(QLatin1Char('.'));
-        const int digits = cell->GetDigits();
-        if (point >= 0 && digits < text.size() - point - 1)
-            text.truncate(digits > 0 ? point + 1 + digits : point);
-    }
+    if (cell->GetNumericResult())
+        CutNumericResult(text, cell->GetDigits());
     if (cell->GetPasswordChar() != 0)
         MaskText(cell->GetPasswordChar(), text);
 }

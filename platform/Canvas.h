@@ -10,9 +10,11 @@
 #include <QRegion>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class Picture;
+class PreparedFont;
 class QImage;
 class QPainter;
 class QPixmap;
@@ -73,6 +75,8 @@ public:
     void SetFontColor(TColor color) { m_font.Color = color; }
     // The font as drawn, at this canvas's resolution.
     const QFont &DrawingFont() const;
+    // The same with its text cell and cached character advances.
+    const PreparedFont &Prepared() const;
 
     QPoint PenPos() const { return m_penPos; }
     void MoveTo(int x, int y) { m_penPos = QPoint(x, y); }
@@ -172,8 +176,8 @@ protected:
 private:
     int m_dpiX;
     int m_dpiY;
-    mutable bool m_fontReady = false;
-    mutable QFont m_drawingFont;
+    // Shared with every canvas drawing the same font; made on first use.
+    mutable std::shared_ptr<const PreparedFont> m_prepared;
 };
 
 // A canvas over a QPainter: a QImage back buffer (screen; use

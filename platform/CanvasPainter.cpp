@@ -1,5 +1,6 @@
 #include "platform/Canvas.h"
 
+#include "platform/CanvasFonts.h"
 #include "platform/FontMapper.h"
 #include "platform/Picture.h"
 
@@ -288,7 +289,7 @@ TColor QPainterCanvas::GetPixel(int x, int y) const
 void QPainterCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque)
 {
     const QFont &font = DrawingFont();
-    const FontMapper::TextMetrics metrics = FontMapper::MetricsOf(font);
+    const FontMapper::TextMetrics &metrics = Prepared().Metrics();
     const std::vector<int> advances = Advances(text, expandTabs);
     int width = 0;
     for (int a : advances)
