@@ -221,6 +221,7 @@ protected:
 
 private:
     class FigureScope;
+    void DrawThinLine(QPoint from, QPoint to);
     // One line of text with its cell's top-left at (x, y), turned by the
     // font's orientation.
     void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque);

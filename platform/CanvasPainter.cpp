@@ -175,11 +175,103 @@ void QPainterCanvas::ClipChanged()
 
 void QPainterCanvas::LineTo(int x, int y)
 {
-    {
+    const QPoint from = m_penPos;
+    const QPoint to(x, y);
+    m_penPos = to;
+    if (m_pen.Style == psClear || m_pen.Mode == pmNop || from == to)
+        return;
+    if (m_pen.Width > 1) {
         FigureScope scope(*this, true, false);
-        m_painter.drawLine(m_penPos, QPoint(x, y));
+        m_painter.drawLine(from, to);
+        return;
     }
-    m_penPos = QPoint(x, y);
+    DrawThinLine(from, to);
+}
+
+// A 1-pixel line stepped from its start towards its end, the end left out
+// whichever way the line runs (the painter's own lines leave out the pixel
+// at their right or lower end instead). Pixels are filled in runs along the
+// major axis; a styled pen's gaps take the brush colour under a solid brush.
+void QPainterCanvas::DrawThinLine(QPoint from, QPoint to)
+{
+    m_painter.save();
+    m_painter.setCompositionMode(m_rasterOps ? ModeOf(m_pen.Mode) : QPainter::CompositionMode_SourceOver);
+    const QColor penColor = ToQColor(m_pen.Color);
+    const bool opaqueGaps = m_brush.Style == bsSolid;
+    const QColor gapColor = ToQColor(m_brush.Color);
+    QList<int> pattern;
+    for (qreal length : DashPattern(m_pen.Style))
+        pattern.append(int(length));
+    int patternLength = 0;
+    for (int length : pattern)
+        patternLength += length;
+    // Whether pixel i of the line (0 = the start) belongs to a dash.
+    const auto isDash = [&](int i) {
+        if (patternLength == 0)
+            return true;
+        int at = i % patternLength;
+        for (int k = 0; k < pattern.size(); ++k) {
+            if (at < pattern[k])
+                return k % 2 == 0;
+            at -= pattern[k];
+        }
+        return true;
+    };
+
+    const int dx = qAbs(to.x() - from.x());
+    const int dy = qAbs(to.y() - from.y());
+    const int sx = to.x() > from.x() ? 1 : -1;
+    const int sy = to.y() > from.y() ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int steps = xMajor ? dx : dy;
+    const int minorSteps = xMajor ? dy : dx;
+    // A run: pixels on one row (x-major) or column (y-major), all dash or all gap.
+    QPoint runStart = from;
+    int runLength = 0;
+    bool runDash = true;
+    const auto flush = [&] {
+        if (runLength == 0)
+            return;
+        // The run's pixels from its first one onwards, leftwards or upwards
+        // for a line that runs that way.
+        const int left = xMajor && sx < 0 ? runStart.x() - runLength + 1 : runStart.x();
+        const int top = !xMajor && sy < 0 ? runStart.y() - runLength + 1 : runStart.y();
+        const QRect run = xMajor ? QRect(left, top, runLength, 1) : QRect(left, top, 1, runLength);
+        if (runDash)
+            m_painter.fillRect(run, penColor);
+        else if (opaqueGaps)
+            m_painter.fillRect(run, gapColor);
+        runLength = 0;
+    };
+    QPoint p = from;
+    int error = steps / 2;
+    for (int i = 0; i < steps; ++i) {
+        const bool dash = isDash(i);
+        if (runLength > 0 && dash != runDash)
+            flush();
+        if (runLength == 0) {
+            runStart = p;
+            runDash = dash;
+        }
+        ++runLength;
+        // Step along the major axis; the minor one follows when the error
+        // term runs out.
+        error -= minorSteps;
+        if (xMajor)
+            p.rx() += sx;
+        else
+            p.ry() += sy;
+        if (error < 0) {
+            error += steps;
+            flush();
+            if (xMajor)
+                p.ry() += sy;
+            else
+                p.rx() += sx;
+        }
+    }
+    flush();
+    m_painter.restore();
 }
 
 void QPainterCanvas::Polyline(const QPolygon &points)
