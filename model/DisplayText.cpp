@@ -93,11 +93,9 @@ void ApplyOverrides(const TCellData &data, TDisplayAttrs &attrs)
         attrs.TrimZero = data.TrimZero;
 }
 
-void FormatByValueType(const TDisplayAttrs &attrs, QString &text)
+void FormatUncached(const TDisplayAttrs &attrs, QString &text)
 {
     const TValueType type = attrs.ValueType;
-    if (type == vtChineseCurrency || text.isEmpty())
-        return;
     if (type == vtChineseLongCurr || type == vtChineseShortCurr) {
         const Currency amount = StrToCurrDefault(ToAnsi(text), Currency::FromUnits(0));
         text = type == vtChineseLongCurr ? CurrencyToChineseLong(amount) : CurrencyToChineseShort(amount);
@@ -144,6 +142,73 @@ void FormatByValueType(const TDisplayAttrs &attrs, QString &text)
     default:
         break;
     }
+}
+
+// Display texts already made, by their text and attributes: painting asks
+// for the same few thousand texts on every frame, and number and date
+// formatting is the costly part. Two generations: a full one becomes the old
+// one, whose entries move back when asked for again.
+struct TDisplayKey
+{
+    QString Text;
+    TDisplayAttrs Attrs;
+    bool operator==(const TDisplayKey &other) const
+    {
+        return Text == other.Text && Attrs.ValueType == other.Attrs.ValueType && Attrs.Digits == other.Attrs.Digits &&
+               Attrs.ThousandSept == other.Attrs.ThousandSept && Attrs.TrimZero == other.Attrs.TrimZero;
+    }
+};
+
+size_t qHash(const TDisplayKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Text, int(key.Attrs.ValueType), key.Attrs.Digits, key.Attrs.ThousandSept,
+                      key.Attrs.TrimZero);
+}
+
+class TDisplayCache
+{
+public:
+    bool Find(const TDisplayKey &key, QString &text)
+    {
+        if (auto it = m_current.constFind(key); it != m_current.constEnd()) {
+            text = it.value();
+            return true;
+        }
+        auto old = m_old.constFind(key);
+        if (old == m_old.constEnd())
+            return false;
+        text = old.value();
+        Insert(key, text);
+        return true;
+    }
+    void Insert(const TDisplayKey &key, const QString &text)
+    {
+        if (m_current.size() >= GenerationSize) {
+            m_old = std::move(m_current);
+            m_current = QHash<TDisplayKey, QString>();
+        }
+        m_current.insert(key, text);
+    }
+
+private:
+    static constexpr qsizetype GenerationSize = 8192;
+    QHash<TDisplayKey, QString> m_current;
+    QHash<TDisplayKey, QString> m_old;
+};
+
+void FormatByValueType(const TDisplayAttrs &attrs, QString &text)
+{
+    const TValueType type = attrs.ValueType;
+    if (type == vtChineseCurrency || text.isEmpty())
+        return;
+    if (type == vtString)
+        return;                 // shown as it is
+    static TDisplayCache cache; // used from the user-interface thread only
+    TDisplayKey key{text, attrs};
+    if (cache.Find(key, text))
+        return;
+    FormatUncached(attrs, text);
+    cache.Insert(key, text);
 }
 
 QChar AnsiChar(quint8 ch)

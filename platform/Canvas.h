@@ -222,6 +222,12 @@ protected:
 private:
     class FigureScope;
     void DrawThinLine(QPoint from, QPoint to);
+    // Unturned text without tabs as a copy of its image, cut to clip when
+    // given; false when the text must be drawn from its glyphs.
+    bool DrawTextImage(int x, int y, const QString &text, const QRect *clip);
+    // Plain copies over a transparent background: the state every drawing
+    // call leaves the painter in.
+    void RestState();
     // One line of text with its cell's top-left at (x, y), turned by the
     // font's orientation.
     void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque);
@@ -229,6 +235,7 @@ private:
 
     QPainter &m_painter;
     bool m_rasterOps = false;
+    bool m_textImages = false;
     bool m_hasBaseClip = false;
     QRegion m_baseClip; // the painter's clip when the canvas was made
 };

@@ -3,6 +3,10 @@
 #include "platform/FontMapper.h"
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QImage>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -38,9 +42,34 @@ public:
     // Sum of the advances of text, tabs as wide as a space.
     int Width(const QString &text) const;
 
+    // One line of text shaped once (fallback faces included) and kept: its
+    // glyph runs with positions from the line's left end, the baseline
+    // Ascent below their origin.
+    struct TShapedText
+    {
+        QList<QGlyphRun> Runs;
+        qreal Ascent = 0;
+    };
+    const TShapedText &Shaped(const QString &text) const;
+
+    // One line of text drawn once in a colour onto a transparent image, to
+    // be copied wherever it shows again: copying the pixels costs a fraction
+    // of drawing the glyphs. Offset places the image's top-left corner from
+    // the top-left of the text cell (glyphs may reach outside their cell).
+    struct TTextImage
+    {
+        QImage Image; // premultiplied ARGB
+        QPoint Offset;
+    };
+    // Nil the first time a text is asked for: it is drawn from its glyphs,
+    // and only a text drawn again gets an image.
+    const TTextImage *TextImage(const QString &text, QRgb color) const;
+
 private:
     using Page = std::array<qint16, 256>; // -1: not measured yet
     QFont m_font;
     FontMapper::TextMetrics m_metrics;
     mutable std::array<std::unique_ptr<Page>, 256> m_pages;
+    mutable QHash<QString, TShapedText> m_shaped;
+    quint64 m_serial; // tells fonts apart in the shared image cache
 };

@@ -126,25 +126,44 @@ void TCustomVorGrid::PaintSheet(Canvas &canvas)
 {
     const QRect client = rect();
     const int shadow = ShadowWidth();
-    canvas.SetPen({clBlack, 1, psSolid, pmCopy});
-    canvas.SetBrush({GetBackColor(), bsSolid});
-    canvas.FillRect(client);
-    if (OnDrawGridBackground)
-        OnDrawGridBackground(this, canvas, client);
-    if (GetRows() == 0 || GetCols() == 0)
-        return;
-
-    // The page; in the invoice layout with a shadow, the page leaves the
-    // shadow's width free at its right and bottom for a strip offset by it.
+    const bool hasCells = GetRows() > 0 && GetCols() > 0;
     const auto clipped = [&](int left, int top, int right, int bottom) {
         return right > left && bottom > top ? MakeRect(left, top, right, bottom).intersected(client) : QRect();
     };
     const int pageRight = m_originX + GetPageWidth();
     const int pageBottom = m_originY + GetPageHeight();
+    const QRect page = hasCells ? clipped(m_originX, m_originY, pageRight - shadow, pageBottom - shadow) : QRect();
+    const QRect area = hasCells && GetCellList().GetCount() > 0
+                           ? clipped(m_originX + GetLeftMargin(), m_originY + GetTopMargin(),
+                                     pageRight - shadow - GetRightMargin(), pageBottom - shadow - GetBottomMargin())
+                           : QRect();
+    // Each layer is filled where the next one will not cover it: the client
+    // background around the page (all of it when a handler draws on it), the
+    // page around the cell area. The pixels come out as if every layer were
+    // filled whole.
+    const auto fillAround = [&](const QRect &outer, const QRect &hole) {
+        if (hole.isEmpty()) {
+            canvas.FillRect(outer);
+            return;
+        }
+        canvas.FillRect(MakeRect(outer.left(), outer.top(), RightEdge(outer), hole.top()));
+        canvas.FillRect(MakeRect(outer.left(), BottomEdge(hole), RightEdge(outer), BottomEdge(outer)));
+        canvas.FillRect(MakeRect(outer.left(), hole.top(), hole.left(), BottomEdge(hole)));
+        canvas.FillRect(MakeRect(RightEdge(hole), hole.top(), RightEdge(outer), BottomEdge(hole)));
+    };
+    canvas.SetPen({clBlack, 1, psSolid, pmCopy});
+    canvas.SetBrush({GetBackColor(), bsSolid});
+    fillAround(client, OnDrawGridBackground ? QRect() : page);
+    if (OnDrawGridBackground)
+        OnDrawGridBackground(this, canvas, client);
+    if (!hasCells)
+        return;
+
+    // The page; in the invoice layout with a shadow, the page leaves the
+    // shadow's width free at its right and bottom for a strip offset by it.
     canvas.SetBrushColor(GetColor());
-    const QRect page = clipped(m_originX, m_originY, pageRight - shadow, pageBottom - shadow);
     if (!page.isEmpty()) {
-        canvas.FillRect(page);
+        fillAround(page, OnDrawGridForeground ? QRect() : area);
         if (OnDrawGridForeground)
             OnDrawGridForeground(this, canvas, page);
     }
@@ -162,8 +181,6 @@ void TCustomVorGrid::PaintSheet(Canvas &canvas)
 
     // The outline of the cell area, its inside in the current brush.
     canvas.SetPen({GetLineColor(), 1, psSolid, pmCopy});
-    const QRect area = clipped(m_originX + GetLeftMargin(), m_originY + GetTopMargin(),
-                               pageRight - shadow - GetRightMargin(), pageBottom - shadow - GetBottomMargin());
     if (!area.isEmpty())
         canvas.Rectangle(area);
     PaintCells(canvas, 0, 0, false);
