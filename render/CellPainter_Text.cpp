@@ -211,6 +211,9 @@ void TCellPainter::DrawSingleLine(Canvas &canvas, TCellPaint &p, QString text, Q
         return;
     }
     const TValueType valueType = cell->GetValueType();
+    // An empty text shows nothing, except the empty digit columns.
+    if (text.isEmpty() && !IsCurrencyType(valueType))
+        return;
     double value = 0;
     if (IsCurrencyType(valueType)) {
         value = StrToFloatDef(text, 0);
