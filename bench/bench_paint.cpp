@@ -6,6 +6,7 @@
 // printed too).
 //
 //   bench_paint                  the timings
+//   bench_paint --grab F         the timings, then the view saved as an image F
 //   bench_paint --save-demo F    writes a small demo template to F and ends
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/Dpi.h"
 #include "sheet/VorGrids.h"
@@ -209,6 +211,15 @@ double Milliseconds(const QElapsedTimer &timer, int rounds)
     return double(timer.nsecsElapsed()) / 1e6 / rounds;
 }
 
+// Processor time of this thread: on a busy machine the wall clock also counts
+// the time other work took the processor away.
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -240,9 +251,11 @@ int main(int argc, char **argv)
     grid.Painted = 0;
     QElapsedTimer timer;
     timer.start();
+    double cpu = ThreadMilliseconds();
     for (int i = 0; i < FullRounds; ++i)
         grid.repaint();
     const double fullMs = Milliseconds(timer, FullRounds);
+    const double fullCpuMs = (ThreadMilliseconds() - cpu) / FullRounds;
     const int cellsPerFrame = grid.Painted / FullRounds;
     // The same frames rendered into the back buffer only, without the copy
     // to the window.
@@ -259,16 +272,22 @@ int main(int argc, char **argv)
     constexpr int CellRounds = 2000;
     grid.Painted = 0;
     timer.restart();
+    cpu = ThreadMilliseconds();
     for (int i = 0; i < CellRounds; ++i) {
         damaged = QRect();
         cell->SetText(QString::number(i));
         grid.repaint(damaged);
     }
     const double cellMs = Milliseconds(timer, CellRounds);
+    const double cellCpuMs = (ThreadMilliseconds() - cpu) / CellRounds;
+
+    if (arguments.size() > 2 && arguments.at(1) == QLatin1String("--grab"))
+        grid.BackBuffer().save(arguments.at(2));
 
     std::printf("view 1920 x 1080, %d x %d cells, %d cells painted per full frame\n", Rows, Cols, cellsPerFrame);
-    std::printf("full frame:      %8.3f ms (rendering the back buffer: %.3f ms)\n", fullMs, renderMs);
-    std::printf("one-cell change: %8.3f ms (repaints %d x %d pixels, %.1f cells)\n", cellMs, damaged.width(),
-                damaged.height(), double(grid.Painted) / CellRounds);
+    std::printf("full frame:      %8.3f ms, processor %.3f ms (rendering the back buffer alone: %.3f ms)\n", fullMs,
+                fullCpuMs, renderMs);
+    std::printf("one-cell change: %8.3f ms, processor %.3f ms (repaints %d x %d pixels, %.1f cells)\n", cellMs,
+                cellCpuMs, damaged.width(), damaged.height(), double(grid.Painted) / CellRounds);
     return 0;
 }

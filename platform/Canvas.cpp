@@ -140,22 +140,11 @@ int Canvas::FontAscent() const
     return Prepared().Metrics().Ascent;
 }
 
-int Canvas::LayoutText(const QString &source, QRect &rect, int format, std::vector<TextLine> &lines) const
+void Canvas::BreakLines(const QString &source, int maxWidth, int format, std::vector<TextLine> &lines) const
 {
-    lines.clear();
-    const FontMapper::TextMetrics metrics = Prepared().Metrics();
-    const int lineHeight = metrics.Height();
     const bool singleLine = format & DT_SINGLELINE;
     const bool wordBreak = (format & DT_WORDBREAK) && !singleLine;
     const bool editControl = format & DT_EDITCONTROL;
-    const int maxWidth = rect.width();
-
-    if (source.isEmpty()) {
-        if (format & DT_CALCRECT)
-            rect = QRect(rect.topLeft(), QSize(0, 0));
-        return 0;
-    }
-
     QStringList paragraphs;
     if (singleLine) {
         QString flat = source;
@@ -244,6 +233,36 @@ int Canvas::LayoutText(const QString &source, QRect &rect, int format, std::vect
             if (line.PrefixIndex >= keep)
                 line.PrefixIndex = -1;
         }
+    }
+}
+
+int Canvas::LayoutText(const QString &source, QRect &rect, int format, std::vector<TextLine> &lines) const
+{
+    lines.clear();
+    const PreparedFont &font = Prepared();
+    const FontMapper::TextMetrics metrics = font.Metrics();
+    const int lineHeight = metrics.Height();
+    const bool singleLine = format & DT_SINGLELINE;
+    const bool editControl = format & DT_EDITCONTROL;
+    const int maxWidth = rect.width();
+
+    if (source.isEmpty()) {
+        if (format & DT_CALCRECT)
+            rect = QRect(rect.topLeft(), QSize(0, 0));
+        return 0;
+    }
+
+    // The lines depend on the text, the font, the flags that break and cut
+    // them and, where they are broken or cut, the width: kept by those.
+    const int breakFlags =
+        format & (DT_SINGLELINE | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS | DT_END_ELLIPSIS);
+    const bool widthMatters = ((format & DT_WORDBREAK) && !singleLine) || (format & DT_END_ELLIPSIS);
+    const PreparedFont::TLayoutKey key{source, widthMatters ? maxWidth : 0, breakFlags};
+    if (const std::vector<TextLine> *broken = font.Lines(key)) {
+        lines = *broken;
+    } else {
+        BreakLines(source, maxWidth, format, lines);
+        font.KeepLines(key, lines);
     }
 
     const int totalHeight = int(lines.size()) * lineHeight;

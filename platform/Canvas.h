@@ -166,6 +166,8 @@ protected:
     // expandTabs a tab reaches the next stop of eight average characters from
     // the start of the text, else it is as wide as a space.
     std::vector<int> Advances(const QString &text, bool expandTabs = false) const;
+    // The lines of text as DrawText breaks (and cuts) them, not yet placed.
+    void BreakLines(const QString &text, int maxWidth, int format, std::vector<TextLine> &lines) const;
 
     CanvasPen m_pen;
     CanvasBrush m_brush;

@@ -220,3 +220,16 @@ const PreparedFont::TTextImage *PreparedFont::TextImage(const QString &text, QRg
     }
     return cache.Insert(key, std::move(entry));
 }
+
+const std::vector<Canvas::TextLine> *PreparedFont::Lines(const TLayoutKey &key) const
+{
+    const auto it = m_lines.constFind(key);
+    return it == m_lines.constEnd() ? nullptr : &it.value();
+}
+
+void PreparedFont::KeepLines(const TLayoutKey &key, const std::vector<Canvas::TextLine> &lines) const
+{
+    if (m_lines.size() >= MaxShapedTexts)
+        m_lines.clear();
+    m_lines.insert(key, lines);
+}

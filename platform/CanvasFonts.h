@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Canvas.h"
 #include "platform/FontMapper.h"
 
 #include <QFont>
@@ -65,11 +66,26 @@ public:
     // and only a text drawn again gets an image.
     const TTextImage *TextImage(const QString &text, QRgb color) const;
 
+    // Text broken into lines by DrawText's rules, kept by what decides the
+    // breaks: the text, the width (0 where it decides nothing) and the
+    // breaking flags.
+    struct TLayoutKey
+    {
+        QString Text;
+        int Width = 0;
+        int Flags = 0;
+        bool operator==(const TLayoutKey &) const = default;
+    };
+    const std::vector<Canvas::TextLine> *Lines(const TLayoutKey &key) const;
+    void KeepLines(const TLayoutKey &key, const std::vector<Canvas::TextLine> &lines) const;
+
 private:
     using Page = std::array<qint16, 256>; // -1: not measured yet
     QFont m_font;
     FontMapper::TextMetrics m_metrics;
     mutable std::array<std::unique_ptr<Page>, 256> m_pages;
     mutable QHash<QString, TShapedText> m_shaped;
+    friend size_t qHash(const TLayoutKey &key, size_t seed) { return qHashMulti(seed, key.Text, key.Width, key.Flags); }
+    mutable QHash<TLayoutKey, std::vector<Canvas::TextLine>> m_lines;
     quint64 m_serial; // tells fonts apart in the shared image cache
 };

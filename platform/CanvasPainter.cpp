@@ -11,6 +11,7 @@
 #include <QPicture>
 #include <QPixmap>
 
+#include <array>
 #include <numeric>
 
 namespace {
@@ -205,21 +206,27 @@ void QPainterCanvas::DrawThinLine(QPoint from, QPoint to)
     const QColor penColor = ToQColor(m_pen.Color);
     const bool opaqueGaps = m_brush.Style == bsSolid;
     const QColor gapColor = ToQColor(m_brush.Color);
-    QList<int> pattern;
-    for (qreal length : DashPattern(m_pen.Style))
-        pattern.append(int(length));
+    // The dash pattern in pixels (on, off, ...); none for a solid pen.
+    std::array<int, 8> pattern{};
+    int patternSize = 0;
     int patternLength = 0;
-    for (int length : pattern)
-        patternLength += length;
+    if (m_pen.Style != psSolid && m_pen.Style != psInsideFrame) {
+        for (qreal length : DashPattern(m_pen.Style)) {
+            if (patternSize == int(pattern.size()))
+                break;
+            pattern[size_t(patternSize++)] = int(length);
+            patternLength += int(length);
+        }
+    }
     // Whether pixel i of the line (0 = the start) belongs to a dash.
     const auto isDash = [&](int i) {
         if (patternLength == 0)
             return true;
         int at = i % patternLength;
-        for (int k = 0; k < pattern.size(); ++k) {
-            if (at < pattern[k])
+        for (int k = 0; k < patternSize; ++k) {
+            if (at < pattern[size_t(k)])
                 return k % 2 == 0;
-            at -= pattern[k];
+            at -= pattern[size_t(k)];
         }
         return true;
     };
