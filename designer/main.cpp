@@ -1,14 +1,20 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "designer/SheetWindow.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString title = QStringLiteral("禾曦报告模板编辑器");
     app.setApplicationName(title);
-    QMainWindow window;
+    TSheetWindow window;
     window.setWindowTitle(title);
     window.resize(1024, 720);
     window.show();
+    // A template named on the command line opens in the window; one that
+    // cannot be read is reported and the window stays.
+    const QStringList arguments = app.arguments();
+    if (arguments.size() > 1)
+        window.OpenTemplate(arguments.at(1));
     return app.exec();
 }

@@ -1,34 +1,18 @@
-#include "model/CellTextHeight.h"
+// The height a cell's text needs, and the cell that drives a row's automatic
+// height. Texts are measured on a canvas of the screen's resolution with the
+// cell's font, never on the screen itself.
 
 #include "model/SheetModel.h"
+
 #include "model/TextHelpers.h"
-#include "platform/Canvas.h"
+#include "platform/CanvasMeasuring.h"
 #include "platform/CanvasTypes.h"
 
 namespace {
 
-// Characters that vertical text lays on their side.
-bool IsSidewaysChar(QChar c)
-{
-    switch (c.unicode()) {
-    case u'(':
-    case u')':
-    case u'[':
-    case u']':
-    case u'{':
-    case u'}':
-    case u'<':
-    case u'>':
-    case u':':
-    case 0xFF1A: // full-width colon
-        return true;
-    default:
-        return false;
-    }
-}
-
-// What decides the measured height of a position's text.
-struct TTextAttrs
+// The attributes a text height depends on, resolved: the cell's (or, without
+// a cell object, the column's), then the application's overrides.
+struct TMeasureAttrs
 {
     int TextLMargin = 0;
     int TextTMargin = 0;
@@ -41,135 +25,163 @@ struct TTextAttrs
     int VerticalTextSpace = 0;
 };
 
-void ApplyTextOverrides(const TCellData &data, TTextAttrs &attrs)
+TMeasureAttrs AttrsOf(const TCellInfo *cell, const TVorColumn &column)
 {
+    TMeasureAttrs a;
+    if (cell) {
+        a = {cell->GetTextLMargin(), cell->GetTextTMargin(),  cell->GetTextRMargin(),
+             cell->GetTextBMargin(), cell->GetHorAlignment(), cell->GetVerticalText(),
+             cell->GetShrinkToFit(), cell->GetFontAngle(),    cell->GetVerticalTextSpace()};
+    } else {
+        a = {column.GetTextLMargin(), column.GetTextTMargin(),  column.GetTextRMargin(),
+             column.GetTextBMargin(), column.GetHorAlignment(), column.GetVerticalText(),
+             column.GetShrinkToFit(), column.GetFontAngle(),    column.GetVerticalTextSpace()};
+    }
+    return a;
+}
+
+void ApplyOverrides(const TCellData &data, TMeasureAttrs &a)
+{
+    if (data.AssignedAttrs == 0)
+        return;
     if (data.IsAssigned(cdTextLMargin))
-        attrs.TextLMargin = data.TextLMargin;
+        a.TextLMargin = data.TextLMargin;
     if (data.IsAssigned(cdTextTMargin))
-        attrs.TextTMargin = data.TextTMargin;
+        a.TextTMargin = data.TextTMargin;
     if (data.IsAssigned(cdTextRMargin))
-        attrs.TextRMargin = data.TextRMargin;
+        a.TextRMargin = data.TextRMargin;
     if (data.IsAssigned(cdTextBMargin))
-        attrs.TextBMargin = data.TextBMargin;
+        a.TextBMargin = data.TextBMargin;
     if (data.IsAssigned(cdHorAlignment))
-        attrs.HorAlignment = data.HorAlignment;
+        a.HorAlignment = data.HorAlignment;
     if (data.IsAssigned(cdVerticalText))
-        attrs.VerticalText = data.VerticalText;
+        a.VerticalText = data.VerticalText;
     if (data.IsAssigned(cdShrinkToFit))
-        attrs.ShrinkToFit = data.ShrinkToFit;
+        a.ShrinkToFit = data.ShrinkToFit;
     if (data.IsAssigned(cdFontAngle))
-        attrs.FontAngle = data.FontAngle;
+        a.FontAngle = data.FontAngle;
     if (data.IsAssigned(cdVerticalTextSpace))
-        attrs.VerticalTextSpace = data.VerticalTextSpace;
+        a.VerticalTextSpace = data.VerticalTextSpace;
+}
+
+int AlignmentFlag(TAlignment alignment)
+{
+    switch (alignment) {
+    case taRightJustify:
+        return DT_RIGHT;
+    case taCenter:
+        return DT_CENTER;
+    default:
+        return DT_LEFT;
+    }
+}
+
+// Characters stacked one below the other: upright ones take their height,
+// sideways ones their width, a space one pixel; `space` pixels between two.
+int VerticalTextHeight(const Canvas &canvas, const QString &text, int space)
+{
+    if (text.isEmpty())
+        return 0;
+    int height = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString unit(text[i]);
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            unit += text[++i];
+        const QChar c = unit[0];
+        if (IsSidewaysChar(c))
+            height += canvas.TextWidth(unit);
+        else if (c == QLatin1Char(' '))
+            height += 1;
+        else
+            height += canvas.TextHeight(unit);
+        height += space;
+    }
+    return height - space;
 }
 
 } // namespace
 
-void ApplyCellDataFont(const TCellData &data, FontData &font)
+int TSheetModel::CalcCellTextHeight(int row, int col, const QString &text)
 {
-    if (data.IsAssigned(cdFontSize))
-        font.Size = data.FontSize;
-    auto style = [&](int attr, bool on, TFontStyle bit) {
-        if (data.IsAssigned(attr))
-            font.Style = on ? (font.Style | bit) : (font.Style & ~bit);
+    if (IsInvalidCell(row, col))
+        return m_defaultRowHeight;
+    const TCellInfo *cell = GetCell(row, col);
+    const TVorColumn *column = GetColumn(col);
+    const QRect rect = CellSpanBounds(row, col);
+    if (!column || rect.width() <= 0 || rect.height() <= 0)
+        return m_defaultRowHeight;
+    const int minAutoHeight = cell ? cell->GetMinAutoHeight() : 0;
+    const auto atLeast = [&](int height) {
+        height = qMax(height, m_defaultRowHeight);
+        return minAutoHeight > 0 ? qMax(height, minAutoHeight) : height;
     };
-    style(cdFontBold, data.FontBold, fsBold);
-    style(cdFontItalic, data.FontItalic, fsItalic);
-    style(cdFontStrikeOut, data.FontStrikeOut, fsStrikeOut);
-    style(cdFontUnderline, data.FontUnderline, fsUnderline);
-    if (data.IsAssigned(cdFontCharset))
-        font.Charset = data.FontCharset;
-    if (data.IsAssigned(cdFontName))
-        font.Name = data.FontName;
-    if (data.IsAssigned(cdFontColor))
-        font.Color = data.FontColor;
-}
+    // Rich text is laid out by the rich-text controls, which cannot measure
+    // yet: such a cell keeps the default height.
+    if (cell && cell->GetCellType() == ctRichEdit)
+        return atLeast(0);
 
-TCellTextHeight::TCellTextHeight(TSheetModel &sheet)
-    : m_sheet(sheet), m_scratch(16, 16, QImage::Format_RGB32), m_painter(&m_scratch),
-      m_canvas(std::make_unique<QPainterCanvas>(m_painter))
-{
-}
-
-TCellTextHeight::~TCellTextHeight()
-{
-    // The canvas draws through the painter, which must end before the image.
-    m_canvas.reset();
-    m_painter.end();
-}
-
-int TCellTextHeight::CalcCellTextHeight(int row, int col, const QString &text)
-{
-    const int defaultHeight = m_sheet.GetDefaultRowHeight();
-    if (m_sheet.IsInvalidCell(row, col))
-        return defaultHeight;
-    // The cell's span (a covered cell answers its master's), sheet offsets:
-    // only its width and whether it is empty matter here.
-    const QRect rect = m_sheet.CellSpanBounds(row, col);
-    if (rect.width() <= 0 || rect.height() <= 0)
-        return defaultHeight;
-
-    TCellInfo *cell = m_sheet.GetCell(row, col);
-    TTextAttrs attrs;
-    FontData font = m_sheet.GetFont();
-    if (cell) {
-        font = cell->GetFont();
-        attrs = {cell->GetTextLMargin(), cell->GetTextTMargin(),  cell->GetTextRMargin(),
-                 cell->GetTextBMargin(), cell->GetHorAlignment(), cell->GetVerticalText(),
-                 cell->GetShrinkToFit(), cell->GetFontAngle(),    cell->GetVerticalTextSpace()};
-    } else if (const TVorColumn *column = m_sheet.GetColumn(col)) {
-        const TColumnDefaults &d = column->GetDefaults();
-        attrs = {d.TextLMargin,  d.TextTMargin, d.TextRMargin, d.TextBMargin,      d.HorAlignment,
-                 d.VerticalText, d.ShrinkToFit, d.FontAngle,   d.VerticalTextSpace};
+    TMeasureAttrs attrs = AttrsOf(cell, *column);
+    FontData font = cell && cell->OwnFont() ? *cell->OwnFont() : m_font;
+    if (m_events.OnGetCellData) {
+        // A record of its own: the painting record may belong to the cell
+        // being painted while this one is measured.
+        TCellData data;
+        m_events.OnGetCellData(m_sender, row, col, data);
+        ApplyOverrides(data, attrs);
+        ApplyFontOverrides(data, font);
     }
-    if (m_sheet.Events().OnGetCellData) {
-        TCellData &data = m_sheet.GetLayoutCellData();
-        data.Clear();
-        m_sheet.Events().OnGetCellData(m_sheet.Sender(), row, col, data);
-        ApplyCellDataFont(data, font);
-        ApplyTextOverrides(data, attrs);
-    }
-    Canvas &canvas = *m_canvas;
+    MeasuringCanvas canvas;
     canvas.SetFont(font);
 
     int height = attrs.TextTMargin + attrs.TextBMargin;
     if (!attrs.VerticalText || attrs.ShrinkToFit) {
-        QRect area = rect.adjusted(attrs.TextLMargin, 0, -attrs.TextRMargin, 0);
         if (attrs.FontAngle % 360 != 0) {
-            const QSize extent = canvas.TextExtent(text);
-            int width = extent.width();
-            int boxHeight = extent.height();
+            int width = canvas.TextWidth(text);
+            int textHeight = canvas.TextHeight(text);
             int dx = 0;
             int dy = 0;
-            RotatedTextBox(width, boxHeight, attrs.FontAngle, dx, dy);
-            height += boxHeight;
+            RotatedTextBox(width, textHeight, attrs.FontAngle, dx, dy);
+            height += textHeight;
         } else {
-            const int align = attrs.HorAlignment == taRightJustify ? DT_RIGHT
-                              : attrs.HorAlignment == taCenter     ? DT_CENTER
-                                                                   : DT_LEFT;
-            height += canvas.DrawText(text, area, DT_CALCRECT | DT_EDITCONTROL | DT_WORDBREAK | DT_NOPREFIX | align);
+            QRect calc(0, 0, qMax(0, rect.width() - attrs.TextLMargin - attrs.TextRMargin), 0);
+            canvas.DrawText(text, calc,
+                            DT_CALCRECT | DT_EDITCONTROL | DT_WORDBREAK | DT_NOPREFIX |
+                                AlignmentFlag(attrs.HorAlignment));
+            height += calc.height();
         }
-        if (cell && cell->GetRows() > 1) {
-            for (int other = row + 1; other < row + cell->GetRows() && other < m_sheet.GetRows(); ++other)
-                height -= m_sheet.RowAxis().Size(other);
+        // What the first row of a merged span needs: the span's other rows
+        // give the rest.
+        if (cell && cell->IsShownCell() && cell->GetRows() > 1) {
+            const int last = qMin(row + cell->GetRows(), m_rows) - 1;
+            for (int r = row + 1; r <= last; ++r)
+                height -= RowHeight(r);
         }
         if (height < 0)
-            height = defaultHeight;
+            height = m_defaultRowHeight;
     } else {
-        for (const QChar c : text) {
-            height += attrs.VerticalTextSpace;
-            if (IsSidewaysChar(c))
-                height += canvas.TextWidth(QString(c)); // on its side: its width runs down
-            else if (c == u' ')
-                height += 1;
-            else
-                height += canvas.TextHeight(QString(c));
-        }
-        if (!text.isEmpty())
-            height -= attrs.VerticalTextSpace;
+        height += VerticalTextHeight(canvas, text, attrs.VerticalTextSpace);
     }
-    height = qMax(height, defaultHeight);
-    if (cell && cell->GetMinAutoHeight() > 0)
-        height = qMax(height, cell->GetMinAutoHeight());
-    return height;
+    return atLeast(height);
+}
+
+int TSheetModel::TallestCellCol(int row)
+{
+    if (IsInvalidRow(row))
+        return -1;
+    int tallestCol = -1;
+    int tallest = 0;
+    QString text;
+    for (int col = 0; col < m_cols; ++col) {
+        const TCellInfo *cell = GetCell(row, col);
+        const bool measured = cell && cell->IsShownCell() ? true : GetColumn(col)->GetAutoHeight();
+        if (!measured)
+            continue;
+        GetCellTextAt(row, col, text);
+        const int height = CalcCellTextHeight(row, col, text);
+        if (tallestCol < 0 || height > tallest) {
+            tallestCol = col;
+            tallest = height;
+        }
+    }
+    return tallestCol;
 }

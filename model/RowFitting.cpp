@@ -1,6 +1,5 @@
 #include "model/RowFitting.h"
 
-#include "model/CellTextHeight.h"
 #include "model/SheetModel.h"
 
 TRowFitting::TRowFitting(TSheetModel &sheet) : m_sheet(sheet)
@@ -16,10 +15,8 @@ void TRowFitting::SetMeasure(TMeasure measure)
         m_measure = std::move(measure);
         return;
     }
-    if (!m_ownMeasure)
-        m_ownMeasure = std::make_unique<TCellTextHeight>(m_sheet);
     m_measure = [this](int row, int col, const QString &text) {
-        return m_ownMeasure->CalcCellTextHeight(row, col, text);
+        return m_sheet.CalcCellTextHeight(row, col, text);
     };
 }
 

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 
-class TCellTextHeight;
 class TSheetModel;
 
 // Rows whose cells have AutoHeight grow or shrink to the height of their
@@ -49,6 +48,5 @@ private:
     void ApplyHeight(int row, int pixels);
 
     TSheetModel &m_sheet;
-    std::unique_ptr<TCellTextHeight> m_ownMeasure;
     TMeasure m_measure;
 };

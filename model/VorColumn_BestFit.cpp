@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include "model/CellTextHeight.h"
 #include "model/SheetModel.h"
 #include "model/TextHelpers.h"
 #include "platform/Canvas.h"
@@ -99,7 +98,7 @@ void TVorColumn::BestFitWidth()
             attrs.WordWrap = data.WordWrap;
 
         FontData font = cell ? cell->GetFont() : grid.GetFont();
-        ApplyCellDataFont(data, font);
+        ApplyFontOverrides(data, font);
         canvas.SetFont(font);
 
         const int margins = attrs.TextLMargin + attrs.TextRMargin;

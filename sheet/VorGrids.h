@@ -10,6 +10,8 @@
 #include "model/SheetModel.h"
 #include "sheet/GridScroller.h"
 #include "sheet/GridSelection.h"
+#include "render/CellPainter.h"
+#include "sheet/BackBuffer.h"
 #include "sheet/RepaintRecord.h"
 
 class ByteStream;
@@ -713,6 +715,64 @@ private:
     // The "GridCells" property read but not yet applied (Loaded).
     QByteArray m_storedTemplate;
     bool m_destroying = false;
+
+    // --- painting (VorGrid_Paint.cpp): the back buffer, the cell loop and
+    // drawing on the control outside a paint event
+public:
+    TDrawCellEvent &OnDrawCell = m_model->Events().OnDrawCell;
+    TDrawGridEvent &OnDrawGridBackground = m_model->Events().OnDrawGridBackground;
+    TDrawGridEvent &OnDrawGridForeground = m_model->Events().OnDrawGridForeground;
+
+    // The off-screen image of the client area that paint events show.
+    const QImage &BackBuffer() const;
+    // Brings the back buffer up to date in region (client pixels; all of it
+    // by default) without showing it. Nothing while the update bracket is open.
+    void PaintBackBuffer(const QRegion &region);
+    void PaintBackBuffer();
+    // Paints the cells in view that meet the canvas's clip box, band by band
+    // (scrolling area, frozen rows, frozen columns, their corner). Canvas
+    // pixels are client pixels less the offsets. False when a painter changed
+    // a row height to fit its text and the loop stopped there.
+    bool PaintCells(Canvas &canvas, int xOff, int yOff, bool blackLines);
+    // One cell object; true when it changed its row's height instead.
+    virtual bool PaintCell(Canvas &canvas, TCellInfo *cell, int xOff, int yOff, bool blackLines);
+    // One cell object during a drag selection (highlight given), on canvas.
+    virtual bool PaintCellDirect(Canvas &canvas, TCellInfo *cell, bool highlight, int xOff, int yOff);
+    // A position without a cell object.
+    bool DrawListCell(Canvas &canvas, int row, int col, int xOff, int yOff, bool selected, bool blackLines);
+    // Draws on the control outside a paint event: draw paints into the back
+    // buffer, clipped to rect (client pixels), which is then shown as it is.
+    // The buffer is brought up to date under rect first.
+    void PaintOnControl(const QRect &rect, const std::function<void(Canvas &canvas)> &draw);
+    // The dotted line that follows a row or column border being dragged;
+    // drawing it again at the same points removes it (client pixels).
+    void DrawSizingLine(QPoint p1, QPoint p2);
+    TCellPainter &CellPainter() { return *m_cellPainter; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The client background, the page, its shadow, the cell area and the cells.
+    void PaintSheet(Canvas &canvas);
+    void PrepareBackBuffer();
+    // Renders region into the back buffer.
+    void RenderBackBuffer(const QRegion &region);
+    // The band's rows (columns) from..to narrowed to those that can meet
+    // the clip box; false when none can.
+    bool NarrowToClip(const QRect &clip, bool frozenRows, bool frozenCols, int &top, int &left, int &bottom,
+                      int &right) const;
+    // One band: rows top..bottom x columns left..right under its clip.
+    bool PaintBand(Canvas &canvas, int top, int left, int bottom, int right, const QRect &clipBox, int xOff, int yOff,
+                   bool blackLines);
+
+    std::unique_ptr<TBackBuffer> m_backBuffer = std::make_unique<TBackBuffer>();
+    std::unique_ptr<TCellPainter> m_cellPainter = std::make_unique<TCellPainter>(*m_model);
+    // The canvas that draws into the back buffer while it renders: the
+    // sheet's own surface, as the painters ask.
+    Canvas *m_gridCanvas = nullptr;
+    // Listens to the repaint record: damaged rectangles go stale.
+    int m_damageListener = 0;
 
     // --- interaction. Declared last: they go first, while the control and
     // its model still stand (the editors are child widgets of the control).

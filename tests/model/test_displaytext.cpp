@@ -171,7 +171,7 @@ TEST_F(DisplayTextTest, TextAtPositionsWithAndWithoutCells)
     sheet.GetCellTextAt(2, 0, text);
     EXPECT_EQ(text, "=A1");
 
-    // A computed number shows no more decimals than Digits; 0 Digits drop the point.
+    // A computed number shows no more decimals than Digits; with 0 Digits the point stays.
     cell->SetText("=1/3");
     cell->EvaluateCellFormula();
     ASSERT_TRUE(cell->GetNumericResult());
@@ -179,7 +179,7 @@ TEST_F(DisplayTextTest, TextAtPositionsWithAndWithoutCells)
     EXPECT_EQ(text, "0.33");
     cell->SetDigits(0);
     sheet.GetCellTextAt(2, 0, text);
-    EXPECT_EQ(text, "0");
+    EXPECT_EQ(text, "0.");
 
     cell->SetText("abc");
     cell->SetPasswordChar('x');

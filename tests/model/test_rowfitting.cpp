@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "model/CellTextHeight.h"
 #include "model/RowFitting.h"
 #include "model/SheetModel.h"
 
@@ -113,7 +112,7 @@ TEST(CellTextHeight, MeasuresWrappedTextWithinTheCellsLimits)
     TSheetModel sheet;
     sheet.SetRows(4);
     sheet.SetCols(2);
-    TCellTextHeight measure(sheet);
+    TSheetModel &measure = sheet;
     const int oneLine = measure.CalcCellTextHeight(0, 0, QStringLiteral("short"));
     EXPECT_EQ(oneLine, sheet.GetDefaultRowHeight()) << "never below the default row height";
     // A text far wider than the 60-pixel column wraps onto several lines.
