@@ -1,12 +1,15 @@
 #include <QApplication>
 
 #include "designer/SheetWindow.h"
+#include "richtext/CellRichEdit.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString title = QStringLiteral("禾曦报告模板编辑器");
     app.setApplicationName(title);
+    // Rich-text cells convert their text through the rich-text control.
+    InstallCellRichEditFactory();
     TSheetWindow window;
     window.setWindowTitle(title);
     window.resize(1024, 720);
