@@ -2,8 +2,8 @@
 
 #include "model/CellRefs.h"
 #include "model/RowFitting.h"
-#include "sheet/AnchoredControls.h"
 #include "platform/CanvasTypes.h"
+#include "sheet/AnchoredControls.h"
 #include "sheet/GridEditing.h"
 #include "sheet/GridKeyboard.h"
 #include "sheet/GridMouse.h"

@@ -446,8 +446,12 @@ void TCustomVorGrid::LinesMoved(TAxisKind axis, int from, int count, int to)
     m_selection.SetCurrentPosition(row, col);
     if (row >= 0 && col >= 0)
         m_selection.SetCurrentIndexOnly(CellIndex(row, col));
-    // The line counts stay, so the scroll position stays valid: the view
-    // keeps its place and shows the moved lines.
+    // The view goes back to the start along the axis the lines moved on.
+    if (m_scroller && !m_scroller->NotShownYet()) {
+        const TScrollBarKind kind = axis == TAxisKind::Rows ? TScrollBarKind::Vert : TScrollBarKind::Horz;
+        m_scroller->SetScrollPosition(0, kind);
+        m_scroller->Scroll(kind, TScrollCode::Resync);
+    }
     update();
     if (m_columnTitlePanel)
         m_columnTitlePanel->update();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>

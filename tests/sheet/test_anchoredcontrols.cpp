@@ -123,3 +123,20 @@ TEST_F(AnchoredTest, ChartsRefuseADuplicateNameWithTheMessage)
     EXPECT_EQ(grid.ChartCount(), 0);
     EXPECT_EQ(grid.EmbeddedControlCount(), 0) << "a chart is no embedded control";
 }
+
+TEST_F(AnchoredTest, AMoveTakesTheViewBackToTheStartOfItsAxis)
+{
+    grid.SetCols(20);
+    grid.ScrollCellIntoView(19, 12);
+    QApplication::processEvents();
+    ASSERT_GT(grid.GetTopRow(), 0);
+    ASSERT_GT(grid.GetLeftCol(), 0);
+    auto *button = new QPushButton(&grid);
+    button->show();
+    grid.AddEmbeddedControl(button, grid.CellSpanRect(15, 12).left(), grid.CellSpanRect(15, 12).top(), true);
+    grid.MoveRows(16, 2, 1);
+    EXPECT_EQ(grid.GetTopRow(), 0);
+    EXPECT_GT(grid.GetLeftCol(), 0) << "the other axis keeps its place";
+    EXPECT_EQ(grid.Anchored().EmbeddedAnchor(0)->AnchorRow(), 17) << "two rows went in above its row";
+    EXPECT_EQ(button->pos(), Expected(17, 12, QPoint(0, 0)));
+}
