@@ -213,3 +213,24 @@ TEST_F(TitleBarTest, DraggingATitleMovesItsColumnOrRow)
     Drag(Rows(), 3, QPoint(first.left(), first.top() + 2));
     EXPECT_EQ(grid.GetCell(0, 0)->GetText(), "row 4");
 }
+
+TEST_F(TitleBarTest, ABorderDraggedOnTheBarSizesTheColumnOrRow)
+{
+    SetOption(grid, vgoColSizing, true);
+    SetOption(grid, vgoRowSizing, true);
+    const int width = grid.ColWidth(1);
+    const QRect title = Columns().TitleRect(1);
+    const QPoint border(title.left() + title.width(), title.center().y());
+    Columns().MouseDown(Qt::LeftButton, Qt::NoModifier, border);
+    Columns().MouseMove(Qt::LeftButton, Qt::NoModifier, border + QPoint(20, 0));
+    Columns().MouseUp(Qt::LeftButton, Qt::NoModifier, border + QPoint(20, 0));
+    EXPECT_EQ(grid.ColWidth(1), width + 20);
+    EXPECT_EQ(RowTexts(), (QStringList{"a", "b", "c", "d", "e"})) << "sizing moves nothing";
+
+    const int height = grid.RowHeight(2);
+    const QRect row = Rows().TitleRect(2);
+    const QPoint rowBorder(row.center().x(), row.top() + row.height());
+    Rows().MouseDown(Qt::LeftButton, Qt::NoModifier, rowBorder);
+    Rows().MouseUp(Qt::LeftButton, Qt::NoModifier, rowBorder + QPoint(0, 7));
+    EXPECT_EQ(grid.RowHeight(2), height + 7);
+}
