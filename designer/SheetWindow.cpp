@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QScrollArea>
 
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
@@ -14,23 +13,14 @@ const char16_t *const PromptCaption = u"提示";
 
 TSheetWindow::TSheetWindow(QWidget *parent) : QMainWindow(parent)
 {
-    m_area = new QScrollArea(this);
+    // The sheet scrolls itself (its own scroll bars keep the original's
+    // ranges), so it fills the window.
     m_grid = new TVorGrid;
-    m_area->setWidget(m_grid);
-    m_area->setWidgetResizable(false);
-    setCentralWidget(m_area);
-    FitGridToPage();
+    setCentralWidget(m_grid);
+    resize(1024, 720);
 }
 
 TSheetWindow::~TSheetWindow() = default;
-
-void TSheetWindow::FitGridToPage()
-{
-    TVorGrid &grid = *m_grid;
-    grid.UpdatePageExtent();
-    grid.resize(grid.GetOriginX() + grid.GetPageWidth() + grid.GetRightSpace(),
-                grid.GetOriginY() + grid.GetPageHeight() + grid.GetBottomSpace());
-}
 
 bool TSheetWindow::OpenTemplate(const QString &path)
 {
@@ -52,7 +42,6 @@ bool TSheetWindow::OpenTemplate(const QString &path)
     } catch (const std::exception &error) {
         report(QStringLiteral("无法读取模板文件“%1”：%2").arg(path, QString::fromUtf8(error.what())));
     }
-    FitGridToPage();
     m_grid->update();
     return loaded;
 }

@@ -2,11 +2,9 @@
 
 #include <QMainWindow>
 
-class QScrollArea;
 class TVorGrid;
 
-// The program's window as it stands: one sheet in a scroll area, sized to
-// its page. The designer window with its menus, tool bars and inspector
+// The program's window as it stands: one sheet filling it. The designer window with its menus, tool bars and inspector
 // takes its place later.
 class TSheetWindow : public QMainWindow
 {
@@ -22,9 +20,5 @@ public:
     bool OpenTemplate(const QString &path);
 
 private:
-    // The sheet shows its whole page; the scroll area scrolls it.
-    void FitGridToPage();
-
-    QScrollArea *m_area = nullptr;
     TVorGrid *m_grid = nullptr;
 };

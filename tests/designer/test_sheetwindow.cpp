@@ -13,8 +13,8 @@ TEST(SheetWindow, OpensATemplateAndReportsOneItCannotRead)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
 
-    // A template written by a sheet opens in the window's sheet, which then
-    // shows its whole page.
+    // A template written by a sheet opens in the window's sheet, which fills
+    // the window and scrolls itself.
     const QString path = dir.filePath(QStringLiteral("report.vrd"));
     {
         TVorGrid source;
@@ -28,7 +28,7 @@ TEST(SheetWindow, OpensATemplateAndReportsOneItCannotRead)
     EXPECT_EQ(prompts.CallCount(), 0);
     EXPECT_EQ(window.Grid().GetCols(), 3);
     EXPECT_EQ(window.Grid().GetCell(1, 2)->GetText(), QStringLiteral("肝脏"));
-    EXPECT_GE(window.Grid().width(), window.Grid().GetPageWidth());
+    EXPECT_EQ(window.centralWidget(), &window.Grid());
 
     // A missing file: a message under "提示", and the sheet stays as it was.
     EXPECT_FALSE(window.OpenTemplate(dir.filePath(QStringLiteral("missing.vrd"))));
