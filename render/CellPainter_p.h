@@ -4,6 +4,7 @@
 
 #include "model/CellData.h"
 #include "render/CellPainter.h"
+#include "render/CellSides_p.h"
 
 class TCellInfo;
 
@@ -30,4 +31,16 @@ struct TCellPainter::TCellPaint
     {
         return Data->IsAssigned(attr) ? overridden : own;
     }
+};
+
+struct TCellPainter::TSideStroke
+{
+    TSideLook Look;
+    bool Line = true;          // drawn as a line or frame; false: painted over
+    TColor OffColor = clWhite; // the colour it is painted over in
+    QPoint From;
+    QPoint To;
+    TLineOrientation Orientation = TLineOrientation::Horizontal;
+    int StartJoin = 0; // corner joins at the top (left) and bottom (right) end
+    int EndJoin = 0;
 };
