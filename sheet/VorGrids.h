@@ -764,7 +764,10 @@ private:
                       int &right) const;
     // One band: rows top..bottom x columns left..right under its clip.
     bool PaintBand(Canvas &canvas, int top, int left, int bottom, int right, const QRect &clipBox, int xOff, int yOff,
-                   bool blackLines);
+                   bool blackLines, bool fitRows);
+    // After a paint: the current cell, painted with its focus look, becomes
+    // the focus cell (none when the look belongs elsewhere).
+    void NoteFocusCellPainted();
 
     std::unique_ptr<TBackBuffer> m_backBuffer = std::make_unique<TBackBuffer>();
     std::unique_ptr<TCellPainter> m_cellPainter = std::make_unique<TCellPainter>(*m_model);
