@@ -138,4 +138,9 @@ private:
 
     TSheetModel &m_sheet;
     std::unique_ptr<TCornerJoins> m_joins; // made on first use
+    // The background picture at its natural size and its copy blended with
+    // the focus colour, kept until the picture or the focus colour changes.
+    struct TBackgroundCache;
+    std::unique_ptr<TBackgroundCache> m_background;
+    const TBackgroundCache &Background();
 };

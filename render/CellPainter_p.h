@@ -6,6 +6,8 @@
 #include "render/CellPainter.h"
 #include "render/CellSides_p.h"
 
+#include <QImage>
+
 class TCellInfo;
 
 struct TCellPainter::TCellPaint
@@ -43,4 +45,12 @@ struct TCellPainter::TSideStroke
     TLineOrientation Orientation = TLineOrientation::Horizontal;
     int StartJoin = 0; // corner joins at the top (left) and bottom (right) end
     int EndJoin = 0;
+};
+
+struct TCellPainter::TBackgroundCache
+{
+    qint64 ImageKey = 0;
+    TColor FocusColor = clNone;
+    QImage Plain;   // the picture at its natural size
+    QImage Blended; // the same blended with the focus colour
 };
