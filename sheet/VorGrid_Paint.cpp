@@ -411,3 +411,87 @@ void TCustomVorGrid::DrawSizingLine(QPoint p1, QPoint p2)
         canvas.SetPen(pen);
     });
 }
+
+// --- single-cell redraws
+
+bool TCustomVorGrid::ClipOutsideFrozen(Canvas &canvas, int row, int col) const
+{
+    const bool frozenRows = HasFrozenRows();
+    const bool frozenCols = HasFrozenCols();
+    if (!frozenRows && !frozenCols)
+        return false;
+    const int fixRows = FrozenRowCount();
+    const int fixCols = FrozenColCount();
+    const bool rowInside = fixRows == 0 || row < fixRows;
+    const bool colInside = fixCols == 0 || col < fixCols;
+    if (rowInside && colInside)
+        return false;
+    const QRect client = ClientRect();
+    const int w = RightEdge(client);
+    const int h = BottomEdge(client);
+    const QRect lastFrozenRow = CellRect(qMax(0, fixRows - 1), 0);
+    const QRect lastFrozenCol = CellRect(0, qMax(0, fixCols - 1));
+    QRect clip;
+    if (frozenRows && !frozenCols)
+        clip = MakeRect(lastFrozenRow.left(), BottomEdge(lastFrozenRow), w, h);
+    else if (frozenCols && !frozenRows)
+        clip = MakeRect(RightEdge(lastFrozenCol), lastFrozenCol.top(), w, h);
+    else if (!rowInside && !colInside)
+        clip = MakeRect(RightEdge(lastFrozenCol), BottomEdge(lastFrozenRow), w, h);
+    else if (!rowInside)
+        clip = MakeRect(lastFrozenRow.left(), BottomEdge(lastFrozenRow), RightEdge(lastFrozenCol), h);
+    else
+        clip = MakeRect(RightEdge(lastFrozenCol), lastFrozenCol.top(), w, BottomEdge(lastFrozenRow));
+    canvas.IntersectClipRect(clip);
+    return true;
+}
+
+bool TCustomVorGrid::DrawCellClipped(Canvas &canvas, TCellInfo *cell, int xOff, int yOff, bool blackLines)
+{
+    if (!cell)
+        return false;
+    TClipScope scope(canvas);
+    ClipOutsideFrozen(canvas, cell->GetRow(), cell->GetCol());
+    return PaintCell(canvas, cell, xOff, yOff, blackLines);
+}
+
+bool TCustomVorGrid::DrawListCellClipped(Canvas &canvas, int row, int col, int xOff, int yOff, bool selected,
+                                         bool blackLines)
+{
+    TClipScope scope(canvas);
+    ClipOutsideFrozen(canvas, row, col);
+    return DrawListCell(canvas, row, col, xOff, yOff, selected, blackLines);
+}
+
+void TCustomVorGrid::RedrawCell(int row, int col)
+{
+    if (IsInvalidCell(row, col))
+        return;
+    TCellInfo *cell = GetCell(row, col);
+    const bool selected = cell ? cell->IsSelected() : m_selection.InSelection(row, col);
+    const bool current = row == GetCurrentRow() && col == GetCurrentCol();
+    if (current)
+        RedrawOldFocusCell();
+    // Frames and their corner joins reach two pixels beyond the cell.
+    PaintOnControl(CellSpanRect(row, col).adjusted(-2, -2, 3, 3), [&](Canvas &canvas) {
+        if (cell)
+            DrawCellClipped(canvas, cell, 0, 0, false);
+        else
+            DrawListCellClipped(canvas, row, col, 0, 0, selected, false);
+    });
+    if (current)
+        DrawFocusCell();
+}
+
+void TCustomVorGrid::RedrawCellObject(TCellInfo *cell)
+{
+    if (!cell)
+        return;
+    const bool current = cell->GetRow() == GetCurrentRow() && cell->GetCol() == GetCurrentCol();
+    if (current)
+        RedrawOldFocusCell();
+    PaintOnControl(cell->SpanRect().adjusted(-2, -2, 3, 3),
+                   [&](Canvas &canvas) { DrawCellClipped(canvas, cell, 0, 0, false); });
+    if (current)
+        DrawFocusCell();
+}

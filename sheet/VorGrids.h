@@ -748,6 +748,18 @@ public:
     // drawing it again at the same points removes it (client pixels).
     void DrawSizingLine(QPoint p1, QPoint p2);
     TCellPainter &CellPainter() { return *m_cellPainter; }
+    // Single-cell redraws: one position or cell object painted at once on
+    // the control, without waiting for a paint event.
+    void RedrawCell(int row, int col);
+    void RedrawCellObject(TCellInfo *cell);
+    // One cell painted on canvas so that a scrolled cell never paints over
+    // the frozen rows and columns; the canvas's clip comes back after it.
+    bool DrawCellClipped(Canvas &canvas, TCellInfo *cell, int xOff, int yOff, bool blackLines);
+    bool DrawListCellClipped(Canvas &canvas, int row, int col, int xOff, int yOff, bool selected, bool blackLines);
+    // Narrows canvas's clip to the part of the client that (row, col) shows
+    // in: below the frozen rows and/or right of the frozen columns, as the
+    // position lies. False when it left the clip as it was.
+    bool ClipOutsideFrozen(Canvas &canvas, int row, int col) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
