@@ -15,24 +15,6 @@
 #include "render/CellPainter_p.h"
 #include "render/FocusBlend.h"
 
-namespace {
-
-// A bitmap with its transparent colour left out; other pictures as they are.
-QImage TransparentImage(const Picture &picture, TColor transparentColor)
-{
-    QImage image = picture.Image().convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = ToQColor(transparentColor).rgb() & 0xFFFFFF;
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == key)
-                line[x] = 0;
-    }
-    return image;
-}
-
-} // namespace
-
 bool TCellPainter::DrawCellGraphic(Canvas &canvas, TCellInfo *cell, const QRect &rect, QRect &markRect)
 {
     markRect = QRect();
@@ -56,26 +38,9 @@ bool TCellPainter::DrawCellGraphic(Canvas &canvas, TCellInfo *cell, const QRect 
         return false;
     }
     case ctRadioButton: {
-        const QStringList &items = cell->GetItems();
-        if (items.isEmpty())
-            return false;
-        const Canvas::ClipState clip = canvas.SaveClip();
-        canvas.IntersectClipRect(box);
-        const TBrushStyle brushStyle = canvas.GetBrush().Style;
-        canvas.SetBrushStyle(bsClear);
-        int y = box.top();
-        int widest = 0;
-        for (int i = 0; i < items.size(); ++i) {
-            canvas.DrawFrameControl(QRect(box.left(), y, 12, 12), DFC_BUTTON,
-                                    DFCS_BUTTONRADIO | (i == cell->GetItemIndex() ? DFCS_CHECKED : 0));
-            const int textHeight = canvas.TextHeight(items[i]);
-            canvas.TextOut(box.left() + 17, y - (textHeight - 11) / 2, items[i]);
-            widest = qMax(widest, canvas.TextWidth(items[i]));
-            y += 15;
-        }
-        canvas.SetBrushStyle(brushStyle);
-        canvas.RestoreClip(clip);
-        markRect = QRect(box.left() - rect.left(), box.top() - rect.top(), widest + 17, y - 3 - box.top());
+        const QRect covered = DrawRadioItems(canvas, box, cell->GetItems(), cell->GetItemIndex());
+        if (!covered.isEmpty())
+            markRect = covered.translated(-rect.topLeft());
         return false;
     }
     default:
@@ -91,36 +56,17 @@ bool TCellPainter::DrawCellGraphic(Canvas &canvas, TCellInfo *cell, const QRect 
     }
     if (!picture || picture->Width() <= 0 || picture->Height() <= 0)
         return false;
-    const bool stretch = pick(cdStretch, d.Stretch, cell->GetStretch());
-    const bool fine = pick(cdStretchFine, d.StretchFine, cell->GetStretchFine());
-    const QSize size = FittedPictureSize(picture->Size(), box.size(), stretch, fine);
-    if (size.width() <= 0 || size.height() <= 0)
-        return false;
-    const bool transparent =
-        pick(cdTransparent, d.Transparent, cell->GetTransparent()) && picture->GetKind() == Picture::Kind::Bitmap;
-    const auto draw = [&](const QRect &target) {
-        if (transparent)
-            canvas.StretchDraw(target, TransparentImage(*picture, pick(cdTransparentColor, d.TransparentColor,
-                                                                       cell->GetTransparentColor())));
-        else
-            canvas.DrawPicture(target, *picture);
-    };
-    if (pick(cdTileGraphic, d.TileGraphic, cell->GetTileGraphic())) {
-        DrawGraphicTiled(canvas, *picture, box, size.width(), size.height());
-        markRect = box.translated(-rect.topLeft());
-        return false;
-    }
-    if (!stretch || fine) {
-        const QRect placed = PlaceBox(box, size.width(), size.height(), horAlign, verAlign);
-        const Canvas::ClipState clip = canvas.SaveClip();
-        canvas.IntersectClipRect(box);
-        draw(placed);
-        canvas.RestoreClip(clip);
+    TPictureLook look;
+    look.Stretch = pick(cdStretch, d.Stretch, cell->GetStretch());
+    look.Fine = pick(cdStretchFine, d.StretchFine, cell->GetStretchFine());
+    look.Tile = pick(cdTileGraphic, d.TileGraphic, cell->GetTileGraphic());
+    look.Transparent = pick(cdTransparent, d.Transparent, cell->GetTransparent());
+    look.TransparentColor = pick(cdTransparentColor, d.TransparentColor, cell->GetTransparentColor());
+    look.HorAlign = horAlign;
+    look.VerAlign = verAlign;
+    const QRect placed = DrawPictureInBox(canvas, *picture, box, look);
+    if (!placed.isEmpty())
         markRect = placed.translated(-rect.topLeft());
-        return false;
-    }
-    draw(box);
-    markRect = box.translated(-rect.topLeft());
     return false;
 }
 

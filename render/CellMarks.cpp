@@ -85,3 +85,74 @@ void DrawGraphicTiled(Canvas &canvas, const Picture &picture, const QRect &rect,
     }
     canvas.Draw(rect.left(), rect.top(), tiles);
 }
+
+namespace {
+
+// A bitmap with its transparent colour left out.
+QImage TransparentImage(const Picture &picture, TColor transparentColor)
+{
+    QImage image = picture.Image().convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = ToQColor(transparentColor).rgb() & 0xFFFFFF;
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == key)
+                line[x] = 0;
+    }
+    return image;
+}
+
+} // namespace
+
+QRect DrawPictureInBox(Canvas &canvas, const Picture &picture, const QRect &box, const TPictureLook &look)
+{
+    if (picture.Width() <= 0 || picture.Height() <= 0)
+        return QRect();
+    const QSize size = FittedPictureSize(picture.Size(), box.size(), look.Stretch, look.Fine);
+    if (size.width() <= 0 || size.height() <= 0)
+        return QRect();
+    const bool transparent = look.Transparent && picture.GetKind() == Picture::Kind::Bitmap;
+    const auto draw = [&](const QRect &target) {
+        if (transparent)
+            canvas.StretchDraw(target, TransparentImage(picture, look.TransparentColor));
+        else
+            canvas.DrawPicture(target, picture);
+    };
+    if (look.Tile) {
+        DrawGraphicTiled(canvas, picture, box, size.width(), size.height());
+        return box;
+    }
+    if (!look.Stretch || look.Fine) {
+        const QRect placed = PlaceBox(box, size.width(), size.height(), look.HorAlign, look.VerAlign);
+        const Canvas::ClipState clip = canvas.SaveClip();
+        canvas.IntersectClipRect(box);
+        draw(placed);
+        canvas.RestoreClip(clip);
+        return placed;
+    }
+    draw(box);
+    return box;
+}
+
+QRect DrawRadioItems(Canvas &canvas, const QRect &box, const QStringList &items, int checkedIndex)
+{
+    if (items.isEmpty())
+        return QRect();
+    const Canvas::ClipState clip = canvas.SaveClip();
+    canvas.IntersectClipRect(box);
+    const TBrushStyle brushStyle = canvas.GetBrush().Style;
+    canvas.SetBrushStyle(bsClear);
+    int y = box.top();
+    int widest = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        canvas.DrawFrameControl(QRect(box.left(), y, 12, 12), DFC_BUTTON,
+                                DFCS_BUTTONRADIO | (i == checkedIndex ? DFCS_CHECKED : 0));
+        const int textHeight = canvas.TextHeight(items[i]);
+        canvas.TextOut(box.left() + 17, y - (textHeight - 11) / 2, items[i]);
+        widest = qMax(widest, canvas.TextWidth(items[i]));
+        y += 15;
+    }
+    canvas.SetBrushStyle(brushStyle);
+    canvas.RestoreClip(clip);
+    return QRect(box.left(), box.top(), widest + 17, y - 3 - box.top());
+}

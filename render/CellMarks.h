@@ -2,6 +2,9 @@
 
 #include <QRect>
 #include <QSize>
+#include <QStringList>
+
+#include "platform/Color.h"
 
 class Canvas;
 class Picture;
@@ -29,3 +32,24 @@ void DrawCheckBoxMark(Canvas &canvas, QRect rect, int state, bool enabled, bool 
 // The picture drawn at tileWidth x tileHeight over rect, as many times as it
 // takes, cut at rect's right and bottom.
 void DrawGraphicTiled(Canvas &canvas, const Picture &picture, const QRect &rect, int tileWidth, int tileHeight);
+
+// How a cell shows its picture in its graphic box.
+struct TPictureLook
+{
+    bool Stretch = false;
+    bool Fine = false; // with Stretch: keep the proportions
+    bool Tile = false;
+    bool Transparent = false; // bitmaps only: TransparentColor left out
+    TColor TransparentColor = clBlack;
+    int HorAlign = 0;
+    int VerAlign = 0;
+};
+
+// Draws picture in box as look says; answers where it went (canvas pixels),
+// empty when nothing was drawn (an empty picture, a box with no room).
+QRect DrawPictureInBox(Canvas &canvas, const Picture &picture, const QRect &box, const TPictureLook &look);
+
+// Radio items down box from its top, one every 15 pixels: a 12-pixel mark
+// at the box's left, the caption 17 pixels in. Clipped to box. Answers what
+// they cover: the widest caption + 17 wide, down to the last mark's bottom.
+QRect DrawRadioItems(Canvas &canvas, const QRect &box, const QStringList &items, int checkedIndex);

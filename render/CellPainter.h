@@ -129,6 +129,10 @@ private:
     // The cell's picture, check mark or radio items (CellGraphics.cpp); true
     // when it showed a picture of the cell's bound field.
     bool DrawCellGraphic(Canvas &canvas, TCellInfo *cell, const QRect &rect, QRect &markRect);
+    // A position's check box, radio items or column picture in r (canvas
+    // pixels); answers its cell type, and where the content went relative
+    // to r.
+    TCellType DrawListCellContent(Canvas &canvas, int row, int col, const QRect &r, QRect &placement);
     // The sheet's background picture under rect, drawn into dest.
     void DrawBackgroundPart(Canvas &canvas, const QRect &rect, bool blended, const QRect &dest);
     // The rich text of a ctRichEdit cell in its text box.

@@ -69,6 +69,7 @@ bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTa
     const bool bottomAllowed = m_sheet.CellBottomLine(row, col);
     canvas.SetPen(linePen);
     canvas.SetBrushColor(brushColor);
+    QRect placement;
     if (data.IsAssigned(cdCtl3D) && data.Ctl3D) {
         QRect box = r;
         if (HasRaisedTopEdge(row, col))
@@ -76,7 +77,10 @@ bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTa
         if (HasRaisedLeftEdge(row, col))
             box.setLeft(box.left() + 1);
         Draw3DBox(canvas, box, brushColor);
+        DrawListCellContent(canvas, row, col, r, placement);
     } else {
+        DrawListCellContent(canvas, row, col, r, placement);
+        canvas.SetPen(linePen);
         DrawListCellFrame(canvas, r, row, col, bottomAllowed, topAllowed, target.BlackLines, selected);
     }
     return false;
