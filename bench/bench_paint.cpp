@@ -10,13 +10,17 @@
 //   bench_paint --save-demo F    writes a small demo template to F and ends
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 #include "platform/Dpi.h"
+#include "platform/Picture.h"
 #include "sheet/VorGrids.h"
 
 namespace {
@@ -46,6 +50,24 @@ FontData Font(const char16_t *name, int size, int style = 0, TColor color = clBl
     return font;
 }
 
+// A small picture: a colour gradient with a dark ring, as BMP bytes.
+QByteArray PictureBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(255 * x / width, 128 + 127 * y / height, 200));
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::darkBlue, 2));
+    painter.drawEllipse(QRect(2, 2, width - 5, height - 5));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
 void Frame(TCellInfo &cell, int width, TColor color)
 {
     cell.SetLeftFrame(true);
@@ -70,6 +92,7 @@ void BuildStyledSheet(TVorGrid &grid)
     grid.SetCols(Cols);
     grid.SetRows(Rows);
     grid.BeginUpdate();
+    const QByteArray picture = PictureBytes(32, 20);
     const FontData fonts[] = {Font(u"宋体", 9), Font(u"黑体", 12, fsBold, clNavy), Font(u"Arial", 10, fsItalic),
                               Font(u"楷体_GB2312", 11, 0, clMaroon), Font(u"Times New Roman", 9, fsBold)};
     for (int r = 0; r < Rows; ++r) {
@@ -123,6 +146,25 @@ void BuildStyledSheet(TVorGrid &grid)
             }
             if ((r + c) % 6 == 0)
                 Frame(cell, 1 + (r + c) % 3, TColor(0x203040 * ((r % 3) + 1)));
+            // Pictures, check boxes and radio items among the texts.
+            switch ((r * 3 + c) % 17) {
+            case 4:
+                cell.GetGraphic().LoadFromBytes(picture);
+                cell.SetStretch(true);
+                cell.SetStretchFine(r % 2 == 0);
+                break;
+            case 9:
+                cell.SetCellType(ctCheckBox);
+                cell.SetChecked(r % 2 == 0);
+                break;
+            case 13:
+                cell.SetCellType(ctRadioButton);
+                cell.SetItems(QStringList{QStringLiteral("正常"), QStringLiteral("异常")});
+                cell.SetItemIndex(r % 2);
+                break;
+            default:
+                break;
+            }
         }
     }
     for (int r = 2; r + 1 < Rows; r += 10)
@@ -203,6 +245,52 @@ void BuildDemoTemplate(TVorGrid &grid)
                                     "胆囊大小正常，壁光滑，腔内未见异常回声。The liver is normal in size "
                                     "and shape, with a smooth capsule and an even echo texture."));
     Frame(findings, 2, TColor(0x804000));
+
+    // The first rows as a table in a 2-pixel navy frame, merged cells inside.
+    for (int c = 0; c < 7; ++c) {
+        TCellInfo &top = *grid.EnsureCell(1, c);
+        top.SetTopFrame(true), top.SetTopFrameWidth(2), top.SetTopFrameColor(clNavy);
+        TCellInfo &bottom = *grid.EnsureCell(3, c);
+        bottom.SetBottomFrame(true), bottom.SetBottomFrameWidth(2), bottom.SetBottomFrameColor(clNavy);
+    }
+    for (int r = 1; r <= 3; ++r) {
+        TCellInfo &left = *grid.EnsureCell(r, 0);
+        left.SetLeftFrame(true), left.SetLeftFrameWidth(2), left.SetLeftFrameColor(clNavy);
+        TCellInfo &right = *grid.EnsureCell(r, 6);
+        right.SetRightFrame(true), right.SetRightFrameWidth(2), right.SetRightFrameColor(clNavy);
+    }
+    // Frames of every width crossing, marks and a picture.
+    grid.SetRowHeight(7, 50);
+    grid.SetRowHeight(8, 70);
+    const TColor colours[3] = {clRed, clBlue, TColor(0x008000)};
+    for (int w = 1; w <= 3; ++w) {
+        TCellInfo &framed = *grid.EnsureCell(7, w - 1);
+        framed.SetText(QStringLiteral("%1 像素").arg(w));
+        framed.SetHorAlignment(taCenter);
+        Frame(framed, w, colours[w - 1]);
+    }
+    TCellInfo &checked = *grid.EnsureCell(7, 3);
+    checked.SetCellType(ctCheckBox);
+    checked.SetChecked(true);
+    TCellInfo &unchecked = *grid.EnsureCell(8, 3);
+    unchecked.SetCellType(ctCheckBox);
+    TCellInfo &radio = *grid.EnsureCell(7, 4);
+    radio.SetCellType(ctRadioButton);
+    radio.SetItems(QStringList{QStringLiteral("正常"), QStringLiteral("异常")});
+    radio.SetItemIndex(0);
+    radio.SetGraphicHorAlign(taLeftJustify);
+    radio.SetGraphicVerAlign(vtaTop);
+    grid.MergeCells(8, 0, 8, 2);
+    TCellInfo &picture = *grid.EnsureCell(8, 0);
+    picture.GetGraphic().LoadFromBytes(PictureBytes(96, 48));
+    picture.SetStretch(true);
+    picture.SetStretchFine(true);
+    Frame(picture, 3, TColor(0x008000));
+    TCellInfo &tiled = *grid.EnsureCell(8, 5);
+    grid.MergeCells(8, 5, 8, 6);
+    tiled.GetGraphic().LoadFromBytes(PictureBytes(24, 16));
+    tiled.SetTileGraphic(true);
+    Frame(tiled, 1, clBlack);
     grid.EndUpdate();
 }
 

@@ -1,27 +1,144 @@
 // What a cell shows besides its text: its graphic (picture, check mark or
 // radio items), the sheet's background picture, rich text; and the raised
 // edges that make a fill start one pixel further in.
-//
-// Pictures, marks, the background picture and rich text are not drawn yet:
-// a cell shows its fill colour and its text. The steps stay in place so that
-// the painter's order does not change when they come.
 
 #include "render/CellPainter.h"
 
-#include "model/SheetModel.h"
-#include "platform/Canvas.h"
-#include "render/CellPainter_p.h"
+#include <QImage>
+#include <QPainter>
 
-bool TCellPainter::DrawCellGraphic(Canvas &, TCellInfo *, const QRect &, QRect &markRect)
+#include "model/SheetModel.h"
+#include "model/VorColumn.h"
+#include "platform/Canvas.h"
+#include "platform/Picture.h"
+#include "render/CellMarks.h"
+#include "render/CellPainter_p.h"
+#include "render/FocusBlend.h"
+
+bool TCellPainter::DrawCellGraphic(Canvas &canvas, TCellInfo *cell, const QRect &rect, QRect &markRect)
 {
     markRect = QRect();
+    if (!cell || rect.isEmpty())
+        return false;
+    const TCellData &d = m_sheet.GetPaintCellData();
+    const auto pick = [&](int attr, auto overridden, auto own) { return d.IsAssigned(attr) ? overridden : own; };
+    const QRect box =
+        MakeRect(rect.left() + pick(cdGraphicLMargin, int(d.GraphicLMargin), cell->GetGraphicLMargin()),
+                 rect.top() + pick(cdGraphicTMargin, int(d.GraphicTMargin), cell->GetGraphicTMargin()),
+                 RightEdge(rect) - pick(cdGraphicRMargin, int(d.GraphicRMargin), cell->GetGraphicRMargin()),
+                 BottomEdge(rect) - pick(cdGraphicBMargin, int(d.GraphicBMargin), cell->GetGraphicBMargin()));
+    const int horAlign = int(pick(cdGraphicHorAlign, d.GraphicHorAlign, cell->GetGraphicHorAlign()));
+    const int verAlign = int(pick(cdGraphicVerAlign, d.GraphicVerAlign, cell->GetGraphicVerAlign()));
+
+    switch (cell->GetCellType()) {
+    case ctCheckBox: {
+        const QRect square = PlaceBox(box, 11, 11, horAlign, verAlign);
+        markRect = square.translated(-rect.topLeft());
+        DrawCheckBoxMark(canvas, square, cell->GetChecked() ? 1 : 0, true, true, false, false);
+        return false;
+    }
+    case ctRadioButton: {
+        const QRect covered = DrawRadioItems(canvas, box, cell->GetItems(), cell->GetItemIndex());
+        if (!covered.isEmpty())
+            markRect = covered.translated(-rect.topLeft());
+        return false;
+    }
+    default:
+        break;
+    }
+
+    // The cell's own picture, else its column's. Image lists and pictures of
+    // bound fields have no source in this sheet.
+    const Picture *picture = cell->OwnGraphic();
+    if (!picture || picture->Width() <= 0 || picture->Height() <= 0) {
+        const TVorColumn *column = m_sheet.GetColumn(cell->GetCol());
+        picture = column ? &column->GetPicture() : nullptr;
+    }
+    if (!picture || picture->Width() <= 0 || picture->Height() <= 0)
+        return false;
+    TPictureLook look;
+    look.Stretch = pick(cdStretch, d.Stretch, cell->GetStretch());
+    look.Fine = pick(cdStretchFine, d.StretchFine, cell->GetStretchFine());
+    look.Tile = pick(cdTileGraphic, d.TileGraphic, cell->GetTileGraphic());
+    look.Transparent = pick(cdTransparent, d.Transparent, cell->GetTransparent());
+    look.TransparentColor = pick(cdTransparentColor, d.TransparentColor, cell->GetTransparentColor());
+    look.HorAlign = horAlign;
+    look.VerAlign = verAlign;
+    const QRect placed = DrawPictureInBox(canvas, *picture, box, look);
+    if (!placed.isEmpty())
+        markRect = placed.translated(-rect.topLeft());
     return false;
 }
 
-void TCellPainter::DrawBackgroundPart(Canvas &canvas, const QRect &, bool, const QRect &dest)
+const TCellPainter::TBackgroundCache &TCellPainter::Background()
 {
-    // Until the picture is drawn, the cell's own colour fills its part.
-    canvas.FillRect(dest);
+    if (!m_background)
+        m_background = std::make_unique<TBackgroundCache>();
+    TBackgroundCache &cache = *m_background;
+    const Picture &picture = m_sheet.GetBackGround();
+    const QImage &image = picture.Image();
+    const TColor focus = m_sheet.GetFocusColor();
+    if (cache.ImageKey != image.cacheKey() || cache.Plain.size() != picture.Size()) {
+        cache.ImageKey = image.cacheKey();
+        cache.Plain = QImage(picture.Size(), QImage::Format_RGB32);
+        cache.Plain.fill(Qt::white);
+        QPainter painter(&cache.Plain);
+        picture.Draw(painter, QRectF(QPointF(0, 0), QSizeF(picture.Size())));
+        cache.FocusColor = clNone; // the blended copy follows
+    }
+    if (cache.FocusColor != focus) {
+        // Once per picture and focus colour: highlighted cells only copy.
+        cache.FocusColor = focus;
+        quint8 table[3][256];
+        const QColor f = ToQColor(focus);
+        const int focusBytes[3] = {f.red(), f.green(), f.blue()};
+        for (int channel = 0; channel < 3; ++channel)
+            for (int b = 0; b < 256; ++b)
+                table[channel][b] = quint8(qRound(0.4 * b + 0.6 * focusBytes[channel]));
+        cache.Blended = cache.Plain.copy();
+        for (int y = 0; y < cache.Blended.height(); ++y) {
+            QRgb *line = reinterpret_cast<QRgb *>(cache.Blended.scanLine(y));
+            for (int x = 0; x < cache.Blended.width(); ++x)
+                line[x] = qRgb(table[0][qRed(line[x])], table[1][qGreen(line[x])], table[2][qBlue(line[x])]);
+        }
+    }
+    return cache;
+}
+
+void TCellPainter::DrawBackgroundPart(Canvas &canvas, const QRect &rect, bool blended, const QRect &dest)
+{
+    const TBackgroundCache &cache = Background();
+    const QImage &image = blended ? cache.Blended : cache.Plain;
+    const int w = image.width();
+    const int h = image.height();
+    if (w <= 0 || h <= 0) {
+        canvas.FillRect(dest);
+        return;
+    }
+    // The picture's plane: fixed to the window's cell area, or moving with
+    // the sheet from the top-left of cell (0, 0).
+    QRect source;
+    if (m_sheet.GetGridType() != gtInvoice && m_sheet.GetLockBackGround())
+        source = rect.translated(-m_sheet.GetTitleWidth(), -m_sheet.GetTitleHeight());
+    else
+        source = rect.translated(-m_sheet.View().CellSpanRect(0, 0).topLeft());
+    const QPoint shift = dest.topLeft() - source.topLeft();
+    if (!m_sheet.GetTileBackGround()) {
+        // Once at the origin; the cell's colour around it.
+        canvas.FillRect(dest);
+        const QRect part = source & QRect(0, 0, w, h);
+        if (!part.isEmpty())
+            canvas.CopyRect(part.translated(shift), image, part);
+        return;
+    }
+    const auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    for (int ty = floorDiv(source.top(), h) * h; ty < source.top() + source.height(); ty += h) {
+        for (int tx = floorDiv(source.left(), w) * w; tx < source.left() + source.width(); tx += w) {
+            const QRect part = source & QRect(tx, ty, w, h);
+            if (!part.isEmpty())
+                canvas.CopyRect(part.translated(shift), image, part.translated(-tx, -ty));
+        }
+    }
 }
 
 void TCellPainter::DrawRichText(Canvas &canvas, const TCellPaint &, const QRect &)

@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 #include "platform/Picture.h"
 #include "render/CellPainter_p.h"
+#include "render/CornerJoins.h"
 #include "render/FocusBlend.h"
 #include "render/TextOutput.h"
 

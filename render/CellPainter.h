@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "model/CellRec.h"
 #include "platform/Color.h"
@@ -12,7 +13,10 @@
 class Canvas;
 class TCellData;
 class TCellInfo;
+class TCornerJoins;
 class TSheetModel;
+struct CanvasPen;
+enum class TCellSide : quint8;
 
 // Where and how a painter draws.
 struct TPaintTarget
@@ -88,9 +92,20 @@ public:
     // line (above or left of it), the third one pixel after it.
     enum class TLineOrientation : quint8 { Horizontal = 1, Vertical = 2 };
     static void DrawFrameLine(Canvas &canvas, QPoint start, QPoint end, TLineOrientation orientation);
+    // The same with the end left out: the lines that clear what a thick
+    // frame left outside the table.
+    static void DrawTableEdgeLine(Canvas &canvas, QPoint start, QPoint end, TLineOrientation orientation);
+
+    // Lines and frames of a position without a cell object in r (canvas
+    // pixels); a top (bottom) line that grouping hides is painted over.
+    void DrawListCellFrame(Canvas &canvas, const QRect &r, int row, int col, bool bottomAllowed, bool topAllowed,
+                           bool blackLines, bool highlight);
+    // The corner joins of this sheet's cells.
+    TCornerJoins &Joins();
 
 private:
-    struct TCellPaint; // the state of one cell being painted
+    struct TCellPaint;  // the state of one cell being painted
+    struct TSideStroke; // one side of a frame as it will be drawn
     enum class TMode : quint8 { Loop, Direct };
 
     bool Paint(Canvas &canvas, TCellInfo *cell, const TPaintTarget &target, TMode mode, bool directHighlight);
@@ -105,9 +120,19 @@ private:
     QRect FrameBox(const TCellPaint &p) const;
     // Lines and frames of the cell's span (CellLines.cpp).
     void DrawCellFrame(Canvas &canvas, const TCellPaint &p);
+    void StrokeSide(Canvas &canvas, const CanvasPen &painterPen, const TSideStroke &side, bool blackLines,
+                    bool highlight);
+    static void TouchUpCorners(Canvas &canvas, const QRect &r, const int (&offsets)[4][2]);
+    // The colour a side that is off takes from the area right of (below) a
+    // sub-cell; neighbourColour: it came from a neighbour on the right.
+    TColor NeighbourColour(const TCellInfo *sub, TCellSide side, const TCellPaint &p, bool &neighbourColour);
     // The cell's picture, check mark or radio items (CellGraphics.cpp); true
     // when it showed a picture of the cell's bound field.
     bool DrawCellGraphic(Canvas &canvas, TCellInfo *cell, const QRect &rect, QRect &markRect);
+    // A position's check box, radio items or column picture in r (canvas
+    // pixels); answers its cell type, and where the content went relative
+    // to r.
+    TCellType DrawListCellContent(Canvas &canvas, int row, int col, const QRect &r, QRect &placement);
     // The sheet's background picture under rect, drawn into dest.
     void DrawBackgroundPart(Canvas &canvas, const QRect &rect, bool blended, const QRect &dest);
     // The rich text of a ctRichEdit cell in its text box.
@@ -116,4 +141,10 @@ private:
     bool IsCurrent(int row, int col) const;
 
     TSheetModel &m_sheet;
+    std::unique_ptr<TCornerJoins> m_joins; // made on first use
+    // The background picture at its natural size and its copy blended with
+    // the focus colour, kept until the picture or the focus colour changes.
+    struct TBackgroundCache;
+    std::unique_ptr<TBackgroundCache> m_background;
+    const TBackgroundCache &Background();
 };

@@ -4,6 +4,9 @@
 
 #include "model/CellData.h"
 #include "render/CellPainter.h"
+#include "render/CellSides_p.h"
+
+#include <QImage>
 
 class TCellInfo;
 
@@ -30,4 +33,24 @@ struct TCellPainter::TCellPaint
     {
         return Data->IsAssigned(attr) ? overridden : own;
     }
+};
+
+struct TCellPainter::TSideStroke
+{
+    TSideLook Look;
+    bool Line = true;          // drawn as a line or frame; false: painted over
+    TColor OffColor = clWhite; // the colour it is painted over in
+    QPoint From;
+    QPoint To;
+    TLineOrientation Orientation = TLineOrientation::Horizontal;
+    int StartJoin = 0; // corner joins at the top (left) and bottom (right) end
+    int EndJoin = 0;
+};
+
+struct TCellPainter::TBackgroundCache
+{
+    qint64 ImageKey = 0;
+    TColor FocusColor = clNone;
+    QImage Plain;   // the picture at its natural size
+    QImage Blended; // the same blended with the focus colour
 };

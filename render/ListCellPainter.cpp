@@ -1,16 +1,15 @@
 // A position without a cell object, painted from its column.
 //
-// For now such a position shows its background (colour, focus colour,
-// pattern, focus rectangle) and its grid lines, each as the application's
-// overrides say. Its content (check box, radio items, pictures) and the text
-// of bound data come later; a template sheet, whose positions without cell
-// objects hold no text, already looks as it will.
+// Background (colour, focus colour, pattern, focus rectangle), then lines
+// and frames as the application's overrides say.
 
 #include "render/CellPainter.h"
 
+#include "model/CellData.h"
 #include "model/SheetModel.h"
 #include "platform/Canvas.h"
 #include "render/FocusBlend.h"
+#include "render/TextOutput.h"
 
 bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTarget &target, bool selected)
 {
@@ -65,25 +64,24 @@ bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTa
         }
     }
 
-    // Grid lines: on unless the application turns them off.
-    const int right = RightEdge(r);
-    const int bottom = BottomEdge(r);
-    const struct
-    {
-        int LineAttr;
-        bool Line;
-        QPoint From;
-        QPoint To;
-        TLineOrientation Orientation;
-    } sides[4] = {
-        {cdLeftLine, data.LeftLine, r.topLeft(), QPoint(r.left(), bottom), TLineOrientation::Vertical},
-        {cdTopLine, data.TopLine, r.topLeft(), QPoint(right, r.top()), TLineOrientation::Horizontal},
-        {cdRightLine, data.RightLine, QPoint(right, r.top()), QPoint(right, bottom), TLineOrientation::Vertical},
-        {cdBottomLine, data.BottomLine, QPoint(r.left(), bottom), QPoint(right, bottom), TLineOrientation::Horizontal},
-    };
-    for (const auto &side : sides) {
-        if (pick(side.LineAttr, side.Line, true))
-            DrawFrameLine(canvas, side.From, side.To, side.Orientation);
+    // Grouping hides the lines inside a group; the rest is the frame's.
+    const bool topAllowed = m_sheet.CellTopLine(row, col);
+    const bool bottomAllowed = m_sheet.CellBottomLine(row, col);
+    canvas.SetPen(linePen);
+    canvas.SetBrushColor(brushColor);
+    QRect placement;
+    if (data.IsAssigned(cdCtl3D) && data.Ctl3D) {
+        QRect box = r;
+        if (HasRaisedTopEdge(row, col))
+            box.setTop(box.top() + 1);
+        if (HasRaisedLeftEdge(row, col))
+            box.setLeft(box.left() + 1);
+        Draw3DBox(canvas, box, brushColor);
+        DrawListCellContent(canvas, row, col, r, placement);
+    } else {
+        DrawListCellContent(canvas, row, col, r, placement);
+        canvas.SetPen(linePen);
+        DrawListCellFrame(canvas, r, row, col, bottomAllowed, topAllowed, target.BlackLines, selected);
     }
     return false;
 }

@@ -1,14 +1,17 @@
 #include "sheet/VorGrids.h"
 
+#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
+#include "model/RowFitting.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasTypes.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
 #include "render/CellPainter.h"
+#include "sheet/GridScroller.h"
 
 // Painting the sheet. Every paint renders into the back buffer (client
 // pixels) what of the event's region is not already there, then copies that
@@ -75,7 +78,8 @@ void TCustomVorGrid::PrepareBackBuffer()
 void TCustomVorGrid::paintEvent(QPaintEvent *event)
 {
     PrepareBackBuffer();
-    const QRegion region = event->region() & m_backBuffer->Rect();
+    // The scroll bars are child widgets: only the client area is the sheet's.
+    const QRegion region = event->region() & m_backBuffer->Rect() & ClientRect();
     // While the update bracket is open nothing is painted: the window keeps
     // showing the last image, and the bracket's end repaints the sheet.
     if (GetUpdateCount() <= 0) {
@@ -94,13 +98,18 @@ void TCustomVorGrid::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     for (const QRect &rect : region)
         painter.drawImage(rect.topLeft(), m_backBuffer->Image(), rect);
+    // What the mouse drags (a border's sizing line) is drawn over the image
+    // on the window, never into it.
+    painter.setClipRegion(region);
+    QPainterCanvas overlay(painter);
+    PaintInteractionOverlay(overlay);
     m_backBuffer->Shown(region);
 }
 
 void TCustomVorGrid::PaintBackBuffer(const QRegion &region)
 {
     PrepareBackBuffer();
-    RenderBackBuffer(m_backBuffer->ToRender(region & m_backBuffer->Rect()));
+    RenderBackBuffer(m_backBuffer->ToRender(region & m_backBuffer->Rect() & ClientRect()));
 }
 
 void TCustomVorGrid::PaintBackBuffer()
@@ -120,6 +129,29 @@ void TCustomVorGrid::RenderBackBuffer(const QRegion &region)
     QPainterCanvas canvas(painter);
     TGridCanvasScope scope(m_gridCanvas, &canvas);
     PaintSheet(canvas);
+    NoteFocusCellPainted();
+}
+
+void TCustomVorGrid::NoteFocusCellPainted()
+{
+    // The paint drew the current cell with its focus look: it is the focus
+    // cell now, unless the focus look belongs elsewhere (an editor, a row
+    // selection, a cell scrolled under the frozen bands).
+    m_selection.SetFocusCellIndex(-1);
+    const int row = GetCurrentRow();
+    const int col = GetCurrentCol();
+    if (row < 0 || col < 0 || IsInvalidCell(row, col))
+        return;
+    if ((HasFrozenRows() && FrozenRowCount() - 1 < row && row < m_topRow) ||
+        (HasFrozenCols() && FrozenColCount() - 1 < col && col < m_leftCol))
+        return;
+    if (HasOption(vgoRowSelect) || GetUpdateCount() > 0 || m_scroller->SuppressScrollSync() || GetEditorMode() ||
+        !m_selection.IsCellEnterable(CellIndex(row, col), false))
+        return;
+    const QWidget *focusWidget = QApplication::focusWidget();
+    if (focusWidget && focusWidget != this && isAncestorOf(focusWidget))
+        return;
+    m_selection.SetFocusCellIndex(CellIndex(row, col));
 }
 
 void TCustomVorGrid::PaintSheet(Canvas &canvas)
@@ -214,7 +246,7 @@ bool TCustomVorGrid::PaintCells(Canvas &canvas, int xOff, int yOff, bool blackLi
             canvas.IntersectClipRect(*clip);
             box &= *clip;
         }
-        return PaintBand(canvas, top, left, bottom, right, box, xOff, yOff, blackLines);
+        return PaintBand(canvas, top, left, bottom, right, box, xOff, yOff, blackLines, clip != nullptr);
     };
 
     // The scrolling area: right of and below the frozen bands (or the cell
@@ -278,7 +310,7 @@ bool TCustomVorGrid::NarrowToClip(const QRect &clip, bool frozenRows, bool froze
 }
 
 bool TCustomVorGrid::PaintBand(Canvas &canvas, int top, int left, int bottom, int right, const QRect &clipBox, int xOff,
-                               int yOff, bool blackLines)
+                               int yOff, bool blackLines, bool fitRows)
 {
     const bool onGrid = &canvas == m_gridCanvas;
     if (onGrid) {
@@ -290,9 +322,11 @@ bool TCustomVorGrid::PaintBand(Canvas &canvas, int top, int left, int bottom, in
             return true;
     }
     for (int row = top; row <= bottom; ++row) {
-        // Rows that size themselves to their text will be fitted here,
-        // before their cells, in every band but the corner, once the sheet
-        // fits rows automatically.
+        // Rows that size themselves to their text are fitted before their
+        // cells (every band but the corner, which shows rows a band already
+        // fitted). A new height stops the loop; it repaints what follows.
+        if (fitRows && onGrid && RowFitting().AutoFitRowHeight(row))
+            return false;
         for (int col = left; col <= right; ++col) {
             TCellInfo *cell = GetCell(row, col);
             // Of a merged range only its first covered cell in the band
@@ -376,4 +410,88 @@ void TCustomVorGrid::DrawSizingLine(QPoint p1, QPoint p2)
         canvas.LineTo(p2);
         canvas.SetPen(pen);
     });
+}
+
+// --- single-cell redraws
+
+bool TCustomVorGrid::ClipOutsideFrozen(Canvas &canvas, int row, int col) const
+{
+    const bool frozenRows = HasFrozenRows();
+    const bool frozenCols = HasFrozenCols();
+    if (!frozenRows && !frozenCols)
+        return false;
+    const int fixRows = FrozenRowCount();
+    const int fixCols = FrozenColCount();
+    const bool rowInside = fixRows == 0 || row < fixRows;
+    const bool colInside = fixCols == 0 || col < fixCols;
+    if (rowInside && colInside)
+        return false;
+    const QRect client = ClientRect();
+    const int w = RightEdge(client);
+    const int h = BottomEdge(client);
+    const QRect lastFrozenRow = CellRect(qMax(0, fixRows - 1), 0);
+    const QRect lastFrozenCol = CellRect(0, qMax(0, fixCols - 1));
+    QRect clip;
+    if (frozenRows && !frozenCols)
+        clip = MakeRect(lastFrozenRow.left(), BottomEdge(lastFrozenRow), w, h);
+    else if (frozenCols && !frozenRows)
+        clip = MakeRect(RightEdge(lastFrozenCol), lastFrozenCol.top(), w, h);
+    else if (!rowInside && !colInside)
+        clip = MakeRect(RightEdge(lastFrozenCol), BottomEdge(lastFrozenRow), w, h);
+    else if (!rowInside)
+        clip = MakeRect(lastFrozenRow.left(), BottomEdge(lastFrozenRow), RightEdge(lastFrozenCol), h);
+    else
+        clip = MakeRect(RightEdge(lastFrozenCol), lastFrozenCol.top(), w, BottomEdge(lastFrozenRow));
+    canvas.IntersectClipRect(clip);
+    return true;
+}
+
+bool TCustomVorGrid::DrawCellClipped(Canvas &canvas, TCellInfo *cell, int xOff, int yOff, bool blackLines)
+{
+    if (!cell)
+        return false;
+    TClipScope scope(canvas);
+    ClipOutsideFrozen(canvas, cell->GetRow(), cell->GetCol());
+    return PaintCell(canvas, cell, xOff, yOff, blackLines);
+}
+
+bool TCustomVorGrid::DrawListCellClipped(Canvas &canvas, int row, int col, int xOff, int yOff, bool selected,
+                                         bool blackLines)
+{
+    TClipScope scope(canvas);
+    ClipOutsideFrozen(canvas, row, col);
+    return DrawListCell(canvas, row, col, xOff, yOff, selected, blackLines);
+}
+
+void TCustomVorGrid::RedrawCell(int row, int col)
+{
+    if (IsInvalidCell(row, col))
+        return;
+    TCellInfo *cell = GetCell(row, col);
+    const bool selected = cell ? cell->IsSelected() : m_selection.InSelection(row, col);
+    const bool current = row == GetCurrentRow() && col == GetCurrentCol();
+    if (current)
+        RedrawOldFocusCell();
+    // Frames and their corner joins reach two pixels beyond the cell.
+    PaintOnControl(CellSpanRect(row, col).adjusted(-2, -2, 3, 3), [&](Canvas &canvas) {
+        if (cell)
+            DrawCellClipped(canvas, cell, 0, 0, false);
+        else
+            DrawListCellClipped(canvas, row, col, 0, 0, selected, false);
+    });
+    if (current)
+        DrawFocusCell();
+}
+
+void TCustomVorGrid::RedrawCellObject(TCellInfo *cell)
+{
+    if (!cell)
+        return;
+    const bool current = cell->GetRow() == GetCurrentRow() && cell->GetCol() == GetCurrentCol();
+    if (current)
+        RedrawOldFocusCell();
+    PaintOnControl(cell->SpanRect().adjusted(-2, -2, 3, 3),
+                   [&](Canvas &canvas) { DrawCellClipped(canvas, cell, 0, 0, false); });
+    if (current)
+        DrawFocusCell();
 }

@@ -754,6 +754,18 @@ public:
     // drawing it again at the same points removes it (client pixels).
     void DrawSizingLine(QPoint p1, QPoint p2);
     TCellPainter &CellPainter() { return *m_cellPainter; }
+    // Single-cell redraws: one position or cell object painted at once on
+    // the control, without waiting for a paint event.
+    void RedrawCell(int row, int col);
+    void RedrawCellObject(TCellInfo *cell);
+    // One cell painted on canvas so that a scrolled cell never paints over
+    // the frozen rows and columns; the canvas's clip comes back after it.
+    bool DrawCellClipped(Canvas &canvas, TCellInfo *cell, int xOff, int yOff, bool blackLines);
+    bool DrawListCellClipped(Canvas &canvas, int row, int col, int xOff, int yOff, bool selected, bool blackLines);
+    // Narrows canvas's clip to the part of the client that (row, col) shows
+    // in: below the frozen rows and/or right of the frozen columns, as the
+    // position lies. False when it left the clip as it was.
+    bool ClipOutsideFrozen(Canvas &canvas, int row, int col) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -770,7 +782,10 @@ private:
                       int &right) const;
     // One band: rows top..bottom x columns left..right under its clip.
     bool PaintBand(Canvas &canvas, int top, int left, int bottom, int right, const QRect &clipBox, int xOff, int yOff,
-                   bool blackLines);
+                   bool blackLines, bool fitRows);
+    // After a paint: the current cell, painted with its focus look, becomes
+    // the focus cell (none when the look belongs elsewhere).
+    void NoteFocusCellPainted();
 
     std::unique_ptr<TBackBuffer> m_backBuffer = std::make_unique<TBackBuffer>();
     std::unique_ptr<TCellPainter> m_cellPainter = std::make_unique<TCellPainter>(*m_model);

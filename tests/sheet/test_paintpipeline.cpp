@@ -239,8 +239,9 @@ TEST(PaintPipeline, ARowFittingItsTextStopsThePaintAndTheNextOneCompletes)
     cell->SetAutoHeight(true);
     cell->SetText(QStringLiteral("一二三四五六七八九十"));
     grid.PaintBackBuffer();
-    // The loop stopped at the cell that changed its row's height.
-    EXPECT_EQ(grid.Painted.last(), QPoint(1, 1));
+    // The loop fitted row 1 before its cells and stopped there: the last
+    // cell painted is the end of row 0.
+    EXPECT_EQ(grid.Painted.last(), QPoint(3, 0));
     EXPECT_LT(grid.Painted.size(), 20);
     const int fitted = grid.RowHeight(1);
     EXPECT_EQ(fitted, grid.Model().CalcCellTextHeight(1, 1, cell->GetText()));

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+
+#include "platform/Color.h"
+
+class Canvas;
+class Picture;
+
+// Marks and picture placement shared by the sheet's painters and the page
+// renderer: pixel-exact, drawn by our own routines, the same on every
+// machine.
+
+// Graphic alignments: 0 near (left, top), 1 far (right, bottom), 2 centre.
+// Centred boxes start (free space) div 2 in, rounded toward zero and not
+// clamped, so a box larger than its area sticks out on both sides.
+QRect PlaceBox(const QRect &area, int width, int height, int horAlign, int verAlign);
+
+// The size a picture of natural size is drawn at in a box: its own size; the
+// box's with stretch; with stretch and fine as well, the box's height or
+// width with the proportions kept (integer arithmetic). A box of zero width
+// or height stretches to nothing (the caller then draws nothing).
+QSize FittedPictureSize(QSize natural, QSize box, bool stretch, bool fine);
+
+// A check box mark in rect (squared and centred). state: 0 unchecked, 1
+// checked, anything else grey-checked. A flat mark has a 1-pixel frame in
+// the button shadow colour (button face when hot).
+void DrawCheckBoxMark(Canvas &canvas, QRect rect, int state, bool enabled, bool flat, bool pushed, bool hot);
+
+// The picture drawn at tileWidth x tileHeight over rect, as many times as it
+// takes, cut at rect's right and bottom.
+void DrawGraphicTiled(Canvas &canvas, const Picture &picture, const QRect &rect, int tileWidth, int tileHeight);
+
+// How a cell shows its picture in its graphic box.
+struct TPictureLook
+{
+    bool Stretch = false;
+    bool Fine = false; // with Stretch: keep the proportions
+    bool Tile = false;
+    bool Transparent = false; // bitmaps only: TransparentColor left out
+    TColor TransparentColor = clBlack;
+    int HorAlign = 0;
+    int VerAlign = 0;
+};
+
+// Draws picture in box as look says; answers where it went (canvas pixels),
+// empty when nothing was drawn (an empty picture, a box with no room).
+QRect DrawPictureInBox(Canvas &canvas, const Picture &picture, const QRect &box, const TPictureLook &look);
+
+// Radio items down box from its top, one every 15 pixels: a 12-pixel mark
+// at the box's left, the caption 17 pixels in. Clipped to box. Answers what
+// they cover: the widest caption + 17 wide, down to the last mark's bottom.
+QRect DrawRadioItems(Canvas &canvas, const QRect &box, const QStringList &items, int checkedIndex);
