@@ -217,14 +217,21 @@ TCalcExpression::TCalcExpression() : m_info("TCalcExpression: formula evaluator 
 
 TCalcExpression::~TCalcExpression() = default;
 
+AnsiString CalcPercentRewrite(const AnsiString &Text)
+{
+    const qsizetype percent = Text.indexOf('%');
+    if (percent < 0)
+        return Text;
+    AnsiString text = Text;
+    text.replace(percent, 1, "/100");
+    return text;
+}
+
 void TCalcExpression::SetText(const AnsiString &Text)
 {
     if (Text == m_text)
         return;
-    m_text = Text;
-    const qsizetype percent = m_text.indexOf('%');
-    if (percent >= 0)
-        m_text.replace(percent, 1, "/100");
+    m_text = CalcPercentRewrite(Text);
 }
 
 void TCalcExpression::SetFunctions(const QList<AnsiString> &Functions)
@@ -252,7 +259,14 @@ void TCalcExpression::Evaluate()
     m_value = Run(*program, {});
 }
 
-Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double> Params)
+Variant TCalcExpression::RunSlots(const CalcProgram &Program, std::span<const Variant> Slots)
+{
+    m_value = Run(Program, {}, Slots);
+    return m_value;
+}
+
+Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double> Params,
+                             std::span<const Variant> Slots)
 {
     if (!Program.Error.isEmpty())
         throw ECalcError(Program.Error);
@@ -265,12 +279,32 @@ Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double>
         ~DepthGuard() { --Depth; }
     } guard(m_depth);
 
-    std::vector<Variant> stack;
+    struct StackLease
+    {
+        std::vector<std::vector<Variant>> &Spares;
+        std::vector<Variant> Stack;
+        explicit StackLease(std::vector<std::vector<Variant>> &spares) : Spares(spares)
+        {
+            if (!Spares.empty()) {
+                Stack = std::move(Spares.back());
+                Spares.pop_back();
+            }
+        }
+        ~StackLease()
+        {
+            Stack.clear();
+            Spares.push_back(std::move(Stack));
+        }
+    } lease(m_spareStacks);
+    std::vector<Variant> &stack = lease.Stack;
     stack.reserve(size_t(Program.MaxStack));
     for (const CalcInstr &instr : Program.Code) {
         switch (instr.Op) {
         case CalcOp::PushConst:
             stack.push_back(Program.Constants[size_t(instr.A)]);
+            break;
+        case CalcOp::PushSlot:
+            stack.push_back(size_t(instr.A) < Slots.size() ? Slots[size_t(instr.A)] : Zero());
             break;
         case CalcOp::PushZero:
             stack.push_back(Zero());
@@ -303,7 +337,7 @@ Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double>
         }
         }
     }
-    return stack.empty() ? Zero() : stack.back();
+    return stack.empty() ? Zero() : std::move(stack.back());
 }
 
 void TCalcExpression::EvaluateFunction(const AnsiString &Name, std::span<const Variant> Args, Variant &Result)

@@ -1,5 +1,6 @@
 #include "model/CellInfo.h"
 
+#include "model/Formula_p.h"
 #include "model/SheetModel.h"
 #include "platform/Picture.h"
 
@@ -278,4 +279,22 @@ void TCellInfo::CellChanged()
 void TCellInfo::EvaluateCellFormula()
 {
     m_model->Formulas().Evaluate(this);
+}
+
+bool TCellInfo::IsInFormulaList() const
+{
+    return m_formula && m_formula->Listed;
+}
+
+void TCellInfo::MarkInFormulaList(bool listed)
+{
+    if (listed || m_formula)
+        EnsureFormulaRecord().Listed = listed;
+}
+
+TCellFormula &TCellInfo::EnsureFormulaRecord()
+{
+    if (!m_formula)
+        m_formula = std::make_unique<TCellFormula>();
+    return *m_formula;
 }

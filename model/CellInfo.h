@@ -16,6 +16,7 @@ class MemoryStream;
 class Picture;
 class TSheetModel;
 class TVorColumn;
+struct TCellFormula;
 
 // The five values stored on both sides of a shared cell edge.
 enum class TEdgeFamily : quint8 { Line, Frame, FrameWidth, FrameColor, FrameStyle };
@@ -142,8 +143,12 @@ public:
     const QString &GetStoredText() const { return m_text; }
     void SetStoredText(const QString &text) { m_text = text; }
     // Kept by the sheet's formula list only.
-    bool IsInFormulaList() const { return m_inFormulaList; }
-    void MarkInFormulaList(bool listed) { m_inFormulaList = listed; }
+    bool IsInFormulaList() const;
+    void MarkInFormulaList(bool listed);
+    // What the formula code keeps on the cell (model/Formula_p.h); nil until
+    // the cell is listed or evaluated as a formula.
+    TCellFormula *FormulaRecord() const { return m_formula.get(); }
+    TCellFormula &EnsureFormulaRecord();
 
     // --- rich text (RTF bytes of a ctRichEdit cell)
     bool HasRichText() const { return m_richText != nullptr; }
@@ -447,8 +452,9 @@ private:
     std::unique_ptr<TCellRec> m_style;
     QString m_text; // a formula cell keeps the formula itself, starting with "="
     bool m_autoHeightBeforeResize = false;
-    // Whether the sheet's formula list holds this cell: spares a list search on
-    // every formula text stored.
-    bool m_inFormulaList = false;
+    // Whether the sheet's formula list holds this cell (a list search on every
+    // formula text stored is spared), the cell's state in a formula pass and
+    // its compiled formula.
+    std::unique_ptr<TCellFormula> m_formula;
     qint32 m_minAutoHeight = 0;
 };

@@ -147,6 +147,13 @@ TFormulaList::TFormulaList(TSheetModel &sheet) : m_sheet(sheet) {}
 
 TFormulaList::~TFormulaList() = default;
 
+TFormulaTemplates &TFormulaList::Templates()
+{
+    if (!m_templates)
+        m_templates = std::make_unique<TFormulaTemplates>();
+    return *m_templates;
+}
+
 void TFormulaList::Add(TCellInfo *cell)
 {
     if (cell && !cell->IsInFormulaList()) {
