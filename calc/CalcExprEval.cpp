@@ -74,6 +74,11 @@ bool CalcNumberThroughText(const Variant &Number, double &Value)
     Value = Number.AsDouble();
     if (Number.GetKind() != Variant::Kind::Double)
         return true; // the nearest double to an integer's digits is its conversion
+    // A whole number below 10^15 is its own 15 digits (-0 reads as 0).
+    if (std::fabs(Value) < 1e15 && double(qint64(Value)) == Value) {
+        Value += 0.0;
+        return true;
+    }
     Value = RoundTo15Digits(Value);
     return std::isfinite(Value);
 }
@@ -136,6 +141,27 @@ double CalcRound(double Value)
 
 Variant CalcBinary(CalcOp Op, const Variant &Left, const Variant &Right)
 {
+    // Two doubles, the usual case, take the rules below without copies.
+    if (Left.GetKind() == Variant::Kind::Double && Right.GetKind() == Variant::Kind::Double) {
+        const double x = Left.AsDouble();
+        const double y = Right.AsDouble();
+        switch (Op) {
+        case CalcOp::Add:
+            return Variant::FromDouble(x + y);
+        case CalcOp::Subtract:
+            return Variant::FromDouble(x - y);
+        case CalcOp::Multiply:
+            return Variant::FromDouble(x * y);
+        case CalcOp::Divide:
+            if (y == 0)
+                RaiseDivisionByZero(Left);
+            return Variant::FromDouble(x / y);
+        case CalcOp::Power:
+            return Variant::FromDouble(std::pow(x, y));
+        default:
+            break;
+        }
+    }
     switch (Op) {
     case CalcOp::Add: {
         Variant a = Left;
@@ -265,8 +291,7 @@ Variant TCalcExpression::RunSlots(const CalcProgram &Program, std::span<const Va
     return m_value;
 }
 
-Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double> Params,
-                             std::span<const Variant> Slots)
+Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double> Params, std::span<const Variant> Slots)
 {
     if (!Program.Error.isEmpty())
         throw ECalcError(Program.Error);
@@ -330,9 +355,9 @@ Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double>
             break;
         }
         default: {
-            Variant right = std::move(stack.back());
+            Variant &left = stack[stack.size() - 2];
+            left = CalcBinary(instr.Op, left, stack.back());
             stack.pop_back();
-            stack.back() = CalcBinary(instr.Op, stack.back(), right);
             break;
         }
         }

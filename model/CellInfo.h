@@ -126,6 +126,10 @@ public:
 
     // --- text and value
     QString GetText() const;
+    // GetText without a copy: the stored text itself, or `text` filled with
+    // what the cell shows instead (bound data, rich text). Valid while the
+    // cell and `text` are unchanged.
+    const QString &TextView(QString &text) const;
     void SetText(const QString &text);
     // The formula result; integer 0 without a style record.
     Variant GetCellValue() const;

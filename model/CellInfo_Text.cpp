@@ -6,14 +6,22 @@
 
 QString TCellInfo::GetText() const
 {
+    QString text;
+    return TextView(text);
+}
+
+const QString &TCellInfo::TextView(QString &text) const
+{
     // A cell bound to data shows the field, whatever it stores itself; a cell
     // naming a field that is not there shows nothing.
     const TGridDataSeam &seam = m_model->DataSeam();
-    QString text;
+    text.clear();
     if (seam.MasterFieldText(m_row, m_col, text))
         return text;
-    if (!GetFieldName().isEmpty())
-        return QString();
+    if (!GetFieldName().isEmpty()) {
+        text.clear();
+        return text;
+    }
     if (seam.RecordIndexOfRow(m_row, m_col) != -1) {
         seam.DetailFieldText(m_row, m_col, text);
         return text;

@@ -209,10 +209,14 @@ std::shared_ptr<const TFormulaShape> MakeShape(const TFormulaTemplate &form, con
 }
 
 // What a number's 15-digit text reads back as, as the evaluator reads its
-// digits (the sign stands outside them).
-double Magnitude(double value)
+// digits (the sign stands outside them). Whole numbers below 10^15 and short
+// decimals read from texts are their own 15-digit form.
+double Magnitude(const TOperand &operand)
 {
-    return RoundTo15Digits(value < 0 ? -value : value);
+    const double magnitude = std::fabs(operand.Value);
+    if (operand.Short || (magnitude < 1e15 && double(qint64(magnitude)) == magnitude))
+        return magnitude;
+    return RoundTo15Digits(magnitude);
 }
 
 } // namespace
@@ -236,15 +240,14 @@ TCompiledFormula &CompiledFormulaOf(TSheetModel &sheet, TCellInfo &cell, const Q
 }
 
 void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &formula, const TFormulaPass &pass,
-                     std::vector<TOperand> &items, std::string &key, TRewrite &result)
+                     std::vector<TOperand> &items, std::vector<int> &ends, std::string &key, TRewrite &result)
 {
     result.Outcome = TRewrite::Ready;
     result.Needs.clear();
     result.Shape.reset();
     items.clear();
+    ends.clear();
     const TOperandReader reader(sheet, pass, result.Needs);
-    std::vector<int> ends;
-    ends.reserve(formula.Slots.size());
     // Reads one position; keeps what it contributes.
     const auto read = [&](int row, int col) {
         items.emplace_back();
@@ -269,23 +272,24 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
             ends.push_back(int(items.size()));
         }
     } catch (...) {
-        if (result.Needs.isEmpty())
+        if (result.Needs.empty())
             throw;
     }
-    if (!result.Needs.isEmpty()) {
+    if (!result.Needs.empty()) {
         result.Outcome = TRewrite::NeedsCells;
         return;
     }
 
-    // The form: whether a plain text entered, then per slot its count and kinds.
+    // The form: whether a plain text entered, then per slot its count (four
+    // bytes) and kinds.
     bool holdsText = false;
     bool writeLine = false;
     key.clear();
     key.push_back('0');
     for (size_t slot = 0, item = 0; slot < ends.size(); ++slot) {
         const int end = ends[slot];
-        key.append(std::to_string(end - int(item)));
-        key.push_back(':');
+        const qint32 count = end - int(item);
+        key.append(reinterpret_cast<const char *>(&count), sizeof count);
         for (; int(item) < end; ++item) {
             const TOperand &operand = items[item];
             holdsText = holdsText || operand.PlainText;
@@ -296,7 +300,7 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                 break;
             case TOperand::Number:
                 key.push_back(operand.Value < 0 ? KeyNegative : KeyNumber);
-                writeLine = writeLine || !std::isfinite(Magnitude(operand.Value));
+                writeLine = writeLine || !std::isfinite(Magnitude(operand));
                 break;
             case TOperand::Text:
                 key.push_back(KeyText);
@@ -334,7 +338,7 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
     for (size_t i = 0; i < shape.SlotItems.size(); ++i) {
         const TOperand &operand = items[size_t(shape.SlotItems[i])];
         if (operand.Kind == TOperand::Number)
-            result.Slots[i] = Variant::FromDouble(Magnitude(operand.Value));
+            result.Slots[i] = Variant::FromDouble(Magnitude(operand));
         else
             result.Slots[i] = Variant::FromAnsi(ToAnsi(operand.String));
     }

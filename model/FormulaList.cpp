@@ -218,7 +218,8 @@ void TFormulaList::RunPass()
         TCellInfo *cell = m_cells.Get(i);
         bool stale = true;
         try {
-            stale = !cell || cell->GetCellType() == ctRichEdit || !StartsAsFormula(cell->GetText());
+            QString shown;
+            stale = !cell || cell->GetCellType() == ctRichEdit || !StartsAsFormula(cell->TextView(shown));
         } catch (...) {
             // A text that cannot be read drops the entry.
         }

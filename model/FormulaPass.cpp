@@ -65,10 +65,66 @@ void CheckTextOperand(const QString &text, int row, int col)
                              .arg(CellName(row, col)));
 }
 
-// Whether a referenced text reads as a number: without its thousands commas,
-// in code page 936, by the evaluator's number grammar.
-bool ReadNumberText(const QString &text, double &value)
+// A plain decimal of at most 15 significant digits ("12", "-0.25", " 3.5",
+// "1,200"): its value without a general conversion. The digits as a whole
+// number below 10^15 and a power of ten up to 10^22 are both exact doubles, so
+// their quotient is the correctly rounded value, as the general conversion
+// gives it. Commas do not count, wherever they stand (they are removed before
+// a text is read). False for anything else (exponents, more digits, other
+// characters, no digit at all).
+bool ReadShortDecimal(const QString &text, double &value)
 {
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *const end = p + text.size();
+    const auto next = [&]() -> char16_t {
+        while (p < end && *p == u',')
+            ++p;
+        return p < end ? *p : u'\0';
+    };
+    while (p < end && next() == u' ')
+        ++p;
+    bool negative = false;
+    if (const char16_t c = next(); c == u'+' || c == u'-') {
+        negative = c == u'-';
+        ++p;
+    }
+    quint64 mantissa = 0;
+    int digits = 0; // significant: from the first that is not 0
+    int decimals = 0;
+    bool anyDigit = false;
+    bool point = false;
+    for (char16_t c = next(); p < end; ++p, c = next()) {
+        if (c >= u'0' && c <= u'9') {
+            anyDigit = true;
+            if (mantissa != 0 || c != u'0')
+                ++digits;
+            if (digits > 15)
+                return false;
+            mantissa = mantissa * 10 + quint64(c - u'0');
+            decimals += point ? 1 : 0;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!anyDigit || decimals > 22)
+        return false;
+    const double magnitude = double(mantissa) / powers[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// Whether a referenced text reads as a number: without its thousands commas,
+// in code page 936, by the evaluator's number grammar. `isShort` tells that
+// the value is its own 15-digit form.
+bool ReadNumberText(const QString &text, double &value, bool &isShort)
+{
+    isShort = ReadShortDecimal(text, value);
+    if (isShort)
+        return true;
     // Plain ASCII needs no conversion: code page 936 keeps it as it is.
     char buffer[64];
     qsizetype length = 0;
@@ -273,39 +329,49 @@ void FinishLine(QString text, bool holdsText, TRewrite &result)
 
 // --- reading referenced cells
 
+TOperandReader::TOperandReader(const TSheetModel &sheet, const TFormulaPass &pass, std::vector<TCellInfo *> &needs)
+    : m_sheet(sheet), m_pass(pass), m_needs(needs), m_readsHidden(sheet.GetGrouped() || sheet.GetIncludeHiddenData())
+{
+}
+
 void TOperandReader::Read(int row, int col, TOperand &operand) const
 {
     operand.Kind = TOperand::Nothing;
     operand.PlainText = false;
+    operand.Short = false;
     if (m_sheet.IsInvalidCell(row, col))
         return;
-    const TRowInfo *record = m_sheet.GetRowInfo(row);
-    if (!m_sheet.GetGrouped() && !m_sheet.GetIncludeHiddenData() &&
-        (m_sheet.RowAxis().Size(row) < 1 || m_sheet.ColAxis().Size(col) < 1))
+    if (!m_readsHidden && (m_sheet.RowAxis().Size(row) < 1 || m_sheet.ColAxis().Size(col) < 1))
         return;
+    const TRowInfo *record = m_sheet.GetRowInfo(row);
     if (record && (record->Kind == 1 || record->Kind == 2))
         return;
     TCellInfo *cell = m_sheet.GetCell(row, col);
     if (cell && !cell->IsShownCell())
         return;
 
-    QString text;
+    QString shown;
     if (cell) {
-        text = cell->GetText();
-        if (cell->GetCellType() != ctRichEdit && StartsAsFormula(text) &&
+        const QString &stored = cell->TextView(shown);
+        if (StartsAsFormula(stored) && cell->GetCellType() != ctRichEdit &&
             m_pass.StateOf(cell) != TFormulaState::Plain) {
             ReadFormulaValue(cell, operand);
             return;
         }
+        ReadPlainText(stored, row, col, operand);
     } else {
-        text = DataText(row, col);
+        ReadPlainText(DataText(row, col), row, col, operand);
     }
+}
+
+void TOperandReader::ReadPlainText(const QString &text, int row, int col, TOperand &operand)
+{
     if (text.isEmpty()) {
         operand.Kind = TOperand::Empty;
         return;
     }
     double value = 0;
-    if (ReadNumberText(text, value)) {
+    if (ReadNumberText(text, value, operand.Short)) {
         operand.Kind = TOperand::Number;
         operand.Value = value;
     } else {
@@ -327,7 +393,7 @@ void TOperandReader::ReadFormulaValue(TCellInfo *cell, TOperand &operand) const
     case TFormulaState::Running:
         throw Exception(CircularReference);
     case TFormulaState::None:
-        m_needs.append(cell);
+        m_needs.push_back(cell);
         operand.Kind = TOperand::Number;
         operand.Value = 0;
         return;
@@ -429,10 +495,10 @@ void PrepareText(const TSheetModel &sheet, const TCellInfo &cell, const QString 
             FinishLine(text, holdsText, result);
         }
     } catch (...) {
-        if (result.Needs.isEmpty())
+        if (result.Needs.empty())
             throw;
     }
-    if (!result.Needs.isEmpty())
+    if (!result.Needs.empty())
         result.Outcome = TRewrite::NeedsCells;
 }
 
@@ -494,16 +560,17 @@ void TFormulaPass::End(TCellInfo *cell, TFormulaState state, std::exception_ptr 
     m_sheet.Formulas().PopEvaluating(cell);
 }
 
-void TFormulaPass::Prepare(TFrame &frame, TRewrite &rewrite)
+void TFormulaPass::Prepare(TFrame &frame, TScratch &scratch)
 {
     if (m_compiled) {
         TCompiledFormula &formula = CompiledFormulaOf(m_sheet, *frame.Cell, frame.Text);
         if (!formula.TextOnly) {
-            PrepareCompiled(m_sheet, *frame.Cell, formula, *this, m_items, m_key, rewrite);
+            PrepareCompiled(m_sheet, *frame.Cell, formula, *this, scratch.Items, scratch.Ends, scratch.Key,
+                            scratch.Rewrite);
             return;
         }
     }
-    PrepareText(m_sheet, *frame.Cell, frame.Text, *this, rewrite);
+    PrepareText(m_sheet, *frame.Cell, frame.Text, *this, scratch.Rewrite);
 }
 
 Variant TFormulaPass::Run(TRewrite &rewrite)
@@ -531,15 +598,42 @@ void TFormulaPass::Evaluate(TCellInfo *root)
     case TFormulaState::None:
         break;
     }
-    std::vector<TFrame> frames(1);
-    if (!Begin(root, frames.back()))
-        return;
+    std::unique_ptr<TScratch> scratch;
+    if (m_spareScratch.empty()) {
+        scratch = std::make_unique<TScratch>();
+    } else {
+        scratch = std::move(m_spareScratch.back());
+        m_spareScratch.pop_back();
+    }
+    struct TReturn
+    {
+        std::vector<std::unique_ptr<TScratch>> &Spares;
+        std::unique_ptr<TScratch> &Scratch;
+        ~TReturn() { Spares.push_back(std::move(Scratch)); }
+    } giveBack{m_spareScratch, scratch};
+    EvaluateWith(root, *scratch);
+}
 
-    // One per call: a handler run by the evaluator may evaluate further cells
-    // of this pass through a nested call while this one's slots are in use.
-    TRewrite rewrite;
-    while (!frames.empty()) {
-        TFrame &frame = frames.back();
+void TFormulaPass::EvaluateWith(TCellInfo *root, TScratch &scratch)
+{
+    std::vector<TFrame> &frames = scratch.Frames;
+    size_t depth = 0;
+    // The frame at depth, reused with the capacity of its list.
+    const auto frameAt = [&](size_t index) -> TFrame & {
+        if (index == frames.size())
+            frames.emplace_back();
+        TFrame &frame = frames[index];
+        frame.Needs.clear();
+        frame.Next = 0;
+        return frame;
+    };
+    if (!Begin(root, frameAt(0)))
+        return;
+    depth = 1;
+
+    TRewrite &rewrite = scratch.Rewrite;
+    while (depth > 0) {
+        TFrame &frame = frames[depth - 1];
         TCellInfo *cell = frame.Cell;
         try {
             // The cells the formula waits for, in the order its text names them.
@@ -557,20 +651,19 @@ void TFormulaPass::Evaluate(TCellInfo *root)
                 case TFormulaState::None:
                     break;
                 }
-                TFrame next;
-                if (!Begin(needed, next)) {
+                // `frame` is not used after this: the next may move the frames.
+                if (!Begin(needed, frameAt(depth))) {
                     SetState(needed, TFormulaState::Plain);
-                    ++frame.Next;
+                    ++frames[depth - 1].Next;
                     continue;
                 }
-                frames.push_back(std::move(next)); // `frame` is not used after this
+                ++depth;
                 continue;
             }
 
-            Prepare(frame, rewrite);
+            Prepare(frame, scratch);
             if (rewrite.Outcome == TRewrite::NeedsCells) {
-                frame.Needs = std::move(rewrite.Needs);
-                rewrite.Needs = QList<TCellInfo *>();
+                frame.Needs.swap(rewrite.Needs);
                 frame.Next = 0;
                 continue;
             }
@@ -583,13 +676,13 @@ void TFormulaPass::Evaluate(TCellInfo *root)
                 rec->SetStyleFlag(csNumericResult, rewrite.Numeric);
             }
             End(cell, TFormulaState::Done, {});
-            frames.pop_back();
+            --depth;
             // An abandoned formula keeps the value 0 and is not repainted.
             if (rewrite.Outcome == TRewrite::Ready)
                 cell->CellChanged();
         } catch (...) {
             End(cell, TFormulaState::Failed, std::current_exception());
-            frames.pop_back();
+            --depth;
         }
     }
     if (StateOf(root) == TFormulaState::Failed)

@@ -93,6 +93,9 @@ struct TOperand
     TKind Kind = Nothing;
     // A plain cell's text that is no number entered: empty cells read as empty texts.
     bool PlainText = false;
+    // Number: the value is the double nearest to a decimal of at most 15
+    // significant digits, and so its own 15-digit form.
+    bool Short = false;
     double Value = 0;
     QString String;
 };
@@ -103,10 +106,7 @@ struct TOperand
 class TOperandReader
 {
 public:
-    TOperandReader(const TSheetModel &sheet, const TFormulaPass &pass, QList<TCellInfo *> &needs)
-        : m_sheet(sheet), m_pass(pass), m_needs(needs)
-    {
-    }
+    TOperandReader(const TSheetModel &sheet, const TFormulaPass &pass, std::vector<TCellInfo *> &needs);
     // Throws what a referenced formula cell failed with, "循环引用" for one
     // still under evaluation, and a calculation error for a text holding "[",
     // "]" or a double quote (the evaluator's literals cannot hold them).
@@ -114,11 +114,14 @@ public:
 
 private:
     void ReadFormulaValue(TCellInfo *cell, TOperand &operand) const;
+    static void ReadPlainText(const QString &text, int row, int col, TOperand &operand);
     QString DataText(int row, int col) const;
 
     const TSheetModel &m_sheet;
     const TFormulaPass &m_pass;
-    QList<TCellInfo *> &m_needs;
+    std::vector<TCellInfo *> &m_needs;
+    // Hidden lines count when the sheet is grouped or includes hidden data.
+    bool m_readsHidden;
 };
 
 // What preparing one formula for the evaluator came to.
@@ -128,7 +131,7 @@ struct TRewrite
     TOutcome Outcome = Ready;
     bool Numeric = true;                // Ready: NumericResult once evaluated
     bool ZeroWithoutEvaluation = false; // Ready: an empty call "()": the value is 0
-    QList<TCellInfo *> Needs;           // NeedsCells: formula cells to evaluate first
+    std::vector<TCellInfo *> Needs;     // NeedsCells: formula cells to evaluate first
     // Ready: a compiled program and its slots' values, else the line to hand
     // the evaluator as its text.
     std::shared_ptr<const TFormulaShape> Shape;
@@ -209,8 +212,20 @@ private:
     {
         TCellInfo *Cell = nullptr;
         QString Text; // the formula with its "="
-        QList<TCellInfo *> Needs;
-        qsizetype Next = 0;
+        std::vector<TCellInfo *> Needs;
+        size_t Next = 0;
+    };
+    // What one call of Evaluate works with, kept (with its capacity) for the
+    // next: a handler run by the evaluator may evaluate further cells of this
+    // pass through a nested call while this one's are in use, so each call
+    // takes one of its own.
+    struct TScratch
+    {
+        std::vector<TFrame> Frames; // the first `depth` are in use
+        TRewrite Rewrite;
+        std::vector<TOperand> Items;
+        std::vector<int> Ends;
+        std::string Key;
     };
 
     // Starts cell: on the stack, style record present, value 0. False when the
@@ -219,16 +234,15 @@ private:
     void SetState(TCellInfo *cell, TFormulaState state, std::exception_ptr error = {});
     void End(TCellInfo *cell, TFormulaState state, std::exception_ptr error);
     // The formula prepared for the evaluator, by the list's way of evaluating.
-    void Prepare(TFrame &frame, TRewrite &rewrite);
+    void Prepare(TFrame &frame, TScratch &scratch);
     Variant Run(TRewrite &rewrite);
+    void EvaluateWith(TCellInfo *root, TScratch &scratch);
 
     TSheetModel &m_sheet;
     TFormulaPass *m_outer;
     quint64 m_stamp;
     bool m_compiled;
-    // Reused by the compiled reading, so that evaluations allocate nothing.
-    std::vector<TOperand> m_items;
-    std::string m_key;
+    std::vector<std::unique_ptr<TScratch>> m_spareScratch;
 };
 
 // --- compiled formulas (FormulaCompiled.cpp)
@@ -266,7 +280,7 @@ TCompiledFormula &CompiledFormulaOf(TSheetModel &sheet, TCellInfo &cell, const Q
 // Reads a compiled formula's operands in the rewriting's order and prepares
 // what the evaluator runs. items and key are scratch space.
 void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &formula, const TFormulaPass &pass,
-                     std::vector<TOperand> &items, std::string &key, TRewrite &result);
+                     std::vector<TOperand> &items, std::vector<int> &ends, std::string &key, TRewrite &result);
 
 // The sheet's templates by their text (the formula text after the textual
 // steps, with a placeholder where each slot goes), shared by the cells whose
