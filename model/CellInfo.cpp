@@ -73,6 +73,12 @@ void TCellInfo::EnsureCellStyle()
     InitStyleFromColumn();
 }
 
+void TCellInfo::AdoptStyleRecord(std::unique_ptr<TCellRec> record)
+{
+    Q_ASSERT(!m_style);
+    m_style = std::move(record);
+}
+
 TCellType TCellInfo::InitialCellType() const
 {
     const TVorColumn *column = GetColumn();

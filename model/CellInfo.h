@@ -90,6 +90,10 @@ public:
     void EnsureCellStyle();
     // (Re)fills the existing record from the column's current defaults.
     void InitStyleFromColumn();
+    // Gives a cell without a style record this one, which must be what
+    // EnsureCellStyle would make (the template reader copies one record per
+    // column instead of filling each from the column).
+    void AdoptStyleRecord(std::unique_ptr<TCellRec> record);
     // Table-edge marks; the record must exist.
     bool GetLeftEdgeMark() const { return m_style->Flag(cfLeftEdgeMark); }
     bool GetTopEdgeMark() const { return m_style->Flag(cfTopEdgeMark); }
