@@ -9,6 +9,7 @@
 #include "stream/StreamStrings.h"
 
 class ByteStream;
+class TByteSink;
 class TCellInfo;
 class TDirectCellReader;
 class TSheetModel;
@@ -78,7 +79,7 @@ public:
 
 private:
     void WriteHeader(ByteStream &out, bool withBodyRows);
-    void WriteCellChunks(ByteStream &out, bool withBodyRows);
+    void WriteCellChunks(TByteSink &out, bool withBodyRows);
 
     TSheetModel &m_sheet;
 };

@@ -16,6 +16,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <optional>
+
 // Saving and loading the template as a whole: the body's frame, the chunks,
 // the transport, files. The header block is in TemplateHeader.cpp, the cell
 // chunks' selection in TemplateWriter.cpp.
@@ -45,13 +47,6 @@ qint64 StatedBodySize(const QByteArray &data)
     if (!data.endsWith("Encrypt") && stated < 11)
         return -1;
     return stated;
-}
-
-void WriteChunk(ByteStream &out, qint32 index, const QByteArray &payload)
-{
-    out.WriteInt32(index);
-    out.WriteInt32(qint32(payload.size()));
-    out.WriteBytes(payload);
 }
 } // namespace
 
@@ -103,39 +98,63 @@ bool TAnchoredObjectChunk::FromPayload(ByteStream &payload, TAnchoredObjectChunk
 
 QByteArray TTemplateWriter::SaveToBytes(bool compress, bool withBodyRows)
 {
-    MemoryStream body;
-    body.WriteInt32(CurrentFormatVersion);
-    body.WriteBytes(GridTag);
-
     m_sheet.SetTitleAndFooterRowsQuiet(m_sheet.GetTitleRows(), m_sheet.GetFooterRows());
 
+    MemoryStream header;
+    WriteHeader(header, withBodyRows);
+
+    // A compressed body passes to deflate through one small buffer that is
+    // written again and again (fresh pages for a whole body cost more than
+    // writing it); a plain body is gathered whole, reserved for the usual
+    // size of a styled cell's chunk.
+    constexpr qsizetype DrainThreshold = 256 * 1024;
+    std::optional<TStreamCompressor> compressor;
+    QByteArray body;
+    if (compress) {
+        compressor.emplace();
+        body.reserve(DrainThreshold + 64 * 1024);
+    } else {
+        body.reserve(qsizetype(header.Size()) + 64 + qsizetype(m_sheet.GetCellList().GetCount()) * 320);
+    }
     {
-        MemoryStream header;
-        WriteHeader(header, withBodyRows);
-        body.WriteInt32(qint32(header.Size()));
-        body.WriteBytes(header.Data());
+        TByteSink out(body);
+        if (compressor)
+            out.SetDrain([&](const char *data, qsizetype count) { compressor->Add(data, count); }, DrainThreshold);
+        out.Int32(CurrentFormatVersion);
+        out.Bytes(GridTag);
+        out.Int32(qint32(header.Size()));
+        out.Bytes(header.Data());
+        out.Boundary();
+
+        const auto writeChunk = [&](qint32 index, const QByteArray &payload) {
+            out.Int32(index);
+            out.Int32(qint32(payload.size()));
+            out.Bytes(payload);
+            out.Boundary();
+        };
+        const TTemplateChunkHooks &hooks = m_sheet.GetTemplateChunkHooks();
+        if (hooks.WritePrintSettings) {
+            const QByteArray settings = hooks.WritePrintSettings(m_sheet);
+            if (!settings.isEmpty())
+                writeChunk(0, settings);
+        }
+
+        WriteCellChunks(out, withBodyRows);
+
+        const auto writeObjects = [&](const std::function<QList<QByteArray>(TSheetModel &)> &writer) {
+            if (!writer)
+                return;
+            const QList<QByteArray> payloads = writer(m_sheet);
+            for (int i = 0; i < payloads.size(); ++i)
+                writeChunk(i, payloads[i]);
+        };
+        writeObjects(hooks.WriteOleObjects);
+        writeObjects(hooks.WriteCharts);
+        if (compressor)
+            out.Drain();
     }
 
-    const TTemplateChunkHooks &hooks = m_sheet.GetTemplateChunkHooks();
-    if (hooks.WritePrintSettings) {
-        const QByteArray settings = hooks.WritePrintSettings(m_sheet);
-        if (!settings.isEmpty())
-            WriteChunk(body, 0, settings);
-    }
-
-    WriteCellChunks(body, withBodyRows);
-
-    const auto writeObjects = [&](const std::function<QList<QByteArray>(TSheetModel &)> &writer) {
-        if (!writer)
-            return;
-        const QList<QByteArray> payloads = writer(m_sheet);
-        for (int i = 0; i < payloads.size(); ++i)
-            WriteChunk(body, i, payloads[i]);
-    };
-    writeObjects(hooks.WriteOleObjects);
-    writeObjects(hooks.WriteCharts);
-
-    return WrapTemplateBody(body.Data(), compress);
+    return compressor ? WrapCompressedBody(compressor->Finish()) : WrapTemplateBody(body, false);
 }
 
 void TTemplateWriter::SaveToStream(ByteStream &target, bool compress, bool withBodyRows)
