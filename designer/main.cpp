@@ -1,14 +1,23 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "designer/SheetWindow.h"
+#include "richtext/CellRichEdit.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString title = QStringLiteral("禾曦报告模板编辑器");
     app.setApplicationName(title);
-    QMainWindow window;
+    // Rich-text cells convert their text through the rich-text control.
+    InstallCellRichEditFactory();
+    TSheetWindow window;
     window.setWindowTitle(title);
     window.resize(1024, 720);
     window.show();
+    // A template named on the command line opens in the window; one that
+    // cannot be read is reported and the window stays.
+    const QStringList arguments = app.arguments();
+    if (arguments.size() > 1)
+        window.OpenTemplate(arguments.at(1));
     return app.exec();
 }

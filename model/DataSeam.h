@@ -55,6 +55,13 @@ public:
     // The grouped rows, first and last inclusive; false when not grouped.
     virtual bool GroupedRowRange(int &first, int &last) const { return false; }
 
+    // The position is a data cell of the detail dataset that may not be
+    // edited (its field or dataset refuses changes).
+    virtual bool IsReadOnlyDataCell(int row, int col) const { return false; }
+    // Grouping locks the position: a group header or footer row, or a
+    // grouped column's cell inside the grouped rows.
+    virtual bool IsGroupLockedCell(int row, int col) const { return false; }
+
     // A field of that name exists in DataSource's active dataset.
     virtual bool HasField(const QString &fieldName) const { return false; }
 

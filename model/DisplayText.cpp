@@ -93,11 +93,9 @@ void ApplyOverrides(const TCellData &data, TDisplayAttrs &attrs)
         attrs.TrimZero = data.TrimZero;
 }
 
-void FormatByValueType(const TDisplayAttrs &attrs, QString &text)
+void FormatUncached(const TDisplayAttrs &attrs, QString &text)
 {
     const TValueType type = attrs.ValueType;
-    if (type == vtChineseCurrency || text.isEmpty())
-        return;
     if (type == vtChineseLongCurr || type == vtChineseShortCurr) {
         const Currency amount = StrToCurrDefault(ToAnsi(text), Currency::FromUnits(0));
         text = type == vtChineseLongCurr ? CurrencyToChineseLong(amount) : CurrencyToChineseShort(amount);
@@ -144,6 +142,73 @@ void FormatByValueType(const TDisplayAttrs &attrs, QString &text)
     default:
         break;
     }
+}
+
+// Display texts already made, by their text and attributes: painting asks
+// for the same few thousand texts on every frame, and number and date
+// formatting is the costly part. Two generations: a full one becomes the old
+// one, whose entries move back when asked for again.
+struct TDisplayKey
+{
+    QString Text;
+    TDisplayAttrs Attrs;
+    bool operator==(const TDisplayKey &other) const
+    {
+        return Text == other.Text && Attrs.ValueType == other.Attrs.ValueType && Attrs.Digits == other.Attrs.Digits &&
+               Attrs.ThousandSept == other.Attrs.ThousandSept && Attrs.TrimZero == other.Attrs.TrimZero;
+    }
+};
+
+size_t qHash(const TDisplayKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Text, int(key.Attrs.ValueType), key.Attrs.Digits, key.Attrs.ThousandSept,
+                      key.Attrs.TrimZero);
+}
+
+class TDisplayCache
+{
+public:
+    bool Find(const TDisplayKey &key, QString &text)
+    {
+        if (auto it = m_current.constFind(key); it != m_current.constEnd()) {
+            text = it.value();
+            return true;
+        }
+        auto old = m_old.constFind(key);
+        if (old == m_old.constEnd())
+            return false;
+        text = old.value();
+        Insert(key, text);
+        return true;
+    }
+    void Insert(const TDisplayKey &key, const QString &text)
+    {
+        if (m_current.size() >= GenerationSize) {
+            m_old = std::move(m_current);
+            m_current = QHash<TDisplayKey, QString>();
+        }
+        m_current.insert(key, text);
+    }
+
+private:
+    static constexpr qsizetype GenerationSize = 8192;
+    QHash<TDisplayKey, QString> m_current;
+    QHash<TDisplayKey, QString> m_old;
+};
+
+void FormatByValueType(const TDisplayAttrs &attrs, QString &text)
+{
+    const TValueType type = attrs.ValueType;
+    if (type == vtChineseCurrency || text.isEmpty())
+        return;
+    if (type == vtString)
+        return;                 // shown as it is
+    static TDisplayCache cache; // used from the user-interface thread only
+    TDisplayKey key{text, attrs};
+    if (cache.Find(key, text))
+        return;
+    FormatUncached(attrs, text);
+    cache.Insert(key, text);
 }
 
 QChar AnsiChar(quint8 ch)
@@ -219,22 +284,46 @@ bool TSheetModel::IsFormulaText(const QString &text)
     return text.size() > 1 && text.startsWith(QLatin1Char('=')) && !text.startsWith(QLatin1String("=="));
 }
 
+bool TSheetModel::GroupingHidesText(int row, int col) const
+{
+    const TVorColumn *column = GetColumn(col);
+    const TRowInfo *rowRecord = GetRowInfo(row);
+    if (!column || !rowRecord)
+        return false;
+    // Grouped columns show their value only in the group headers, and footers
+    // leave the columns left of their level blank.
+    if (rowRecord->Kind == 2 && col < rowRecord->Level)
+        return true;
+    int groupFirst = -1;
+    int groupLast = -1;
+    return rowRecord->Kind == 0 && column->GetGrouped() && GetGrouped() &&
+           m_dataSeam->GroupedRowRange(groupFirst, groupLast) && row >= groupFirst && row <= groupLast;
+}
+
+void TSheetModel::CutNumericResult(QString &text, int digits)
+{
+    // Only a plain decimal number is cut: "1.5E-7" cut after its point would
+    // read as a number of another magnitude, and a percent or an amount in
+    // words has no decimals to cut.
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point < 0 || digits < 0 || digits >= text.size() - point - 1)
+        return;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool sign = i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+'));
+        if (!sign && i != point && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char(','))
+            return;
+    }
+    // The point stays when no decimal is kept: 3.14159 with 0 digits shows "3.".
+    text.truncate(point + 1 + digits);
+}
+
 void TSheetModel::GetCellTextAt(int row, int col, QString &text)
 {
     text.clear();
     const TVorColumn *column = GetColumn(col);
     const TRowInfo *rowRecord = GetRowInfo(row);
-    if (!column || !rowRecord)
-        return;
-
-    // Grouped columns show their value only in the group headers, and footers
-    // leave the columns left of their level blank.
-    int groupFirst = -1;
-    int groupLast = -1;
-    const bool inGroupedRows = rowRecord->Kind == 0 && column->GetGrouped() && GetGrouped() &&
-                               m_dataSeam->GroupedRowRange(groupFirst, groupLast) && row >= groupFirst &&
-                               row <= groupLast;
-    if (inGroupedRows || (rowRecord->Kind == 2 && col < rowRecord->Level))
+    if (!column || !rowRecord || GroupingHidesText(row, col))
         return;
 
     TCellInfo *cell = GetCell(row, col);
@@ -267,14 +356,8 @@ void TSheetModel::GetCellTextAt(int row, int col, QString &text)
     if (m_events.OnGetText)
         m_events.OnGetText(m_sender, row, col, text);
     FormatCellText(cell, text);
-    // A computed number shows no more decimals than the cell's Digits; with 0
-    // Digits the point goes too.
-    if (cell->GetNumericResult()) {
-        const int point = text.indexOf(QLatin1Char('.'));
-        const int digits = cell->GetDigits();
-        if (point >= 0 && digits < text.size() - point - 1)
-            text.truncate(digits > 0 ? point + 1 + digits : point);
-    }
+    if (cell->GetNumericResult())
+        CutNumericResult(text, cell->GetDigits());
     if (cell->GetPasswordChar() != 0)
         MaskText(cell->GetPasswordChar(), text);
 }

@@ -47,6 +47,10 @@ enum TBiasDirection : quint8 { bdDown, bdUp };
 
 enum TMoveDirectory : quint8 { mdNone, mdLeft, mdTop, mdRight, mdBottom };
 
+// Scroll bars and border of a control (the sheet, the rich-text control).
+enum TScrollStyle : quint8 { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TBorderStyle : quint8 { bsNone, bsSingle };
+
 // Bit i of TVorGridOptions is option i.
 enum TVorGridOption : quint8 {
     vgoShadow,

@@ -128,28 +128,36 @@ void TNameList::Rehash(int newSize)
     fresh->SetCount(newSize);
     if (fresh->GetCount() != newSize)
         return;
-    std::unique_ptr<TSlotList> old = std::move(m_slots);
-    m_slots = std::move(fresh);
-    const int oldCount = m_count;
-    m_count = 0;
-    try {
-        for (int i = 0; i < old->GetCount(); ++i) {
-            TNameSlot *slot = old->GetItem(i);
-            if (!slot->Used)
-                continue;
-            int freeSlot = -1;
-            FindSlot(slot->Key, freeSlot);
-            TNameSlot *target = m_slots->GetItem(freeSlot);
-            target->Key = slot->Key;
-            target->Value = slot->Value;
-            target->Used = true;
-            ++m_count;
+    // Should filling the new table fail half-way, the old one comes back.
+    struct TRollback
+    {
+        TNameList &List;
+        std::unique_ptr<TSlotList> Old;
+        int OldCount;
+        bool Done = false;
+        ~TRollback()
+        {
+            if (Done)
+                return;
+            List.m_slots = std::move(Old);
+            List.m_count = OldCount;
         }
-    } catch (...) {
-        m_slots = std::move(old);
-        m_count = oldCount;
-        throw;
+    } rollback{*this, std::move(m_slots), m_count};
+    m_slots = std::move(fresh);
+    m_count = 0;
+    for (int i = 0; i < rollback.Old->GetCount(); ++i) {
+        TNameSlot *slot = rollback.Old->GetItem(i);
+        if (!slot->Used)
+            continue;
+        int freeSlot = -1;
+        FindSlot(slot->Key, freeSlot);
+        TNameSlot *target = m_slots->GetItem(freeSlot);
+        target->Key = slot->Key;
+        target->Value = slot->Value;
+        target->Used = true;
+        ++m_count;
     }
+    rollback.Done = true;
 }
 
 bool TNameList::Find(const QString &key, void *&value) const

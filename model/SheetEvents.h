@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -10,6 +11,7 @@
 // The control that shows a sheet. Events name it as their sender; a model
 // without a control sends nil.
 class TCustomVorGrid;
+class Canvas;
 
 // Events: the sender first; by-reference arguments carry the handler's answer.
 using TGridEvent = std::function<void(TCustomVorGrid *sender, int row, int col)>;
@@ -32,6 +34,11 @@ using TColumnTitleEvent = std::function<void(TCustomVorGrid *sender, int col)>;
 using TGetPageBreakEvent = std::function<void(TCustomVorGrid *sender, int row, bool &toBreak)>;
 using TImportCellEvent = std::function<void(TCustomVorGrid *sender, int row, int col, QString &value, bool &handled)>;
 using TExportCellEvent = std::function<void(TCustomVorGrid *sender, int row, int col, bool &isString)>;
+// Painting hooks: rect in the canvas's pixels; handled = true leaves the cell
+// to the handler (only its frame and comment mark are drawn besides).
+using TDrawCellEvent =
+    std::function<void(TCustomVorGrid *sender, int row, int col, Canvas &canvas, const QRect &rect, bool &handled)>;
+using TDrawGridEvent = std::function<void(TCustomVorGrid *sender, Canvas &canvas, const QRect &rect)>;
 
 // The sheet's published events. They live with the model because cells,
 // columns and the model's own operations raise most of them; the control
@@ -58,4 +65,7 @@ struct TSheetEvents
     TGetPageBreakEvent OnGetPageBreak;
     TImportCellEvent OnImportCell;
     TExportCellEvent OnExportCell;
+    // Painting.
+    TDrawCellEvent OnDrawCell;
+    TDrawGridEvent OnDrawGridBackground, OnDrawGridForeground;
 };

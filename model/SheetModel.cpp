@@ -137,6 +137,7 @@ void TSheetModel::ClearContent(bool clearRows, bool clearCols)
         UpdatePageWidth();
     if (clearRows)
         UpdatePageHeight();
+    NotifyLayout(TLayoutChange::Extent);
     InvalidateGrid();
 }
 

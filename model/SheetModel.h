@@ -29,9 +29,6 @@ class Picture;
 class TCustomVorGrid;
 class TSheetModel;
 
-enum TScrollStyle : quint8 { ssNone, ssHorizontal, ssVertical, ssBoth };
-enum TBorderStyle : quint8 { bsNone, bsSingle };
-
 // Factory of the rich-text controls that the sheets' pools hand out; installed
 // once by the rich-text unit. Without one, rich-text cells keep their RTF bytes
 // as they are and show their stored text.
@@ -336,6 +333,8 @@ public:
     // Without the resizing of SetDefaultColWidth (template reader).
     void SetDefaultColWidthQuiet(int pixels) { m_defaultColWidth = pixels; }
     TScrollStyle GetScrollBars() const { return m_scrollBars; }
+    // The value alone: the control shows or hides its bars.
+    void SetScrollBarsQuiet(TScrollStyle value) { m_scrollBars = value; }
     TBorderStyle GetBorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TBorderStyle value);
     bool GetCtl3D() const { return m_ctl3D; }
@@ -540,6 +539,23 @@ public:
     void GetCellTextAt(int row, int col, QString &text);
     // Longer than one character, starting with "=" but not with "==".
     static bool IsFormulaText(const QString &text);
+    // A computed number shows at most `digits` decimals: a plain decimal text
+    // is cut after them (the point stays with 0 digits); any other text, an
+    // exponent form among them, stays as it is.
+    static void CutNumericResult(QString &text, int digits);
+    // Grouping blanks the position: a data row of a grouped column inside the
+    // grouped rows, or a group footer left of its level.
+    bool GroupingHidesText(int row, int col) const;
+
+    // --- text layout (CellTextHeight.cpp): measured on a canvas of the
+    // screen's resolution, never on the screen itself
+    // Pixels the display text needs in the position's cell (its merged span):
+    // wrapped, rotated or vertical by the cell's attributes, at least
+    // DefaultRowHeight; for a span of several rows, what its first row needs.
+    int CalcCellTextHeight(int row, int col, const QString &text);
+    // The column whose text is the tallest in the row (the leftmost among
+    // equals); -1 when no position of the row counts.
+    int TallestCellCol(int row);
 
     // Guards of the sheet's restructuring, column pushes and rich-text pool
     // against nested event processing.

@@ -225,6 +225,7 @@ void TSheetModel::ChangeRowCount(int value)
     RebuildRows(value);
     UpdatePageHeight();
     ResizeCellList(m_rows, m_cols);
+    NotifyLayout(TLayoutChange::Extent);
     InvalidateGrid();
 }
 
@@ -239,6 +240,7 @@ void TSheetModel::SetCols(int value)
     AppendDefaultColumns(value);
     UpdatePageWidth();
     ResizeCellList(m_rows, m_cols);
+    NotifyLayout(TLayoutChange::Extent);
     InvalidateColumnTitleBar();
     InvalidateGrid();
 }

@@ -1,7 +1,11 @@
 #include "model/TextHelpers.h"
 
+#include "model/CellData.h"
+#include "platform/FontData.h"
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -44,4 +48,45 @@ void RotatedTextBox(int &width, int &height, int angle, int &xOffset, int &yOffs
 void RotatedTextBoxXY(int width, int height, int angle, int &xOffset, int &yOffset)
 {
     RotatedTextBox(width, height, angle, xOffset, yOffset);
+}
+
+bool IsSidewaysChar(QChar c)
+{
+    switch (c.unicode()) {
+    case u'(':
+    case u')':
+    case u'[':
+    case u']':
+    case u'{':
+    case u'}':
+    case u'<':
+    case u'>':
+    case u':':
+    case u'\uFF1A': // full-width colon
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ApplyFontOverrides(const TCellData &data, FontData &font)
+{
+    if (data.AssignedAttrs == 0)
+        return;
+    if (data.IsAssigned(cdFontSize))
+        font.Size = data.FontSize;
+    const auto style = [&](int attr, bool on, TFontStyle bit) {
+        if (data.IsAssigned(attr))
+            font.Style = on ? (font.Style | bit) : (font.Style & ~bit);
+    };
+    style(cdFontBold, data.FontBold, fsBold);
+    style(cdFontItalic, data.FontItalic, fsItalic);
+    style(cdFontStrikeOut, data.FontStrikeOut, fsStrikeOut);
+    style(cdFontUnderline, data.FontUnderline, fsUnderline);
+    if (data.IsAssigned(cdFontCharset))
+        font.Charset = data.FontCharset;
+    if (data.IsAssigned(cdFontName))
+        font.Name = data.FontName;
+    if (data.IsAssigned(cdFontColor))
+        font.Color = data.FontColor;
 }

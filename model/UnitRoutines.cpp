@@ -137,13 +137,12 @@ void StreamToClipboard(ByteStream &stream, const QString &format)
 {
     const QByteArray bytes = stream.ReadBytes(stream.Remaining());
     Clipboard::Open();
-    try {
-        Clipboard::SetData(format, bytes);
-    } catch (...) {
-        Clipboard::Close();
-        throw;
-    }
-    Clipboard::Close();
+    // Closed on every way out, also when setting the data fails.
+    struct TCloser
+    {
+        ~TCloser() { Clipboard::Close(); }
+    } closer;
+    Clipboard::SetData(format, bytes);
 }
 
 void ClipboardToStream(ByteStream &stream, const QString &format)

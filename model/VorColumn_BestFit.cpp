@@ -24,26 +24,6 @@ struct TFitAttrs
     TValueType ValueType = vtString;
 };
 
-void ApplyFontOverrides(const TCellData &data, FontData &font)
-{
-    if (data.IsAssigned(cdFontSize))
-        font.Size = data.FontSize;
-    auto style = [&](int attr, bool on, TFontStyle bit) {
-        if (data.IsAssigned(attr))
-            font.Style = on ? (font.Style | bit) : (font.Style & ~bit);
-    };
-    style(cdFontBold, data.FontBold, fsBold);
-    style(cdFontItalic, data.FontItalic, fsItalic);
-    style(cdFontStrikeOut, data.FontStrikeOut, fsStrikeOut);
-    style(cdFontUnderline, data.FontUnderline, fsUnderline);
-    if (data.IsAssigned(cdFontCharset))
-        font.Charset = data.FontCharset;
-    if (data.IsAssigned(cdFontName))
-        font.Name = data.FontName;
-    if (data.IsAssigned(cdFontColor))
-        font.Color = data.FontColor;
-}
-
 // Widest of the lines between CR LF pairs, in pixels.
 int WidestLine(const Canvas &canvas, const QString &text)
 {

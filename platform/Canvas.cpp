@@ -1,5 +1,6 @@
 #include "platform/Canvas.h"
 
+#include "platform/CanvasFonts.h"
 #include "platform/Dpi.h"
 #include "platform/FontMapper.h"
 
@@ -72,41 +73,47 @@ void Canvas::SetDpi(int dpiX, int dpiY)
 {
     m_dpiX = dpiX > 0 ? dpiX : ScreenDpi::X();
     m_dpiY = dpiY > 0 ? dpiY : ScreenDpi::Y();
-    m_fontReady = false;
+    m_prepared.reset();
 }
 
 void Canvas::SetFont(const FontData &font)
 {
     if (font == m_font)
         return;
+    // Colour and orientation are applied when drawing; the prepared font stays.
+    const bool sameFace = font.Name == m_font.Name && font.Size == m_font.Size && font.Style == m_font.Style &&
+                          font.Pitch == m_font.Pitch;
     m_font = font;
-    m_fontReady = false;
+    if (!sameFace)
+        m_prepared.reset();
+}
+
+const PreparedFont &Canvas::Prepared() const
+{
+    if (!m_prepared)
+        m_prepared = PreparedFont::Get(m_font, m_dpiY);
+    return *m_prepared;
 }
 
 const QFont &Canvas::DrawingFont() const
 {
-    if (!m_fontReady) {
-        m_drawingFont = FontMapper::ToQFont(m_font, m_dpiY);
-        m_fontReady = true;
-    }
-    return m_drawingFont;
+    return Prepared().Font();
 }
 
 std::vector<int> Canvas::Advances(const QString &text, bool expandTabs) const
 {
-    const int tabWidth = qMax(1, 8 * FontMapper::MetricsOf(DrawingFont()).AverageCharWidth);
+    const PreparedFont &font = Prepared();
+    const int tabWidth = qMax(1, 8 * font.Metrics().AverageCharWidth);
     int x = 0;
-    const QFontMetrics metrics(DrawingFont());
     std::vector<int> advances(size_t(text.size()), 0);
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            advances[size_t(i)] = metrics.horizontalAdvance(text.mid(i, 2));
+            advances[size_t(i)] = font.PairAdvance(text[i].unicode(), text[i + 1].unicode());
             ++i;
         } else if (text[i] == QLatin1Char('\t')) {
-            advances[size_t(i)] =
-                expandTabs ? (x / tabWidth + 1) * tabWidth - x : metrics.horizontalAdvance(QLatin1Char(' '));
+            advances[size_t(i)] = expandTabs ? (x / tabWidth + 1) * tabWidth - x : font.Advance(u' ');
         } else {
-            advances[size_t(i)] = metrics.horizontalAdvance(text[i]);
+            advances[size_t(i)] = font.Advance(text[i].unicode());
         }
         x += advances[size_t(i)];
     }
@@ -115,15 +122,12 @@ std::vector<int> Canvas::Advances(const QString &text, bool expandTabs) const
 
 int Canvas::TextWidth(const QString &text) const
 {
-    int width = 0;
-    for (int a : Advances(text))
-        width += a;
-    return width;
+    return Prepared().Width(text);
 }
 
 int Canvas::TextHeight(const QString &) const
 {
-    return FontMapper::MetricsOf(DrawingFont()).Height();
+    return Prepared().Metrics().Height();
 }
 
 QSize Canvas::TextExtent(const QString &text) const
@@ -133,25 +137,14 @@ QSize Canvas::TextExtent(const QString &text) const
 
 int Canvas::FontAscent() const
 {
-    return FontMapper::MetricsOf(DrawingFont()).Ascent;
+    return Prepared().Metrics().Ascent;
 }
 
-int Canvas::LayoutText(const QString &source, QRect &rect, int format, std::vector<TextLine> &lines) const
+void Canvas::BreakLines(const QString &source, int maxWidth, int format, std::vector<TextLine> &lines) const
 {
-    lines.clear();
-    const FontMapper::TextMetrics metrics = FontMapper::MetricsOf(DrawingFont());
-    const int lineHeight = metrics.Height();
     const bool singleLine = format & DT_SINGLELINE;
     const bool wordBreak = (format & DT_WORDBREAK) && !singleLine;
     const bool editControl = format & DT_EDITCONTROL;
-    const int maxWidth = rect.width();
-
-    if (source.isEmpty()) {
-        if (format & DT_CALCRECT)
-            rect = QRect(rect.topLeft(), QSize(0, 0));
-        return 0;
-    }
-
     QStringList paragraphs;
     if (singleLine) {
         QString flat = source;
@@ -240,6 +233,36 @@ int Canvas::LayoutText(const QString &source, QRect &rect, int format, std::vect
             if (line.PrefixIndex >= keep)
                 line.PrefixIndex = -1;
         }
+    }
+}
+
+int Canvas::LayoutText(const QString &source, QRect &rect, int format, std::vector<TextLine> &lines) const
+{
+    lines.clear();
+    const PreparedFont &font = Prepared();
+    const FontMapper::TextMetrics metrics = font.Metrics();
+    const int lineHeight = metrics.Height();
+    const bool singleLine = format & DT_SINGLELINE;
+    const bool editControl = format & DT_EDITCONTROL;
+    const int maxWidth = rect.width();
+
+    if (source.isEmpty()) {
+        if (format & DT_CALCRECT)
+            rect = QRect(rect.topLeft(), QSize(0, 0));
+        return 0;
+    }
+
+    // The lines depend on the text, the font, the flags that break and cut
+    // them and, where they are broken or cut, the width: kept by those.
+    const int breakFlags =
+        format & (DT_SINGLELINE | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS | DT_END_ELLIPSIS);
+    const bool widthMatters = ((format & DT_WORDBREAK) && !singleLine) || (format & DT_END_ELLIPSIS);
+    const PreparedFont::TLayoutKey key{source, widthMatters ? maxWidth : 0, breakFlags};
+    if (const std::vector<TextLine> *broken = font.Lines(key)) {
+        lines = *broken;
+    } else {
+        BreakLines(source, maxWidth, format, lines);
+        font.KeepLines(key, lines);
     }
 
     const int totalHeight = int(lines.size()) * lineHeight;

@@ -10,9 +10,11 @@
 #include <QRegion>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class Picture;
+class PreparedFont;
 class QImage;
 class QPainter;
 class QPixmap;
@@ -73,6 +75,8 @@ public:
     void SetFontColor(TColor color) { m_font.Color = color; }
     // The font as drawn, at this canvas's resolution.
     const QFont &DrawingFont() const;
+    // The same with its text cell and cached character advances.
+    const PreparedFont &Prepared() const;
 
     QPoint PenPos() const { return m_penPos; }
     void MoveTo(int x, int y) { m_penPos = QPoint(x, y); }
@@ -162,6 +166,8 @@ protected:
     // expandTabs a tab reaches the next stop of eight average characters from
     // the start of the text, else it is as wide as a space.
     std::vector<int> Advances(const QString &text, bool expandTabs = false) const;
+    // The lines of text as DrawText breaks (and cuts) them, not yet placed.
+    void BreakLines(const QString &text, int maxWidth, int format, std::vector<TextLine> &lines) const;
 
     CanvasPen m_pen;
     CanvasBrush m_brush;
@@ -172,8 +178,8 @@ protected:
 private:
     int m_dpiX;
     int m_dpiY;
-    mutable bool m_fontReady = false;
-    mutable QFont m_drawingFont;
+    // Shared with every canvas drawing the same font; made on first use.
+    mutable std::shared_ptr<const PreparedFont> m_prepared;
 };
 
 // A canvas over a QPainter: a QImage back buffer (screen; use
@@ -217,6 +223,13 @@ protected:
 
 private:
     class FigureScope;
+    void DrawThinLine(QPoint from, QPoint to);
+    // Unturned text without tabs as a copy of its image, cut to clip when
+    // given; false when the text must be drawn from its glyphs.
+    bool DrawTextImage(int x, int y, const QString &text, const QRect *clip);
+    // Plain copies over a transparent background: the state every drawing
+    // call leaves the painter in.
+    void RestState();
     // One line of text with its cell's top-left at (x, y), turned by the
     // font's orientation.
     void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque);
@@ -224,6 +237,7 @@ private:
 
     QPainter &m_painter;
     bool m_rasterOps = false;
+    bool m_textImages = false;
     bool m_hasBaseClip = false;
     QRegion m_baseClip; // the painter's clip when the canvas was made
 };

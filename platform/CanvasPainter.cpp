@@ -1,5 +1,6 @@
 #include "platform/Canvas.h"
 
+#include "platform/CanvasFonts.h"
 #include "platform/FontMapper.h"
 #include "platform/Picture.h"
 
@@ -9,6 +10,9 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPixmap>
+
+#include <array>
+#include <numeric>
 
 namespace {
 
@@ -136,6 +140,8 @@ QPainterCanvas::QPainterCanvas(QPainter &painter, int dpiX, int dpiY) : m_painte
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_rasterOps = painter.paintEngine() && painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+    // Screen images copy text drawn once; pages and printers get real text.
+    m_textImages = TargetImage() != nullptr;
     m_hasBaseClip = painter.hasClipping();
     if (m_hasBaseClip)
         m_baseClip = painter.clipRegion();
@@ -174,11 +180,123 @@ void QPainterCanvas::ClipChanged()
 
 void QPainterCanvas::LineTo(int x, int y)
 {
-    {
+    const QPoint from = m_penPos;
+    const QPoint to(x, y);
+    m_penPos = to;
+    if (m_pen.Style == psClear || m_pen.Mode == pmNop || from == to)
+        return;
+    if (m_pen.Width > 1) {
         FigureScope scope(*this, true, false);
-        m_painter.drawLine(m_penPos, QPoint(x, y));
+        m_painter.drawLine(from, to);
+        return;
     }
-    m_penPos = QPoint(x, y);
+    DrawThinLine(from, to);
+}
+
+// A 1-pixel line stepped from its start towards its end, the end left out
+// whichever way the line runs (the painter's own lines leave out the pixel
+// at their right or lower end instead). Pixels are filled in runs along the
+// major axis; a styled pen's gaps take the brush colour under a solid brush.
+void QPainterCanvas::DrawThinLine(QPoint from, QPoint to)
+{
+    RestState();
+    const QPainter::CompositionMode mode = m_rasterOps ? ModeOf(m_pen.Mode) : QPainter::CompositionMode_SourceOver;
+    if (mode != QPainter::CompositionMode_SourceOver)
+        m_painter.setCompositionMode(mode);
+    const QColor penColor = ToQColor(m_pen.Color);
+    const bool opaqueGaps = m_brush.Style == bsSolid;
+    const QColor gapColor = ToQColor(m_brush.Color);
+    // The dash pattern in pixels (on, off, ...); none for a solid pen.
+    std::array<int, 8> pattern{};
+    int patternSize = 0;
+    int patternLength = 0;
+    if (m_pen.Style != psSolid && m_pen.Style != psInsideFrame) {
+        for (qreal length : DashPattern(m_pen.Style)) {
+            if (patternSize == int(pattern.size()))
+                break;
+            pattern[size_t(patternSize++)] = int(length);
+            patternLength += int(length);
+        }
+    }
+    // Whether pixel i of the line (0 = the start) belongs to a dash.
+    const auto isDash = [&](int i) {
+        if (patternLength == 0)
+            return true;
+        int at = i % patternLength;
+        for (int k = 0; k < patternSize; ++k) {
+            if (at < pattern[size_t(k)])
+                return k % 2 == 0;
+            at -= pattern[size_t(k)];
+        }
+        return true;
+    };
+
+    if (patternLength == 0 && (from.x() == to.x() || from.y() == to.y())) {
+        // A solid line along an axis: one run from the start, the end left out.
+        const QRect run =
+            from.y() == to.y()
+                ? MakeRect(qMin(from.x(), to.x() + 1), from.y(), qMax(from.x() + 1, to.x()), from.y() + 1)
+                : MakeRect(from.x(), qMin(from.y(), to.y() + 1), from.x() + 1, qMax(from.y() + 1, to.y()));
+        m_painter.fillRect(run, penColor);
+        if (mode != QPainter::CompositionMode_SourceOver)
+            m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return;
+    }
+    const int dx = qAbs(to.x() - from.x());
+    const int dy = qAbs(to.y() - from.y());
+    const int sx = to.x() > from.x() ? 1 : -1;
+    const int sy = to.y() > from.y() ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int steps = xMajor ? dx : dy;
+    const int minorSteps = xMajor ? dy : dx;
+    // A run: pixels on one row (x-major) or column (y-major), all dash or all gap.
+    QPoint runStart = from;
+    int runLength = 0;
+    bool runDash = true;
+    const auto flush = [&] {
+        if (runLength == 0)
+            return;
+        // The run's pixels from its first one onwards, leftwards or upwards
+        // for a line that runs that way.
+        const int left = xMajor && sx < 0 ? runStart.x() - runLength + 1 : runStart.x();
+        const int top = !xMajor && sy < 0 ? runStart.y() - runLength + 1 : runStart.y();
+        const QRect run = xMajor ? QRect(left, top, runLength, 1) : QRect(left, top, 1, runLength);
+        if (runDash)
+            m_painter.fillRect(run, penColor);
+        else if (opaqueGaps)
+            m_painter.fillRect(run, gapColor);
+        runLength = 0;
+    };
+    QPoint p = from;
+    int error = steps / 2;
+    for (int i = 0; i < steps; ++i) {
+        const bool dash = isDash(i);
+        if (runLength > 0 && dash != runDash)
+            flush();
+        if (runLength == 0) {
+            runStart = p;
+            runDash = dash;
+        }
+        ++runLength;
+        // Step along the major axis; the minor one follows when the error
+        // term runs out.
+        error -= minorSteps;
+        if (xMajor)
+            p.rx() += sx;
+        else
+            p.ry() += sy;
+        if (error < 0) {
+            error += steps;
+            flush();
+            if (xMajor)
+                p.ry() += sy;
+            else
+                p.rx() += sx;
+        }
+    }
+    flush();
+    if (mode != QPainter::CompositionMode_SourceOver)
+        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void QPainterCanvas::Polyline(const QPolygon &points)
@@ -243,11 +361,19 @@ void QPainterCanvas::FillRect(const QRect &r)
 {
     if (m_brush.Style == bsClear || r.isEmpty())
         return;
-    m_painter.save();
-    m_painter.setBackgroundMode(Qt::TransparentMode);
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter.fillRect(r.normalized(), MakeBrush(m_brush));
-    m_painter.restore();
+    RestState();
+    if (m_brush.Style == bsSolid)
+        m_painter.fillRect(r.normalized(), ToQColor(m_brush.Color));
+    else
+        m_painter.fillRect(r.normalized(), MakeBrush(m_brush));
+}
+
+void QPainterCanvas::RestState()
+{
+    if (m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (m_painter.backgroundMode() != Qt::TransparentMode)
+        m_painter.setBackgroundMode(Qt::TransparentMode);
 }
 
 void QPainterCanvas::FrameRect(const QRect &source)
@@ -287,38 +413,58 @@ TColor QPainterCanvas::GetPixel(int x, int y) const
 
 void QPainterCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque)
 {
-    const QFont &font = DrawingFont();
-    const FontMapper::TextMetrics metrics = FontMapper::MetricsOf(font);
-    const std::vector<int> advances = Advances(text, expandTabs);
-    int width = 0;
-    for (int a : advances)
-        width += a;
+    const PreparedFont &prepared = Prepared();
+    const FontMapper::TextMetrics &metrics = prepared.Metrics();
+    const bool hasTabs = text.contains(QLatin1Char('\t'));
+    // Per-character advances only where the text needs them placed by hand.
+    std::vector<int> advances;
+    if (hasTabs || prefixIndex >= 0)
+        advances = Advances(text, expandTabs);
 
-    m_painter.save();
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter.setBackgroundMode(Qt::TransparentMode);
-    if (m_font.Orientation % 3600 != 0) {
+    const bool turned = m_font.Orientation % 3600 != 0;
+    if (turned) {
+        m_painter.save();
         m_painter.translate(x, y);
         m_painter.rotate(-m_font.Orientation / 10.0);
         x = 0;
         y = 0;
     }
-    if (opaque)
+    if (m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (m_painter.backgroundMode() != Qt::TransparentMode)
+        m_painter.setBackgroundMode(Qt::TransparentMode);
+    if (opaque) {
+        const int width = hasTabs ? std::accumulate(advances.begin(), advances.end(), 0) : prepared.Width(text);
         m_painter.fillRect(QRect(x, y, width, metrics.Height()), ToQColor(m_brush.Color));
-    m_painter.setFont(font);
+    }
+    if (!hasTabs && prefixIndex < 0 && !turned && DrawTextImage(x, y, text, nullptr))
+        return;
     m_painter.setPen(ToQColor(m_font.Color));
-    // Tabs are gaps: each run between them starts where the advances put it.
+    // Each run is shaped once per font and drawn from its glyphs, with its
+    // baseline Ascent below the top of the text cell.
     const int baseline = y + metrics.Ascent;
-    int runX = x;
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != QLatin1Char('\t'))
-            continue;
-        if (i > runStart)
-            m_painter.drawText(QPoint(runX, baseline), text.mid(runStart, i - runStart));
-        for (qsizetype k = runStart; k <= i && k < text.size(); ++k)
-            runX += advances[size_t(k)];
-        runStart = i + 1;
+    const auto drawRun = [&](int runX, const QString &run) {
+        const PreparedFont::TShapedText &shaped = prepared.Shaped(run);
+        const QPointF origin(runX, baseline - shaped.Ascent);
+        for (const QGlyphRun &glyphs : shaped.Runs)
+            m_painter.drawGlyphRun(origin, glyphs);
+    };
+    if (!hasTabs) {
+        if (!text.isEmpty())
+            drawRun(x, text);
+    } else {
+        // Tabs are gaps: each run between them starts where the advances put it.
+        int runX = x;
+        qsizetype runStart = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] != QLatin1Char('\t'))
+                continue;
+            if (i > runStart)
+                drawRun(runX, text.mid(runStart, i - runStart));
+            for (qsizetype k = runStart; k <= i && k < text.size(); ++k)
+                runX += advances[size_t(k)];
+            runStart = i + 1;
+        }
     }
     if (prefixIndex >= 0 && prefixIndex < text.size()) {
         int ux = x;
@@ -326,7 +472,30 @@ void QPainterCanvas::DrawTextCell(int x, int y, const QString &text, bool expand
             ux += advances[size_t(k)];
         m_painter.fillRect(QRect(ux, baseline + 1, advances[size_t(prefixIndex)], 1), ToQColor(m_font.Color));
     }
-    m_painter.restore();
+    if (turned)
+        m_painter.restore();
+}
+
+bool QPainterCanvas::DrawTextImage(int x, int y, const QString &text, const QRect *clip)
+{
+    if (!m_textImages || text.isEmpty() || m_font.Orientation % 3600 != 0 ||
+        m_painter.transform().type() > QTransform::TxTranslate || text.contains(QLatin1Char('\t')))
+        return false;
+    const PreparedFont::TTextImage *image = Prepared().TextImage(text, ToQColor(m_font.Color).rgb());
+    if (!image)
+        return false;
+    QRect dest(QPoint(x, y) + image->Offset, image->Image.size());
+    QRect source(QPoint(0, 0), image->Image.size());
+    if (clip) {
+        const QRect part = dest & *clip;
+        if (part.isEmpty())
+            return true;
+        source = part.translated(-dest.topLeft());
+        dest = part;
+    }
+    RestState();
+    m_painter.drawImage(dest.topLeft(), image->Image, source);
+    return true;
 }
 
 void QPainterCanvas::TextOut(int x, int y, const QString &text)
@@ -335,16 +504,31 @@ void QPainterCanvas::TextOut(int x, int y, const QString &text)
     m_penPos = QPoint(x + TextWidth(text), y);
 }
 
-void QPainterCanvas::TextRect(const QRect &r, int x, int y, const QString &text)
+void QPainterCanvas::TextRect(const QRect &source, int x, int y, const QString &text)
 {
-    m_painter.save();
-    m_painter.setClipRect(r.normalized(), Qt::IntersectClip);
+    const QRect r = source.normalized();
     if (m_brush.Style != bsClear) {
         // The background colour follows the brush only while it is solid;
         // under a hatch it was the inverse of the brush colour.
         const TColor rgb = ColorToRGB(m_brush.Color);
-        m_painter.fillRect(r.normalized(), ToQColor(m_brush.Style == bsSolid ? rgb : (~rgb & 0xFFFFFF)));
+        if (m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+            m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_painter.fillRect(r, ToQColor(m_brush.Style == bsSolid ? rgb : (~rgb & 0xFFFFFF)));
     }
+    if (DrawTextImage(x, y, text, &r))
+        return;
+    // A text cell well inside r (glyphs may reach a little past their
+    // advances) needs no clip of its own.
+    if (m_font.Orientation % 3600 == 0) {
+        const PreparedFont &prepared = Prepared();
+        const QRect cell(x - 2, y - 2, prepared.Width(text) + 4, prepared.Metrics().Height() + 4);
+        if (r.contains(cell)) {
+            DrawTextCell(x, y, text, false, -1, false);
+            return;
+        }
+    }
+    m_painter.save();
+    m_painter.setClipRect(r, Qt::IntersectClip);
     DrawTextCell(x, y, text, false, -1, false);
     m_painter.restore();
 }

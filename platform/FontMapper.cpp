@@ -124,7 +124,7 @@ const QHash<QString, QString> &InstalledFamilies()
 QFont BaseFont(const QString &family)
 {
     QFont font(family);
-    font.setStyleStrategy(QFont::PreferDefault);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferDefault | QFont::NoSubpixelAntialias));
     font.setKerning(false); // GDI text advances per character
     // Whole-pixel advances, as GDI lays out text, so that drawn lines are as
     // wide as the sum of their measured characters.

@@ -1,7 +1,11 @@
 #include "sheet/VorGrids.h"
 
 #include "model/CellRefs.h"
+#include "model/RowFitting.h"
 #include "platform/CanvasTypes.h"
+#include "sheet/GridEditing.h"
+#include "sheet/GridKeyboard.h"
+#include "sheet/GridMouse.h"
 
 TCustomVorGrid::TCustomVorGrid(QWidget *parent)
     : QWidget(parent), m_model(std::make_unique<TSheetModel>()), OnUpdateData(m_model->Events().OnUpdateData),
@@ -25,7 +29,7 @@ TCustomVorGrid::TCustomVorGrid(QWidget *parent)
       OnGetCellData(m_model->Events().OnGetCellData), OnEvaluate(m_model->Events().OnEvaluate),
       OnClickRowTitle(m_model->Events().OnClickRowTitle), OnClickColumnTitle(m_model->Events().OnClickColumnTitle),
       OnGetPageBreak(m_model->Events().OnGetPageBreak), OnImportCell(m_model->Events().OnImportCell),
-      OnExportCell(m_model->Events().OnExportCell)
+      OnExportCell(m_model->Events().OnExportCell), m_selection(*this)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -34,6 +38,12 @@ TCustomVorGrid::TCustomVorGrid(QWidget *parent)
     m_repaints.SetSink([this](const QRect &rect) { update(rect); });
     m_originX = m_model->GetLeftSpace();
     m_originY = m_model->GetTopSpace();
+    m_scroller = std::make_unique<TGridScroller>(*this);
+    m_editing = std::make_unique<TGridEditing>(*this);
+    m_keyboard = std::make_unique<TGridKeyboard>(*this);
+    m_mouse = std::make_unique<TGridMouse>(*this);
+    m_rowFitting = std::make_unique<TRowFitting>(*m_model);
+    InstallInteraction();
 
     const TSheetModel &sheet = *m_model;
     resize(sheet.ShadowWidth() + sheet.GetCols() * sheet.GetDefaultColWidth() + 4 + sheet.GetLeftMargin() +
@@ -47,6 +57,8 @@ TCustomVorGrid::~TCustomVorGrid()
     // The model goes first, while this control still stands; it must no
     // longer ask the control anything or report to it on the way.
     m_destroying = true;
+    // Focus moves while the widgets go must not reach a half-destroyed sheet.
+    RemoveInteraction();
     m_model->SetView(nullptr);
     m_model->SetSender(nullptr);
     m_model.reset();
@@ -56,26 +68,15 @@ TCustomVorGrid::~TCustomVorGrid()
 
 void TCustomVorGrid::HideEditor()
 {
-    // No in-place editor is open without EditorMode; the editing code commits
-    // its editor's text before it clears the mode.
-    m_editorMode = false;
+    if (m_editing)
+        m_editing->HideEditor();
 }
 
 void TCustomVorGrid::ResetCurrentCell()
 {
-    m_currentRow = m_currentCol = -1;
-    m_currentIndex = -1;
-    m_selection = TGridRange();
+    // The editor is committed while its cell is still current.
     HideEditor();
-}
-
-void TCustomVorGrid::SetCurrentCellQuiet(int row, int col)
-{
-    if (IsInvalidCell(row, col))
-        return;
-    m_currentRow = row;
-    m_currentCol = col;
-    m_currentIndex = CellIndex(row, col);
+    m_selection.Reset();
 }
 
 QString TCustomVorGrid::CellName(int row, int col) const
@@ -85,17 +86,9 @@ QString TCustomVorGrid::CellName(int row, int col) const
 
 TCellInfo *TCustomVorGrid::CurrentCell()
 {
-    if (m_currentRow < 0 || m_currentCol < 0)
+    if (GetCurrentRow() < 0 || GetCurrentCol() < 0)
         return nullptr;
-    return EnsureCell(m_currentRow, m_currentCol);
-}
-
-void TCustomVorGrid::ClearSelection()
-{
-    if (m_selection.IsEmpty())
-        return;
-    m_model->InvalidateRange(m_selection);
-    m_selection = TGridRange();
+    return EnsureCell(GetCurrentRow(), GetCurrentCol());
 }
 
 void TCustomVorGrid::MergeCells(int top, int left, int bottom, int right)
@@ -104,18 +97,18 @@ void TCustomVorGrid::MergeCells(int top, int left, int bottom, int right)
         (top == bottom && left == right))
         return;
     m_model->MergeCells(top, left, bottom, right);
-    if (!m_selection.IsEmpty()) {
-        const TGridRange grown =
-            ExpandRangeByMerges(m_selection.Top, m_selection.Left, m_selection.Bottom, m_selection.Right);
-        if (m_currentRow >= 0 && m_currentCol >= 0 && !grown.Contains(m_currentRow, m_currentCol))
+    const TGridRange selected = m_selection.SelectedRange();
+    if (!selected.IsEmpty()) {
+        const TGridRange grown = ExpandRangeByMerges(selected.Top, selected.Left, selected.Bottom, selected.Right);
+        if (GetCurrentRow() >= 0 && GetCurrentCol() >= 0 && !grown.Contains(GetCurrentRow(), GetCurrentCol()))
             SetCurrentCellQuiet(grown.Top, grown.Left);
-        m_selection = grown;
+        m_selection.SetSelectedQuiet(grown);
     }
 }
 
 void TCustomVorGrid::MergeSelection()
 {
-    const TGridRange range = m_selection;
+    const TGridRange range = m_selection.SelectedRange();
     if (range.Top == -1 || range.Left == -1 || range.Bottom == -1 || range.Right == -1)
         return;
     MergeCells(range.Top, range.Left, range.Bottom, range.Right);
@@ -124,11 +117,11 @@ void TCustomVorGrid::MergeSelection()
 QStringList TCustomVorGrid::CheckConsistency() const
 {
     QStringList errors = m_model->CheckConsistency();
-    if (m_currentRow >= 0 && m_currentCol >= 0 && m_currentIndex != CellIndex(m_currentRow, m_currentCol))
-        errors.append(QStringLiteral("current index %1 for current cell (%2, %3)")
-                          .arg(m_currentIndex)
-                          .arg(m_currentRow)
-                          .arg(m_currentCol));
+    const int row = GetCurrentRow();
+    const int col = GetCurrentCol();
+    if (row >= 0 && col >= 0 && GetCurrentIndex() != CellIndex(row, col))
+        errors.append(
+            QStringLiteral("current index %1 for current cell (%2, %3)").arg(GetCurrentIndex()).arg(row).arg(col));
     return errors;
 }
 
@@ -145,7 +138,6 @@ bool TCustomVorGrid::ShiftCurrentAfterDelete(int &current, int deleted, int newC
     if (deleted == 0) {
         if (current <= 0) {
             current = -1;
-            m_currentIndex = -1;
             return false;
         }
         current -= 1;
@@ -159,11 +151,14 @@ bool TCustomVorGrid::ShiftCurrentAfterDelete(int &current, int deleted, int newC
 void TCustomVorGrid::LinesInserted(TAxisKind axis, int first, int count)
 {
     ClearSelection();
-    int &current = axis == TAxisKind::Rows ? m_currentRow : m_currentCol;
+    int row = GetCurrentRow();
+    int col = GetCurrentCol();
+    int &current = axis == TAxisKind::Rows ? row : col;
     if (current >= first)
         current += count;
-    if (m_currentRow >= 0 && m_currentCol >= 0)
-        m_currentIndex = CellIndex(m_currentRow, m_currentCol);
+    m_selection.SetCurrentPosition(row, col);
+    if (row >= 0 && col >= 0)
+        m_selection.SetCurrentIndexOnly(CellIndex(row, col));
 }
 
 void TCustomVorGrid::LinesRemoved(TAxisKind axis, int first, int count)
@@ -171,13 +166,18 @@ void TCustomVorGrid::LinesRemoved(TAxisKind axis, int first, int count)
     Q_ASSERT(count == 1);
     ClearSelection();
     const int newCount = axis == TAxisKind::Rows ? GetRows() : GetCols();
-    int &current = axis == TAxisKind::Rows ? m_currentRow : m_currentCol;
+    int row = GetCurrentRow();
+    int col = GetCurrentCol();
+    int &current = axis == TAxisKind::Rows ? row : col;
     const bool settle = ShiftCurrentAfterDelete(current, first, newCount);
-    if (m_currentRow < 0 || m_currentCol < 0)
+    m_selection.SetCurrentPosition(row, col);
+    if (row < 0 || col < 0) {
+        m_selection.SetCurrentIndexOnly(-1);
         return;
-    m_currentIndex = CellIndex(m_currentRow, m_currentCol);
+    }
+    m_selection.SetCurrentIndexOnly(CellIndex(row, col));
     if (settle && OnAfterEnterCell)
-        OnAfterEnterCell(this, m_currentRow, m_currentCol);
+        OnAfterEnterCell(this, row, col);
 }
 
 void TCustomVorGrid::CellsCleared()
@@ -185,35 +185,42 @@ void TCustomVorGrid::CellsCleared()
     m_topRow = m_leftCol = 0;
     ResetCurrentCell();
     ResetScrollOrigin();
+    if (m_scroller) {
+        m_scroller->ResetPositions();
+        m_scroller->ClearVisibleRange();
+    }
 }
 
 void TCustomVorGrid::LayoutChanged(TLayoutChange change)
 {
+    if (!m_scroller) // still being built
+        return;
     switch (change) {
     case TLayoutChange::ScrollOrigin:
         ResetScrollOrigin();
+        m_scroller->ResetPositions();
+        m_scroller->UpdateLeftTop();
         break;
     case TLayoutChange::TitleBars:
         LayoutTitlePanels();
+        ViewMoved();
         break;
     case TLayoutChange::Extent:
-        // Scroll bars, what is in view, page lines and anchored controls
-        // follow the page's extent here once the control has them.
+        ExtentChanged();
         break;
     }
 }
 
 void TCustomVorGrid::OptionsChanged(TVorGridOptions before, TVorGridOptions after)
 {
+    if (::HasOption(before, vgoShadow) != ::HasOption(after, vgoShadow))
+        m_scroller->UpdateLeftTop();
     if (::HasOption(before, vgoRowSelect) == ::HasOption(after, vgoRowSelect))
         return;
     RedrawOldFocusCell();
     ClearSelection();
     // With whole-row selection the current row becomes the selection.
-    if (::HasOption(after, vgoRowSelect) && !IsInvalidCell(m_currentRow, m_currentCol)) {
-        m_selection = ExpandRangeByMerges(m_currentRow, 0, m_currentRow, GetCols() - 1);
-        m_model->InvalidateRange(m_selection);
-    }
+    m_selection.UpdateRowSelect();
 }
 
 // --- repaints

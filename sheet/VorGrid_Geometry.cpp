@@ -102,6 +102,9 @@ void TCustomVorGrid::LayoutTitlePanels()
     // pixels run under the client edge.
     const int titleWidth = GetTitleWidth();
     const int titleHeight = GetTitleHeight();
-    m_rowTitleBarRect = QRect(0, titleHeight, titleWidth > 0 ? titleWidth + 1 : 0, height() - titleHeight + 3);
-    m_columnTitleBarRect = QRect(0, 0, width() + 3, titleHeight > 0 ? titleHeight + 1 : 0);
+    // Client size: the scroll bars are not under the bars.
+    const int clientWidth = m_scroller ? ClientWidth() : width();
+    const int clientHeight = m_scroller ? ClientHeight() : height();
+    m_rowTitleBarRect = QRect(0, titleHeight, titleWidth > 0 ? titleWidth + 1 : 0, clientHeight - titleHeight + 3);
+    m_columnTitleBarRect = QRect(0, 0, clientWidth + 3, titleHeight > 0 ? titleHeight + 1 : 0);
 }

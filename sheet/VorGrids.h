@@ -8,10 +8,29 @@
 #include <memory>
 
 #include "model/SheetModel.h"
+#include "sheet/GridScroller.h"
+#include "sheet/GridSelection.h"
+#include "render/CellPainter.h"
+#include "sheet/BackBuffer.h"
 #include "sheet/RepaintRecord.h"
 
 class ByteStream;
+class Canvas;
+class IInplaceEditor;
 class MemoryStream;
+class QLine;
+class TGridEditing;
+class TGridKeyboard;
+class TGridMouse;
+class TRowFitting;
+
+// The control's own events (the platform's, which the model does not raise).
+using TKeyEvent = std::function<void(TCustomVorGrid *sender, int &key, Qt::KeyboardModifiers shift)>;
+using TKeyPressEvent = std::function<void(TCustomVorGrid *sender, QChar &key)>;
+using TMouseEvent =
+    std::function<void(TCustomVorGrid *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
+using TSetCursorEvent =
+    std::function<void(TCustomVorGrid *sender, int row, int col, const QRect &rect, int x, int y, TCursor &cursor)>;
 
 // The sheet control. Its data lives in a sheet model (model/SheetModel.h)
 // that it owns and shows; the control keeps what only a control has: the
@@ -26,9 +45,16 @@ class MemoryStream;
 // Files: VorGrid.cpp (life, the view the model asks, current cell and
 // selection, repaints), VorGrid_Geometry.cpp (client rectangles, frozen
 // bands, title bars), VorGrid_Template.cpp (the template stream and the
-// "GridCells" property).
+// "GridCells" property), VorGrid_Interaction.cpp (the widget's input
+// events and the forwarders to scrolling, selection, keyboard, mouse and
+// editing, whose state lives in GridScroller, GridSelection, GridKeyboard,
+// GridMouse and GridEditing with the in-place editor InplaceEdit).
 class TCustomVorGrid : public QWidget, private TSheetView
 {
+    // The scroll position and the client geometry are theirs to move.
+    friend class TGridScroller;
+    friend class TGridMouse;
+
 public:
     static constexpr int MaxRows = TSheetModel::MaxRows;
     static constexpr int MaxCols = TSheetModel::MaxCols;
@@ -75,24 +101,26 @@ public:
 
     // --- current cell and selection
     // The current row (column), -1 without one.
-    int GetRow() const { return m_currentRow; }
-    int GetCol() const { return m_currentCol; }
+    int GetRow() const { return m_selection.CurrentRow(); }
+    int GetCol() const { return m_selection.CurrentCol(); }
     // The current row (column) derived from CurrentIndex; -1 without one.
-    int RowOfCurrentIndex() const { return m_model->IndexToRow(m_currentIndex); }
-    int ColOfCurrentIndex() const { return m_model->IndexToCol(m_currentIndex); }
+    int RowOfCurrentIndex() const { return m_model->IndexToRow(m_selection.CurrentIndex()); }
+    int ColOfCurrentIndex() const { return m_model->IndexToCol(m_selection.CurrentIndex()); }
     // "A1"-style name of a position; empty for a negative row or column.
     QString CellName(int row, int col) const;
-    int GetCurrentRow() const { return m_currentRow; }
-    int GetCurrentCol() const { return m_currentCol; }
-    int GetCurrentIndex() const { return m_currentIndex; }
+    int GetCurrentRow() const { return m_selection.CurrentRow(); }
+    int GetCurrentCol() const { return m_selection.CurrentCol(); }
+    int GetCurrentIndex() const { return m_selection.CurrentIndex(); }
     // Makes (row, col) current without cell events (the cell-moving code
     // raises them); ignored outside the sheet.
-    void SetCurrentCellQuiet(int row, int col);
+    void SetCurrentCellQuiet(int row, int col) { m_selection.SetCurrentQuiet(row, col); }
     TCellInfo *CurrentCell();
-    TGridRange GetSelection() const { return m_selection; }
-    void SetSelectionQuiet(const TGridRange &range) { m_selection = range; }
-    void ClearSelection();
-    bool GetEditorMode() const { return m_editorMode; }
+    // The range being dragged, else the selected range; four -1 without one.
+    TGridRange GetSelection() const { return m_selection.GetSelection(); }
+    void SetSelectionQuiet(const TGridRange &range) { m_selection.SetSelectedQuiet(range); }
+    void ClearSelection() { m_selection.ClearSelection(); }
+    bool GetEditorMode() const;
+    // Commits and closes the in-place editor, if one is open.
     void HideEditor() override;
 
     // --- cells
@@ -423,6 +451,165 @@ public:
     void GetCellTextAt(int row, int col, QString &text) { m_model->GetCellTextAt(row, col, text); }
     static bool IsFormulaText(const QString &text) { return TSheetModel::IsFormulaText(text); }
 
+    // --- interaction: scrolling, current cell and selection, keyboard,
+    // mouse, in-place editing (VorGrid_Interaction.cpp forwards to the
+    // classes that hold each concern's state)
+    TGridScroller &Scroller() { return *m_scroller; }
+    const TGridScroller &Scroller() const { return *m_scroller; }
+    TGridSelection &CellSelection() { return m_selection; }
+    const TGridSelection &CellSelection() const { return m_selection; }
+    TGridEditing &Editing() { return *m_editing; }
+    TGridKeyboard &Keyboard() { return *m_keyboard; }
+    TGridMouse &Mouse() { return *m_mouse; }
+    TRowFitting &RowFitting() { return *m_rowFitting; }
+
+    // Scrolling. Client pixels; the client area is the control less the
+    // scroll bars that show.
+    int ClientWidth() const { return m_scroller->ClientWidth(); }
+    int ClientHeight() const { return m_scroller->ClientHeight(); }
+    QRect ClientRect() const { return m_scroller->ClientRect(); }
+    void UpdateScrollBars() { m_scroller->UpdateScrollBars(); }
+    void SetScrollPosition(int pos, TScrollBarKind kind) { m_scroller->SetScrollPosition(pos, kind); }
+    int ScrollPos(TScrollBarKind kind) const { return m_scroller->ScrollPos(kind); }
+    int ScrollRangeMax(TScrollBarKind kind) const { return m_scroller->ScrollRangeMax(kind); }
+    int MaxScrollPos(TScrollBarKind kind) const { return m_scroller->MaxScrollPos(kind); }
+    // A scroll message (WM_HSCROLL, WM_VSCROLL).
+    void Scroll(TScrollBarKind kind, TScrollCode code, int trackPos = 0) { m_scroller->Scroll(kind, code, trackPos); }
+    bool ScrollCellIntoView(int row, int col) { return m_scroller->ScrollCellIntoView(row, col); }
+    bool ClampScrollPosition(TScrollBarKind kind) { return m_scroller->ClampScrollPosition(kind); }
+    void UpdateLeftTop() { m_scroller->UpdateLeftTop(); }
+    int RowAtPosition(int y, int high = -1, int low = -1) const
+    {
+        return m_scroller->LineAtPosition(TAxisKind::Rows, y, high, low, false);
+    }
+    int ColAtPosition(int x, int high = -1, int low = -1) const
+    {
+        return m_scroller->LineAtPosition(TAxisKind::Cols, x, high, low, false);
+    }
+    int UnscrolledRowAtPosition(int y, int high = -1, int low = -1) const
+    {
+        return m_scroller->LineAtPosition(TAxisKind::Rows, y, high, low, true);
+    }
+    int UnscrolledColAtPosition(int x, int high = -1, int low = -1) const
+    {
+        return m_scroller->LineAtPosition(TAxisKind::Cols, x, high, low, true);
+    }
+    // The first scrolling row and column in view.
+    int GetTopRow() const { return m_topRow; }
+    int GetLeftCol() const { return m_leftCol; }
+    int GetBottomRow() const { return m_scroller->BottomRow(); }
+    int GetRightCol() const { return m_scroller->RightCol(); }
+    void SetScrollBars(TScrollStyle value);
+    // Invalidates the whole row-title bar.
+    void InvalidateRowTitleBar();
+    // The view moved (scrolled or resized): the open editor follows its cell.
+    void ViewMoved();
+
+    // Current cell and selection.
+    void SetCurrentRow(int row) { m_selection.SetCurrentRow(row); }
+    void SetCurrentCol(int col) { m_selection.SetCurrentCol(col); }
+    void SetCurrentCell(int row, int col) { m_selection.SetCurrentCell(row, col); }
+    void MoveToNextCell() { m_selection.MoveToNextCell(); }
+    void NextCell() { m_selection.MoveToNextCell(); }
+    bool FindNextCell(int &row, int &col) { return m_selection.FindNextCell(row, col); }
+    bool FindCellLeft(int &row, int &col) { return m_selection.FindCellLeft(row, col); }
+    bool FindCellAbove(int &row, int &col) { return m_selection.FindCellAbove(row, col); }
+    bool FindCellBelow(int &row, int &col) { return m_selection.FindCellBelow(row, col); }
+    void SelectRange(int row1, int col1, int row2, int col2) { m_selection.SelectRange(row1, col1, row2, col2); }
+    void DragSelectTo(TCellInfo *cell, int row, int col) { m_selection.DragSelectTo(cell, row, col); }
+    void UpdateRowSelect() { m_selection.UpdateRowSelect(); }
+    void ClearSelectionRepaint() { m_selection.ClearSelectionRepaint(); }
+    void RefreshCurrentCell() { m_selection.RefreshCurrentCell(); }
+    bool InSelection(int row, int col) const { return m_selection.InSelection(row, col); }
+    QRect GetSelectionRect() const { return m_selection.GetSelectionRect(); }
+    QRect RangeRect(int top, int left, int bottom, int right) const
+    {
+        return m_selection.RangeRect(top, left, bottom, right);
+    }
+    TCellInfo *CellAtPoint(QPoint point, int &row, int &col) const { return m_selection.CellAtPoint(point, row, col); }
+    TCellInfo *CellAtPointExact(QPoint point, int &row, int &col) const
+    {
+        return m_selection.CellAtPointExact(point, row, col);
+    }
+    bool RowColAtPoint(QPoint point, int &row, int &col) const { return m_selection.RowColAtPoint(point, row, col); }
+    TCellInfo *GetCellAtPoint(QPoint point) { return m_selection.GetCellAtPoint(point); }
+    bool IsCellEnterable(int index, bool askEvent) { return m_selection.IsCellEnterable(index, askEvent); }
+    void NormalizeCurrentCell(bool updateIndex) { m_selection.NormalizeCurrentCell(updateIndex); }
+    bool SameSpan(int indexA, int indexB) const { return m_selection.SameSpan(indexA, indexB); }
+    bool HasCellObject(int row, int col) const { return !IsInvalidCell(row, col) && GetCell(row, col); }
+    // True when (row, col) may not be edited; also for an invalid cell.
+    bool IsReadOnlyAt(int row, int col);
+    // The grid or a widget inside it (its editor) has the focus.
+    bool IsActiveControl() const;
+    // Repaints the old focus cell plainly, then rect grown by 2 pixels on
+    // every side (cut to the client area).
+    void InvalidateRectInflated(const QRect &rect, bool erase);
+    TMouseState GetMouseState() const { return m_selection.MouseState(); }
+
+    // Row fitting and hidden lines (model/RowFitting.h, model/AxisSteps.h).
+    bool AutoFitRowHeight(int row);
+    bool AutoFitRowsOfColumn(int col);
+    int FirstOfHiddenRunAbove(int row) const;
+    int FirstOfHiddenRunLeft(int col) const;
+    int LastOfHiddenRunBelow(int row) const;
+    int LastOfHiddenRunRight(int col) const;
+    int NextVisibleRow(int row) const;
+    int NextVisibleCol(int col) const;
+    int VisibleRowAtOrBefore(int row) const;
+    int VisibleColAtOrBefore(int col) const;
+
+    // The focus look. The cell painter shows it on the cell whose index
+    // GetFocusCellIndex gives (-1: on none); these two keep that index and
+    // ask for the repaints.
+    void RedrawOldFocusCell() override;
+    void DrawFocusCell();
+    int GetFocusCellIndex() const { return m_selection.FocusCellIndex(); }
+    // Empty hook just before OnAfterEnterCell.
+    void CellEntered() {}
+    // Draws what the mouse shows over the sheet (the dotted sizing line
+    // while a border is dragged); the paint code calls it after the cells.
+    void PaintInteractionOverlay(Canvas &canvas) const;
+
+    // In-place editing (GridEditing.h).
+    void BeginEditCurrentCell();
+    void BeginEdit();
+    void BeginEditWithKey(const QString &text);
+    void ShowEditor();
+    void CommitEditor();
+    void CommitAndHideEditor();
+    void SetCellText(int col, int row, bool force, const QString &text);
+    void SetMemoText(int col, int row, bool force, const QString &text);
+    bool IsCellReadOnly(TCellInfo *cell);
+    bool CanShowEditor() const;
+    QRect EditorRect(int col, int row) const;
+    void EditorDisplayText(TCellInfo *cell, QString &text);
+    int GetEditStyle(int col, int row);
+    int GetEditorKind() const;
+    // The one-line slot's editor (nil before the first edit).
+    IInplaceEditor *InplaceEditor() const;
+    QString GetEditStartText() const;
+
+    // Keyboard and mouse (GridKeyboard.h, GridMouse.h).
+    void HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEnter = false);
+    bool ConfirmRowDelete();
+    bool ColBorderAt(QPoint point, int &col);
+    bool RowBorderAt(QPoint point, int &row);
+    void DragScrollTick();
+    void CancelSizing();
+    QString WidthTipText(int pixels) const;
+    QString HeightTipText(int pixels) const;
+
+    // Operations the keys reach that other parts of the sheet carry out;
+    // nothing happens here until they are installed.
+    virtual void CopyToClipboard() {}
+    virtual void PasteFromClipboard(bool /*valuesOnly*/) {}
+    virtual void ShowFindDialog() {}
+    // Empties the selected cells (or the current cell) that are not
+    // read-only; each raises OnChange.
+    void ClearSelectedCells();
+    // AppendRows(1) without copying formats.
+    void AppendOneRow() { AppendRows(1, false); }
+
 private:
     // The model, then the events that live in it, bound by name.
     std::unique_ptr<TSheetModel> m_model;
@@ -449,10 +636,29 @@ public:
     TGetPageBreakEvent &OnGetPageBreak;
     TImportCellEvent &OnImportCell;
     TExportCellEvent &OnExportCell;
+    // The control's own events (the model raises none of them).
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    TMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
+    TNotifyEvent OnClick, OnDblClick;
+    TSetCursorEvent OnSetCursor;
 
 protected:
-    // The editing code opens and closes the in-place editor.
-    void SetEditorMode(bool on) { m_editorMode = on; }
+    // --- the widget's events (VorGrid_Interaction.cpp)
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+    // The edit state without an editor (tests of code that closes edits).
+    void SetEditorMode(bool on);
     // The scrolling code moves the page (client offset of its top-left
     // corner) and the first scrolling row and column in view.
     void SetScrollState(int originX, int originY, int topRow, int leftCol)
@@ -465,11 +671,10 @@ protected:
 
 private:
     // --- what the model asks of its view (TSheetView)
-    int CurrentRow() const override { return m_currentRow; }
-    int CurrentCol() const override { return m_currentCol; }
-    TGridRange Selection() const override { return m_selection; }
-    bool EditorMode() const override { return m_editorMode; }
-    void RedrawOldFocusCell() override {}
+    int CurrentRow() const override { return m_selection.CurrentRow(); }
+    int CurrentCol() const override { return m_selection.CurrentCol(); }
+    TGridRange Selection() const override { return m_selection.GetSelection(); }
+    bool EditorMode() const override { return GetEditorMode(); }
     int TopRow() const override { return m_topRow; }
     int LeftCol() const override { return m_leftCol; }
     QWidget *DialogParent() override { return this; }
@@ -487,16 +692,17 @@ private:
     // columns at the title bars.
     QRect CellBounds(int row, int col, bool frozenRule) const;
     void ResetScrollOrigin();
+    // --- interaction (VorGrid_Interaction.cpp)
+    // Hooks the focus tracking up (construction) and down (destruction).
+    void InstallInteraction();
+    void RemoveInteraction();
+    // The page's extent changed: scroll ranges and what is in view follow.
+    void ExtentChanged();
     // The current row (column) after line `deleted` went; answers whether
     // the current cell must settle on its new place.
     bool ShiftCurrentAfterDelete(int &current, int deleted, int newCount);
 
     TRepaintRecord m_repaints;
-    int m_currentRow = -1;
-    int m_currentCol = -1;
-    int m_currentIndex = -1;
-    TGridRange m_selection;
-    bool m_editorMode = false;
     // Scroll state: the first scrolling row and column in view, and the
     // client offset of the page.
     int m_topRow = 0;
@@ -509,6 +715,73 @@ private:
     // The "GridCells" property read but not yet applied (Loaded).
     QByteArray m_storedTemplate;
     bool m_destroying = false;
+
+    // --- painting (VorGrid_Paint.cpp): the back buffer, the cell loop and
+    // drawing on the control outside a paint event
+public:
+    TDrawCellEvent &OnDrawCell = m_model->Events().OnDrawCell;
+    TDrawGridEvent &OnDrawGridBackground = m_model->Events().OnDrawGridBackground;
+    TDrawGridEvent &OnDrawGridForeground = m_model->Events().OnDrawGridForeground;
+
+    // The off-screen image of the client area that paint events show.
+    const QImage &BackBuffer() const;
+    // Brings the back buffer up to date in region (client pixels; all of it
+    // by default) without showing it. Nothing while the update bracket is open.
+    void PaintBackBuffer(const QRegion &region);
+    void PaintBackBuffer();
+    // Paints the cells in view that meet the canvas's clip box, band by band
+    // (scrolling area, frozen rows, frozen columns, their corner). Canvas
+    // pixels are client pixels less the offsets. False when a painter changed
+    // a row height to fit its text and the loop stopped there.
+    bool PaintCells(Canvas &canvas, int xOff, int yOff, bool blackLines);
+    // One cell object; true when it changed its row's height instead.
+    virtual bool PaintCell(Canvas &canvas, TCellInfo *cell, int xOff, int yOff, bool blackLines);
+    // One cell object during a drag selection (highlight given), on canvas.
+    virtual bool PaintCellDirect(Canvas &canvas, TCellInfo *cell, bool highlight, int xOff, int yOff);
+    // A position without a cell object.
+    bool DrawListCell(Canvas &canvas, int row, int col, int xOff, int yOff, bool selected, bool blackLines);
+    // Draws on the control outside a paint event: draw paints into the back
+    // buffer, clipped to rect (client pixels), which is then shown as it is.
+    // The buffer is brought up to date under rect first.
+    void PaintOnControl(const QRect &rect, const std::function<void(Canvas &canvas)> &draw);
+    // The dotted line that follows a row or column border being dragged;
+    // drawing it again at the same points removes it (client pixels).
+    void DrawSizingLine(QPoint p1, QPoint p2);
+    TCellPainter &CellPainter() { return *m_cellPainter; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The client background, the page, its shadow, the cell area and the cells.
+    void PaintSheet(Canvas &canvas);
+    void PrepareBackBuffer();
+    // Renders region into the back buffer.
+    void RenderBackBuffer(const QRegion &region);
+    // The band's rows (columns) from..to narrowed to those that can meet
+    // the clip box; false when none can.
+    bool NarrowToClip(const QRect &clip, bool frozenRows, bool frozenCols, int &top, int &left, int &bottom,
+                      int &right) const;
+    // One band: rows top..bottom x columns left..right under its clip.
+    bool PaintBand(Canvas &canvas, int top, int left, int bottom, int right, const QRect &clipBox, int xOff, int yOff,
+                   bool blackLines);
+
+    std::unique_ptr<TBackBuffer> m_backBuffer = std::make_unique<TBackBuffer>();
+    std::unique_ptr<TCellPainter> m_cellPainter = std::make_unique<TCellPainter>(*m_model);
+    // The canvas that draws into the back buffer while it renders: the
+    // sheet's own surface, as the painters ask.
+    Canvas *m_gridCanvas = nullptr;
+    // Listens to the repaint record: damaged rectangles go stale.
+    int m_damageListener = 0;
+
+    // --- interaction. Declared last: they go first, while the control and
+    // its model still stand (the editors are child widgets of the control).
+    TGridSelection m_selection;
+    std::unique_ptr<TGridScroller> m_scroller;
+    std::unique_ptr<TGridEditing> m_editing;
+    std::unique_ptr<TGridKeyboard> m_keyboard;
+    std::unique_ptr<TGridMouse> m_mouse;
+    std::unique_ptr<TRowFitting> m_rowFitting;
 };
 
 // The published form of the sheet: adds no behaviour.

@@ -45,9 +45,9 @@ TfrmColor::TfrmColor(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Frameless
 {
     setFixedSize(160, 135);
     setFocusPolicy(Qt::StrongFocus);
-    FShadow = new QFrame(this);
-    FShadow->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    FShadow->setGeometry(3, 3, 155, 6);
+    m_shadow = new QFrame(this);
+    m_shadow->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    m_shadow->setGeometry(3, 3, 155, 6);
 
     btnDefault = FlatButton(this, QRect(8, 11, 145, 22));
     FButtons[DefaultIndex] = btnDefault;

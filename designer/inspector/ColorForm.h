@@ -52,5 +52,5 @@ private:
     static constexpr int DefaultIndex = Rows * Columns;
     std::array<QToolButton *, Rows * Columns + 1> FButtons{};
     std::array<QImage, Rows * Columns + 1> FGlyphs;
-    QFrame *FShadow = nullptr;
+    QFrame *m_shadow = nullptr;
 };

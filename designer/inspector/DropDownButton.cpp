@@ -45,45 +45,45 @@ TDropDownButton::TDropDownButton(QWidget *parent) : QWidget(parent)
     resize(34, 23);
     setAttribute(Qt::WA_Hover);
     const QImage arrow = Glyphs::Down();
-    FArrow = Glyphs::Masked(arrow, QPoint(0, arrow.height() - 1));
+    m_arrow = Glyphs::Masked(arrow, QPoint(0, arrow.height() - 1));
 }
 
 TDropDownButton::~TDropDownButton() = default;
 
 void TDropDownButton::SetGraphic(const QImage &graphic)
 {
-    FGraphic = Glyphs::Masked(graphic, QPoint(0, 0));
+    m_graphic = Glyphs::Masked(graphic, QPoint(0, 0));
     update();
 }
 
 void TDropDownButton::SetTransparent(bool transparent)
 {
-    if (transparent == FTransparent)
+    if (transparent == m_transparent)
         return;
-    FTransparent = transparent;
+    m_transparent = transparent;
     update();
 }
 
 void TDropDownButton::SetState(TDropButtonState state)
 {
-    if (state == FState)
+    if (state == m_state)
         return;
-    FState = state;
+    m_state = state;
     update();
 }
 
 void TDropDownButton::Release(TDropButtonState state)
 {
-    FPressed = false;
+    m_pressed = false;
     SetState(state);
 }
 
 void TDropDownButton::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
-    FPressed = true;
-    FPressPos = QPoint(x, y);
-    FPressedMain = !InArrowZone(x);
-    if (FPressedMain) {
+    m_pressed = true;
+    m_pressPos = QPoint(x, y);
+    m_pressedMain = !InArrowZone(x);
+    if (m_pressedMain) {
         SetState(dbsMainDown);
     } else {
         SetState(dbsArrowDown);
@@ -98,7 +98,7 @@ void TDropDownButton::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
 
 void TDropDownButton::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
-    const bool wasPressedMain = FPressed && FPressedMain;
+    const bool wasPressedMain = m_pressed && m_pressedMain;
     const bool inside = rect().contains(x, y);
     Release(inside ? dbsHot : dbsNormal);
     if (InArrowZone(x) && OnDropMouseUp)
@@ -117,7 +117,7 @@ void TDropDownButton::Click()
 
 void TDropDownButton::enterEvent(QEnterEvent *)
 {
-    if (FPressed)
+    if (m_pressed)
         return;
     SetState(dbsHot);
     if (OnMouseEnter)
@@ -126,7 +126,7 @@ void TDropDownButton::enterEvent(QEnterEvent *)
 
 void TDropDownButton::leaveEvent(QEvent *)
 {
-    if (FPressed)
+    if (m_pressed)
         return;
     SetState(dbsNormal);
     if (OnMouseLeave)
@@ -155,13 +155,13 @@ void TDropDownButton::paintEvent(QPaintEvent *)
 void TDropDownButton::PaintTo(Canvas &canvas) const
 {
     // In the normal state a transparent button leaves its parent's background.
-    if (FState != dbsNormal || !FTransparent) {
+    if (m_state != dbsNormal || !m_transparent) {
         canvas.SetBrush({clBtnFace, bsSolid});
         canvas.FillRect(rect());
     }
     PaintContent(canvas);
-    DrawCentred(canvas, FArrow, ArrowRect());
-    switch (FState) {
+    DrawCentred(canvas, m_arrow, ArrowRect());
+    switch (m_state) {
     case dbsHot:
         Edge(canvas, MainRect(), true);
         Edge(canvas, ArrowRect(), true);
@@ -181,27 +181,27 @@ void TDropDownButton::PaintTo(Canvas &canvas) const
 
 void TDropDownButton::PaintContent(Canvas &canvas) const
 {
-    DrawCentred(canvas, FGraphic, MainRect());
+    DrawCentred(canvas, m_graphic, MainRect());
 }
 
 // ---- TColorButton
 
-TColorButton::TColorButton(QWidget *parent) : TDropDownButton(parent), FPalette(std::make_unique<TfrmColor>())
+TColorButton::TColorButton(QWidget *parent) : TDropDownButton(parent), m_palette(std::make_unique<TfrmColor>())
 {
     setFocusPolicy(Qt::TabFocus);
     SetGraphic(Glyphs::Brush());
-    FPalette->OnColorChosen = [this](TColor color) { PaletteColorChosen(color); };
-    FPalette->OnCancel = [this] { PaletteCancelled(); };
-    FPalette->OnFocusLost = [this](QWidget *newFocus) { PaletteFocusLost(newFocus); };
+    m_palette->OnColorChosen = [this](TColor color) { PaletteColorChosen(color); };
+    m_palette->OnCancel = [this] { PaletteCancelled(); };
+    m_palette->OnFocusLost = [this](QWidget *newFocus) { PaletteFocusLost(newFocus); };
 }
 
 TColorButton::~TColorButton() = default;
 
 void TColorButton::SetSelected(TColor color)
 {
-    if (color == FSelected)
+    if (color == m_selected)
         return;
-    FSelected = color;
+    m_selected = color;
     update();
     if (OnSetColor)
         OnSetColor(this);
@@ -209,33 +209,33 @@ void TColorButton::SetSelected(TColor color)
 
 void TColorButton::SetDefaultColor(TColor color)
 {
-    if (color == FDefaultColor)
+    if (color == m_defaultColor)
         return;
-    FDefaultColor = color;
+    m_defaultColor = color;
     update();
 }
 
 void TColorButton::ShowPalette()
 {
-    FPalette->SetDefaultColor(FDefaultColor);
-    FPalette->move(mapToGlobal(QPoint(width() - FPalette->width(), height() + 2)));
-    FPalette->show();
-    FPalette->activateWindow();
-    FPalette->setFocus();
-    FPaletteShowing = true;
+    m_palette->SetDefaultColor(m_defaultColor);
+    m_palette->move(mapToGlobal(QPoint(width() - m_palette->width(), height() + 2)));
+    m_palette->show();
+    m_palette->activateWindow();
+    m_palette->setFocus();
+    m_paletteShowing = true;
 }
 
 void TColorButton::HidePalette()
 {
-    FPalette->hide();
-    FPaletteShowing = false;
-    FCloseOnRelease = false;
+    m_palette->hide();
+    m_paletteShowing = false;
+    m_closeOnRelease = false;
 }
 
 void TColorButton::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
-    if (FPaletteShowing) {
-        FCloseOnRelease = true; // the release that follows closes it
+    if (m_paletteShowing) {
+        m_closeOnRelease = true; // the release that follows closes it
         return;
     }
     TDropDownButton::MouseDown(button, shift, x, y);
@@ -246,11 +246,11 @@ void TColorButton::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift
 void TColorButton::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     // While the palette shows the arrow stays down and releases go no further.
-    if (!FPaletteShowing) {
+    if (!m_paletteShowing) {
         TDropDownButton::MouseUp(button, shift, x, y);
         return;
     }
-    if (FCloseOnRelease) {
+    if (m_closeOnRelease) {
         HidePalette();
         QApplication::processEvents();
         Release(rect().contains(x, y) ? dbsHot : dbsNormal);
@@ -269,9 +269,9 @@ void TColorButton::Click()
 
 void TColorButton::PaletteColorChosen(TColor color)
 {
-    FSelected = color;
+    m_selected = color;
     update();
-    if (!FPaletteShowing)
+    if (!m_paletteShowing)
         return;
     HidePalette();
     QApplication::processEvents();
@@ -282,7 +282,7 @@ void TColorButton::PaletteColorChosen(TColor color)
 
 void TColorButton::PaletteCancelled()
 {
-    if (!FPaletteShowing)
+    if (!m_paletteShowing)
         return;
     HidePalette();
     Release(dbsHot);
@@ -291,7 +291,7 @@ void TColorButton::PaletteCancelled()
 void TColorButton::PaletteFocusLost(QWidget *)
 {
     // A press on this button closes the palette itself (see MouseDown).
-    if (!FPaletteShowing || rect().contains(mapFromGlobal(QCursor::pos())))
+    if (!m_paletteShowing || rect().contains(mapFromGlobal(QCursor::pos())))
         return;
     HidePalette();
     Release(dbsNormal);
@@ -309,6 +309,6 @@ void TColorButton::PaintContent(Canvas &canvas) const
     // The colour bar: from (left + 3, bottom - 6) to (right - 3, bottom - 3).
     const int right = main.left() + main.width();
     const int bottom = main.top() + main.height();
-    canvas.SetBrush({FSelected, bsSolid});
+    canvas.SetBrush({m_selected, bsSolid});
     canvas.FillRect(QRect(QPoint(main.left() + 3, bottom - 6), QPoint(right - 3 - 1, bottom - 3 - 1)));
 }

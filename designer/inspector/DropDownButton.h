@@ -22,12 +22,12 @@ public:
     explicit TDropDownButton(QWidget *parent = nullptr);
     ~TDropDownButton() override;
 
-    const QImage &GetGraphic() const { return FGraphic; }
+    const QImage &GetGraphic() const { return m_graphic; }
     void SetGraphic(const QImage &graphic);
-    bool GetTransparent() const { return FTransparent; }
+    bool GetTransparent() const { return m_transparent; }
     void SetTransparent(bool transparent);
-    TDropButtonState GetState() const { return FState; }
-    bool IsPressed() const { return FPressed; }
+    TDropButtonState GetState() const { return m_state; }
+    bool IsPressed() const { return m_pressed; }
 
     bool InArrowZone(int x) const { return x >= width() - 9; }
     // The main part and the arrow part as painted, right and bottom exclusive.
@@ -64,15 +64,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
-    bool FPressed = false;
-    QPoint FPressPos;
-    bool FPressedMain = false;
+    bool m_pressed = false;
+    QPoint m_pressPos;
+    bool m_pressedMain = false;
 
 private:
-    QImage FGraphic;
-    QImage FArrow;
-    bool FTransparent = false;
-    TDropButtonState FState = dbsNormal;
+    QImage m_graphic;
+    QImage m_arrow;
+    bool m_transparent = false;
+    TDropButtonState m_state = dbsNormal;
 };
 
 // A drop-down button that shows a bar of its colour under its picture and
@@ -83,14 +83,14 @@ public:
     explicit TColorButton(QWidget *parent = nullptr);
     ~TColorButton() override;
 
-    TColor GetSelected() const { return FSelected; }
+    TColor GetSelected() const { return m_selected; }
     // Repaints and fires OnSetColor when the colour changes.
     void SetSelected(TColor color);
-    TColor GetDefaultColor() const { return FDefaultColor; }
+    TColor GetDefaultColor() const { return m_defaultColor; }
     void SetDefaultColor(TColor color);
 
-    TfrmColor *Palette() const { return FPalette.get(); }
-    bool IsPaletteShowing() const { return FPaletteShowing; }
+    TfrmColor *Palette() const { return m_palette.get(); }
+    bool IsPaletteShowing() const { return m_paletteShowing; }
 
     // What the palette reports: a colour was chosen, Esc, the focus went elsewhere.
     void PaletteColorChosen(TColor color);
@@ -109,10 +109,10 @@ private:
     void ShowPalette();
     void HidePalette();
 
-    TColor FSelected = clBlack;
-    TColor FDefaultColor = clBlack;
+    TColor m_selected = clBlack;
+    TColor m_defaultColor = clBlack;
     // A top-level window: owned here, not by the widget tree.
-    std::unique_ptr<TfrmColor> FPalette;
-    bool FPaletteShowing = false;
-    bool FCloseOnRelease = false; // pressed while the palette showed
+    std::unique_ptr<TfrmColor> m_palette;
+    bool m_paletteShowing = false;
+    bool m_closeOnRelease = false; // pressed while the palette showed
 };

@@ -74,18 +74,18 @@ void ShowFileError(QWidget *owner, const QString &path)
 class PreviewBox : public QWidget
 {
 public:
-    PreviewBox(TPictureEditorDlg *dialog, QWidget *parent) : QWidget(parent), FDialog(dialog) {}
+    PreviewBox(TPictureEditorDlg *dialog, QWidget *parent) : QWidget(parent), m_dialog(dialog) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         QPainterCanvas canvas(painter);
-        FDialog->PaintPreview(canvas);
+        m_dialog->PaintPreview(canvas);
     }
 
 private:
-    TPictureEditorDlg *FDialog;
+    TPictureEditorDlg *m_dialog;
 };
 
 } // namespace
@@ -104,7 +104,7 @@ QRect PicturePreviewRect(QSize picture, QSize box)
 
 // ---- the dialog
 
-TPictureEditorDlg::TPictureEditorDlg(QWidget *parent) : QDialog(parent), FPicture(std::make_unique<Picture>())
+TPictureEditorDlg::TPictureEditorDlg(QWidget *parent) : QDialog(parent), m_picture(std::make_unique<Picture>())
 {
     setWindowTitle(QStringLiteral("图像编辑器"));
     ApplyDialogFont(*this, DialogFont(QStringLiteral("宋体"), QStringLiteral("9")));
@@ -147,7 +147,7 @@ TPictureEditorDlg::~TPictureEditorDlg() = default;
 
 void TPictureEditorDlg::UpdateButtons()
 {
-    const bool has = !FPicture->IsEmpty() && !FPicture->Size().isEmpty();
+    const bool has = !m_picture->IsEmpty() && !m_picture->Size().isEmpty();
     Save->setEnabled(has);
     Clear->setEnabled(has);
 }
@@ -157,9 +157,9 @@ void TPictureEditorDlg::PaintPreview(Canvas &canvas) const
     const QSize box = ImagePaintBox->size();
     canvas.SetBrush({clWindow, bsSolid});
     canvas.FillRect(QRect(QPoint(0, 0), box));
-    const QRect target = PicturePreviewRect(FPicture->IsEmpty() ? QSize() : FPicture->Size(), box);
+    const QRect target = PicturePreviewRect(m_picture->IsEmpty() ? QSize() : m_picture->Size(), box);
     if (!target.isEmpty())
-        canvas.DrawPicture(target, *FPicture);
+        canvas.DrawPicture(target, *m_picture);
 }
 
 void TPictureEditorDlg::LoadClick()
@@ -170,7 +170,7 @@ void TPictureEditorDlg::LoadClick()
     // A file that is no picture leaves the picture as it was, and says so.
     Picture loaded;
     if (loaded.LoadFromFile(path))
-        FPicture->Assign(loaded);
+        m_picture->Assign(loaded);
     else
         ShowFileError(this, path);
     ImagePaintBox->update();
@@ -179,8 +179,8 @@ void TPictureEditorDlg::LoadClick()
 
 void TPictureEditorDlg::SaveClick()
 {
-    const Format *format = FormatOf(FPicture->GetKind());
-    if (FPicture->IsEmpty() || !format)
+    const Format *format = FormatOf(m_picture->GetKind());
+    if (m_picture->IsEmpty() || !format)
         return;
     const QString filter =
         QStringLiteral("%1 (%2)").arg(QLatin1String(format->Description), QLatin1String(format->Patterns));
@@ -191,20 +191,20 @@ void TPictureEditorDlg::SaveClick()
         path += u'.' + QLatin1String(format->Extension);
     // The picture's own file bytes, unchanged.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(FPicture->Bytes()) != FPicture->Bytes().size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_picture->Bytes()) != m_picture->Bytes().size() || !file.commit())
         ShowFileError(this, path);
 }
 
 void TPictureEditorDlg::ClearClick()
 {
-    FPicture->Clear();
+    m_picture->Clear();
     ImagePaintBox->update();
     UpdateButtons();
 }
 
 // ---- the component
 
-TPictureEditor::TPictureEditor() : FPicture(std::make_unique<Picture>()), FDialog(std::make_unique<TPictureEditorDlg>())
+TPictureEditor::TPictureEditor() : m_picture(std::make_unique<Picture>()), m_dialog(std::make_unique<TPictureEditorDlg>())
 {
 }
 
@@ -212,15 +212,15 @@ TPictureEditor::~TPictureEditor() = default;
 
 void TPictureEditor::SetPicture(const Picture &picture)
 {
-    FPicture->Assign(picture);
+    m_picture->Assign(picture);
 }
 
 bool TPictureEditor::Execute()
 {
-    FDialog->GetPicture().Assign(*FPicture);
-    FDialog->UpdateButtons();
-    if (CurrentPrompts().ExecDialog(*FDialog) != QDialog::Accepted)
+    m_dialog->GetPicture().Assign(*m_picture);
+    m_dialog->UpdateButtons();
+    if (CurrentPrompts().ExecDialog(*m_dialog) != QDialog::Accepted)
         return false;
-    FPicture->Assign(FDialog->GetPicture());
+    m_picture->Assign(m_dialog->GetPicture());
     return true;
 }

@@ -21,7 +21,7 @@ public:
     explicit TPictureEditorDlg(QWidget *parent = nullptr);
     ~TPictureEditorDlg() override;
 
-    Picture &GetPicture() { return *FPicture; }
+    Picture &GetPicture() { return *m_picture; }
     // Save and Clear follow whether the picture has a graphic.
     void UpdateButtons();
     // The preview box's content, in its own pixels.
@@ -39,7 +39,7 @@ private:
     void SaveClick();
     void ClearClick();
 
-    std::unique_ptr<Picture> FPicture;
+    std::unique_ptr<Picture> m_picture;
 };
 
 // Runs the picture editor over a copy of a picture: the caller copies its
@@ -53,13 +53,13 @@ public:
     TPictureEditor &operator=(const TPictureEditor &) = delete;
 
     void SetPicture(const Picture &picture);
-    const Picture &GetPicture() const { return *FPicture; }
-    TPictureEditorDlg *Dialog() const { return FDialog.get(); }
+    const Picture &GetPicture() const { return *m_picture; }
+    TPictureEditorDlg *Dialog() const { return m_dialog.get(); }
 
     // Shows the dialog modally; on OK the dialog's picture becomes Picture.
     bool Execute();
 
 private:
-    std::unique_ptr<Picture> FPicture;
-    std::unique_ptr<TPictureEditorDlg> FDialog;
+    std::unique_ptr<Picture> m_picture;
+    std::unique_ptr<TPictureEditorDlg> m_dialog;
 };

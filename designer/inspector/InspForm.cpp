@@ -56,10 +56,10 @@ TfrmInspForm::TfrmInspForm(QWidget *ownerWindow) : QWidget(ownerWindow, Qt::Tool
     ReportInspector = AddInspector(TabReport);
     PageControl1->setCurrentWidget(TabCell);
 
-    FFont = DialogFont(QStringLiteral("Tahoma"), QStringLiteral("8"));
-    ApplyDialogFont(*this, FFont);
+    m_font = DialogFont(QStringLiteral("Tahoma"), QStringLiteral("8"));
+    ApplyDialogFont(*this, m_font);
     for (TInspector *inspector : {GridInspector, CellInspector, ColumnInspector, ReportInspector})
-        inspector->SetFontData(FFont);
+        inspector->SetFontData(m_font);
 
     // The wheel anywhere on the window scrolls the page that shows.
     for (QWidget *child : findChildren<QWidget *>())
@@ -88,7 +88,7 @@ TInspector *TfrmInspForm::ActiveInspector() const
 
 void TfrmInspForm::SavePosition()
 {
-    const std::unique_ptr<Settings> settings = OpenSettings(FSettingsFile);
+    const std::unique_ptr<Settings> settings = OpenSettings(m_settingsFile);
     const QPoint at = pos();
     settings->WriteInteger(QStringLiteral("Left"), at.x());
     settings->WriteInteger(QStringLiteral("Top"), at.y());
@@ -99,7 +99,7 @@ void TfrmInspForm::SavePosition()
 
 void TfrmInspForm::LoadPosition()
 {
-    const std::unique_ptr<Settings> settings = OpenSettings(FSettingsFile);
+    const std::unique_ptr<Settings> settings = OpenSettings(m_settingsFile);
     const QString names[] = {QStringLiteral("Left"), QStringLiteral("Top"), QStringLiteral("Width"),
                              QStringLiteral("Height")};
     bool any = false;

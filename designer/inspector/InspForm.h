@@ -23,7 +23,7 @@ public:
 
     // Where the position is kept: an ini file (tests), or the user's
     // settings when empty (the default).
-    void SetSettingsFile(const QString &iniPath) { FSettingsFile = iniPath; }
+    void SetSettingsFile(const QString &iniPath) { m_settingsFile = iniPath; }
     void SavePosition();
     // Reads the values that are stored and applies them; a window that would
     // start off the screen comes back to (10, 30).
@@ -31,7 +31,7 @@ public:
 
     // The inspector of the page that shows.
     TInspector *ActiveInspector() const;
-    const FontData &GetFontData() const { return FFont; }
+    const FontData &GetFontData() const { return m_font; }
 
     QWidget *pnlClient = nullptr;
     QComboBox *cbbObject = nullptr;
@@ -59,6 +59,6 @@ protected:
 private:
     void LayOut();
 
-    QString FSettingsFile;
-    FontData FFont;
+    QString m_settingsFile;
+    FontData m_font;
 };

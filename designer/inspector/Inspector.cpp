@@ -15,11 +15,11 @@
 // waits until the lists agree again.
 struct TInspector::RebuildScope
 {
-    explicit RebuildScope(TInspector &inspector) : Inspector(inspector), Previous(inspector.FRebuilding)
+    explicit RebuildScope(TInspector &inspector) : Inspector(inspector), Previous(inspector.m_rebuilding)
     {
-        Inspector.FRebuilding = true;
+        Inspector.m_rebuilding = true;
     }
-    ~RebuildScope() { Inspector.FRebuilding = Previous; }
+    ~RebuildScope() { Inspector.m_rebuilding = Previous; }
     TInspector &Inspector;
     bool Previous;
 };
@@ -49,28 +49,28 @@ TInspector::TInspector(QWidget *parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    resize(200, FCreatedHeight);
+    resize(200, m_createdHeight);
 
-    FEdit = new TEditex(this, viewport());
-    FEdit->setFrame(false);
-    FEdit->setTextMargins(0, 0, 0, 0);
-    FEdit->hide();
-    FEditorButton = MakeRowButton(viewport(), Glyphs::Dot());
-    FListButton = MakeRowButton(viewport(), Glyphs::DropDownArrow());
-    connect(FEditorButton, &QToolButton::clicked, this, [this] { EditorAction(); });
-    connect(FListButton, &QToolButton::pressed, this, [this] { DropDown(); });
+    m_edit = new TEditex(this, viewport());
+    m_edit->setFrame(false);
+    m_edit->setTextMargins(0, 0, 0, 0);
+    m_edit->hide();
+    m_editorButton = MakeRowButton(viewport(), Glyphs::Dot());
+    m_listButton = MakeRowButton(viewport(), Glyphs::DropDownArrow());
+    connect(m_editorButton, &QToolButton::clicked, this, [this] { EditorAction(); });
+    connect(m_listButton, &QToolButton::pressed, this, [this] { DropDown(); });
 
-    FPopup = std::make_unique<TPopupListBox>(this);
-    FPopup->SetOwnControls(FEdit, FListButton);
-    FPopup->OnPick = [this](int item) { PickFromList(item); };
+    m_popup = std::make_unique<TPopupListBox>(this);
+    m_popup->SetOwnControls(m_edit, m_listButton);
+    m_popup->OnPick = [this](int item) { PickFromList(item); };
 
-    FExpandGlyph = Glyphs::Masked(Glyphs::Expand(), QPoint(0, 0));
-    FCloseGlyph = Glyphs::Masked(Glyphs::Close(), QPoint(0, 0));
-    FLineGlyph = Glyphs::Line();
+    m_expandGlyph = Glyphs::Masked(Glyphs::Expand(), QPoint(0, 0));
+    m_closeGlyph = Glyphs::Masked(Glyphs::Close(), QPoint(0, 0));
+    m_lineGlyph = Glyphs::Line();
 
-    FFont.Name = QStringLiteral("Tahoma");
-    FFont.Size = 8;
-    SetFontData(FFont);
+    m_font.Name = QStringLiteral("Tahoma");
+    m_font.Size = 8;
+    SetFontData(m_font);
 }
 
 // The edit goes first: losing the focus as it goes must not reach a control
@@ -78,9 +78,9 @@ TInspector::TInspector(QWidget *parent) : QAbstractScrollArea(parent)
 // the rows, which still exist here.
 TInspector::~TInspector()
 {
-    delete FEdit;
-    FEdit = nullptr;
-    FPopup.reset();
+    delete m_edit;
+    m_edit = nullptr;
+    m_popup.reset();
 }
 
 TProp TInspector::MakeProp(const QVariant &value, TPropKinds kind, const QStringList &names,
@@ -106,11 +106,11 @@ void TInspector::AddProperty(const QString &name, const QVariant &value, TPropKi
     Commit();
     {
         RebuildScope rebuild(*this);
-        FCaptions.append(caption);
-        FPropNames.append(name);
-        FProps.push_back(std::make_unique<TProp>(std::move(prop)));
+        m_captions.append(caption);
+        m_propNames.append(name);
+        m_props.push_back(std::make_unique<TProp>(std::move(prop)));
     }
-    if (FUpdateCount == 0) {
+    if (m_updateCount == 0) {
         UpdateScrollRange();
         viewport()->update();
     }
@@ -124,7 +124,7 @@ void TInspector::InsertProperty(int index, const QString &name, const QVariant &
     if (index < 0)
         return;
     TProp prop = MakeProp(value, kind, names, values, std::move(editorMethod), defaultValue, collapsed);
-    const int selected = FSelectedIndex;
+    const int selected = m_selectedIndex;
     const bool moves = selected >= 0 && selected >= index;
     if (moves)
         SelectRow(-1);
@@ -132,11 +132,11 @@ void TInspector::InsertProperty(int index, const QString &name, const QVariant &
     index = std::min(index, Count());
     {
         RebuildScope rebuild(*this);
-        FCaptions.insert(index, caption);
-        FPropNames.insert(index, name);
-        FProps.insert(FProps.begin() + index, std::make_unique<TProp>(std::move(prop)));
+        m_captions.insert(index, caption);
+        m_propNames.insert(index, name);
+        m_props.insert(m_props.begin() + index, std::make_unique<TProp>(std::move(prop)));
     }
-    if (FUpdateCount == 0) {
+    if (m_updateCount == 0) {
         UpdateScrollRange();
         viewport()->update();
     }
@@ -148,16 +148,16 @@ void TInspector::DeleteProperty(int index)
 {
     if (index < 0 || index >= Count())
         return;
-    const int selected = FSelectedIndex;
+    const int selected = m_selectedIndex;
     const bool deselected = selected >= 0 && selected >= index;
     if (deselected)
         SelectRow(-1);
     {
         RebuildScope rebuild(*this);
-        FPopup->Forget();
-        FProps.erase(FProps.begin() + index);
-        FPropNames.removeAt(index);
-        FCaptions.removeAt(index);
+        m_popup->Forget();
+        m_props.erase(m_props.begin() + index);
+        m_propNames.removeAt(index);
+        m_captions.removeAt(index);
     }
     UpdateScrollRange();
     viewport()->update();
@@ -171,30 +171,30 @@ void TInspector::Clear()
 {
     {
         RebuildScope rebuild(*this);
-        FPopup->Forget();
+        m_popup->Forget();
         HideEditor();
-        FProps.clear();
-        FPropNames.clear();
-        FCaptions.clear();
+        m_props.clear();
+        m_propNames.clear();
+        m_captions.clear();
     }
-    FSelectedIndex = -1;
+    m_selectedIndex = -1;
     UpdateScrollRange();
-    if (FUpdateCount == 0)
+    if (m_updateCount == 0)
         viewport()->update();
 }
 
 void TInspector::BeginUpdate()
 {
-    ++FUpdateCount;
+    ++m_updateCount;
 }
 
 void TInspector::EndUpdate()
 {
-    if (FUpdateCount > 0)
-        --FUpdateCount;
-    if (FUpdateCount == 0) {
+    if (m_updateCount > 0)
+        --m_updateCount;
+    if (m_updateCount == 0) {
         UpdateScrollRange();
-        SelectRow(FSelectedIndex);
+        SelectRow(m_selectedIndex);
         viewport()->update();
     }
 }
@@ -203,12 +203,12 @@ void TInspector::SetValueByName(const QString &name, const QVariant &value)
 {
     const QString key = name.trimmed();
     for (int i = 0; i < Count(); ++i) {
-        if (FPropNames[i].trimmed().compare(key, Qt::CaseInsensitive) != 0)
+        if (m_propNames[i].trimmed().compare(key, Qt::CaseInsensitive) != 0)
             continue;
-        TProp &prop = *FProps[i];
+        TProp &prop = *m_props[i];
         prop.Text = InspectorValues::TextFromValue(prop, value);
-        if (i == FSelectedIndex && !FEdit->isHidden())
-            FEdit->setText(prop.Text);
+        if (i == m_selectedIndex && !m_edit->isHidden())
+            m_edit->setText(prop.Text);
         return;
     }
 }
@@ -227,14 +227,14 @@ QString TInspector::GetValueText(int index) const
 
 const TProp *TInspector::GetProp(int index) const
 {
-    return index >= 0 && index < Count() ? FProps[index].get() : nullptr;
+    return index >= 0 && index < Count() ? m_props[index].get() : nullptr;
 }
 
 QString TInspector::GetCaption(int index) const
 {
     if (index < 0 || index >= Count())
         return QString();
-    return FCaptions[index].isEmpty() ? FPropNames[index] : FCaptions[index];
+    return m_captions[index].isEmpty() ? m_propNames[index] : m_captions[index];
 }
 
 void TInspector::SelectRow(int index)
@@ -244,43 +244,43 @@ void TInspector::SelectRow(int index)
 
 void TInspector::Select(int index, bool rememberName)
 {
-    if (FSelecting || FProps.empty())
+    if (m_selecting || m_props.empty())
         return;
     index = std::clamp(index, -1, Count() - 1);
-    if (FSelectedIndex >= 0 && FSelectedIndex < Count() && FEdit->isModified()) {
+    if (m_selectedIndex >= 0 && m_selectedIndex < Count() && m_edit->isModified()) {
         RestoreEmptyEdit();
-        ApplyValue(FEdit->text());
-        if (FProps.empty())
+        ApplyValue(m_edit->text());
+        if (m_props.empty())
             return;
         index = std::clamp(index, -1, Count() - 1);
     }
 
-    const int old = FSelectedIndex;
-    FSelectedIndex = index;
+    const int old = m_selectedIndex;
+    m_selectedIndex = index;
     if (index < 0) {
-        FPopup->hide();
+        m_popup->hide();
         HideEditor();
         RepaintRowBand(old);
         return;
     }
 
-    FPopup->hide();
-    const TProp &prop = *FProps[index];
+    m_popup->hide();
+    const TProp &prop = *m_props[index];
     PlaceEditor();
-    FEdit->setText(prop.Text);
-    FEdit->EntryText = prop.Text;
+    m_edit->setText(prop.Text);
+    m_edit->EntryText = prop.Text;
     const bool group = prop.Has(pkGroup);
-    FEdit->setReadOnly(group || (prop.Has(pkEditor) && !prop.Has(TypedKinds)));
-    QPalette palette = FEdit->palette();
+    m_edit->setReadOnly(group || (prop.Has(pkEditor) && !prop.Has(TypedKinds)));
+    QPalette palette = m_edit->palette();
     palette.setColor(QPalette::Base, ToQColor(group ? clBtnFace : clWindow));
-    FEdit->setPalette(palette);
-    FEdit->selectAll();
-    FEdit->setModified(false);
-    FEdit->show();
-    FEditorButton->setVisible(bool(prop.EditorMethod));
-    FListButton->setVisible(prop.Has(pkBoolean | pkColor | pkList));
+    m_edit->setPalette(palette);
+    m_edit->selectAll();
+    m_edit->setModified(false);
+    m_edit->show();
+    m_editorButton->setVisible(bool(prop.EditorMethod));
+    m_listButton->setVisible(prop.Has(pkBoolean | pkColor | pkList));
     if (rememberName)
-        FLastSelectedName = FPropNames[index];
+        m_lastSelectedName = m_propNames[index];
 
     RepaintRowBand(old);
     RepaintRowBand(index);
@@ -289,61 +289,61 @@ void TInspector::Select(int index, bool rememberName)
 
 void TInspector::RestoreEmptyEdit()
 {
-    const TProp *prop = GetProp(FSelectedIndex);
-    if (prop && FEdit->text().isEmpty() && !prop->Has(pkString))
-        FEdit->setText(FEdit->EntryText);
+    const TProp *prop = GetProp(m_selectedIndex);
+    if (prop && m_edit->text().isEmpty() && !prop->Has(pkString))
+        m_edit->setText(m_edit->EntryText);
 }
 
 void TInspector::ApplyValue(const QString &typed)
 {
-    if (FCommitting)
+    if (m_committing)
         return;
-    const int selected = FSelectedIndex;
+    const int selected = m_selectedIndex;
     if (selected < 0 || selected >= Count())
         return;
-    TProp &prop = *FProps[selected];
+    TProp &prop = *m_props[selected];
     QString text = typed;
     if (!InspectorValues::AcceptTypedText(prop, text)) {
         // Not one of the row's choices: the setter never sees it.
-        FEdit->setText(prop.Text);
-        FEdit->setModified(false);
-        FEdit->selectAll();
+        m_edit->setText(prop.Text);
+        m_edit->setModified(false);
+        m_edit->selectAll();
         return;
     }
-    FCommitting = true;
+    m_committing = true;
     const QString old = prop.Text;
     prop.Text = text;
-    FSelecting = true;
+    m_selecting = true;
     try {
         if (OnChange)
             OnChange(selected);
     } catch (...) {
         // The host refused the value; the row keeps what it showed.
-        if (selected < Count() && FProps[selected].get() == &prop)
+        if (selected < Count() && m_props[selected].get() == &prop)
             prop.Text = old;
     }
     RefreshRows();
-    FSelecting = false;
-    FCommitting = false;
+    m_selecting = false;
+    m_committing = false;
     SelectRow(selected < Count() ? selected : 0);
 }
 
 void TInspector::Commit()
 {
-    if (FRebuilding || FUpdateCount > 0)
+    if (m_rebuilding || m_updateCount > 0)
         return;
-    FPopup->hide();
-    if (FSelectedIndex >= 0 && FSelectedIndex < Count() && FEdit->isModified()) {
+    m_popup->hide();
+    if (m_selectedIndex >= 0 && m_selectedIndex < Count() && m_edit->isModified()) {
         RestoreEmptyEdit();
-        ApplyValue(FEdit->text());
+        ApplyValue(m_edit->text());
     }
 }
 
 void TInspector::RefreshRows()
 {
-    FSelectedIndex = -1;
+    m_selectedIndex = -1;
     UpdateScrollRange();
-    const int last = FPropNames.indexOf(FLastSelectedName);
+    const int last = m_propNames.indexOf(m_lastSelectedName);
     SelectRow(last >= 0 ? last : 0);
     viewport()->update();
 }
@@ -351,89 +351,89 @@ void TInspector::RefreshRows()
 void TInspector::Restore()
 {
     if (viewport()->height() < 20) {
-        resize(width(), FCreatedHeight);
+        resize(width(), m_createdHeight);
         RefreshRows();
-        FEdit->setModified(false);
+        m_edit->setModified(false);
     }
 }
 
 void TInspector::SetNameColumnWidth(int width)
 {
-    FNameColumnWidth = width;
+    m_nameColumnWidth = width;
     PlaceEditor();
     viewport()->update();
 }
 
 void TInspector::SetFontData(const FontData &font)
 {
-    FFont = font;
+    m_font = font;
     const QFont qfont = FontMapper::ToQFont(font, ScreenDpi::Y());
-    FEdit->setFont(qfont);
-    FPopup->setFont(qfont);
+    m_edit->setFont(qfont);
+    m_popup->setFont(qfont);
     viewport()->update();
 }
 
 void TInspector::PlaceEditor()
 {
-    const TProp *prop = GetProp(FSelectedIndex);
+    const TProp *prop = GetProp(m_selectedIndex);
     if (!prop)
         return;
     const int clientWidth = viewport()->width();
-    const int y = FScrollTop + FSelectedIndex * FRowHeight;
-    int editWidth = clientWidth - FNameColumnWidth - 2;
-    const QRect buttonRect(clientWidth - ButtonWidth, y + 1, ButtonWidth, FRowHeight - 2);
+    const int y = m_scrollTop + m_selectedIndex * m_rowHeight;
+    int editWidth = clientWidth - m_nameColumnWidth - 2;
+    const QRect buttonRect(clientWidth - ButtonWidth, y + 1, ButtonWidth, m_rowHeight - 2);
     if (prop->EditorMethod) {
-        FEditorButton->setGeometry(buttonRect);
+        m_editorButton->setGeometry(buttonRect);
         editWidth -= ButtonWidth + 1;
     }
     if (prop->Has(pkBoolean | pkColor | pkList)) {
-        FListButton->setGeometry(buttonRect);
+        m_listButton->setGeometry(buttonRect);
         editWidth -= ButtonWidth + 1;
     }
-    FEdit->setGeometry(FNameColumnWidth + 2, y + 1, editWidth, FRowHeight - 2);
+    m_edit->setGeometry(m_nameColumnWidth + 2, y + 1, editWidth, m_rowHeight - 2);
 }
 
 void TInspector::HideEditor()
 {
-    FEdit->hide();
-    FEditorButton->hide();
-    FListButton->hide();
+    m_edit->hide();
+    m_editorButton->hide();
+    m_listButton->hide();
 }
 
 void TInspector::ScrollIntoView(int index)
 {
-    const int y = FScrollTop + index * FRowHeight;
+    const int y = m_scrollTop + index * m_rowHeight;
     const int clientHeight = viewport()->height();
     QScrollBar *bar = verticalScrollBar();
-    if (y >= 0 && y + 1 + FRowHeight >= clientHeight)
-        bar->setValue(bar->value() + y + 1 + FRowHeight - clientHeight);
+    if (y >= 0 && y + 1 + m_rowHeight >= clientHeight)
+        bar->setValue(bar->value() + y + 1 + m_rowHeight - clientHeight);
     else if (y < 0)
         bar->setValue(bar->value() + y + 1);
 }
 
 void TInspector::UpdateScrollRange()
 {
-    if (FNotShown)
+    if (m_notShown)
         return;
     QScrollBar *bar = verticalScrollBar();
-    bar->setRange(0, std::max(0, Count() * FRowHeight - viewport()->height()));
-    bar->setSingleStep(FRowHeight);
-    bar->setPageStep(FRowHeight < 1 ? 18 : 18 * FRowHeight);
+    bar->setRange(0, std::max(0, Count() * m_rowHeight - viewport()->height()));
+    bar->setSingleStep(m_rowHeight);
+    bar->setPageStep(m_rowHeight < 1 ? 18 : 18 * m_rowHeight);
     // Dragging the thumb over very long lists scrolls only where it is let go.
     bar->setTracking(Count() <= 4999);
-    FScrollTop = -bar->value();
+    m_scrollTop = -bar->value();
 }
 
 void TInspector::ScrollLines(int lines)
 {
     QScrollBar *bar = verticalScrollBar();
-    bar->setValue(bar->value() + lines * FRowHeight);
+    bar->setValue(bar->value() + lines * m_rowHeight);
 }
 
 void TInspector::scrollContentsBy(int, int)
 {
-    FScrollTop = -verticalScrollBar()->value();
-    FPopup->hide();
+    m_scrollTop = -verticalScrollBar()->value();
+    m_popup->hide();
     PlaceEditor();
     viewport()->update();
 }
@@ -442,27 +442,27 @@ void TInspector::RepaintRowBand(int index)
 {
     if (index < 0 || index >= Count())
         return;
-    const int y = FScrollTop + index * FRowHeight;
-    viewport()->update(QRect(0, y - 3, viewport()->width(), FRowHeight + 6));
+    const int y = m_scrollTop + index * m_rowHeight;
+    viewport()->update(QRect(0, y - 3, viewport()->width(), m_rowHeight + 6));
 }
 
 int TInspector::FirstVisibleRow() const
 {
-    if (FProps.empty())
+    if (m_props.empty())
         return -1;
-    return std::clamp(-FScrollTop / FRowHeight, 0, Count() - 1);
+    return std::clamp(-m_scrollTop / m_rowHeight, 0, Count() - 1);
 }
 
 int TInspector::LastVisibleRow() const
 {
-    if (FProps.empty())
+    if (m_props.empty())
         return -1;
-    return std::clamp((-FScrollTop + viewport()->height() - 1) / FRowHeight, 0, Count() - 1);
+    return std::clamp((-m_scrollTop + viewport()->height() - 1) / m_rowHeight, 0, Count() - 1);
 }
 
 int TInspector::RowAt(int y) const
 {
-    if (FProps.empty())
+    if (m_props.empty())
         return -1;
-    return std::clamp((y - FScrollTop) / FRowHeight, 0, Count() - 1);
+    return std::clamp((y - m_scrollTop) / m_rowHeight, 0, Count() - 1);
 }

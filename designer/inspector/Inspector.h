@@ -36,7 +36,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    TInspector *FInspector;
+    TInspector *m_inspector;
 };
 
 // The two-column property list of the designer: a caption per row on the
@@ -74,7 +74,7 @@ public:
     void SetValueByName(const QString &name, const QVariant &value);
     QVariant GetValue(int index) const;
     QString GetValueText(int index) const;
-    int Count() const { return int(FProps.size()); }
+    int Count() const { return int(m_props.size()); }
 
     void SelectRow(int index);
     // Reselects the row selected last (row 0 when it is gone) and repaints.
@@ -85,19 +85,19 @@ public:
     void Restore();
 
     // Row names by row index.
-    const QStringList &PropNames() const { return FPropNames; }
+    const QStringList &PropNames() const { return m_propNames; }
     const TProp *GetProp(int index) const;
     // The caption shown for a row (its name when it has none).
     QString GetCaption(int index) const;
-    int GetSelectedIndex() const { return FSelectedIndex; }
-    int GetRowHeight() const { return FRowHeight; }
-    int GetNameColumnWidth() const { return FNameColumnWidth; }
+    int GetSelectedIndex() const { return m_selectedIndex; }
+    int GetRowHeight() const { return m_rowHeight; }
+    int GetNameColumnWidth() const { return m_nameColumnWidth; }
     void SetNameColumnWidth(int width);
     // Pixel offset of row 0: zero or negative.
-    int GetScrollTop() const { return FScrollTop; }
+    int GetScrollTop() const { return m_scrollTop; }
     // Scrolls by whole rows (positive: down), as the mouse wheel does.
     void ScrollLines(int lines);
-    const FontData &GetFontData() const { return FFont; }
+    const FontData &GetFontData() const { return m_font; }
     void SetFontData(const FontData &font);
 
     // Draws the rows onto canvas, in client pixels.
@@ -110,10 +110,10 @@ public:
     // The "..." action of the selected row.
     void EditorAction();
 
-    TEditex *Editor() const { return FEdit; }
-    QToolButton *EditorButton() const { return FEditorButton; }
-    QToolButton *ListButton() const { return FListButton; }
-    TPopupListBox *PopupList() const { return FPopup.get(); }
+    TEditex *Editor() const { return m_edit; }
+    QToolButton *EditorButton() const { return m_editorButton; }
+    QToolButton *ListButton() const { return m_listButton; }
+    TPopupListBox *PopupList() const { return m_popup.get(); }
 
     // A row's Text was changed through the control; the handler reads the
     // row's name from PropNames and its value through GetValue. A handler
@@ -173,31 +173,31 @@ private:
     bool ValueIsDefault(const TProp &prop) const;
     void PaintRow(Canvas &canvas, int index) const;
 
-    std::vector<std::unique_ptr<TProp>> FProps; // parallel to FPropNames
-    QStringList FPropNames;
-    QStringList FCaptions;
-    int FSelectedIndex = -1;
-    QString FLastSelectedName;
-    int FRowHeight = 16;
-    int FNameColumnWidth = 80;
-    int FScrollTop = 0;
-    int FUpdateCount = 0;
-    bool FRebuilding = false; // no painting and no commits while rows are rebuilt
-    bool FSelecting = false;  // OnChange runs: no row changes selection
-    bool FCommitting = false;
-    bool FDragging = false;   // the column divider follows the mouse
-    bool FNotShown = true;    // the scroll range waits for the first showing
-    QElapsedTimer FLastPress; // the last press on the control, for double-clicks into the edit
-    int FCreatedHeight = 300;
-    FontData FFont;
+    std::vector<std::unique_ptr<TProp>> m_props; // parallel to m_propNames
+    QStringList m_propNames;
+    QStringList m_captions;
+    int m_selectedIndex = -1;
+    QString m_lastSelectedName;
+    int m_rowHeight = 16;
+    int m_nameColumnWidth = 80;
+    int m_scrollTop = 0;
+    int m_updateCount = 0;
+    bool m_rebuilding = false; // no painting and no commits while rows are rebuilt
+    bool m_selecting = false;  // OnChange runs: no row changes selection
+    bool m_committing = false;
+    bool m_dragging = false;   // the column divider follows the mouse
+    bool m_notShown = true;    // the scroll range waits for the first showing
+    QElapsedTimer m_lastPress; // the last press on the control, for double-clicks into the edit
+    int m_createdHeight = 300;
+    FontData m_font;
 
-    TEditex *FEdit = nullptr;
-    QToolButton *FEditorButton = nullptr;
-    QToolButton *FListButton = nullptr;
+    TEditex *m_edit = nullptr;
+    QToolButton *m_editorButton = nullptr;
+    QToolButton *m_listButton = nullptr;
     // A top-level window: owned here, not by the widget tree.
-    std::unique_ptr<TPopupListBox> FPopup;
-    QImage FExpandGlyph;
-    QImage FCloseGlyph;
-    QImage FLineGlyph;
-    QImage FStrip; // the separator under a row: Line tiled over the client width
+    std::unique_ptr<TPopupListBox> m_popup;
+    QImage m_expandGlyph;
+    QImage m_closeGlyph;
+    QImage m_lineGlyph;
+    QImage m_strip; // the separator under a row: Line tiled over the client width
 };

@@ -33,12 +33,12 @@ TColor ColorOfText(const QString &text)
 
 // ---- the in-place edit
 
-TEditex::TEditex(TInspector *inspector, QWidget *parent) : QLineEdit(parent), FInspector(inspector) {}
+TEditex::TEditex(TInspector *inspector, QWidget *parent) : QLineEdit(parent), m_inspector(inspector) {}
 
 void TEditex::keyPressEvent(QKeyEvent *event)
 {
     bool handled = false;
-    FInspector->EditKey(event, handled);
+    m_inspector->EditKey(event, handled);
     if (!handled)
         QLineEdit::keyPressEvent(event);
 }
@@ -46,27 +46,27 @@ void TEditex::keyPressEvent(QKeyEvent *event)
 void TEditex::mousePressEvent(QMouseEvent *event)
 {
     QLineEdit::mousePressEvent(event);
-    FInspector->EditPressed();
+    m_inspector->EditPressed();
 }
 
 void TEditex::mouseDoubleClickEvent(QMouseEvent *)
 {
-    FInspector->DoubleClickAction();
+    m_inspector->DoubleClickAction();
 }
 
 void TEditex::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    FInspector->EditExited();
+    m_inspector->EditExited();
 }
 
 void TEditex::wheelEvent(QWheelEvent *event)
 {
     const int lines = -event->angleDelta().y() / WheelNotch;
-    if (FInspector->FPopup->isVisible())
-        FInspector->FPopup->ScrollLines(lines);
+    if (m_inspector->m_popup->isVisible())
+        m_inspector->m_popup->ScrollLines(lines);
     else
-        FInspector->ScrollLines(lines);
+        m_inspector->ScrollLines(lines);
     event->accept();
 }
 
@@ -74,27 +74,27 @@ void TInspector::EditKey(QKeyEvent *event, bool &handled)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
-        while (FEdit->isUndoAvailable())
-            FEdit->undo();
-        FEdit->setModified(false);
+        while (m_edit->isUndoAvailable())
+            m_edit->undo();
+        m_edit->setModified(false);
         handled = true;
         break;
     case Qt::Key_Up:
-        SelectRow(std::max(0, FSelectedIndex - 1));
+        SelectRow(std::max(0, m_selectedIndex - 1));
         handled = true;
         break;
     case Qt::Key_Down:
-        SelectRow(FSelectedIndex + 1);
+        SelectRow(m_selectedIndex + 1);
         handled = true;
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        const TProp *prop = GetProp(FSelectedIndex);
+        const TProp *prop = GetProp(m_selectedIndex);
         if (prop && prop->Has(pkEditor))
             EditorAction();
-        else if (prop && FEdit->isModified())
-            ApplyValue(FEdit->text());
-        FEdit->selectAll();
+        else if (prop && m_edit->isModified())
+            ApplyValue(m_edit->text());
+        m_edit->selectAll();
         handled = true;
         break;
     }
@@ -107,8 +107,8 @@ void TInspector::EditPressed()
 {
     // A press on the control moves the edit under the mouse; the second press
     // of a double-click then lands on the edit.
-    if (FLastPress.isValid() && FLastPress.elapsed() < QApplication::doubleClickInterval()) {
-        FLastPress.invalidate();
+    if (m_lastPress.isValid() && m_lastPress.elapsed() < QApplication::doubleClickInterval()) {
+        m_lastPress.invalidate();
         DoubleClickAction();
     }
 }
@@ -123,17 +123,17 @@ void TInspector::EditExited()
 
 void TInspector::EditorAction()
 {
-    const TProp *prop = GetProp(FSelectedIndex);
+    const TProp *prop = GetProp(m_selectedIndex);
     if (prop && prop->EditorMethod) {
         const std::function<void()> method = prop->EditorMethod; // the row may go while it runs
         method();
     }
-    FEdit->selectAll();
+    m_edit->selectAll();
 }
 
 void TInspector::DoubleClickAction()
 {
-    const TProp *row = GetProp(FSelectedIndex);
+    const TProp *row = GetProp(m_selectedIndex);
     if (!row)
         return;
     const TProp &prop = *row;
@@ -171,23 +171,23 @@ void TInspector::DoubleClickAction()
     } else {
         return;
     }
-    FEdit->setText(text);
+    m_edit->setText(text);
     ApplyValue(text);
-    FEdit->setModified(false);
-    FEdit->selectAll();
+    m_edit->setModified(false);
+    m_edit->selectAll();
 }
 
 void TInspector::DropDown()
 {
-    if (FPopup->isVisible()) {
-        FPopup->hide();
+    if (m_popup->isVisible()) {
+        m_popup->hide();
         return;
     }
-    const TProp *row = GetProp(FSelectedIndex);
+    const TProp *row = GetProp(m_selectedIndex);
     if (!row)
         return;
     const TProp &prop = *row;
-    const QString name = FPropNames[FSelectedIndex].trimmed();
+    const QString name = m_propNames[m_selectedIndex].trimmed();
     int itemHeight = 13;
     int extraWidth = 0;
     if (OnMeasureItem)
@@ -207,15 +207,15 @@ void TInspector::DropDown()
         items = prop.Names;
         listRow = &prop;
     }
-    FPopup->Fill(items, itemHeight, colourMode, listRow, name);
+    m_popup->Fill(items, itemHeight, colourMode, listRow, name);
     if (items.isEmpty())
         return;
-    FPopup->setCurrentRow(InspectorValues::IndexOfName(items, prop.Text));
+    m_popup->setCurrentRow(InspectorValues::IndexOfName(items, prop.Text));
 
     QImage scratch(1, 1, QImage::Format_RGB32);
     QPainter painter(&scratch);
     QPainterCanvas measure(painter);
-    measure.SetFont(FFont);
+    measure.SetFont(m_font);
     int widest = 0;
     for (const QString &item : items)
         widest = std::max(widest, measure.TextWidth(item));
@@ -225,29 +225,29 @@ void TInspector::DropDown()
 
     const int clientWidth = viewport()->width();
     int x;
-    if (width <= clientWidth - FNameColumnWidth) {
-        x = FNameColumnWidth + 1;
-        width = clientWidth - FNameColumnWidth + 1;
+    if (width <= clientWidth - m_nameColumnWidth) {
+        x = m_nameColumnWidth + 1;
+        width = clientWidth - m_nameColumnWidth + 1;
     } else {
         x = clientWidth - width;
     }
-    QPoint at = viewport()->mapToGlobal(QPoint(x, FEdit->geometry().bottom() + 1));
+    QPoint at = viewport()->mapToGlobal(QPoint(x, m_edit->geometry().bottom() + 1));
     if (at.x() < 0)
         at.setX(0);
-    FPopup->setGeometry(at.x(), at.y(), width, height);
-    FPopup->show();
-    FPopup->scrollToItem(FPopup->currentItem());
+    m_popup->setGeometry(at.x(), at.y(), width, height);
+    m_popup->show();
+    m_popup->scrollToItem(m_popup->currentItem());
 }
 
 void TInspector::PickFromList(int item)
 {
-    const QListWidgetItem *entry = FPopup->item(item);
+    const QListWidgetItem *entry = m_popup->item(item);
     if (!entry)
         return;
     const QString text = entry->text();
-    FEdit->setText(text);
-    FPopup->hide();
-    FEdit->setFocus();
+    m_edit->setText(text);
+    m_popup->hide();
+    m_edit->setFocus();
     ApplyValue(text);
 }
 
@@ -255,7 +255,7 @@ void TInspector::PickFromList(int item)
 
 bool TInspector::InGroupBox(int row, QPoint pos) const
 {
-    const int top = FScrollTop + row * FRowHeight + (FRowHeight - 11) / 2 + 1;
+    const int top = m_scrollTop + row * m_rowHeight + (m_rowHeight - 11) / 2 + 1;
     return pos.x() >= 3 && pos.x() < 12 && pos.y() >= top && pos.y() < top + 9;
 }
 
@@ -263,26 +263,26 @@ void TInspector::ToggleGroup(int row)
 {
     if (!OnExpand || row < 0 || row >= Count())
         return;
-    bool collapsed = FProps[row]->Collapsed;
-    OnExpand(this, row, FPropNames[row], collapsed);
+    bool collapsed = m_props[row]->Collapsed;
+    OnExpand(this, row, m_propNames[row], collapsed);
     if (row < Count())
-        FProps[row]->Collapsed = collapsed;
+        m_props[row]->Collapsed = collapsed;
     viewport()->update();
 }
 
 void TInspector::mousePressEvent(QMouseEvent *event)
 {
-    FLastPress.start();
-    if (FProps.empty() || event->button() != Qt::LeftButton)
+    m_lastPress.start();
+    if (m_props.empty() || event->button() != Qt::LeftButton)
         return;
     const QPoint pos = event->position().toPoint();
-    if (std::abs(pos.x() - FNameColumnWidth) < 2) {
-        FDragging = true;
+    if (std::abs(pos.x() - m_nameColumnWidth) < 2) {
+        m_dragging = true;
         return;
     }
     const int row = RowAt(pos.y());
     SelectRow(row);
-    FEdit->setFocus();
+    m_edit->setFocus();
     const TProp *prop = GetProp(row);
     if (prop && prop->Has(pkGroup) && OnExpand && InGroupBox(row, pos))
         ToggleGroup(row);
@@ -291,23 +291,23 @@ void TInspector::mousePressEvent(QMouseEvent *event)
 void TInspector::mouseMoveEvent(QMouseEvent *event)
 {
     const int x = int(event->position().x());
-    if (FDragging) {
+    if (m_dragging) {
         if (x > 5)
             SetNameColumnWidth(x);
         return;
     }
-    const bool onDivider = !FProps.empty() && std::abs(x - FNameColumnWidth) < 2;
+    const bool onDivider = !m_props.empty() && std::abs(x - m_nameColumnWidth) < 2;
     viewport()->setCursor(onDivider ? Qt::SplitHCursor : Qt::ArrowCursor);
 }
 
 void TInspector::mouseReleaseEvent(QMouseEvent *)
 {
-    FDragging = false;
+    m_dragging = false;
 }
 
 void TInspector::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (FProps.empty())
+    if (m_props.empty())
         return;
     const QPoint pos = event->position().toPoint();
     const int row = RowAt(pos.y());
@@ -333,7 +333,7 @@ void TInspector::resizeEvent(QResizeEvent *event)
 void TInspector::showEvent(QShowEvent *event)
 {
     QAbstractScrollArea::showEvent(event);
-    FNotShown = false;
+    m_notShown = false;
     RebuildStrip();
     UpdateScrollRange();
     PlaceEditor();
@@ -346,8 +346,8 @@ bool TInspector::event(QEvent *event)
         Commit();
         break;
     case QEvent::WindowActivate:
-        if (!FEdit->isHidden() && FEdit->isEnabled())
-            FEdit->setFocus();
+        if (!m_edit->isHidden() && m_edit->isEnabled())
+            m_edit->setFocus();
         break;
     default:
         break;

@@ -71,8 +71,8 @@ TItemEditForm::TItemEditForm(QWidget *parent) : QDialog(parent)
     CancelBtn = Button(this, QStringLiteral("取消"), QRect(266, 245, 75, 25));
     HelpBtn = Button(this, QStringLiteral("帮助"), QRect(347, 245, 75, 25));
     OKBtn->setDefault(true);
-    FSingleLine = QStringLiteral("行").left(15);
-    FMultipleLines = QStringLiteral("行").left(15);
+    m_singleLine = QStringLiteral("行").left(15);
+    m_multipleLines = QStringLiteral("行").left(15);
 
     Memo = new QPlainTextEdit(this);
     Memo->setGeometry(16, 28, 397, 201);
@@ -121,7 +121,7 @@ int TItemEditForm::ShowModal()
 void TItemEditForm::UpdateLineCount()
 {
     const qsizetype count = GetLines().size();
-    LineCount->setText(QStringLiteral("%1 %2").arg(count).arg(count == 1 ? FSingleLine : FMultipleLines));
+    LineCount->setText(QStringLiteral("%1 %2").arg(count).arg(count == 1 ? m_singleLine : m_multipleLines));
 }
 
 void TItemEditForm::LoadClick()
@@ -134,7 +134,7 @@ void TItemEditForm::LoadClick()
         ShowFileError(this, path);
         return;
     }
-    FLastOpened = path;
+    m_lastOpened = path;
     QString text = DecodeText(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Memo->setPlainText(text);
@@ -142,7 +142,7 @@ void TItemEditForm::LoadClick()
 
 void TItemEditForm::SaveClick()
 {
-    QString path = CurrentPrompts().GetSaveFileName(this, SaveBtn->text(), FileFilter(), FLastOpened);
+    QString path = CurrentPrompts().GetSaveFileName(this, SaveBtn->text(), FileFilter(), m_lastOpened);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

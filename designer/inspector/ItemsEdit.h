@@ -41,7 +41,7 @@ private:
     void LoadClick();
     void SaveClick();
 
-    QString FSingleLine;
-    QString FMultipleLines;
-    QString FLastOpened; // presets the save chooser
+    QString m_singleLine;
+    QString m_multipleLines;
+    QString m_lastOpened; // presets the save chooser
 };

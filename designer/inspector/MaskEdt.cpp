@@ -1,8 +1,8 @@
 #include "designer/inspector/MaskEdt.h"
 
-#include "designer/inspector/EditMask.h"
-#include "designer/inspector/MaskEdit.h"
 #include "platform/Canvas.h"
+#include "platform/EditMask.h"
+#include "platform/MaskEdit.h"
 #include "platform/Prompts.h"
 
 #include <QAbstractItemDelegate>
@@ -104,7 +104,7 @@ TfrmMasks::TfrmMasks(QWidget *parent) : QDialog(parent)
     connect(edtInput, &QLineEdit::textChanged, this, [this] { InputChanged(); });
     connect(edtChrBlank, &QLineEdit::textChanged, this, [this] { BlankChanged(); });
     connect(chkSave, &QCheckBox::clicked, this, [this] {
-        if (!FLoading)
+        if (!m_loading)
             RebuildTail(true);
     });
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -154,29 +154,29 @@ void TfrmMasks::SampleChosen(int row)
     const QString text = item->text();
     const int second = text.indexOf(u'|', text.indexOf(u'|') + 1);
     const QString mask = text.mid(second + 1).trimmed();
-    FLoading = true;
+    m_loading = true;
     edtTest->SetEditMask(mask);
     edtInput->setText(mask);
     chkSave->setChecked(EditMask::SavesLiterals(mask));
     edtChrBlank->setText(QString(EditMask::Blank(mask)));
-    FLoading = false;
+    m_loading = false;
 }
 
 void TfrmMasks::InputChanged()
 {
-    if (FLoading)
+    if (m_loading)
         return;
     const QString mask = edtInput->text();
-    FLoading = true;
+    m_loading = true;
     chkSave->setChecked(EditMask::SavesLiterals(mask));
     edtChrBlank->setText(QString(EditMask::Blank(mask)));
-    FLoading = false;
+    m_loading = false;
     edtTest->SetEditMask(mask);
 }
 
 void TfrmMasks::BlankChanged()
 {
-    if (FLoading)
+    if (m_loading)
         return;
     if (!edtChrBlank->text().isEmpty()) {
         RebuildTail(false);
@@ -185,9 +185,9 @@ void TfrmMasks::BlankChanged()
     // An emptied blank character comes back as "_" only where the mask has
     // no blank field of its own to fall back on.
     if (!EditMask::HasBlankField(edtInput->text())) {
-        FLoading = true;
+        m_loading = true;
         edtChrBlank->setText(QString(EditMask::DefaultBlank));
-        FLoading = false;
+        m_loading = false;
         RebuildTail(false);
     }
 }
@@ -201,16 +201,16 @@ void TfrmMasks::RebuildTail(bool fromCheckBox)
     if (blank.isEmpty()) {
         blank = QString(EditMask::DefaultBlank);
         if (fromCheckBox) {
-            FLoading = true;
+            m_loading = true;
             edtChrBlank->setText(blank);
-            FLoading = false;
+            m_loading = false;
         }
     }
-    FLoading = true;
+    m_loading = true;
     if (tail == -1)
         edtInput->setText(mask + EditMask::FieldSeparator + flag + EditMask::FieldSeparator + blank);
     else
         edtInput->setText(mask.left(tail) + flag + EditMask::FieldSeparator + blank);
-    FLoading = false;
+    m_loading = false;
     edtTest->SetEditMask(edtInput->text());
 }

@@ -40,5 +40,5 @@ private:
     void BlankChanged();
     void RebuildTail(bool fromCheckBox);
 
-    bool FLoading = false; // the dialog itself writes its controls
+    bool m_loading = false; // the dialog itself writes its controls
 };

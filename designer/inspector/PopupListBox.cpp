@@ -37,7 +37,7 @@ private:
 
 } // namespace
 
-TPopupListBox::TPopupListBox(TInspector *inspector) : QListWidget(nullptr), FInspector(inspector)
+TPopupListBox::TPopupListBox(TInspector *inspector) : QListWidget(nullptr), m_inspector(inspector)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -57,23 +57,23 @@ void TPopupListBox::Fill(const QStringList &items, int itemHeight, bool colourMo
                          const QString &rowName)
 {
     clear();
-    FItemHeight = itemHeight;
-    FColourMode = colourMode;
-    FRow = row;
-    FRowName = rowName;
+    m_itemHeight = itemHeight;
+    m_colourMode = colourMode;
+    m_row = row;
+    m_rowName = rowName;
     addItems(items);
 }
 
 void TPopupListBox::Forget()
 {
     hide();
-    FRow = nullptr;
+    m_row = nullptr;
 }
 
 void TPopupListBox::SetOwnControls(QWidget *edit, QWidget *arrowButton)
 {
-    FEdit = edit;
-    FArrowButton = arrowButton;
+    m_edit = edit;
+    m_arrowButton = arrowButton;
 }
 
 void TPopupListBox::DrawItem(Canvas &canvas, int index, const QRect &rect, bool selected) const
@@ -82,32 +82,32 @@ void TPopupListBox::DrawItem(Canvas &canvas, int index, const QRect &rect, bool 
     if (!entry)
         return;
     const QString text = entry->text();
-    canvas.SetFont(FInspector->GetFontData());
+    canvas.SetFont(m_inspector->GetFontData());
     canvas.SetBrush({selected ? clHighlight : clWhite, bsSolid});
     canvas.FillRect(rect);
     canvas.SetFontColor(selected ? clWhite : clBlack);
 
     int textX = rect.left();
-    if (FColourMode) {
+    if (m_colourMode) {
         TColor color = clWhite;
         if (!ColorNames::IdentToColor(text, color) && !TryReadInteger(text, color))
             color = clWhite;
         if (color == clDefault)
             color = clBlack;
-        const QRect swatch(rect.left() + 1, rect.top() + 1, FItemHeight - 2, FItemHeight - 2);
+        const QRect swatch(rect.left() + 1, rect.top() + 1, m_itemHeight - 2, m_itemHeight - 2);
         canvas.SetBrush({color, bsSolid});
         canvas.FillRect(swatch);
         // A light list background takes a black frame; on a dark one the
         // frame stands out in white only under the highlight.
-        const TColor rgb = ColorToRGB(FBackground);
+        const TColor rgb = ColorToRGB(m_background);
         const bool light = (rgb & 0xFF) > 192 || ((rgb >> 8) & 0xFF) > 192 || ((rgb >> 16) & 0xFF) > 192;
-        canvas.SetBrush({light ? clBlack : (selected ? clWhite : FBackground), bsSolid});
+        canvas.SetBrush({light ? clBlack : (selected ? clWhite : m_background), bsSolid});
         canvas.FrameRect(swatch);
         textX = swatch.right() + 1 + 5;
     } else {
         int offset = 0;
-        if (FRow && FInspector->OnDrawItem)
-            FInspector->OnDrawItem(FInspector, canvas, FRowName, *FRow, index, selected, rect, offset);
+        if (m_row && m_inspector->OnDrawItem)
+            m_inspector->OnDrawItem(m_inspector, canvas, m_rowName, *m_row, index, selected, rect, offset);
         textX = rect.left() + offset + 2;
     }
     canvas.SetBrushStyle(bsClear);
@@ -157,7 +157,7 @@ bool TPopupListBox::eventFilter(QObject *watched, QEvent *event)
     // A press anywhere else cancels the list, as a cancel-mode notice did.
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         QWidget *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->window() != this && widget != FEdit && widget != FArrowButton)
+        if (widget && widget->window() != this && widget != m_edit && widget != m_arrowButton)
             hide();
     }
     return false;

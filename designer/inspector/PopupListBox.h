@@ -24,9 +24,9 @@ public:
     void Fill(const QStringList &items, int itemHeight, bool colourMode, const TProp *row, const QString &rowName);
     void Forget(); // the row is going away
 
-    bool GetColourMode() const { return FColourMode; }
-    int GetItemHeight() const { return FItemHeight; }
-    TColor GetBackgroundColor() const { return FBackground; }
+    bool GetColourMode() const { return m_colourMode; }
+    int GetItemHeight() const { return m_itemHeight; }
+    TColor GetBackgroundColor() const { return m_background; }
     // Presses on these do not close the list.
     void SetOwnControls(QWidget *edit, QWidget *arrowButton);
 
@@ -46,12 +46,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TInspector *FInspector;
-    bool FColourMode = false;
-    int FItemHeight = 13;
-    TColor FBackground = clWhite;
-    const TProp *FRow = nullptr;
-    QString FRowName;
-    QWidget *FEdit = nullptr;
-    QWidget *FArrowButton = nullptr;
+    TInspector *m_inspector;
+    bool m_colourMode = false;
+    int m_itemHeight = 13;
+    TColor m_background = clWhite;
+    const TProp *m_row = nullptr;
+    QString m_rowName;
+    QWidget *m_edit = nullptr;
+    QWidget *m_arrowButton = nullptr;
 };

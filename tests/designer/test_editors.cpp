@@ -6,28 +6,16 @@
 #include "platform/Picture.h"
 #include "platform/Prompts.h"
 #include "platform/RecordingCanvas.h"
+#include "support/model/PictureBytes.h"
 #include "widget_input.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray BitmapBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
 
 void WriteFile(const QString &path, const QByteArray &bytes)
 {

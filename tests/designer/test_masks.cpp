@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "designer/inspector/EditMask.h"
-#include "designer/inspector/MaskEdit.h"
 #include "designer/inspector/MaskEdt.h"
+#include "platform/EditMask.h"
+#include "platform/MaskEdit.h"
 #include "platform/RecordingCanvas.h"
 #include "widget_input.h"
 

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImage>
-
 #include "platform/ByteStream.h"
 #include "platform/Picture.h"
 #include "stream/PictureMagic.h"
+#include "support/model/PictureBytes.h"
 
 namespace {
 QByteArray Padded(QByteArray head, int size)
@@ -176,23 +174,10 @@ TEST(PictureMagic, GraphicBlobHeaderAnnouncesTheExactRest)
     EXPECT_FALSE(IsGraphicBlobBytes(Bitmap(40)));
 }
 
-namespace {
-QByteArray EncodedImage(int width, int height, const char *format)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-} // namespace
-
 TEST(LoadPictureFromStream, DecodesTheCountedBytesAndStopsBehindThem)
 {
     for (const char *format : {"BMP", "JPG", "PNG"}) {
-        const QByteArray image = EncodedImage(4, 3, format);
+        const QByteArray image = ImageBytes(4, 3, format);
         MemoryStream stream(QByteArray("head") + image + QByteArray("tail"));
         stream.SetPosition(4);
         Picture picture;
@@ -212,7 +197,7 @@ TEST(LoadPictureFromStream, DecodesTheCountedBytesAndStopsBehindThem)
 
 TEST(LoadPictureFromStream, DamagedCountOrDataKeepsThePicture)
 {
-    const QByteArray good = EncodedImage(5, 2, "BMP");
+    const QByteArray good = ImageBytes(5, 2, "BMP");
     Picture picture;
     ASSERT_TRUE(picture.LoadFromBytes(good));
 

@@ -16,39 +16,18 @@ TDamageLog::TDamageLog(TCustomVorGrid &grid) : m_grid(&grid)
             return;
         }
         const TSheetDamage &damage = *entry.Damage;
-        const auto addRect = [&] {
-            if (!entry.Rect.isEmpty())
-                d.Rects.append(entry.Rect);
-        };
+        d.Record(damage);
+        // Only cells, ranges and lines come with a rectangle of their own.
         switch (damage.Kind) {
         case TSheetDamage::TKind::Cell:
-            d.Cells.append(QPoint(damage.Col, damage.Row));
-            addRect();
-            break;
         case TSheetDamage::TKind::Range:
-            d.Ranges.append(damage.Range);
-            addRect();
-            break;
         case TSheetDamage::TKind::RowsFrom:
-            d.RowsFrom.append(damage.Row);
-            addRect();
-            break;
         case TSheetDamage::TKind::ColsFrom:
-            d.ColsFrom.append(damage.Col);
-            addRect();
+            if (!entry.Rect.isEmpty())
+                d.Rects.append(entry.Rect);
             break;
-        case TSheetDamage::TKind::Whole:
-            ++d.WholeGrid;
+        default:
             break;
-        case TSheetDamage::TKind::ColumnTitleBar:
-            ++d.ColumnTitleBar;
-            break;
-        case TSheetDamage::TKind::TableEdge: {
-            const TTableEdgeDamage strip{damage.Side, damage.Range};
-            if (!d.TableEdges.contains(strip))
-                d.TableEdges.append(strip);
-            break;
-        }
         }
     });
 }

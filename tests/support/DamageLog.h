@@ -1,41 +1,21 @@
 #pragma once
 
 #include <QList>
-#include <QPoint>
 #include <QRect>
 
-#include "model/SheetObserver.h"
+#include "support/model/ModelDamageLog.h"
 
 class TCustomVorGrid;
 
-// A distinct strip outside the table that was asked to be repainted.
-struct TTableEdgeDamage
+// What a sheet control asked to repaint, as its repaint record reported it:
+// the model's damage (TModelDamage), and the client rectangles handed to the
+// widget's update for cells, ranges, lines and the control's own rectangles
+// (right and bottom excluded).
+struct TGridDamage : TModelDamage
 {
-    TCellSide Side = TCellSide::Left;
-    TGridRange Cells;
-    bool operator==(const TTableEdgeDamage &) const = default;
-};
-
-// What a sheet control asked to repaint, as its repaint record reported it.
-// Cells are (column, row) points.
-struct TGridDamage
-{
-    QList<QPoint> Cells;
-    QList<TGridRange> Ranges;           // cell ranges, inclusive
-    QList<int> RowsFrom;                // everything from this row down
-    QList<int> ColsFrom;                // everything from this column right
-    int WholeGrid = 0;                  // full repaints requested
-    int ColumnTitleBar = 0;             // column-title bar repaints requested
-    QList<TTableEdgeDamage> TableEdges; // distinct entries only
-    // Client rectangles handed to the widget's update for cells, ranges,
-    // lines and the control's own rectangles (right and bottom excluded).
     QList<QRect> Rects;
 
-    bool IsEmpty() const
-    {
-        return Cells.isEmpty() && Ranges.isEmpty() && RowsFrom.isEmpty() && ColsFrom.isEmpty() && WholeGrid == 0 &&
-               ColumnTitleBar == 0 && TableEdges.isEmpty() && Rects.isEmpty();
-    }
+    bool IsEmpty() const { return TModelDamage::IsEmpty() && Rects.isEmpty(); }
 };
 
 // Listens to one control's repaint record for as long as both live.

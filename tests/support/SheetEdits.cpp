@@ -4,8 +4,5 @@
 
 void EditRowRecord(TCustomVorGrid &grid, int row, const std::function<void(TGridRow &record)> &edit)
 {
-    TGridRow record = grid.GetRowRecord(row);
-    edit(record);
-    grid.Model().SetRowRecord(row, record);
-    grid.RecalcPositions(TAxisKind::Rows, 0);
+    EditRowRecord(grid.Model(), row, edit);
 }

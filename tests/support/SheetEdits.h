@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "model/GridRow.h"
+#include "support/model/RowEdits.h"
 
 class TCustomVorGrid;
 
-// Changes a row's record as it is, the way grouping and filtering write it
-// (no events, no repaint), then lays the rows out again.
+// EditRowRecord on the control's sheet (support/model/RowEdits.h).
 void EditRowRecord(TCustomVorGrid &grid, int row, const std::function<void(TGridRow &record)> &edit);

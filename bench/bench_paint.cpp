@@ -1,0 +1,293 @@
+// Painting a full 1920 x 1080 view of a styled sheet: mixed fonts and sizes,
+// coloured cells, wrapped, turned and vertical text, frames, currency digit
+// columns, capital amounts, dates and merged ranges. Prints milliseconds per
+// full frame, and per frame after one cell's text changed (which repaints
+// only that cell's rectangle: the rectangle and the cells painted are
+// printed too).
+//
+//   bench_paint                  the timings
+//   bench_paint --grab F         the timings, then the view saved as an image F
+//   bench_paint --save-demo F    writes a small demo template to F and ends
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/Dpi.h"
+#include "sheet/VorGrids.h"
+
+namespace {
+
+constexpr int Rows = 120;
+constexpr int Cols = 40;
+
+// Counts the cells painted, to show what a one-cell change repaints.
+class TCountingGrid : public TVorGrid
+{
+public:
+    bool PaintCell(Canvas &canvas, TCellInfo *cell, int xOff, int yOff, bool blackLines) override
+    {
+        ++Painted;
+        return TVorGrid::PaintCell(canvas, cell, xOff, yOff, blackLines);
+    }
+    int Painted = 0;
+};
+
+FontData Font(const char16_t *name, int size, int style = 0, TColor color = clBlack)
+{
+    FontData font;
+    font.Name = QString::fromUtf16(name);
+    font.Size = size;
+    font.Style = style;
+    font.Color = color;
+    return font;
+}
+
+void Frame(TCellInfo &cell, int width, TColor color)
+{
+    cell.SetLeftFrame(true);
+    cell.SetTopFrame(true);
+    cell.SetRightFrame(true);
+    cell.SetBottomFrame(true);
+    cell.SetLeftFrameWidth(width);
+    cell.SetTopFrameWidth(width);
+    cell.SetRightFrameWidth(width);
+    cell.SetBottomFrameWidth(width);
+    cell.SetLeftFrameColor(color);
+    cell.SetTopFrameColor(color);
+    cell.SetRightFrameColor(color);
+    cell.SetBottomFrameColor(color);
+}
+
+// Every cell has a text and a look of its own; one cell in six is framed,
+// one column holds amounts in digit columns, blocks of 2 x 3 cells are merged.
+void BuildStyledSheet(TVorGrid &grid)
+{
+    grid.SetGridType(gtExcel);
+    grid.SetCols(Cols);
+    grid.SetRows(Rows);
+    grid.BeginUpdate();
+    const FontData fonts[] = {Font(u"宋体", 9), Font(u"黑体", 12, fsBold, clNavy), Font(u"Arial", 10, fsItalic),
+                              Font(u"楷体_GB2312", 11, 0, clMaroon), Font(u"Times New Roman", 9, fsBold)};
+    for (int r = 0; r < Rows; ++r) {
+        for (int c = 0; c < Cols; ++c) {
+            TCellInfo &cell = *grid.EnsureCell(r, c);
+            const int kind = (r * 7 + c) % 10;
+            cell.SetBackColor(TColor(0xFFFFFF - ((r + c) % 4) * 0x0F0A05));
+            if (c % 5 == 1)
+                cell.SetFont(fonts[(r + c) % 5]);
+            switch (kind) {
+            case 0:
+                cell.SetText(QStringLiteral("患者姓名"));
+                break;
+            case 1:
+                cell.SetValueType(vtFloat);
+                cell.SetThousandSept(true);
+                cell.SetText(QString::number(r * 1234.5 + c));
+                cell.SetHorAlignment(taRightJustify);
+                break;
+            case 2:
+                cell.SetWordWrap(true);
+                cell.SetText(QStringLiteral("肝脏形态大小正常，包膜光滑"));
+                break;
+            case 3:
+                cell.SetValueType(vtCurrency);
+                cell.SetText(QString::number(r * 10.25 + c));
+                break;
+            case 4:
+                cell.SetValueType(vtChineseShortCurr);
+                cell.SetText(QString::number(r * 3 + c));
+                break;
+            case 5:
+                cell.SetValueType(vtChineseDate);
+                cell.SetText(QStringLiteral("2009-09-08"));
+                break;
+            case 6:
+                cell.SetText(QStringLiteral("Echo %1").arg(r));
+                cell.SetHorAlignment(taCenter);
+                break;
+            case 7:
+                cell.SetFontAngle(90);
+                cell.SetText(QStringLiteral("90°"));
+                break;
+            case 8:
+                cell.SetValueType(vtPercent);
+                cell.SetText(QString::number((r % 100) / 100.0));
+                break;
+            default:
+                cell.SetText(QStringLiteral("Liver %1-%2").arg(r).arg(c));
+                break;
+            }
+            if ((r + c) % 6 == 0)
+                Frame(cell, 1 + (r + c) % 3, TColor(0x203040 * ((r % 3) + 1)));
+        }
+    }
+    for (int r = 2; r + 1 < Rows; r += 10)
+        for (int c = 3; c + 2 < Cols; c += 12)
+            grid.MergeCells(r, c, r + 1, c + 2);
+    grid.EndUpdate();
+}
+
+// A small report-like template: merged title, wrapped findings, a turned
+// label, vertical text, amounts in digit columns and in capital numerals.
+void BuildDemoTemplate(TVorGrid &grid)
+{
+    grid.SetCols(7);
+    grid.SetRows(9);
+    grid.BeginUpdate();
+    for (int c = 0; c < 7; ++c)
+        grid.SetColWidth(c, c == 6 ? 150 : 110);
+    grid.SetRowHeight(0, 40);
+    grid.SetRowHeight(3, 60);
+    grid.SetRowHeight(4, 90);
+    grid.MergeCells(0, 0, 0, 6);
+    TCellInfo &title = *grid.EnsureCell(0, 0);
+    title.SetText(QStringLiteral("超声诊断报告单"));
+    title.SetFont(Font(u"黑体", 18, fsBold, clNavy));
+    title.SetHorAlignment(taCenter);
+    title.SetBackColor(TColor(0xF5E6D8));
+
+    const QStringList labels = {QStringLiteral("姓名"), QStringLiteral("张三"),     QStringLiteral("性别"),
+                                QStringLiteral("男"),   QStringLiteral("检查日期"), QStringLiteral("2009-09-08")};
+    for (int c = 0; c < labels.size(); ++c) {
+        TCellInfo &cell = *grid.EnsureCell(1, c);
+        cell.SetText(labels[c]);
+        if (c % 2 == 0)
+            cell.SetBackColor(TColor(0xEEEEEE));
+    }
+    grid.EnsureCell(1, 5)->SetValueType(vtChineseDate);
+
+    TCellInfo &amountLabel = *grid.EnsureCell(2, 0);
+    amountLabel.SetText(QStringLiteral("金额"));
+    TCellInfo &amount = *grid.EnsureCell(2, 1);
+    grid.MergeCells(2, 1, 2, 2);
+    amount.SetValueType(vtCurrency);
+    amount.SetText(QStringLiteral("12345.67"));
+    TCellInfo &capitals = *grid.EnsureCell(2, 3);
+    grid.MergeCells(2, 3, 2, 4);
+    capitals.SetValueType(vtChineseCurrency);
+    capitals.SetText(QStringLiteral("12345.67"));
+    TCellInfo &words = *grid.EnsureCell(2, 5);
+    grid.MergeCells(2, 5, 2, 6);
+    words.SetValueType(vtChineseShortCurr);
+    words.SetText(QStringLiteral("12345.67"));
+
+    TCellInfo &turned = *grid.EnsureCell(3, 0);
+    turned.SetFontAngle(45);
+    turned.SetText(QStringLiteral("转角 45°"));
+    TCellInfo &upright = *grid.EnsureCell(3, 1);
+    upright.SetVerticalText(true);
+    upright.SetVerticalTextSpace(0);
+    upright.SetText(QStringLiteral("竖排(文字)"));
+    TCellInfo &diagonal = *grid.EnsureCell(3, 2);
+    diagonal.SetLeftText(QStringLiteral("项目"));
+    diagonal.SetRightText(QStringLiteral("日期"));
+    TCellInfo &shrunk = *grid.EnsureCell(3, 3);
+    shrunk.SetShrinkToFit(true);
+    shrunk.SetText(QStringLiteral("缩小字体以适合单元格宽度"));
+    TCellInfo &percent = *grid.EnsureCell(3, 4);
+    percent.SetValueType(vtPercent);
+    percent.SetText(QStringLiteral("0.256"));
+
+    TCellInfo &findingsLabel = *grid.EnsureCell(4, 0);
+    findingsLabel.SetText(QStringLiteral("超声所见"));
+    findingsLabel.SetVerAlignment(vtaTop);
+    grid.MergeCells(4, 1, 6, 6);
+    TCellInfo &findings = *grid.EnsureCell(4, 1);
+    findings.SetWordWrap(true);
+    findings.SetVerAlignment(vtaTop);
+    findings.SetText(QStringLiteral("肝脏形态大小正常，包膜光滑，实质回声均匀，肝内管道结构清晰。"
+                                    "胆囊大小正常，壁光滑，腔内未见异常回声。The liver is normal in size "
+                                    "and shape, with a smooth capsule and an even echo texture."));
+    Frame(findings, 2, TColor(0x804000));
+    grid.EndUpdate();
+}
+
+double Milliseconds(const QElapsedTimer &timer, int rounds)
+{
+    return double(timer.nsecsElapsed()) / 1e6 / rounds;
+}
+
+// Processor time of this thread: on a busy machine the wall clock also counts
+// the time other work took the processor away.
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ScreenDpi::SetOverride(96, 96);
+
+    const QStringList arguments = app.arguments();
+    if (arguments.size() > 2 && arguments.at(1) == QLatin1String("--save-demo")) {
+        TVorGrid demo;
+        BuildDemoTemplate(demo);
+        demo.SaveToFile(arguments.at(2));
+        std::printf("demo template written to %s\n", qPrintable(arguments.at(2)));
+        return 0;
+    }
+
+    TCountingGrid grid;
+    BuildStyledSheet(grid);
+    grid.resize(1920, 1080);
+    grid.show();
+    QApplication::processEvents();
+
+    // Full frames: the whole view rendered and shown.
+    for (int i = 0; i < 5; ++i)
+        grid.repaint();
+    const int FullRounds = qEnvironmentVariableIsSet("BENCH_CELL_ONLY") ? 1 : 100;
+    grid.Painted = 0;
+    QElapsedTimer timer;
+    timer.start();
+    double cpu = ThreadMilliseconds();
+    for (int i = 0; i < FullRounds; ++i)
+        grid.repaint();
+    const double fullMs = Milliseconds(timer, FullRounds);
+    const double fullCpuMs = (ThreadMilliseconds() - cpu) / FullRounds;
+    const int cellsPerFrame = grid.Painted / FullRounds;
+    // The same frames rendered into the back buffer only, without the copy
+    // to the window.
+    timer.restart();
+    for (int i = 0; i < FullRounds; ++i)
+        grid.PaintBackBuffer();
+    const double renderMs = Milliseconds(timer, FullRounds);
+
+    // One cell changes: the repaint record hands its rectangle to the
+    // widget, and the paint that follows renders only that.
+    QRect damaged;
+    grid.RepaintRecord().AddListener([&](const TRepaintEntry &entry) { damaged |= entry.Rect; });
+    TCellInfo *cell = grid.GetCell(10, 8);
+    constexpr int CellRounds = 2000;
+    grid.Painted = 0;
+    timer.restart();
+    cpu = ThreadMilliseconds();
+    for (int i = 0; i < CellRounds; ++i) {
+        damaged = QRect();
+        cell->SetText(QString::number(i));
+        grid.repaint(damaged);
+    }
+    const double cellMs = Milliseconds(timer, CellRounds);
+    const double cellCpuMs = (ThreadMilliseconds() - cpu) / CellRounds;
+
+    if (arguments.size() > 2 && arguments.at(1) == QLatin1String("--grab"))
+        grid.BackBuffer().save(arguments.at(2));
+
+    std::printf("view 1920 x 1080, %d x %d cells, %d cells painted per full frame\n", Rows, Cols, cellsPerFrame);
+    std::printf("full frame:      %8.3f ms, processor %.3f ms (rendering the back buffer alone: %.3f ms)\n", fullMs,
+                fullCpuMs, renderMs);
+    std::printf("one-cell change: %8.3f ms, processor %.3f ms (repaints %d x %d pixels, %.1f cells)\n", cellMs,
+                cellCpuMs, damaged.width(), damaged.height(), double(grid.Painted) / CellRounds);
+    return 0;
+}

@@ -1,0 +1,235 @@
+#include "platform/CanvasFonts.h"
+
+#include "platform/FontData.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace {
+
+// What makes two fonts draw alike; colour and orientation are applied when
+// drawing.
+struct FontKey
+{
+    QString Name;
+    int Size = 0;
+    int Style = 0;
+    int Pitch = 0;
+    int Dpi = 0;
+    bool operator==(const FontKey &) const = default;
+};
+
+size_t qHash(const FontKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Name, key.Size, key.Style, key.Pitch, key.Dpi);
+}
+
+// Entries beyond this many are dropped all at once; a sheet uses far fewer
+// fonts, and a view shows far fewer texts of one font.
+constexpr qsizetype MaxCachedFonts = 512;
+constexpr qsizetype MaxShapedTexts = 8192;
+// Text images of every font together: a generation that grows past this many
+// bytes becomes the old one, and the old one is dropped. A full screen of
+// distinct texts takes a few megabytes.
+constexpr qint64 TextImageGenerationBytes = 24 * 1024 * 1024;
+
+struct FontCache
+{
+    QHash<FontKey, std::shared_ptr<const PreparedFont>> Fonts;
+};
+
+// Text images by font, text and colour, in two generations: what was drawn
+// since the last turn, and what was drawn before it. An entry found in the
+// old generation moves to the new one, so that the texts in view stay.
+// An entry without an image stands for a text drawn once.
+struct TextImageCache
+{
+    struct Key
+    {
+        quint64 Font;
+        QString Text;
+        QRgb Color;
+        bool operator==(const Key &) const = default;
+    };
+    QHash<Key, PreparedFont::TTextImage> Current;
+    QHash<Key, PreparedFont::TTextImage> Old;
+    qint64 CurrentBytes = 0;
+
+    PreparedFont::TTextImage *Find(const Key &key)
+    {
+        if (auto it = Current.find(key); it != Current.end())
+            return &it.value();
+        auto old = Old.find(key);
+        if (old == Old.end())
+            return nullptr;
+        PreparedFont::TTextImage entry = std::move(old.value());
+        Old.erase(old);
+        return Insert(key, std::move(entry));
+    }
+    PreparedFont::TTextImage *Insert(const Key &key, PreparedFont::TTextImage entry)
+    {
+        CurrentBytes += entry.Image.sizeInBytes() + key.Text.size() * 2 + 64;
+        if (CurrentBytes > TextImageGenerationBytes) {
+            Old = std::move(Current);
+            Current = QHash<Key, PreparedFont::TTextImage>();
+            CurrentBytes = entry.Image.sizeInBytes();
+        }
+        return &Current.insert(key, std::move(entry)).value();
+    }
+};
+
+size_t qHash(const TextImageCache::Key &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Font, key.Text, key.Color);
+}
+
+TextImageCache &Images()
+{
+    static TextImageCache *cache = new TextImageCache;
+    return *cache;
+}
+
+quint64 NextFontSerial()
+{
+    static quint64 serial = 0;
+    return ++serial;
+}
+
+FontCache &Cache()
+{
+    // Never destroyed: QFonts must not outlive the application object, and
+    // static destructors run after it is gone.
+    static FontCache *cache = new FontCache;
+    return *cache;
+}
+
+} // namespace
+
+PreparedFont::PreparedFont(const FontData &font, int dpi)
+    : m_font(FontMapper::ToQFont(font, dpi)), m_metrics(FontMapper::MetricsOf(m_font)), m_serial(NextFontSerial())
+{
+}
+
+PreparedFont::~PreparedFont() = default;
+
+std::shared_ptr<const PreparedFont> PreparedFont::Get(const FontData &font, int dpi)
+{
+    const FontKey key{font.Name, font.Size, font.Style, int(font.Pitch), dpi};
+    FontCache &cache = Cache();
+    if (auto it = cache.Fonts.constFind(key); it != cache.Fonts.constEnd())
+        return it.value();
+    if (cache.Fonts.size() >= MaxCachedFonts)
+        cache.Fonts.clear();
+    auto prepared = std::make_shared<const PreparedFont>(font, dpi);
+    cache.Fonts.insert(key, prepared);
+    return prepared;
+}
+
+int PreparedFont::Advance(char16_t unit) const
+{
+    std::unique_ptr<Page> &page = m_pages[unit >> 8];
+    if (!page) {
+        page = std::make_unique<Page>();
+        page->fill(-1);
+    }
+    qint16 &advance = (*page)[unit & 0xFF];
+    if (advance < 0) {
+        const QChar c(unit);
+        advance = c.isLowSurrogate() || c.isHighSurrogate() ? 0 : qint16(QFontMetrics(m_font).horizontalAdvance(c));
+    }
+    return advance;
+}
+
+int PreparedFont::PairAdvance(char16_t high, char16_t low) const
+{
+    const QChar pair[2] = {QChar(high), QChar(low)};
+    return QFontMetrics(m_font).horizontalAdvance(QString(pair, 2));
+}
+
+int PreparedFont::Width(const QString &text) const
+{
+    int width = 0;
+    const qsizetype n = text.size();
+    const QChar *data = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = data[i].unicode();
+        if (data[i].isHighSurrogate() && i + 1 < n && data[i + 1].isLowSurrogate()) {
+            width += PairAdvance(u, data[i + 1].unicode());
+            ++i;
+        } else if (u == u'\t') {
+            width += Advance(u' ');
+        } else {
+            width += Advance(u);
+        }
+    }
+    return width;
+}
+
+const PreparedFont::TShapedText &PreparedFont::Shaped(const QString &text) const
+{
+    if (auto it = m_shaped.constFind(text); it != m_shaped.constEnd())
+        return it.value();
+    if (m_shaped.size() >= MaxShapedTexts)
+        m_shaped.clear();
+    QTextLayout layout(text, m_font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    TShapedText shaped;
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        line.setPosition(QPointF(0, 0));
+        shaped.Ascent = line.ascent();
+    }
+    layout.endLayout();
+    shaped.Runs = layout.glyphRuns();
+    return m_shaped.insert(text, shaped).value();
+}
+
+const PreparedFont::TTextImage *PreparedFont::TextImage(const QString &text, QRgb color) const
+{
+    TextImageCache &cache = Images();
+    const TextImageCache::Key key{m_serial, text, color};
+    TTextImage *found = cache.Find(key);
+    if (!found) {
+        cache.Insert(key, TTextImage());
+        return nullptr;
+    }
+    if (!found->Image.isNull())
+        return found;
+
+    // Room around the cell for glyphs that reach past their advances
+    // (italics, accents, descenders below the cell).
+    const int pad = m_font.pixelSize() / 5 + 2;
+    TTextImage entry;
+    entry.Offset = QPoint(-pad, -pad);
+    entry.Image =
+        QImage(qMax(1, Width(text) + 2 * pad), m_metrics.Height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    entry.Image.fill(Qt::transparent);
+    {
+        QPainter painter(&entry.Image);
+        painter.setPen(QColor::fromRgb(color));
+        const TShapedText &shaped = Shaped(text);
+        const QPointF origin(pad, pad + m_metrics.Ascent - shaped.Ascent);
+        for (const QGlyphRun &glyphs : shaped.Runs)
+            painter.drawGlyphRun(origin, glyphs);
+    }
+    return cache.Insert(key, std::move(entry));
+}
+
+const std::vector<Canvas::TextLine> *PreparedFont::Lines(const TLayoutKey &key) const
+{
+    const auto it = m_lines.constFind(key);
+    return it == m_lines.constEnd() ? nullptr : &it.value();
+}
+
+void PreparedFont::KeepLines(const TLayoutKey &key, const std::vector<Canvas::TextLine> &lines) const
+{
+    if (m_lines.size() >= MaxShapedTexts)
+        m_lines.clear();
+    m_lines.insert(key, lines);
+}

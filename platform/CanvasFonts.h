@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/Canvas.h"
+#include "platform/FontMapper.h"
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+struct FontData;
+
+// A font made ready for drawing and measuring at one resolution: the QFont,
+// its text cell and the advances of the characters measured so far. Canvases
+// share one per distinct font and resolution, so that a sheet that paints
+// thousands of cells in a handful of fonts builds each QFont once and
+// measures each character once. Colour and orientation are not part of it:
+// the canvas applies them when it draws.
+class PreparedFont
+{
+public:
+    PreparedFont(const FontData &font, int dpi);
+    ~PreparedFont();
+    PreparedFont(const PreparedFont &) = delete;
+    PreparedFont &operator=(const PreparedFont &) = delete;
+
+    // The prepared font for font at dpi, made on first use. The cache forgets
+    // its entries when it grows large; holders keep theirs alive.
+    static std::shared_ptr<const PreparedFont> Get(const FontData &font, int dpi);
+
+    const QFont &Font() const { return m_font; }
+    const FontMapper::TextMetrics &Metrics() const { return m_metrics; }
+    // Advance of one UTF-16 unit in whole pixels (0 for the low half of a
+    // surrogate pair; the high half carries the pair's advance when the low
+    // half follows).
+    int Advance(char16_t unit) const;
+    int PairAdvance(char16_t high, char16_t low) const;
+    // Sum of the advances of text, tabs as wide as a space.
+    int Width(const QString &text) const;
+
+    // One line of text shaped once (fallback faces included) and kept: its
+    // glyph runs with positions from the line's left end, the baseline
+    // Ascent below their origin.
+    struct TShapedText
+    {
+        QList<QGlyphRun> Runs;
+        qreal Ascent = 0;
+    };
+    const TShapedText &Shaped(const QString &text) const;
+
+    // One line of text drawn once in a colour onto a transparent image, to
+    // be copied wherever it shows again: copying the pixels costs a fraction
+    // of drawing the glyphs. Offset places the image's top-left corner from
+    // the top-left of the text cell (glyphs may reach outside their cell).
+    struct TTextImage
+    {
+        QImage Image; // premultiplied ARGB
+        QPoint Offset;
+    };
+    // Nil the first time a text is asked for: it is drawn from its glyphs,
+    // and only a text drawn again gets an image.
+    const TTextImage *TextImage(const QString &text, QRgb color) const;
+
+    // Text broken into lines by DrawText's rules, kept by what decides the
+    // breaks: the text, the width (0 where it decides nothing) and the
+    // breaking flags.
+    struct TLayoutKey
+    {
+        QString Text;
+        int Width = 0;
+        int Flags = 0;
+        bool operator==(const TLayoutKey &) const = default;
+    };
+    const std::vector<Canvas::TextLine> *Lines(const TLayoutKey &key) const;
+    void KeepLines(const TLayoutKey &key, const std::vector<Canvas::TextLine> &lines) const;
+
+private:
+    using Page = std::array<qint16, 256>; // -1: not measured yet
+    QFont m_font;
+    FontMapper::TextMetrics m_metrics;
+    mutable std::array<std::unique_ptr<Page>, 256> m_pages;
+    mutable QHash<QString, TShapedText> m_shaped;
+    friend size_t qHash(const TLayoutKey &key, size_t seed) { return qHashMulti(seed, key.Text, key.Width, key.Flags); }
+    mutable QHash<TLayoutKey, std::vector<Canvas::TextLine>> m_lines;
+    quint64 m_serial; // tells fonts apart in the shared image cache
+};

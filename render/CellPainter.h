@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+#include "model/CellRec.h"
+#include "platform/Color.h"
+
+class Canvas;
+class TCellData;
+class TCellInfo;
+class TSheetModel;
+
+// Where and how a painter draws.
+struct TPaintTarget
+{
+    // Canvas pixels are client pixels less these offsets.
+    int XOff = 0;
+    int YOff = 0;
+    // The sheet's own surfaces (its back buffer, or the control drawn on
+    // directly): fills leave the grid line left of and above a cell, the
+    // current and selected cells take the focus colour, the comment mark
+    // shows, and wrapped text may fit its row. Other canvases (bitmaps of a
+    // cell, pages) get none of that and are shifted by the page margins.
+    bool OnGrid = true;
+    // Print style: black lines, a white background, and no fill at all on a
+    // canvas that is not the sheet's own.
+    bool BlackLines = false;
+};
+
+// Paints the cells of one sheet from its model: a cell object over its
+// merged span, or a position without one from its column. Everything it
+// reads comes through the model (the cell accessors with their column
+// fallback, the application's OnGetCellData overrides and paint events) and
+// the view the model asks for the current cell and the selection; the
+// canvas may be the control's back buffer, a bitmap or a page.
+//
+// The steps of a cell, in order: background (colour, focus colour, pattern
+// or background picture, focus rectangle), OnDrawCell, 3-D box or graphic
+// and lines, comment mark, then the diagonal with its corner texts, rich
+// text, or the display text (wrapped, single-line, turned, shrunk, vertical,
+// or in currency digit columns).
+//
+// Files: CellPainter.cpp (the cell's steps), CellPainter_Text.cpp (display
+// text and its placement), CellLines.cpp (grid lines and frames),
+// CellGraphics.cpp (graphics, marks, background picture, raised edges),
+// ListCellPainter.cpp (positions without a cell object).
+class TCellPainter
+{
+public:
+    explicit TCellPainter(TSheetModel &sheet);
+    ~TCellPainter();
+    TCellPainter(const TCellPainter &) = delete;
+    TCellPainter &operator=(const TCellPainter &) = delete;
+
+    // Called while a cell is painted when an in-place editor is open: an
+    // editor bound to (row, col) moves to the cell's new place.
+    std::function<void(int row, int col)> EditorFollowsCell;
+
+    // Paints a cell object completely; a covered cell paints its merge
+    // master over the whole span. Nothing while the update bracket is open on
+    // the sheet's own surfaces. True only when the cell changed its row's
+    // height to fit its wrapped text instead of drawing it: the caller stops
+    // painting, the height change repaints.
+    bool PaintCell(Canvas &canvas, TCellInfo *cell, const TPaintTarget &target);
+    // The same for the selection painted while the mouse drags a range:
+    // highlight decided by the caller, always on the sheet's own surface;
+    // a covered cell and a cell scrolled under the frozen bands paint nothing.
+    bool PaintCellDirect(Canvas &canvas, TCellInfo *cell, bool highlight, int xOff, int yOff);
+    // A position without a cell object, from its column.
+    bool DrawListCell(Canvas &canvas, int row, int col, const TPaintTarget &target, bool selected);
+
+    // Word-wrapped text of a cell object in r (canvas pixels); on the
+    // sheet's own surfaces a row whose automatic height no longer fits is
+    // set to it first, and then nothing is drawn (answers true).
+    bool DrawWrappedCellText(Canvas &canvas, TCellInfo *cell, const QRect &r, bool onGrid);
+
+    // The fill of a cell or list position next to a raised (3-D) neighbour
+    // or a title bar starts one pixel further in.
+    bool HasRaisedLeftEdge(int row, int col);
+    bool HasRaisedTopEdge(int row, int col);
+
+    // One side of a frame from start to end, both included: the pen's width
+    // (1 to 3) in parallel 1-pixel lines, the second one pixel before the
+    // line (above or left of it), the third one pixel after it.
+    enum class TLineOrientation : quint8 { Horizontal = 1, Vertical = 2 };
+    static void DrawFrameLine(Canvas &canvas, QPoint start, QPoint end, TLineOrientation orientation);
+
+private:
+    struct TCellPaint; // the state of one cell being painted
+    enum class TMode : quint8 { Loop, Direct };
+
+    bool Paint(Canvas &canvas, TCellInfo *cell, const TPaintTarget &target, TMode mode, bool directHighlight);
+    void PaintBackground(Canvas &canvas, TCellPaint &p);
+    // Text steps (CellPainter_Text.cpp).
+    bool PaintText(Canvas &canvas, TCellPaint &p);
+    void DrawDiagonal(Canvas &canvas, const TCellPaint &p);
+    QString SingleLineText(TCellPaint &p, bool hidden, bool checkBound);
+    QString WrappedText(TCellInfo *cell, const TCellData &data, bool hidden);
+    void DrawSingleLine(Canvas &canvas, TCellPaint &p, QString text, QRect textBox);
+    bool BoundAsCheckBox(const TCellInfo *cell) const;
+    QRect FrameBox(const TCellPaint &p) const;
+    // Lines and frames of the cell's span (CellLines.cpp).
+    void DrawCellFrame(Canvas &canvas, const TCellPaint &p);
+    // The cell's picture, check mark or radio items (CellGraphics.cpp); true
+    // when it showed a picture of the cell's bound field.
+    bool DrawCellGraphic(Canvas &canvas, TCellInfo *cell, const QRect &rect, QRect &markRect);
+    // The sheet's background picture under rect, drawn into dest.
+    void DrawBackgroundPart(Canvas &canvas, const QRect &rect, bool blended, const QRect &dest);
+    // The rich text of a ctRichEdit cell in its text box.
+    void DrawRichText(Canvas &canvas, const TCellPaint &p, const QRect &textBox);
+
+    bool IsCurrent(int row, int col) const;
+
+    TSheetModel &m_sheet;
+};

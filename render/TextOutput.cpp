@@ -1,0 +1,85 @@
+#include "render/TextOutput.h"
+
+#include "model/TextHelpers.h"
+#include "platform/Canvas.h"
+#include "platform/CanvasTypes.h"
+#include "platform/FontData.h"
+
+#include <cstdlib>
+
+FontData CreateRotatedFont(const FontData &font, int angle)
+{
+    FontData rotated = font;
+    rotated.Orientation = angle * 10;
+    if (rotated.Name.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0)
+        rotated.Name = QStringLiteral("MS Sans Serif");
+    return rotated;
+}
+
+void DrawRotatedText(Canvas &canvas, const QRect &clip, int x, int y, const QString &text, int angle)
+{
+    const FontData upright = canvas.GetFont();
+    int dx = 0;
+    int dy = 0;
+    RotatedTextBoxXY(canvas.TextWidth(text), canvas.TextHeight(text), angle, dx, dy);
+    canvas.SetFont(CreateRotatedFont(upright, angle));
+    canvas.TextRect(clip, x + dx, y + dy, text);
+    canvas.SetFont(upright);
+}
+
+void ShrinkFontToFit(Canvas &canvas, const QString &text, const QRect &rect)
+{
+    const int available = rect.width();
+    int width = canvas.TextWidth(text);
+    if (width <= available - 2 || width <= 0)
+        return;
+    // Sizes are whole points; the proportional step cannot grow the font
+    // because the text is wider than the room for it.
+    FontData font = canvas.GetFont();
+    const int size = std::abs(font.Size);
+    font.Size = qBound(1, int(qint64(size) * qMax(0, available - 2) / width), qMax(1, size));
+    canvas.SetFont(font);
+    width = canvas.TextWidth(text);
+    while (width > available && font.Size > 1) {
+        --font.Size;
+        canvas.SetFont(font);
+        const int narrower = canvas.TextWidth(text);
+        if (narrower == width)
+            break;
+        width = narrower;
+    }
+}
+
+void Draw3DBox(Canvas &canvas, const QRect &rect, TColor color)
+{
+    const CanvasPen pen = canvas.GetPen();
+    const CanvasBrush brush = canvas.GetBrush();
+    canvas.SetBrush({color, bsSolid});
+    canvas.FillRect(rect);
+    const int left = rect.left();
+    const int top = rect.top();
+    const int right = RightEdge(rect) - 1; // last column inside
+    const int bottom = BottomEdge(rect) - 1;
+    canvas.SetPen({clWhite, 1, psSolid, pmCopy});
+    canvas.MoveTo(left, bottom);
+    canvas.LineTo(left, top);
+    canvas.LineTo(right, top);
+    canvas.SetPenColor(clGray);
+    canvas.LineTo(right, bottom);
+    canvas.LineTo(left - 1, bottom);
+    canvas.SetPen(pen);
+    canvas.SetBrush(brush);
+}
+
+void DrawCommentMark(Canvas &canvas, const QRect &cellRect)
+{
+    const CanvasPen pen = canvas.GetPen();
+    const CanvasBrush brush = canvas.GetBrush();
+    const int right = RightEdge(cellRect);
+    const int top = cellRect.top();
+    canvas.SetPen({clRed, 1, psSolid, pmCopy});
+    canvas.SetBrush({clRed, bsSolid});
+    canvas.Polygon(QPolygon({QPoint(right - 5, top + 1), QPoint(right - 1, top + 1), QPoint(right - 1, top + 5)}));
+    canvas.SetPen(pen);
+    canvas.SetBrush(brush);
+}

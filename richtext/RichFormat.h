@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QTextFormat>
+
+class QTextBlock;
+class QTextDocument;
+
+// How rich text lives in a QTextDocument, shared by the RTF reader and
+// writer, the attribute objects and the control.
+//
+// Lengths: the document lays out in screen pixels (ScreenDpi); RTF and the
+// attribute objects count in twips (1/1440 inch). The conversions below are
+// exact inverses for whole twips, so a value read from RTF is written back
+// unchanged.
+namespace RichFormat {
+
+// What RTF carries and QTextFormat has no field for.
+enum Property : int {
+    FontCharset = QTextFormat::UserProperty + 1, // int: the run's \fcharset
+    FontPitch,                                   // int: 0 default, 1 fixed, 2 variable (\fprq)
+    Protected,                                   // bool: \protect
+    ObjectGroup,                                 // QByteArray: an embedded object's whole RTF group
+    ObjectClassName,                             // QString: its class ("Paint.Picture"), may be empty
+    ObjectPresentation,                          // QByteArray: a picture file of its look, may be empty
+    ObjectWidthTwips,                            // int
+    ObjectHeightTwips,                           // int
+};
+
+// The object type of an embedded object's character (U+FFFC).
+constexpr int ObjectType = QTextFormat::UserObject + 1;
+
+double TwipsToPixelsX(int twips);
+double TwipsToPixelsY(int twips);
+int PixelsToTwipsX(double pixels);
+int PixelsToTwipsY(double pixels);
+
+// Whether the character format is an embedded object.
+bool IsObject(const QTextFormat &format);
+
+} // namespace RichFormat
+
+// Numbering of a paragraph, in the order of the attribute objects' values.
+enum TNumberingStyle : quint8 {
+    nsNone,
+    nsBullet,
+    nsArabicNumbers,
+    nsLoCaseLetter,
+    nsUpCaseLetter,
+    nsLoCaseRoman,
+    nsUpCaseRoman,
+};
+
+namespace RichFormat {
+TNumberingStyle NumberingOf(const QTextBlock &block);
+// Puts the block into a list of the style (joining the previous block's list
+// when it has the same style) or, for nsNone, out of its list.
+void SetNumbering(QTextBlock block, TNumberingStyle style);
+} // namespace RichFormat

@@ -1,0 +1,912 @@
+#include "richtext/RtfReader.h"
+
+#include "platform/FontMapper.h"
+#include "richtext/RichFormat.h"
+#include "richtext/RichObjects.h"
+#include "richtext/RtfCodePage_p.h"
+#include "richtext/RtfKeywords_p.h"
+#include "richtext/RtfLexer_p.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Groups nested deeper than this are skipped whole: real documents stay far
+// below it, and the state stack stays small whatever the input.
+constexpr int MaxDepth = 200;
+// Rich edit keeps at most 32 tab stops per paragraph.
+constexpr int MaxTabs = 32;
+// Lengths in twips are kept within 22 inches either way.
+constexpr int MaxTwips = 31680;
+constexpr int MaxListLevels = 9;
+
+int ClampTwips(int value)
+{
+    return qBound(-MaxTwips, value, MaxTwips);
+}
+
+enum class TDest { Text, FontTable, ColorTable, ListTable, ListOverrideTable, Numbering };
+
+struct TCharState
+{
+    int Font = -1; // -1: the document's default font
+    int HalfPoints = 24;
+    bool Bold = false, Italic = false, Underline = false, Strike = false, Protect = false;
+    QTextCharFormat::VerticalAlignment Vertical = QTextCharFormat::AlignNormal;
+    int Fore = 0, Back = 0; // colour table indexes; 0 is automatic
+    bool operator==(const TCharState &) const = default;
+};
+
+struct TTab
+{
+    int Position; // twips
+    QTextOption::TabType Type;
+};
+
+struct TParaState
+{
+    Qt::Alignment Align = Qt::AlignLeft;
+    int Li = 0, Ri = 0, Fi = 0, Sb = 0, Sa = 0, Sl = 0;
+    bool SlMult = false;
+    std::vector<TTab> Tabs;
+    QTextOption::TabType NextTabType = QTextOption::LeftTab;
+    TNumberingStyle Numbering = nsNone;
+    int ListOverride = 0; // \ls: numbering from the list table
+    int Level = 0;
+};
+
+struct TGroup
+{
+    TCharState Char;
+    TParaState Para;
+    int Uc = 1;
+    TDest Dest = TDest::Text;
+    int NumberingOwner = -1; // for \pn: the group whose paragraph it numbers
+};
+
+struct TFontEntry
+{
+    QString Name;
+    int Charset = -1; // -1: not given
+    int Pitch = 0;
+};
+
+struct TListDef
+{
+    std::vector<int> LevelFormats; // \levelnfc per level
+};
+
+TNumberingStyle StyleOfLevelFormat(int nfc)
+{
+    switch (nfc) {
+    case 0:
+        return nsArabicNumbers;
+    case 1:
+        return nsUpCaseRoman;
+    case 2:
+        return nsLoCaseRoman;
+    case 3:
+        return nsUpCaseLetter;
+    case 4:
+        return nsLoCaseLetter;
+    case 255:
+        return nsNone;
+    case 23:
+        return nsBullet;
+    default:
+        // Word's other number formats (Chinese counting, circled numbers...)
+        // come closest as plain numbers.
+        return nsArabicNumbers;
+    }
+}
+
+class TRtfReader
+{
+public:
+    TRtfReader(QByteArrayView data, QTextCursor &cursor) : m_lexer(data), m_data(data), m_cursor(cursor) {}
+
+    void Run();
+
+private:
+    TGroup &Top() { return m_stack.back(); }
+    void OpenGroup(qsizetype start);
+    void CloseGroup();
+    void OnWord(const TRtfLexer::TToken &token);
+    void OnTextWord(TKeyword keyword, const TRtfLexer::TToken &token);
+    void OnSymbol(uchar symbol);
+    void OnText(QByteArrayView bytes);
+    void OnHex(uchar byte);
+
+    // Text of the document: bytes wait in the run until the format changes,
+    // so that a character split over \'hh and a plain byte decodes whole.
+    void AppendBytes(QByteArrayView bytes);
+    void AppendChar(QChar c);
+    void FlushRun();
+    void EnsureBlock();
+    void EndParagraph();
+    void ApplyParagraph();
+    void InsertObjectGroup(QByteArrayView group, bool alternate);
+
+    QTextCharFormat FormatOf(const TCharState &state);
+    int CodePageOf(const TCharState &state) const;
+    TNumberingStyle NumberingOf(const TParaState &para) const;
+
+    void EndFontEntry();
+    void EndColorEntry();
+
+    TRtfLexer m_lexer;
+    QByteArrayView m_data;
+    QTextCursor &m_cursor;
+    std::vector<TGroup> m_stack;
+    int m_skippedDepth = 0;
+    int m_skip = 0; // characters of a \uN fallback still to skip
+    bool m_done = false;
+
+    int m_codePage = RtfCodePage::Default;
+    int m_defaultFont = -1;
+    QHash<int, TFontEntry> m_fonts;
+    std::vector<std::optional<QColor>> m_colors;
+    std::vector<TListDef> m_lists;
+    QHash<int, int> m_listById;  // \listid -> index in m_lists
+    QHash<int, int> m_overrides; // \ls -> \listid
+
+    // The font table entry being read.
+    int m_fontNumber = -1;
+    TFontEntry m_fontEntry;
+    QByteArray m_fontNameBytes;
+    QString m_fontName;
+    // The colour table entry being read.
+    int m_red = 0, m_green = 0, m_blue = 0;
+    bool m_colorGiven = false;
+    // The list override being read.
+    int m_overrideList = 0, m_overrideNumber = 0;
+
+    TCharState m_runState;
+    QByteArray m_runBytes;
+    QString m_runText;
+    bool m_pendingBlock = false; // a \par was read; the next content opens a paragraph
+
+    std::optional<TCharState> m_cachedState;
+    QTextCharFormat m_cachedFormat;
+};
+
+void TRtfReader::Run()
+{
+    m_stack.reserve(MaxDepth + 1);
+    m_stack.emplace_back();
+    // The first token is the "{" of "{\rtf": it is the root group itself.
+    TRtfLexer::TToken first = m_lexer.Next();
+    Q_ASSERT(first.Kind == TRtfLexer::TKind::GroupOpen);
+    while (!m_done) {
+        const TRtfLexer::TToken token = m_lexer.Next();
+        if (m_skip > 0) {
+            // The fallback of a \uN: plain characters, \'hh and control words
+            // count one each; a brace ends it.
+            if (token.Kind == TRtfLexer::TKind::Text) {
+                const qsizetype skipped = qMin<qsizetype>(m_skip, token.Text.size());
+                m_skip -= int(skipped);
+                if (skipped < token.Text.size())
+                    OnText(token.Text.sliced(skipped));
+                continue;
+            }
+            if (token.Kind == TRtfLexer::TKind::Hex || token.Kind == TRtfLexer::TKind::Word ||
+                token.Kind == TRtfLexer::TKind::Symbol || token.Kind == TRtfLexer::TKind::Binary) {
+                --m_skip;
+                continue;
+            }
+            m_skip = 0;
+        }
+        switch (token.Kind) {
+        case TRtfLexer::TKind::End:
+            m_done = true;
+            break;
+        case TRtfLexer::TKind::GroupOpen:
+            OpenGroup(token.Start);
+            break;
+        case TRtfLexer::TKind::GroupClose:
+            CloseGroup();
+            break;
+        case TRtfLexer::TKind::Word:
+            OnWord(token);
+            break;
+        case TRtfLexer::TKind::Symbol:
+            OnSymbol(token.Byte);
+            break;
+        case TRtfLexer::TKind::Hex:
+            OnHex(token.Byte);
+            break;
+        case TRtfLexer::TKind::Text:
+            OnText(token.Text);
+            break;
+        case TRtfLexer::TKind::Binary:
+            break; // binary data outside a picture means nothing to the text
+        }
+    }
+    FlushRun();
+    // A \par at the very end closes the last paragraph; it opens none.
+    if (!m_pendingBlock) {
+        EnsureBlock();
+        ApplyParagraph();
+    }
+}
+
+void TRtfReader::OpenGroup(qsizetype start)
+{
+    // Peek at the group's first word to know what it is.
+    TRtfLexer peek = m_lexer;
+    TRtfLexer::TToken token = peek.Next();
+    bool starred = false;
+    if (token.Kind == TRtfLexer::TKind::Symbol && token.Byte == '*') {
+        starred = true;
+        token = peek.Next();
+    }
+    const TDest dest = Top().Dest;
+    TKeyword keyword = TKeyword::Unknown;
+    if (token.Kind == TRtfLexer::TKind::Word)
+        keyword = KeywordOf(token.Name);
+
+    if (keyword == TKeyword::Opaque || keyword == TKeyword::Nonshppict) {
+        const bool closed = m_lexer.SkipGroup();
+        // A group cut off by the end of the data is damaged: it would swallow
+        // whatever follows it when written back, so it is dropped.
+        if (closed && dest == TDest::Text)
+            InsertObjectGroup(m_data.sliced(start, m_lexer.Position() - start), keyword == TKeyword::Nonshppict);
+        return;
+    }
+    const bool known = keyword == TKeyword::Fonttbl || keyword == TKeyword::Colortbl ||
+                       keyword == TKeyword::Listtable || keyword == TKeyword::Listoverridetable ||
+                       keyword == TKeyword::Pn;
+    if (keyword == TKeyword::Skip || (starred && !known) || int(m_stack.size()) > MaxDepth) {
+        m_lexer.SkipGroup();
+        return;
+    }
+    // The group's keyword is read again as a word (and "\*" as a symbol),
+    // where it means nothing more.
+    TGroup group = Top();
+    switch (keyword) {
+    case TKeyword::Fonttbl:
+        group.Dest = TDest::FontTable;
+        break;
+    case TKeyword::Colortbl:
+        group.Dest = TDest::ColorTable;
+        m_colors.clear();
+        break;
+    case TKeyword::Listtable:
+        group.Dest = TDest::ListTable;
+        break;
+    case TKeyword::Listoverridetable:
+        group.Dest = TDest::ListOverrideTable;
+        break;
+    case TKeyword::Pn:
+        if (dest == TDest::Text) {
+            group.Dest = TDest::Numbering;
+            group.NumberingOwner = int(m_stack.size()) - 1;
+        }
+        break;
+    default:
+        break;
+    }
+    m_stack.push_back(std::move(group));
+}
+
+void TRtfReader::CloseGroup()
+{
+    const TDest dest = Top().Dest;
+    if (dest == TDest::FontTable)
+        EndFontEntry();
+    if (m_stack.size() <= 1) {
+        m_done = true; // the root group is closed: the document ends
+        return;
+    }
+    m_stack.pop_back();
+}
+
+void TRtfReader::OnWord(const TRtfLexer::TToken &token)
+{
+    const TKeyword keyword = KeywordOf(token.Name);
+    const int param = token.Param;
+    TGroup &group = Top();
+    // Document properties, wherever they stand.
+    switch (keyword) {
+    case TKeyword::Ansicpg:
+        if (param > 0)
+            m_codePage = param;
+        return;
+    case TKeyword::Deff:
+        m_defaultFont = param;
+        m_cachedState.reset();
+        return;
+    case TKeyword::Uc:
+        group.Uc = qBound(0, param, 10);
+        return;
+    default:
+        break;
+    }
+
+    switch (group.Dest) {
+    case TDest::FontTable:
+        switch (keyword) {
+        case TKeyword::F:
+            EndFontEntry();
+            m_fontNumber = param;
+            break;
+        case TKeyword::Fcharset:
+            m_fontEntry.Charset = qBound(0, param, 255);
+            break;
+        case TKeyword::Fprq:
+            m_fontEntry.Pitch = qBound(0, param, 2);
+            break;
+        case TKeyword::U:
+            m_fontName += RtfCodePage::Decode(m_fontNameBytes, RtfCodePage::OfCharset(m_fontEntry.Charset, m_codePage));
+            m_fontNameBytes.clear();
+            if (token.HasParam && param != 0)
+                m_fontName += QChar(char16_t(param < 0 ? param + 65536 : param));
+            m_skip = group.Uc;
+            break;
+        default:
+            break;
+        }
+        return;
+    case TDest::ColorTable:
+        if (keyword == TKeyword::Red) {
+            m_red = qBound(0, param, 255);
+            m_colorGiven = true;
+        } else if (keyword == TKeyword::Green) {
+            m_green = qBound(0, param, 255);
+            m_colorGiven = true;
+        } else if (keyword == TKeyword::Blue) {
+            m_blue = qBound(0, param, 255);
+            m_colorGiven = true;
+        }
+        return;
+    case TDest::ListTable:
+        if (keyword == TKeyword::List) {
+            m_lists.emplace_back();
+        } else if (keyword == TKeyword::Listlevel) {
+            if (!m_lists.empty() && m_lists.back().LevelFormats.size() < MaxListLevels)
+                m_lists.back().LevelFormats.push_back(0);
+        } else if (keyword == TKeyword::Levelnfc) {
+            if (!m_lists.empty() && !m_lists.back().LevelFormats.empty())
+                m_lists.back().LevelFormats.back() = param;
+        } else if (keyword == TKeyword::Listid) {
+            if (!m_lists.empty())
+                m_listById.insert(param, int(m_lists.size()) - 1);
+        }
+        return;
+    case TDest::ListOverrideTable:
+        if (keyword == TKeyword::Listoverride) {
+            m_overrideList = 0;
+            m_overrideNumber = 0;
+        } else if (keyword == TKeyword::Listid) {
+            m_overrideList = param;
+            if (m_overrideNumber > 0)
+                m_overrides.insert(m_overrideNumber, m_overrideList);
+        } else if (keyword == TKeyword::Ls) {
+            m_overrideNumber = param;
+            m_overrides.insert(m_overrideNumber, m_overrideList);
+        }
+        return;
+    case TDest::Numbering: {
+        if (group.NumberingOwner < 0 || group.NumberingOwner >= int(m_stack.size()))
+            return;
+        TParaState &para = m_stack[size_t(group.NumberingOwner)].Para;
+        const bool numbered = para.Numbering != nsNone && para.Numbering != nsBullet;
+        switch (keyword) {
+        case TKeyword::Pnlvlblt:
+            para.Numbering = nsBullet;
+            break;
+        case TKeyword::Pnlvlbody:
+            if (!numbered)
+                para.Numbering = nsArabicNumbers;
+            break;
+        case TKeyword::Pnlvlcont:
+            para.Numbering = nsNone;
+            break;
+        case TKeyword::Pndec:
+            if (para.Numbering != nsBullet)
+                para.Numbering = nsArabicNumbers;
+            break;
+        case TKeyword::Pnucltr:
+            if (para.Numbering != nsBullet)
+                para.Numbering = nsUpCaseLetter;
+            break;
+        case TKeyword::Pnlcltr:
+            if (para.Numbering != nsBullet)
+                para.Numbering = nsLoCaseLetter;
+            break;
+        case TKeyword::Pnucrm:
+            if (para.Numbering != nsBullet)
+                para.Numbering = nsUpCaseRoman;
+            break;
+        case TKeyword::Pnlcrm:
+            if (para.Numbering != nsBullet)
+                para.Numbering = nsLoCaseRoman;
+            break;
+        default:
+            break;
+        }
+        para.ListOverride = 0;
+        return;
+    }
+    case TDest::Text:
+        OnTextWord(keyword, token);
+        return;
+    }
+}
+
+void TRtfReader::OnTextWord(TKeyword keyword, const TRtfLexer::TToken &token)
+{
+    TGroup &group = Top();
+    TCharState &chr = group.Char;
+    TParaState &para = group.Para;
+    const int param = token.Param;
+    const bool on = !token.HasParam || param != 0;
+    switch (keyword) {
+    // character format
+    case TKeyword::Plain:
+        chr = TCharState();
+        break;
+    case TKeyword::F:
+        chr.Font = param;
+        break;
+    case TKeyword::B:
+        chr.Bold = on;
+        break;
+    case TKeyword::I:
+        chr.Italic = on;
+        break;
+    case TKeyword::Ul:
+        chr.Underline = on;
+        break;
+    case TKeyword::Ulnone:
+        chr.Underline = false;
+        break;
+    case TKeyword::Strike:
+        chr.Strike = on;
+        break;
+    case TKeyword::Protect:
+        chr.Protect = on;
+        break;
+    case TKeyword::Fs:
+        // 1 to 1638 points, as rich edit allows; 0 or less is the default.
+        chr.HalfPoints = param > 0 ? qBound(2, param, 3276) : 24;
+        break;
+    case TKeyword::Super:
+        chr.Vertical = QTextCharFormat::AlignSuperScript;
+        break;
+    case TKeyword::Sub:
+        chr.Vertical = QTextCharFormat::AlignSubScript;
+        break;
+    case TKeyword::Nosupersub:
+        chr.Vertical = QTextCharFormat::AlignNormal;
+        break;
+    case TKeyword::Cf:
+        chr.Fore = qMax(0, param);
+        break;
+    case TKeyword::Highlight:
+        chr.Back = qMax(0, param);
+        break;
+    // paragraph format
+    case TKeyword::Pard:
+        para = TParaState();
+        break;
+    case TKeyword::Ql:
+        para.Align = Qt::AlignLeft;
+        break;
+    case TKeyword::Qr:
+        para.Align = Qt::AlignRight;
+        break;
+    case TKeyword::Qc:
+        para.Align = Qt::AlignHCenter;
+        break;
+    case TKeyword::Qj:
+        para.Align = Qt::AlignJustify;
+        break;
+    case TKeyword::Li:
+        para.Li = ClampTwips(param);
+        break;
+    case TKeyword::Ri:
+        para.Ri = ClampTwips(param);
+        break;
+    case TKeyword::Fi:
+        para.Fi = ClampTwips(param);
+        break;
+    case TKeyword::Sb:
+        para.Sb = qBound(0, param, MaxTwips);
+        break;
+    case TKeyword::Sa:
+        para.Sa = qBound(0, param, MaxTwips);
+        break;
+    case TKeyword::Sl:
+        para.Sl = ClampTwips(param);
+        break;
+    case TKeyword::Slmult:
+        para.SlMult = param != 0;
+        break;
+    case TKeyword::Tqr:
+        para.NextTabType = QTextOption::RightTab;
+        break;
+    case TKeyword::Tqc:
+        para.NextTabType = QTextOption::CenterTab;
+        break;
+    case TKeyword::Tqdec:
+        para.NextTabType = QTextOption::DelimiterTab;
+        break;
+    case TKeyword::Tx:
+        if (para.Tabs.size() < MaxTabs)
+            para.Tabs.push_back({qBound(0, param, MaxTwips), para.NextTabType});
+        para.NextTabType = QTextOption::LeftTab;
+        break;
+    case TKeyword::Ls:
+        para.ListOverride = param;
+        break;
+    case TKeyword::Ilvl:
+        para.Level = qBound(0, param, MaxListLevels - 1);
+        break;
+    // characters
+    case TKeyword::U:
+        // \u0 and a \u without its number are no character; the fallback
+        // still follows.
+        if (token.HasParam && param != 0)
+            AppendChar(QChar(char16_t(param < 0 ? param + 65536 : param)));
+        m_skip = group.Uc;
+        break;
+    case TKeyword::Par:
+        EndParagraph();
+        break;
+    case TKeyword::Line:
+        AppendChar(QChar::LineSeparator);
+        break;
+    case TKeyword::Tab:
+    case TKeyword::Cell:
+        AppendChar(u'\t');
+        break;
+    case TKeyword::Emdash:
+        AppendChar(QChar(0x2014));
+        break;
+    case TKeyword::Endash:
+        AppendChar(QChar(0x2013));
+        break;
+    case TKeyword::Bullet:
+        AppendChar(QChar(0x2022));
+        break;
+    case TKeyword::Lquote:
+        AppendChar(QChar(0x2018));
+        break;
+    case TKeyword::Rquote:
+        AppendChar(QChar(0x2019));
+        break;
+    case TKeyword::Ldblquote:
+        AppendChar(QChar(0x201C));
+        break;
+    case TKeyword::Rdblquote:
+        AppendChar(QChar(0x201D));
+        break;
+    case TKeyword::Emspace:
+        AppendChar(QChar(0x2003));
+        break;
+    case TKeyword::Enspace:
+        AppendChar(QChar(0x2002));
+        break;
+    case TKeyword::Qmspace:
+        AppendChar(QChar(0x2005));
+        break;
+    default:
+        break;
+    }
+}
+
+void TRtfReader::OnSymbol(uchar symbol)
+{
+    const TDest dest = Top().Dest;
+    switch (symbol) {
+    case '\\':
+    case '{':
+    case '}': {
+        const char c = char(symbol);
+        OnText(QByteArrayView(&c, 1));
+        return;
+    }
+    default:
+        break;
+    }
+    if (dest != TDest::Text)
+        return;
+    switch (symbol) {
+    case '~':
+        AppendChar(QChar(0x00A0));
+        break;
+    case '_':
+        AppendChar(QChar(0x2011));
+        break;
+    case '-':
+        AppendChar(QChar(0x00AD));
+        break;
+    case '\r':
+    case '\n':
+        EndParagraph();
+        break;
+    default:
+        break; // \*, \:, \| and cut hex mean nothing here
+    }
+}
+
+void TRtfReader::OnText(QByteArrayView bytes)
+{
+    switch (Top().Dest) {
+    case TDest::Text:
+        AppendBytes(bytes);
+        return;
+    case TDest::FontTable:
+        for (char c : bytes) {
+            if (c == ';')
+                EndFontEntry();
+            else
+                m_fontNameBytes.append(c);
+        }
+        return;
+    case TDest::ColorTable:
+        for (char c : bytes)
+            if (c == ';')
+                EndColorEntry();
+        return;
+    default:
+        return;
+    }
+}
+
+void TRtfReader::OnHex(uchar byte)
+{
+    const char c = char(byte);
+    switch (Top().Dest) {
+    case TDest::Text:
+        AppendBytes(QByteArrayView(&c, 1));
+        return;
+    case TDest::FontTable:
+        m_fontNameBytes.append(c);
+        return;
+    default:
+        return;
+    }
+}
+
+void TRtfReader::AppendBytes(QByteArrayView bytes)
+{
+    if (!(Top().Char == m_runState))
+        FlushRun();
+    m_runState = Top().Char;
+    for (char c : bytes)
+        if (c != '\0')
+            m_runBytes.append(c);
+}
+
+void TRtfReader::AppendChar(QChar c)
+{
+    if (!(Top().Char == m_runState))
+        FlushRun();
+    m_runState = Top().Char;
+    if (!m_runBytes.isEmpty()) {
+        m_runText += RtfCodePage::Decode(m_runBytes, CodePageOf(m_runState));
+        m_runBytes.clear();
+    }
+    m_runText += c;
+}
+
+void TRtfReader::FlushRun()
+{
+    if (!m_runBytes.isEmpty()) {
+        m_runText += RtfCodePage::Decode(m_runBytes, CodePageOf(m_runState));
+        m_runBytes.clear();
+    }
+    if (m_runText.isEmpty())
+        return;
+    EnsureBlock();
+    m_cursor.insertText(m_runText, FormatOf(m_runState));
+    m_runText.clear();
+}
+
+void TRtfReader::EnsureBlock()
+{
+    if (!m_pendingBlock)
+        return;
+    m_pendingBlock = false;
+    m_cursor.insertBlock(QTextBlockFormat(), FormatOf(Top().Char));
+}
+
+void TRtfReader::EndParagraph()
+{
+    FlushRun();
+    EnsureBlock();
+    ApplyParagraph();
+    m_pendingBlock = true;
+}
+
+void TRtfReader::ApplyParagraph()
+{
+    const TParaState &para = Top().Para;
+    QTextBlockFormat format;
+    format.setAlignment(para.Align);
+    if (para.Li)
+        format.setLeftMargin(RichFormat::TwipsToPixelsX(para.Li));
+    if (para.Ri)
+        format.setRightMargin(RichFormat::TwipsToPixelsX(para.Ri));
+    if (para.Fi)
+        format.setTextIndent(RichFormat::TwipsToPixelsX(para.Fi));
+    if (para.Sb)
+        format.setTopMargin(RichFormat::TwipsToPixelsY(para.Sb));
+    if (para.Sa)
+        format.setBottomMargin(RichFormat::TwipsToPixelsY(para.Sa));
+    if (para.Sl != 0) {
+        if (para.SlMult)
+            format.setLineHeight(qAbs(para.Sl) * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
+        else if (para.Sl > 0)
+            format.setLineHeight(RichFormat::TwipsToPixelsY(para.Sl), QTextBlockFormat::MinimumHeight);
+        else
+            format.setLineHeight(RichFormat::TwipsToPixelsY(-para.Sl), QTextBlockFormat::FixedHeight);
+    }
+    if (!para.Tabs.empty()) {
+        QList<QTextOption::Tab> tabs;
+        for (const TTab &tab : para.Tabs)
+            tabs.append(QTextOption::Tab(RichFormat::TwipsToPixelsX(tab.Position), tab.Type,
+                                         tab.Type == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
+        format.setTabPositions(tabs);
+    }
+    m_cursor.setBlockFormat(format);
+    m_cursor.setBlockCharFormat(FormatOf(Top().Char));
+    RichFormat::SetNumbering(m_cursor.block(), NumberingOf(para));
+}
+
+TNumberingStyle TRtfReader::NumberingOf(const TParaState &para) const
+{
+    if (para.ListOverride <= 0)
+        return para.Numbering;
+    const auto found = m_overrides.constFind(para.ListOverride);
+    if (found == m_overrides.constEnd())
+        return nsBullet;
+    const auto list = m_listById.constFind(*found);
+    if (list == m_listById.constEnd())
+        return nsBullet;
+    const std::vector<int> &levels = m_lists[size_t(*list)].LevelFormats;
+    if (levels.empty())
+        return nsBullet;
+    return StyleOfLevelFormat(levels[qMin(size_t(para.Level), levels.size() - 1)]);
+}
+
+void TRtfReader::InsertObjectGroup(QByteArrayView group, bool alternate)
+{
+    FlushRun();
+    // Word follows a picture ({\*\shppict}) with the same picture for older
+    // readers ({\nonshppict}); both stay with the one object. Whether they
+    // join depends on the bytes alone, so that what was written joins the
+    // same way when read again.
+    if (alternate && !m_pendingBlock) {
+        // The character before the insertion point, selected so that the
+        // cursor stands after it (a cursor's format is the one before it).
+        QTextCursor previous = m_cursor;
+        const int end = previous.position();
+        previous.setPosition(qMax(0, end - 1));
+        previous.setPosition(end, QTextCursor::KeepAnchor);
+        const QTextCharFormat format = previous.charFormat();
+        if (RichFormat::IsObject(format) && previous.selectedText() == QString(QChar::ObjectReplacementCharacter)) {
+            TRichObject object = ObjectOf(format);
+            if (object.Group.startsWith("{\\*\\shppict") && !object.Group.contains("{\\nonshppict")) {
+                object.Group += group.toByteArray();
+                previous.setCharFormat(ObjectCharFormat(object));
+                return;
+            }
+        }
+    }
+    EnsureBlock();
+    InsertObject(m_cursor, ParseObjectGroup(group));
+}
+
+QTextCharFormat TRtfReader::FormatOf(const TCharState &state)
+{
+    if (m_cachedState && *m_cachedState == state)
+        return m_cachedFormat;
+    QTextCharFormat format;
+    const int fontNumber = state.Font >= 0 ? state.Font : m_defaultFont;
+    const auto font = m_fonts.constFind(fontNumber);
+    if (font != m_fonts.constEnd() && !font->Name.isEmpty()) {
+        // The stored name first; the installed family that stands for it
+        // draws when this machine lacks the font.
+        format.setFontFamilies(QStringList{font->Name, FontMapper::FamilyFor(font->Name)});
+        format.setProperty(RichFormat::FontCharset, font->Charset >= 0 ? font->Charset : RtfCodePage::DefaultCharset);
+        format.setProperty(RichFormat::FontPitch, font->Pitch);
+    }
+    format.setFontPointSize(state.HalfPoints / 2.0);
+    format.setFontWeight(state.Bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(state.Italic);
+    format.setFontUnderline(state.Underline);
+    format.setFontStrikeOut(state.Strike);
+    format.setVerticalAlignment(state.Vertical);
+    if (state.Fore > 0 && size_t(state.Fore) < m_colors.size() && m_colors[size_t(state.Fore)])
+        format.setForeground(*m_colors[size_t(state.Fore)]);
+    if (state.Back > 0 && size_t(state.Back) < m_colors.size() && m_colors[size_t(state.Back)])
+        format.setBackground(*m_colors[size_t(state.Back)]);
+    if (state.Protect)
+        format.setProperty(RichFormat::Protected, true);
+    m_cachedState = state;
+    m_cachedFormat = format;
+    return format;
+}
+
+int TRtfReader::CodePageOf(const TCharState &state) const
+{
+    const int fontNumber = state.Font >= 0 ? state.Font : m_defaultFont;
+    const auto font = m_fonts.constFind(fontNumber);
+    if (font == m_fonts.constEnd())
+        return m_codePage;
+    return RtfCodePage::OfCharset(font->Charset, m_codePage);
+}
+
+void TRtfReader::EndFontEntry()
+{
+    if (m_fontNumber < 0) {
+        m_fontNameBytes.clear();
+        m_fontName.clear();
+        m_fontEntry = TFontEntry();
+        return;
+    }
+    m_fontName += RtfCodePage::Decode(m_fontNameBytes, RtfCodePage::OfCharset(m_fontEntry.Charset, m_codePage));
+    // A face name is a C string: control characters have no place in it.
+    m_fontName.removeIf([](QChar c) { return c.unicode() < 0x20; });
+    m_fontEntry.Name = m_fontName.trimmed();
+    m_fonts.insert(m_fontNumber, m_fontEntry);
+    m_cachedState.reset();
+    m_fontNumber = -1;
+    m_fontNameBytes.clear();
+    m_fontName.clear();
+    m_fontEntry = TFontEntry();
+}
+
+void TRtfReader::EndColorEntry()
+{
+    if (m_colorGiven)
+        m_colors.emplace_back(QColor(m_red, m_green, m_blue));
+    else
+        m_colors.emplace_back(std::nullopt); // automatic
+    m_red = m_green = m_blue = 0;
+    m_colorGiven = false;
+    m_cachedState.reset();
+}
+
+} // namespace
+
+bool IsRtf(QByteArrayView bytes)
+{
+    qsizetype i = 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    return bytes.sliced(i).startsWith("{\\rtf");
+}
+
+bool InsertRtf(QByteArrayView rtf, QTextCursor &cursor)
+{
+    if (!IsRtf(rtf))
+        return false;
+    qsizetype i = 0;
+    while (rtf[i] != '{')
+        ++i;
+    InstallObjectHandler(cursor.document());
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    TRtfReader(rtf.sliced(i), cursor).Run();
+    cursor.endEditBlock();
+    return true;
+}
+
+bool ReadRtf(QByteArrayView rtf, QTextDocument &document)
+{
+    if (!IsRtf(rtf))
+        return false;
+    document.clear();
+    QTextCursor cursor(&document);
+    return InsertRtf(rtf, cursor);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArrayView>
+
+class QTextCursor;
+class QTextDocument;
+
+// Our own RTF reader: code page 936 and the others of \fcharset, \uN with its
+// \ucN fallback, font and colour tables, character formats (font, size, bold,
+// italic, underline, strike-out, super/subscript, colours, protection),
+// paragraph formats (alignment, indents, spacing, line spacing, tabs),
+// bullets and numbering (\pn and \listtable), and embedded object groups,
+// kept as opaque bytes (RichObjects.h). Other destinations are skipped.
+//
+// Damaged input is read as far as it makes sense: unbalanced groups, cut hex,
+// a \bin count beyond the data and deep nesting neither crash nor hang, and
+// nothing is allocated beyond a small multiple of the input's size.
+
+// Whether the bytes begin as RTF ("{\rtf", after white space).
+bool IsRtf(QByteArrayView bytes);
+
+// Replaces the document's content. Answers false, leaving the document as it
+// was, when the bytes are not RTF.
+bool ReadRtf(QByteArrayView rtf, QTextDocument &document);
+
+// Inserts at the cursor, replacing its selection; the cursor ends after the
+// inserted text. False, inserting nothing, when the bytes are not RTF.
+bool InsertRtf(QByteArrayView rtf, QTextCursor &cursor);

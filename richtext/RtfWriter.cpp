@@ -1,0 +1,438 @@
+#include "richtext/RtfWriter.h"
+
+#include "platform/AnsiText.h"
+#include "richtext/RichFormat.h"
+#include "richtext/RtfCodePage_p.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextList>
+
+#include <vector>
+
+namespace {
+
+struct TFontKey
+{
+    QString Name;
+    int Charset = RtfCodePage::DefaultCharset;
+    int Pitch = 0;
+    bool operator==(const TFontKey &) const = default;
+};
+
+// The character format of a run as RTF states it.
+struct TRunProps
+{
+    int Font = 0;
+    int HalfPoints = 24;
+    bool Bold = false, Italic = false, Underline = false, Strike = false, Protect = false;
+    QTextCharFormat::VerticalAlignment Vertical = QTextCharFormat::AlignNormal;
+    int Fore = 0, Back = 0;
+    bool operator==(const TRunProps &) const = default;
+};
+
+bool UsesCodePage936(int charset)
+{
+    return charset == RtfCodePage::GB2312Charset || charset == RtfCodePage::DefaultCharset;
+}
+
+class TRtfWriter
+{
+public:
+    TRtfWriter(const QTextDocument &document, const TRtfWriteOptions &options)
+        : m_doc(document), m_noObjects(options.NoObjects)
+    {
+        // Text without a property of its own takes it from here.
+        const QFont font = document.defaultFont();
+        m_base.setFontFamilies(QStringList{font.families().value(0, font.family())});
+        m_base.setFontPointSize(font.pointSizeF() > 0 ? font.pointSizeF() : 12);
+        m_base.setFontWeight(font.weight());
+        m_base.setFontItalic(font.italic());
+        m_base.setFontUnderline(font.underline());
+        m_base.setFontStrikeOut(font.strikeOut());
+        m_base.merge(options.DefaultFormat);
+    }
+
+    QByteArray Write();
+
+private:
+    TFontKey FontKeyOf(const QTextCharFormat &format) const;
+    int FontIndex(const TFontKey &key);
+    int ColorIndex(const QColor &color);
+    TRunProps PropsOf(const QTextCharFormat &format);
+
+    void Word(const char *word);
+    void Word(const char *word, int param);
+    void Text(const QString &text, int charset);
+    void Raw(const QByteArray &bytes);
+
+    void WriteHeader();
+    void WriteParagraphFormat(const QTextBlock &block);
+    void WriteListText(const QTextBlock &block);
+    void WriteRunChange(const TRunProps &props);
+    QByteArray ParagraphFormat(const QTextBlock &block) const;
+
+    const QTextDocument &m_doc;
+    const bool m_noObjects;
+    QTextCharFormat m_base;
+    std::vector<TFontKey> m_fonts;
+    std::vector<QRgb> m_colors; // colour table index - 1
+    QByteArray m_out;
+    bool m_pendingSpace = false; // a control word wants its delimiter before text
+    TRunProps m_state;
+};
+
+TFontKey TRtfWriter::FontKeyOf(const QTextCharFormat &own) const
+{
+    QTextCharFormat format = m_base;
+    format.merge(own);
+    TFontKey key;
+    const QStringList families = format.fontFamilies().toStringList();
+    if (!families.isEmpty())
+        key.Name = families.first();
+    if (format.hasProperty(RichFormat::FontCharset))
+        key.Charset = format.intProperty(RichFormat::FontCharset);
+    if (format.hasProperty(RichFormat::FontPitch))
+        key.Pitch = format.intProperty(RichFormat::FontPitch);
+    return key;
+}
+
+int TRtfWriter::FontIndex(const TFontKey &key)
+{
+    for (size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i] == key)
+            return int(i);
+    m_fonts.push_back(key);
+    return int(m_fonts.size()) - 1;
+}
+
+int TRtfWriter::ColorIndex(const QColor &color)
+{
+    const QRgb rgb = color.rgb() & 0xFFFFFF;
+    for (size_t i = 0; i < m_colors.size(); ++i)
+        if (m_colors[i] == rgb)
+            return int(i) + 1;
+    m_colors.push_back(rgb);
+    return int(m_colors.size());
+}
+
+TRunProps TRtfWriter::PropsOf(const QTextCharFormat &own)
+{
+    QTextCharFormat format = m_base;
+    format.merge(own);
+    TRunProps props;
+    props.Font = FontIndex(FontKeyOf(own));
+    const double points = format.fontPointSize() > 0 ? format.fontPointSize() : 12;
+    props.HalfPoints = qBound(2, qRound(points * 2), 3276);
+    props.Bold = format.fontWeight() >= QFont::DemiBold;
+    props.Italic = format.fontItalic();
+    props.Underline = format.fontUnderline();
+    props.Strike = format.fontStrikeOut();
+    props.Protect = format.boolProperty(RichFormat::Protected);
+    const QTextCharFormat::VerticalAlignment vertical = format.verticalAlignment();
+    if (vertical == QTextCharFormat::AlignSuperScript || vertical == QTextCharFormat::AlignSubScript)
+        props.Vertical = vertical;
+    if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush)
+        props.Fore = ColorIndex(format.foreground().color());
+    if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
+        props.Back = ColorIndex(format.background().color());
+    return props;
+}
+
+void TRtfWriter::Word(const char *word)
+{
+    m_out += '\\';
+    m_out += word;
+    m_pendingSpace = true;
+}
+
+void TRtfWriter::Word(const char *word, int param)
+{
+    m_out += '\\';
+    m_out += word;
+    m_out += QByteArray::number(param);
+    m_pendingSpace = true;
+}
+
+void TRtfWriter::Raw(const QByteArray &bytes)
+{
+    m_out += bytes;
+    m_pendingSpace = false;
+}
+
+void TRtfWriter::Text(const QString &text, int charset)
+{
+    if (text.isEmpty())
+        return;
+    QByteArray out;
+    const bool ansi = UsesCodePage936(charset);
+    auto unicode = [&](char16_t unit) {
+        // \uN takes a signed 16-bit N; the "?" is the fallback that \uc1 skips.
+        out += "\\u" + QByteArray::number(qint16(unit)) + '?';
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'\\':
+            out += "\\\\";
+            continue;
+        case u'{':
+            out += "\\{";
+            continue;
+        case u'}':
+            out += "\\}";
+            continue;
+        case u'\t':
+            out += "\\tab ";
+            continue;
+        case 0x2028:
+            out += "\\line ";
+            continue;
+        case 0x00A0:
+            out += "\\~";
+            continue;
+        case 0x00AD:
+            out += "\\-";
+            continue;
+        case 0x2011:
+            out += "\\_";
+            continue;
+        case 0xFFFC:
+            continue; // an object character without its object
+        case 0:
+            continue; // no character: \u0 reads as nothing
+        default:
+            break;
+        }
+        if (c >= 0x20 && c < 0x80) {
+            out += char(c);
+            continue;
+        }
+        if (ansi && c >= 0x80 && !QChar::isSurrogate(c)) {
+            const QString one(QChar{c});
+            const QByteArray bytes = ToAnsi(one);
+            if (FromAnsi(bytes) == one) {
+                for (char b : bytes) {
+                    static const char hex[] = "0123456789abcdef";
+                    out += "\\'";
+                    out += hex[uchar(b) >> 4];
+                    out += hex[uchar(b) & 15];
+                }
+                continue;
+            }
+        }
+        unicode(c);
+    }
+    if (m_pendingSpace)
+        m_out += ' ';
+    m_out += out;
+    m_pendingSpace = false;
+}
+
+void TRtfWriter::WriteRunChange(const TRunProps &p)
+{
+    const TRunProps &s = m_state;
+    if (p.Font != s.Font)
+        Word("f", p.Font);
+    if (p.HalfPoints != s.HalfPoints)
+        Word("fs", p.HalfPoints);
+    if (p.Bold != s.Bold)
+        p.Bold ? Word("b") : Word("b", 0);
+    if (p.Italic != s.Italic)
+        p.Italic ? Word("i") : Word("i", 0);
+    if (p.Underline != s.Underline)
+        p.Underline ? Word("ul") : Word("ulnone");
+    if (p.Strike != s.Strike)
+        p.Strike ? Word("strike") : Word("strike", 0);
+    if (p.Vertical != s.Vertical) {
+        if (p.Vertical == QTextCharFormat::AlignSuperScript)
+            Word("super");
+        else if (p.Vertical == QTextCharFormat::AlignSubScript)
+            Word("sub");
+        else
+            Word("nosupersub");
+    }
+    if (p.Fore != s.Fore)
+        Word("cf", p.Fore);
+    if (p.Back != s.Back)
+        Word("highlight", p.Back);
+    if (p.Protect != s.Protect)
+        p.Protect ? Word("protect") : Word("protect", 0);
+    m_state = p;
+}
+
+QByteArray TRtfWriter::ParagraphFormat(const QTextBlock &block) const
+{
+    const QTextBlockFormat format = block.blockFormat();
+    QByteArray out;
+    auto word = [&](const char *w, int param) { out += '\\' + QByteArray(w) + QByteArray::number(param); };
+    const Qt::Alignment align = format.alignment() & Qt::AlignHorizontal_Mask;
+    if (align & Qt::AlignJustify)
+        out += "\\qj";
+    else if (align & Qt::AlignHCenter)
+        out += "\\qc";
+    else if (align & (Qt::AlignRight | Qt::AlignTrailing))
+        out += "\\qr";
+    if (const int li = RichFormat::PixelsToTwipsX(format.leftMargin()))
+        word("li", li);
+    if (const int ri = RichFormat::PixelsToTwipsX(format.rightMargin()))
+        word("ri", ri);
+    if (const int fi = RichFormat::PixelsToTwipsX(format.textIndent()))
+        word("fi", fi);
+    if (const int sb = RichFormat::PixelsToTwipsY(format.topMargin()))
+        word("sb", sb);
+    if (const int sa = RichFormat::PixelsToTwipsY(format.bottomMargin()))
+        word("sa", sa);
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        word("sl", qRound(format.lineHeight() * 240 / 100));
+        word("slmult", 1);
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        word("sl", RichFormat::PixelsToTwipsY(format.lineHeight()));
+        word("slmult", 0);
+        break;
+    case QTextBlockFormat::FixedHeight:
+        word("sl", -RichFormat::PixelsToTwipsY(format.lineHeight()));
+        word("slmult", 0);
+        break;
+    default:
+        break;
+    }
+    for (const QTextOption::Tab &tab : format.tabPositions()) {
+        if (tab.type == QTextOption::RightTab)
+            out += "\\tqr";
+        else if (tab.type == QTextOption::CenterTab)
+            out += "\\tqc";
+        else if (tab.type == QTextOption::DelimiterTab)
+            out += "\\tqdec";
+        word("tx", RichFormat::PixelsToTwipsX(tab.position));
+    }
+    switch (RichFormat::NumberingOf(block)) {
+    case nsNone:
+        break;
+    case nsBullet:
+        out += "{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\u8226?}}";
+        break;
+    case nsArabicNumbers:
+        out += "{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart1\\pndec{\\pntxta.}}";
+        break;
+    case nsLoCaseLetter:
+        out += "{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart1\\pnlcltr{\\pntxta.}}";
+        break;
+    case nsUpCaseLetter:
+        out += "{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart1\\pnucltr{\\pntxta.}}";
+        break;
+    case nsLoCaseRoman:
+        out += "{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart1\\pnlcrm{\\pntxta.}}";
+        break;
+    case nsUpCaseRoman:
+        out += "{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart1\\pnucrm{\\pntxta.}}";
+        break;
+    }
+    return out;
+}
+
+// The number or bullet as plain text, for readers that know no \pn.
+void TRtfWriter::WriteListText(const QTextBlock &block)
+{
+    const TNumberingStyle style = RichFormat::NumberingOf(block);
+    if (style == nsNone)
+        return;
+    QByteArray text = style == nsBullet ? QByteArray("\\u8226?") : block.textList()->itemText(block).toLatin1();
+    text.replace('\\', "\\\\").replace('{', "\\{").replace('}', "\\}");
+    Raw("{\\pntext " + text + "\\tab}");
+}
+
+void TRtfWriter::WriteHeader()
+{
+    m_out += "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl";
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+        const TFontKey &font = m_fonts[i];
+        m_out += "{\\f" + QByteArray::number(qsizetype(i)) + "\\fnil";
+        if (font.Pitch)
+            m_out += "\\fprq" + QByteArray::number(font.Pitch);
+        m_out += "\\fcharset" + QByteArray::number(font.Charset);
+        m_pendingSpace = true;
+        Text(font.Name, font.Charset);
+        m_out += ";}";
+    }
+    m_out += "}\r\n{\\colortbl ;";
+    for (QRgb rgb : m_colors)
+        m_out += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue" +
+                 QByteArray::number(qBlue(rgb)) + ';';
+    m_out += "}\r\n";
+    m_pendingSpace = false;
+}
+
+QByteArray TRtfWriter::Write()
+{
+    // The tables come first in the file but are built from the text: the
+    // default font is \f0, then fonts and colours in order of use.
+    FontIndex(FontKeyOf(QTextCharFormat()));
+    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (!RichFormat::IsObject(it.fragment().charFormat()))
+                PropsOf(it.fragment().charFormat());
+        if (block.length() <= 1)
+            PropsOf(block.charFormat());
+    }
+    WriteHeader();
+
+    QByteArray paragraph;
+    bool first = true;
+    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next()) {
+        const QByteArray format = ParagraphFormat(block);
+        if (first || format != paragraph) {
+            Word("pard");
+            if (!format.isEmpty()) {
+                Raw(format);
+                m_pendingSpace = !format.endsWith('}');
+            }
+            paragraph = format;
+            first = false;
+        }
+        WriteListText(block);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat charFormat = fragment.charFormat();
+            if (RichFormat::IsObject(charFormat)) {
+                if (m_noObjects)
+                    continue;
+                const QByteArray group = charFormat.property(RichFormat::ObjectGroup).toByteArray();
+                for (qsizetype i = 0; i < fragment.length(); ++i)
+                    Raw(group);
+                continue;
+            }
+            WriteRunChange(PropsOf(charFormat));
+            Text(fragment.text(), m_fonts[size_t(m_state.Font)].Charset);
+        }
+        if (block.length() <= 1)
+            WriteRunChange(PropsOf(block.charFormat())); // keeps an empty line's height
+        Raw("\\par\r\n");
+    }
+    m_out += '}';
+    return m_out;
+}
+
+} // namespace
+
+QByteArray WriteRtf(const QTextDocument &document, const TRtfWriteOptions &options)
+{
+    const int length = document.characterCount() - 1;
+    const int start = qBound(0, options.Start, length);
+    const int end = options.End < 0 ? length : qBound(start, options.End, length);
+    if (start == 0 && end == length)
+        return TRtfWriter(document, options).Write();
+
+    // Part of the document: its fragment, as a document of its own.
+    QTextCursor cursor(const_cast<QTextDocument *>(&document));
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    QTextDocument part;
+    part.setDefaultFont(document.defaultFont());
+    QTextCursor(&part).insertFragment(cursor.selection());
+    return TRtfWriter(part, options).Write();
+}

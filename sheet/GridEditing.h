@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "model/GridTypes.h"
+#include "sheet/InplaceEditor.h"
+
+class QWidget;
+class TCellInfo;
+class TCustomVorGrid;
+
+// The edit cycle of a sheet control, seen from the grid: whether the
+// current cell may be edited, the editor its type takes, loading and
+// placing it, writing the text back into the cell (at once while the user
+// types, and when the edit ends) with its events, and hiding it.
+//
+// Event order: an edit that ends with a changed text raises OnSetText,
+// OnUpdateData, OnAfterEdit; one that ends with the text it began with only
+// OnSetText. Each change inside the editor raises OnChange, the cell's text
+// following silently. Texts stay wide strings all the way.
+class TGridEditing
+{
+public:
+    // Makes the editor of a class for a grid; nil when there is none (yet).
+    using TFactory = std::function<std::unique_ptr<IInplaceEditor>(TCustomVorGrid &grid)>;
+
+    explicit TGridEditing(TCustomVorGrid &grid);
+    ~TGridEditing();
+    TGridEditing(const TGridEditing &) = delete;
+    TGridEditing &operator=(const TGridEditing &) = delete;
+
+    // Installs the editors of later kinds (drop-down, spin, memo, rich
+    // text) for every grid. Without one, the one-line editor serves the
+    // list and spin slots and the memo; rich-text cells are not edited in
+    // place.
+    static void SetEditorFactory(TEditorClass editorClass, TFactory factory);
+
+    // --- state
+    bool EditorMode() const { return m_editorMode; }
+    // The mode alone, without an editor (code that only closes edits).
+    void SetEditorModeQuiet(bool on) { m_editorMode = on; }
+    TEditorKind EditorKind() const { return m_editorKind; }
+    // The editor in a slot (nil before its first use).
+    IInplaceEditor *Editor(TEditorKind kind) const { return m_editors[size_t(kind)].get(); }
+    // The editor of the edit in progress (nil without one).
+    IInplaceEditor *OpenEditor() const { return m_editorMode ? Editor(m_editorKind) : nullptr; }
+    bool IsEditorWidget(const QWidget *widget) const;
+    const QString &EditStartText() const { return m_editStartText; }
+    const QString &PendingFieldText() const { return m_pendingFieldText; }
+    const QByteArray &EditStartRichText() const { return m_editStartRichText; }
+    bool LiveEditChange() const { return m_liveEditChange; }
+    bool LoadingEditor() const { return m_loadingEditor; }
+    void SetLoadingEditor(bool on) { m_loadingEditor = on; }
+    bool ShowingEditor() const { return m_showingEditor; }
+
+    // --- the edit cycle
+    void BeginEditCurrentCell();
+    void BeginEdit();
+    // Opens the edit and types text into the editor (a one-line editor
+    // starts empty, a memo or rich text goes on at its end).
+    void BeginEditWithKey(const QString &text);
+    void ShowEditor();
+    void HideEditor();
+    void CommitEditor();
+    void CommitAndHideEditor();
+    // Esc: the editor gets back what it started with, which the ordinary
+    // commit then stores.
+    void CancelEdit();
+    // A change inside an editor (each keystroke, a paste, a choice).
+    void EditorChanged();
+    // The grid's last left-button press, for the editors' double clicks.
+    void RecordClickTime(qint64 time);
+    // Keeps an open editor over its cell after the view moved.
+    void RepositionEditor();
+
+    // --- commits
+    void SetCellText(int col, int row, bool force, QString text);
+    // The same for the memo (events name the memo's bound cell).
+    void SetMemoText(int col, int row, bool force, const QString &text);
+    // Stores the rich editor's RTF into the cell.
+    void CommitRichText(int col, int row, const QByteArray &rtf);
+
+    // --- decisions
+    bool IsCellReadOnly(TCellInfo *cell);
+    bool CanShowEditor() const;
+    QRect EditorRect(int col, int row) const;
+    void EditorDisplayText(TCellInfo *cell, QString &text);
+    // 0 no button, 1 an ellipsis button, 2 a drop-down arrow.
+    int GetEditStyle(int col, int row);
+
+private:
+    // The slot a cell type edits in, and the class its editor must have.
+    static TEditorKind KindFor(TCellType type);
+    static TEditorClass ClassFor(TCellType type);
+    // The cell at the current position refuses an edit before it has an
+    // object (its column decides).
+    bool RefusedWithoutObject(int row, int col);
+    IInplaceEditor *EnsureEditor(TEditorKind kind, TEditorClass editorClass, bool &fresh);
+    void FreeEditor(TEditorKind kind);
+
+    TCustomVorGrid &m_grid;
+    bool m_editorMode = false;
+    TEditorKind m_editorKind = TEditorKind::List;
+    std::array<std::unique_ptr<IInplaceEditor>, 3> m_editors;
+    std::array<TEditorClass, 3> m_slotClasses{TEditorClass::List, TEditorClass::Rich, TEditorClass::Memo};
+    QString m_editStartText;
+    QString m_pendingFieldText;
+    QByteArray m_editStartRichText;
+    bool m_liveEditChange = false;
+    bool m_showingEditor = false;
+    bool m_loadingEditor = false;
+    qint64 m_lastClickTime = 0;
+};

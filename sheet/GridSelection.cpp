@@ -1,0 +1,724 @@
+#include "sheet/GridSelection.h"
+
+#include "model/AxisSteps.h"
+#include "platform/CanvasTypes.h"
+#include "sheet/VorGrids.h"
+
+TGridSelection::TGridSelection(TCustomVorGrid &grid) : m_grid(grid) {}
+
+// --- state
+
+bool TGridSelection::HasValidCurrentCell() const
+{
+    return !m_grid.IsInvalidCell(m_currentRow, m_currentCol);
+}
+
+TGridRange TGridSelection::GetSelection() const
+{
+    return m_dragRangeActive ? m_drag : m_selected;
+}
+
+bool TGridSelection::InSelection(int row, int col) const
+{
+    return !m_selected.IsEmpty() && m_selected.Contains(row, col);
+}
+
+void TGridSelection::SetCurrentQuiet(int row, int col)
+{
+    if (m_grid.IsInvalidCell(row, col))
+        return;
+    m_currentRow = row;
+    m_currentCol = col;
+    m_currentIndex = m_grid.CellIndex(row, col);
+}
+
+void TGridSelection::SetCurrentIndex(int index)
+{
+    m_currentIndex = index;
+    m_currentRow = m_grid.IndexToRow(index);
+    m_currentCol = m_grid.IndexToCol(index);
+    if (m_currentRow < 0 || m_currentRow > m_grid.GetRows() - 1) {
+        m_currentRow = -1;
+        m_currentCol = -1;
+    }
+}
+
+void TGridSelection::Reset()
+{
+    m_currentIndex = m_currentRow = m_currentCol = -1;
+    m_mouseState = TMouseState::Idle;
+    ResetMouseBlock();
+    m_dragCellRow = m_dragCellCol = -1;
+    m_dragRangeActive = false;
+    m_drag = TGridRange();
+    m_selected = TGridRange();
+    m_selStartRow = m_selStartCol = m_selEndRow = m_selEndCol = -1;
+    m_focusCellIndex = -1;
+}
+
+void TGridSelection::ResetMouseBlock()
+{
+    m_sizingCol = m_sizingRow = -1;
+    m_dragAnchorRow = m_dragAnchorCol = -1;
+    m_painted = TGridRange();
+}
+
+void TGridSelection::StartDrag(int row, int col)
+{
+    m_dragAnchorRow = m_selStartRow = m_selEndRow = m_dragCellRow = row;
+    m_dragAnchorCol = m_selStartCol = m_selEndCol = m_dragCellCol = col;
+    m_painted = TGridRange{row, col, row, col};
+    m_mouseState = TMouseState::DragSelecting;
+}
+
+void TGridSelection::ForgetDrag()
+{
+    m_dragAnchorRow = m_dragAnchorCol = -1;
+    m_painted = TGridRange();
+    m_dragCellRow = m_dragCellCol = -1;
+}
+
+// --- events
+
+bool TGridSelection::AskBeforeEnter(int row, int col)
+{
+    bool canSelect = true;
+    if (row >= 0 && col >= 0 && m_grid.OnBeforeEnterCell)
+        m_grid.OnBeforeEnterCell(&m_grid, row, col, canSelect);
+    return canSelect;
+}
+
+void TGridSelection::FireAfterEnterOnly()
+{
+    m_grid.CellEntered();
+    if (m_grid.OnAfterEnterCell)
+        m_grid.OnAfterEnterCell(&m_grid, m_currentRow, m_currentCol);
+}
+
+void TGridSelection::FireAfterEnter()
+{
+    FireAfterEnterOnly();
+    if (m_grid.HasOption(vgoAlwaysShowEditor) && !m_grid.IsReadOnlyAt(m_currentRow, m_currentCol)) {
+        m_grid.RedrawOldFocusCell();
+        m_grid.BeginEdit();
+    }
+}
+
+// --- moving the current cell
+
+void TGridSelection::SetCurrentCol(int col)
+{
+    // -1 means no current cell; lower values mean nothing.
+    if (m_grid.GetRows() <= 0 || m_grid.GetCols() <= 0 || col > m_grid.GetCols() - 1 || col < -1 || col == m_currentCol)
+        return;
+    m_grid.HideEditor();
+    if (m_currentRow >= 0 && m_currentCol >= 0 && m_grid.OnLeaveCell)
+        m_grid.OnLeaveCell(&m_grid, m_currentRow, m_currentCol);
+    if (m_currentRow >= 0 && col >= 0 && !AskBeforeEnter(m_currentRow, col))
+        return;
+    m_currentCol = col;
+    m_currentIndex = m_currentRow * m_grid.GetCols() + col;
+    ClearSelection();
+    if (m_currentIndex >= 0)
+        m_grid.RedrawOldFocusCell();
+    if (col == -1) {
+        m_currentRow = -1;
+        m_currentIndex = -1;
+        return;
+    }
+    SetCurrentIndex(m_currentIndex);
+    NormalizeCurrentCell(true);
+    UpdateRowSelect();
+    m_grid.DrawFocusCell();
+    if (m_currentRow >= 0 && m_currentCol >= 0)
+        FireAfterEnter();
+}
+
+void TGridSelection::SetCurrentRow(int row)
+{
+    if (m_grid.GetRows() <= 0 || m_grid.GetCols() <= 0 || row > m_grid.GetRows() - 1 || row < -1 || row == m_currentRow)
+        return;
+    m_grid.HideEditor();
+    if (m_currentRow >= 0 && m_currentCol >= 0 && m_grid.OnLeaveCell)
+        m_grid.OnLeaveCell(&m_grid, m_currentRow, m_currentCol);
+    if (row >= 0 && m_currentCol >= 0 && !AskBeforeEnter(row, m_currentCol))
+        return;
+    ClearSelection();
+    m_currentRow = row;
+    m_currentIndex = m_currentCol >= 0 ? row * m_grid.GetCols() + m_currentCol : -1;
+    NormalizeCurrentCell(false);
+    if (row == -1) {
+        m_currentCol = -1;
+        m_currentIndex = -1;
+    }
+    UpdateRowSelect();
+    RefreshCurrentCell();
+    if (m_currentRow >= 0 && m_currentCol >= 0)
+        FireAfterEnter();
+}
+
+void TGridSelection::RefreshCurrentCell()
+{
+    if (m_currentCol == -1)
+        return;
+    m_grid.RedrawOldFocusCell();
+    SetCurrentIndex(m_currentRow * m_grid.GetCols() + m_currentCol);
+    m_grid.HideEditor();
+    const TCellInfo *cell = m_grid.GetCell(m_currentRow, m_currentCol);
+    const bool markCell = cell && (cell->GetCellType() == ctCheckBox || cell->GetCellType() == ctRadioButton);
+    // An editor that opens at once covers the cell anyway.
+    if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_currentRow, m_currentCol) || markCell)
+        m_grid.DrawFocusCell();
+}
+
+void TGridSelection::MoveCurrentTo(int row, int col, bool wholeRepaint)
+{
+    const int oldIndex = m_currentIndex;
+    const int oldRow = m_currentRow;
+    const int oldCol = m_currentCol;
+    if (oldRow >= 0 && oldCol >= 0 && m_grid.OnLeaveCell)
+        m_grid.OnLeaveCell(&m_grid, oldRow, oldCol);
+    if (!AskBeforeEnter(row, col))
+        return;
+    if (wholeRepaint)
+        ClearSelectionRepaint();
+    else
+        ClearSelection();
+    m_grid.RedrawOldFocusCell();
+    const int index = m_grid.CellIndex(row, col);
+    if (index != m_currentIndex)
+        m_grid.HideEditor();
+    m_currentIndex = index;
+    m_currentRow = row;
+    m_currentCol = col;
+    UpdateRowSelect();
+    m_grid.RedrawOldFocusCell();
+    NormalizeCurrentCell(true);
+
+    m_grid.ScrollCellIntoView(m_currentRow, m_currentCol);
+    const TCellInfo *cell = m_grid.GetCell(m_currentRow, m_currentCol);
+    const bool markCell = cell && (cell->GetCellType() == ctCheckBox || cell->GetCellType() == ctRadioButton);
+    if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_currentRow, m_currentCol) || markCell)
+        m_grid.DrawFocusCell();
+    if (RightEdge(m_grid.CellRect(m_currentRow, m_currentCol)) >= m_grid.ClientWidth())
+        m_grid.Scroll(TScrollBarKind::Horz, TScrollCode::LineDown);
+    if (m_currentIndex != oldIndex && m_currentRow >= 0 && m_currentCol >= 0)
+        FireAfterEnter();
+}
+
+void TGridSelection::SetCurrentCell(int row, int col)
+{
+    if (m_grid.IsInvalidCell(row, col) || m_grid.GetRows() <= 0)
+        return;
+    const bool hasCurrent = m_currentIndex >= 0 && m_currentIndex < m_grid.GetCellList().GetCount();
+    if (hasCurrent) {
+        MoveCurrentTo(row, col, false);
+        return;
+    }
+    // Without a current cell only the view follows.
+    m_grid.ScrollCellIntoView(m_currentRow, m_currentCol);
+}
+
+void TGridSelection::MoveToNextCell()
+{
+    if (!HasValidCurrentCell() || m_grid.GetRows() <= 0)
+        return;
+    const auto settle = [&] {
+        m_grid.ScrollCellIntoView(m_currentRow, m_currentCol);
+        const TCellInfo *cell = m_grid.GetCell(m_currentRow, m_currentCol);
+        const bool markCell = cell && (cell->GetCellType() == ctCheckBox || cell->GetCellType() == ctRadioButton);
+        if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_currentRow, m_currentCol) || markCell)
+            m_grid.DrawFocusCell();
+        if (RightEdge(m_grid.CellRect(m_currentRow, m_currentCol)) >= m_grid.ClientWidth())
+            m_grid.Scroll(TScrollBarKind::Horz, TScrollCode::LineDown);
+    };
+    if (m_currentIndex == m_grid.GetCellList().GetCount() - 1) {
+        settle();
+        return;
+    }
+    int row = m_currentRow;
+    int col = m_currentCol;
+    if (!FindNextCell(row, col)) {
+        m_grid.RedrawOldFocusCell();
+        NormalizeCurrentCell(true);
+        settle();
+        return;
+    }
+    MoveCurrentTo(row, col, true);
+}
+
+// --- searches
+
+bool TGridSelection::IsCandidate(int row, int col, int startRow, int startCol, bool forward, bool columnOrder,
+                                 int &outRow, int &outCol)
+{
+    int masterRow = row;
+    int masterCol = col;
+    const TCellInfo *cell = m_grid.GetCell(row, col);
+    if (cell && !cell->IsShownCell() && cell->GetMergeMasterRow() >= 0 && cell->GetMergeMasterCol() >= 0) {
+        masterRow = cell->GetMergeMasterRow();
+        masterCol = cell->GetMergeMasterCol();
+        cell = m_grid.GetCell(masterRow, masterCol);
+    }
+    if (cell && cell->GetFixCell())
+        return false;
+    const int index = m_grid.CellIndex(row, col);
+    if (SameSpan(index, m_grid.CellIndex(startRow, startCol)))
+        return false;
+    // A search going ahead never lands on the master of a merge that began
+    // behind its start: the rest of that merge is skipped like any other
+    // part of it, or Tab would go round it for ever.
+    if (forward && (masterRow != row || masterCol != col)) {
+        const bool behind = columnOrder ? (masterCol < startCol || (masterCol == startCol && masterRow < startRow))
+                                        : (masterRow < startRow || (masterRow == startRow && masterCol < startCol));
+        if (behind)
+            return false;
+    }
+    if (!IsCellEnterable(index, true))
+        return false;
+    outRow = masterRow;
+    outCol = masterCol;
+    return true;
+}
+
+bool TGridSelection::FindNextCell(int &row, int &col)
+{
+    if (m_grid.IsInvalidCell(row, col))
+        return false;
+    const int rows = m_grid.GetRows();
+    const int cols = m_grid.GetCols();
+    int r = 0;
+    int c = 0;
+    for (int x = col + 1; x < cols; ++x) {
+        if (IsCandidate(row, x, row, col, true, false, r, c)) {
+            row = r;
+            col = c;
+            return true;
+        }
+    }
+    for (int y = row + 1; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+            if (IsCandidate(y, x, row, col, true, false, r, c)) {
+                row = r;
+                col = c;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TGridSelection::FindCellLeft(int &row, int &col)
+{
+    if (m_grid.IsInvalidCell(row, col))
+        return false;
+    const int cols = m_grid.GetCols();
+    int r = 0;
+    int c = 0;
+    for (int x = col - 1; x >= 0; --x) {
+        if (IsCandidate(row, x, row, col, false, false, r, c)) {
+            row = r;
+            col = c;
+            return true;
+        }
+    }
+    for (int y = row - 1; y >= 0; --y) {
+        for (int x = cols - 1; x >= 0; --x) {
+            if (IsCandidate(y, x, row, col, false, false, r, c)) {
+                row = r;
+                col = c;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TGridSelection::FindCellAbove(int &row, int &col)
+{
+    if (m_grid.IsInvalidCell(row, col))
+        return false;
+    const int rows = m_grid.GetRows();
+    int r = 0;
+    int c = 0;
+    for (int y = row - 1; y >= 0; --y) {
+        if (IsCandidate(y, col, row, col, false, true, r, c)) {
+            row = r;
+            col = c;
+            return true;
+        }
+    }
+    for (int x = col - 1; x >= 0; --x) {
+        for (int y = rows - 1; y >= 0; --y) {
+            if (IsCandidate(y, x, row, col, false, true, r, c)) {
+                row = r;
+                col = c;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TGridSelection::FindCellBelow(int &row, int &col)
+{
+    if (m_grid.IsInvalidCell(row, col))
+        return false;
+    const int rows = m_grid.GetRows();
+    const int cols = m_grid.GetCols();
+    int r = 0;
+    int c = 0;
+    for (int y = row + 1; y < rows; ++y) {
+        if (IsCandidate(y, col, row, col, true, true, r, c)) {
+            row = r;
+            col = c;
+            return true;
+        }
+    }
+    for (int x = col + 1; x < cols; ++x) {
+        for (int y = 0; y < rows; ++y) {
+            if (IsCandidate(y, x, row, col, true, true, r, c)) {
+                row = r;
+                col = c;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// --- ranges
+
+void TGridSelection::SelectRange(int row1, int col1, int row2, int col2)
+{
+    if (m_grid.IsInvalidCell(row1, col1) || m_grid.IsInvalidCell(row2, col2))
+        return;
+    const TGridRange range = m_grid.ExpandRangeByMerges(row1, col1, row2, col2);
+    if (range == m_selected)
+        return;
+    m_selStartRow = row1;
+    m_selStartCol = col1;
+    m_selEndRow = row2;
+    m_selEndCol = col2;
+    m_grid.RedrawOldFocusCell();
+    ClearSelection();
+    if (!range.Contains(m_currentRow, m_currentCol)) {
+        m_currentRow = range.Top;
+        m_currentCol = range.Left;
+        m_currentIndex = m_grid.CellIndex(range.Top, range.Left);
+    }
+    m_selected = range;
+    m_painted = range;
+    m_mouseState = TMouseState::RangeSelected;
+    // The range's rectangle grown by 2 pixels (the model's range damage,
+    // exact on both sides of a frozen band).
+    m_grid.Model().InvalidateRange(range);
+}
+
+void TGridSelection::UpdateRowSelect()
+{
+    if (!m_grid.HasOption(vgoRowSelect))
+        return;
+    ClearSelection();
+    if (!HasValidCurrentCell()) {
+        m_selected = TGridRange();
+    } else {
+        const int last = m_grid.GetCols() - 1;
+        m_selStartRow = m_selEndRow = m_currentRow;
+        m_selStartCol = 0;
+        m_selEndCol = last;
+        m_selected = m_grid.ExpandRangeByMerges(m_currentRow, 0, m_currentRow, last);
+    }
+    m_painted = m_selected;
+    if (!m_selected.IsEmpty()) {
+        m_mouseState = TMouseState::RangeSelected;
+        m_grid.Model().InvalidateRange(m_selected);
+    }
+}
+
+void TGridSelection::ClearSelection()
+{
+    if (m_selected.IsEmpty())
+        return;
+    const TGridRange range = m_selected;
+    ResetMouseBlock();
+    m_selected = TGridRange();
+    m_mouseState = TMouseState::Idle;
+    // The damage of a range repaints the old focus cell first and grows the
+    // range's rectangle by 2 pixels, exact on both sides of a frozen band.
+    m_grid.Model().InvalidateRange(range);
+}
+
+void TGridSelection::ClearSelectionRepaint()
+{
+    if (m_selected.IsEmpty())
+        return;
+    ResetMouseBlock();
+    m_selected = TGridRange();
+    m_mouseState = TMouseState::Idle;
+    m_grid.InvalidateClientRect(m_grid.ClientRect());
+}
+
+void TGridSelection::DragSelectTo(TCellInfo *cell, int row, int col)
+{
+    if (row == -1)
+        return;
+    m_selEndRow = row;
+    m_selEndCol = col;
+    if (cell) {
+        row = cell->GetRow() + cell->GetRows() - 1;
+        col = cell->GetCol() + cell->GetCols() - 1;
+    }
+    int top = qMin(row, m_dragAnchorRow);
+    int left = qMin(col, m_dragAnchorCol);
+    int bottom = qMax(row, m_dragAnchorRow);
+    int right = qMax(col, m_dragAnchorCol);
+    if (const TCellInfo *anchor = m_grid.GetCell(m_dragAnchorRow, m_dragAnchorCol)) {
+        bottom = qMax(bottom, anchor->GetRow() + anchor->GetRows() - 1);
+        right = qMax(right, anchor->GetCol() + anchor->GetCols() - 1);
+    }
+    m_drag = m_grid.ExpandRangeByMerges(top, left, bottom, right);
+    m_dragRangeActive = true;
+    RepaintDragChange(m_painted, m_drag);
+    m_selected = m_drag;
+    m_dragRangeActive = false;
+    m_painted = m_drag;
+}
+
+void TGridSelection::RepaintDragChange(const TGridRange &from, const TGridRange &to)
+{
+    // Only what changes its highlight, and only where it shows: the frozen
+    // corner, the frozen rows over the visible columns, the visible rows
+    // under the frozen columns, and the visible scrolling area.
+    const auto changes = [&](int row, int col) {
+        const bool was = !from.IsEmpty() && from.Contains(row, col);
+        const bool now = !to.IsEmpty() && to.Contains(row, col);
+        if (was && !now)
+            return true;
+        if (now && (!was || (row == m_currentRow && col == m_currentCol)))
+            return !(m_selected.Contains(row, col) && !m_selected.IsEmpty());
+        return false;
+    };
+    const auto visit = [&](int top, int left, int bottom, int right) {
+        top = qMax(top, 0);
+        left = qMax(left, 0);
+        for (int row = top; row <= bottom; ++row) {
+            for (int col = left; col <= right; ++col) {
+                if (changes(row, col))
+                    m_grid.InvalidateClientRect(PositionSpanRect(row, col).adjusted(-2, -2, 2, 2));
+            }
+        }
+    };
+    // Both ranges together bound every cell that can change.
+    TGridRange bound = to;
+    if (!from.IsEmpty() && !to.IsEmpty())
+        bound = TGridRange{qMin(from.Top, to.Top), qMin(from.Left, to.Left), qMax(from.Bottom, to.Bottom),
+                           qMax(from.Right, to.Right)};
+    else if (to.IsEmpty())
+        bound = from;
+    if (bound.IsEmpty())
+        return;
+    const TGridScroller &scroller = m_grid.Scroller();
+    const int topRow = m_grid.GetTopRow();
+    const int leftCol = m_grid.GetLeftCol();
+    const bool frozenRows = m_grid.HasFrozenRows();
+    const bool frozenCols = m_grid.HasFrozenCols();
+    const auto band = [&](int firstRow, int lastRow, int firstCol, int lastCol) {
+        visit(qMax(bound.Top, firstRow), qMax(bound.Left, firstCol), qMin(bound.Bottom, lastRow),
+              qMin(bound.Right, lastCol));
+    };
+    if (frozenRows || frozenCols) {
+        if (frozenRows && frozenCols)
+            band(scroller.FrozenTopRow(), scroller.FrozenBottomRow(), scroller.FrozenLeftCol(),
+                 scroller.FrozenRightCol());
+        if (frozenRows)
+            band(scroller.FrozenTopRow(), scroller.FrozenBottomRow(), leftCol, scroller.RightCol());
+        if (frozenCols)
+            band(topRow, scroller.BottomRow(), scroller.FrozenLeftCol(), scroller.FrozenRightCol());
+    }
+    band(topRow, scroller.BottomRow(), leftCol, scroller.RightCol());
+}
+
+QRect TGridSelection::GetSelectionRect() const
+{
+    int top = m_selected.Top;
+    int left = m_selected.Left;
+    int bottom = m_selected.Bottom;
+    int right = m_selected.Right;
+    if (m_selected.IsEmpty()) {
+        top = bottom = m_currentRow;
+        left = right = m_currentCol;
+    }
+    if (m_grid.HasFrozenRows() && top >= m_grid.GetFixRowCount())
+        top = qMax(top, m_grid.GetTopRow());
+    if (m_grid.HasFrozenCols() && left >= m_grid.GetFixColCount())
+        left = qMax(left, m_grid.GetLeftCol());
+    return RangeRect(top, left, bottom, right);
+}
+
+QRect TGridSelection::PositionSpanRect(int row, int col) const
+{
+    return m_grid.CellSpanRect(row, col);
+}
+
+QRect TGridSelection::RangeRect(int top, int left, int bottom, int right) const
+{
+    if (top == -1 || left == -1 || bottom == -1 || right == -1)
+        return QRect();
+    const QRect first = PositionSpanRect(top, left);
+    const QRect last = PositionSpanRect(bottom, right);
+    return MakeRect(first.left(), first.top(), RightEdge(last), BottomEdge(last));
+}
+
+// --- lookups
+
+bool TGridSelection::IsCellEnterable(int index, bool askEvent)
+{
+    const int row = m_grid.IndexToRow(index);
+    const int col = m_grid.IndexToCol(index);
+    if (m_grid.IsInvalidCell(row, col))
+        return false;
+    const QRect rect = PositionSpanRect(row, col);
+    if (rect.width() <= 1 || rect.height() <= 1)
+        return false;
+    return !askEvent || AskBeforeEnter(row, col);
+}
+
+void TGridSelection::NormalizeCurrentCell(bool updateIndex)
+{
+    if (!HasValidCurrentCell())
+        return;
+    // A current cell on a row or column that does not show (a 0-pixel or
+    // hidden line) cannot be entered: it moves on to the next line that does.
+    if (!IsCellEnterable(m_grid.CellIndex(m_currentRow, m_currentCol), false)) {
+        bool moved = false;
+        const TSheetAxis &rows = m_grid.Model().RowAxis();
+        const TSheetAxis &cols = m_grid.Model().ColAxis();
+        if (rows.Size(m_currentRow) == 0) {
+            for (int row = m_currentRow + 1; row < m_grid.GetRows(); ++row) {
+                if (rows.Size(row) != 0) {
+                    m_currentRow = row;
+                    moved = true;
+                    break;
+                }
+            }
+        }
+        if (cols.Size(m_currentCol) == 0) {
+            for (int col = m_currentCol + 1; col < m_grid.GetCols(); ++col) {
+                if (cols.Size(col) != 0) {
+                    m_currentCol = col;
+                    moved = true;
+                    break;
+                }
+            }
+        }
+        if (moved) {
+            const TCellInfo *cell = m_grid.GetCell(m_currentRow, m_currentCol);
+            if (cell && !cell->IsShownCell() &&
+                !m_grid.IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
+                m_currentRow = cell->GetMergeMasterRow();
+                m_currentCol = cell->GetMergeMasterCol();
+            }
+        }
+    }
+    if (updateIndex)
+        m_currentIndex = m_grid.CellIndex(m_currentRow, m_currentCol);
+}
+
+bool TGridSelection::SameSpan(int indexA, int indexB) const
+{
+    const int rowA = m_grid.IndexToRow(indexA);
+    const int colA = m_grid.IndexToCol(indexA);
+    const int rowB = m_grid.IndexToRow(indexB);
+    const int colB = m_grid.IndexToCol(indexB);
+    if (m_grid.IsInvalidCell(rowA, colA) || m_grid.IsInvalidCell(rowB, colB))
+        return false;
+    return PositionSpanRect(rowA, colA) == PositionSpanRect(rowB, colB);
+}
+
+// --- hit tests
+
+TCellInfo *TGridSelection::HitTest(QPoint point, int &row, int &col, TClamp clamp) const
+{
+    row = col = -1;
+    const int rows = m_grid.GetRows();
+    const int cols = m_grid.GetCols();
+    if (rows <= 0 || cols <= 0)
+        return nullptr;
+    const QRect first = PositionSpanRect(0, 0);
+    if (clamp == TClamp::Clamp || clamp == TClamp::NoNearFirst) {
+        point.setX(qMax(point.x(), first.left()));
+        point.setY(qMax(point.y(), first.top()));
+    }
+    if (clamp != TClamp::NoNearFirst) {
+        // A point just outside the first cell still hits it.
+        QRect near = first.adjusted(-1, -1, 1, 1);
+        if (first.width() == 0)
+            near.adjust(-1, 0, 1, 0);
+        if (first.height() == 0)
+            near.adjust(0, -1, 0, 1);
+        if (near.contains(point)) {
+            row = col = 0;
+            TCellInfo *cell = m_grid.GetCell(0, 0);
+            return cell;
+        }
+    }
+    if (clamp == TClamp::Clamp || clamp == TClamp::NoNearFirst) {
+        const QRect last = PositionSpanRect(rows - 1, cols - 1);
+        point.setX(qMin(point.x(), RightEdge(last)));
+        point.setY(qMin(point.y(), BottomEdge(last)));
+    }
+    const TGridScroller &scroller = m_grid.Scroller();
+    int hitRow = -1;
+    int hitCol = -1;
+    if (m_grid.HasFrozenRows())
+        hitRow = scroller.LineAtPosition(TAxisKind::Rows, point.y(), m_grid.FrozenRowCount() - 1, 0, false);
+    if (hitRow < 0)
+        hitRow = scroller.LineAtPosition(TAxisKind::Rows, point.y(), -1, -1, false);
+    if (m_grid.HasFrozenCols())
+        hitCol = scroller.LineAtPosition(TAxisKind::Cols, point.x(), m_grid.FrozenColCount() - 1, 0, false);
+    if (hitCol < 0)
+        hitCol = scroller.LineAtPosition(TAxisKind::Cols, point.x(), -1, -1, false);
+    if (hitRow < 0 || hitCol < 0)
+        return nullptr;
+    row = hitRow;
+    col = hitCol;
+    if (clamp == TClamp::NoNearFirst)
+        return nullptr;
+    TCellInfo *cell = m_grid.GetCell(row, col);
+    if (cell && !cell->IsShownCell() && !m_grid.IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
+        row = cell->GetMergeMasterRow();
+        col = cell->GetMergeMasterCol();
+        cell = m_grid.GetCell(row, col);
+    }
+    return cell;
+}
+
+TCellInfo *TGridSelection::CellAtPoint(QPoint point, int &row, int &col) const
+{
+    return HitTest(point, row, col, TClamp::Clamp);
+}
+
+TCellInfo *TGridSelection::CellAtPointExact(QPoint point, int &row, int &col) const
+{
+    return HitTest(point, row, col, TClamp::Exact);
+}
+
+bool TGridSelection::RowColAtPoint(QPoint point, int &row, int &col) const
+{
+    HitTest(point, row, col, TClamp::NoNearFirst);
+    return row >= 0 && col >= 0;
+}
+
+TCellInfo *TGridSelection::GetCellAtPoint(QPoint point)
+{
+    int row = -1;
+    int col = -1;
+    HitTest(point, row, col, TClamp::Clamp);
+    if (row < 0 || col < 0)
+        return nullptr;
+    TCellInfo *cell = m_grid.EnsureCell(row, col);
+    if (cell && !cell->IsShownCell() && !m_grid.IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol()))
+        cell = m_grid.EnsureCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
+    return cell;
+}

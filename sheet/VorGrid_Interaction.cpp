@@ -1,0 +1,462 @@
+#include "sheet/VorGrids.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include "model/AxisSteps.h"
+#include "model/RowFitting.h"
+#include "platform/Canvas.h"
+#include "sheet/GridEditing.h"
+#include "sheet/GridKeyboard.h"
+#include "sheet/GridMouse.h"
+
+// The control's side of scrolling, selection, keyboard, mouse and editing:
+// the widget's events go to the class of their concern, and the sheet's
+// operations of those concerns forward there.
+
+void TCustomVorGrid::InstallInteraction()
+{
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setMouseTracking(true);
+    // Whole-widget focus changes: the editor follows the grid's focus.
+    QObject::connect(qApp, &QApplication::focusChanged, this,
+                     [this](QWidget *old, QWidget *now) { m_keyboard->FocusChanged(old, now); });
+}
+
+void TCustomVorGrid::RemoveInteraction()
+{
+    QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    if (m_mouse)
+        m_mouse->CancelSizing();
+}
+
+// --- the widget's events
+
+bool TCustomVorGrid::event(QEvent *event)
+{
+    // Tab and Shift+Tab move the current cell, never the focus.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TCustomVorGrid::keyPressEvent(QKeyEvent *event)
+{
+    m_keyboard->KeyPressEvent(event);
+    event->accept();
+}
+
+void TCustomVorGrid::mousePressEvent(QMouseEvent *event)
+{
+    m_mouse->MousePress(event, false);
+    event->accept();
+}
+
+void TCustomVorGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A double click on a column border fits the column and ends there.
+    if (!m_mouse->DblClick())
+        m_mouse->MousePress(event, true);
+    event->accept();
+}
+
+void TCustomVorGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    m_mouse->MouseMove(event);
+    event->accept();
+}
+
+void TCustomVorGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_mouse->MouseRelease(event);
+    event->accept();
+}
+
+void TCustomVorGrid::wheelEvent(QWheelEvent *event)
+{
+    m_scroller->Wheel(event->angleDelta().x(), event->angleDelta().y());
+    event->accept();
+}
+
+void TCustomVorGrid::inputMethodEvent(QInputMethodEvent *event)
+{
+    m_keyboard->InputMethod(event);
+    event->accept();
+}
+
+QVariant TCustomVorGrid::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return CellSpanRect(GetCurrentRow(), GetCurrentCol());
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
+}
+
+void TCustomVorGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_scroller)
+        m_scroller->Resized();
+}
+
+void TCustomVorGrid::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_scroller->Shown();
+}
+
+// --- scrolling
+
+void TCustomVorGrid::SetScrollBars(TScrollStyle value)
+{
+    if (value == GetScrollBars())
+        return;
+    m_model->SetScrollBarsQuiet(value);
+    m_scroller->ScrollBarsChanged();
+}
+
+void TCustomVorGrid::ExtentChanged()
+{
+    // Structural changes recompute the ranges without re-deriving the view
+    // half-way; the positions are then pulled back into ranges that shrank.
+    const bool wasSuppressed = m_scroller->SuppressScrollSync();
+    m_scroller->SetSuppressScrollSync(true);
+    m_scroller->UpdateScrollBars();
+    m_scroller->SetSuppressScrollSync(wasSuppressed);
+    if (!m_scroller->NotShownYet()) {
+        const bool pulledBack = m_scroller->ClampScrollPosition(TScrollBarKind::Horz) |
+                                m_scroller->ClampScrollPosition(TScrollBarKind::Vert);
+        if (pulledBack && GetUpdateCount() == 0)
+            update();
+    }
+    m_scroller->UpdateLeftTop();
+    ViewMoved();
+}
+
+void TCustomVorGrid::InvalidateRowTitleBar()
+{
+    if (GetGridType() == gtInvoice || m_rowTitleBarRect.isEmpty())
+        return;
+    InvalidateClientRect(QRect(0, 0, m_rowTitleBarRect.width(), height()));
+}
+
+void TCustomVorGrid::ViewMoved()
+{
+    if (m_editing)
+        m_editing->RepositionEditor();
+}
+
+// --- current cell and selection
+
+bool TCustomVorGrid::IsReadOnlyAt(int row, int col)
+{
+    if (IsInvalidCell(row, col))
+        return true;
+    if (TCellInfo *cell = GetCell(row, col))
+        return IsCellReadOnly(cell);
+    const TGridDataSeam &seam = DataSeam();
+    bool readOnly = !HasOption(vgoEditing) || seam.IsReadOnlyDataCell(row, col) || seam.IsGroupLockedCell(row, col);
+    if (OnGetReadOnly)
+        OnGetReadOnly(this, row, col, readOnly);
+    return readOnly;
+}
+
+bool TCustomVorGrid::IsActiveControl() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+void TCustomVorGrid::InvalidateRectInflated(const QRect &rect, bool erase)
+{
+    if (!WindowExists())
+        return;
+    RedrawOldFocusCell();
+    InvalidateClientRect(rect.adjusted(-2, -2, 2, 2), erase);
+}
+
+void TCustomVorGrid::ClearSelectedCells()
+{
+    if (!HasOption(vgoEditing))
+        return;
+    TGridRange range = m_selection.SelectedRange();
+    if (range.IsEmpty()) {
+        if (GetEditorMode() || !m_selection.HasValidCurrentCell())
+            return;
+        const TCellInfo *cell = GetCell(GetCurrentRow(), GetCurrentCol());
+        if (!cell)
+            return;
+        int row = GetCurrentRow();
+        int col = GetCurrentCol();
+        if (!cell->IsShownCell() && !IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
+            row = cell->GetMergeMasterRow();
+            col = cell->GetMergeMasterCol();
+        }
+        range = TGridRange{row, col, row, col};
+    }
+    TSheetModel::TUpdateGuard bracket(*m_model, TSheetModel::TUpdateGuard::TMode::End);
+    for (int row = range.Top; row <= range.Bottom; ++row) {
+        for (int col = range.Left; col <= range.Right; ++col) {
+            TCellInfo *cell = GetCell(row, col);
+            if (!cell || cell->GetReadOnly())
+                continue;
+            // The text setter raises OnChange (and OnUpdateData).
+            cell->SetText(QString());
+        }
+    }
+}
+
+// --- row fitting and hidden lines
+
+bool TCustomVorGrid::AutoFitRowHeight(int row)
+{
+    return m_rowFitting->AutoFitRowHeight(row);
+}
+
+bool TCustomVorGrid::AutoFitRowsOfColumn(int col)
+{
+    return m_rowFitting->AutoFitRowsOfColumn(col);
+}
+
+int TCustomVorGrid::FirstOfHiddenRunAbove(int row) const
+{
+    return FirstOfHiddenRunBefore(m_model->RowAxis(), row);
+}
+
+int TCustomVorGrid::FirstOfHiddenRunLeft(int col) const
+{
+    return FirstOfHiddenRunBefore(m_model->ColAxis(), col);
+}
+
+int TCustomVorGrid::LastOfHiddenRunBelow(int row) const
+{
+    return LastOfHiddenRunAfter(m_model->RowAxis(), row);
+}
+
+int TCustomVorGrid::LastOfHiddenRunRight(int col) const
+{
+    return LastOfHiddenRunAfter(m_model->ColAxis(), col);
+}
+
+int TCustomVorGrid::NextVisibleRow(int row) const
+{
+    return NextVisibleLine(m_model->RowAxis(), row);
+}
+
+int TCustomVorGrid::NextVisibleCol(int col) const
+{
+    return NextVisibleLine(m_model->ColAxis(), col);
+}
+
+int TCustomVorGrid::VisibleRowAtOrBefore(int row) const
+{
+    return VisibleLineAtOrBefore(m_model->RowAxis(), row);
+}
+
+int TCustomVorGrid::VisibleColAtOrBefore(int col) const
+{
+    return VisibleLineAtOrBefore(m_model->ColAxis(), col);
+}
+
+// --- the focus look
+//
+// Changes never paint: the focus cell's index is kept here and its
+// rectangle is asked to be repainted; the cell painter draws the focus look
+// on the cell GetFocusCellIndex names.
+
+void TCustomVorGrid::RedrawOldFocusCell()
+{
+    const int focus = m_selection.FocusCellIndex();
+    if (HasOption(vgoRowSelect) || focus == -1 || focus == GetCurrentIndex())
+        return;
+    const int row = IndexToRow(focus);
+    const int col = IndexToCol(focus);
+    if (IsInvalidCell(row, col))
+        return;
+    InvalidateClientRect(CellSpanRect(row, col).adjusted(-2, -2, 2, 2));
+}
+
+void TCustomVorGrid::DrawFocusCell()
+{
+    if (!WindowExists())
+        return;
+    const int focus = m_selection.FocusCellIndex();
+    if (focus != -1 && focus != GetCurrentIndex()) {
+        const int row = IndexToRow(focus);
+        const int col = IndexToCol(focus);
+        if (!IsInvalidCell(row, col))
+            InvalidateClientRect(CellSpanRect(row, col).adjusted(-2, -2, 2, 2));
+    }
+    m_selection.SetFocusCellIndex(-1);
+    const int row = GetCurrentRow();
+    const int col = GetCurrentCol();
+    if (row == -1 || col == -1 || HasOption(vgoRowSelect) || GetUpdateCount() > 0 || m_scroller->SuppressScrollSync() ||
+        GetEditorMode() || !m_selection.IsCellEnterable(CellIndex(row, col), false))
+        return;
+    const QWidget *focusWidget = QApplication::focusWidget();
+    if (focusWidget && focusWidget != this && isAncestorOf(focusWidget))
+        return; // an editor or an embedded control has the focus
+    InvalidateClientRect(CellSpanRect(row, col).adjusted(-2, -2, 2, 2));
+    m_selection.SetFocusCellIndex(CellIndex(row, col));
+}
+
+void TCustomVorGrid::PaintInteractionOverlay(Canvas &canvas) const
+{
+    QLine line;
+    if (!m_mouse->SizingLine(line))
+        return;
+    const CanvasPen saved = canvas.GetPen();
+    canvas.SetPenStyle(psDot);
+    canvas.SetPenWidth(1);
+    canvas.SetPenColor(clBlack);
+    canvas.SetPenMode(pmXor);
+    canvas.MoveTo(line.p1());
+    canvas.LineTo(line.p2());
+    canvas.SetPen(saved);
+}
+
+// --- in-place editing
+
+bool TCustomVorGrid::GetEditorMode() const
+{
+    return m_editing && m_editing->EditorMode();
+}
+
+void TCustomVorGrid::SetEditorMode(bool on)
+{
+    m_editing->SetEditorModeQuiet(on);
+}
+
+void TCustomVorGrid::BeginEditCurrentCell()
+{
+    m_editing->BeginEditCurrentCell();
+}
+
+void TCustomVorGrid::BeginEdit()
+{
+    m_editing->BeginEdit();
+}
+
+void TCustomVorGrid::BeginEditWithKey(const QString &text)
+{
+    m_editing->BeginEditWithKey(text);
+}
+
+void TCustomVorGrid::ShowEditor()
+{
+    m_editing->ShowEditor();
+}
+
+void TCustomVorGrid::CommitEditor()
+{
+    m_editing->CommitEditor();
+}
+
+void TCustomVorGrid::CommitAndHideEditor()
+{
+    m_editing->CommitAndHideEditor();
+}
+
+void TCustomVorGrid::SetCellText(int col, int row, bool force, const QString &text)
+{
+    m_editing->SetCellText(col, row, force, text);
+}
+
+void TCustomVorGrid::SetMemoText(int col, int row, bool force, const QString &text)
+{
+    m_editing->SetMemoText(col, row, force, text);
+}
+
+bool TCustomVorGrid::IsCellReadOnly(TCellInfo *cell)
+{
+    return m_editing->IsCellReadOnly(cell);
+}
+
+bool TCustomVorGrid::CanShowEditor() const
+{
+    return m_editing->CanShowEditor();
+}
+
+QRect TCustomVorGrid::EditorRect(int col, int row) const
+{
+    return m_editing->EditorRect(col, row);
+}
+
+void TCustomVorGrid::EditorDisplayText(TCellInfo *cell, QString &text)
+{
+    m_editing->EditorDisplayText(cell, text);
+}
+
+int TCustomVorGrid::GetEditStyle(int col, int row)
+{
+    return m_editing->GetEditStyle(col, row);
+}
+
+int TCustomVorGrid::GetEditorKind() const
+{
+    return int(m_editing->EditorKind());
+}
+
+IInplaceEditor *TCustomVorGrid::InplaceEditor() const
+{
+    return m_editing->Editor(TEditorKind::List);
+}
+
+QString TCustomVorGrid::GetEditStartText() const
+{
+    return m_editing->EditStartText();
+}
+
+// --- keyboard and mouse
+
+void TCustomVorGrid::HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEnter)
+{
+    m_keyboard->HandleKey(key, shift, fromEnter);
+}
+
+bool TCustomVorGrid::ConfirmRowDelete()
+{
+    return m_keyboard->ConfirmRowDelete();
+}
+
+bool TCustomVorGrid::ColBorderAt(QPoint point, int &col)
+{
+    return m_mouse->ColBorderAt(point, col);
+}
+
+bool TCustomVorGrid::RowBorderAt(QPoint point, int &row)
+{
+    return m_mouse->RowBorderAt(point, row);
+}
+
+void TCustomVorGrid::DragScrollTick()
+{
+    m_mouse->DragScrollTick();
+}
+
+void TCustomVorGrid::CancelSizing()
+{
+    m_mouse->CancelSizing();
+}
+
+QString TCustomVorGrid::WidthTipText(int pixels) const
+{
+    return m_mouse->WidthTipText(pixels);
+}
+
+QString TCustomVorGrid::HeightTipText(int pixels) const
+{
+    return m_mouse->HeightTipText(pixels);
+}

@@ -1,0 +1,379 @@
+#include "sheet/VorGrids.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include "platform/Canvas.h"
+#include "platform/CanvasTypes.h"
+#include "platform/Exception.h"
+#include "platform/Prompts.h"
+#include "render/CellPainter.h"
+
+// Painting the sheet. Every paint renders into the back buffer (client
+// pixels) what of the event's region is not already there, then copies that
+// region to the window in one go. Damage from the repaint record makes the
+// damaged rectangles of the buffer stale; a new size or scroll position
+// makes all of it stale. Drawing on the control outside a paint event goes
+// into the buffer, and only that rectangle is shown.
+//
+// Within the buffer: the client background, the page with its shadow
+// (invoice layout), the outline of the cell area, then the cells band by
+// band, each band under its own clip so that scrolled cells never paint over
+// frozen ones, and only the cells that meet the clip box.
+
+namespace {
+
+// Points the sheet at the canvas that draws into its back buffer for as long
+// as it draws, and back at what it was.
+class TGridCanvasScope
+{
+public:
+    TGridCanvasScope(Canvas *&slot, Canvas *canvas) : m_slot(slot), m_previous(slot) { m_slot = canvas; }
+    ~TGridCanvasScope() { m_slot = m_previous; }
+    TGridCanvasScope(const TGridCanvasScope &) = delete;
+    TGridCanvasScope &operator=(const TGridCanvasScope &) = delete;
+
+private:
+    Canvas *&m_slot;
+    Canvas *m_previous;
+};
+
+// Each band paints under its own clip; the canvas's clip comes back after it,
+// also when a painter stops the loop or raises.
+class TClipScope
+{
+public:
+    explicit TClipScope(Canvas &canvas) : m_canvas(canvas), m_saved(canvas.SaveClip()) {}
+    ~TClipScope() { m_canvas.RestoreClip(m_saved); }
+    TClipScope(const TClipScope &) = delete;
+    TClipScope &operator=(const TClipScope &) = delete;
+
+private:
+    Canvas &m_canvas;
+    Canvas::ClipState m_saved;
+};
+
+} // namespace
+
+const QImage &TCustomVorGrid::BackBuffer() const
+{
+    return m_backBuffer->Image();
+}
+
+void TCustomVorGrid::PrepareBackBuffer()
+{
+    if (m_damageListener == 0) {
+        m_damageListener = m_repaints.AddListener([this](const TRepaintEntry &entry) {
+            if (!entry.Rect.isEmpty())
+                m_backBuffer->Invalidate(entry.Rect);
+        });
+    }
+    m_backBuffer->Prepare(size(), {m_originX, m_originY, m_topRow, m_leftCol});
+}
+
+void TCustomVorGrid::paintEvent(QPaintEvent *event)
+{
+    PrepareBackBuffer();
+    const QRegion region = event->region() & m_backBuffer->Rect();
+    // While the update bracket is open nothing is painted: the window keeps
+    // showing the last image, and the bracket's end repaints the sheet.
+    if (GetUpdateCount() <= 0) {
+        try {
+            RenderBackBuffer(m_backBuffer->ToRender(region));
+        } catch (const std::exception &error) {
+            // No exception crosses the event loop: the message is shown once
+            // the paint is over.
+            const QString message = dynamic_cast<const Exception *>(&error)
+                                        ? static_cast<const Exception &>(error).Message()
+                                        : QString::fromUtf8(error.what());
+            QTimer::singleShot(
+                0, this, [this, message] { GridMessageBox(message, QStringLiteral("提示"), MB_OK | MB_ICONERROR); });
+        }
+    }
+    QPainter painter(this);
+    for (const QRect &rect : region)
+        painter.drawImage(rect.topLeft(), m_backBuffer->Image(), rect);
+    m_backBuffer->Shown(region);
+}
+
+void TCustomVorGrid::PaintBackBuffer(const QRegion &region)
+{
+    PrepareBackBuffer();
+    RenderBackBuffer(m_backBuffer->ToRender(region & m_backBuffer->Rect()));
+}
+
+void TCustomVorGrid::PaintBackBuffer()
+{
+    PaintBackBuffer(QRegion(rect()));
+}
+
+void TCustomVorGrid::RenderBackBuffer(const QRegion &region)
+{
+    if (region.isEmpty() || GetUpdateCount() > 0)
+        return;
+    // Current before the cells are drawn: a painter that changes a row height
+    // makes the rows below stale again while it paints.
+    m_backBuffer->Rendered(region);
+    QPainter painter(&m_backBuffer->Image());
+    painter.setClipRegion(region);
+    QPainterCanvas canvas(painter);
+    TGridCanvasScope scope(m_gridCanvas, &canvas);
+    PaintSheet(canvas);
+}
+
+void TCustomVorGrid::PaintSheet(Canvas &canvas)
+{
+    const QRect client = rect();
+    const int shadow = ShadowWidth();
+    const bool hasCells = GetRows() > 0 && GetCols() > 0;
+    const auto clipped = [&](int left, int top, int right, int bottom) {
+        return right > left && bottom > top ? MakeRect(left, top, right, bottom).intersected(client) : QRect();
+    };
+    const int pageRight = m_originX + GetPageWidth();
+    const int pageBottom = m_originY + GetPageHeight();
+    const QRect page = hasCells ? clipped(m_originX, m_originY, pageRight - shadow, pageBottom - shadow) : QRect();
+    const QRect area = hasCells && GetCellList().GetCount() > 0
+                           ? clipped(m_originX + GetLeftMargin(), m_originY + GetTopMargin(),
+                                     pageRight - shadow - GetRightMargin(), pageBottom - shadow - GetBottomMargin())
+                           : QRect();
+    // Each layer is filled where the next one will not cover it: the client
+    // background around the page (all of it when a handler draws on it), the
+    // page around the cell area. The pixels come out as if every layer were
+    // filled whole.
+    const auto fillAround = [&](const QRect &outer, const QRect &hole) {
+        if (hole.isEmpty()) {
+            canvas.FillRect(outer);
+            return;
+        }
+        canvas.FillRect(MakeRect(outer.left(), outer.top(), RightEdge(outer), hole.top()));
+        canvas.FillRect(MakeRect(outer.left(), BottomEdge(hole), RightEdge(outer), BottomEdge(outer)));
+        canvas.FillRect(MakeRect(outer.left(), hole.top(), hole.left(), BottomEdge(hole)));
+        canvas.FillRect(MakeRect(RightEdge(hole), hole.top(), RightEdge(outer), BottomEdge(hole)));
+    };
+    canvas.SetPen({clBlack, 1, psSolid, pmCopy});
+    canvas.SetBrush({GetBackColor(), bsSolid});
+    fillAround(client, OnDrawGridBackground ? QRect() : page);
+    if (OnDrawGridBackground)
+        OnDrawGridBackground(this, canvas, client);
+    if (!hasCells)
+        return;
+
+    // The page; in the invoice layout with a shadow, the page leaves the
+    // shadow's width free at its right and bottom for a strip offset by it.
+    canvas.SetBrushColor(GetColor());
+    if (!page.isEmpty()) {
+        fillAround(page, OnDrawGridForeground ? QRect() : area);
+        if (OnDrawGridForeground)
+            OnDrawGridForeground(this, canvas, page);
+    }
+    if (HasOption(vgoShadow) && GetGridType() == gtInvoice) {
+        canvas.SetBrushColor(GetShadowColor());
+        const QRect bottomStrip = clipped(m_originX + shadow, pageBottom - shadow, pageRight, pageBottom);
+        if (!bottomStrip.isEmpty())
+            canvas.FillRect(bottomStrip);
+        const QRect rightStrip = clipped(pageRight - shadow, m_originY + shadow, pageRight, pageBottom);
+        if (!rightStrip.isEmpty())
+            canvas.FillRect(rightStrip);
+    }
+    if (GetCellList().GetCount() == 0)
+        return;
+
+    // The outline of the cell area, its inside in the current brush.
+    canvas.SetPen({GetLineColor(), 1, psSolid, pmCopy});
+    if (!area.isEmpty())
+        canvas.Rectangle(area);
+    PaintCells(canvas, 0, 0, false);
+}
+
+bool TCustomVorGrid::PaintCells(Canvas &canvas, int xOff, int yOff, bool blackLines)
+{
+    if (GetCellList().GetCount() == 0 || (GetUpdateCount() > 0 && &canvas == m_gridCanvas))
+        return true;
+    canvas.SetPenMode(pmCopy);
+    const QRect client = rect().translated(-xOff, -yOff);
+    QRect clipBox = canvas.ClipBox();
+    if (clipBox.isEmpty())
+        clipBox = client;
+    canvas.SetPenColor(GetLineColor());
+
+    const bool frozenRows = HasFrozenRows();
+    const bool frozenCols = HasFrozenCols();
+    const int lastFrozenRow = FrozenRowCount() - 1;
+    const int lastFrozenCol = FrozenColCount() - 1;
+    const int lastRow = GetRows() - 1;
+    const int lastCol = GetCols() - 1;
+    // A band's clip in canvas pixels, from client edges.
+    const auto bandClip = [&](int left, int top, int right, int bottom) {
+        return MakeRect(left, top, right, bottom).translated(-xOff, -yOff);
+    };
+    const auto paintBand = [&](const QRect *clip, int top, int left, int bottom, int right) {
+        TClipScope scope(canvas);
+        QRect box = clipBox;
+        if (clip) {
+            canvas.IntersectClipRect(*clip);
+            box &= *clip;
+        }
+        return PaintBand(canvas, top, left, bottom, right, box, xOff, yOff, blackLines);
+    };
+
+    // The scrolling area: right of and below the frozen bands (or the cell
+    // before the first one in view).
+    {
+        const QRect corner = CellBounds(frozenRows ? lastFrozenRow : qMax(0, m_topRow - 1),
+                                        frozenCols ? lastFrozenCol : qMax(0, m_leftCol - 1), true);
+        const int top = !frozenRows && m_topRow <= 0 ? 0 : BottomEdge(corner);
+        const int left = !frozenCols && m_leftCol <= 0 ? 0 : RightEdge(corner);
+        const QRect clip = bandClip(left, top, width(), height());
+        if (!paintBand(&clip, m_topRow, m_leftCol, lastRow, lastCol))
+            return false;
+    }
+    if (!frozenRows && !frozenCols)
+        return true;
+
+    // The frozen rows, over the scrolling columns; their clip reaches one
+    // pixel below the last frozen row, so that its bottom line shows.
+    const QRect frozenColsEdge = CellBounds(0, frozenCols ? lastFrozenCol : 0, true);
+    const QRect frozenRowsEdge = CellBounds(frozenRows ? lastFrozenRow : 0, 0, true);
+    {
+        const int left = !frozenCols && m_leftCol <= 0 ? 0 : RightEdge(frozenColsEdge);
+        const QRect clip = bandClip(left, 0, width(), BottomEdge(frozenRowsEdge) + 1);
+        if (!paintBand(&clip, 0, m_leftCol, lastFrozenRow, lastCol))
+            return false;
+    }
+    // The frozen columns, over the scrolling rows.
+    {
+        const int top = !frozenRows && m_topRow <= 0 ? 0 : BottomEdge(frozenRowsEdge);
+        const QRect clip = bandClip(0, top, RightEdge(frozenColsEdge) + 1, height());
+        if (!paintBand(&clip, m_topRow, 0, lastRow, lastFrozenCol))
+            return false;
+    }
+    // Their corner, under the canvas's own clip.
+    return paintBand(nullptr, 0, 0, lastFrozenRow, lastFrozenCol);
+}
+
+bool TCustomVorGrid::NarrowToClip(const QRect &clip, bool frozenRows, bool frozenCols, int &top, int &left, int &bottom,
+                                  int &right) const
+{
+    // Sheet offsets of the clip box's edges: frozen lines stay at the title
+    // bars, the others move with the scroll origin. One more line on each
+    // side: a cell draws its right and bottom lines just outside itself.
+    const auto narrow = [](const TSheetAxis &axis, int nearOffset, int farOffset, int &first, int &last) {
+        const int count = axis.Count();
+        int from = nearOffset < 0 ? 0 : axis.IndexAt(nearOffset);
+        if (from < 0)
+            from = count;
+        int to = farOffset < 0 ? -1 : axis.IndexAt(farOffset);
+        if (farOffset >= 0 && to < 0)
+            to = count - 1;
+        first = qMax(first, from - 1);
+        last = qMin(last, to + 1);
+        return first <= last;
+    };
+    const bool invoice = GetGridType() == gtInvoice;
+    const int originY = (frozenRows && !invoice ? GetTitleHeight() : m_originY) + GetTopMargin();
+    const int originX = (frozenCols && !invoice ? GetTitleWidth() : m_originX) + GetLeftMargin();
+    return narrow(m_model->RowAxis(), clip.top() - originY, BottomEdge(clip) - 1 - originY, top, bottom) &&
+           narrow(m_model->ColAxis(), clip.left() - originX, RightEdge(clip) - 1 - originX, left, right);
+}
+
+bool TCustomVorGrid::PaintBand(Canvas &canvas, int top, int left, int bottom, int right, const QRect &clipBox, int xOff,
+                               int yOff, bool blackLines)
+{
+    const bool onGrid = &canvas == m_gridCanvas;
+    if (onGrid) {
+        // Only lines that can meet the clip box are visited (the frozen
+        // bands' lines are those below the frozen counts).
+        const QRect clientClip = clipBox.translated(xOff, yOff);
+        if (clipBox.isEmpty() ||
+            !NarrowToClip(clientClip, bottom < FrozenRowCount(), right < FrozenColCount(), top, left, bottom, right))
+            return true;
+    }
+    for (int row = top; row <= bottom; ++row) {
+        // Rows that size themselves to their text will be fitted here,
+        // before their cells, in every band but the corner, once the sheet
+        // fits rows automatically.
+        for (int col = left; col <= right; ++col) {
+            TCellInfo *cell = GetCell(row, col);
+            // Of a merged range only its first covered cell in the band
+            // paints it (from its master, over the whole range).
+            if (cell && !cell->IsShownCell()) {
+                const bool leftInBand = cell->GetMergeMasterCol() < col && col - 1 >= left && col - 1 <= right;
+                const bool aboveInBand = cell->GetMergeMasterRow() < row && row - 1 >= top && row - 1 <= bottom;
+                if (leftInBand || aboveInBand)
+                    continue;
+            }
+            if (onGrid) {
+                const QRect r = (cell ? cell->SpanRect() : CellRect(row, col)).translated(-xOff, -yOff);
+                if (!r.intersects(clipBox))
+                    continue;
+            }
+            canvas.SetBrushStyle(bsSolid);
+            const bool stopped =
+                cell ? PaintCell(canvas, cell, xOff, yOff, blackLines)
+                     : DrawListCell(canvas, row, col, xOff, yOff, m_selection.InSelection(row, col), blackLines);
+            if (stopped)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TCustomVorGrid::PaintCell(Canvas &canvas, TCellInfo *cell, int xOff, int yOff, bool blackLines)
+{
+    TPaintTarget target;
+    target.XOff = xOff;
+    target.YOff = yOff;
+    target.OnGrid = &canvas == m_gridCanvas;
+    target.BlackLines = blackLines;
+    return m_cellPainter->PaintCell(canvas, cell, target);
+}
+
+bool TCustomVorGrid::PaintCellDirect(Canvas &canvas, TCellInfo *cell, bool highlight, int xOff, int yOff)
+{
+    return m_cellPainter->PaintCellDirect(canvas, cell, highlight, xOff, yOff);
+}
+
+bool TCustomVorGrid::DrawListCell(Canvas &canvas, int row, int col, int xOff, int yOff, bool selected, bool blackLines)
+{
+    TPaintTarget target;
+    target.XOff = xOff;
+    target.YOff = yOff;
+    target.OnGrid = &canvas == m_gridCanvas;
+    target.BlackLines = blackLines;
+    return m_cellPainter->DrawListCell(canvas, row, col, target, selected);
+}
+
+void TCustomVorGrid::PaintOnControl(const QRect &rect, const std::function<void(Canvas &canvas)> &draw)
+{
+    PrepareBackBuffer();
+    const QRect target = rect & m_backBuffer->Rect();
+    if (target.isEmpty())
+        return;
+    // What lies under the drawing must be current, or the drawing would
+    // show over an old image.
+    RenderBackBuffer(m_backBuffer->Stale(target));
+    {
+        QPainter painter(&m_backBuffer->Image());
+        painter.setClipRect(target);
+        QPainterCanvas canvas(painter);
+        TGridCanvasScope scope(m_gridCanvas, &canvas);
+        draw(canvas);
+    }
+    m_backBuffer->DrawnDirectly(target);
+    update(target);
+}
+
+void TCustomVorGrid::DrawSizingLine(QPoint p1, QPoint p2)
+{
+    const QRect bounds =
+        MakeRect(qMin(p1.x(), p2.x()), qMin(p1.y(), p2.y()), qMax(p1.x(), p2.x()) + 1, qMax(p1.y(), p2.y()) + 1);
+    PaintOnControl(bounds, [&](Canvas &canvas) {
+        canvas.SetBrushStyle(bsSolid);
+        const CanvasPen pen = canvas.GetPen();
+        canvas.SetPen({clBlack, 1, psDot, pmXor});
+        canvas.MoveTo(p1);
+        canvas.LineTo(p2);
+        canvas.SetPen(pen);
+    });
+}

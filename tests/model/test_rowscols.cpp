@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include "model/SheetModel.h"
+#include "platform/Prompts.h"
+#include "support/model/Consistency.h"
+#include "support/model/DataSeams.h"
+#include "support/model/RowEdits.h"
+
+namespace {
+
+class RowsColsTest : public ::testing::Test
+{
+protected:
+    ScriptedPrompts prompts;
+    TSheetModel sheet;
+
+    TCellInfo &Cell(int r, int c) { return *sheet.EnsureCell(r, c); }
+    void FillPositions(int rows, int cols) { ::FillPositions(sheet, rows, cols); }
+    QString TextAt(int r, int c) const { return ::TextAt(sheet, r, c); }
+    QStringList RowTexts(int r) const { return ::RowTexts(sheet, r); }
+    QStringList ColTexts(int c) const { return ::ColTexts(sheet, c); }
+};
+
+} // namespace
+
+TEST_F(RowsColsTest, IndexHelpers)
+{
+    sheet.SetCols(4);
+    EXPECT_EQ(sheet.IndexToRow(9), 2);
+    EXPECT_EQ(sheet.IndexToCol(9), 1);
+    EXPECT_EQ(sheet.IndexToRow(-1), -1);
+    EXPECT_EQ(sheet.IndexToCol(-1), -1);
+    EXPECT_TRUE(sheet.IsInvalidRow(6));
+    EXPECT_TRUE(sheet.IsInvalidRow(-1));
+    EXPECT_FALSE(sheet.IsInvalidRow(5));
+    EXPECT_TRUE(sheet.IsInvalidCol(4));
+    EXPECT_TRUE(sheet.IsInvalidCell(0, 4));
+    EXPECT_EQ(sheet.CellIndex(2, 3), 11);
+    EXPECT_EQ(sheet.CellIndex(6, 0), -1);
+    sheet.SetCols(0);
+    EXPECT_EQ(sheet.IndexToRow(3), -1);
+    EXPECT_TRUE(sheet.IsInvalidRow(0)) << "a sheet without columns has no valid row";
+}
+
+TEST_F(RowsColsTest, CountsOutsideTheLimitsAreIgnored)
+{
+    sheet.SetRows(-1);
+    sheet.SetCols(-3);
+    sheet.SetRows(TSheetModel::MaxRows + 1);
+    sheet.SetCols(TSheetModel::MaxCols + 1);
+    EXPECT_EQ(sheet.GetRows(), 6);
+    EXPECT_EQ(sheet.GetCols(), 6);
+    sheet.SetCols(5000);
+    sheet.SetRows(5000); // 25 million cells
+    EXPECT_EQ(sheet.GetRows(), 6);
+    EXPECT_EQ(sheet.GetCols(), 5000);
+    sheet.AppendRows(4000, false);
+    sheet.InsertRows(0, 4000, false);
+    sheet.AppendRows(-2, false);
+    sheet.InsertRows(0, 0, false);
+    EXPECT_EQ(sheet.GetRows(), 6);
+    sheet.AppendCols(INT_MAX, false);
+    sheet.InsertCols(0, INT_MAX);
+    EXPECT_EQ(sheet.GetCols(), 5000);
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, RowAndColumnWritersRebuildTheSheet)
+{
+    Cell(1, 1).SetText("x");
+    sheet.SetCols(6);
+    EXPECT_EQ(TextAt(1, 1), "x") << "the current count changes nothing";
+    sheet.SetRows(6);
+    EXPECT_EQ(TextAt(1, 1), "x");
+    sheet.SetCols(7);
+    EXPECT_EQ(TextAt(1, 1), "-") << "another count loses every cell";
+    EXPECT_EQ(sheet.GetCellList().GetCount(), 42);
+    EXPECT_EQ(sheet.GetColumn(6)->GetRightEdge(), 420);
+    EXPECT_EQ(sheet.GetPageWidth(), 480);
+    ExpectConsistent(sheet);
+    Cell(0, 0).SetText("y");
+    sheet.SetRows(3);
+    EXPECT_EQ(TextAt(0, 0), "-");
+    EXPECT_EQ(sheet.GetRowRecord(2).BottomEdge, 54);
+    EXPECT_EQ(sheet.GetPageHeight(), 114);
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, RowCountIsRefusedWhileTheDataSetHoldsRecords)
+{
+    sheet.SetDataSeam(std::make_unique<BoundSeam>());
+    sheet.SetRows(3);
+    EXPECT_EQ(sheet.GetRows(), 6);
+}
+
+TEST_F(RowsColsTest, InitRowsAndColumnsLeaveTheCellsAlone)
+{
+    sheet.ClearGrid();
+    sheet.InitRows(4);
+    sheet.InitColumns(3);
+    EXPECT_EQ(sheet.GetRows(), 4);
+    EXPECT_EQ(sheet.GetColumnCount(), 3);
+    EXPECT_EQ(sheet.GetCellList().GetCount(), 0);
+    sheet.ResizeCellList(4, 3);
+    sheet.RecalcPositions();
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, AppendRowsCopiesTheLastRowsFormat)
+{
+    sheet.SetRows(3);
+    sheet.SetCols(3);
+    TCellInfo &last = Cell(2, 1);
+    last.SetBackColor(clRed);
+    last.SetText("text");
+    last.SetTag("tag");
+    sheet.AppendRows(2, true);
+    EXPECT_EQ(sheet.GetRows(), 5);
+    for (int r = 3; r < 5; ++r) {
+        ASSERT_NE(sheet.GetCell(r, 1), nullptr);
+        EXPECT_EQ(sheet.GetCell(r, 1)->GetBackColor(), clRed);
+        EXPECT_EQ(sheet.GetCell(r, 1)->GetTag(), "tag");
+        EXPECT_EQ(sheet.GetCell(r, 1)->GetText(), "");
+        EXPECT_EQ(sheet.GetCell(r, 0), nullptr) << "no template, no cell";
+    }
+    EXPECT_EQ(sheet.GetUpdateCount(), 0);
+    ExpectConsistent(sheet);
+
+    sheet.AppendRows(1, false);
+    EXPECT_EQ(sheet.GetCell(5, 1), nullptr);
+    EXPECT_EQ(sheet.GetRowRecord(5).BottomEdge, 108);
+    EXPECT_EQ(sheet.GetPageHeight(), 168);
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, AppendRowsCopiesTheLastRowsRecord)
+{
+    EditRowRecord(sheet, 5, [](TGridRow &last) {
+        last.Height = last.StoredHeight = 25;
+        last.RecordNo = 9;
+        last.Kind = 2;
+    });
+    sheet.AppendRows(1, false);
+    const TGridRow record = sheet.GetRowRecord(6);
+    const TGridRow *added = &record;
+    EXPECT_EQ(added->Height, 25);
+    EXPECT_EQ(added->RecordNo, 0);
+    EXPECT_EQ(added->Kind, 0);
+    EXPECT_EQ(added->BottomEdge, 90 + 25 + 25);
+
+    // A last row of one pixel or less (hidden ones included) gives default
+    // rows; from two pixels on its height is copied.
+    const struct
+    {
+        int Height;
+        bool Visible;
+        int Expected;
+    } cases[] = {{0, false, 18}, {1, true, 18}, {2, true, 2}};
+    for (const auto &c : cases) {
+        EditRowRecord(sheet, sheet.GetRows() - 1, [&](TGridRow &last) {
+            last.Height = last.StoredHeight = c.Height;
+            last.Visible = c.Visible;
+        });
+        sheet.AppendRows(2, false);
+        for (int r : {sheet.GetRows() - 2, sheet.GetRows() - 1}) {
+            EXPECT_EQ(sheet.GetRowRecord(r).Height, c.Expected) << "last row of " << c.Height;
+            EXPECT_TRUE(sheet.GetRowRecord(r).Visible) << "last row of " << c.Height;
+        }
+    }
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, AppendedRowsJoinAMergeThatReachesTheLastRow)
+{
+    TCellInfo *master = sheet.EnsureCell(4, 1);
+    master->EnsureCellStyle();
+    master->GetStyleRecord()->Rows = 2;
+    master->GetStyleRecord()->Cols = 2;
+    sheet.Merges().Add(master);
+    sheet.Merges().Refresh();
+    ExpectConsistent(sheet);
+    sheet.AppendRows(1, true);
+    EXPECT_EQ(master->GetRows(), 3);
+    EXPECT_EQ(master->GetCols(), 2);
+    EXPECT_FALSE(sheet.GetCell(6, 2)->IsShownCell());
+    EXPECT_FALSE(master->GetMergeMark());
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, AppendColsCopiesTheLastColumnsFormat)
+{
+    sheet.GetColumn(5)->SetWidth(75);
+    Cell(2, 5).SetBackColor(clGreen);
+    sheet.AppendCols(2, true);
+    EXPECT_EQ(sheet.GetCols(), 8);
+    EXPECT_EQ(sheet.GetColumn(6)->GetWidth(), 75);
+    EXPECT_EQ(sheet.GetColumn(7)->GetRightEdge(), 300 + 75 * 3);
+    EXPECT_EQ(sheet.GetCell(2, 7)->GetBackColor(), clGreen);
+    EXPECT_EQ(sheet.GetCell(3, 7), nullptr);
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, InsertRowsKeepsEveryCellAtItsSlot)
+{
+    FillPositions(5, 3);
+    sheet.InsertRows(2, 2, false);
+    EXPECT_EQ(sheet.GetRows(), 7);
+    EXPECT_EQ(ColTexts(1), (QStringList{"0,1", "1,1", "-", "-", "2,1", "3,1", "4,1"}));
+    ExpectConsistent(sheet);
+    sheet.InsertRows(99, 1, false);
+    EXPECT_EQ(ColTexts(0), (QStringList{"0,0", "1,0", "-", "-", "2,0", "3,0", "-", "4,0"}))
+        << "a position past the end inserts before the last row";
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, InsertedRowsTakeTheHeightAboveAndShiftTheBottoms)
+{
+    EditRowRecord(sheet, 1, [](TGridRow &above) { above.Height = above.StoredHeight = 30; });
+    sheet.InsertRows(2, 2, false);
+    EXPECT_EQ(sheet.GetRowRecord(2).Height, 30);
+    EXPECT_EQ(sheet.GetRowRecord(3).Height, 30);
+    EXPECT_EQ(sheet.GetRowRecord(3).BottomEdge, 18 + 30 + 60);
+    EXPECT_EQ(sheet.GetRowRecord(7).BottomEdge, 18 + 30 + 60 + 4 * 18);
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, NewRowsAndColumnsCopyOnlySizesAboveOnePixel)
+{
+    // The neighbour of the new rows or columns lends its size from two pixels
+    // on; one pixel or less gives the sheet's default size.
+    for (int size : {1, 2}) {
+        const int expectedHeight = size > 1 ? size : 18;
+        const int expectedWidth = size > 1 ? size : 60;
+
+        EditRowRecord(sheet, 1, [&](TGridRow &above) { above.Height = above.StoredHeight = size; });
+        sheet.InsertRows(2, 1, false);
+        EXPECT_EQ(sheet.GetRowRecord(2).Height, expectedHeight) << "inserted row after " << size;
+
+        sheet.GetColumn(1)->SetWidth(size);
+        sheet.InsertCols(2, 1);
+        EXPECT_EQ(sheet.GetColumn(2)->GetWidth(), expectedWidth) << "inserted column after " << size;
+
+        sheet.GetColumn(sheet.GetCols() - 1)->SetWidth(size);
+        sheet.AppendCols(1, false);
+        EXPECT_EQ(sheet.GetColumn(sheet.GetCols() - 1)->GetWidth(), expectedWidth) << "appended column after " << size;
+        ExpectConsistent(sheet);
+    }
+}
+
+TEST_F(RowsColsTest, InsertRowsAtTheTopCopiesOnlyForOneRow)
+{
+    Cell(0, 0).SetBackColor(clRed);
+    sheet.InsertRows(0, 1, true);
+    ASSERT_NE(sheet.GetCell(0, 0), nullptr);
+    EXPECT_EQ(sheet.GetCell(0, 0)->GetBackColor(), clRed);
+    EXPECT_EQ(sheet.GetCell(1, 0)->GetBackColor(), clRed);
+
+    sheet.InsertRows(0, 3, true);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(sheet.GetCell(r, 0), nullptr) << "row 1 is a new row then: nothing to copy";
+    EXPECT_EQ(sheet.GetUpdateCount(), 0);
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, InsertColsAlwaysCopiesTheFormatOnTheLeft)
+{
+    FillPositions(3, 4);
+    Cell(1, 1).SetBackColor(clYellow);
+    sheet.GetColumn(1)->SetWidth(45);
+    sheet.InsertCols(2, 2);
+    EXPECT_EQ(sheet.GetCols(), 6);
+    EXPECT_EQ(RowTexts(1), (QStringList{"1,0", "1,1", "", "", "1,2", "1,3"}));
+    EXPECT_EQ(sheet.GetCell(1, 3)->GetBackColor(), clYellow);
+    EXPECT_EQ(sheet.GetColumn(2)->GetWidth(), 45);
+    EXPECT_EQ(sheet.GetColumn(3)->GetRightEdge(), 60 + 45 * 3);
+    EXPECT_EQ(sheet.GetUpdateCount(), 0);
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, GroupedSheetsRefuseStructuralChanges)
+{
+    sheet.SetDataSeam(std::make_unique<GroupedSeam>());
+    sheet.InsertRows(1, 1, false);
+    sheet.InsertCols(1, 1);
+    sheet.DeleteRow(1);
+    sheet.DeleteCol(1);
+    ASSERT_EQ(prompts.CallCount(), 4);
+    const QStringList expected{"Can not insert row on a grouped grid", "Can not insert column on a grouped grid",
+                               "Can not delete row on a grouped grid", "Can not delete column on a grouped grid"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(prompts.Calls()[i].Text, expected[i]);
+        EXPECT_EQ(prompts.Calls()[i].Caption, QString::fromUtf8("提示"));
+        EXPECT_EQ(prompts.Calls()[i].Flags, MB_OK | MB_ICONINFORMATION);
+    }
+    EXPECT_EQ(sheet.GetRows(), 6);
+    EXPECT_EQ(sheet.GetCols(), 6);
+}
+
+TEST_F(RowsColsTest, DeleteRowSweep)
+{
+    FillPositions(6, 3);
+    sheet.DeleteRow(2);
+    EXPECT_EQ(ColTexts(2), (QStringList{"0,2", "1,2", "3,2", "4,2", "5,2"}));
+    ExpectConsistent(sheet);
+    sheet.DeleteRow(-7);
+    EXPECT_EQ(ColTexts(0), (QStringList{"1,0", "3,0", "4,0", "5,0"}));
+    sheet.DeleteRow(99);
+    EXPECT_EQ(ColTexts(0), (QStringList{"1,0", "3,0", "4,0"}));
+    EXPECT_EQ(sheet.GetRowRecord(2).BottomEdge, 54);
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, DeletingTheOnlyRowOrColumnEmptiesThatAxis)
+{
+    sheet.SetRows(1);
+    sheet.DeleteRow(0);
+    EXPECT_EQ(sheet.GetRows(), 0);
+    EXPECT_EQ(sheet.GetCols(), 6);
+    ExpectConsistent(sheet);
+    sheet.SetRows(2);
+    sheet.SetCols(1);
+    sheet.DeleteCol(0);
+    EXPECT_EQ(sheet.GetCols(), 0);
+    EXPECT_EQ(sheet.GetRows(), 2);
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, DeletingAColumnInsideAMergeKeepsTheRest)
+{
+    TCellInfo *master = sheet.EnsureCell(1, 1);
+    master->EnsureCellStyle();
+    master->GetStyleRecord()->Cols = 3;
+    sheet.Merges().Add(master);
+    sheet.Merges().Refresh();
+    ExpectConsistent(sheet);
+
+    sheet.DeleteCol(2);
+    EXPECT_EQ(sheet.GetCell(1, 1), master);
+    EXPECT_EQ(master->GetCols(), 2);
+    EXPECT_FALSE(sheet.GetCell(1, 2)->IsShownCell());
+    ExpectConsistent(sheet);
+
+    sheet.DeleteCol(1);
+    TCellInfo *next = sheet.GetCell(1, 1);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->IsShownCell());
+    EXPECT_EQ(sheet.Merges().Masters().GetCount(), 0) << "a one-column rest is no merge";
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, DeletingTheFirstColumnOfAMergeMovesTheMaster)
+{
+    TCellInfo *master = sheet.EnsureCell(0, 1);
+    master->EnsureCellStyle();
+    master->GetStyleRecord()->Cols = 3;
+    master->GetStyleRecord()->Rows = 2;
+    sheet.Merges().Add(master);
+    sheet.Merges().Refresh();
+    sheet.DeleteCol(1);
+    TCellInfo *moved = sheet.GetCell(0, 1);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->GetCols(), 2);
+    EXPECT_EQ(moved->GetRows(), 2);
+    EXPECT_FALSE(sheet.GetCell(1, 2)->IsShownCell());
+    EXPECT_EQ(sheet.GetCell(1, 2)->GetMergeMasterCol(), 1);
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, DeletingARowUnderAMergeMovesItsCoveredCells)
+{
+    TCellInfo *master = sheet.EnsureCell(3, 0);
+    master->EnsureCellStyle();
+    master->GetStyleRecord()->Rows = 2;
+    master->GetStyleRecord()->Cols = 2;
+    sheet.Merges().Add(master);
+    sheet.Merges().Refresh();
+    sheet.DeleteRow(1);
+    EXPECT_EQ(master->GetRow(), 2);
+    EXPECT_EQ(sheet.GetCell(3, 1)->GetMergeMasterRow(), 2);
+    ExpectConsistent(sheet);
+    sheet.DeleteRow(3);
+    EXPECT_EQ(master->GetRows(), 1);
+    EXPECT_EQ(sheet.Merges().Masters().GetCount(), 1);
+    ExpectConsistent(sheet);
+}
+
+TEST_F(RowsColsTest, BoundSheetsKeepDataRowsThatShowARecord)
+{
+    class DataRows : public TGridDataSeam
+    {
+    public:
+        bool HasActiveDataSet() const override { return true; }
+    };
+    sheet.SetDataSeam(std::make_unique<DataRows>());
+    sheet.AppendRows(1, false); // numbers the data rows 1 .. 7
+    EXPECT_TRUE(sheet.GetDataRowsNumbered());
+    EXPECT_EQ(sheet.GetRowRecord(2).RecordNo, 3);
+    sheet.DeleteRow(2);
+    EXPECT_EQ(sheet.GetRows(), 7) << "the row shows a record";
+    sheet.GetRowInfo(2)->RecordNo = 0;
+    sheet.DeleteRow(2);
+    EXPECT_EQ(sheet.GetRows(), 6);
+    ExpectConsistent(sheet);
+}

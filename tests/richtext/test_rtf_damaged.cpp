@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
+
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextDocument>
+
+// Damaged RTF is read as far as it makes sense; it never crashes, hangs or
+// allocates beyond the size of the input. Whatever was read writes back as
+// RTF that reads again.
+
+namespace {
+
+QString ReadText(const QByteArray &rtf)
+{
+    QTextDocument document;
+    EXPECT_TRUE(ReadRtf(rtf, document));
+    const QByteArray again = WriteRtf(document);
+    QTextDocument reread;
+    EXPECT_TRUE(ReadRtf(again, reread));
+    EXPECT_EQ(reread.toRawText(), document.toRawText()) << again.toStdString();
+    EXPECT_EQ(WriteRtf(reread), again) << "the second write gives the bytes of the first";
+    return document.toRawText();
+}
+
+} // namespace
+
+TEST(RtfDamaged, UnbalancedGroups)
+{
+    EXPECT_EQ(ReadText("{\\rtf1 {\\b bold {\\i more"), "bold more") << "groups never closed";
+    EXPECT_EQ(ReadText("{\\rtf1 a}}}} b"), "a") << "the root group's end ends the document";
+    EXPECT_EQ(ReadText("{\\rtf1 {\\fonttbl{\\f0 Arial;} text"), "") << "a table that swallows the rest";
+    EXPECT_EQ(ReadText("{\\rtf1 x{\\*\\unknown y"), "x");
+}
+
+TEST(RtfDamaged, CutEscapesAndNumbers)
+{
+    EXPECT_EQ(ReadText("{\\rtf1\\ansicpg936 abc\\'b"), "abc");
+    EXPECT_EQ(ReadText("{\\rtf1 abc\\'"), "abc");
+    EXPECT_EQ(ReadText("{\\rtf1 abc\\'zz d}"), "abczz d");
+    EXPECT_EQ(ReadText("{\\rtf1 a\\"), "a");
+    EXPECT_EQ(ReadText("{\\rtf1 \\u"), "");
+    EXPECT_EQ(ReadText("{\\rtf1\\ansicpg936 \\'d6"), "?") << "half a GBK character";
+    // Parameters far beyond 32 bits are clamped, not overflowed.
+    EXPECT_EQ(ReadText("{\\rtf1\\fs99999999999999999999\\li-99999999999999 \\uc999999999 \\u65 BIG}"), "A");
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1\\fs99999999999 x}"), document));
+    EXPECT_LE(document.firstBlock().begin().fragment().charFormat().fontPointSize(), 1638);
+}
+
+TEST(RtfDamaged, BinaryCountBeyondTheData)
+{
+    EXPECT_EQ(ReadText("{\\rtf1 x\\bin2147483647 abc}"), "x");
+    EXPECT_EQ(ReadText("{\\rtf1 x\\bin999999999999 abc}"), "x");
+    // A picture cut off by its \bin count is dropped, with nothing after it.
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1 x{\\pict\\pngblip\\bin500 abc}y}"), document));
+    EXPECT_EQ(document.toRawText(), "x");
+    // A \bin of its right size may hold braces.
+    EXPECT_EQ(ReadText("{\\rtf1 x\\bin3 }{}y}"), "xy");
+}
+
+TEST(RtfDamaged, DeepNesting)
+{
+    const int depth = 100000;
+    const QByteArray rtf = "{\\rtf1 " + QByteArray(depth, '{') + "deep" + QByteArray(depth, '}') + "tail}";
+    EXPECT_EQ(ReadText(rtf), "tail") << "groups beyond the depth limit are skipped whole";
+    const QByteArray open = "{\\rtf1 " + QByteArray(depth, '{') + "x";
+    ReadText(open); // never closed: ends without a crash
+    const QByteArray objects = "{\\rtf1 {\\object" + QByteArray(depth, '{') + QByteArray(depth, '}') + "}z}";
+    EXPECT_EQ(ReadText(objects), QString(QChar::ObjectReplacementCharacter) + "z");
+}
+
+TEST(RtfDamaged, RandomBytesAfterTheHeader)
+{
+    QRandomGenerator random(20240611);
+    const QByteArray alphabet = "{}\\'*0123456789abcdefuxbinpictobjectparfs-; \r\n\x80\xff";
+    for (int round = 0; round < 300; ++round) {
+        QByteArray rtf = "{\\rtf1 ";
+        const int length = int(random.bounded(2000));
+        for (int i = 0; i < length; ++i) {
+            if (random.bounded(4) == 0)
+                rtf += char(random.bounded(256));
+            else
+                rtf += alphabet[random.bounded(int(alphabet.size()))];
+        }
+        QTextDocument document;
+        ASSERT_TRUE(ReadRtf(rtf, document));
+        const QByteArray written = WriteRtf(document);
+        QTextDocument again;
+        ASSERT_TRUE(ReadRtf(written, again));
+        EXPECT_EQ(again.toRawText(), document.toRawText()) << rtf.toHex().toStdString();
+        EXPECT_EQ(WriteRtf(again), written) << rtf.toHex().toStdString();
+    }
+}
+
+// Found by fuzzing: a NUL in a font name was written as \u0, which reads as
+// nothing, so the second write differed from the first.
+TEST(RtfDamaged, NulCharactersInNamesAndText)
+{
+    static const char withNuls[] = "{\\rtf1{\\fonttbl{\\f0\\fcharset0 A\\'00B\x01;}}\\f0 x\\u0?y\0z}";
+    EXPECT_EQ(ReadText(QByteArray(withNuls, sizeof withNuls - 1)), "xyz");
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset0 A\\'00B;}}\\f0 x}"), document));
+    EXPECT_EQ(document.firstBlock().begin().fragment().charFormat().fontFamilies().toStringList().value(0), "AB");
+}
+
+// Found by fuzzing: Word's fallback picture joined whatever object came last
+// after any picture, so the written groups joined differently when read
+// again. It joins only the picture right before it.
+TEST(RtfDamaged, FallbackPictureJoinsOnlyThePictureBeforeIt)
+{
+    const QByteArray picture = "{\\*\\shppict{\\pict\\pngblip 00}}";
+    const QByteArray object = "{\\object\\objemb{\\*\\objclass X}}";
+    const QByteArray fallback = "{\\nonshppict{\\pict\\wmetafile8 00}}";
+    const QString three(3, QChar::ObjectReplacementCharacter);
+    EXPECT_EQ(ReadText("{\\rtf1 " + picture + object + fallback + "}"), three);
+    EXPECT_EQ(ReadText("{\\rtf1 " + picture + fallback + fallback + "}"),
+              QString(2, QChar::ObjectReplacementCharacter));
+    EXPECT_EQ(ReadText("{\\rtf1 " + picture + fallback + picture + fallback + "}"),
+              QString(2, QChar::ObjectReplacementCharacter));
+}

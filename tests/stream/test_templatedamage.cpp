@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include "model/SheetModel.h"
+#include "platform/Picture.h"
+#include "platform/Prompts.h"
+#include "stream/StreamStrings.h"
+#include "stream/Template.h"
+#include "stream/TemplateCodec.h"
+#include "support/model/Bytes.h"
+#include "support/model/Consistency.h"
+#include "support/model/OldTemplateWriter.h"
+#include "support/model/PictureBytes.h"
+#include "support/model/SheetFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QtEndian>
+
+#include <random>
+
+namespace {
+
+const QString InvalidFormat = QStringLiteral("无效的数据格式");
+
+QByteArray Plain(const QByteArray &body)
+{
+    return body + "Decrypt";
+}
+
+// A small sheet with a bit of everything: a styled, merged, named cell with a
+// picture, a cell with corner texts, a styled column, a row record and a
+// background.
+QByteArray SmallTemplateBody()
+{
+    TSheetModel sheet;
+    sheet.SetRows(4);
+    sheet.SetCols(3);
+    SetEveryCellAttribute(*sheet.EnsureCell(0, 0));
+    SetCornerTexts(*sheet.EnsureCell(3, 2));
+    SetEveryColumnAttribute(*sheet.GetColumn(2), 1);
+    sheet.GetRowInfo(2)->Kind = 1;
+    sheet.GetBackGround().LoadFromBytes(BitmapBytes(2, 2));
+    return UnwrapTemplateBody(TTemplateWriter(sheet).SaveToBytes());
+}
+
+int HeaderEnd(const QByteArray &body)
+{
+    return 12 + qFromLittleEndian<qint32>(body.constData() + 8);
+}
+
+// Damaged templates by name. "refused-": no template at all, refused with
+// the message; "partial-": read up to the damage; "read-": damage the reader
+// steps over, the rest is read.
+QMap<QString, QByteArray> DamagedTemplates()
+{
+    const QByteArray body = SmallTemplateBody();
+    const int chunks = HeaderEnd(body);
+    QMap<QString, QByteArray> out;
+    const auto plain = [](QByteArray b) { return b + "Decrypt"; };
+
+    QByteArray b = body;
+    b.replace(4, 4, "VGRd");
+    out["refused-tag.vrd"] = plain(b);
+    out["refused-cut-compressed.vrd"] = CompressStream(body).left(200) + "Encrypt";
+    b = body;
+    qToLittleEndian<qint32>(0x40000000, b.data() + 12);
+    out["refused-rows.vrd"] = plain(b);
+    b = body;
+    qToLittleEndian<qint32>(0x7FFF0000, b.data() + 8);
+    out["refused-header-length.vrd"] = plain(b);
+    out["refused-stated-size.vrd"] = Bytes().I32(0x7FFFFFF0).Raw(CompressStream(body).mid(4)).Raw("Encrypt");
+    out["refused-version.vrd"] = plain(Bytes().I32(-3).Raw(body.mid(4)));
+
+    out["partial-cut-in-chunk.vrd"] = plain(body.left(chunks + 100));
+    b = body;
+    qToLittleEndian<qint32>(0x3FFFFFFF, b.data() + chunks + 4);
+    out["partial-chunk-length.vrd"] = plain(b);
+    b = body;
+    // The first column record's length, right behind the row entry.
+    const int firstColumn = body.indexOf("_Col") - 4;
+    qToLittleEndian<qint32>(0x0FFFFFFF, b.data() + firstColumn);
+    out["partial-column-length.vrd"] = plain(b);
+
+    b = body;
+    const int rowEntry = body.indexOf("RowD") - 4;
+    qToLittleEndian<qint32>(1000, b.data() + rowEntry);
+    out["read-row-index.vrd"] = plain(b);
+    b = body;
+    qToLittleEndian<qint32>(-7, b.data() + chunks);
+    out["read-cell-index.vrd"] = plain(b);
+    b = body;
+    // The first cell record's Text count.
+    qToLittleEndian<qint32>(0x7FFFFFF0, b.data() + chunks + 12);
+    out["read-cell-text-count.vrd"] = plain(b);
+    b = body;
+    // A cell record of nothing but damage behind the good ones.
+    b.append(Bytes().I32(0).Block(QByteArray("Cell") + QByteArray(40, '\xEE')).Data());
+    out["read-short-cell.vrd"] = plain(b);
+    return out;
+}
+
+class TemplateDamage : public ::testing::Test
+{
+protected:
+    // Loads data into a fresh sheet; checks that every exit leaves the sheet
+    // whole and the reader's state restored.
+    bool Load(const QByteArray &data, TSheetModel &sheet)
+    {
+        const bool whole = TTemplateReader(sheet).LoadFromBytes(data);
+        EXPECT_EQ(sheet.GetUpdateCount(), 0);
+        EXPECT_FALSE(sheet.GetLoading());
+        ExpectConsistent(sheet);
+        // Whatever was read saves and reads again.
+        TSheetModel again;
+        EXPECT_TRUE(TTemplateReader(again).LoadFromBytes(TTemplateWriter(sheet).SaveToBytes()));
+        return whole;
+    }
+
+    ScriptedPrompts prompts;
+};
+
+TEST_F(TemplateDamage, CommittedDamagedFilesLoadAsTheirNamesSay)
+{
+    const QDir dir(QStringLiteral(VOR_TEST_DATA "/damaged"));
+    // Regenerates the files from the damage table above.
+    if (qEnvironmentVariableIsSet("VOR_WRITE_DAMAGED_TEMPLATES")) {
+        QDir().mkpath(dir.path());
+        const QMap<QString, QByteArray> damaged = DamagedTemplates();
+        for (auto it = damaged.begin(); it != damaged.end(); ++it) {
+            QFile file(dir.filePath(it.key()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(it.value());
+        }
+    }
+    const QStringList names = dir.entryList({QStringLiteral("*.vrd")}, QDir::Files);
+    ASSERT_GE(names.size(), 10);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        prompts.Reset();
+        TSheetModel sheet;
+        sheet.EnsureCell(1, 1)->SetName(QStringLiteral("Before"));
+        const QString path = dir.filePath(name);
+        const bool whole = TTemplateReader(sheet).LoadFromFile(path);
+        EXPECT_EQ(sheet.GetUpdateCount(), 0);
+        if (name.startsWith(QLatin1String("refused-"))) {
+            EXPECT_FALSE(whole);
+            ASSERT_EQ(prompts.CallCount(), 1);
+            EXPECT_EQ(prompts.LastCall().Text, InvalidFormat);
+            EXPECT_EQ(sheet.GetRows(), 6);
+            EXPECT_EQ(sheet.CellByName(QStringLiteral("Before")), sheet.GetCell(1, 1));
+        } else {
+            EXPECT_EQ(whole, name.startsWith(QLatin1String("read-")));
+            EXPECT_EQ(prompts.CallCount(), 0);
+            EXPECT_EQ(sheet.GetRows(), 4);
+            EXPECT_EQ(sheet.CellByName(QStringLiteral("Before")), nullptr);
+        }
+        ExpectConsistent(sheet);
+    }
+}
+
+TEST_F(TemplateDamage, EveryCutOfABodyReadsWhatItHolds)
+{
+    const QByteArray body = SmallTemplateBody();
+    const int header = HeaderEnd(body);
+    for (int length = 0; length < body.size(); length += length < header + 64 ? 3 : 41) {
+        SCOPED_TRACE(length);
+        TSheetModel sheet;
+        const bool whole = Load(body.left(length) + "Decrypt", sheet);
+        EXPECT_FALSE(whole && length < header);
+    }
+    TSheetModel sheet;
+    EXPECT_TRUE(Load(body + "Decrypt", sheet));
+    EXPECT_EQ(sheet.GetCell(0, 0)->GetName(), QStringLiteral("金额"));
+}
+
+TEST_F(TemplateDamage, RandomDamageNeverBreaksTheSheet)
+{
+    const QByteArray body = SmallTemplateBody();
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 250; ++round) {
+        QByteArray damaged = body;
+        const int flips = 1 + int(random() % 6);
+        for (int i = 0; i < flips; ++i)
+            damaged[int(random() % damaged.size())] = char(random());
+        TSheetModel sheet;
+        Load(damaged + "Decrypt", sheet);
+    }
+    // Bytes that are no template at all.
+    for (int round = 0; round < 50; ++round) {
+        QByteArray noise(int(random() % 300), '\0');
+        for (char &c : noise)
+            c = char(random());
+        TSheetModel sheet;
+        Load(noise, sheet);
+        Load(Bytes().I32(12).Raw("VGRD").Raw(noise).Raw("Decrypt"), sheet);
+    }
+}
+
+TEST_F(TemplateDamage, HeaderCountsBeyondTheBlockStopTheHeader)
+{
+    OldTemplateWriter writer;
+    writer.Version = 12;
+    writer.LastItem = 31;
+    const QByteArray body = writer.Body();
+    const QByteArray header = body.mid(12, qFromLittleEndian<qint32>(body.constData() + 8));
+    // The background's size claims more than the block holds.
+    const QByteArray damaged =
+        Bytes().I32(12).Raw("VGRD").Block(header + Bytes().I32(0x7FFFFF00).Raw("BM").Data()).Raw("Decrypt");
+    TSheetModel sheet;
+    EXPECT_FALSE(Load(damaged, sheet));
+    EXPECT_EQ(sheet.GetRows(), 3);
+    EXPECT_EQ(sheet.GetRTFLineSpace(), 1.5);
+    EXPECT_TRUE(sheet.GetBackGround().IsEmpty());
+    EXPECT_EQ(prompts.CallCount(), 0);
+}
+
+TEST_F(TemplateDamage, DamageInTheHeaderStopsBeforeTheCells)
+{
+    const QByteArray body = SmallTemplateBody();
+    // A column block that claims more than the header holds, and an option
+    // count beyond the block: either way no cell chunk behind the header is
+    // read.
+    QByteArray columnDamage = body;
+    qToLittleEndian<qint32>(0x0FFFFFFF, columnDamage.data() + body.indexOf("_Col") - 4);
+    QByteArray optionDamage = body;
+    // The option count follows the last column block: its int32 length, the
+    // block, then 67 bytes of settings.
+    const int lastColumn = body.lastIndexOf("_Col") - 4;
+    const int optionCount = lastColumn + 4 + qFromLittleEndian<qint32>(body.constData() + lastColumn) + 67;
+    ASSERT_EQ(qFromLittleEndian<qint32>(body.constData() + optionCount), 4);
+    qToLittleEndian<qint32>(0x7FFFFF00, optionDamage.data() + optionCount);
+    for (const QByteArray &damaged : {columnDamage, optionDamage}) {
+        TSheetModel sheet;
+        EXPECT_FALSE(Load(damaged + "Decrypt", sheet));
+        EXPECT_EQ(sheet.GetRows(), 4);
+        EXPECT_EQ(sheet.GetCell(0, 0), nullptr);
+        EXPECT_EQ(sheet.CellByName(QStringLiteral("金额")), nullptr);
+    }
+    TSheetModel sheet;
+    EXPECT_TRUE(Load(body + "Decrypt", sheet));
+    EXPECT_EQ(sheet.CellByName(QStringLiteral("金额")), sheet.GetCell(0, 0));
+}
+
+TEST_F(TemplateDamage, HugeSizesNeverOverflowTheSheetsExtent)
+{
+    OldTemplateWriter writer;
+    writer.Version = 12;
+    writer.Rows = 200000;
+    writer.Cols = 1;
+    writer.DefaultRowHeight = 0x7FFFFFF0;
+    writer.RowEntries = {{0, 0x7FFFFFF0, 0x7FFFFFF0, true}, {1, 40000, 40000, true}};
+    writer.ColumnWidths = {0x7FFFFFF0};
+    for (qint32 &margin : writer.Margins)
+        margin = 0x7FFFFFF0;
+    writer.UnitType = utMillimeter;
+    for (double &margin : writer.UnitMargins)
+        margin = 1e300;
+    TSheetModel sheet;
+    ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body())));
+    const qint64 bottom = sheet.GetRowRecord(sheet.GetRows() - 1).BottomEdge;
+    EXPECT_GT(bottom, 0);
+    EXPECT_LE(bottom, qint64(1) << 29);
+    EXPECT_GT(sheet.GetPageHeight(), bottom);
+    EXPECT_GT(sheet.GetPageWidth(), 0);
+    EXPECT_LE(sheet.GetColumn(0)->GetWidth(), 32767);
+    EXPECT_LE(sheet.GetLeftMargin(), 32767);
+    ExpectConsistent(sheet);
+}
+
+} // namespace
