@@ -2,6 +2,7 @@
 
 #include "calc/CalcExpr.h"
 #include "model/SheetModel.h"
+#include "platform/Exception.h"
 #include "platform/NumberText.h"
 
 #include <algorithm>
@@ -99,7 +100,9 @@ std::unique_ptr<TCompiledFormula> Compile(TSheetModel &sheet, const TCellInfo &c
             references.push_back({row, col, row, col, false});
             replacement = QString(QChar(ReferencePlaceholder));
         });
-    } catch (...) {
+    } catch (const EConvertError &) {
+        // A row number past the int range: the text substitution reports it
+        // when the formula runs.
         formula->TextOnly = true;
         return formula;
     }
@@ -272,6 +275,8 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
             ends.push_back(int(items.size()));
         }
     } catch (...) {
+        // Put off, not swallowed, as in the text substitution (PrepareText):
+        // the operands are read again after the cells still needed.
         if (result.Needs.empty())
             throw;
     }

@@ -4,6 +4,7 @@
 #include "model/CellRefs.h"
 #include "model/Formula_p.h"
 #include "model/SheetModel.h"
+#include "platform/Exception.h"
 
 #include <climits>
 #include <vector>
@@ -220,8 +221,9 @@ void TFormulaList::RunPass()
         try {
             QString shown;
             stale = !cell || cell->GetCellType() == ctRichEdit || !StartsAsFormula(cell->TextView(shown));
-        } catch (...) {
-            // A text that cannot be read drops the entry.
+        } catch (const Exception &) {
+            // The data seam could not give a bound cell's text: the entry is
+            // dropped.
         }
         if (stale) {
             if (cell)
@@ -231,10 +233,12 @@ void TFormulaList::RunPass()
         }
         try {
             pass.Evaluate(cell);
-        } catch (...) {
-            // The cell keeps the value 0 and stays listed: once what it reads is
-            // fixed (a divisor typed in, a cycle broken), the next walk
-            // evaluates it again.
+        } catch (const Exception &) {
+            // A formula that fails (its evaluator's error, a cycle, a text
+            // that is no number, an error a handler reported) keeps the value
+            // 0 and stays listed: once what it reads is fixed (a divisor typed
+            // in, a cycle broken), the next walk evaluates it again. Anything
+            // else (no memory, a handler's foreign exception) ends the walk.
         }
     }
 }
@@ -259,7 +263,9 @@ void TFormulaList::ShiftReferences(TReferenceShift shift, int start, int count, 
                 continue;
             if (cell)
                 text = cell->GetText();
-        } catch (...) {
+        } catch (const Exception &) {
+            // The data seam could not give a bound cell's text: the entry is
+            // dropped, as the recalculation walk drops it.
             cell = nullptr;
         }
         if (!cell) {

@@ -495,6 +495,11 @@ void PrepareText(const TSheetModel &sheet, const TCellInfo &cell, const QString 
             FinishLine(text, holdsText, result);
         }
     } catch (...) {
+        // Nothing is swallowed here, only put off: with cells still to
+        // evaluate, the rewriting is done again after them and meets the same
+        // failure then. Every kind is caught because the failure may be one a
+        // handler of the application raised (the data seam, OnGetText,
+        // OnEvaluate, a user function), passed on from the cell it failed in.
         if (result.Needs.empty())
             throw;
     }
@@ -681,6 +686,11 @@ void TFormulaPass::EvaluateWith(TCellInfo *root, TScratch &scratch)
             if (rewrite.Outcome == TRewrite::Ready)
                 cell->CellChanged();
         } catch (...) {
+            // Not swallowed: the failure is kept with the cell and raised
+            // again, unchanged, to whoever reads the cell in this pass and at
+            // the root. Every kind is caught because the frames and the list
+            // of cells under evaluation must be unwound whatever an
+            // application's handler threw.
             End(cell, TFormulaState::Failed, std::current_exception());
             --depth;
         }
