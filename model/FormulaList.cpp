@@ -181,6 +181,8 @@ void TFormulaList::Clear()
     for (int i = 0; i < m_cells.GetCount(); ++i)
         m_cells.Get(i)->MarkInFormulaList(false);
     m_cells.Clear();
+    // Working space sized for the sheet that goes (what is in use is not here).
+    m_spareScratch.clear();
 }
 
 void TFormulaList::PopEvaluating(TCellInfo *cell)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "model/ObjList.h"
 
@@ -8,6 +9,7 @@ class TCalcExpression;
 class TCellInfo;
 class TFormulaPass;
 class TSheetModel;
+struct TFormulaScratch;
 struct TFormulaTemplates;
 
 // How the lines of a sheet moved, for the rewriting of formula references.
@@ -76,6 +78,9 @@ public:
     quint64 NextPassStamp() { return ++m_passStamp; }
     void PushEvaluating(TCellInfo *cell) { m_stack.Add(cell); }
     void PopEvaluating(TCellInfo *cell);
+    // Working space of evaluations not under way, kept for the next ones so
+    // that a pass does not build its stack of frames anew.
+    std::vector<std::unique_ptr<TFormulaScratch>> &SpareScratch() { return m_spareScratch; }
 
 private:
     TSheetModel &m_sheet;
@@ -87,4 +92,5 @@ private:
     int m_passCount = 0;
     quint64 m_passStamp = 0;
     TFormulaEvaluation m_evaluation = TFormulaEvaluation::Compiled;
+    std::vector<std::unique_ptr<TFormulaScratch>> m_spareScratch;
 };

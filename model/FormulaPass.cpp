@@ -511,7 +511,8 @@ void PrepareText(const TSheetModel &sheet, const TCellInfo &cell, const QString 
 
 TFormulaPass::TFormulaPass(TSheetModel &sheet)
     : m_sheet(sheet), m_outer(sheet.Formulas().CurrentPass()), m_stamp(sheet.Formulas().NextPassStamp()),
-      m_compiled(sheet.Formulas().GetEvaluation() == TFormulaEvaluation::Compiled)
+      m_compiled(sheet.Formulas().GetEvaluation() == TFormulaEvaluation::Compiled),
+      m_spareScratch(sheet.Formulas().SpareScratch())
 {
     sheet.Formulas().SetCurrentPass(this);
 }

@@ -177,6 +177,27 @@ QString TextOperandText(const QString &text);
 
 // --- the pass
 
+// What one call of TFormulaPass::Evaluate works with, kept with its capacity
+// by the formula list for the next call and the next pass: a handler run by
+// the evaluator may evaluate further cells of a pass through a nested call
+// while this one's are in use, so each call takes one of its own.
+struct TFormulaScratch
+{
+    // A cell under evaluation and the formula cells it waits for.
+    struct TFrame
+    {
+        TCellInfo *Cell = nullptr;
+        QString Text; // the formula with its "="
+        std::vector<TCellInfo *> Needs;
+        size_t Next = 0;
+    };
+    std::vector<TFrame> Frames; // the first `depth` are in use
+    TRewrite Rewrite;
+    std::vector<TOperand> Items;
+    std::vector<int> Ends;
+    std::string Key;
+};
+
 // One evaluation of formula cells: every formula cell is evaluated at most
 // once; a later reference to it takes the value (or the failure) it came to.
 //
@@ -207,26 +228,8 @@ public:
     [[noreturn]] void RethrowFailure(const TCellInfo *cell) const;
 
 private:
-    // A cell under evaluation and the formula cells it waits for.
-    struct TFrame
-    {
-        TCellInfo *Cell = nullptr;
-        QString Text; // the formula with its "="
-        std::vector<TCellInfo *> Needs;
-        size_t Next = 0;
-    };
-    // What one call of Evaluate works with, kept (with its capacity) for the
-    // next: a handler run by the evaluator may evaluate further cells of this
-    // pass through a nested call while this one's are in use, so each call
-    // takes one of its own.
-    struct TScratch
-    {
-        std::vector<TFrame> Frames; // the first `depth` are in use
-        TRewrite Rewrite;
-        std::vector<TOperand> Items;
-        std::vector<int> Ends;
-        std::string Key;
-    };
+    using TFrame = TFormulaScratch::TFrame;
+    using TScratch = TFormulaScratch;
 
     // Starts cell: on the stack, style record present, value 0. False when the
     // cell is no formula (nothing happens to it).
@@ -242,7 +245,7 @@ private:
     TFormulaPass *m_outer;
     quint64 m_stamp;
     bool m_compiled;
-    std::vector<std::unique_ptr<TScratch>> m_spareScratch;
+    std::vector<std::unique_ptr<TScratch>> &m_spareScratch; // the list's
 };
 
 // --- compiled formulas (FormulaCompiled.cpp)
