@@ -237,8 +237,9 @@ void ExpectSameLoad(const QByteArray &body, const std::string &where)
             TCellInfo *a = direct.GetCell(r, c);
             TCellInfo *b = setters.GetCell(r, c);
             ASSERT_EQ(a == nullptr, b == nullptr) << where << " " << r << "," << c;
-            if (a)
+            if (a) {
                 EXPECT_EQ(Describe(*a), Describe(*b)) << where << " " << r << "," << c;
+            }
         }
     }
     const auto listed = [](const TSheetModel &sheet) {
