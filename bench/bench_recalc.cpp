@@ -4,14 +4,19 @@
 // chain in column B (each cell reads the one above it and adds A) and a sum
 // over up to ten cells of A in column C. The recalculation walks the formula
 // list from its last entry, so the chain is first met at its bottom and every
-// cell waits for the one above it. Sizes 2,500, 5,000 and 10,000 formula cells;
-// the time per cell should stay flat as the sheet grows.
+// cell waits for the one above it.
+//
+// Usage: bench_recalc [formula cells ...]; without arguments 2,500, 10,000,
+// 100,000 and 1,000,000. Prints the time of the fastest forced recalculation
+// per formula cell; the time per cell should stay flat as the sheet grows.
 
 #include <QApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "model/CellRefs.h"
 #include "sheet/VorGrids.h"
@@ -35,7 +40,7 @@ void BuildSheet(TVorGrid &grid, int formulaCells)
 }
 
 // Milliseconds of the fastest of `rounds` forced recalculations.
-double TimeRecalc(TVorGrid &grid, int rounds)
+[[gnu::noinline]] double TimeRecalc(TVorGrid &grid, int rounds)
 {
     double best = 1e300;
     for (int i = 0; i < rounds; ++i) {
@@ -55,18 +60,28 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    std::printf("%14s %12s %14s %10s\n", "formula cells", "recalc ms", "us per cell", "vs 2,500");
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        const int cells = std::atoi(argv[i]);
+        if (cells >= 2)
+            sizes.push_back(cells);
+    }
+    if (sizes.empty())
+        sizes = {2500, 10000, 100000, 1000000};
+
+    std::printf("%14s %12s %14s %10s\n", "formula cells", "recalc ms", "us per cell", "vs first");
     double baseline = 0;
-    for (const int cells : {2500, 5000, 10000}) {
+    for (const int cells : sizes) {
         TVorGrid grid;
         BuildSheet(grid, cells);
-        const double ms = TimeRecalc(grid, 5);
+        const double ms = TimeRecalc(grid, cells >= 1000000 ? 3 : 5);
+        const double perCell = ms * 1000 / cells;
         if (baseline == 0)
-            baseline = ms;
+            baseline = perCell;
         const int rows = cells / 2;
         const double last = grid.GetCell(rows - 1, 1)->GetCellValue().AsDouble();
-        std::printf("%14d %12.2f %14.2f %9.2fx   (chain end %.0f)\n", cells, ms, ms * 1000 / cells, ms / baseline,
-                    last);
+        std::printf("%14d %12.2f %14.3f %9.2fx   (chain end %.0f)\n", cells, ms, perCell, perCell / baseline, last);
+        std::fflush(stdout);
     }
     return 0;
 }

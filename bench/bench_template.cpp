@@ -1,14 +1,23 @@
 // Saving and loading a template of 100,000 styled cells (10,000 rows of 10
 // columns; every cell has a text, an alignment, a background colour, a frame
-// and a number format; one in ten has a font of its own). Prints the save
-// time, the load time (both the fastest of three rounds), the body size and
-// the size of the compressed file.
+// and a number format; one in ten has a font of its own).
+//
+// Prints, each the fastest of three rounds measured in this run:
+//   save: the time of saving, and its ratio to zlib's level 9 deflate of the
+//         same body (the work saving cannot avoid);
+//   load: the time of loading, and its ratio to inflating the same file;
+//   memory: the heap a loaded sheet takes per styled cell (malloc's count of
+//         bytes in use, chunk overhead included, before and after loading).
 
 #include <QApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+
+#include <malloc.h>
+#include <zlib.h>
 
 #include "platform/Dpi.h"
 #include "sheet/VorGrids.h"
@@ -18,6 +27,7 @@ namespace {
 
 constexpr int Rows = 10000;
 constexpr int Cols = 10;
+constexpr int Rounds = 3;
 
 void BuildSheet(TVorGrid &grid)
 {
@@ -42,6 +52,38 @@ void BuildSheet(TVorGrid &grid)
     grid.EndUpdate();
 }
 
+// Milliseconds of the fastest of the rounds.
+double Fastest(const std::function<void()> &work)
+{
+    double best = 1e300;
+    for (int round = 0; round < Rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+QByteArray Deflate(const QByteArray &body)
+{
+    uLongf size = compressBound(uLong(body.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(body.constData()),
+              uLong(body.size()), 9);
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+QByteArray Inflate(const QByteArray &deflated, qsizetype size)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    uLongf length = uLongf(size);
+    uncompress(reinterpret_cast<Bytef *>(out.data()), &length, reinterpret_cast<const Bytef *>(deflated.constData()),
+               uLong(deflated.size()));
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -55,28 +97,34 @@ int main(int argc, char **argv)
     BuildSheet(source);
 
     QByteArray saved;
-    double saveMs = 1e300;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        saved = source.SaveToBytes();
-        saveMs = std::min(saveMs, timer.nsecsElapsed() / 1e6);
-    }
+    const double saveMs = Fastest([&] { saved = source.SaveToBytes(); });
+    const QByteArray body = UnwrapTemplateBody(saved);
+    QByteArray deflated;
+    const double deflateMs = Fastest([&] { deflated = Deflate(body); });
 
-    double loadMs = 1e300;
     bool whole = true;
-    for (int round = 0; round < 3; ++round) {
+    const double loadMs = Fastest([&] {
         TVorGrid loaded;
-        QElapsedTimer timer;
-        timer.start();
         whole = loaded.LoadFromBytes(saved) && whole;
-        loadMs = std::min(loadMs, timer.nsecsElapsed() / 1e6);
-    }
+    });
+    QByteArray inflated;
+    const double inflateMs = Fastest([&] { inflated = Inflate(deflated, body.size()); });
+
+    // The heap a loaded sheet holds, per styled cell.
+    const size_t before = mallinfo2().uordblks;
+    auto loaded = std::make_unique<TVorGrid>();
+    loaded->LoadFromBytes(saved);
+    const size_t after = mallinfo2().uordblks;
+    const double bytesPerCell = double(after - before) / (Rows * Cols);
+    loaded.reset();
 
     std::printf("cells            %d\n", Rows * Cols);
-    std::printf("save             %.1f ms\n", saveMs);
-    std::printf("load             %.1f ms%s\n", loadMs, whole ? "" : " (NOT READ WHOLE)");
-    std::printf("body size        %lld bytes\n", static_cast<long long>(UnwrapTemplateBody(saved).size()));
+    std::printf("body size        %lld bytes\n", static_cast<long long>(body.size()));
     std::printf("file size        %lld bytes\n", static_cast<long long>(saved.size()));
-    return whole ? 0 : 1;
+    std::printf("save             %.1f ms   zlib level 9 %.1f ms   ratio %.2f\n", saveMs, deflateMs,
+                saveMs / deflateMs);
+    std::printf("load             %.1f ms   inflate %.1f ms   ratio %.2f%s\n", loadMs, inflateMs, loadMs / inflateMs,
+                whole ? "" : "   (NOT READ WHOLE)");
+    std::printf("memory           %.0f bytes per styled cell after loading\n", bytesPerCell);
+    return whole && inflated == body ? 0 : 1;
 }

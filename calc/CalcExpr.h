@@ -101,6 +101,10 @@ public:
     // result stays.
     Variant GetValue();
     void Evaluate();
+    // Runs a program of CompileCalcSlots with its slots' values (one per
+    // slot, in the order the text has them) as GetValue runs Text: the result
+    // becomes Value as well; Text stays as it is.
+    Variant RunSlots(const CalcProgram &Program, std::span<const Variant> Slots);
 
     // The value of one call: OnEvaluate first with eoEventFirst, then the
     // built-ins, then the user functions, then OnEvaluate with eoInternalFirst,
@@ -120,7 +124,7 @@ public:
 private:
     friend class TFunction;
 
-    Variant Run(const CalcProgram &Program, std::span<const double> Params);
+    Variant Run(const CalcProgram &Program, std::span<const double> Params, std::span<const Variant> Slots = {});
     void Dispatch(const CalcCallSite &Call, std::span<const Variant> Args, Variant &Result);
     const std::vector<CalcFunctionEntry> &ParsedFunctions();
 
@@ -135,6 +139,9 @@ private:
     QHash<AnsiString, std::shared_ptr<const CalcProgram>> m_programs;
     // Null until the lines are first looked up.
     std::unique_ptr<std::vector<CalcFunctionEntry>> m_parsedFunctions;
+    // Operand stacks of finished runs, kept with their capacity: runs nest
+    // (user functions, handlers), so each takes one of its own.
+    std::vector<std::vector<Variant>> m_spareStacks;
 };
 
 // The evaluator's own number grammar: leading blanks, sign, digits, "." and
@@ -142,6 +149,25 @@ private:
 // A mantissa without any digit ("." alone) is 0. Never follows the locale.
 // Cell formulas read referenced texts with it, so both agree on what a number is.
 bool ParseCalcNumber(const char *Begin, const char *End, double *Value);
+
+// A text compiled once whose operands are given at each run: the two bytes
+// CalcSlotMark CalcNumberSlotKind stand where a number would be, and a literal
+// holding exactly CalcSlotMark CalcTextSlotKind ("[\x7FT]") where a text
+// literal would be. Each such operand is a slot, numbered from 0 in the order
+// of the text. The text is read as Text would be (its first "%" is "/100"), so
+// running the program with a value in each slot gives what the text gives
+// with each value written in its slot's place (a number as its digits, a text
+// as a literal). A text that does not parse compiles to its error
+// (CalcProgramError). Programs hold no expression: any expression runs them.
+inline constexpr char CalcSlotMark = '\x7F';
+inline constexpr char CalcNumberSlotKind = 'N';
+inline constexpr char CalcTextSlotKind = 'T';
+std::shared_ptr<const CalcProgram> CompileCalcSlots(const AnsiString &Text);
+// Empty when the program compiled.
+QString CalcProgramError(const CalcProgram &Program);
+int CalcProgramSlotCount(const CalcProgram &Program);
+// The text as the evaluator reads it: its first "%" becomes "/100".
+AnsiString CalcPercentRewrite(const AnsiString &Text);
 
 // Turns the double-quoted texts of a rewritten cell formula into text literals
 // ("a" -> [a]) and, outside them, "&" into "+". An "&" inside quotes is text.

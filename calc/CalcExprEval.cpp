@@ -74,6 +74,11 @@ bool CalcNumberThroughText(const Variant &Number, double &Value)
     Value = Number.AsDouble();
     if (Number.GetKind() != Variant::Kind::Double)
         return true; // the nearest double to an integer's digits is its conversion
+    // A whole number below 10^15 is its own 15 digits (-0 reads as 0).
+    if (std::fabs(Value) < 1e15 && double(qint64(Value)) == Value) {
+        Value += 0.0;
+        return true;
+    }
     Value = RoundTo15Digits(Value);
     return std::isfinite(Value);
 }
@@ -136,6 +141,27 @@ double CalcRound(double Value)
 
 Variant CalcBinary(CalcOp Op, const Variant &Left, const Variant &Right)
 {
+    // Two doubles, the usual case, take the rules below without copies.
+    if (Left.GetKind() == Variant::Kind::Double && Right.GetKind() == Variant::Kind::Double) {
+        const double x = Left.AsDouble();
+        const double y = Right.AsDouble();
+        switch (Op) {
+        case CalcOp::Add:
+            return Variant::FromDouble(x + y);
+        case CalcOp::Subtract:
+            return Variant::FromDouble(x - y);
+        case CalcOp::Multiply:
+            return Variant::FromDouble(x * y);
+        case CalcOp::Divide:
+            if (y == 0)
+                RaiseDivisionByZero(Left);
+            return Variant::FromDouble(x / y);
+        case CalcOp::Power:
+            return Variant::FromDouble(std::pow(x, y));
+        default:
+            break;
+        }
+    }
     switch (Op) {
     case CalcOp::Add: {
         Variant a = Left;
@@ -217,14 +243,21 @@ TCalcExpression::TCalcExpression() : m_info("TCalcExpression: formula evaluator 
 
 TCalcExpression::~TCalcExpression() = default;
 
+AnsiString CalcPercentRewrite(const AnsiString &Text)
+{
+    const qsizetype percent = Text.indexOf('%');
+    if (percent < 0)
+        return Text;
+    AnsiString text = Text;
+    text.replace(percent, 1, "/100");
+    return text;
+}
+
 void TCalcExpression::SetText(const AnsiString &Text)
 {
     if (Text == m_text)
         return;
-    m_text = Text;
-    const qsizetype percent = m_text.indexOf('%');
-    if (percent >= 0)
-        m_text.replace(percent, 1, "/100");
+    m_text = CalcPercentRewrite(Text);
 }
 
 void TCalcExpression::SetFunctions(const QList<AnsiString> &Functions)
@@ -252,7 +285,13 @@ void TCalcExpression::Evaluate()
     m_value = Run(*program, {});
 }
 
-Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double> Params)
+Variant TCalcExpression::RunSlots(const CalcProgram &Program, std::span<const Variant> Slots)
+{
+    m_value = Run(Program, {}, Slots);
+    return m_value;
+}
+
+Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double> Params, std::span<const Variant> Slots)
 {
     if (!Program.Error.isEmpty())
         throw ECalcError(Program.Error);
@@ -265,12 +304,32 @@ Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double>
         ~DepthGuard() { --Depth; }
     } guard(m_depth);
 
-    std::vector<Variant> stack;
+    struct StackLease
+    {
+        std::vector<std::vector<Variant>> &Spares;
+        std::vector<Variant> Stack;
+        explicit StackLease(std::vector<std::vector<Variant>> &spares) : Spares(spares)
+        {
+            if (!Spares.empty()) {
+                Stack = std::move(Spares.back());
+                Spares.pop_back();
+            }
+        }
+        ~StackLease()
+        {
+            Stack.clear();
+            Spares.push_back(std::move(Stack));
+        }
+    } lease(m_spareStacks);
+    std::vector<Variant> &stack = lease.Stack;
     stack.reserve(size_t(Program.MaxStack));
     for (const CalcInstr &instr : Program.Code) {
         switch (instr.Op) {
         case CalcOp::PushConst:
             stack.push_back(Program.Constants[size_t(instr.A)]);
+            break;
+        case CalcOp::PushSlot:
+            stack.push_back(size_t(instr.A) < Slots.size() ? Slots[size_t(instr.A)] : Zero());
             break;
         case CalcOp::PushZero:
             stack.push_back(Zero());
@@ -296,14 +355,14 @@ Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double>
             break;
         }
         default: {
-            Variant right = std::move(stack.back());
+            Variant &left = stack[stack.size() - 2];
+            left = CalcBinary(instr.Op, left, stack.back());
             stack.pop_back();
-            stack.back() = CalcBinary(instr.Op, stack.back(), right);
             break;
         }
         }
     }
-    return stack.empty() ? Zero() : stack.back();
+    return stack.empty() ? Zero() : std::move(stack.back());
 }
 
 void TCalcExpression::EvaluateFunction(const AnsiString &Name, std::span<const Variant> Args, Variant &Result)

@@ -167,6 +167,7 @@ void TExpParser::ReadAll()
 {
     m_tokens.clear();
     m_pos = 0;
+    m_slotCount = 0;
     m_tokens.reserve(size_t(m_text.size() / 2 + 1));
     while (NextToken()) {
     }
@@ -182,6 +183,11 @@ bool TExpParser::NextToken()
         return false;
 
     const unsigned char first = static_cast<unsigned char>(text[m_pos]);
+    if (m_slots && first == CalcSlotMark && m_pos + 1 < length && text[m_pos + 1] == CalcNumberSlotKind) {
+        m_tokens.push_back({tkNumber, m_pos, 2, m_slotCount++});
+        m_pos += 2;
+        return true;
+    }
     const quint8 kind = ClassOf(first, true);
     if (kind == tkIllegal) {
         // A double-byte character is named whole, at the position of its first byte.
@@ -205,7 +211,9 @@ bool TExpParser::NextToken()
                 break;
             m_pos += IsAnsiLeadByte(c) && m_pos + 1 < length ? 2 : 1;
         }
-        m_tokens.push_back({tkLiteral, start, m_pos - start});
+        const bool slot = m_slots && m_pos - start == 2 && static_cast<unsigned char>(text[start]) == CalcSlotMark &&
+                          text[start + 1] == CalcTextSlotKind;
+        m_tokens.push_back({tkLiteral, start, m_pos - start, slot ? m_slotCount++ : -1});
         if (m_pos < length)
             ++m_pos;
         return true;
@@ -493,6 +501,10 @@ void TreeBuilder::EmitLeaf(const TExpNode &node, CalcProgram &program, const QLi
         return;
     }
     const TExpToken &token = m_tokens[size_t(node.L)];
+    if (token.Slot >= 0) {
+        program.Code.push_back({CalcOp::PushSlot, token.Slot});
+        return;
+    }
     const AnsiString &text = m_parser.GetText();
     switch (token.Kind) {
     case tkNumber: {
@@ -574,13 +586,17 @@ void TreeBuilder::Emit(CalcProgram &program, const QList<AnsiString> &params) co
 
 } // namespace
 
-std::shared_ptr<const CalcProgram> CompileCalcExpression(const AnsiString &Text, const QList<AnsiString> &Params)
+std::shared_ptr<const CalcProgram> CompileCalcExpression(const AnsiString &Text, const QList<AnsiString> &Params,
+                                                         bool Slots)
 {
     auto program = std::make_shared<CalcProgram>();
     try {
         TExpParser parser;
+        parser.SetSlots(Slots);
         parser.SetText(Text);
         parser.ReadAll();
+        for (const TExpToken &token : parser.GetTokens())
+            program->SlotCount = std::max(program->SlotCount, token.Slot + 1);
         TreeBuilder builder(parser);
         builder.Build();
         builder.Emit(*program, Params);
@@ -589,6 +605,21 @@ std::shared_ptr<const CalcProgram> CompileCalcExpression(const AnsiString &Text,
         program->Error = error.Message();
     }
     return program;
+}
+
+std::shared_ptr<const CalcProgram> CompileCalcSlots(const AnsiString &Text)
+{
+    return CompileCalcExpression(CalcPercentRewrite(Text), {}, true);
+}
+
+QString CalcProgramError(const CalcProgram &Program)
+{
+    return Program.Error;
+}
+
+int CalcProgramSlotCount(const CalcProgram &Program)
+{
+    return Program.SlotCount;
 }
 
 QString FormulaQuotesToLiterals(const QString &Formula)

@@ -25,6 +25,7 @@ struct TExpToken
     quint8 Kind = tkIllegal;
     int Start = 0;
     int Length = 0;
+    int Slot = -1; // an operand supplied at run time, numbered in text order
 };
 
 class TExpParser
@@ -32,6 +33,8 @@ class TExpParser
 public:
     // Stored trimmed of blanks and control characters at both ends.
     void SetText(const AnsiString &Text);
+    // Reads the slot markers of CompileCalcSlots as operands.
+    void SetSlots(bool Slots) { m_slots = Slots; }
     // Reads every token; throws ECalcError on an illegal character.
     void ReadAll();
 
@@ -46,6 +49,8 @@ private:
     AnsiString m_text;
     std::vector<TExpToken> m_tokens;
     int m_pos = 0; // 0-based byte offset
+    bool m_slots = false;
+    int m_slotCount = 0;
 };
 
 // A code page 936 lead byte: the byte after it belongs to the same character.
@@ -56,6 +61,7 @@ inline bool IsAnsiLeadByte(unsigned char c)
 
 enum class CalcOp : quint8 {
     PushConst, // A: constant index
+    PushSlot,  // A: slot index
     PushZero,
     Fault, // an operator node with the wrong number of operands
     Add,
@@ -92,10 +98,13 @@ struct CalcProgram
     std::vector<Variant> Constants;
     std::vector<CalcCallSite> Calls;
     int MaxStack = 0;
+    int SlotCount = 0;
 };
 
 // Params: upper-cased parameter names of a user-function body (empty otherwise).
-std::shared_ptr<const CalcProgram> CompileCalcExpression(const AnsiString &Text, const QList<AnsiString> &Params = {});
+// Slots: the text's slot markers are operands (CompileCalcSlots).
+std::shared_ptr<const CalcProgram> CompileCalcExpression(const AnsiString &Text, const QList<AnsiString> &Params = {},
+                                                         bool Slots = false);
 
 struct CalcFunctionEntry
 {

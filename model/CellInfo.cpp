@@ -1,5 +1,6 @@
 #include "model/CellInfo.h"
 
+#include "model/Formula_p.h"
 #include "model/SheetModel.h"
 #include "platform/Picture.h"
 
@@ -11,21 +12,47 @@ TCellInfo::~TCellInfo()
     // and the cell leaves the merge and formula lists before its companions are
     // freed, so that no list of the sheet ever points at a half-destroyed cell.
     if (m_style) {
-        if (!m_style->Name.isEmpty() && m_model)
-            m_model->CellNames().Delete(m_style->Name.toUpper());
+        if (!m_style->GetName().isEmpty() && m_model)
+            m_model->CellNames().Delete(m_style->GetName().toUpper());
         m_style.reset();
     }
     if (m_model) {
         m_model->Merges().Remove(this);
         m_model->Formulas().Remove(this);
     }
-    m_font.reset();
-    m_items.reset();
-    if (m_graphic) {
-        m_graphic->OnChange = nullptr;
-        m_graphic.reset();
+    if (m_more) {
+        m_more->Font.reset();
+        m_more->Items.reset();
+        if (m_more->Graphic) {
+            m_more->Graphic->OnChange = nullptr;
+            m_more->Graphic.reset();
+        }
+        m_more->RichText.reset();
+        m_more.reset();
     }
-    m_richText.reset();
+}
+
+// The cell stays within one small heap block; the rest lives in the
+// companions' block and the style record.
+static_assert(sizeof(TCellInfo) <= 56, "the cell grew");
+
+TCellInfo::TCompanions &TCellInfo::Companions()
+{
+    if (!m_more)
+        m_more = std::make_unique<TCompanions>();
+    return *m_more;
+}
+
+void TCellInfo::SetUserData(qint32 value)
+{
+    if (m_more || value != 0)
+        Companions().UserData = value;
+}
+
+void TCellInfo::SetMinAutoHeight(int pixels)
+{
+    if (m_more || pixels != 0)
+        Companions().MinAutoHeight = pixels;
 }
 
 TVorColumn *TCellInfo::GetColumn() const
@@ -44,6 +71,12 @@ void TCellInfo::EnsureCellStyle()
         return;
     m_style = std::make_unique<TCellRec>();
     InitStyleFromColumn();
+}
+
+void TCellInfo::AdoptStyleRecord(std::unique_ptr<TCellRec> record)
+{
+    Q_ASSERT(!m_style);
+    m_style = std::move(record);
 }
 
 TCellType TCellInfo::InitialCellType() const
@@ -124,12 +157,12 @@ void TCellInfo::InitStyleFromColumn()
     rec.GraphicRMargin = quint16(column->GetGraphicRMargin());
     rec.GraphicBMargin = quint16(column->GetGraphicBMargin());
     rec.ImageIndex = column->GetImageIndex();
-    rec.Increment = column->GetIncrement();
-    rec.Mask = column->GetMask();
-    rec.Hint = column->GetHint();
-    rec.Tag = column->GetTag();
-    rec.ValueChecked = column->GetValueChecked();
-    rec.ValueUnChecked = column->GetValueUnChecked();
+    rec.SetIncrement(column->GetIncrement());
+    rec.SetMask(column->GetMask());
+    rec.SetHint(column->GetHint());
+    rec.SetTag(column->GetTag());
+    rec.SetValueChecked(column->GetValueChecked());
+    rec.SetValueUnChecked(column->GetValueUnChecked());
     rec.FontAngle = column->GetFontAngle();
     rec.VerticalTextSpace = column->GetVerticalTextSpace();
 
@@ -158,23 +191,23 @@ void TCellInfo::SetNumericResult(bool value)
 
 Variant TCellInfo::GetCellValue() const
 {
-    return m_style ? m_style->Value : Variant::FromInteger(0);
+    return m_style ? m_style->Value.ToVariant() : Variant::FromInteger(0);
 }
 
 // --- companions
 
 const FontData &TCellInfo::GetFont()
 {
-    if (!m_font)
-        m_font = std::make_unique<FontData>(m_model->GetFont());
-    return *m_font;
+    if (!FontPtr())
+        Companions().Font = std::make_unique<FontData>(m_model->GetFont());
+    return *m_more->Font;
 }
 
 void TCellInfo::SetFont(const FontData &font)
 {
     if (GetFont() == font)
         return;
-    *m_font = font;
+    *m_more->Font = font;
     FontChanged();
 }
 
@@ -187,16 +220,16 @@ void TCellInfo::FontChanged()
 
 const QStringList &TCellInfo::GetItems()
 {
-    if (!m_items)
-        m_items = std::make_unique<QStringList>(GetColumn()->GetItems());
-    return *m_items;
+    if (!ItemsPtr())
+        Companions().Items = std::make_unique<QStringList>(GetColumn()->GetItems());
+    return *m_more->Items;
 }
 
 void TCellInfo::SetItems(const QStringList &items)
 {
     if (GetItems() == items)
         return;
-    *m_items = items;
+    *m_more->Items = items;
     ItemsChanged();
 }
 
@@ -220,12 +253,13 @@ int TCellInfo::IndexOfItem(const QStringList &items, const QString &text)
 
 Picture &TCellInfo::GetGraphic()
 {
-    if (!m_graphic) {
-        m_graphic = std::make_unique<Picture>();
-        m_graphic->Assign(GetColumn()->GetPicture());
-        m_graphic->OnChange = [this] { PictureChanged(); };
+    if (!GraphicPtr()) {
+        auto graphic = std::make_unique<Picture>();
+        graphic->Assign(GetColumn()->GetPicture());
+        graphic->OnChange = [this] { PictureChanged(); };
+        Companions().Graphic = std::move(graphic);
     }
-    return *m_graphic;
+    return *m_more->Graphic;
 }
 
 void TCellInfo::SetGraphic(const Picture &picture)
@@ -239,7 +273,7 @@ void TCellInfo::SetGraphic(const Picture &picture)
             TCellInfo *Cell;
             ~Rehook()
             {
-                Cell->m_graphic->OnChange = [cell = Cell] { cell->PictureChanged(); };
+                Cell->m_more->Graphic->OnChange = [cell = Cell] { cell->PictureChanged(); };
             }
         } rehook{this};
         own.Assign(picture);
@@ -278,4 +312,24 @@ void TCellInfo::CellChanged()
 void TCellInfo::EvaluateCellFormula()
 {
     m_model->Formulas().Evaluate(this);
+}
+
+bool TCellInfo::IsInFormulaList() const
+{
+    const TCellFormula *record = FormulaRecord();
+    return record && record->Listed;
+}
+
+void TCellInfo::MarkInFormulaList(bool listed)
+{
+    if (listed || FormulaRecord())
+        EnsureFormulaRecord().Listed = listed;
+}
+
+TCellFormula &TCellInfo::EnsureFormulaRecord()
+{
+    std::unique_ptr<TCellFormula> &record = Companions().Formula;
+    if (!record)
+        record = std::make_unique<TCellFormula>();
+    return *record;
 }

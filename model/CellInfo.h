@@ -16,6 +16,7 @@ class MemoryStream;
 class Picture;
 class TSheetModel;
 class TVorColumn;
+struct TCellFormula;
 
 // The five values stored on both sides of a shared cell edge.
 enum class TEdgeFamily : quint8 { Line, Frame, FrameWidth, FrameColor, FrameStyle };
@@ -69,13 +70,13 @@ public:
     // Set while a record reader fills this cell; names are then taken over.
     bool GetLoading() const { return m_loading; }
     void SetLoading(bool loading) { m_loading = loading; }
-    qint32 GetUserData() const { return m_userData; }
-    void SetUserData(qint32 value) { m_userData = value; }
+    qint32 GetUserData() const { return m_more ? m_more->UserData : 0; }
+    void SetUserData(qint32 value);
     bool GetAutoHeightBeforeResize() const { return m_autoHeightBeforeResize; }
     void SetAutoHeightBeforeResize(bool value) { m_autoHeightBeforeResize = value; }
     // Pixels; 0 = none.
-    int GetMinAutoHeight() const { return m_minAutoHeight; }
-    void SetMinAutoHeight(int pixels) { m_minAutoHeight = pixels; }
+    int GetMinAutoHeight() const { return m_more ? m_more->MinAutoHeight : 0; }
+    void SetMinAutoHeight(int pixels);
     // The column object of this cell; raises EListError when the column index
     // lies outside the sheet (the sheet keeps positions and columns in step).
     TVorColumn *GetColumn() const;
@@ -89,6 +90,10 @@ public:
     void EnsureCellStyle();
     // (Re)fills the existing record from the column's current defaults.
     void InitStyleFromColumn();
+    // Gives a cell without a style record this one, which must be what
+    // EnsureCellStyle would make (the template reader copies one record per
+    // column instead of filling each from the column).
+    void AdoptStyleRecord(std::unique_ptr<TCellRec> record);
     // Table-edge marks; the record must exist.
     bool GetLeftEdgeMark() const { return m_style->Flag(cfLeftEdgeMark); }
     bool GetTopEdgeMark() const { return m_style->Flag(cfTopEdgeMark); }
@@ -107,24 +112,28 @@ public:
     const FontData &GetFont();
     // Stores the font; a change repaints the cell (not while the sheet loads).
     void SetFont(const FontData &font);
-    bool HasFont() const { return m_font != nullptr; }
+    bool HasFont() const { return FontPtr() != nullptr; }
     // A copy of the column's pick list until the cell gets its own.
     const QStringList &GetItems();
     // A change resets a combo cell's ItemIndex and repaints combo and radio cells.
     void SetItems(const QStringList &items);
-    bool HasItems() const { return m_items != nullptr; }
+    bool HasItems() const { return ItemsPtr() != nullptr; }
     // A copy of the column's picture; changes made to it repaint the cell.
     Picture &GetGraphic();
     void SetGraphic(const Picture &picture);
-    bool HasGraphic() const { return m_graphic != nullptr; }
+    bool HasGraphic() const { return GraphicPtr() != nullptr; }
     // The cell's own companions; nil while it reads its column's or the
     // sheet's (writers and painters, which must not create them).
-    const FontData *OwnFont() const { return m_font.get(); }
-    const QStringList *OwnItems() const { return m_items.get(); }
-    const Picture *OwnGraphic() const { return m_graphic.get(); }
+    const FontData *OwnFont() const { return FontPtr(); }
+    const QStringList *OwnItems() const { return ItemsPtr(); }
+    const Picture *OwnGraphic() const { return GraphicPtr(); }
 
     // --- text and value
     QString GetText() const;
+    // GetText without a copy: the stored text itself, or `text` filled with
+    // what the cell shows instead (bound data, rich text). Valid while the
+    // cell and `text` are unchanged.
+    const QString &TextView(QString &text) const;
     void SetText(const QString &text);
     // The formula result; integer 0 without a style record.
     Variant GetCellValue() const;
@@ -142,13 +151,17 @@ public:
     const QString &GetStoredText() const { return m_text; }
     void SetStoredText(const QString &text) { m_text = text; }
     // Kept by the sheet's formula list only.
-    bool IsInFormulaList() const { return m_inFormulaList; }
-    void MarkInFormulaList(bool listed) { m_inFormulaList = listed; }
+    bool IsInFormulaList() const;
+    void MarkInFormulaList(bool listed);
+    // What the formula code keeps on the cell (model/Formula_p.h); nil until
+    // the cell is listed or evaluated as a formula.
+    TCellFormula *FormulaRecord() const { return m_more ? m_more->Formula.get() : nullptr; }
+    TCellFormula &EnsureFormulaRecord();
 
     // --- rich text (RTF bytes of a ctRichEdit cell)
-    bool HasRichText() const { return m_richText != nullptr; }
+    bool HasRichText() const { return RichTextPtr() != nullptr; }
     // Empty when the cell has none.
-    QByteArray GetRichText() const { return m_richText ? *m_richText : QByteArray(); }
+    QByteArray GetRichText() const { return RichTextPtr() ? *RichTextPtr() : QByteArray(); }
     // For record readers: the RTF bytes as stored (created when missing).
     void SetRichTextBytes(const QByteArray &rtf);
     // Empties an existing rich-text stream (it stays present).
@@ -163,7 +176,7 @@ public:
     void ConvertTextForCellType(TCellType oldType, TCellType newType);
 
     // --- name, unique per sheet without regard to case
-    QString GetName() const { return m_style ? m_style->Name : QString(); }
+    QString GetName() const { return m_style ? m_style->GetName() : QString(); }
     void SetName(const QString &name);
 
     // --- editor and selection helpers, repaint
@@ -185,10 +198,10 @@ public:
     void SetReadOnly(bool value);
     QString GetTag() const;
     void SetTag(const QString &value);
-    QString GetFieldName() const { return m_style ? m_style->FieldName : QString(); }
+    QString GetFieldName() const { return m_style ? m_style->GetFieldName() : QString(); }
     void SetFieldName(const QString &value);
-    QString GetLeftText() const { return m_style ? m_style->LeftText : QString(); }
-    QString GetRightText() const { return m_style ? m_style->RightText : QString(); }
+    QString GetLeftText() const { return m_style ? m_style->GetLeftText() : QString(); }
+    QString GetRightText() const { return m_style ? m_style->GetRightText() : QString(); }
     int GetItemIndex() const;
 
     // --- more plain accessors (CellInfo_Accessors.cpp). Without a style
@@ -434,21 +447,32 @@ private:
     // Picture that a Transparent change would show differently.
     bool HasVisibleGraphic() const;
 
-    // Fields in the order the cell model declares them.
-    qint32 m_userData = 0;
+    // The companions that most cells never get, in one block created on the
+    // first need: font, pick list, picture, rich text, the formula code's
+    // record, and two seldom used numbers. A sheet holds many cells, so the
+    // cell itself stays small (56 bytes).
+    struct TCompanions
+    {
+        std::unique_ptr<FontData> Font;
+        std::unique_ptr<QStringList> Items;
+        std::unique_ptr<Picture> Graphic;
+        std::unique_ptr<QByteArray> RichText;
+        std::unique_ptr<TCellFormula> Formula;
+        qint32 UserData = 0;
+        qint32 MinAutoHeight = 0; // pixels
+    };
+    TCompanions &Companions();
+    FontData *FontPtr() const { return m_more ? m_more->Font.get() : nullptr; }
+    QStringList *ItemsPtr() const { return m_more ? m_more->Items.get() : nullptr; }
+    Picture *GraphicPtr() const { return m_more ? m_more->Graphic.get() : nullptr; }
+    QByteArray *RichTextPtr() const { return m_more ? m_more->RichText.get() : nullptr; }
+
     TSheetModel *m_model = nullptr; // not owned
-    std::unique_ptr<FontData> m_font;
-    std::unique_ptr<QStringList> m_items;
-    std::unique_ptr<Picture> m_graphic;
-    std::unique_ptr<QByteArray> m_richText;
-    qint32 m_row = 0;
-    qint32 m_col = 0;
-    bool m_loading = false;
     std::unique_ptr<TCellRec> m_style;
+    std::unique_ptr<TCompanions> m_more;
     QString m_text; // a formula cell keeps the formula itself, starting with "="
-    bool m_autoHeightBeforeResize = false;
-    // Whether the sheet's formula list holds this cell: spares a list search on
-    // every formula text stored.
-    bool m_inFormulaList = false;
-    qint32 m_minAutoHeight = 0;
+    qint32 m_row = 0;
+    qint32 m_col : 30 = 0;
+    bool m_loading : 1 = false;
+    bool m_autoHeightBeforeResize : 1 = false;
 };

@@ -18,7 +18,8 @@ quint16 ToUInt16(int value)
 
 bool TCellInfo::HasVisibleGraphic() const
 {
-    return m_graphic && m_graphic->Width() > 0 && m_graphic->Height() > 0;
+    const Picture *graphic = GraphicPtr();
+    return graphic && graphic->Width() > 0 && graphic->Height() > 0;
 }
 
 // --- flags
@@ -312,13 +313,13 @@ void TCellInfo::SetImageIndex(int value)
 
 long double TCellInfo::GetIncrement() const
 {
-    return m_style ? m_style->Increment : GetColumn()->GetIncrement();
+    return m_style ? m_style->GetIncrement() : GetColumn()->GetIncrement();
 }
 
 void TCellInfo::SetIncrement(long double value)
 {
     ChangeValue(
-        GetIncrement(), value, [&](TCellRec &rec) { rec.Increment = value; }, TRepaint::No);
+        GetIncrement(), value, [&](TCellRec &rec) { rec.SetIncrement(value); }, TRepaint::No);
 }
 
 int TCellInfo::GetMaxLength() const
@@ -470,37 +471,37 @@ void TCellInfo::SetGraphicBMargin(int pixels)
 
 QString TCellInfo::GetHint() const
 {
-    return m_style ? m_style->Hint : GetColumn()->GetHint();
+    return m_style ? m_style->GetHint() : GetColumn()->GetHint();
 }
 
 void TCellInfo::SetHint(const QString &value)
 {
     // The comment shows only as the hint symbol in the cell's corner.
     ChangeValue(
-        GetHint(), value, [&](TCellRec &rec) { rec.Hint = value; },
+        GetHint(), value, [&](TCellRec &rec) { rec.SetHint(value); },
         m_model->HasOption(vgoShowHintSymbol) ? TRepaint::Yes : TRepaint::No);
 }
 
 QString TCellInfo::GetValueChecked() const
 {
-    return m_style ? m_style->ValueChecked : GetColumn()->GetValueChecked();
+    return m_style ? m_style->GetValueChecked() : GetColumn()->GetValueChecked();
 }
 
 void TCellInfo::SetValueChecked(const QString &value)
 {
     ChangeValue(
-        GetValueChecked(), value, [&](TCellRec &rec) { rec.ValueChecked = value; }, TRepaint::Yes);
+        GetValueChecked(), value, [&](TCellRec &rec) { rec.SetValueChecked(value); }, TRepaint::Yes);
 }
 
 QString TCellInfo::GetValueUnChecked() const
 {
-    return m_style ? m_style->ValueUnChecked : GetColumn()->GetValueUnChecked();
+    return m_style ? m_style->GetValueUnChecked() : GetColumn()->GetValueUnChecked();
 }
 
 void TCellInfo::SetValueUnChecked(const QString &value)
 {
     ChangeValue(
-        GetValueUnChecked(), value, [&](TCellRec &rec) { rec.ValueUnChecked = value; }, TRepaint::Yes);
+        GetValueUnChecked(), value, [&](TCellRec &rec) { rec.SetValueUnChecked(value); }, TRepaint::Yes);
 }
 
 // --- tab order (constant fallback)

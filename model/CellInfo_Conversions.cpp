@@ -97,7 +97,7 @@ QString TCellInfo::GetMask() const
     QString mask;
     if (m_model->DataSeam().FieldEditMask(m_row, m_col, mask))
         return mask;
-    return m_style ? m_style->Mask : GetColumn()->GetMask();
+    return m_style ? m_style->GetMask() : GetColumn()->GetMask();
 }
 
 void TCellInfo::SetMask(const QString &value)
@@ -108,7 +108,7 @@ void TCellInfo::SetMask(const QString &value)
     if (m_model->DataSeam().SetFieldEditMask(m_row, m_col, value))
         return;
     EnsureCellStyle();
-    m_style->Mask = value;
+    m_style->SetMask(value);
 }
 
 bool TCellInfo::GetChecked() const
@@ -199,7 +199,7 @@ void TCellInfo::SetLeftText(const QString &value)
         return;
     EnsureCellStyle();
     HideEditorIfCurrent();
-    m_style->LeftText = value;
+    m_style->SetLeftText(value);
     // A diagonally divided cell shows only its corner texts.
     if (!value.isEmpty())
         SetText(QString());
@@ -212,7 +212,7 @@ void TCellInfo::SetRightText(const QString &value)
         return;
     EnsureCellStyle();
     HideEditorIfCurrent();
-    m_style->RightText = value;
+    m_style->SetRightText(value);
     if (!value.isEmpty())
         SetText(QString());
     CellChanged();

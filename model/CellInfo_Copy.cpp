@@ -16,7 +16,7 @@ void RestorePlace(const TCellRec &old, TCellRec &target)
     target.Cols = old.Cols;
     target.MergeMasterRow = old.MergeMasterRow;
     target.MergeMasterCol = old.MergeMasterCol;
-    target.Name = old.Name;
+    target.SetName(old.GetName());
 }
 
 // Everything but the place, the name, the values with setters of their own
@@ -46,8 +46,8 @@ void CopyStyleKeepingPlace(const TCellRec &source, TCellRec &target)
     target.Cols = old.Cols;
     target.MergeMasterRow = old.MergeMasterRow;
     target.MergeMasterCol = old.MergeMasterCol;
-    target.Name = old.Name;
-    target.FieldName = old.FieldName;
+    target.SetName(old.GetName());
+    target.SetFieldName(old.GetFieldName());
 }
 
 // The source's lines and frames, taken before any is written: when the source
@@ -85,22 +85,22 @@ void TCellInfo::AssignCell(const TCellInfo *source)
     // Text, rich text, font, pick list and picture: common to every case.
     auto copyContent = [&] {
         SetText(source->GetText());
-        if (source->m_richText) {
-            if (m_richText || !source->m_richText->isEmpty())
-                SetRichTextBytes(*source->m_richText);
+        if (const QByteArray *sourceRichText = source->RichTextPtr()) {
+            if (RichTextPtr() || !sourceRichText->isEmpty())
+                SetRichTextBytes(*sourceRichText);
         }
-        if (source->m_font)
-            SetFont(*source->m_font);
-        else if (m_font)
+        if (source->FontPtr())
+            SetFont(*source->FontPtr());
+        else if (FontPtr())
             SetFont(m_model->GetFont());
-        if (source->m_items)
-            SetItems(*source->m_items);
-        else if (m_items)
+        if (source->ItemsPtr())
+            SetItems(*source->ItemsPtr());
+        else if (ItemsPtr())
             SetItems(QStringList());
-        if (source->m_graphic)
-            SetGraphic(*source->m_graphic);
-        else if (m_graphic)
-            m_graphic->Clear();
+        if (source->GraphicPtr())
+            SetGraphic(*source->GraphicPtr());
+        else if (GraphicPtr())
+            GraphicPtr()->Clear();
     };
 
     // With a style record on either side the copy runs under the update lock,
@@ -122,7 +122,7 @@ void TCellInfo::AssignCell(const TCellInfo *source)
                 CopyStyleKeepingPlace(*source->m_style, *m_style);
                 // These answer from bound data when there is some.
                 m_style->ItemIndex = source->GetItemIndex();
-                m_style->Mask = source->GetMask();
+                m_style->SetMask(source->GetMask());
                 m_style->SetFlag(cfChecked, source->GetChecked());
             };
             copyStyle();
@@ -130,7 +130,7 @@ void TCellInfo::AssignCell(const TCellInfo *source)
             copyStyle();
             SetNumericResult(source->GetNumericResult());
             SetFieldName(source->GetFieldName());
-            m_userData = source->m_userData;
+            SetUserData(source->GetUserData());
 
             const TEdgeValues edges(*source);
             SetBottomLine(edges.Lines[Bottom]);
@@ -163,7 +163,7 @@ void TCellInfo::AssignCell(const TCellInfo *source)
         const TCellRec old = *m_style;
         InitStyleFromColumn();
         RestorePlace(old, *m_style);
-        m_userData = 0;
+        SetUserData(0);
         copyContent();
         return;
     }

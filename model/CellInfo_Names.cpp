@@ -37,5 +37,5 @@ void TCellInfo::SetName(const QString &newName)
         names.Delete(current.toUpper());
     }
     EnsureCellStyle();
-    m_style->Name = newName;
+    m_style->SetName(newName);
 }

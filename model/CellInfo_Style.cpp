@@ -89,24 +89,24 @@ void TCellInfo::SetReadOnly(bool value)
 
 QString TCellInfo::GetTag() const
 {
-    return m_style ? m_style->Tag : GetColumn()->GetTag();
+    return m_style ? m_style->GetTag() : GetColumn()->GetTag();
 }
 
 void TCellInfo::SetTag(const QString &value)
 {
     ChangeValue(
-        GetTag(), value, [&](TCellRec &rec) { rec.Tag = value; }, TRepaint::No);
+        GetTag(), value, [&](TCellRec &rec) { rec.SetTag(value); }, TRepaint::No);
 }
 
 void TCellInfo::SetFieldName(const QString &value)
 {
     ChangeValue(
-        GetFieldName(), value, [&](TCellRec &rec) { rec.FieldName = value; }, TRepaint::Yes);
+        GetFieldName(), value, [&](TCellRec &rec) { rec.SetFieldName(value); }, TRepaint::Yes);
 }
 
 int TCellInfo::GetItemIndex() const
 {
-    if (GetCellType() == ctCombo && m_items)
-        return IndexOfItem(*m_items, GetText());
+    if (GetCellType() == ctCombo && ItemsPtr())
+        return IndexOfItem(*ItemsPtr(), GetText());
     return m_style ? m_style->ItemIndex : -1;
 }

@@ -6,14 +6,22 @@
 
 QString TCellInfo::GetText() const
 {
+    QString text;
+    return TextView(text);
+}
+
+const QString &TCellInfo::TextView(QString &text) const
+{
     // A cell bound to data shows the field, whatever it stores itself; a cell
     // naming a field that is not there shows nothing.
     const TGridDataSeam &seam = m_model->DataSeam();
-    QString text;
+    text.clear();
     if (seam.MasterFieldText(m_row, m_col, text))
         return text;
-    if (!GetFieldName().isEmpty())
-        return QString();
+    if (!GetFieldName().isEmpty()) {
+        text.clear();
+        return text;
+    }
     if (seam.RecordIndexOfRow(m_row, m_col) != -1) {
         seam.DetailFieldText(m_row, m_col, text);
         return text;
@@ -52,14 +60,14 @@ void TCellInfo::SetText(const QString &newText)
     m_text = newText;
     // A divided cell becomes a plain cell once it gets a text of its own.
     if (!newText.isEmpty() && m_style) {
-        m_style->LeftText.clear();
-        m_style->RightText.clear();
+        m_style->SetLeftText(QString());
+        m_style->SetRightText(QString());
     }
 
     if (!loading) {
         const TCellType type = GetCellType();
-        if (type == ctCombo && m_items) {
-            const int index = IndexOfItem(*m_items, GetText());
+        if (type == ctCombo && ItemsPtr()) {
+            const int index = IndexOfItem(*ItemsPtr(), GetText());
             EnsureCellStyle();
             m_style->ItemIndex = index;
         } else if (type == ctRichEdit) {
@@ -92,23 +100,25 @@ void TCellInfo::SetText(const QString &newText)
 
 void TCellInfo::SetRichTextBytes(const QByteArray &rtf)
 {
-    if (!m_richText)
-        m_richText = std::make_unique<QByteArray>();
-    *m_richText = rtf;
+    std::unique_ptr<QByteArray> &richText = Companions().RichText;
+    if (!richText)
+        richText = std::make_unique<QByteArray>();
+    *richText = rtf;
 }
 
 void TCellInfo::EmptyRichText()
 {
-    if (m_richText)
-        m_richText->clear();
+    if (QByteArray *richText = RichTextPtr())
+        richText->clear();
 }
 
 void TCellInfo::SaveRichText(ByteStream &stream) const
 {
-    if (!m_richText)
+    const QByteArray *richText = RichTextPtr();
+    if (!richText)
         return;
     stream.SetPosition(stream.Size());
-    stream.WriteBytes(*m_richText);
+    stream.WriteBytes(*richText);
 }
 
 void TCellInfo::SaveRichTextFromEditor(ICellRichEdit *control)
@@ -122,11 +132,12 @@ void TCellInfo::LoadRichTextIntoEditor(ICellRichEdit *control) const
 {
     if (!control)
         return;
-    if (!m_richText) {
+    const QByteArray *richText = RichTextPtr();
+    if (!richText) {
         control->SetPlainText(QString());
         return;
     }
-    control->LoadRtf(*m_richText);
+    control->LoadRtf(*richText);
 }
 
 void TCellInfo::SetRichTextFromPlain(const QString &text)
@@ -145,7 +156,7 @@ void TCellInfo::ConvertTextForCellType(TCellType oldType, TCellType newType)
     if (newType == ctRichEdit) {
         // The cell's own font when it has one, else the sheet's, without
         // giving the cell a font object.
-        const FontData font = m_font ? *m_font : m_model->GetFont();
+        const FontData font = FontPtr() ? *FontPtr() : m_model->GetFont();
         m_model->WithCellTextRichEdit([&](ICellRichEdit *control) {
             if (!control)
                 return;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "model/GridTypes.h"
 #include "platform/CanvasTypes.h"
 #include "platform/Color.h"
@@ -82,23 +84,67 @@ enum TCellStyleFlag : quint32 {
     csPrintCurrencyLine = 1u << 18,
 };
 
+// A formula result as the record keeps it: the kind of value and the number,
+// or the text in a block of its own. Converts to and from Variant.
+class TCellValue
+{
+public:
+    TCellValue() = default;
+    TCellValue(const TCellValue &other) { CopyFrom(other); }
+    TCellValue(TCellValue &&other) noexcept : m_kind(other.m_kind), m_payload(other.m_payload)
+    {
+        other.m_kind = Variant::Kind::Empty;
+    }
+    TCellValue &operator=(const TCellValue &other);
+    TCellValue &operator=(TCellValue &&other) noexcept;
+    ~TCellValue() { Release(); }
+    TCellValue &operator=(const Variant &value);
+
+    Variant ToVariant() const;
+    operator Variant() const { return ToVariant(); }
+    friend bool operator==(const TCellValue &value, const Variant &other) { return value.ToVariant() == other; }
+
+private:
+    void CopyFrom(const TCellValue &other);
+    void Release();
+
+    Variant::Kind m_kind = Variant::Kind::Empty;
+    union TPayload
+    {
+        qint64 Integer;
+        double Double;
+        AnsiString *Ansi; // owned
+        QString *Wide;    // owned
+    } m_payload{0};
+};
+
+// The texts of a record, and its spin step when it is not 1: most cells have
+// none of them, so they live in a block of their own, created by the first
+// one set.
+struct TCellRecTexts
+{
+    QString LeftText;
+    QString RightText;
+    QString Name;
+    QString Mask;
+    QString Tag;
+    QString Hint;
+    QString ValueChecked;
+    QString ValueUnChecked;
+    QString FieldName;
+    long double Increment = 1; // spin step; stored as an 80-bit extended value
+};
+
 // A cell's own style values, created on the first style write and filled from
 // its column at that moment. Every member starts at zero/empty: a value-
 // initialised record is the "zeroed" record the column fill starts from.
-// All pixel values are screen pixels.
+// All pixel values are screen pixels. Fields are grouped by size, so that the
+// record packs without holes (a sheet holds one per styled cell).
 struct TCellRec
 {
-    quint32 CellFlags = 0;     // TCellFlag bits
-    quint32 CellFormat = 0;    // fm* fields
-    quint32 CellStyle = 0;     // st* fields and TCellStyleFlag bits
-    quint8 PasswordChar = 0;   // ANSI character; 0 = none
-    quint8 LeftFrameWidth = 0; // 1..3 when written through the setters
-    quint8 BottomFrameWidth = 0;
-    quint8 RightFrameWidth = 0;
-    quint8 TopFrameWidth = 0;
-    quint8 Digits = 0;
-    quint8 BiasWidth = 0; // 0..3
-    TCursor Cursor = crDefault;
+    quint32 CellFlags = 0;  // TCellFlag bits
+    quint32 CellFormat = 0; // fm* fields
+    quint32 CellStyle = 0;  // st* fields and TCellStyleFlag bits
     TColor BackColor = 0;
     TColor BiasColor = 0;
     TColor RightFrameColor = 0;
@@ -111,6 +157,12 @@ struct TCellRec
     qint32 Cols = 0;
     qint32 MergeMasterCol = 0; // -1 = not covered
     qint32 MergeMasterRow = 0;
+    qint32 ItemIndex = 0;  // -1 = none
+    qint32 ImageIndex = 0; // -1 = none
+    qint32 FontAngle = 0;  // degrees
+    qint32 VerticalTextSpace = 0;
+    qint32 TabNextRow = 0; // -1 = the grid's normal order
+    qint32 TabNextCol = 0;
     quint16 ComboItemHeight = 0;
     quint16 TextLMargin = 0;
     quint16 TextTMargin = 0;
@@ -120,23 +172,22 @@ struct TCellRec
     quint16 GraphicTMargin = 0;
     quint16 GraphicRMargin = 0;
     quint16 GraphicBMargin = 0;
-    qint32 ItemIndex = 0;      // -1 = none
-    qint32 ImageIndex = 0;     // -1 = none
-    long double Increment = 0; // spin step; stored as an 80-bit extended value
-    Variant Value;             // formula result
-    QString LeftText;
-    QString RightText;
-    QString Name;
-    QString Mask;
-    QString Tag;
-    QString Hint;
-    QString ValueChecked;
-    QString ValueUnChecked;
-    QString FieldName;
-    qint32 FontAngle = 0; // degrees
-    qint32 VerticalTextSpace = 0;
-    qint32 TabNextRow = 0; // -1 = the grid's normal order
-    qint32 TabNextCol = 0;
+    TCursor Cursor = crDefault;
+    quint8 PasswordChar = 0;   // ANSI character; 0 = none
+    quint8 LeftFrameWidth = 0; // 1..3 when written through the setters
+    quint8 BottomFrameWidth = 0;
+    quint8 RightFrameWidth = 0;
+    quint8 TopFrameWidth = 0;
+    quint8 Digits = 0;
+    quint8 BiasWidth = 0; // 0..3
+    TCellValue Value;     // formula result
+
+    TCellRec() = default;
+    TCellRec(const TCellRec &other);
+    TCellRec(TCellRec &&) noexcept = default;
+    TCellRec &operator=(const TCellRec &other);
+    TCellRec &operator=(TCellRec &&) noexcept = default;
+    ~TCellRec();
 
     bool Flag(quint32 flag) const { return (CellFlags & flag) != 0; }
     void SetFlag(quint32 flag, bool on) { CellFlags = on ? (CellFlags | flag) : (CellFlags & ~flag); }
@@ -146,4 +197,33 @@ struct TCellRec
     void SetFormat(TBitField field, quint32 value) { CellFormat = field.With(CellFormat, value); }
     quint32 Style(TBitField field) const { return field.Get(CellStyle); }
     void SetStyle(TBitField field, quint32 value) { CellStyle = field.With(CellStyle, value); }
+
+    // The texts and the spin step (TCellRecTexts); an empty text and the
+    // step 1 need no block.
+    const QString &GetLeftText() const { return Text(&TCellRecTexts::LeftText); }
+    void SetLeftText(const QString &value) { SetText(&TCellRecTexts::LeftText, value); }
+    const QString &GetRightText() const { return Text(&TCellRecTexts::RightText); }
+    void SetRightText(const QString &value) { SetText(&TCellRecTexts::RightText, value); }
+    const QString &GetName() const { return Text(&TCellRecTexts::Name); }
+    void SetName(const QString &value) { SetText(&TCellRecTexts::Name, value); }
+    const QString &GetMask() const { return Text(&TCellRecTexts::Mask); }
+    void SetMask(const QString &value) { SetText(&TCellRecTexts::Mask, value); }
+    const QString &GetTag() const { return Text(&TCellRecTexts::Tag); }
+    void SetTag(const QString &value) { SetText(&TCellRecTexts::Tag, value); }
+    const QString &GetHint() const { return Text(&TCellRecTexts::Hint); }
+    void SetHint(const QString &value) { SetText(&TCellRecTexts::Hint, value); }
+    const QString &GetValueChecked() const { return Text(&TCellRecTexts::ValueChecked); }
+    void SetValueChecked(const QString &value) { SetText(&TCellRecTexts::ValueChecked, value); }
+    const QString &GetValueUnChecked() const { return Text(&TCellRecTexts::ValueUnChecked); }
+    void SetValueUnChecked(const QString &value) { SetText(&TCellRecTexts::ValueUnChecked, value); }
+    const QString &GetFieldName() const { return Text(&TCellRecTexts::FieldName); }
+    void SetFieldName(const QString &value) { SetText(&TCellRecTexts::FieldName, value); }
+    long double GetIncrement() const { return m_texts ? m_texts->Increment : 1.0L; }
+    void SetIncrement(long double value);
+
+private:
+    const QString &Text(QString TCellRecTexts::*field) const;
+    void SetText(QString TCellRecTexts::*field, const QString &value);
+
+    std::unique_ptr<TCellRecTexts> m_texts;
 };

@@ -4,6 +4,7 @@
 #include "model/CellRefs.h"
 #include "model/Formula_p.h"
 #include "model/SheetModel.h"
+#include "platform/Exception.h"
 
 #include <climits>
 #include <vector>
@@ -147,6 +148,13 @@ TFormulaList::TFormulaList(TSheetModel &sheet) : m_sheet(sheet) {}
 
 TFormulaList::~TFormulaList() = default;
 
+TFormulaTemplates &TFormulaList::Templates()
+{
+    if (!m_templates)
+        m_templates = std::make_unique<TFormulaTemplates>();
+    return *m_templates;
+}
+
 void TFormulaList::Add(TCellInfo *cell)
 {
     if (cell && !cell->IsInFormulaList()) {
@@ -173,6 +181,8 @@ void TFormulaList::Clear()
     for (int i = 0; i < m_cells.GetCount(); ++i)
         m_cells.Get(i)->MarkInFormulaList(false);
     m_cells.Clear();
+    // Working space sized for the sheet that goes (what is in use is not here).
+    m_spareScratch.clear();
 }
 
 void TFormulaList::PopEvaluating(TCellInfo *cell)
@@ -211,9 +221,11 @@ void TFormulaList::RunPass()
         TCellInfo *cell = m_cells.Get(i);
         bool stale = true;
         try {
-            stale = !cell || cell->GetCellType() == ctRichEdit || !StartsAsFormula(cell->GetText());
-        } catch (...) {
-            // A text that cannot be read drops the entry.
+            QString shown;
+            stale = !cell || cell->GetCellType() == ctRichEdit || !StartsAsFormula(cell->TextView(shown));
+        } catch (const Exception &) {
+            // The data seam could not give a bound cell's text: the entry is
+            // dropped.
         }
         if (stale) {
             if (cell)
@@ -223,10 +235,12 @@ void TFormulaList::RunPass()
         }
         try {
             pass.Evaluate(cell);
-        } catch (...) {
-            // The cell keeps the value 0 and stays listed: once what it reads is
-            // fixed (a divisor typed in, a cycle broken), the next walk
-            // evaluates it again.
+        } catch (const Exception &) {
+            // A formula that fails (its evaluator's error, a cycle, a text
+            // that is no number, an error a handler reported) keeps the value
+            // 0 and stays listed: once what it reads is fixed (a divisor typed
+            // in, a cycle broken), the next walk evaluates it again. Anything
+            // else (no memory, a handler's foreign exception) ends the walk.
         }
     }
 }
@@ -251,7 +265,9 @@ void TFormulaList::ShiftReferences(TReferenceShift shift, int start, int count, 
                 continue;
             if (cell)
                 text = cell->GetText();
-        } catch (...) {
+        } catch (const Exception &) {
+            // The data seam could not give a bound cell's text: the entry is
+            // dropped, as the recalculation walk drops it.
             cell = nullptr;
         }
         if (!cell) {

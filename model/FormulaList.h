@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "model/ObjList.h"
 
@@ -8,9 +9,21 @@ class TCalcExpression;
 class TCellInfo;
 class TFormulaPass;
 class TSheetModel;
+struct TFormulaScratch;
+struct TFormulaTemplates;
 
 // How the lines of a sheet moved, for the rewriting of formula references.
 enum class TReferenceShift : quint8 { RowsInserted, ColsInserted, RowsDeleted, ColsDeleted };
+
+// How formulas come to their values. Both give the same values and failures.
+enum class TFormulaEvaluation : quint8 {
+    // Each formula compiled once (again when its text changes or, holding
+    // "Above", its cell moves); an evaluation reads the cells and runs.
+    Compiled,
+    // Each evaluation writes the formula as a line of values and hands the
+    // evaluator the text: the definition the compiled way is checked against.
+    TextSubstitution,
+};
 
 // The sheet's formula cells: the list of cells whose text is a formula, the
 // recalculation pass over it, the evaluator the pass uses, and the rewriting
@@ -38,6 +51,11 @@ public:
     // every call on to the sheet's OnEvaluate.
     TCalcExpression &Expression();
 
+    TFormulaEvaluation GetEvaluation() const { return m_evaluation; }
+    void SetEvaluation(TFormulaEvaluation evaluation) { m_evaluation = evaluation; }
+    // Forms of compiled formulas, shared by the cells that have them.
+    TFormulaTemplates &Templates();
+
     // One walk of the list (the sheet decides when: RecalcFormulas). A walk
     // asked for while one runs (from an event handler) does not start.
     void RunPass();
@@ -53,17 +71,26 @@ public:
     // reference changed.
     void ShiftReferences(TReferenceShift shift, int start, int count, bool clampOnly, bool recalc);
 
-    // The pass under way registers itself here for its lifetime.
+    // The pass under way registers itself here for its lifetime; each pass
+    // stamps the states it leaves on cells with a number of its own.
     TFormulaPass *CurrentPass() const { return m_pass; }
     void SetCurrentPass(TFormulaPass *pass) { m_pass = pass; }
+    quint64 NextPassStamp() { return ++m_passStamp; }
     void PushEvaluating(TCellInfo *cell) { m_stack.Add(cell); }
     void PopEvaluating(TCellInfo *cell);
+    // Working space of evaluations not under way, kept for the next ones so
+    // that a pass does not build its stack of frames anew.
+    std::vector<std::unique_ptr<TFormulaScratch>> &SpareScratch() { return m_spareScratch; }
 
 private:
     TSheetModel &m_sheet;
     TTypedObjList<TCellInfo> m_cells;
     TTypedObjList<TCellInfo> m_stack;
     std::unique_ptr<TCalcExpression> m_expression;
+    std::unique_ptr<TFormulaTemplates> m_templates;
     TFormulaPass *m_pass = nullptr;
     int m_passCount = 0;
+    quint64 m_passStamp = 0;
+    TFormulaEvaluation m_evaluation = TFormulaEvaluation::Compiled;
+    std::vector<std::unique_ptr<TFormulaScratch>> m_spareScratch;
 };

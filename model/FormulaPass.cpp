@@ -13,6 +13,8 @@
 // the referenced cell's value. Numbers go in as their general float text
 // (negative ones in parentheses, since the evaluator refuses "2*-3"), texts in
 // double quotes, which become the evaluator's "[...]" literals at the end.
+// That text substitution is the definition of a formula's value; the compiled
+// way (FormulaCompiled.cpp) reaches the same values without writing the line.
 //
 // Double-quoted texts of the formula are literal text throughout: no keyword,
 // range or reference is looked for inside them, and their blanks stay.
@@ -20,11 +22,10 @@
 // Positions are 0-based rows and columns; references are written with 1-based
 // rows ("A1" is row 0, column 0).
 
+const QString EmptyValueMarker = QStringLiteral("\\*_*\\");
+
 namespace {
 
-// Stands in for a referenced empty cell until the rewriting ends: it becomes 0,
-// or the empty text when the formula takes in a text of a plain cell.
-const QString EmptyValueMarker = QStringLiteral("\\*_*\\");
 const QString CircularReference = QStringLiteral("循环引用");
 
 bool IsAsciiAlnum(QChar c)
@@ -54,25 +55,104 @@ bool AboveAt(const QString &text, qsizetype i)
     return true;
 }
 
-QString NumberOperand(double value)
-{
-    const QString text = FloatToStrG(value);
-    return value < 0 ? u'(' + text + u')' : text;
-}
-
-// A text becomes a "[...]" literal of the evaluator, which has no escape for
-// brackets and ends a quoted text at the next double quote: a text holding one
-// of those would be cut and the rest read as formula, so it is refused.
-QString TextOperand(const QString &text, int row, int col)
+// The evaluator's literals have no escape for brackets and a quoted text ends
+// at the next double quote: a text holding one of those would be cut and the
+// rest read as formula, so it is refused.
+void CheckTextOperand(const QString &text, int row, int col)
 {
     if (text.contains(u'[') || text.contains(u']') || text.contains(u'"'))
         throw ECalcError(QStringLiteral("Calculate error: the text of %1 holds \"[\", \"]\" or a double quote.")
                              .arg(CellName(row, col)));
-    return u'"' + text + u'"';
 }
 
-// The formula with its double-quoted texts left out (an unclosed one runs to
-// the end).
+// A plain decimal of at most 15 significant digits ("12", "-0.25", " 3.5",
+// "1,200"): its value without a general conversion. The digits as a whole
+// number below 10^15 and a power of ten up to 10^22 are both exact doubles, so
+// their quotient is the correctly rounded value, as the general conversion
+// gives it. Commas do not count, wherever they stand (they are removed before
+// a text is read). False for anything else (exponents, more digits, other
+// characters, no digit at all).
+bool ReadShortDecimal(const QString &text, double &value)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *const end = p + text.size();
+    const auto next = [&]() -> char16_t {
+        while (p < end && *p == u',')
+            ++p;
+        return p < end ? *p : u'\0';
+    };
+    while (p < end && next() == u' ')
+        ++p;
+    bool negative = false;
+    if (const char16_t c = next(); c == u'+' || c == u'-') {
+        negative = c == u'-';
+        ++p;
+    }
+    quint64 mantissa = 0;
+    int digits = 0; // significant: from the first that is not 0
+    int decimals = 0;
+    bool anyDigit = false;
+    bool point = false;
+    for (char16_t c = next(); p < end; ++p, c = next()) {
+        if (c >= u'0' && c <= u'9') {
+            anyDigit = true;
+            if (mantissa != 0 || c != u'0')
+                ++digits;
+            if (digits > 15)
+                return false;
+            mantissa = mantissa * 10 + quint64(c - u'0');
+            decimals += point ? 1 : 0;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!anyDigit || decimals > 22)
+        return false;
+    const double magnitude = double(mantissa) / powers[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// Whether a referenced text reads as a number: without its thousands commas,
+// in code page 936, by the evaluator's number grammar. `isShort` tells that
+// the value is its own 15-digit form.
+bool ReadNumberText(const QString &text, double &value, bool &isShort)
+{
+    isShort = ReadShortDecimal(text, value);
+    if (isShort)
+        return true;
+    // Plain ASCII needs no conversion: code page 936 keeps it as it is.
+    char buffer[64];
+    qsizetype length = 0;
+    bool ascii = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (u == u',')
+            continue;
+        if (length == qsizetype(sizeof buffer)) {
+            ascii = false; // too long for the buffer: the general way
+            break;
+        }
+        buffer[length++] = char(u);
+    }
+    if (ascii)
+        return ParseCalcNumber(buffer, buffer + length, &value);
+    QString withoutCommas = text;
+    withoutCommas.remove(u',');
+    const AnsiString number = ToAnsi(withoutCommas);
+    return ParseCalcNumber(number.constData(), number.constData() + number.size(), &value);
+}
+
+// The text with its double-quoted texts left out (an unclosed one runs to the
+// end).
 QString WithoutQuotedTexts(const QString &text)
 {
     QString result;
@@ -91,300 +171,348 @@ bool HoldsEmptyCall(const QString &text)
     return text.contains(QLatin1String("()")) || text.contains(QLatin1String("( )"));
 }
 
-// What rewriting one formula came to.
-struct TRewrite
+} // namespace
+
+// --- textual steps
+
+QString NumberOperandText(double value)
 {
-    enum TOutcome { Ready, Abandoned, NeedsCells };
-    TOutcome Outcome = Ready;
-    QString Line;                       // Ready: the evaluator's line
-    bool Numeric = true;                // Ready: NumericResult once evaluated
-    bool ZeroWithoutEvaluation = false; // Ready: an empty call "()": the value is 0
-    QList<TCellInfo *> Needs;           // NeedsCells: formula cells to evaluate first
-};
+    const QString text = FloatToStrG(value);
+    return value < 0 ? u'(' + text + u')' : text;
+}
 
-// Rewrites one formula. A referenced formula cell that the pass has not
-// evaluated yet does not stop the rewriting: it is noted (in reference order)
-// and stands as 0, and the outcome then asks for those cells; the caller
-// evaluates them and rewrites again. So that the cells are evaluated in the
-// order in which the text reaches them, a failure or an abandoned range after
-// such a cell waits for the second rewriting.
-class TFormulaRewriter
+QString TextOperandText(const QString &text)
 {
-public:
-    TFormulaRewriter(const TCellInfo &cell, const TFormulaPass &pass)
-        : m_cell(cell), m_sheet(*cell.GetSheet()), m_pass(pass)
-    {
-    }
+    return u'"' + text + u'"';
+}
 
-    TRewrite Run(QString text)
-    {
-        TRewrite result;
-        try {
-            ReplaceAbove(text);
-            if (!ReplaceRanges(text)) {
-                result.Outcome = TRewrite::Abandoned;
-            } else {
-                text = ReplaceReferences(text);
-                Finish(text, result);
-            }
-        } catch (...) {
-            if (m_needs.isEmpty())
-                throw;
-        }
-        if (!m_needs.isEmpty()) {
-            result.Outcome = TRewrite::NeedsCells;
-            result.Needs = m_needs;
-        }
-        return result;
-    }
+bool MentionsAbove(const QString &text)
+{
+    for (qsizetype i = 0; i + 5 <= text.size(); ++i)
+        if (AboveAt(text, i))
+            return true;
+    return false;
+}
 
-private:
-    void ReplaceAbove(QString &text) const
-    {
-        const int row = m_cell.GetRow();
-        const int col = m_cell.GetCol();
-        QString range = QStringLiteral("0");
-        if (row > 0) {
-            const int titleRows = m_sheet.GetTitleRows();
-            const int top = row > titleRows ? titleRows : 0;
-            range = CellName(top, col) + u':' + CellName(row - 1, col);
+void ReplaceAboveKeyword(QString &text, int row, int col, int titleRows)
+{
+    QString range = QStringLiteral("0");
+    if (row > 0) {
+        const int top = row > titleRows ? titleRows : 0;
+        range = CellName(top, col) + u':' + CellName(row - 1, col);
+    }
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        if (c == u'"') {
+            quoted = !quoted;
+            ++i;
+            continue;
         }
-        bool quoted = false;
-        for (qsizetype i = 0; i < text.size();) {
-            const QChar c = text.at(i);
-            if (c == u'"') {
-                quoted = !quoted;
-                ++i;
+        if (!quoted && AboveAt(text, i)) {
+            const bool startOk = i == 0 || text.at(i - 1) == u' ' || IsRangeDelimiter(text.at(i - 1));
+            const qsizetype after = i + 5;
+            const bool endOk = after == text.size() || text.at(after) == u' ' || text.at(after) == u'"' ||
+                               text.at(after) == u')' || text.at(after) == u',';
+            if (startOk && endOk) {
+                text.replace(i, 5, range);
+                i += range.size();
                 continue;
             }
-            if (!quoted && AboveAt(text, i)) {
-                const bool startOk = i == 0 || text.at(i - 1) == u' ' || IsRangeDelimiter(text.at(i - 1));
-                const qsizetype after = i + 5;
-                const bool endOk = after == text.size() || text.at(after) == u' ' || text.at(after) == u'"' ||
-                                   text.at(after) == u')' || text.at(after) == u',';
-                if (startOk && endOk) {
-                    text.replace(i, 5, range);
-                    i += range.size();
-                    continue;
+        }
+        ++i;
+    }
+}
+
+bool ReplaceRangeTexts(QString &text, const std::function<bool(const QString &, QString &)> &replace)
+{
+    bool quoted = false;
+    QString replacement;
+    for (qsizetype pos = 0; pos < text.size();) {
+        const QChar c = text.at(pos);
+        if (c == u'"')
+            quoted = !quoted;
+        if (quoted || c != u':') {
+            ++pos;
+            continue;
+        }
+        // The range text runs from after the nearest "(", ")" or "," before
+        // the colon to before the nearest one after it, and holds only
+        // letters, digits and colons: any other character on the way means
+        // no range can be read.
+        qsizetype before = pos - 1;
+        while (before >= 0 && (IsAsciiAlnum(text.at(before)) || text.at(before) == u':'))
+            --before;
+        qsizetype after = pos + 1;
+        while (after < text.size() && (IsAsciiAlnum(text.at(after)) || text.at(after) == u':'))
+            ++after;
+        if (before < 0 || after >= text.size() || !IsRangeDelimiter(text.at(before)) ||
+            !IsRangeDelimiter(text.at(after)))
+            return false;
+        replacement.clear();
+        if (!replace(text.mid(before + 1, after - before - 1), replacement))
+            return false;
+        text.replace(before + 1, after - before - 1, replacement);
+        // Replacements hold balanced quotes only: the scan goes on unquoted.
+        pos = before + 1 + replacement.size();
+    }
+    return true;
+}
+
+bool ParseRangeText(const QString &rangeText, TGridRange &range)
+{
+    const QStringList pieces = rangeText.split(u':');
+    if (IsNumberText(pieces.first().toLatin1()))
+        return false;
+    qint64 top = 0, bottom = 0, left = 0, right = 0;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        int col = -1;
+        int row = -1;
+        ParseCellRef(pieces[i].toLatin1(), col, row);
+        if (col < 0 || row < 0)
+            return false;
+        const qint64 r = qint64(row) - 1;
+        if (i == 0) {
+            top = bottom = r;
+            left = right = col;
+        } else {
+            top = qMin(top, r);
+            bottom = qMax(bottom, r);
+            left = qMin<qint64>(left, col);
+            right = qMax<qint64>(right, col);
+        }
+    }
+    range = TGridRange{int(top), int(left), int(bottom), int(right)};
+    return true;
+}
+
+QString ReplaceReferenceTexts(const QString &text,
+                              const std::function<void(int row, int col, QString &replacement)> &replace)
+{
+    const QList<TFormulaPiece> pieces = SplitFormulaPieces(text);
+    QString result;
+    result.reserve(text.size());
+    QString replacement;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const TFormulaPiece &piece = pieces[i];
+        if (piece.Kind != TFormulaPiece::Operand) {
+            result += piece.Text;
+            continue;
+        }
+        int row = -1;
+        int col = -1;
+        if (!FormulaPieceCell(pieces, i, row, col)) {
+            result += TrimBlanks(piece.Text).toString();
+            continue;
+        }
+        replacement.clear();
+        replace(row - 1, col, replacement);
+        result += replacement;
+    }
+    return result;
+}
+
+void FinishLine(QString text, bool holdsText, TRewrite &result)
+{
+    text.replace(EmptyValueMarker, holdsText ? QStringLiteral("\"\"") : QStringLiteral("0"));
+    if (text.contains(u'"')) {
+        text = TrimBlanks(text).toString();
+        result.Line = FormulaQuotesToLiterals(text);
+        result.ZeroWithoutEvaluation = HoldsEmptyCall(WithoutQuotedTexts(text));
+        result.Numeric = result.ZeroWithoutEvaluation;
+    } else {
+        result.ZeroWithoutEvaluation = HoldsEmptyCall(text);
+        result.Line = TrimBlanks(text).toString();
+        result.Numeric = true;
+    }
+}
+
+// --- reading referenced cells
+
+TOperandReader::TOperandReader(const TSheetModel &sheet, const TFormulaPass &pass, std::vector<TCellInfo *> &needs)
+    : m_sheet(sheet), m_pass(pass), m_needs(needs), m_readsHidden(sheet.GetGrouped() || sheet.GetIncludeHiddenData())
+{
+}
+
+void TOperandReader::Read(int row, int col, TOperand &operand) const
+{
+    operand.Kind = TOperand::Nothing;
+    operand.PlainText = false;
+    operand.Short = false;
+    if (m_sheet.IsInvalidCell(row, col))
+        return;
+    if (!m_readsHidden && (m_sheet.RowAxis().Size(row) < 1 || m_sheet.ColAxis().Size(col) < 1))
+        return;
+    const TRowInfo *record = m_sheet.GetRowInfo(row);
+    if (record && (record->Kind == 1 || record->Kind == 2))
+        return;
+    TCellInfo *cell = m_sheet.GetCell(row, col);
+    if (cell && !cell->IsShownCell())
+        return;
+
+    QString shown;
+    if (cell) {
+        const QString &stored = cell->TextView(shown);
+        if (StartsAsFormula(stored) && cell->GetCellType() != ctRichEdit &&
+            m_pass.StateOf(cell) != TFormulaState::Plain) {
+            ReadFormulaValue(cell, operand);
+            return;
+        }
+        ReadPlainText(stored, row, col, operand);
+    } else {
+        ReadPlainText(DataText(row, col), row, col, operand);
+    }
+}
+
+void TOperandReader::ReadPlainText(const QString &text, int row, int col, TOperand &operand)
+{
+    if (text.isEmpty()) {
+        operand.Kind = TOperand::Empty;
+        return;
+    }
+    double value = 0;
+    if (ReadNumberText(text, value, operand.Short)) {
+        operand.Kind = TOperand::Number;
+        operand.Value = value;
+    } else {
+        CheckTextOperand(text, row, col);
+        operand.Kind = TOperand::Text;
+        operand.String = text;
+        operand.PlainText = true;
+    }
+}
+
+void TOperandReader::ReadFormulaValue(TCellInfo *cell, TOperand &operand) const
+{
+    switch (m_pass.StateOf(cell)) {
+    case TFormulaState::Done:
+    case TFormulaState::Plain:
+        break;
+    case TFormulaState::Failed:
+        m_pass.RethrowFailure(cell);
+    case TFormulaState::Running:
+        throw Exception(CircularReference);
+    case TFormulaState::None:
+        m_needs.push_back(cell);
+        operand.Kind = TOperand::Number;
+        operand.Value = 0;
+        return;
+    }
+    const Variant value = cell->GetCellValue();
+    if (value.IsText()) {
+        const QString text = value.AsWide();
+        CheckTextOperand(text, cell->GetRow(), cell->GetCol());
+        operand.Kind = TOperand::Text;
+        operand.String = text;
+    } else {
+        operand.Kind = TOperand::Number;
+        operand.Value = value.AsDouble();
+    }
+}
+
+// The text of a position without a cell object: the bound master field, else
+// the detail record's field, else nothing.
+QString TOperandReader::DataText(int row, int col) const
+{
+    const TGridDataSeam &seam = m_sheet.DataSeam();
+    QString text;
+    if (seam.MasterFieldText(row, col, text))
+        return text;
+    text.clear();
+    if (seam.RecordIndexOfRow(row, col) != -1 && seam.DetailFieldText(row, col, text))
+        return text;
+    return QString();
+}
+
+// --- the text substitution
+
+// A referenced formula cell that the pass has not evaluated yet does not stop
+// the rewriting: it is noted (in reference order) and stands as 0, and the
+// outcome then asks for those cells; the caller evaluates them and rewrites
+// again. So that the cells are evaluated in the order in which the text
+// reaches them, a failure or an abandoned range after such a cell waits for
+// the second rewriting.
+void PrepareText(const TSheetModel &sheet, const TCellInfo &cell, const QString &formula, const TFormulaPass &pass,
+                 TRewrite &result)
+{
+    result.Outcome = TRewrite::Ready;
+    result.Needs.clear();
+    result.Shape.reset();
+    const TOperandReader reader(sheet, pass, result.Needs);
+    bool holdsText = false;
+    TOperand operand;
+    // The text one position contributes; false for nothing.
+    const auto valueText = [&](int row, int col, QString &text) {
+        reader.Read(row, col, operand);
+        switch (operand.Kind) {
+        case TOperand::Nothing:
+            return false;
+        case TOperand::Empty:
+            text = EmptyValueMarker;
+            break;
+        case TOperand::Number:
+            text = NumberOperandText(operand.Value);
+            break;
+        case TOperand::Text:
+            text = TextOperandText(operand.String);
+            break;
+        }
+        holdsText = holdsText || operand.PlainText;
+        return true;
+    };
+    try {
+        QString text = formula.mid(1);
+        ReplaceAboveKeyword(text, cell.GetRow(), cell.GetCol(), sheet.GetTitleRows());
+        const bool read = ReplaceRangeTexts(text, [&](const QString &rangeText, QString &values) {
+            TGridRange range;
+            if (!ParseRangeText(rangeText, range))
+                return false;
+            if (range.Bottom > range.Top && range.Right > range.Left)
+                range = sheet.Merges().Grow(range);
+            // Positions outside the sheet contribute nothing: only the part
+            // inside is walked.
+            const int rowTo = qMin(range.Bottom, sheet.GetRows() - 1);
+            const int colTo = qMin(range.Right, sheet.GetCols() - 1);
+            QString value;
+            for (int r = qMax(range.Top, 0); r <= rowTo; ++r) {
+                for (int c = qMax(range.Left, 0); c <= colTo; ++c) {
+                    if (!valueText(r, c, value))
+                        continue;
+                    if (!values.isEmpty())
+                        values += u',';
+                    values += value;
                 }
             }
-            ++i;
-        }
-    }
-
-    // False when a range cannot be read: the evaluation is abandoned.
-    bool ReplaceRanges(QString &text)
-    {
-        bool quoted = false;
-        for (qsizetype pos = 0; pos < text.size();) {
-            const QChar c = text.at(pos);
-            if (c == u'"')
-                quoted = !quoted;
-            if (quoted || c != u':') {
-                ++pos;
-                continue;
-            }
-            // The range text runs from after the nearest "(", ")" or "," before
-            // the colon to before the nearest one after it, and holds only
-            // letters, digits and colons: any other character on the way means
-            // no range can be read.
-            qsizetype before = pos - 1;
-            while (before >= 0 && (IsAsciiAlnum(text.at(before)) || text.at(before) == u':'))
-                --before;
-            qsizetype after = pos + 1;
-            while (after < text.size() && (IsAsciiAlnum(text.at(after)) || text.at(after) == u':'))
-                ++after;
-            if (before < 0 || after >= text.size() || !IsRangeDelimiter(text.at(before)) ||
-                !IsRangeDelimiter(text.at(after)))
-                return false;
-            QString values;
-            if (!RangeValues(text.mid(before + 1, after - before - 1), values))
-                return false;
-            text.replace(before + 1, after - before - 1, values);
-            // The values hold balanced quotes only: the scan goes on unquoted.
-            pos = before + 1 + values.size();
-        }
-        return true;
-    }
-
-    bool RangeValues(const QString &rangeText, QString &values)
-    {
-        const QStringList pieces = rangeText.split(u':');
-        if (IsNumberText(pieces.first().toLatin1()))
-            return false;
-        qint64 top = 0, bottom = 0, left = 0, right = 0;
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            int col = -1;
-            int row = -1;
-            ParseCellRef(pieces[i].toLatin1(), col, row);
-            if (col < 0 || row < 0)
-                return false;
-            const qint64 r = qint64(row) - 1;
-            if (i == 0) {
-                top = bottom = r;
-                left = right = col;
-            } else {
-                top = qMin(top, r);
-                bottom = qMax(bottom, r);
-                left = qMin<qint64>(left, col);
-                right = qMax<qint64>(right, col);
-            }
-        }
-        TGridRange range{int(top), int(left), int(bottom), int(right)};
-        if (bottom > top && right > left)
-            range = m_sheet.Merges().Grow(range);
-        // Positions outside the sheet contribute nothing: only the part inside
-        // is walked.
-        const int rowFrom = qMax(range.Top, 0);
-        const int rowTo = qMin(range.Bottom, m_sheet.GetRows() - 1);
-        const int colFrom = qMax(range.Left, 0);
-        const int colTo = qMin(range.Right, m_sheet.GetCols() - 1);
-        QString operand;
-        for (int r = rowFrom; r <= rowTo; ++r) {
-            for (int c = colFrom; c <= colTo; ++c) {
-                if (!ValueOf(r, c, operand))
-                    continue;
-                if (!values.isEmpty())
-                    values += u',';
-                values += operand;
-            }
-        }
-        return true;
-    }
-
-    QString ReplaceReferences(const QString &text)
-    {
-        const QList<TFormulaPiece> pieces = SplitFormulaPieces(text);
-        QString result;
-        result.reserve(text.size());
-        QString operand;
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            const TFormulaPiece &piece = pieces[i];
-            if (piece.Kind != TFormulaPiece::Operand) {
-                result += piece.Text;
-                continue;
-            }
-            int row = -1;
-            int col = -1;
-            if (!FormulaPieceCell(pieces, i, row, col)) {
-                result += TrimBlanks(piece.Text).toString();
-                continue;
-            }
-            if (ValueOf(row - 1, col, operand))
-                result += operand;
-        }
-        return result;
-    }
-
-    // Empty markers, quotes to literals, and the decision whether to evaluate.
-    void Finish(QString text, TRewrite &result) const
-    {
-        text.replace(EmptyValueMarker, m_holdsText ? QStringLiteral("\"\"") : QStringLiteral("0"));
-        if (text.contains(u'"')) {
-            text = TrimBlanks(text).toString();
-            result.Line = FormulaQuotesToLiterals(text);
-            result.ZeroWithoutEvaluation = HoldsEmptyCall(WithoutQuotedTexts(text));
-            result.Numeric = result.ZeroWithoutEvaluation;
-        } else {
-            result.ZeroWithoutEvaluation = HoldsEmptyCall(text);
-            result.Line = TrimBlanks(text).toString();
-            result.Numeric = true;
-        }
-    }
-
-    // The operand that position (row, col) contributes; false when it
-    // contributes nothing (outside the sheet, hidden, a group title or
-    // footer row, covered by a merge).
-    bool ValueOf(int row, int col, QString &operand)
-    {
-        if (m_sheet.IsInvalidCell(row, col))
-            return false;
-        const TRowInfo *record = m_sheet.GetRowInfo(row);
-        if (!m_sheet.GetGrouped() && !m_sheet.GetIncludeHiddenData() &&
-            (m_sheet.RowAxis().Size(row) < 1 || m_sheet.ColAxis().Size(col) < 1))
-            return false;
-        if (record && (record->Kind == 1 || record->Kind == 2))
-            return false;
-        TCellInfo *cell = m_sheet.GetCell(row, col);
-        if (cell && !cell->IsShownCell())
-            return false;
-
-        QString text;
-        if (cell) {
-            text = cell->GetText();
-            if (cell->GetCellType() != ctRichEdit && StartsAsFormula(text) &&
-                m_pass.StateOf(cell) != TFormulaPass::TState::Plain) {
-                operand = FormulaOperand(cell);
-                return true;
-            }
-        } else {
-            text = DataText(row, col);
-        }
-        if (text.isEmpty()) {
-            operand = EmptyValueMarker;
             return true;
-        }
-        QString withoutCommas = text;
-        withoutCommas.remove(u',');
-        const AnsiString number = ToAnsi(withoutCommas);
-        double value = 0;
-        if (ParseCalcNumber(number.constData(), number.constData() + number.size(), &value)) {
-            operand = NumberOperand(value);
+        });
+        if (!read) {
+            result.Outcome = TRewrite::Abandoned;
         } else {
-            operand = TextOperand(text, row, col);
-            m_holdsText = true;
+            text = ReplaceReferenceTexts(text, [&](int row, int col, QString &value) {
+                if (!valueText(row, col, value))
+                    value.clear();
+            });
+            FinishLine(text, holdsText, result);
         }
-        return true;
+    } catch (...) {
+        // Nothing is swallowed here, only put off: with cells still to
+        // evaluate, the rewriting is done again after them and meets the same
+        // failure then. Every kind is caught because the failure may be one a
+        // handler of the application raised (the data seam, OnGetText,
+        // OnEvaluate, a user function), passed on from the cell it failed in.
+        if (result.Needs.empty())
+            throw;
     }
-
-    QString FormulaOperand(TCellInfo *cell)
-    {
-        switch (m_pass.StateOf(cell)) {
-        case TFormulaPass::TState::Done:
-        case TFormulaPass::TState::Plain:
-            break;
-        case TFormulaPass::TState::Failed:
-            m_pass.RethrowFailure(cell);
-        case TFormulaPass::TState::Running:
-            throw Exception(CircularReference);
-        case TFormulaPass::TState::None:
-            m_needs.append(cell);
-            return QStringLiteral("0");
-        }
-        const Variant value = cell->GetCellValue();
-        if (value.IsText())
-            return TextOperand(value.AsWide(), cell->GetRow(), cell->GetCol());
-        return NumberOperand(value.AsDouble());
-    }
-
-    // The text of a position without a cell object: the bound master field,
-    // else the detail record's field, else nothing.
-    QString DataText(int row, int col) const
-    {
-        const TGridDataSeam &seam = m_sheet.DataSeam();
-        QString text;
-        if (seam.MasterFieldText(row, col, text))
-            return text;
-        text.clear();
-        if (seam.RecordIndexOfRow(row, col) != -1 && seam.DetailFieldText(row, col, text))
-            return text;
-        return QString();
-    }
-
-    const TCellInfo &m_cell;
-    const TSheetModel &m_sheet;
-    const TFormulaPass &m_pass;
-    // A plain cell's text (no number) entered the formula: empty cells become
-    // empty texts instead of 0.
-    bool m_holdsText = false;
-    QList<TCellInfo *> m_needs;
-};
-
-} // namespace
+    if (!result.Needs.empty())
+        result.Outcome = TRewrite::NeedsCells;
+}
 
 // --- the pass
 
-TFormulaPass::TFormulaPass(TSheetModel &sheet) : m_sheet(sheet), m_outer(sheet.Formulas().CurrentPass())
+TFormulaPass::TFormulaPass(TSheetModel &sheet)
+    : m_sheet(sheet), m_outer(sheet.Formulas().CurrentPass()), m_stamp(sheet.Formulas().NextPassStamp()),
+      m_compiled(sheet.Formulas().GetEvaluation() == TFormulaEvaluation::Compiled),
+      m_spareScratch(sheet.Formulas().SpareScratch())
 {
     sheet.Formulas().SetCurrentPass(this);
 }
@@ -394,116 +522,181 @@ TFormulaPass::~TFormulaPass()
     m_sheet.Formulas().SetCurrentPass(m_outer);
 }
 
-TFormulaPass::TState TFormulaPass::StateOf(const TCellInfo *cell) const
+TFormulaState TFormulaPass::StateOf(const TCellInfo *cell) const
 {
-    const auto found = m_entries.constFind(cell);
-    return found == m_entries.cend() ? TState::None : found->State;
+    const TCellFormula *record = cell->FormulaRecord();
+    return record && record->Pass == m_stamp ? record->State : TFormulaState::None;
 }
 
 void TFormulaPass::RethrowFailure(const TCellInfo *cell) const
 {
-    const auto found = m_entries.constFind(cell);
-    if (found != m_entries.cend() && found->Error)
-        std::rethrow_exception(found->Error);
+    const TCellFormula *record = cell->FormulaRecord();
+    if (record && record->Pass == m_stamp && record->Error)
+        std::rethrow_exception(record->Error);
     throw Exception(CircularReference);
+}
+
+void TFormulaPass::SetState(TCellInfo *cell, TFormulaState state, std::exception_ptr error)
+{
+    TCellFormula &record = cell->EnsureFormulaRecord();
+    record.Pass = m_stamp;
+    record.State = state;
+    record.Error = std::move(error);
 }
 
 bool TFormulaPass::Begin(TCellInfo *cell, TFrame &frame)
 {
     if (cell->GetCellType() == ctRichEdit)
         return false;
-    const QString text = cell->GetText();
+    QString text = cell->GetText();
     if (!StartsAsFormula(text))
         return false;
-    m_entries.insert(cell, TEntry{TState::Running, {}});
+    SetState(cell, TFormulaState::Running);
     m_sheet.Formulas().PushEvaluating(cell);
     cell->EnsureCellStyle();
     cell->GetStyleRecord()->Value = Variant::FromInteger(0);
     frame.Cell = cell;
-    frame.Body = text.mid(1);
+    frame.Text = std::move(text);
     return true;
 }
 
-void TFormulaPass::End(TCellInfo *cell, TState state, std::exception_ptr error)
+void TFormulaPass::End(TCellInfo *cell, TFormulaState state, std::exception_ptr error)
 {
-    m_entries.insert(cell, TEntry{state, std::move(error)});
+    SetState(cell, state, std::move(error));
     m_sheet.Formulas().PopEvaluating(cell);
+}
+
+void TFormulaPass::Prepare(TFrame &frame, TScratch &scratch)
+{
+    if (m_compiled) {
+        TCompiledFormula &formula = CompiledFormulaOf(m_sheet, *frame.Cell, frame.Text);
+        if (!formula.TextOnly) {
+            PrepareCompiled(m_sheet, *frame.Cell, formula, *this, scratch.Items, scratch.Ends, scratch.Key,
+                            scratch.Rewrite);
+            return;
+        }
+    }
+    PrepareText(m_sheet, *frame.Cell, frame.Text, *this, scratch.Rewrite);
+}
+
+Variant TFormulaPass::Run(TRewrite &rewrite)
+{
+    TCalcExpression &expression = m_sheet.Formulas().Expression();
+    if (rewrite.Shape) {
+        // Held here: a handler may change the cell, and with it the formula.
+        const std::shared_ptr<const TFormulaShape> shape = rewrite.Shape;
+        return expression.RunSlots(*shape->Program, rewrite.Slots);
+    }
+    expression.SetText(ToAnsi(rewrite.Line));
+    return expression.GetValue();
 }
 
 void TFormulaPass::Evaluate(TCellInfo *root)
 {
     switch (StateOf(root)) {
-    case TState::Done:
-    case TState::Plain:
+    case TFormulaState::Done:
+    case TFormulaState::Plain:
         return;
-    case TState::Failed:
+    case TFormulaState::Failed:
         RethrowFailure(root);
-    case TState::Running:
+    case TFormulaState::Running:
         throw Exception(CircularReference);
-    case TState::None:
+    case TFormulaState::None:
         break;
     }
-    std::vector<TFrame> frames(1);
-    if (!Begin(root, frames.back()))
-        return;
+    std::unique_ptr<TScratch> scratch;
+    if (m_spareScratch.empty()) {
+        scratch = std::make_unique<TScratch>();
+    } else {
+        scratch = std::move(m_spareScratch.back());
+        m_spareScratch.pop_back();
+    }
+    struct TReturn
+    {
+        std::vector<std::unique_ptr<TScratch>> &Spares;
+        std::unique_ptr<TScratch> &Scratch;
+        ~TReturn() { Spares.push_back(std::move(Scratch)); }
+    } giveBack{m_spareScratch, scratch};
+    EvaluateWith(root, *scratch);
+}
 
-    while (!frames.empty()) {
-        TFrame &frame = frames.back();
+void TFormulaPass::EvaluateWith(TCellInfo *root, TScratch &scratch)
+{
+    std::vector<TFrame> &frames = scratch.Frames;
+    size_t depth = 0;
+    // The frame at depth, reused with the capacity of its list.
+    const auto frameAt = [&](size_t index) -> TFrame & {
+        if (index == frames.size())
+            frames.emplace_back();
+        TFrame &frame = frames[index];
+        frame.Needs.clear();
+        frame.Next = 0;
+        return frame;
+    };
+    if (!Begin(root, frameAt(0)))
+        return;
+    depth = 1;
+
+    TRewrite &rewrite = scratch.Rewrite;
+    while (depth > 0) {
+        TFrame &frame = frames[depth - 1];
         TCellInfo *cell = frame.Cell;
         try {
             // The cells the formula waits for, in the order its text names them.
             if (frame.Next < frame.Needs.size()) {
                 TCellInfo *needed = frame.Needs[frame.Next];
                 switch (StateOf(needed)) {
-                case TState::Done:
-                case TState::Plain:
+                case TFormulaState::Done:
+                case TFormulaState::Plain:
                     ++frame.Next;
                     continue;
-                case TState::Failed:
+                case TFormulaState::Failed:
                     RethrowFailure(needed);
-                case TState::Running:
+                case TFormulaState::Running:
                     throw Exception(CircularReference);
-                case TState::None:
+                case TFormulaState::None:
                     break;
                 }
-                TFrame next;
-                if (!Begin(needed, next)) {
-                    m_entries.insert(needed, TEntry{TState::Plain, {}});
-                    ++frame.Next;
+                // `frame` is not used after this: the next may move the frames.
+                if (!Begin(needed, frameAt(depth))) {
+                    SetState(needed, TFormulaState::Plain);
+                    ++frames[depth - 1].Next;
                     continue;
                 }
-                frames.push_back(std::move(next)); // `frame` is not used after this
+                ++depth;
                 continue;
             }
 
-            TRewrite rewrite = TFormulaRewriter(*cell, *this).Run(frame.Body);
+            Prepare(frame, scratch);
             if (rewrite.Outcome == TRewrite::NeedsCells) {
-                frame.Needs = std::move(rewrite.Needs);
+                frame.Needs.swap(rewrite.Needs);
                 frame.Next = 0;
                 continue;
             }
             if (rewrite.Outcome == TRewrite::Ready) {
                 Variant value = Variant::FromInteger(0);
-                if (!rewrite.ZeroWithoutEvaluation) {
-                    TCalcExpression &expression = m_sheet.Formulas().Expression();
-                    expression.SetText(ToAnsi(rewrite.Line));
-                    value = expression.GetValue();
-                }
+                if (!rewrite.ZeroWithoutEvaluation)
+                    value = Run(rewrite);
                 TCellRec *rec = cell->GetStyleRecord();
-                rec->Value = value;
+                rec->Value = std::move(value);
                 rec->SetStyleFlag(csNumericResult, rewrite.Numeric);
             }
-            End(cell, TState::Done, {});
-            frames.pop_back();
+            End(cell, TFormulaState::Done, {});
+            --depth;
             // An abandoned formula keeps the value 0 and is not repainted.
             if (rewrite.Outcome == TRewrite::Ready)
                 cell->CellChanged();
         } catch (...) {
-            End(cell, TState::Failed, std::current_exception());
-            frames.pop_back();
+            // Not swallowed: the failure is kept with the cell and raised
+            // again, unchanged, to whoever reads the cell in this pass and at
+            // the root. Every kind is caught because the frames and the list
+            // of cells under evaluation must be unwound whatever an
+            // application's handler threw.
+            End(cell, TFormulaState::Failed, std::current_exception());
+            --depth;
         }
     }
-    if (StateOf(root) == TState::Failed)
+    if (StateOf(root) == TFormulaState::Failed)
         RethrowFailure(root);
 }
 

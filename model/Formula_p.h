@@ -1,18 +1,202 @@
 #pragma once
 
-// Private parts of the cell formulas: the evaluation pass. Only the formula
-// files include this.
+// Private parts of the cell formulas: the evaluation pass, the reading of
+// referenced cells, the textual steps of the rewriting that both ways of
+// evaluating share, and the compiled form of a formula. Only the formula files
+// (and the cell, which owns its formula record) include this.
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "model/GridTypes.h"
+#include "platform/Variant.h"
 
+class TCalcExpression;
 class TCellInfo;
+class TFormulaPass;
 class TSheetModel;
+struct CalcProgram;
+struct TFormulaTemplate;
+struct TFormulaShape;
+
+// Where a cell stands in the pass under way.
+// Plain: asked for as a formula, but its text was no formula when its turn came
+// (bound data can change between two reads); read as a plain cell for the rest
+// of the pass, so no formula waits for it twice.
+enum class TFormulaState : quint8 { None, Running, Done, Failed, Plain };
+
+// One cell or rectangle that a compiled formula reads, in sheet positions
+// (0-based, inclusive). A reference's rectangle is its one cell; positions may
+// lie outside the sheet (they then read as nothing).
+struct TFormulaSlot
+{
+    qint32 Top = 0;
+    qint32 Left = 0;
+    qint32 Bottom = 0;
+    qint32 Right = 0;
+    bool Range = false;
+};
+
+// A formula as compiled from its cell's text: the cells it reads and the
+// template shared by every formula of the same form. Valid while the cell's
+// text is Source and, for a formula with "Above", while the cell stands at
+// Row, Col below TitleRows title rows.
+struct TCompiledFormula
+{
+    QString Source;
+    // Some forms (a range that cannot be read, a row number past int, text
+    // that would collide with the slot markers) are evaluated by rewriting
+    // the text each time.
+    bool TextOnly = false;
+    bool UsesContext = false;
+    int Row = 0;
+    int Col = 0;
+    int TitleRows = 0;
+    std::shared_ptr<TFormulaTemplate> Template;
+    // In the order the rewriting reads them: ranges as their ":" come, then
+    // references as their pieces come.
+    std::vector<TFormulaSlot> Slots;
+    // The form of the operands last met, kept so that the next evaluation
+    // usually finds its program without a lookup.
+    std::shared_ptr<const TFormulaShape> LastShape;
+};
+
+// What the formula code keeps on a cell: its membership of the formula list,
+// its state in the pass under way (valid while Pass is that pass's stamp), and
+// its compiled formula.
+struct TCellFormula
+{
+    bool Listed = false;
+    TFormulaState State = TFormulaState::None;
+    quint64 Pass = 0;
+    std::exception_ptr Error; // Failed: what it failed with
+    std::unique_ptr<TCompiledFormula> Compiled;
+};
+
+// What one referenced position contributes to a formula.
+struct TOperand
+{
+    enum TKind : quint8 {
+        Nothing, // outside the sheet, hidden, a group title or footer row, covered by a merge
+        Empty,   // an empty text: 0, or the empty text when the formula takes in a plain text
+        Number,
+        Text,
+    };
+    TKind Kind = Nothing;
+    // A plain cell's text that is no number entered: empty cells read as empty texts.
+    bool PlainText = false;
+    // Number: the value is the double nearest to a decimal of at most 15
+    // significant digits, and so its own 15-digit form.
+    bool Short = false;
+    double Value = 0;
+    QString String;
+};
+
+// Reads referenced positions for a formula evaluated in a pass. A formula cell
+// that the pass has not evaluated yet is noted in `needs` and reads as 0 for
+// now (the caller evaluates the noted cells and reads again).
+class TOperandReader
+{
+public:
+    TOperandReader(const TSheetModel &sheet, const TFormulaPass &pass, std::vector<TCellInfo *> &needs);
+    // Throws what a referenced formula cell failed with, "循环引用" for one
+    // still under evaluation, and a calculation error for a text holding "[",
+    // "]" or a double quote (the evaluator's literals cannot hold them).
+    void Read(int row, int col, TOperand &operand) const;
+
+private:
+    void ReadFormulaValue(TCellInfo *cell, TOperand &operand) const;
+    static void ReadPlainText(const QString &text, int row, int col, TOperand &operand);
+    QString DataText(int row, int col) const;
+
+    const TSheetModel &m_sheet;
+    const TFormulaPass &m_pass;
+    std::vector<TCellInfo *> &m_needs;
+    // Hidden lines count when the sheet is grouped or includes hidden data.
+    bool m_readsHidden;
+};
+
+// What preparing one formula for the evaluator came to.
+struct TRewrite
+{
+    enum TOutcome { Ready, Abandoned, NeedsCells };
+    TOutcome Outcome = Ready;
+    bool Numeric = true;                // Ready: NumericResult once evaluated
+    bool ZeroWithoutEvaluation = false; // Ready: an empty call "()": the value is 0
+    std::vector<TCellInfo *> Needs;     // NeedsCells: formula cells to evaluate first
+    // Ready: a compiled program and its slots' values, else the line to hand
+    // the evaluator as its text.
+    std::shared_ptr<const TFormulaShape> Shape;
+    std::vector<Variant> Slots;
+    QString Line;
+};
+
+// --- the textual steps shared by the text substitution and the compiler
+
+// Stands in for a referenced empty cell until the rewriting ends.
+extern const QString EmptyValueMarker;
+
+// Replaces the keyword "Above" (outside double quotes) by the range over the
+// cell's column from the first row below the title rows (row 0 when the cell
+// is not below them) to the row above the cell, "0" in row 0.
+void ReplaceAboveKeyword(QString &text, int row, int col, int titleRows);
+// Whether the text holds "above" in any case (so its meaning depends on where
+// the cell stands).
+bool MentionsAbove(const QString &text);
+// Walks the ranges of a text (each ":" outside double quotes, between the
+// nearest "(", ")" or "," on either side), replacing each range text by what
+// replace(rangeText, replacement) puts into replacement. False, with the text
+// cut off mid-way, when a range cannot be read (no delimiter, a character
+// other than ASCII letters, digits and ":") or replace answers false.
+bool ReplaceRangeTexts(QString &text, const std::function<bool(const QString &, QString &)> &replace);
+// The rectangle a range text names (pieces at ":", each a cell reference, the
+// first no plain number). False when it names none; throws EConvertError for a
+// row number past int.
+bool ParseRangeText(const QString &rangeText, TGridRange &range);
+// Rebuilds the text from its pieces (SplitFormulaPieces): every piece that
+// names a cell becomes what replace(row, col, replacement) puts into
+// replacement (row 0-based), every other operand piece is trimmed of blanks,
+// separators and quoted texts stay. Throws EConvertError for a row number past int.
+QString ReplaceReferenceTexts(const QString &text,
+                              const std::function<void(int row, int col, QString &replacement)> &replace);
+// The last steps: the empty-value markers become 0 (or empty texts when
+// holdsText), quoted texts become the evaluator's literals, and an empty call
+// "()" means the value 0 without evaluation.
+void FinishLine(QString text, bool holdsText, TRewrite &result);
+// A number and a text as they are written into a line.
+QString NumberOperandText(double value);
+QString TextOperandText(const QString &text);
+
+// --- the pass
+
+// What one call of TFormulaPass::Evaluate works with, kept with its capacity
+// by the formula list for the next call and the next pass: a handler run by
+// the evaluator may evaluate further cells of a pass through a nested call
+// while this one's are in use, so each call takes one of its own.
+struct TFormulaScratch
+{
+    // A cell under evaluation and the formula cells it waits for.
+    struct TFrame
+    {
+        TCellInfo *Cell = nullptr;
+        QString Text; // the formula with its "="
+        std::vector<TCellInfo *> Needs;
+        size_t Next = 0;
+    };
+    std::vector<TFrame> Frames; // the first `depth` are in use
+    TRewrite Rewrite;
+    std::vector<TOperand> Items;
+    std::vector<int> Ends;
+    std::string Key;
+};
 
 // One evaluation of formula cells: every formula cell is evaluated at most
 // once; a later reference to it takes the value (or the failure) it came to.
@@ -24,16 +208,12 @@ class TSheetModel;
 // still on that stack closes a cycle and fails with "循环引用", and so does
 // every cell on the stack above the one it names (they wait for it).
 //
-// The pass registers itself with the formula list for its lifetime, so evaluations
-// started while it runs (from an OnEvaluate handler) join it.
+// The pass registers itself with the formula list for its lifetime, so
+// evaluations started while it runs (from an OnEvaluate handler) join it. Its
+// states live on the cells, stamped with the pass.
 class TFormulaPass
 {
 public:
-    // Plain: asked for as a formula, but its text was no formula when its turn
-    // came (bound data can change between two reads); read as a plain cell for
-    // the rest of the pass, so no formula waits for it twice.
-    enum class TState : quint8 { None, Running, Done, Failed, Plain };
-
     explicit TFormulaPass(TSheetModel &sheet);
     ~TFormulaPass();
     TFormulaPass(const TFormulaPass &) = delete;
@@ -43,31 +223,77 @@ public:
     // cell); rethrows its failure.
     void Evaluate(TCellInfo *cell);
 
-    TState StateOf(const TCellInfo *cell) const;
+    TFormulaState StateOf(const TCellInfo *cell) const;
     // Rethrows the exception that cell failed with in this pass.
     [[noreturn]] void RethrowFailure(const TCellInfo *cell) const;
 
 private:
-    struct TEntry
-    {
-        TState State = TState::None;
-        std::exception_ptr Error;
-    };
-    // A cell under evaluation and the formula cells it waits for.
-    struct TFrame
-    {
-        TCellInfo *Cell = nullptr;
-        QString Body; // the formula without its "="
-        QList<TCellInfo *> Needs;
-        qsizetype Next = 0;
-    };
+    using TFrame = TFormulaScratch::TFrame;
+    using TScratch = TFormulaScratch;
 
     // Starts cell: on the stack, style record present, value 0. False when the
     // cell is no formula (nothing happens to it).
     bool Begin(TCellInfo *cell, TFrame &frame);
-    void End(TCellInfo *cell, TState state, std::exception_ptr error);
+    void SetState(TCellInfo *cell, TFormulaState state, std::exception_ptr error = {});
+    void End(TCellInfo *cell, TFormulaState state, std::exception_ptr error);
+    // The formula prepared for the evaluator, by the list's way of evaluating.
+    void Prepare(TFrame &frame, TScratch &scratch);
+    Variant Run(TRewrite &rewrite);
+    void EvaluateWith(TCellInfo *root, TScratch &scratch);
 
     TSheetModel &m_sheet;
     TFormulaPass *m_outer;
-    QHash<const TCellInfo *, TEntry> m_entries;
+    quint64 m_stamp;
+    bool m_compiled;
+    std::vector<std::unique_ptr<TScratch>> &m_spareScratch; // the list's
 };
+
+// --- compiled formulas (FormulaCompiled.cpp)
+
+// The part of a compiled formula that does not depend on where its cell
+// stands: the text after the rewriting's textual steps, cut where the slots'
+// values go, and the programs compiled for the forms of operands met so far.
+struct TFormulaTemplate
+{
+    // Fixed[0], slot SlotAt[0], Fixed[1], ..., Fixed[n], in text order;
+    // SlotAt holds indexes into the formula's Slots.
+    std::vector<QString> Fixed;
+    std::vector<int> SlotAt;
+    std::unordered_map<std::string, std::shared_ptr<const TFormulaShape>> Shapes;
+};
+
+// The operands' form that a program was compiled for: for each slot the kinds
+// of its contributing operands, and whether a plain text entered.
+struct TFormulaShape
+{
+    std::string Key;
+    bool ZeroWithoutEvaluation = false;
+    bool Numeric = true;
+    // Null when the form's line does not compile: such lines are evaluated as
+    // text, so that the evaluator reports their error as it reads it.
+    std::shared_ptr<const CalcProgram> Program;
+    // For each program slot, the index of its operand among those read.
+    std::vector<int> SlotItems;
+};
+
+// The cell's compiled formula for its current text, compiled (or taken from
+// the sheet's templates) when the text or the cell's place changed.
+TCompiledFormula &CompiledFormulaOf(TSheetModel &sheet, TCellInfo &cell, const QString &text);
+
+// Reads a compiled formula's operands in the rewriting's order and prepares
+// what the evaluator runs. items and key are scratch space.
+void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &formula, const TFormulaPass &pass,
+                     std::vector<TOperand> &items, std::vector<int> &ends, std::string &key, TRewrite &result);
+
+// The sheet's templates by their text (the formula text after the textual
+// steps, with a placeholder where each slot goes), shared by the cells whose
+// formulas have the same form.
+struct TFormulaTemplates
+{
+    QHash<QString, std::shared_ptr<TFormulaTemplate>> ByText;
+};
+
+// The text substitution for one formula: rewrites text (with its "=") and
+// prepares the line.
+void PrepareText(const TSheetModel &sheet, const TCellInfo &cell, const QString &text, const TFormulaPass &pass,
+                 TRewrite &result);

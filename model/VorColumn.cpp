@@ -295,12 +295,12 @@ void TVorColumn::SetGraphicBMargin(int value)
 
 void TVorColumn::SetValueChecked(const QString &value)
 {
-    SetBracketed(m_defaults.ValueChecked, value, [&](TCellRec &rec) { rec.ValueChecked = value; });
+    SetBracketed(m_defaults.ValueChecked, value, [&](TCellRec &rec) { rec.SetValueChecked(value); });
 }
 
 void TVorColumn::SetValueUnChecked(const QString &value)
 {
-    SetBracketed(m_defaults.ValueUnChecked, value, [&](TCellRec &rec) { rec.ValueUnChecked = value; });
+    SetBracketed(m_defaults.ValueUnChecked, value, [&](TCellRec &rec) { rec.SetValueUnChecked(value); });
 }
 
 void TVorColumn::SetImageIndex(int value)
@@ -323,17 +323,17 @@ void TVorColumn::SetCursor(TCursor value)
 
 void TVorColumn::SetHint(const QString &value)
 {
-    SetQuiet(m_defaults.Hint, value, [&](TCellRec &rec) { rec.Hint = value; });
+    SetQuiet(m_defaults.Hint, value, [&](TCellRec &rec) { rec.SetHint(value); });
 }
 
 void TVorColumn::SetIncrement(long double value)
 {
-    SetQuiet(m_defaults.Increment, value, [&](TCellRec &rec) { rec.Increment = value; });
+    SetQuiet(m_defaults.Increment, value, [&](TCellRec &rec) { rec.SetIncrement(value); });
 }
 
 void TVorColumn::SetMask(const QString &value)
 {
-    SetQuiet(m_defaults.Mask, value, [&](TCellRec &rec) { rec.Mask = value; });
+    SetQuiet(m_defaults.Mask, value, [&](TCellRec &rec) { rec.SetMask(value); });
 }
 
 void TVorColumn::SetMaxLength(int value)
@@ -354,7 +354,7 @@ void TVorColumn::SetPrintCurrencyLine(bool value)
 
 void TVorColumn::SetTag(const QString &value)
 {
-    SetQuiet(m_defaults.Tag, value, [&](TCellRec &rec) { rec.Tag = value; });
+    SetQuiet(m_defaults.Tag, value, [&](TCellRec &rec) { rec.SetTag(value); });
 }
 
 void TVorColumn::SetReadOnly(bool value)

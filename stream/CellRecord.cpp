@@ -96,97 +96,96 @@ struct TRecordFields
     int TabNextRow = -1, TabNextCol = -1;
 };
 
-void WriteRecord(const TRecordFields &f, MemoryStream &out)
+// Appends the record at the sink's end; the field order is the format.
+void WriteRecord(const TRecordFields &f, TByteSink &out)
 {
-    out.Clear();
-    out.WriteBytes(f.HasStyle ? CellTag : PlainCellTag);
+    out.Bytes(f.HasStyle ? CellTag : PlainCellTag);
     for (const QString *text : {&f.Text, &f.LeftText, &f.RightText, &f.Name, &f.Tag, &f.Mask, &f.Items})
-        WriteWideStr(out, *text);
-    out.WriteInt32(qint32(f.Picture.size()));
-    out.WriteBytes(f.Picture);
-    WriteWideStr(out, f.FontName);
-    out.WriteInt32(f.Font.Size);
-    out.WriteUInt8(f.Font.Charset);
-    out.WriteInt32(f.Font.Color);
-    out.WriteBool(f.Font.IsBold());
-    out.WriteBool(f.Font.IsItalic());
-    out.WriteBool(f.Font.IsUnderline());
-    out.WriteBool(f.Font.IsStrikeOut());
+        out.WideText(*text);
+    out.Int32(qint32(f.Picture.size()));
+    out.Bytes(f.Picture);
+    out.WideText(f.FontName);
+    out.Int32(f.Font.Size);
+    out.UInt8(f.Font.Charset);
+    out.Int32(f.Font.Color);
+    out.Bool(f.Font.IsBold());
+    out.Bool(f.Font.IsItalic());
+    out.Bool(f.Font.IsUnderline());
+    out.Bool(f.Font.IsStrikeOut());
 
-    out.WriteBool(f.ReadOnly);
-    out.WriteUInt8(f.HorAlignment);
-    out.WriteUInt8(f.VerAlignment);
-    out.WriteInt32(f.BackColor);
-    out.WriteInt32(f.Rows);
-    out.WriteInt32(f.Cols);
-    out.WriteBool(f.FixCell);
-    out.WriteBool(f.WordWrap);
-    out.WriteBool(f.AutoHeight);
-    out.WriteUInt8(f.CellType);
-    out.WriteUInt8(f.GraphicHorAlign);
-    out.WriteInt32(f.BiasColor);
-    out.WriteBool(f.Checked);
-    out.WriteBool(f.TopLine);
-    out.WriteBool(f.LeftLine);
-    out.WriteBool(f.RightLine);
-    out.WriteBool(f.BottomLine);
-    out.WriteUInt8(f.ValueType);
-    out.WriteInt32(f.Digits);
-    out.WriteBool(f.ThousandSept);
-    out.WriteUInt8(f.PasswordChar);
-    out.WriteInt32(f.MaxLength);
+    out.Bool(f.ReadOnly);
+    out.UInt8(f.HorAlignment);
+    out.UInt8(f.VerAlignment);
+    out.Int32(f.BackColor);
+    out.Int32(f.Rows);
+    out.Int32(f.Cols);
+    out.Bool(f.FixCell);
+    out.Bool(f.WordWrap);
+    out.Bool(f.AutoHeight);
+    out.UInt8(f.CellType);
+    out.UInt8(f.GraphicHorAlign);
+    out.Int32(f.BiasColor);
+    out.Bool(f.Checked);
+    out.Bool(f.TopLine);
+    out.Bool(f.LeftLine);
+    out.Bool(f.RightLine);
+    out.Bool(f.BottomLine);
+    out.UInt8(f.ValueType);
+    out.Int32(f.Digits);
+    out.Bool(f.ThousandSept);
+    out.UInt8(f.PasswordChar);
+    out.Int32(f.MaxLength);
     for (bool flag : {f.DirectInput, f.LeftFrame, f.TopFrame, f.RightFrame, f.BottomFrame, f.TileGraphic, f.Stretch,
                       f.StretchFine, f.VerticalText})
-        out.WriteBool(flag);
+        out.Bool(flag);
     for (int width : {f.LeftFrameWidth, f.TopFrameWidth, f.RightFrameWidth, f.BottomFrameWidth})
-        out.WriteInt32(width);
+        out.Int32(width);
     // Colours run left, right, top, bottom; widths and styles left, top,
     // right, bottom.
     for (TColor color : {f.LeftFrameColor, f.RightFrameColor, f.TopFrameColor, f.BottomFrameColor})
-        out.WriteInt32(color);
+        out.Int32(color);
     for (TPenStyle style : {f.LeftFrameStyle, f.TopFrameStyle, f.RightFrameStyle, f.BottomFrameStyle})
-        out.WriteUInt8(style);
-    out.WriteUInt8(f.BiasDirection);
-    out.WriteInt32(f.BiasWidth);
-    out.WriteUInt8(f.BiasStyle);
-    out.WriteInt32(f.TransparentColor);
-    out.WriteBool(f.Transparent);
+        out.UInt8(style);
+    out.UInt8(f.BiasDirection);
+    out.Int32(f.BiasWidth);
+    out.UInt8(f.BiasStyle);
+    out.Int32(f.TransparentColor);
+    out.Bool(f.Transparent);
 
-    out.WriteInt32(f.ColWidth);
-    out.WriteInt32(f.RowHeight);
+    out.Int32(f.ColWidth);
+    out.Int32(f.RowHeight);
 
-    out.WriteInt32(f.ComboItemHeight);
-    out.WriteUInt8(f.GraphicVerAlign);
+    out.Int32(f.ComboItemHeight);
+    out.UInt8(f.GraphicVerAlign);
     for (int margin : f.GraphicMargins)
-        out.WriteInt32(margin & 0xFFFF);
+        out.Int32(margin & 0xFFFF);
     for (int margin : f.TextMargins)
-        out.WriteInt32(margin & 0xFFFF);
-    out.WriteInt32(f.ImageIndex);
-    out.WriteBool(f.Ctl3D);
-    out.WriteInt16(f.Cursor);
+        out.Int32(margin & 0xFFFF);
+    out.Int32(f.ImageIndex);
+    out.Bool(f.Ctl3D);
+    out.Int16(f.Cursor);
 
-    WriteWideStr(out, f.Hint);
-    out.WriteInt32(f.ItemIndex);
-    out.WriteExtended(f.Increment);
-    out.WriteInt32(qint32(f.RichText.size()));
-    out.WriteBytes(f.RichText);
-    out.WriteExtended(f.Value);
-    out.WriteUInt8(f.BrushStyle);
-    out.WriteBool(f.NumericResult);
-    WriteWideStr(out, f.ValueChecked);
-    WriteWideStr(out, f.ValueUnChecked);
-    WriteWideStr(out, f.FieldName);
-    out.WriteBool(f.TrimZero);
-    out.WriteInt32(f.FontAngle);
-    out.WriteBool(f.ShrinkToFit);
-    out.WriteBool(f.Printable);
-    out.WriteBool(f.PrintCurrencyLine);
-    out.WriteInt32(f.VerticalTextSpace);
-    out.WriteDouble(f.ColWidthUnits);
-    out.WriteDouble(f.RowHeightUnits);
-    out.WriteInt32(f.TabNextRow);
-    out.WriteInt32(f.TabNextCol);
-    out.SetPosition(0);
+    out.WideText(f.Hint);
+    out.Int32(f.ItemIndex);
+    out.Extended(f.Increment);
+    out.Int32(qint32(f.RichText.size()));
+    out.Bytes(f.RichText);
+    out.Extended(f.Value);
+    out.UInt8(f.BrushStyle);
+    out.Bool(f.NumericResult);
+    out.WideText(f.ValueChecked);
+    out.WideText(f.ValueUnChecked);
+    out.WideText(f.FieldName);
+    out.Bool(f.TrimZero);
+    out.Int32(f.FontAngle);
+    out.Bool(f.ShrinkToFit);
+    out.Bool(f.Printable);
+    out.Bool(f.PrintCurrencyLine);
+    out.Int32(f.VerticalTextSpace);
+    out.Double(f.ColWidthUnits);
+    out.Double(f.RowHeightUnits);
+    out.Int32(f.TabNextRow);
+    out.Int32(f.TabNextCol);
 }
 
 // The picture bytes a record carries: none for a picture without size.
@@ -206,7 +205,7 @@ int Margin(qint32 value)
 
 // --- writing
 
-void WriteCellRecord(const TCellInfo &cell, MemoryStream &stream)
+void AppendCellRecord(const TCellInfo &cell, TByteSink &out)
 {
     TRecordFields f;
     const TSheetModel &sheet = *cell.GetSheet();
@@ -312,13 +311,13 @@ void WriteCellRecord(const TCellInfo &cell, MemoryStream &stream)
     f.RowHeightUnits = sheet.RowHeightUnits(cell.GetRow());
     f.TabNextRow = cell.GetTabNextRow();
     f.TabNextCol = cell.GetTabNextCol();
-    WriteRecord(f, stream);
+    WriteRecord(f, out);
 }
 
-void WriteListCellRecord(TSheetModel &sheet, int row, int col, MemoryStream &stream)
+void AppendListCellRecord(TSheetModel &sheet, int row, int col, TByteSink &out)
 {
     if (const TCellInfo *cell = sheet.GetCell(row, col)) {
-        WriteCellRecord(*cell, stream);
+        AppendCellRecord(*cell, out);
         return;
     }
     const TVorColumn *column = sheet.GetColumn(col);
@@ -385,7 +384,33 @@ void WriteListCellRecord(TSheetModel &sheet, int row, int col, MemoryStream &str
         f.ValueChecked = column->GetValueChecked();
         f.ValueUnChecked = column->GetValueUnChecked();
     }
-    WriteRecord(f, stream);
+    WriteRecord(f, out);
+}
+
+namespace {
+// Replaces the stream's content with what append writes, position at 0.
+template <class Append>
+void WriteToStream(MemoryStream &stream, Append append)
+{
+    QByteArray bytes;
+    {
+        TByteSink sink(bytes);
+        append(sink);
+    }
+    stream.Clear();
+    stream.WriteBytes(bytes);
+    stream.SetPosition(0);
+}
+} // namespace
+
+void WriteCellRecord(const TCellInfo &cell, MemoryStream &stream)
+{
+    WriteToStream(stream, [&](TByteSink &sink) { AppendCellRecord(cell, sink); });
+}
+
+void WriteListCellRecord(TSheetModel &sheet, int row, int col, MemoryStream &stream)
+{
+    WriteToStream(stream, [&](TByteSink &sink) { AppendListCellRecord(sheet, row, col, sink); });
 }
 
 // --- reading

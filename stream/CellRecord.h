@@ -5,6 +5,7 @@
 class ByteStream;
 class MemoryStream;
 class TCellInfo;
+class TByteSink;
 class TSheetModel;
 
 // The cell record: one cell as a tagged, self-contained byte record, the
@@ -18,6 +19,9 @@ void WriteCellRecord(const TCellInfo &cell, MemoryStream &stream);
 // The record of any position: its cell object's, else a "Cell" record made
 // from the column's defaults and the position's data.
 void WriteListCellRecord(TSheetModel &sheet, int row, int col, MemoryStream &stream);
+// The same records appended at the end of a byte sink (stream/Template_p.h).
+void AppendCellRecord(const TCellInfo &cell, TByteSink &out);
+void AppendListCellRecord(TSheetModel &sheet, int row, int col, TByteSink &out);
 
 // Read one record from the stream's position (the record ends where the
 // stream does) through the cell's setters, under the update lock. A wrong tag

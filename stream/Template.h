@@ -9,7 +9,9 @@
 #include "stream/StreamStrings.h"
 
 class ByteStream;
+class TByteSink;
 class TCellInfo;
+class TDirectCellReader;
 class TSheetModel;
 
 // The template stream: ".vrd" files and the "GridCells" form property.
@@ -77,7 +79,7 @@ public:
 
 private:
     void WriteHeader(ByteStream &out, bool withBodyRows);
-    void WriteCellChunks(ByteStream &out, bool withBodyRows);
+    void WriteCellChunks(TByteSink &out, bool withBodyRows);
 
     TSheetModel &m_sheet;
 };
@@ -102,17 +104,24 @@ public:
     // throws EFOpenError.
     bool LoadFromFile(const QString &fileName);
 
+    // Cell records of the common kind go straight into their new cells
+    // (stream/CellRecord_p.h); off, every record goes through the cell's
+    // setters, as the direct reading is checked against.
+    void SetDirectCells(bool on) { m_directCells = on; }
+
 private:
     // Reads the header, the stream at its first byte; false when a count in
     // it was damaged (a block that simply ends, as older versions' blocks do,
     // is no damage).
     bool ReadHeader(ByteStream &in);
     bool ReadHeaderSettings(ByteStream &block);
-    void ReadChunks(ByteStream &in, bool &whole);
-    void ReadCellChunk(int index, ByteStream &payload);
+    // The chunks from `position` of the body on.
+    void ReadChunks(const QByteArray &body, qint64 position, bool &whole);
+    void ReadCellChunk(int index, const char *payload, qint32 length, TDirectCellReader *direct);
 
     TSheetModel &m_sheet;
     int m_version = CurrentFormatVersion;
+    bool m_directCells = true;
     // The rows that the header gave a height, only while the header is read.
     std::vector<bool> m_rowStored;
 };

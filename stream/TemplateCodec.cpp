@@ -60,6 +60,86 @@ QByteArray DecompressStream(const QByteArray &data)
     return out;
 }
 
+struct TStreamCompressor::TState
+{
+    z_stream Z{};
+    QByteArray Out;
+    qint64 Added = 0;
+    bool Ready = false;
+
+    // Deflates what is in Z's input, growing Out whenever it is full. Gives
+    // Z_OK once the input is taken (Z_STREAM_END once finished), else the
+    // error.
+    int Run(int flush)
+    {
+        for (;;) {
+            if (Z.avail_out == 0) {
+                const qsizetype used = Out.size();
+                Out.resize(used * 2);
+                Z.next_out = reinterpret_cast<Bytef *>(Out.data() + used);
+                Z.avail_out = uInt(Out.size() - used);
+            }
+            const int rc = deflate(&Z, flush);
+            if (rc == Z_STREAM_END)
+                return rc;
+            if (rc != Z_OK && rc != Z_BUF_ERROR)
+                return rc;
+            // Without room missing, no progress means an error.
+            if (rc == Z_BUF_ERROR && Z.avail_out > 0)
+                return flush == Z_FINISH || Z.avail_in > 0 ? rc : Z_OK;
+            if (flush != Z_FINISH && Z.avail_in == 0 && Z.avail_out > 0)
+                return Z_OK;
+        }
+    }
+};
+
+TStreamCompressor::TStreamCompressor() : m_state(std::make_unique<TState>())
+{
+    // compress2's settings: level 9, zlib wrapper, default window and memory.
+    if (deflateInit(&m_state->Z, 9) != Z_OK)
+        throw Exception(QStringLiteral("Compression error"));
+    m_state->Ready = true;
+    m_state->Out.resize(4 + 64 * 1024);
+    m_state->Z.next_out = reinterpret_cast<Bytef *>(m_state->Out.data() + 4);
+    m_state->Z.avail_out = uInt(m_state->Out.size() - 4);
+}
+
+TStreamCompressor::~TStreamCompressor()
+{
+    if (m_state->Ready)
+        deflateEnd(&m_state->Z);
+}
+
+void TStreamCompressor::Add(const char *data, qsizetype count)
+{
+    if (count <= 0)
+        return;
+    TState &s = *m_state;
+    s.Z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+    s.Z.avail_in = uInt(count);
+    if (s.Run(Z_NO_FLUSH) != Z_OK)
+        throw Exception(QStringLiteral("Compression error"));
+    s.Added += count;
+}
+
+QByteArray TStreamCompressor::Finish()
+{
+    TState &s = *m_state;
+    s.Z.next_in = nullptr;
+    s.Z.avail_in = 0;
+    if (s.Run(Z_FINISH) != Z_STREAM_END)
+        throw Exception(QStringLiteral("Compression error"));
+    QByteArray out = std::move(s.Out);
+    out.truncate(4 + qsizetype(s.Z.total_out));
+    qToLittleEndian<qint32>(qint32(s.Added), out.data());
+    return out;
+}
+
+QByteArray WrapCompressedBody(const QByteArray &compressed)
+{
+    return compressed + CompressedTrailer;
+}
+
 QByteArray WrapTemplateBody(const QByteArray &body, bool compress)
 {
     return compress ? CompressStream(body) + CompressedTrailer : body + PlainTrailer;

@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
 #include "stream/CellRecord.h"
+#include "stream/CellRecord_p.h"
 #include "stream/StreamStrings.h"
 #include "stream/TemplateCodec.h"
 #include "stream/Template_p.h"
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
+
+#include <optional>
 
 // Saving and loading the template as a whole: the body's frame, the chunks,
 // the transport, files. The header block is in TemplateHeader.cpp, the cell
@@ -44,13 +47,6 @@ qint64 StatedBodySize(const QByteArray &data)
     if (!data.endsWith("Encrypt") && stated < 11)
         return -1;
     return stated;
-}
-
-void WriteChunk(ByteStream &out, qint32 index, const QByteArray &payload)
-{
-    out.WriteInt32(index);
-    out.WriteInt32(qint32(payload.size()));
-    out.WriteBytes(payload);
 }
 } // namespace
 
@@ -102,39 +98,63 @@ bool TAnchoredObjectChunk::FromPayload(ByteStream &payload, TAnchoredObjectChunk
 
 QByteArray TTemplateWriter::SaveToBytes(bool compress, bool withBodyRows)
 {
-    MemoryStream body;
-    body.WriteInt32(CurrentFormatVersion);
-    body.WriteBytes(GridTag);
-
     m_sheet.SetTitleAndFooterRowsQuiet(m_sheet.GetTitleRows(), m_sheet.GetFooterRows());
 
+    MemoryStream header;
+    WriteHeader(header, withBodyRows);
+
+    // A compressed body passes to deflate through one small buffer that is
+    // written again and again (fresh pages for a whole body cost more than
+    // writing it); a plain body is gathered whole, reserved for the usual
+    // size of a styled cell's chunk.
+    constexpr qsizetype DrainThreshold = 256 * 1024;
+    std::optional<TStreamCompressor> compressor;
+    QByteArray body;
+    if (compress) {
+        compressor.emplace();
+        body.reserve(DrainThreshold + 64 * 1024);
+    } else {
+        body.reserve(qsizetype(header.Size()) + 64 + qsizetype(m_sheet.GetCellList().GetCount()) * 320);
+    }
     {
-        MemoryStream header;
-        WriteHeader(header, withBodyRows);
-        body.WriteInt32(qint32(header.Size()));
-        body.WriteBytes(header.Data());
+        TByteSink out(body);
+        if (compressor)
+            out.SetDrain([&](const char *data, qsizetype count) { compressor->Add(data, count); }, DrainThreshold);
+        out.Int32(CurrentFormatVersion);
+        out.Bytes(GridTag);
+        out.Int32(qint32(header.Size()));
+        out.Bytes(header.Data());
+        out.Boundary();
+
+        const auto writeChunk = [&](qint32 index, const QByteArray &payload) {
+            out.Int32(index);
+            out.Int32(qint32(payload.size()));
+            out.Bytes(payload);
+            out.Boundary();
+        };
+        const TTemplateChunkHooks &hooks = m_sheet.GetTemplateChunkHooks();
+        if (hooks.WritePrintSettings) {
+            const QByteArray settings = hooks.WritePrintSettings(m_sheet);
+            if (!settings.isEmpty())
+                writeChunk(0, settings);
+        }
+
+        WriteCellChunks(out, withBodyRows);
+
+        const auto writeObjects = [&](const std::function<QList<QByteArray>(TSheetModel &)> &writer) {
+            if (!writer)
+                return;
+            const QList<QByteArray> payloads = writer(m_sheet);
+            for (int i = 0; i < payloads.size(); ++i)
+                writeChunk(i, payloads[i]);
+        };
+        writeObjects(hooks.WriteOleObjects);
+        writeObjects(hooks.WriteCharts);
+        if (compressor)
+            out.Drain();
     }
 
-    const TTemplateChunkHooks &hooks = m_sheet.GetTemplateChunkHooks();
-    if (hooks.WritePrintSettings) {
-        const QByteArray settings = hooks.WritePrintSettings(m_sheet);
-        if (!settings.isEmpty())
-            WriteChunk(body, 0, settings);
-    }
-
-    WriteCellChunks(body, withBodyRows);
-
-    const auto writeObjects = [&](const std::function<QList<QByteArray>(TSheetModel &)> &writer) {
-        if (!writer)
-            return;
-        const QList<QByteArray> payloads = writer(m_sheet);
-        for (int i = 0; i < payloads.size(); ++i)
-            WriteChunk(body, i, payloads[i]);
-    };
-    writeObjects(hooks.WriteOleObjects);
-    writeObjects(hooks.WriteCharts);
-
-    return WrapTemplateBody(body.Data(), compress);
+    return compressor ? WrapCompressedBody(compressor->Finish()) : WrapTemplateBody(body, false);
 }
 
 void TTemplateWriter::SaveToStream(ByteStream &target, bool compress, bool withBodyRows)
@@ -257,7 +277,7 @@ bool TTemplateReader::LoadFromBytes(const QByteArray &data, bool refuseWhileBoun
         // cells read against damaged columns or settings would not be the
         // file's.
         if (whole)
-            ReadChunks(work, whole);
+            ReadChunks(body, work.Position(), whole);
         m_sheet.SetLoading(false);
 
         m_sheet.UpdatePageExtent();
@@ -271,48 +291,67 @@ bool TTemplateReader::LoadFromBytes(const QByteArray &data, bool refuseWhileBoun
     return whole;
 }
 
-void TTemplateReader::ReadChunks(ByteStream &in, bool &whole)
+void TTemplateReader::ReadChunks(const QByteArray &body, qint64 position, bool &whole)
 {
     const qint64 cellCount = qint64(m_sheet.GetRows()) * m_sheet.GetCols();
     const TTemplateChunkHooks &hooks = m_sheet.GetTemplateChunkHooks();
-    while (in.CanRead(8)) {
-        const qint32 index = in.ReadInt32();
-        const qint32 length = in.ReadInt32();
-        if (length < 0 || !in.CanRead(length)) {
+    TDirectCellReader direct(m_sheet, m_version);
+    const bool readDirectly = m_directCells && direct.Enabled();
+    // The chunks are read where they lie in the body; only a payload handed
+    // to a reader that takes a stream is copied.
+    const char *const data = body.constData();
+    const qint64 size = body.size();
+    qint64 at = qBound<qint64>(0, position, size);
+    while (size - at >= 8) {
+        const qint32 index = qFromLittleEndian<qint32>(data + at);
+        const qint32 length = qFromLittleEndian<qint32>(data + at + 4);
+        at += 8;
+        if (length < 0 || length > size - at) {
             whole = false;
-            in.SetPosition(in.Size());
             return;
         }
-        MemoryStream payload(in.ReadBytes(length));
+        const char *payload = data + at;
+        at += length;
         if (length < 4)
             continue;
-        const QByteArray tag = payload.Data().left(4);
+        const QByteArray tag = QByteArray::fromRawData(payload, 4);
         if (tag == CellTag || tag == PlainCellTag) {
             // A chunk for a slot outside the sheet belongs to no cell.
             if (index >= 0 && index < cellCount)
-                ReadCellChunk(index, payload);
+                ReadCellChunk(index, payload, length, readDirectly ? &direct : nullptr);
         } else if (tag == PrintTag) {
-            if (hooks.ReadPrintSettings)
-                hooks.ReadPrintSettings(m_sheet, payload, m_version);
+            if (hooks.ReadPrintSettings) {
+                MemoryStream stream(QByteArray(payload, length));
+                hooks.ReadPrintSettings(m_sheet, stream, m_version);
+            }
         } else if (tag == OleTag) {
-            if (hooks.ReadOleObject)
-                hooks.ReadOleObject(m_sheet, index, payload);
+            if (hooks.ReadOleObject) {
+                MemoryStream stream(QByteArray(payload, length));
+                hooks.ReadOleObject(m_sheet, index, stream);
+            }
         } else if (tag == ChartTag) {
-            if (hooks.ReadChart)
-                hooks.ReadChart(m_sheet, index, payload);
+            if (hooks.ReadChart) {
+                MemoryStream stream(QByteArray(payload, length));
+                hooks.ReadChart(m_sheet, index, stream);
+            }
         }
     }
-    if (in.Remaining() > 0)
+    if (at < size)
         whole = false;
 }
 
-void TTemplateReader::ReadCellChunk(int index, ByteStream &payload)
+void TTemplateReader::ReadCellChunk(int index, const char *payload, qint32 length, TDirectCellReader *direct)
 {
-    TCellInfo *cell = m_sheet.EnsureCell(m_sheet.IndexToRow(index), m_sheet.IndexToCol(index));
+    const int row = m_sheet.IndexToRow(index);
+    const int col = m_sheet.IndexToCol(index);
+    const bool fresh = !m_sheet.GetCell(row, col);
+    TCellInfo *cell = m_sheet.EnsureCell(row, col);
     if (!cell)
         return;
-    payload.SetPosition(0);
-    ReadCellRecordFromFile(*cell, payload, false, m_version);
+    if (fresh && direct && direct->Read(*cell, payload, length))
+        return;
+    MemoryStream stream(QByteArray(payload, length));
+    ReadCellRecordFromFile(*cell, stream, false, m_version);
     if (m_version < 6 && cell->HasFont() && cell->GetFont().Name == QLatin1String("MS Sans Serif")) {
         FontData font = cell->GetFont();
         font.Name = QStringLiteral("Arial");

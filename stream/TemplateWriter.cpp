@@ -2,6 +2,7 @@
 
 #include "model/SheetModel.h"
 #include "stream/CellRecord.h"
+#include "stream/Template_p.h"
 
 #include "platform/ByteStream.h"
 #include "platform/Picture.h"
@@ -47,7 +48,7 @@ bool TTemplateWriter::CellNeedsSaving(const TSheetModel &sheet, TCellInfo *cell,
     return !plain;
 }
 
-void TTemplateWriter::WriteCellChunks(ByteStream &out, bool withBodyRows)
+void TTemplateWriter::WriteCellChunks(TByteSink &out, bool withBodyRows)
 {
     const int cols = m_sheet.GetCols();
     const int cellCount = m_sheet.GetCellList().GetCount();
@@ -56,7 +57,6 @@ void TTemplateWriter::WriteCellChunks(ByteStream &out, bool withBodyRows)
     // Without the body rows the footer rows follow the title rows directly.
     const int footerShift = withBodyRows ? 0 : cols * (m_sheet.GetFooterRows() + m_sheet.GetTitleRows()) - cellCount;
     const TSaveProgressEvent &progress = m_sheet.Events().OnSaveProgress;
-    MemoryStream record;
     const auto writeRange = [&](int first, int end, int shift) {
         for (int index = first; index < end; ++index) {
             if (progress)
@@ -66,13 +66,17 @@ void TTemplateWriter::WriteCellChunks(ByteStream &out, bool withBodyRows)
             const int col = m_sheet.IndexToCol(index);
             if (!CellNeedsSaving(m_sheet, cell, row, col))
                 continue;
+            // The record goes straight after its index and a length field,
+            // which is filled in once the record's size is known.
+            out.Int32(index + shift);
+            const qsizetype lengthAt = out.Size();
+            out.Int32(0);
             if (cell)
-                WriteCellRecord(*cell, record);
+                AppendCellRecord(*cell, out);
             else
-                WriteListCellRecord(m_sheet, row, col, record);
-            out.WriteInt32(index + shift);
-            out.WriteInt32(qint32(record.Size()));
-            out.WriteBytes(record.Data());
+                AppendListCellRecord(m_sheet, row, col, out);
+            out.PatchInt32(lengthAt, qint32(out.Size() - lengthAt - 4));
+            out.Boundary();
         }
     };
     writeRange(0, bodyStart, 0);

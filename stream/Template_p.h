@@ -8,7 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <QtEndian>
+
+#include <cstring>
+#include <functional>
+
 #include "platform/ByteStream.h"
+#include "platform/Extended.h"
 #include "stream/StreamStrings.h"
 
 // Reads the fields of a record that older writers cut short. Each read
@@ -80,6 +86,91 @@ private:
     ByteStream &m_stream;
     int m_version;
     bool m_ended = false;
+};
+
+// Appends little-endian fields to the end of a byte array, growing it by
+// doubling: records and template bodies are written with one store per field
+// and no stream in between. Finish() cuts the array to what was written.
+// With a drain, the bytes gathered so far are handed on at a Boundary() once
+// they reach the drain's threshold and the array is written again from its
+// start, so a long body passes through a small buffer.
+class TByteSink
+{
+public:
+    explicit TByteSink(QByteArray &bytes) : m_bytes(bytes), m_size(bytes.size()) {}
+    ~TByteSink() { Finish(); }
+    TByteSink(const TByteSink &) = delete;
+    TByteSink &operator=(const TByteSink &) = delete;
+
+    // Bytes in the array now (offsets for PatchInt32 count from its start).
+    qsizetype Size() const { return m_size; }
+    // Bytes written in all, drained ones included.
+    qint64 Written() const { return m_drained + m_size; }
+    void Finish() { m_bytes.resize(m_size); }
+
+    using TDrain = std::function<void(const char *data, qsizetype count)>;
+    void SetDrain(TDrain drain, qsizetype threshold)
+    {
+        m_drain = std::move(drain);
+        m_threshold = threshold;
+    }
+    // A place between whole records, where nothing remains to be patched.
+    void Boundary()
+    {
+        if (m_drain && m_size >= m_threshold)
+            Drain();
+    }
+    // Hands on whatever the array holds.
+    void Drain()
+    {
+        if (m_drain && m_size > 0)
+            m_drain(m_bytes.constData(), m_size);
+        m_drained += m_size;
+        m_size = 0;
+    }
+
+    void UInt8(quint8 value) { *Room(1) = char(value); }
+    void Bool(bool value) { UInt8(value ? 1 : 0); }
+    void Int16(qint16 value) { qToLittleEndian<qint16>(value, Room(2)); }
+    void Int32(qint32 value) { qToLittleEndian<qint32>(value, Room(4)); }
+    void Double(double value) { qToLittleEndian<double>(value, Room(8)); }
+    void Extended(long double value) { EncodeExtended(value, reinterpret_cast<unsigned char *>(Room(10))); }
+    void Bytes(const char *data, qsizetype count)
+    {
+        if (count > 0)
+            std::memcpy(Room(count), data, size_t(count));
+    }
+    void Bytes(const QByteArray &bytes) { Bytes(bytes.constData(), bytes.size()); }
+    // A wide string record: int32 byte count, then UTF-16LE.
+    void WideText(const QString &text)
+    {
+        const qsizetype count = text.size() * 2;
+        Int32(qint32(count));
+        if (count > 0)
+            qToLittleEndian<char16_t>(text.utf16(), text.size(), Room(count));
+    }
+    // Overwrites an int32 written before, at byte offset `at`.
+    void PatchInt32(qsizetype at, qint32 value) { qToLittleEndian<qint32>(value, m_bytes.data() + at); }
+
+private:
+    char *Room(qsizetype count)
+    {
+        const qsizetype needed = m_size + count;
+        if (needed > m_bytes.size()) {
+            // Room reserved by the caller is taken whole before growing.
+            const qsizetype grown = qMax<qsizetype>(needed, qMax<qsizetype>(256, m_bytes.size() * 2));
+            m_bytes.resize(needed <= m_bytes.capacity() ? m_bytes.capacity() : grown);
+        }
+        char *at = m_bytes.data() + m_size;
+        m_size += count;
+        return at;
+    }
+
+    QByteArray &m_bytes;
+    qsizetype m_size;
+    qint64 m_drained = 0;
+    TDrain m_drain;
+    qsizetype m_threshold = 0;
 };
 
 // A pick list as one text: every item followed by CR LF.

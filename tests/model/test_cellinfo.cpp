@@ -122,7 +122,7 @@ TEST_F(CellTest, NewRecordHasLinesNoFramesAndNoMerge)
     EXPECT_EQ(rec.TextLMargin, 3);
     EXPECT_EQ(rec.TextRMargin, 4);
     EXPECT_EQ(rec.VerticalTextSpace, 3);
-    EXPECT_EQ(rec.Increment, 1.0L);
+    EXPECT_EQ(rec.GetIncrement(), 1.0L);
     EXPECT_EQ(rec.BackColor, clWhite);
     EXPECT_EQ(rec.Format(fmVerAlignment), quint32(vtaCenter));
     EXPECT_EQ(rec.Format(fmGraphicHorAlign), quint32(taCenter));
@@ -245,16 +245,16 @@ TEST_F(CellTest, TextReplacesCornerTextsOnlyWhenNotEmpty)
 {
     TCellInfo &cell = Cell(0, 0);
     cell.EnsureCellStyle();
-    cell.GetStyleRecord()->LeftText = "L";
-    cell.GetStyleRecord()->RightText = "R";
+    cell.GetStyleRecord()->SetLeftText("L");
+    cell.GetStyleRecord()->SetRightText("R");
     cell.SetText("x");
     cell.SetText("");
     EXPECT_EQ(cell.GetLeftText(), "");
     EXPECT_EQ(cell.GetRightText(), "");
-    cell.GetStyleRecord()->LeftText = "L";
+    cell.GetStyleRecord()->SetLeftText("L");
     cell.SetText("");
     cell.SetText("y");
-    cell.GetStyleRecord()->LeftText = "L";
+    cell.GetStyleRecord()->SetLeftText("L");
     cell.SetText("");
     EXPECT_EQ(cell.GetLeftText(), "L") << "an empty text keeps the corner texts";
 }

@@ -171,17 +171,17 @@ TEST_F(ColumnTest, EveryPushedAttributeReachesTheRecord)
     EXPECT_TRUE(r.StyleFlag(csTrimZero) && r.StyleFlag(csShrinkToFit));
     EXPECT_EQ(r.FontAngle, 90);
     EXPECT_EQ(r.VerticalTextSpace, 7);
-    EXPECT_EQ(r.ValueChecked, "Y");
-    EXPECT_EQ(r.ValueUnChecked, "N");
+    EXPECT_EQ(r.GetValueChecked(), "Y");
+    EXPECT_EQ(r.GetValueUnChecked(), "N");
     EXPECT_EQ(r.ImageIndex, 4);
     EXPECT_EQ(r.ComboItemHeight, 20);
     EXPECT_EQ(r.Cursor, -3);
-    EXPECT_EQ(r.Hint, "hint");
-    EXPECT_EQ(r.Increment, 0.5L);
-    EXPECT_EQ(r.Mask, "999");
+    EXPECT_EQ(r.GetHint(), "hint");
+    EXPECT_EQ(r.GetIncrement(), 0.5L);
+    EXPECT_EQ(r.GetMask(), "999");
     EXPECT_EQ(r.MaxLength, 8);
     EXPECT_FALSE(r.StyleFlag(csPrintable) || r.StyleFlag(csPrintCurrencyLine));
-    EXPECT_EQ(r.Tag, "tag");
+    EXPECT_EQ(r.GetTag(), "tag");
     EXPECT_TRUE(r.Flag(cfReadOnly) && r.Flag(cfFixCell));
     EXPECT_FALSE(r.Flag(cfDirectInput));
 }

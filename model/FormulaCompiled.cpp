@@ -1,0 +1,350 @@
+#include "model/Formula_p.h"
+
+#include "calc/CalcExpr.h"
+#include "model/SheetModel.h"
+#include "platform/Exception.h"
+#include "platform/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Compiled formulas: the value the text substitution (FormulaPass.cpp) gives,
+// reached without writing or parsing text on every evaluation.
+//
+// Compiling runs the textual steps of the substitution once, with a
+// placeholder where the substitution would write the values of a range or a
+// reference, and notes the rectangle or cell each placeholder reads: the
+// formula's slots. Evaluating reads the slots' cells exactly as the
+// substitution reads them (same order, same rules, same failures) into
+// operands. What the substitution would then write depends on the operands
+// only through their form: for each slot how many operands it gives and of
+// which kind (empty, number, negative number, text), and whether a plain text
+// entered. Numbers and texts are written as single tokens of the evaluator
+// (numbers "(-x)" when negative), so their values never change how the line
+// parses. The line for one form is therefore written once with slot markers in
+// place of the values and compiled into a program whose slots take the values
+// at each run: a number as the double its 15-digit text reads back as, a text
+// as its code page 936 bytes.
+//
+// Whatever the program cannot stand for is evaluated by writing the line as
+// the substitution does: a text holding "%" (the evaluator reads the line's
+// first "%" as "/100"), a number that has no digits (infinite, not a number),
+// and a line that does not compile (so that the evaluator reports the error
+// it reads, positions included). A formula whose textual steps fail or read
+// past int (an unreadable range, a row number past int) or whose text holds
+// a placeholder or a slot mark is rewritten as text every time.
+//
+// A compiled formula is valid for the cell text it was compiled from and, when
+// it holds "Above", for the cell's place and the title rows; everything else
+// (cells, hidden lines, merges, grouping, bound data) is read anew at every
+// evaluation, so no change to the sheet can leave it stale.
+
+namespace {
+
+// Stand where a range's values and a reference's value go in a template.
+// Characters above code 255 are pieces of their own to the reference split,
+// so a placeholder never joins the text beside it.
+constexpr char16_t RangePlaceholder = 0xE000;
+constexpr char16_t ReferencePlaceholder = 0xE001;
+// Past this many, a table starts afresh (formulas keep what they use).
+constexpr int MaxTemplates = 4096;
+constexpr size_t MaxShapesPerTemplate = 64;
+
+// Key codes of one operand.
+constexpr char KeyEmpty = 'e';
+constexpr char KeyNumber = 'n';
+constexpr char KeyNegative = 'm';
+constexpr char KeyText = 't';
+
+bool CollidesWithMarks(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == char16_t(CalcSlotMark) || u == RangePlaceholder || u == ReferencePlaceholder)
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<TCompiledFormula> Compile(TSheetModel &sheet, const TCellInfo &cell, const QString &text)
+{
+    auto formula = std::make_unique<TCompiledFormula>();
+    formula->Source = text;
+    QString body = text.mid(1);
+    if (CollidesWithMarks(body)) {
+        formula->TextOnly = true;
+        return formula;
+    }
+    formula->UsesContext = MentionsAbove(body);
+    formula->Row = cell.GetRow();
+    formula->Col = cell.GetCol();
+    formula->TitleRows = sheet.GetTitleRows();
+    ReplaceAboveKeyword(body, formula->Row, formula->Col, formula->TitleRows);
+
+    std::vector<TFormulaSlot> ranges;
+    std::vector<TFormulaSlot> references;
+    try {
+        const bool read = ReplaceRangeTexts(body, [&](const QString &rangeText, QString &replacement) {
+            TGridRange range;
+            if (!ParseRangeText(rangeText, range))
+                return false;
+            ranges.push_back({range.Top, range.Left, range.Bottom, range.Right, true});
+            replacement = QString(QChar(RangePlaceholder));
+            return true;
+        });
+        if (!read) {
+            formula->TextOnly = true;
+            return formula;
+        }
+        body = ReplaceReferenceTexts(body, [&](int row, int col, QString &replacement) {
+            references.push_back({row, col, row, col, false});
+            replacement = QString(QChar(ReferencePlaceholder));
+        });
+    } catch (const EConvertError &) {
+        // A row number past the int range: the text substitution reports it
+        // when the formula runs.
+        formula->TextOnly = true;
+        return formula;
+    }
+    formula->Slots = std::move(ranges);
+    formula->Slots.insert(formula->Slots.end(), references.begin(), references.end());
+
+    TFormulaTemplates &templates = sheet.Formulas().Templates();
+    std::shared_ptr<TFormulaTemplate> &shared = templates.ByText[body];
+    if (!shared) {
+        auto made = std::make_shared<TFormulaTemplate>();
+        // Ranges are read before references, each kind in text order.
+        int nextRange = 0;
+        int nextReference = int(std::count_if(formula->Slots.begin(), formula->Slots.end(),
+                                              [](const TFormulaSlot &slot) { return slot.Range; }));
+        QString fixed;
+        for (const QChar c : body) {
+            if (c.unicode() == RangePlaceholder || c.unicode() == ReferencePlaceholder) {
+                made->Fixed.push_back(fixed);
+                made->SlotAt.push_back(c.unicode() == RangePlaceholder ? nextRange++ : nextReference++);
+                fixed.clear();
+            } else {
+                fixed += c;
+            }
+        }
+        made->Fixed.push_back(fixed);
+        shared = made;
+    }
+    formula->Template = shared;
+    if (templates.ByText.size() > MaxTemplates)
+        templates.ByText.clear();
+    return formula;
+}
+
+// Where each slot's operands lie among those read: slot k has items
+// [ends[k - 1], ends[k]).
+struct TSlotItems
+{
+    const std::vector<TOperand> &Items;
+    const std::vector<int> &Ends;
+    int Begin(int slot) const { return slot == 0 ? 0 : Ends[size_t(slot) - 1]; }
+    int End(int slot) const { return Ends[size_t(slot)]; }
+};
+
+// The line the substitution writes for these operands, or for their form
+// with slot marks in place of the numbers' and texts' values (marks).
+// slotItems receives the item of each mark in the order of the line.
+QString WriteLine(const TFormulaTemplate &form, const TSlotItems &slots, bool marks, std::vector<int> *slotItems)
+{
+    static const QString numberMark = QString(QChar(char16_t(CalcSlotMark))) + QChar(char16_t(CalcNumberSlotKind));
+    static const QString textMark =
+        u'"' + QString(QChar(char16_t(CalcSlotMark))) + QChar(char16_t(CalcTextSlotKind)) + u'"';
+    QString line;
+    for (size_t i = 0; i < form.SlotAt.size(); ++i) {
+        line += form.Fixed[i];
+        const int slot = form.SlotAt[i];
+        for (int item = slots.Begin(slot); item < slots.End(slot); ++item) {
+            if (item > slots.Begin(slot))
+                line += u',';
+            const TOperand &operand = slots.Items[size_t(item)];
+            switch (operand.Kind) {
+            case TOperand::Nothing: // not kept among the items
+            case TOperand::Empty:
+                line += EmptyValueMarker;
+                break;
+            case TOperand::Number:
+                if (!marks) {
+                    line += NumberOperandText(operand.Value);
+                } else {
+                    line += operand.Value < 0 ? QStringLiteral("(-") + numberMark + u')' : numberMark;
+                    slotItems->push_back(item);
+                }
+                break;
+            case TOperand::Text:
+                if (!marks) {
+                    line += TextOperandText(operand.String);
+                } else {
+                    line += textMark;
+                    slotItems->push_back(item);
+                }
+                break;
+            }
+        }
+    }
+    line += form.Fixed.back();
+    return line;
+}
+
+std::shared_ptr<const TFormulaShape> MakeShape(const TFormulaTemplate &form, const TSlotItems &slots, bool holdsText,
+                                               const std::string &key)
+{
+    auto shape = std::make_shared<TFormulaShape>();
+    shape->Key = key;
+    TRewrite finished;
+    FinishLine(WriteLine(form, slots, true, &shape->SlotItems), holdsText, finished);
+    shape->ZeroWithoutEvaluation = finished.ZeroWithoutEvaluation;
+    shape->Numeric = finished.Numeric;
+    if (!shape->ZeroWithoutEvaluation) {
+        std::shared_ptr<const CalcProgram> program = CompileCalcSlots(ToAnsi(finished.Line));
+        // A program that does not take every value in its slot (an operand
+        // dropped from a fragment the evaluator reads as 0) would still be
+        // right, but the count is the check that the marks were read as the
+        // values are.
+        if (CalcProgramError(*program).isEmpty() && CalcProgramSlotCount(*program) == int(shape->SlotItems.size()))
+            shape->Program = std::move(program);
+    }
+    return shape;
+}
+
+// What a number's 15-digit text reads back as, as the evaluator reads its
+// digits (the sign stands outside them). Whole numbers below 10^15 and short
+// decimals read from texts are their own 15-digit form.
+double Magnitude(const TOperand &operand)
+{
+    const double magnitude = std::fabs(operand.Value);
+    if (operand.Short || (magnitude < 1e15 && double(qint64(magnitude)) == magnitude))
+        return magnitude;
+    return RoundTo15Digits(magnitude);
+}
+
+} // namespace
+
+TCompiledFormula &CompiledFormulaOf(TSheetModel &sheet, TCellInfo &cell, const QString &text)
+{
+    TCellFormula &record = cell.EnsureFormulaRecord();
+    if (TCompiledFormula *formula = record.Compiled.get()) {
+        // The same buffer is the same text: a shared text cannot change.
+        bool same = formula->Source.constData() == text.constData() && formula->Source.size() == text.size();
+        if (!same && formula->Source == text) {
+            formula->Source = text;
+            same = true;
+        }
+        if (same && (!formula->UsesContext || (formula->Row == cell.GetRow() && formula->Col == cell.GetCol() &&
+                                               formula->TitleRows == sheet.GetTitleRows())))
+            return *formula;
+    }
+    record.Compiled = Compile(sheet, cell, text);
+    return *record.Compiled;
+}
+
+void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &formula, const TFormulaPass &pass,
+                     std::vector<TOperand> &items, std::vector<int> &ends, std::string &key, TRewrite &result)
+{
+    result.Outcome = TRewrite::Ready;
+    result.Needs.clear();
+    result.Shape.reset();
+    items.clear();
+    ends.clear();
+    const TOperandReader reader(sheet, pass, result.Needs);
+    // Reads one position; keeps what it contributes.
+    const auto read = [&](int row, int col) {
+        items.emplace_back();
+        reader.Read(row, col, items.back());
+        if (items.back().Kind == TOperand::Nothing)
+            items.pop_back();
+    };
+    try {
+        for (const TFormulaSlot &slot : formula.Slots) {
+            if (!slot.Range) {
+                read(slot.Top, slot.Left);
+            } else {
+                TGridRange range{slot.Top, slot.Left, slot.Bottom, slot.Right};
+                if (range.Bottom > range.Top && range.Right > range.Left)
+                    range = sheet.Merges().Grow(range);
+                const int rowTo = qMin(range.Bottom, sheet.GetRows() - 1);
+                const int colTo = qMin(range.Right, sheet.GetCols() - 1);
+                for (int r = qMax(range.Top, 0); r <= rowTo; ++r)
+                    for (int c = qMax(range.Left, 0); c <= colTo; ++c)
+                        read(r, c);
+            }
+            ends.push_back(int(items.size()));
+        }
+    } catch (...) {
+        // Put off, not swallowed, as in the text substitution (PrepareText):
+        // the operands are read again after the cells still needed.
+        if (result.Needs.empty())
+            throw;
+    }
+    if (!result.Needs.empty()) {
+        result.Outcome = TRewrite::NeedsCells;
+        return;
+    }
+
+    // The form: whether a plain text entered, then per slot its count (four
+    // bytes) and kinds.
+    bool holdsText = false;
+    bool writeLine = false;
+    key.clear();
+    key.push_back('0');
+    for (size_t slot = 0, item = 0; slot < ends.size(); ++slot) {
+        const int end = ends[slot];
+        const qint32 count = end - int(item);
+        key.append(reinterpret_cast<const char *>(&count), sizeof count);
+        for (; int(item) < end; ++item) {
+            const TOperand &operand = items[item];
+            holdsText = holdsText || operand.PlainText;
+            switch (operand.Kind) {
+            case TOperand::Nothing:
+            case TOperand::Empty:
+                key.push_back(KeyEmpty);
+                break;
+            case TOperand::Number:
+                key.push_back(operand.Value < 0 ? KeyNegative : KeyNumber);
+                writeLine = writeLine || !std::isfinite(Magnitude(operand));
+                break;
+            case TOperand::Text:
+                key.push_back(KeyText);
+                writeLine = writeLine || operand.String.contains(u'%');
+                break;
+            }
+        }
+    }
+    if (holdsText)
+        key[0] = '1';
+
+    const TSlotItems slots{items, ends};
+    const TFormulaTemplate &form = *formula.Template;
+    if (!formula.LastShape || formula.LastShape->Key != key) {
+        std::shared_ptr<const TFormulaShape> &known = formula.Template->Shapes[key];
+        if (!known)
+            known = MakeShape(form, slots, holdsText, key);
+        formula.LastShape = known;
+        if (formula.Template->Shapes.size() > MaxShapesPerTemplate)
+            formula.Template->Shapes.clear();
+    }
+    const TFormulaShape &shape = *formula.LastShape;
+    result.ZeroWithoutEvaluation = shape.ZeroWithoutEvaluation;
+    result.Numeric = shape.Numeric;
+    if (shape.ZeroWithoutEvaluation)
+        return;
+    if (writeLine || !shape.Program) {
+        TRewrite written;
+        FinishLine(WriteLine(form, slots, false, nullptr), holdsText, written);
+        result.Line = std::move(written.Line);
+        return;
+    }
+    result.Shape = formula.LastShape;
+    result.Slots.resize(shape.SlotItems.size());
+    for (size_t i = 0; i < shape.SlotItems.size(); ++i) {
+        const TOperand &operand = items[size_t(shape.SlotItems[i])];
+        if (operand.Kind == TOperand::Number)
+            result.Slots[i] = Variant::FromDouble(Magnitude(operand));
+        else
+            result.Slots[i] = Variant::FromAnsi(ToAnsi(operand.String));
+    }
+}

@@ -1,0 +1,357 @@
+#include "stream/CellRecord_p.h"
+
+#include <QtEndian>
+
+#include <array>
+#include <cstring>
+#include <typeinfo>
+
+#include "model/CellRefs.h"
+#include "model/SheetModel.h"
+#include "platform/Extended.h"
+#include "stream/Template_p.h"
+
+// The direct reading of a cell record (format version 9 and later; the
+// layout is described in CellRecord.cpp). Each value is stored as the setter
+// the record reader would call stores it on a new cell of a sheet being
+// loaded: enumerations outside their range take the column's value, widths
+// and counts are bounded as the reader bounds them.
+
+namespace {
+
+constexpr int StyleBlock1Size = 96;
+constexpr int StyleBlockSizesSize = 8; // column width and row height, not applied
+constexpr int StyleBlock2Size = 44;
+
+// A bounded reader over the record's bytes. Every read checks that its bytes
+// are there; the first that is not makes the reader fail for good.
+class TSpan
+{
+public:
+    TSpan(const char *data, qsizetype size) : m_p(reinterpret_cast<const uchar *>(data)), m_end(m_p + size) {}
+
+    bool Ok() const { return m_ok; }
+    qsizetype Left() const { return m_end - m_p; }
+    bool Need(qsizetype count)
+    {
+        if (m_ok && count >= 0 && count <= Left())
+            return true;
+        m_ok = false;
+        return false;
+    }
+    const uchar *Take(qsizetype count)
+    {
+        if (!Need(count))
+            return nullptr;
+        const uchar *at = m_p;
+        m_p += count;
+        return at;
+    }
+    qint32 Int32()
+    {
+        const uchar *at = Take(4);
+        return at ? qFromLittleEndian<qint32>(at) : 0;
+    }
+    // A wide string record: int32 byte count, then UTF-16LE; a count of 0 or
+    // less is the empty text; an odd count leaves its last byte unread.
+    QString Text()
+    {
+        const qint32 count = Int32();
+        if (count <= 0 || !Need(count))
+            return QString();
+        const qsizetype chars = count / 2;
+        QString text(chars, Qt::Uninitialized);
+        qFromLittleEndian<char16_t>(m_p, chars, text.data());
+        m_p += chars * 2;
+        return text;
+    }
+    // A string record that must be empty: false when it is not.
+    bool EmptyText()
+    {
+        const qint32 count = Int32();
+        return m_ok && count <= 0;
+    }
+
+private:
+    const uchar *m_p;
+    const uchar *m_end;
+    bool m_ok = true;
+};
+
+// Little-endian fields of a fixed block.
+struct TBlock
+{
+    const uchar *At;
+    quint8 Byte(int offset) const { return At[offset]; }
+    bool Bool(int offset) const { return At[offset] != 0; }
+    qint32 Int32(int offset) const { return qFromLittleEndian<qint32>(At + offset); }
+    qint16 Int16(int offset) const { return qFromLittleEndian<qint16>(At + offset); }
+};
+
+quint16 Margin(qint32 value)
+{
+    return quint16(quint32(value) & 0xFFFF);
+}
+
+// An enumeration byte: its value when it names one of the `count` values of
+// E, else what fallback() answers (asked only then).
+template <class E, class F>
+E EnumOrElse(quint8 value, int count, F fallback)
+{
+    return value < count ? E(value) : E(fallback());
+}
+
+// The extended values records nearly always hold, 0 and 1, are told by their
+// bytes; any other is decoded.
+long double ReadExtendedAt(const uchar *at)
+{
+    static const auto encoding = [](long double value) {
+        std::array<uchar, 10> bytes{};
+        EncodeExtended(value, bytes.data());
+        return bytes;
+    };
+    static const std::array<uchar, 10> zero = encoding(0.0L);
+    static const std::array<uchar, 10> one = encoding(1.0L);
+    if (std::memcmp(at, zero.data(), 10) == 0)
+        return 0.0L;
+    if (std::memcmp(at, one.data(), 10) == 0)
+        return 1.0L;
+    return DecodeExtended(at);
+}
+
+} // namespace
+
+TDirectCellReader::TDirectCellReader(TSheetModel &sheet, int version)
+    : m_sheet(sheet),
+      // A data seam of the data services answers for bound cells: then the
+      // setters decide.
+      m_enabled(version >= 9 && typeid(sheet.DataSeam()) == typeid(TGridDataSeam))
+{
+}
+
+TDirectCellReader::~TDirectCellReader() = default;
+
+void TDirectCellReader::GiveStartRecord(TCellInfo &cell)
+{
+    const int col = cell.GetCol();
+    if (size_t(col) >= m_columnRecords.size())
+        m_columnRecords.resize(size_t(col) + 1);
+    std::unique_ptr<TCellRec> &start = m_columnRecords[size_t(col)];
+    if (start) {
+        cell.AdoptStyleRecord(std::make_unique<TCellRec>(*start));
+        return;
+    }
+    // What EnsureCellStyle makes of the column is the same for every row:
+    // without bound data the column alone decides the cell type.
+    cell.EnsureCellStyle();
+    start = std::make_unique<TCellRec>(*cell.GetStyleRecord());
+}
+
+bool TDirectCellReader::Read(TCellInfo &cell, const char *data, qsizetype size)
+{
+    if (!m_enabled)
+        return false;
+    TSpan in(data, size);
+    const uchar *tag = in.Take(4);
+    if (!tag)
+        return false;
+    const bool styled = std::memcmp(tag, "Cell", 4) == 0;
+    if (!styled && std::memcmp(tag, "Cel_", 4) != 0)
+        return false;
+
+    // Head: the text, corner texts and name (none), tag and mask, pick list
+    // (none), picture (none), font.
+    const QString text = in.Text();
+    if (!in.EmptyText() || !in.EmptyText() || !in.EmptyText())
+        return false;
+    const QString tagText = in.Text();
+    const QString mask = in.Text();
+    if (!in.EmptyText())
+        return false;
+    const qint32 pictureSize = in.Int32();
+    if (!in.Ok() || pictureSize > 0)
+        return false;
+    const QString fontName = in.Text();
+    const uchar *fontFields = in.Take(13);
+    if (!fontFields)
+        return false;
+
+    const TVorColumn *column = m_sheet.GetColumn(cell.GetCol());
+    if (!column || column->GetCellType() == ctRichEdit)
+        return false;
+    // A tag or mask the record gives is stored only when it is not empty or a
+    // record exists already by then (the reader skips empty ones on a cell
+    // without one) and differs from the column's.
+    const bool tagStored = !tagText.isEmpty() && tagText != column->GetTag();
+    const bool maskStored = (!mask.isEmpty() || tagStored) && mask != column->GetMask();
+
+    if (!styled) {
+        // Without a record the style blocks are passed over; only rich text
+        // after them would still be read.
+        if (tagStored || maskStored)
+            return false;
+        if (in.Take(StyleBlock1Size + StyleBlockSizesSize + StyleBlock2Size)) {
+            const qint32 hintCount = in.Int32();
+            if (in.Take(qMax(0, hintCount)) && in.Take(14) && in.Int32() > 0)
+                return false;
+        }
+    }
+
+    TBlock block1{nullptr};
+    TBlock block2{nullptr};
+    QString hint, valueChecked, valueUnChecked, fieldName;
+    qint32 itemIndex = -1;
+    const uchar *increment = nullptr;
+    const uchar *value = nullptr;
+    TBlock tail1{nullptr};
+    TBlock tail2{nullptr};
+    TCellType cellType = ctEdit;
+    if (styled) {
+        block1.At = in.Take(StyleBlock1Size);
+        in.Take(StyleBlockSizesSize);
+        block2.At = in.Take(StyleBlock2Size);
+        hint = in.Text();
+        itemIndex = in.Int32();
+        increment = in.Take(10);
+        const qint32 richTextSize = in.Int32();
+        value = in.Take(10);
+        tail1.At = in.Take(2); // BrushStyle, NumericResult
+        valueChecked = in.Text();
+        valueUnChecked = in.Text();
+        fieldName = in.Text();
+        tail2.At = in.Take(1 + 4 + 3 + 4 + 8 + 8 + 4 + 4); // TrimZero .. TabNextCol
+        if (!in.Ok() || richTextSize > 0 || itemIndex != -1)
+            return false;
+        const TBlock b{block1.At};
+        if (b.Int32(7) != 1 || b.Int32(11) != 1) // a merge span
+            return false;
+        cellType = EnumOrElse<TCellType>(b.Byte(18), CellTypeCount, [&] { return column->GetCellType(); });
+        if (cellType == ctRichEdit)
+            return false;
+    }
+
+    // --- the record is of the common kind: store it.
+    if (!text.isEmpty()) {
+        cell.SetStoredText(text);
+        if (StartsAsFormula(text))
+            m_sheet.Formulas().Add(&cell);
+    }
+    if (!fontName.isEmpty()) {
+        const TBlock f{fontFields};
+        FontData font = m_sheet.GetFont();
+        font.Name = fontName;
+        font.Size = f.Int32(0);
+        font.Charset = f.Byte(4);
+        font.Color = f.Int32(5);
+        font.Style = 0;
+        const TFontStyle flags[] = {fsBold, fsItalic, fsUnderline, fsStrikeOut};
+        for (int i = 0; i < 4; ++i) {
+            if (f.Byte(9 + i) != 0)
+                font.Style |= flags[i];
+        }
+        cell.SetFont(font);
+    }
+    if (!styled)
+        return true;
+
+    GiveStartRecord(cell);
+    TCellRec &rec = *cell.GetStyleRecord();
+    if (tagStored)
+        rec.SetTag(tagText);
+    if (maskStored)
+        rec.SetMask(mask);
+
+    // Block 1.
+    const TBlock b = block1;
+    rec.SetFlag(cfReadOnly, b.Bool(0));
+    rec.SetFormat(fmHorAlignment, EnumOrElse<TAlignment>(b.Byte(1), 3, [&] { return column->GetHorAlignment(); }));
+    rec.SetFormat(fmVerAlignment, EnumOrElse<TVerAlignment>(b.Byte(2), 3, [&] { return column->GetVerAlignment(); }));
+    rec.BackColor = b.Int32(3);
+    // 7, 11: the spans, 1 and 1.
+    rec.SetFlag(cfFixCell, b.Bool(15));
+    rec.SetFlag(cfWordWrap, b.Bool(16));
+    rec.SetFlag(cfAutoHeight, b.Bool(17));
+    rec.SetFormat(fmCellType, cellType);
+    rec.SetFormat(fmGraphicHorAlign,
+                  EnumOrElse<TAlignment>(b.Byte(19), 3, [&] { return column->GetGraphicHorAlign(); }));
+    rec.BiasColor = b.Int32(20);
+    rec.SetFlag(cfChecked, b.Bool(24));
+    rec.SetFlag(cfTopLine, b.Bool(25));
+    rec.SetFlag(cfLeftLine, b.Bool(26));
+    rec.SetFlag(cfRightLine, b.Bool(27));
+    rec.SetFlag(cfBottomLine, b.Bool(28));
+    rec.SetFormat(fmValueType,
+                  EnumOrElse<TValueType>(b.Byte(29), ValueTypeCount, [&] { return column->GetValueType(); }));
+    rec.Digits = quint8(qBound(0, b.Int32(30), 255));
+    rec.SetFlag(cfThousandSept, b.Bool(34));
+    rec.PasswordChar = b.Byte(35);
+    rec.MaxLength = qMax(0, b.Int32(36));
+    rec.SetFlag(cfDirectInput, b.Bool(40));
+    rec.SetFlag(cfLeftFrame, b.Bool(41));
+    rec.SetFlag(cfTopFrame, b.Bool(42));
+    rec.SetFlag(cfRightFrame, b.Bool(43));
+    rec.SetFlag(cfBottomFrame, b.Bool(44));
+    rec.SetFlag(cfTileGraphic, b.Bool(45));
+    rec.SetFlag(cfStretch, b.Bool(46));
+    rec.SetFlag(cfStretchFine, b.Bool(47));
+    rec.SetFlag(cfVerticalText, b.Bool(48));
+    rec.LeftFrameWidth = quint8(qBound(1, b.Int32(49), 3));
+    rec.TopFrameWidth = quint8(qBound(1, b.Int32(53), 3));
+    rec.RightFrameWidth = quint8(qBound(1, b.Int32(57), 3));
+    rec.BottomFrameWidth = quint8(qBound(1, b.Int32(61), 3));
+    rec.LeftFrameColor = b.Int32(65);
+    rec.RightFrameColor = b.Int32(69);
+    rec.TopFrameColor = b.Int32(73);
+    rec.BottomFrameColor = b.Int32(77);
+    const auto penStyle = [&](int offset) { return EnumOr<TPenStyle>(b.Byte(offset), psInsideFrame + 1, psSolid); };
+    rec.SetFormat(fmLeftFrameStyle, penStyle(81));
+    rec.SetFormat(fmTopFrameStyle, penStyle(82));
+    rec.SetFormat(fmRightFrameStyle, penStyle(83));
+    rec.SetStyle(stBottomFrameStyle, penStyle(84));
+    rec.SetStyle(stBiasDirection,
+                 EnumOrElse<TBiasDirection>(b.Byte(85), 2, [&] { return column->GetBiasDirection(); }));
+    rec.BiasWidth = quint8(qBound(0, b.Int32(86), 3));
+    rec.SetStyle(stBiasStyle,
+                 EnumOrElse<TPenStyle>(b.Byte(90), psInsideFrame + 1, [&] { return column->GetBiasStyle(); }));
+    rec.TransparentColor = b.Int32(91);
+    rec.SetFlag(cfTransparent, b.Bool(95));
+
+    // Block 2.
+    const TBlock c = block2;
+    rec.ComboItemHeight = Margin(c.Int32(0));
+    rec.SetFormat(fmGraphicVerAlign,
+                  EnumOrElse<TVerAlignment>(c.Byte(4), 3, [&] { return column->GetGraphicVerAlign(); }));
+    rec.GraphicLMargin = Margin(c.Int32(5));
+    rec.GraphicTMargin = Margin(c.Int32(9));
+    rec.GraphicRMargin = Margin(c.Int32(13));
+    rec.GraphicBMargin = Margin(c.Int32(17));
+    rec.TextLMargin = Margin(c.Int32(21));
+    rec.TextTMargin = Margin(c.Int32(25));
+    rec.TextRMargin = Margin(c.Int32(29));
+    rec.TextBMargin = Margin(c.Int32(33));
+    rec.ImageIndex = c.Int32(37);
+    rec.SetFlag(cfCtl3D, c.Bool(41));
+    rec.Cursor = c.Int16(42);
+
+    // Tail.
+    rec.SetHint(hint);
+    rec.SetIncrement(ReadExtendedAt(increment));
+    rec.Value = Variant::FromDouble(double(ReadExtendedAt(value)));
+    rec.SetStyle(stBrushStyle,
+                 EnumOrElse<TBrushStyle>(tail1.Byte(0), bsDiagCross + 1, [&] { return column->GetBrushStyle(); }));
+    rec.SetStyleFlag(csNumericResult, tail1.Bool(1));
+    rec.SetValueChecked(valueChecked);
+    rec.SetValueUnChecked(valueUnChecked);
+    rec.SetFieldName(fieldName);
+    const TBlock t = tail2;
+    rec.SetStyleFlag(csTrimZero, t.Bool(0));
+    rec.FontAngle = t.Int32(1);
+    rec.SetStyleFlag(csShrinkToFit, t.Bool(5));
+    rec.SetStyleFlag(csPrintable, t.Bool(6));
+    rec.SetStyleFlag(csPrintCurrencyLine, t.Bool(7));
+    rec.VerticalTextSpace = t.Int32(8);
+    // 12, 20: the column width and row height in the sheet's unit, not applied.
+    rec.TabNextRow = t.Int32(28);
+    rec.TabNextCol = t.Int32(32);
+    return true;
+}

@@ -1,0 +1,281 @@
+// Cell records read straight into new cells against the same records read
+// through the cells' setters: generated sheets (every kind of cell value,
+// merges, pictures, pick lists, names, rich text), saved and then damaged
+// byte by byte inside their cell records, must load into the same sheet both
+// ways, down to every field of every style record.
+
+#include <gtest/gtest.h>
+
+#include <QtEndian>
+
+#include <functional>
+#include <random>
+
+#include "RichTemplateSheet.h"
+#include "platform/Picture.h"
+#include "stream/Template.h"
+#include "stream/TemplateCodec.h"
+
+namespace {
+
+class Random
+{
+public:
+    explicit Random(quint32 seed) : m_random(seed) {}
+    int Below(int n) { return int(m_random() % quint32(n)); }
+    bool Chance(int percent) { return Below(100) < percent; }
+
+private:
+    std::mt19937 m_random;
+};
+
+QString SomeText(Random &random)
+{
+    static const char16_t *const texts[] = {u"",   u"abc", u"12.5",        u"=A1+1", u"中文",
+                                            u"-3", u"x y", u"=SUM(A1:B2)", u"0.000", u"2024-01-02"};
+    return QString::fromUtf16(texts[random.Below(int(std::size(texts)))]);
+}
+
+// One cell with a random mix of values, rare ones included.
+void Decorate(TSheetModel &sheet, TCellInfo &cell, Random &random)
+{
+    cell.SetText(SomeText(random));
+    if (random.Chance(50))
+        cell.SetBackColor(TColor(random.Below(0x1000000)));
+    if (random.Chance(30))
+        cell.SetHorAlignment(TAlignment(random.Below(3)));
+    if (random.Chance(20))
+        cell.SetValueType(TValueType(random.Below(ValueTypeCount)));
+    if (random.Chance(20))
+        cell.SetDigits(random.Below(5));
+    if (random.Chance(20))
+        cell.SetCellType(TCellType(random.Below(CellTypeCount)));
+    if (random.Chance(20)) {
+        FontData font = sheet.GetFont();
+        font.Size = 8 + random.Below(10);
+        font.Style = random.Below(16);
+        cell.SetFont(font);
+    }
+    if (random.Chance(15))
+        cell.SetTag(QStringLiteral("t%1").arg(random.Below(3)));
+    if (random.Chance(10))
+        cell.SetMask(random.Chance(50) ? QStringLiteral("999") : QString());
+    if (random.Chance(10))
+        cell.SetHint(QStringLiteral("说明"));
+    if (random.Chance(5))
+        cell.SetItems({QStringLiteral("a"), QStringLiteral("b")});
+    if (random.Chance(5))
+        cell.SetItemIndex(random.Below(2));
+    if (random.Chance(5))
+        cell.SetName(QStringLiteral("N%1").arg(random.Below(1000)));
+    if (random.Chance(5))
+        cell.SetLeftText(QStringLiteral("左"));
+    if (random.Chance(4))
+        cell.SetRichTextBytes(QByteArray("{\\rtf1 r}"));
+    if (random.Chance(3)) {
+        Picture picture;
+        picture.LoadFromBytes(RichTemplatePicture());
+        cell.SetGraphic(picture);
+    }
+    if (random.Chance(15))
+        cell.SetBottomFrame(true);
+    if (random.Chance(10))
+        cell.SetLeftFrameWidth(1 + random.Below(3));
+    if (random.Chance(10))
+        cell.SetIncrement(random.Chance(50) ? 0.5L : 1.0L);
+    if (random.Chance(10))
+        cell.SetChecked(true);
+    if (random.Chance(10))
+        cell.SetFieldName(QStringLiteral("F"));
+    if (random.Chance(10))
+        cell.SetValueChecked(QStringLiteral("Y"));
+    if (random.Chance(5))
+        cell.SetTabNextRow(random.Below(4));
+    if (random.Chance(10))
+        cell.SetAutoHeight(true);
+    if (random.Chance(5))
+        cell.SetCtl3D(true);
+}
+
+QByteArray RandomSheetBody(quint32 seed)
+{
+    Random random(seed);
+    TSheetModel sheet;
+    sheet.SetOptions(WithOption(sheet.GetOptions(), vgoAutoCalFormula, false));
+    sheet.SetRows(4 + random.Below(6));
+    sheet.SetCols(2 + random.Below(4));
+    // Column defaults the records fill from.
+    for (int c = 0; c < sheet.GetCols(); ++c) {
+        TVorColumn &column = *sheet.GetColumn(c);
+        if (random.Chance(30))
+            column.SetTag(QStringLiteral("t1"));
+        if (random.Chance(20))
+            column.SetMask(QStringLiteral("999"));
+        if (random.Chance(20))
+            column.SetHorAlignment(taRightJustify);
+        if (random.Chance(10))
+            column.SetCellType(random.Chance(50) ? ctRichEdit : ctCombo);
+    }
+    for (int r = 0; r < sheet.GetRows(); ++r)
+        for (int c = 0; c < sheet.GetCols(); ++c)
+            if (random.Chance(70))
+                Decorate(sheet, *sheet.EnsureCell(r, c), random);
+    if (random.Chance(40))
+        sheet.MergeCells(1, 0, 2, 1);
+    // Cells without a style record.
+    if (TCellInfo *plain = sheet.GetCell(sheet.GetRows() - 1, 0); !plain)
+        sheet.EnsureCell(sheet.GetRows() - 1, 0)->SetText(QStringLiteral("plain"));
+    return UnwrapTemplateBody(TTemplateWriter(sheet).SaveToBytes(false, true));
+}
+
+// Changes bytes inside the body's cell records, keeping the chunk framing.
+QByteArray Damage(QByteArray body, Random &random)
+{
+    qint64 at = 8;
+    const qint32 headerLength = qFromLittleEndian<qint32>(body.constData() + at);
+    at += 4 + headerLength;
+    while (at + 8 <= body.size()) {
+        const qint32 length = qFromLittleEndian<qint32>(body.constData() + at + 4);
+        const qint64 payload = at + 8;
+        at = payload + length;
+        if (length <= 4 || !random.Chance(40))
+            continue;
+        const int changes = 1 + random.Below(3);
+        for (int i = 0; i < changes; ++i) {
+            const qint64 offset = payload + 4 + random.Below(length - 4);
+            static const uchar values[] = {0x00, 0x01, 0x02, 0x03, 0x05, 0x0F, 0x7F, 0x80, 0xFF};
+            body[offset] = char(random.Chance(60) ? values[random.Below(int(std::size(values)))] : random.Below(256));
+        }
+    }
+    return body;
+}
+
+QString Fields(const TCellRec &r)
+{
+    QStringList f;
+    for (const qint64 v : {qint64(r.CellFlags),
+                           qint64(r.CellFormat),
+                           qint64(r.CellStyle),
+                           qint64(r.BackColor),
+                           qint64(r.BiasColor),
+                           qint64(r.RightFrameColor),
+                           qint64(r.LeftFrameColor),
+                           qint64(r.TopFrameColor),
+                           qint64(r.BottomFrameColor),
+                           qint64(r.TransparentColor),
+                           qint64(r.MaxLength),
+                           qint64(r.Rows),
+                           qint64(r.Cols),
+                           qint64(r.MergeMasterCol),
+                           qint64(r.MergeMasterRow),
+                           qint64(r.ItemIndex),
+                           qint64(r.ImageIndex),
+                           qint64(r.FontAngle),
+                           qint64(r.VerticalTextSpace),
+                           qint64(r.TabNextRow),
+                           qint64(r.TabNextCol),
+                           qint64(r.ComboItemHeight),
+                           qint64(r.TextLMargin),
+                           qint64(r.TextTMargin),
+                           qint64(r.TextRMargin),
+                           qint64(r.TextBMargin),
+                           qint64(r.GraphicLMargin),
+                           qint64(r.GraphicTMargin),
+                           qint64(r.GraphicRMargin),
+                           qint64(r.GraphicBMargin),
+                           qint64(r.Cursor),
+                           qint64(r.PasswordChar),
+                           qint64(r.LeftFrameWidth),
+                           qint64(r.BottomFrameWidth),
+                           qint64(r.RightFrameWidth),
+                           qint64(r.TopFrameWidth),
+                           qint64(r.Digits),
+                           qint64(r.BiasWidth)})
+        f.append(QString::number(v));
+    const Variant value = r.Value;
+    f << QString::number(int(value.GetKind())) << value.AsWide();
+    f << r.GetLeftText() << r.GetRightText() << r.GetName() << r.GetMask() << r.GetTag() << r.GetHint()
+      << r.GetValueChecked() << r.GetValueUnChecked() << r.GetFieldName()
+      << QString::number(double(r.GetIncrement()), 'g', 20);
+    return f.join(u'|');
+}
+
+// Everything of a cell that a load decides.
+QString Describe(TCellInfo &cell)
+{
+    QStringList d;
+    d << cell.GetStoredText() << QString::number(cell.IsInFormulaList()) << QString::number(cell.HasStyle());
+    if (cell.HasStyle())
+        d << Fields(*cell.GetStyleRecord());
+    if (const FontData *font = cell.OwnFont())
+        d << font->Name << QString::number(font->Size) << QString::number(font->Charset) << QString::number(font->Color)
+          << QString::number(font->Style) << QString::number(font->Pitch) << QString::number(font->Orientation);
+    else
+        d << QStringLiteral("no font");
+    d << (cell.OwnItems() ? cell.OwnItems()->join(u',') : QStringLiteral("no items"));
+    d << (cell.OwnGraphic() ? QString::fromLatin1(cell.OwnGraphic()->Bytes().toHex()) : QStringLiteral("no picture"));
+    d << (cell.HasRichText() ? QString::fromLatin1(cell.GetRichText()) : QStringLiteral("no rich text"));
+    d << QString::number(cell.GetLoading()) << QString::number(cell.GetUserData());
+    return d.join(u'\n');
+}
+
+void ExpectSameLoad(const QByteArray &body, const std::string &where)
+{
+    const QByteArray data = WrapTemplateBody(body, false);
+    TSheetModel direct;
+    TSheetModel setters;
+    TTemplateReader directReader(direct);
+    TTemplateReader settersReader(setters);
+    settersReader.SetDirectCells(false);
+    const bool directWhole = directReader.LoadFromBytes(data);
+    const bool settersWhole = settersReader.LoadFromBytes(data);
+    ASSERT_EQ(directWhole, settersWhole) << where;
+    ASSERT_EQ(direct.GetRows(), setters.GetRows()) << where;
+    ASSERT_EQ(direct.GetCols(), setters.GetCols()) << where;
+    for (int r = 0; r < direct.GetRows(); ++r) {
+        for (int c = 0; c < direct.GetCols(); ++c) {
+            TCellInfo *a = direct.GetCell(r, c);
+            TCellInfo *b = setters.GetCell(r, c);
+            ASSERT_EQ(a == nullptr, b == nullptr) << where << " " << r << "," << c;
+            if (a) {
+                EXPECT_EQ(Describe(*a), Describe(*b)) << where << " " << r << "," << c;
+            }
+        }
+    }
+    const auto listed = [](const TSheetModel &sheet) {
+        QList<QPoint> cells;
+        for (int i = 0; i < sheet.Formulas().Cells().GetCount(); ++i)
+            cells.append(QPoint(sheet.Formulas().Cells().Get(i)->GetCol(), sheet.Formulas().Cells().Get(i)->GetRow()));
+        return cells;
+    };
+    EXPECT_EQ(listed(direct), listed(setters)) << where;
+    EXPECT_EQ(direct.Merges().Count(), setters.Merges().Count()) << where;
+    EXPECT_EQ(direct.CheckConsistency(), setters.CheckConsistency()) << where;
+    EXPECT_EQ(TTemplateWriter(direct).SaveToBytes(false, true), TTemplateWriter(setters).SaveToBytes(false, true))
+        << where;
+}
+
+} // namespace
+
+TEST(TemplateDirectCells, GeneratedSheetsLoadAsThroughTheSetters)
+{
+    for (quint32 seed = 1; seed <= 120 && !::testing::Test::HasFailure(); ++seed)
+        ExpectSameLoad(RandomSheetBody(seed), "seed " + std::to_string(seed));
+}
+
+TEST(TemplateDirectCells, DamagedRecordsLoadAsThroughTheSetters)
+{
+    for (quint32 seed = 1; seed <= 120 && !::testing::Test::HasFailure(); ++seed) {
+        Random random(seed * 7919);
+        const QByteArray body = RandomSheetBody(seed);
+        for (int round = 0; round < 4; ++round)
+            ExpectSameLoad(Damage(body, random), "seed " + std::to_string(seed) + " round " + std::to_string(round));
+    }
+}
+
+TEST(TemplateDirectCells, TheRichFixtureLoadsAsThroughTheSetters)
+{
+    TSheetModel sheet;
+    BuildRichTemplateSheet(sheet);
+    ExpectSameLoad(UnwrapTemplateBody(TTemplateWriter(sheet).SaveToBytes(false, true)), "rich");
+}

@@ -1,0 +1,89 @@
+// A compressed save passes its body to deflate in pieces, never holding it
+// whole. The pieces must not show in the file: the bytes equal those of the
+// whole body compressed at once, however the body is cut.
+
+#include <gtest/gtest.h>
+
+#include "model/SheetModel.h"
+#include "stream/Template.h"
+#include "stream/TemplateCodec.h"
+
+namespace {
+
+// Compressible but not trivially: repeated phrases with changing numbers.
+QByteArray MixedBody(int size)
+{
+    QByteArray body;
+    body.reserve(size);
+    quint32 state = 12345;
+    while (body.size() < size) {
+        state = state * 1103515245u + 12345u;
+        body += "Cell";
+        body += QByteArray::number(state % 977);
+        body += char(state >> 24);
+        if (state % 7 == 0)
+            body += QByteArray(int(state % 300), 'x');
+    }
+    body.truncate(size);
+    return body;
+}
+
+QByteArray CompressInPieces(const QByteArray &body, const std::vector<qsizetype> &pieces)
+{
+    TStreamCompressor compressor;
+    qsizetype at = 0;
+    for (size_t i = 0; at < body.size(); ++i) {
+        const qsizetype count = std::min(pieces[i % pieces.size()], body.size() - at);
+        compressor.Add(body.constData() + at, count);
+        at += count;
+    }
+    return compressor.Finish();
+}
+
+} // namespace
+
+TEST(TemplateStreamedSave, CompressingInPiecesGivesTheBytesOfCompressingAtOnce)
+{
+    const QByteArray body = MixedBody(3 * 1024 * 1024 + 17);
+    const QByteArray whole = CompressStream(body);
+    const std::vector<std::vector<qsizetype>> cuts = {
+        {qsizetype(body.size())}, {1, 7, 4096}, {65536}, {256 * 1024 + 3, 11}, {100000, 1, 333333}};
+    for (const auto &pieces : cuts)
+        EXPECT_EQ(CompressInPieces(body, pieces), whole) << "first piece " << pieces.front();
+
+    // An empty body and one smaller than any buffer.
+    EXPECT_EQ(TStreamCompressor().Finish(), CompressStream(QByteArray()));
+    EXPECT_EQ(CompressInPieces("VGRD", {1}), CompressStream("VGRD"));
+    EXPECT_EQ(UnwrapTemplateBody(WrapCompressedBody(CompressInPieces(body, {4099}))), body);
+}
+
+TEST(TemplateStreamedSave, SheetLargerThanTheBufferSavesAsItsWholeBodyCompressed)
+{
+    // About 3 MB of cell chunks: the body passes through the buffer many times.
+    TSheetModel sheet;
+    sheet.SetRows(1000);
+    sheet.SetCols(10);
+    sheet.SetTitleRows(1);
+    sheet.SetFooterRows(1);
+    sheet.BeginUpdate();
+    for (int r = 0; r < 1000; ++r)
+        for (int c = 0; c < 10; ++c) {
+            TCellInfo &cell = *sheet.EnsureCell(r, c);
+            cell.SetText(QStringLiteral("第%1行 %2").arg(r).arg(c * 1.25));
+            cell.SetBackColor(TColor(0xF0F0F0 - (r % 5) * 0x080808));
+            if (r % 97 == 0)
+                cell.SetHint(QString(500 + r, QChar(u'注')));
+        }
+    sheet.EndUpdate();
+
+    TTemplateWriter writer(sheet);
+    const QByteArray plain = writer.SaveToBytes(false);
+    ASSERT_TRUE(plain.endsWith("Decrypt"));
+    const QByteArray body = plain.chopped(7);
+    ASSERT_GT(body.size(), 2 * 1024 * 1024);
+    EXPECT_EQ(writer.SaveToBytes(true), WrapTemplateBody(body, true));
+
+    // Without the body rows as well.
+    const QByteArray titleAndFooter = writer.SaveToBytes(false, false).chopped(7);
+    EXPECT_EQ(writer.SaveToBytes(true, false), WrapTemplateBody(titleAndFooter, true));
+}
