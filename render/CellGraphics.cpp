@@ -1,8 +1,8 @@
 // What a cell shows besides its text: its graphic (picture, check mark or
-// radio items), the sheet's background picture, rich text; and the raised
-// edges that make a fill start one pixel further in.
+// radio items), the sheet's background picture; and the raised edges that
+// make a fill start one pixel further in. Rich text: CellRichText.cpp.
 //
-// Pictures, marks, the background picture and rich text are not drawn yet:
+// Pictures, marks and the background picture are not drawn yet:
 // a cell shows its fill colour and its text. The steps stay in place so that
 // the painter's order does not change when they come.
 
@@ -22,11 +22,6 @@ void TCellPainter::DrawBackgroundPart(Canvas &canvas, const QRect &, bool, const
 {
     // Until the picture is drawn, the cell's own colour fills its part.
     canvas.FillRect(dest);
-}
-
-void TCellPainter::DrawRichText(Canvas &canvas, const TCellPaint &, const QRect &)
-{
-    canvas.SetFontColor(clBlack);
 }
 
 namespace {

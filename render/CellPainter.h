@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "model/CellRec.h"
 #include "platform/Color.h"
@@ -12,6 +13,7 @@
 class Canvas;
 class TCellData;
 class TCellInfo;
+class TRichEditPool;
 class TSheetModel;
 
 // Where and how a painter draws.
@@ -47,6 +49,7 @@ struct TPaintTarget
 // Files: CellPainter.cpp (the cell's steps), CellPainter_Text.cpp (display
 // text and its placement), CellLines.cpp (grid lines and frames),
 // CellGraphics.cpp (graphics, marks, background picture, raised edges),
+// CellRichText.cpp (rich text through the painting pool),
 // ListCellPainter.cpp (positions without a cell object).
 class TCellPainter
 {
@@ -89,6 +92,10 @@ public:
     enum class TLineOrientation : quint8 { Horizontal = 1, Vertical = 2 };
     static void DrawFrameLine(Canvas &canvas, QPoint start, QPoint end, TLineOrientation orientation);
 
+    // The rich-text controls that lay out rich-text cells while they are
+    // painted (at most 5 kept).
+    TRichEditPool &PaintRichEditPool() { return *m_paintRichEditPool; }
+
 private:
     struct TCellPaint; // the state of one cell being painted
     enum class TMode : quint8 { Loop, Direct };
@@ -116,4 +123,5 @@ private:
     bool IsCurrent(int row, int col) const;
 
     TSheetModel &m_sheet;
+    std::unique_ptr<TRichEditPool> m_paintRichEditPool;
 };

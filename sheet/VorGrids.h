@@ -12,6 +12,7 @@
 #include "sheet/GridSelection.h"
 #include "render/CellPainter.h"
 #include "sheet/BackBuffer.h"
+#include "sheet/PageLines.h"
 #include "sheet/RepaintRecord.h"
 
 class ByteStream;
@@ -773,6 +774,19 @@ private:
     Canvas *m_gridCanvas = nullptr;
     // Listens to the repaint record: damaged rectangles go stale.
     int m_damageListener = 0;
+
+    // --- page-break lines (sheet/PageLines.*)
+public:
+    TPageLines &PageLines() { return *m_pageLines; }
+    // Shows or hides the page-break lines; switching them on asks the linked
+    // print component for its pages again.
+    void SetShowPagesLine(bool value);
+    void RefreshPageLines();
+    // Over everything else, at the end of a paint.
+    void DrawPageLines(Canvas &canvas);
+
+private:
+    std::unique_ptr<TPageLines> m_pageLines = std::make_unique<TPageLines>(*this);
 
     // --- interaction. Declared last: they go first, while the control and
     // its model still stand (the editors are child widgets of the control).
