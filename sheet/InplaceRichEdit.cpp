@@ -155,11 +155,19 @@ void TInplaceRichEdit::BoundsChanged()
 
 void TInplaceRichEdit::ApplyLineSpacing()
 {
+    // The spacing is the sheet's look, not an edit: no change reaches the
+    // cell and the editor stays unmodified, with its caret where it was.
+    TGridEditing &editing = m_grid.Editing();
+    const bool wasLoading = editing.LoadingEditor();
+    editing.SetLoadingEditor(true);
+    const bool modified = GetModified();
     const int position = GetSelStart();
     const int length = GetSelLength();
     SetRichEditLineSpacing(*this, m_grid.GetRTFLineSpaceTwips());
     SetSelStart(position);
     SetSelLength(length);
+    SetModified(modified);
+    editing.SetLoadingEditor(wasLoading);
 }
 
 void TInplaceRichEdit::ShowAt(const QRect &rect)
@@ -167,13 +175,7 @@ void TInplaceRichEdit::ShowAt(const QRect &rect)
     if (!rect.isEmpty()) {
         setGeometry(rect);
         BoundsChanged();
-        TGridEditing &editing = m_grid.Editing();
-        const bool wasLoading = editing.LoadingEditor();
-        editing.SetLoadingEditor(true);
-        const bool modified = GetModified();
         ApplyLineSpacing();
-        SetModified(modified); // spacing is the sheet's look, not an edit
-        editing.SetLoadingEditor(wasLoading);
     }
     MultiLineEdit::ShowOver(m_grid, *this, rect);
 }
@@ -280,6 +282,15 @@ void TInplaceRichEdit::mouseDoubleClickEvent(QMouseEvent *event)
 void TInplaceRichEdit::wheelEvent(QWheelEvent *event)
 {
     QCoreApplication::sendEvent(&m_grid, event);
+}
+
+void TCustomVorGrid::SetRTFLineSpace(double millimetres)
+{
+    m_model->SetRTFLineSpace(millimetres);
+    if (!GetEditorMode() || Editing().EditorKind() != TEditorKind::Rich)
+        return;
+    if (auto *editor = dynamic_cast<TInplaceRichEdit *>(Editing().Editor(TEditorKind::Rich)))
+        editor->ApplyLineSpacing();
 }
 
 void InstallMultiLineEditors()

@@ -326,7 +326,8 @@ public:
     void SetCurrencyDigits(int value) { m_model->SetCurrencyDigits(value); }
     double GetRTFLineSpace() const { return m_model->GetRTFLineSpace(); }
     int GetRTFLineSpaceTwips() const { return m_model->GetRTFLineSpaceTwips(); }
-    void SetRTFLineSpace(double millimetres) { m_model->SetRTFLineSpace(millimetres); }
+    // An open rich-text editor takes the new spacing at once.
+    void SetRTFLineSpace(double millimetres);
     int GetTitleRows() const { return m_model->GetTitleRows(); }
     int GetFooterRows() const { return m_model->GetFooterRows(); }
     void SetTitleRows(int value) { m_model->SetTitleRows(value); }
