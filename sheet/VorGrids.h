@@ -786,8 +786,17 @@ public:
     // Over everything else, at the end of a paint.
     void DrawPageLines(Canvas &canvas);
 
+
+    // --- saved scroll positions (sheet/ScrollPositions.cpp)
+    // Keeps the vertical, then the horizontal scroll position.
+    void SaveScrollPositions();
+    // Scrolls back to the saved positions, vertically first.
+    void RestoreScrollPositions();
+
 private:
     std::unique_ptr<TPageLines> m_pageLines = std::make_unique<TPageLines>(*this);
+    int m_savedVertScrollPos = 0;
+    int m_savedHorzScrollPos = 0;
 
     // --- interaction. Declared last: they go first, while the control and
     // its model still stand (the editors are child widgets of the control).
