@@ -4,6 +4,7 @@
 
 #include "interaction_support.h"
 
+#include <QClipboard>
 #include <QPlainTextEdit>
 
 #include "richtext/CellRichEdit.h"
@@ -224,4 +225,66 @@ TEST_F(MultiLineEditors, RichEditorTakesTheSheetsLineSpacing)
     EXPECT_EQ(RichEditor()->GetSelStart(), 2);
     EXPECT_TRUE(log.Take().empty()) << "no change event";
     grid.HideEditor();
+}
+
+TEST_F(MultiLineEditors, WithoutDirectInputNothingIsTypedOrPasted)
+{
+    TCellInfo &rich = RichCell(1, 1, QStringLiteral("abc"));
+    rich.SetDirectInput(false);
+    TCellInfo &memo = Cell(2, 1);
+    memo.SetCellType(ctMemo);
+    memo.SetText(QStringLiteral("m"));
+    memo.SetDirectInput(false);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+
+    grid.BeginEdit();
+    Type(grid, "x");
+    Key(grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(RichEditor()->Text(), "abc");
+    grid.HideEditor();
+
+    grid.SetCurrentCellQuiet(2, 1);
+    grid.BeginEdit();
+    ASSERT_NE(Memo(), nullptr);
+    Type(grid, "x");
+    Key(grid, Qt::Key_V, Qt::ControlModifier);
+    Memo()->paste(); // as the context menu does
+    grid.HideEditor();
+    EXPECT_EQ(memo.GetText(), "m");
+}
+
+TEST_F(MultiLineEditors, SelectionChangesReachTheSheet)
+{
+    RichCell(1, 1, QStringLiteral("abcdef"));
+    int changes = 0;
+    grid.OnRichEditSelectionChange = [&](TCustomVorGrid *sender) {
+        EXPECT_EQ(sender, &grid);
+        ++changes;
+    };
+    grid.BeginEdit();
+    const int opened = changes;
+    Key(grid, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_GT(changes, opened);
+    grid.HideEditor();
+    grid.OnRichEditSelectionChange = nullptr;
+}
+
+TEST_F(MultiLineEditors, AnOpenMemoIgnoresTheRichTextLineSpacing)
+{
+    TCellInfo &cell = Cell(1, 1);
+    cell.SetCellType(ctMemo);
+    cell.SetText(QStringLiteral("one\r\ntwo"));
+    grid.BeginEdit();
+    ASSERT_NE(Memo(), nullptr);
+    QTextCursor caret = Memo()->textCursor();
+    caret.setPosition(2);
+    Memo()->setTextCursor(caret);
+    const int height = Memo()->document()->size().toSize().height();
+    log.Take();
+    grid.SetRTFLineSpace(10.0);
+    EXPECT_EQ(Memo()->document()->size().toSize().height(), height);
+    EXPECT_EQ(Memo()->textCursor().position(), 2);
+    EXPECT_TRUE(log.Take().empty());
+    grid.HideEditor();
+    EXPECT_EQ(cell.GetText(), "one\r\ntwo");
 }
