@@ -91,11 +91,11 @@ void TInplaceRichEdit::UpdateContents()
         LoadContent(cell->GetRichText());
 }
 
-QByteArray TInplaceRichEdit::Rtf() const
+QByteArray TInplaceRichEdit::Rtf()
 {
     if (!GetModified())
         return m_loadedRtf;
-    return TCellRichEditView(const_cast<TInplaceRichEdit &>(*this)).SaveRtf();
+    return TCellRichEditView(*this).SaveRtf();
 }
 
 void TInplaceRichEdit::Commit()

@@ -40,7 +40,7 @@ public:
     void SetClickTime(qint64 time) override { m_clickTime = time; }
 
     // The RTF the editor holds now.
-    QByteArray Rtf() const;
+    QByteArray Rtf();
     // Loads the bound cell's RTF (an empty editor for a cell without any).
     void UpdateContents();
     // The text rectangle inside the window.
