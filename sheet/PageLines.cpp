@@ -41,13 +41,16 @@ void TCustomVorGrid::SetShowPagesLine(bool value)
 {
     m_model->SetShowPagesLine(value);
     if (value)
-        RefreshPageLines();
+        m_pageLines->Refresh();
     InvalidateGrid();
 }
 
 void TCustomVorGrid::RefreshPageLines()
 {
     m_pageLines->Refresh();
+    // Lines of the old pages must not stay on screen.
+    if (GetShowPagesLine())
+        InvalidateGrid();
 }
 
 void TCustomVorGrid::DrawPageLines(Canvas &canvas)

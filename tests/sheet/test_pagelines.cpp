@@ -74,9 +74,16 @@ TEST_F(PageLinesTest, PagesShowOverTheCellsAndHideAgain)
     grid.EnsureCell(1, 0)->SetBackColor(clYellow);
     EXPECT_EQ(BluePixels(), shown);
 
+    // The print component lays out one page now: the old lines go.
+    LinkPages({QRect(0, 0, 120, 60)});
+    grid.RefreshPageLines();
+    const int one = BluePixels();
+    EXPECT_GT(one, 0);
+    EXPECT_LT(one, shown);
+
     grid.SetShowPagesLine(false);
     EXPECT_EQ(BluePixels(), 0);
-    EXPECT_EQ(grid.PageLines().Rects().size(), 2u) << "the pages are kept while hidden";
+    EXPECT_EQ(grid.PageLines().Rects().size(), 1u) << "the pages are kept while hidden";
 
     // The print component goes: a refresh forgets the pages.
     grid.PageLines().SetPrintLink(nullptr);
