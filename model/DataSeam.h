@@ -65,6 +65,23 @@ public:
     // A field of that name exists in DataSource's active dataset.
     virtual bool HasField(const QString &fieldName) const { return false; }
 
+    // MasterDataSource has an active dataset.
+    virtual bool MasterDataSetActive() const { return false; }
+    // The data rows follow new title or footer row counts (the old counts
+    // given); nothing without a bound dataset.
+    virtual void RebuildDataRows(int oldTitleRows, int oldFooterRows) {}
+
+    // Sorting and the auto-filter, which the title bars call. Not available
+    // without the data services: nothing is sorted or filtered.
+    // Sorts the rows by column col (direction 1 ascending, 0 descending);
+    // true when it sorted.
+    virtual bool SortByColumn(int col, int direction) { return false; }
+    // Applies every column's filter to the rows.
+    virtual void ApplyFilters() {}
+    // Runs the top-10 (kind 1) or custom (kind 2) filter dialog for column
+    // col, which stores its choices in the column; true when confirmed.
+    virtual bool RunFilterDialog(int col, int kind) { return false; }
+
     // Grouping: the sheet is grouped; clearing and regrouping.
     virtual bool IsGrouped() const { return false; }
     virtual void ClearGrouping() {}

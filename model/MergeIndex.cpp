@@ -88,36 +88,57 @@ void TMergeIndex::SplitAt(TAxisKind axis, int start, int count)
         }
         const int row = alongCols ? master->GetRow() : freshPos;
         const int col = alongCols ? freshPos : master->GetCol();
-        TCellInfo *fresh = m_sheet.EnsureCell(row, col);
-        if (!fresh)
+        AddSplitMaster(row, col, alongCols ? rec->Rows : freshSpan, alongCols ? freshSpan : rec->Cols);
+    }
+}
+
+void TMergeIndex::SplitAtBoundary(TAxisKind axis, int line)
+{
+    const bool alongCols = axis == TAxisKind::Cols;
+    // New masters are appended at the end and lie wholly after the border:
+    // they are not visited again.
+    for (int i = m_masters.GetCount() - 1; i >= 0; --i) {
+        TCellInfo *master = m_masters.Get(i);
+        TCellRec *rec = master->GetStyleRecord();
+        if (!rec)
             continue;
-        fresh->EnsureCellStyle();
-        TCellRec *freshRec = fresh->GetStyleRecord();
-        if (alongCols) {
-            freshRec->Cols = freshSpan;
-            freshRec->Rows = rec->Rows;
-        } else {
-            freshRec->Rows = freshSpan;
-            freshRec->Cols = rec->Cols;
-        }
-        freshRec->SetFlag(cfShown, true);
-        freshRec->MergeMasterRow = -1;
-        freshRec->MergeMasterCol = -1;
-        if (freshRec->Rows * freshRec->Cols > 1)
-            Add(fresh);
-        for (int r = 0; r < freshRec->Rows; ++r) {
-            for (int c = 0; c < freshRec->Cols; ++c) {
-                if (r == 0 && c == 0)
-                    continue;
-                TCellInfo *covered = m_sheet.EnsureCell(row + r, col + c);
-                if (!covered)
-                    continue;
-                covered->EnsureCellStyle();
-                if (alongCols)
-                    covered->GetStyleRecord()->MergeMasterCol = freshPos;
-                else
-                    covered->GetStyleRecord()->MergeMasterRow = freshPos;
-            }
+        int &span = alongCols ? rec->Cols : rec->Rows;
+        const int pos = alongCols ? master->GetCol() : master->GetRow();
+        if (!(pos < line && line < pos + span))
+            continue;
+        const int rest = pos + span - line;
+        span = line - pos;
+        if (alongCols)
+            AddSplitMaster(master->GetRow(), line, rec->Rows, rest);
+        else
+            AddSplitMaster(line, master->GetCol(), rest, rec->Cols);
+    }
+}
+
+void TMergeIndex::AddSplitMaster(int row, int col, int rows, int cols)
+{
+    TCellInfo *fresh = m_sheet.EnsureCell(row, col);
+    if (!fresh)
+        return;
+    fresh->EnsureCellStyle();
+    TCellRec *freshRec = fresh->GetStyleRecord();
+    freshRec->Rows = rows;
+    freshRec->Cols = cols;
+    freshRec->SetFlag(cfShown, true);
+    freshRec->MergeMasterRow = -1;
+    freshRec->MergeMasterCol = -1;
+    if (rows * cols > 1)
+        Add(fresh);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            if (r == 0 && c == 0)
+                continue;
+            TCellInfo *covered = m_sheet.EnsureCell(row + r, col + c);
+            if (!covered)
+                continue;
+            covered->EnsureCellStyle();
+            covered->GetStyleRecord()->MergeMasterRow = row;
+            covered->GetStyleRecord()->MergeMasterCol = col;
         }
     }
 }

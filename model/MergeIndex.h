@@ -38,12 +38,20 @@ public:
     // along the axis, before that block is deleted or moved; Refresh
     // re-marks afterwards.
     void SplitAt(TAxisKind axis, int start, int count);
+    // Every merge that straddles the border between lines line - 1 and line
+    // of the axis becomes two: the master keeps the lines before the border,
+    // a new master at `line` takes the rest (same span across the axis).
+    void SplitAtBoundary(TAxisKind axis, int line);
     // The smallest range containing `range` that cuts no merge. Unlike the
     // selection's growth it never widens to whole rows: a formula range means
     // the cells it names.
     TGridRange Grow(TGridRange range) const;
 
 private:
+    // Makes the cell at (row, col) the master of a freshly split-off merge of
+    // rows x cols and points the cells it covers at it.
+    void AddSplitMaster(int row, int col, int rows, int cols);
+
     TSheetModel &m_sheet;
     TTypedObjList<TCellInfo> m_masters;
 };

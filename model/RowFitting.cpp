@@ -15,9 +15,7 @@ void TRowFitting::SetMeasure(TMeasure measure)
         m_measure = std::move(measure);
         return;
     }
-    m_measure = [this](int row, int col, const QString &text) {
-        return m_sheet.CalcCellTextHeight(row, col, text);
-    };
+    m_measure = [this](int row, int col, const QString &text) { return m_sheet.CalcCellTextHeight(row, col, text); };
 }
 
 bool TRowFitting::IsFitted(int row, int col) const
@@ -74,28 +72,27 @@ bool TRowFitting::AutoFitRowsOfColumn(int col)
         return false;
     // While fitting, each height is stored without layout or repaint; one
     // layout follows, also after an error.
-    const bool wasFitting = m_sheet.GetAutoFitting();
-    m_sheet.SetAutoFitting(true);
-    const auto finish = [&] {
-        m_sheet.SetAutoFitting(wasFitting);
-        m_sheet.RecalcPositions(TAxisKind::Rows, 0);
-        m_sheet.UpdatePageExtent();
-    };
-    bool changed = false;
-    try {
-        for (int row = 0; row < m_sheet.GetRows(); ++row) {
-            if (!IsFitted(row, col))
-                continue;
-            const int needed = NeededHeight(row, col);
-            if (needed == m_sheet.RowHeight(row))
-                continue;
-            ApplyHeight(row, needed);
-            changed = true;
+    struct TFinishFitting
+    {
+        TSheetModel &Sheet;
+        const bool WasFitting;
+        ~TFinishFitting()
+        {
+            Sheet.SetAutoFitting(WasFitting);
+            Sheet.RecalcPositions(TAxisKind::Rows, 0);
+            Sheet.UpdatePageExtent();
         }
-    } catch (...) {
-        finish();
-        throw;
+    } finish{m_sheet, m_sheet.GetAutoFitting()};
+    m_sheet.SetAutoFitting(true);
+    bool changed = false;
+    for (int row = 0; row < m_sheet.GetRows(); ++row) {
+        if (!IsFitted(row, col))
+            continue;
+        const int needed = NeededHeight(row, col);
+        if (needed == m_sheet.RowHeight(row))
+            continue;
+        ApplyHeight(row, needed);
+        changed = true;
     }
-    finish();
     return changed;
 }

@@ -267,6 +267,25 @@ public:
     void SetDesignMode(bool value) { m_designMode = value; }
     TTemplateChunkHooks &GetTemplateChunkHooks() { return m_templateChunkHooks; }
 
+    // --- moving rows and columns (LineMoves.cpp): the block from .. from +
+    // count - 1 goes to `to` with its cells, lines, merges, borders and the
+    // formula references to it. False for a refused move (count below 1, a
+    // target inside the block, lines outside the sheet); true, changing
+    // nothing, when from equals to. Raises OnColMoved / OnRowMoved.
+    bool MoveCols(int fromCol, int count, int toCol);
+    bool MoveRows(int fromRow, int count, int toRow);
+    // Where line `index` goes in such a move (to > from: the block ends at
+    // to; to <= from: it starts there); other lines keep their index.
+    static void AdjustIndexForMove(int from, int count, int to, int &index);
+    static int MovedIndex(int from, int count, int to, int index);
+    // Merges that straddle the border before column (row) `line` become two
+    // merges, the master keeping the part before it.
+    void DetachMergeCellsAtCol(int col);
+    void DetachMergeCellsAtRow(int row);
+    // Sets every border of the cell again through its setters, which carry
+    // them to the cells of its span and the neighbours sharing an edge.
+    void ReapplyCellBorders(TCellInfo *cell);
+
     // Checks the structural invariants (cell list size, cell positions, row
     // records, column indexes and edges, name index, merges, formula list);
     // empty when all hold, else one line per broken invariant.
@@ -607,6 +626,11 @@ private:
     // first + count - 1 along `axis` take the look of line templLine, with
     // empty texts; merges that cover the template grow over the new lines.
     void CopyLineFormats(TAxisKind axis, int templLine, int first, int count);
+    // The shared body of MoveCols and MoveRows (LineMoves.cpp).
+    bool MoveLines(TAxisKind axis, int from, int count, int to);
+    void PermuteLines(TAxisKind axis, int from, int count, int to);
+    void ReapplyMovedBorders(TAxisKind axis, int from, int count, int to);
+    void RewriteMovedReferences(TAxisKind axis, int from, int count, int to);
 
     // Fields in the order the sheet declares them. Destruction runs in
     // reverse; the destructor body frees the cells and columns first,

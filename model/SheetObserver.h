@@ -61,6 +61,10 @@ public:
     // removed along the axis.
     virtual void LinesInserted(TAxisKind /*axis*/, int /*first*/, int /*count*/) {}
     virtual void LinesRemoved(TAxisKind /*axis*/, int /*first*/, int /*count*/) {}
+    // Lines from .. from + count - 1 moved along the axis to `to` (the block
+    // ends at `to` when it moved forward, starts there when it moved back;
+    // TSheetModel::AdjustIndexForMove maps every line).
+    virtual void LinesMoved(TAxisKind /*axis*/, int /*from*/, int /*count*/, int /*to*/) {}
     // Every cell object went (counts may have changed too).
     virtual void CellsCleared() {}
     virtual void LayoutChanged(TLayoutChange /*change*/) {}

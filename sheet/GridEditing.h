@@ -56,6 +56,8 @@ public:
     const QString &PendingFieldText() const { return m_pendingFieldText; }
     const QByteArray &EditStartRichText() const { return m_editStartRichText; }
     bool LiveEditChange() const { return m_liveEditChange; }
+    // Set while a drop-down choice commits through the grid.
+    void SetLiveEditChange(bool on) { m_liveEditChange = on; }
     bool LoadingEditor() const { return m_loadingEditor; }
     void SetLoadingEditor(bool on) { m_loadingEditor = on; }
     bool ShowingEditor() const { return m_showingEditor; }

@@ -164,46 +164,8 @@ void TGridMouse::MousePress(QMouseEvent *event, bool isDouble)
         return;
     }
 
-    if (button == Qt::LeftButton && !formulaPick) {
-        int line = -1;
-        const bool showTip = m_grid.GetDesignMode() || m_grid.HasOption(vgoShowSizeInfo);
-        if (m_grid.HasOption(vgoColSizing) && ColBorderAt(point, line)) {
-            selection.SetMouseState(TMouseState::SizingCol);
-            selection.SetSizingCol(line);
-            m_pressPoint = point;
-            MoveSizingLine(point);
-            if (showTip)
-                ShowSizeTip(WidthTipText(m_grid.ColWidth(line)));
-            return;
-        }
-        if (m_grid.HasOption(vgoRowSizing) && RowBorderAt(point, line)) {
-            selection.SetMouseState(TMouseState::SizingRow);
-            selection.SetSizingRow(line);
-            m_pressPoint = point;
-            MoveSizingLine(point);
-            if (showTip)
-                ShowSizeTip(HeightTipText(m_grid.RowHeight(line)));
-            // The height dragged to must not be fitted away at once: the
-            // cell of the dragged row under the pointer stops fitting until
-            // the release.
-            m_autoHeightCells.clear();
-            int row = -1;
-            int col = -1;
-            selection.RowColAtPoint(point, row, col);
-            if (col >= 0 && !m_grid.IsInvalidRow(line)) {
-                TCellInfo *cell = m_grid.EnsureCell(line, col);
-                if (cell && !cell->IsShownCell() &&
-                    !m_grid.IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol()))
-                    cell = m_grid.EnsureCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
-                if (cell && cell->GetAutoHeight()) {
-                    cell->SetAutoHeightBeforeResize(true);
-                    cell->SetAutoHeight(false);
-                    m_autoHeightCells.push_back(QPoint(cell->GetCol(), cell->GetRow()));
-                }
-            }
-            return;
-        }
-    }
+    if (button == Qt::LeftButton && !formulaPick && StartBorderSizing(point, true))
+        return;
 
     if (!formulaPick && selection.CurrentIndex() >= 0 && selection.HasValidCurrentCell() &&
         PtNearRect(m_grid.CellSpanRect(selection.CurrentRow(), selection.CurrentCol()), point)) {
@@ -233,6 +195,75 @@ void TGridMouse::MousePress(QMouseEvent *event, bool isDouble)
         return;
     }
     CellPress(event, row, col);
+}
+
+bool TGridMouse::StartBorderSizing(QPoint point, bool keepDraggedHeight)
+{
+    TGridSelection &selection = m_grid.CellSelection();
+    int line = -1;
+    const bool showTip = m_grid.GetDesignMode() || m_grid.HasOption(vgoShowSizeInfo);
+    if (m_grid.HasOption(vgoColSizing) && ColBorderAt(point, line)) {
+        selection.SetMouseState(TMouseState::SizingCol);
+        selection.SetSizingCol(line);
+        m_pressPoint = point;
+        MoveSizingLine(point);
+        if (showTip)
+            ShowSizeTip(WidthTipText(m_grid.ColWidth(line)));
+        return true;
+    }
+    if (!m_grid.HasOption(vgoRowSizing) || !RowBorderAt(point, line))
+        return false;
+    selection.SetMouseState(TMouseState::SizingRow);
+    selection.SetSizingRow(line);
+    m_pressPoint = point;
+    MoveSizingLine(point);
+    if (showTip)
+        ShowSizeTip(HeightTipText(m_grid.RowHeight(line)));
+    m_autoHeightCells.clear();
+    if (!keepDraggedHeight)
+        return true;
+    // The height dragged to must not be fitted away at once: the cell of
+    // the dragged row under the pointer stops fitting until the release.
+    int row = -1;
+    int col = -1;
+    selection.RowColAtPoint(point, row, col);
+    if (col >= 0 && !m_grid.IsInvalidRow(line)) {
+        TCellInfo *cell = m_grid.EnsureCell(line, col);
+        if (cell && !cell->IsShownCell() && !m_grid.IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol()))
+            cell = m_grid.EnsureCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
+        if (cell && cell->GetAutoHeight()) {
+            cell->SetAutoHeightBeforeResize(true);
+            cell->SetAutoHeight(false);
+            m_autoHeightCells.push_back(QPoint(cell->GetCol(), cell->GetRow()));
+        }
+    }
+    return true;
+}
+
+void TGridMouse::EndBorderSizing(QPoint point, Qt::MouseButton button)
+{
+    TGridSelection &selection = m_grid.CellSelection();
+    const TMouseState state = selection.MouseState();
+    if (m_hintPanel)
+        m_hintPanel->hide();
+    if (state == TMouseState::SizingRow || state == TMouseState::SizingCol) {
+        m_mousePressed = false;
+        MoveSizingLine(QPoint(-1, -1));
+        if (state == TMouseState::SizingRow && !m_grid.IsInvalidRow(selection.SizingRow())) {
+            const int row = selection.SizingRow();
+            m_grid.SetRowHeight(row, m_grid.RowHeight(row) + point.y() - m_pressPoint.y());
+        } else if (state == TMouseState::SizingCol && !m_grid.IsInvalidCol(selection.SizingCol())) {
+            const int col = selection.SizingCol();
+            m_grid.SetColWidth(col, m_grid.ColWidth(col) + point.x() - m_pressPoint.x());
+        }
+    }
+    // A drag selection that runs meanwhile keeps its state.
+    if (state == TMouseState::DragSelecting || button != Qt::LeftButton)
+        return;
+    selection.ResetMouseBlock();
+    m_pressPoint = QPoint(-1, -1);
+    m_sizingLinePoint = QPoint(-1, -1);
+    selection.SetMouseState(TMouseState::Idle);
 }
 
 void TGridMouse::FormulaPick(int row, int col)
@@ -999,6 +1030,7 @@ void TGridMouse::UpdateCursor(QPoint point)
             int row = -1;
             int col = -1;
             const TCellInfo *cell = selection.CellAtPointExact(point, row, col);
+            m_grid.UpdateCellHint(point, row, col, cell);
             if (row != -1 && col != -1) {
                 const QRect rect = m_grid.CellSpanRect(row, col);
                 if (cell)

@@ -76,6 +76,12 @@ public:
     bool RowBorderAt(QPoint point, int &row);
 
     // --- sizing
+    // Starts dragging the row or column border at point, as a press on it
+    // does; false when the point grabs no border. keepDraggedHeight stops the
+    // dragged row's cell from fitting its text until the release.
+    bool StartBorderSizing(QPoint point, bool keepDraggedHeight);
+    // Ends a border drag begun on a title bar at point, applying the size.
+    void EndBorderSizing(QPoint point, Qt::MouseButton button);
     // Ends a border drag without applying it.
     void CancelSizing();
     // The sizing line as drawn now (client pixels); false without one.

@@ -47,7 +47,7 @@ public:
     // Caret after the text, nothing selected.
     void Deselect();
     // The text rectangle inside the window (the reserves kept free).
-    void BoundsChanged();
+    virtual void BoundsChanged();
     // Loads the bound cell's text, mask and length limit.
     virtual void UpdateContents();
 

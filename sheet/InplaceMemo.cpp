@@ -17,6 +17,8 @@ TInplaceMemo::TInplaceMemo(TCustomVorGrid &grid) : QPlainTextEdit(&grid), m_grid
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    // A part of the sheet, never one of its embedded controls.
+    TCustomVorGrid::MarkGridOwned(this);
     setTabChangesFocus(false);
     setGeometry(0, -1000, 10, 10);
     hide();

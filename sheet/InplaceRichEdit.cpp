@@ -20,6 +20,8 @@ TInplaceRichEdit::TInplaceRichEdit(TCustomVorGrid &grid) : TVorRichEdit(&grid), 
     SetBorderStyle(bsNone);
     SetScrollBars(ssVertical);
     setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    // A part of the sheet, never one of its embedded controls.
+    TCustomVorGrid::MarkGridOwned(this);
     // Off screen until an edit places it.
     setGeometry(0, -1000, 10, 10);
     hide();

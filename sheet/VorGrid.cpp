@@ -3,6 +3,7 @@
 #include "model/CellRefs.h"
 #include "model/RowFitting.h"
 #include "platform/CanvasTypes.h"
+#include "sheet/AnchoredControls.h"
 #include "sheet/GridEditing.h"
 #include "sheet/GridKeyboard.h"
 #include "sheet/GridMouse.h"
@@ -44,6 +45,7 @@ TCustomVorGrid::TCustomVorGrid(QWidget *parent)
     m_mouse = std::make_unique<TGridMouse>(*this);
     m_rowFitting = std::make_unique<TRowFitting>(*m_model);
     InstallInteraction();
+    InstallPeriphery();
 
     const TSheetModel &sheet = *m_model;
     resize(sheet.ShadowWidth() + sheet.GetCols() * sheet.GetDefaultColWidth() + 4 + sheet.GetLeftMargin() +
@@ -59,6 +61,7 @@ TCustomVorGrid::~TCustomVorGrid()
     m_destroying = true;
     // Focus moves while the widgets go must not reach a half-destroyed sheet.
     RemoveInteraction();
+    RemovePeriphery();
     m_model->SetView(nullptr);
     m_model->SetSender(nullptr);
     m_model.reset();

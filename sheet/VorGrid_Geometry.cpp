@@ -96,8 +96,10 @@ QRect TCustomVorGrid::CellSpanRect(int row, int col) const
 
 void TCustomVorGrid::LayoutTitlePanels()
 {
-    if (GetGridType() == gtInvoice)
+    if (GetGridType() == gtInvoice) {
+        PlaceTitlePanels();
         return;
+    }
     // The bars overlap the sheet's first line by one pixel; the extra 3
     // pixels run under the client edge.
     const int titleWidth = GetTitleWidth();
@@ -107,4 +109,5 @@ void TCustomVorGrid::LayoutTitlePanels()
     const int clientHeight = m_scroller ? ClientHeight() : height();
     m_rowTitleBarRect = QRect(0, titleHeight, titleWidth > 0 ? titleWidth + 1 : 0, clientHeight - titleHeight + 3);
     m_columnTitleBarRect = QRect(0, 0, clientWidth + 3, titleHeight > 0 ? titleHeight + 1 : 0);
+    PlaceTitlePanels();
 }

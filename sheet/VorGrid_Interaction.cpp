@@ -156,6 +156,7 @@ void TCustomVorGrid::ViewMoved()
 {
     if (m_editing)
         m_editing->RepositionEditor();
+    RepositionEmbeddedObjects();
 }
 
 // --- current cell and selection
@@ -210,7 +211,9 @@ void TCustomVorGrid::ClearSelectedCells()
     for (int row = range.Top; row <= range.Bottom; ++row) {
         for (int col = range.Left; col <= range.Right; ++col) {
             TCellInfo *cell = GetCell(row, col);
-            if (!cell || cell->GetReadOnly())
+            // Every read-only rule counts: the cell's flag, data and group
+            // locks, and OnGetReadOnly.
+            if (!cell || IsCellReadOnly(cell))
                 continue;
             // The text setter raises OnChange (and OnUpdateData).
             cell->SetText(QString());

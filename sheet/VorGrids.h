@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,11 @@ class TGridEditing;
 class TGridKeyboard;
 class TGridMouse;
 class TRowFitting;
+class QChildEvent;
+class TAnchoredControls;
+class TFindDialog;
+class TInnerPanel;
+class TToviHint;
 
 // The control's own events (the platform's, which the model does not raise).
 using TKeyEvent = std::function<void(TCustomVorGrid *sender, int &key, Qt::KeyboardModifiers shift)>;
@@ -605,7 +611,7 @@ public:
     // nothing happens here until they are installed.
     virtual void CopyToClipboard() {}
     virtual void PasteFromClipboard(bool /*valuesOnly*/) {}
-    virtual void ShowFindDialog() {}
+    virtual void ShowFindDialog();
     // Empties the selected cells (or the current cell) that are not
     // read-only; each raises OnChange.
     void ClearSelectedCells();
@@ -786,7 +792,6 @@ public:
     // Over everything else, at the end of a paint.
     void DrawPageLines(Canvas &canvas);
 
-
     // --- saved scroll positions (sheet/ScrollPositions.cpp)
     // Keeps the vertical, then the horizontal scroll position.
     void SaveScrollPositions();
@@ -797,6 +802,105 @@ private:
     std::unique_ptr<TPageLines> m_pageLines = std::make_unique<TPageLines>(*this);
     int m_savedVertScrollPos = 0;
     int m_savedHorzScrollPos = 0;
+
+    // --- the periphery: title bars, find and small operations, controls
+    // anchored to cells, the balloon hint over cell comments, moving rows and
+    // columns (VorGrid_Periphery.cpp; TitleBar.h, FindDialog.h,
+    // AnchoredControls.h, HintWindow.h; the moves live in the model,
+    // model/LineMoves.cpp)
+public:
+    bool MoveCols(int fromCol, int count, int toCol) { return m_model->MoveCols(fromCol, count, toCol); }
+    bool MoveRows(int fromRow, int count, int toRow) { return m_model->MoveRows(fromRow, count, toRow); }
+    static void AdjustIndexForMove(int from, int count, int to, int &index)
+    {
+        TSheetModel::AdjustIndexForMove(from, count, to, index);
+    }
+    void DetachMergeCellsAtCol(int col) { m_model->DetachMergeCellsAtCol(col); }
+    void DetachMergeCellsAtRow(int row) { m_model->DetachMergeCellsAtRow(row); }
+    void ReapplyCellBorders(TCellInfo *cell) { m_model->ReapplyCellBorders(cell); }
+
+    // Title bars: child widgets over the client area's top and left edges,
+    // hidden in the invoice layout.
+    TInnerPanel *ColumnTitlePanel() const;
+    TInnerPanel *RowTitlePanel() const;
+    // Moves the sort glyph to col with direction (1 ascending, 0 descending).
+    void SetSortIndicator(int col, int direction);
+    // Column captions in column order; invalidates the column-title bar.
+    void SetColumnTitles(const QStringList &titles);
+    void BringTitlePanelsToFront();
+    // Repaints rect (grid client pixels) of the row-title bar (panel 1) or
+    // the column-title bar (panel 2).
+    void RedrawRectInPanel(int panel, const QRect &rect);
+    // Paints title areas the bars leave to the program (grid client pixels).
+    TDrawGridEvent OnDrawTitle;
+
+    // Find and small operations.
+    TFindDialog &FindDialog();
+    // The find dialog's "find next": the next match in the current column.
+    void FindNext();
+    TColor BlendWithFocusColor(TColor color) const;
+    QRect ClipRectToClient(const QRect &rect) const;
+    // The in-place rich editor while it is the open, visible editor.
+    IInplaceEditor *ActiveRichEditor() const;
+    // Whether a frame side of cell (1 left, 2 top, 3 right, 4 bottom) lies on
+    // the outline of its merge: value there, else false.
+    bool MergedEdgeShared(const TCellInfo *cell, bool value, int edge) const;
+    // Refresh after row heights changed from row on (grouping, filtering).
+    void RecalcRowLayout(int row);
+    int DataRowCount() const;
+    bool MasterDataSetActive() const;
+    bool DataSetHasData() const;
+
+    // Controls anchored to cells (AnchoredControls.h). Client pixels.
+    TAnchoredControls &Anchored() { return *m_anchored; }
+    QWidget *AddChart(const QString &name, int x, int y, bool locked);
+    void MoveChart(QWidget *chart, int x, int y);
+    int ChartIndex(const QWidget *chart) const;
+    int ChartCount() const;
+    QWidget *GetChart(int index) const;
+    void FreeCharts();
+    void RefreshControlsOverCurrentCell();
+    void AddEmbeddedControl(QWidget *control, int x, int y, bool nativeHitTest);
+    void MoveEmbeddedControl(QWidget *control, int x, int y);
+    int EmbeddedControlCount() const;
+    QWidget *GetEmbeddedControl(int index) const;
+    int EmbeddedControlIndex(const QWidget *control) const;
+    void ClearEmbeddedControls();
+    void RepositionEmbeddedObjects();
+    // A component of that name exists under owner or any of its owners.
+    static bool ComponentNameExists(const QObject *owner, const QString &name);
+    // Child widgets of the grid that are its own parts, never anchored.
+    static void MarkGridOwned(QWidget *widget);
+
+    // The balloon hint over cell comments (HintWindow.h), made on first use.
+    TToviHint &HintWindow();
+    // The pointer rests at point (client pixels) over (row, col): shows,
+    // keeps or hides the comment balloon.
+    void UpdateCellHint(QPoint point, int row, int col, const TCellInfo *cell);
+    int HintCellRow() const { return m_hintRow; }
+    int HintCellCol() const { return m_hintCol; }
+    // How long a comment stays (milliseconds).
+    static constexpr int HintHidePause = 2500;
+
+protected:
+    void childEvent(QChildEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void InstallPeriphery();
+    void RemovePeriphery();
+    // The bars follow the rectangles LayoutTitlePanels computed.
+    void PlaceTitlePanels();
+    void LinesMoved(TAxisKind axis, int from, int count, int to) override;
+
+    QPointer<TInnerPanel> m_columnTitlePanel;
+    QPointer<TInnerPanel> m_rowTitlePanel;
+    QPointer<TFindDialog> m_findDialog;
+    QPointer<TToviHint> m_hintWindow;
+    int m_hintRow = -1;
+    int m_hintCol = -1;
+    std::unique_ptr<TAnchoredControls> m_anchored;
+    int m_titleDamageListener = 0;
 
     // --- interaction. Declared last: they go first, while the control and
     // its model still stand (the editors are child widgets of the control).

@@ -1,0 +1,313 @@
+#include "model/SheetModel.h"
+
+#include <vector>
+
+#include "model/CellRefs.h"
+#include "platform/Exception.h"
+
+// Moving a block of rows or columns to another place of the sheet. Every
+// line index goes through one mapping (MovedIndex): the cells, the axis
+// lines, the column objects or row records, the sort indicator and the
+// references inside formulas all follow it, so a formula keeps naming the
+// cells it named before.
+//
+// Merges are split at the three borders the move cuts through (before the
+// block, after it, and where it is put in) before anything moves. Each piece
+// then lies wholly inside one stretch of lines that moves as a unit, so no
+// moved cell can end up under a merge it did not belong to.
+
+namespace {
+
+// The lines along `axis` of a (row, col) position.
+struct TMovePos
+{
+    TAxisKind Axis;
+    int &Line(int &row, int &col) const { return Axis == TAxisKind::Rows ? row : col; }
+};
+
+// The piece's text with its reference (the text between the blanks around
+// it) replaced.
+QString ReplaceReference(const QString &piece, const QString &replacement)
+{
+    qsizetype begin = 0;
+    qsizetype end = piece.size();
+    while (begin < end && piece.at(begin).unicode() <= u' ')
+        ++begin;
+    while (end > begin && piece.at(end - 1).unicode() <= u' ')
+        --end;
+    return piece.left(begin) + replacement + piece.mid(end);
+}
+
+// A piece that names a cell: its 0-based row and column; false for every
+// other piece, also for one whose row number does not fit (it stays as
+// written).
+bool PieceCell(const QList<TFormulaPiece> &pieces, qsizetype index, int &row, int &col)
+{
+    if (index < 0 || index >= pieces.size())
+        return false;
+    try {
+        if (!FormulaPieceCell(pieces, index, row, col) || row < 1)
+            return false;
+    } catch (const EConvertError &) {
+        return false;
+    }
+    row -= 1;
+    return true;
+}
+
+bool IsRangeColon(const QList<TFormulaPiece> &pieces, qsizetype index)
+{
+    return index >= 0 && index < pieces.size() && pieces[index].Kind == TFormulaPiece::Separator &&
+           pieces[index].Text == QLatin1String(":");
+}
+
+} // namespace
+
+int TSheetModel::MovedIndex(int from, int count, int to, int index)
+{
+    AdjustIndexForMove(from, count, to, index);
+    return index;
+}
+
+void TSheetModel::AdjustIndexForMove(int from, int count, int to, int &index)
+{
+    const bool inBlock = index >= from && index <= from + count - 1;
+    if (to > from) {
+        if (inBlock)
+            index += to - count - from + 1;
+        else if (index >= from + count && index <= to)
+            index -= count;
+    } else {
+        if (inBlock)
+            index += to - from;
+        else if (index >= to && index <= from - 1)
+            index += count;
+    }
+}
+
+bool TSheetModel::MoveCols(int fromCol, int count, int toCol)
+{
+    return MoveLines(TAxisKind::Cols, fromCol, count, toCol);
+}
+
+bool TSheetModel::MoveRows(int fromRow, int count, int toRow)
+{
+    return MoveLines(TAxisKind::Rows, fromRow, count, toRow);
+}
+
+void TSheetModel::DetachMergeCellsAtCol(int col)
+{
+    m_merges.SplitAtBoundary(TAxisKind::Cols, col);
+}
+
+void TSheetModel::DetachMergeCellsAtRow(int row)
+{
+    m_merges.SplitAtBoundary(TAxisKind::Rows, row);
+}
+
+bool TSheetModel::MoveLines(TAxisKind axis, int from, int count, int to)
+{
+    if (from == to)
+        return true;
+    const bool rows = axis == TAxisKind::Rows;
+    const int lines = rows ? m_rows : m_cols;
+    const qint64 last = qint64(from) + count - 1;
+    if (!Alive() || count <= 0 || (to >= from && to <= last) || from < 0 || last >= lines || to < 0 || to >= lines)
+        return false;
+
+    TReentryGuard::TScope restructuring(m_cellGuard);
+    View().HideEditor();
+    if (rows && m_dataSeam->HasActiveDataSet() && m_dataSeam->DataSetHoldsRecords()) {
+        // The rows keep the records they show; a move that reaches into the
+        // title or footer rows ends their special role.
+        RenumberDataRows();
+        const auto inTitle = [&](int row) { return row < m_titleRows; };
+        const auto inFooter = [&](int row) { return row >= m_rows - m_footerRows; };
+        if (inTitle(from) || inTitle(to))
+            m_titleRows = 0;
+        if (inFooter(from) || inFooter(to))
+            m_footerRows = 0;
+    }
+    {
+        TUpdateGuard bracket(*this, TUpdateGuard::TMode::End);
+        m_merges.ClearMarks();
+        // The borders the move cuts through: before and after the block, and
+        // the place it goes to (after line `to` forward, before it back).
+        m_merges.SplitAtBoundary(axis, from);
+        m_merges.SplitAtBoundary(axis, from + count);
+        m_merges.SplitAtBoundary(axis, to > from ? to + 1 : to);
+        PermuteLines(axis, from, count, to);
+        m_merges.Refresh();
+        ReapplyMovedBorders(axis, from, count, to);
+        if (rows) {
+            m_sortIndicatorCol = -1;
+        } else if (m_sortIndicatorCol >= 0) {
+            m_sortIndicatorCol = MovedIndex(from, count, to, m_sortIndicatorCol);
+        }
+        RewriteMovedReferences(axis, from, count, to);
+        Notify([&](TSheetObserver &o) { o.LinesMoved(axis, from, count, to); });
+        UpdatePageExtent();
+        InvalidateColumnTitleBar();
+    }
+    if (!rows && m_designMode && m_dataSeam->HasActiveDataSet())
+        m_columnsSetByUser = true;
+    if (const TChangeEvent &moved = rows ? m_events.OnRowMoved : m_events.OnColMoved)
+        moved(m_sender, from);
+    return true;
+}
+
+void TSheetModel::PermuteLines(TAxisKind axis, int from, int count, int to)
+{
+    const bool rows = axis == TAxisKind::Rows;
+    const TMovePos pos{axis};
+    const auto moved = [&](int index) { return MovedIndex(from, count, to, index); };
+
+    // Cells: each goes to its mapped place; the list is rebuilt aside and
+    // swapped in, so no cell is ever held twice.
+    std::vector<std::unique_ptr<TCellInfo>> slots(size_t(m_cells.GetCount()));
+    for (int i = 0; i < m_cells.GetCount(); ++i) {
+        std::unique_ptr<TCellInfo> cell = m_cells.Take(i);
+        if (!cell)
+            continue;
+        int row = i / m_cols;
+        int col = i % m_cols;
+        int &line = pos.Line(row, col);
+        line = moved(line);
+        cell->SetRow(row);
+        cell->SetCol(col);
+        slots[size_t(qint64(row) * m_cols + col)] = std::move(cell);
+    }
+    m_cells.SwapSlots(slots);
+
+    // The lines with their sizes, and what travels with them.
+    TSheetAxis &lineAxis = Axis(axis);
+    std::vector<TAxisLine> oldLines;
+    oldLines.reserve(size_t(lineAxis.Count()));
+    for (int i = 0; i < lineAxis.Count(); ++i)
+        oldLines.push_back(lineAxis.Line(i));
+    for (int i = 0; i < int(oldLines.size()); ++i)
+        lineAxis.RawLine(moved(i)) = oldLines[size_t(i)];
+    const int first = qMin(from, to);
+    lineAxis.RecalcEdges(first);
+    if (rows) {
+        std::vector<TRowInfo> infos(m_rowInfo.size());
+        for (int i = 0; i < int(m_rowInfo.size()); ++i)
+            infos[size_t(moved(i))] = m_rowInfo[size_t(i)];
+        m_rowInfo.swap(infos);
+    } else {
+        std::vector<std::unique_ptr<TVorColumn>> columns(m_columns.size());
+        for (int i = 0; i < int(m_columns.size()); ++i)
+            columns[size_t(moved(i))] = std::move(m_columns[size_t(i)]);
+        m_columns.swap(columns);
+        RenumberColumns(first);
+    }
+}
+
+void TSheetModel::ReapplyMovedBorders(TAxisKind axis, int from, int count, int to)
+{
+    // The seams the move made: where the displaced lines begin, where the
+    // block begins and where the moved stretch ends. Each cell's setters carry
+    // its borders to the neighbour across the seam.
+    const int low = qMin(from, to);
+    const int high = qMax(from + count - 1, to);
+    const int blockStart = to > from ? to - count + 1 : to;
+    const int blockEnd = to > from ? to : to + count - 1;
+    const bool rows = axis == TAxisKind::Rows;
+    const int across = rows ? m_cols : m_rows;
+    const auto cellAt = [&](int line, int place) { return rows ? GetCell(line, place) : GetCell(place, line); };
+    for (int place = 0; place < across; ++place) {
+        for (int line : {low, high, blockStart, blockEnd}) {
+            if (TCellInfo *cell = cellAt(line, place))
+                ReapplyCellBorders(cell);
+        }
+    }
+    for (int line = low; line <= high; ++line) {
+        for (int place : {0, across - 1}) {
+            if (TCellInfo *cell = cellAt(line, place))
+                ReapplyCellBorders(cell);
+        }
+    }
+}
+
+void TSheetModel::ReapplyCellBorders(TCellInfo *cell)
+{
+    if (!cell || !cell->HasStyle())
+        return;
+    TUpdateGuard lower(*this, TUpdateGuard::TMode::Lower);
+    // A line that is off and a frame that is on are set again; the other
+    // states are what a neighbour without borders shows anyway.
+    const auto lineAgain = [](bool on, const std::function<void(bool)> &set) {
+        if (!on) {
+            set(true);
+            set(false);
+        }
+    };
+    lineAgain(cell->GetTopLine(), [cell](bool v) { cell->SetTopLine(v); });
+    lineAgain(cell->GetLeftLine(), [cell](bool v) { cell->SetLeftLine(v); });
+    lineAgain(cell->GetBottomLine(), [cell](bool v) { cell->SetBottomLine(v); });
+    lineAgain(cell->GetRightLine(), [cell](bool v) { cell->SetRightLine(v); });
+    const auto frameAgain = [](bool on, const std::function<void(bool)> &set) {
+        if (on) {
+            set(false);
+            set(true);
+        }
+    };
+    frameAgain(cell->GetTopFrame(), [cell](bool v) { cell->SetTopFrame(v); });
+    frameAgain(cell->GetLeftFrame(), [cell](bool v) { cell->SetLeftFrame(v); });
+    frameAgain(cell->GetRightFrame(), [cell](bool v) { cell->SetRightFrame(v); });
+    frameAgain(cell->GetBottomFrame(), [cell](bool v) { cell->SetBottomFrame(v); });
+}
+
+void TSheetModel::RewriteMovedReferences(TAxisKind axis, int from, int count, int to)
+{
+    const bool rows = axis == TAxisKind::Rows;
+    const auto moved = [&](int index) { return MovedIndex(from, count, to, index); };
+    // Last entry first, as the recalculation walks the list.
+    for (int i = m_formulas.Cells().GetCount() - 1; i >= 0; --i) {
+        TCellInfo *cell = m_formulas.Cells().Get(i);
+        QString text;
+        try {
+            if (!cell || cell->GetCellType() == ctRichEdit)
+                continue;
+            text = cell->GetText();
+        } catch (...) {
+            continue; // a text that cannot be read stays as it is
+        }
+        if (!StartsAsFormula(text))
+            continue;
+        const QList<TFormulaPiece> pieces = SplitFormulaPieces(text.mid(1));
+        QString result = QStringLiteral("=");
+        for (qsizetype p = 0; p < pieces.size(); ++p) {
+            int row = -1;
+            int col = -1;
+            if (!PieceCell(pieces, p, row, col)) {
+                result += pieces[p].Text;
+                continue;
+            }
+            int &line = rows ? row : col;
+            // The other end of a range "X:Y", when this piece is one.
+            int otherRow = -1;
+            int otherCol = -1;
+            const bool secondEnd = IsRangeColon(pieces, p - 1) && PieceCell(pieces, p - 2, otherRow, otherCol);
+            const bool firstEnd =
+                !secondEnd && IsRangeColon(pieces, p + 1) && PieceCell(pieces, p + 2, otherRow, otherCol);
+            const int other = rows ? otherRow : otherCol;
+            int target = moved(line);
+            if ((firstEnd || secondEnd) && other != line) {
+                // A range end follows the move only while the range keeps its
+                // extent or still reaches over its other end; otherwise it
+                // stays where it was.
+                const int p1 = moved(line);
+                const int q = moved(other);
+                if (line < other)
+                    target = (q - p1 == other - line || p1 <= other) ? p1 : line;
+                else
+                    target = (p1 - q == line - other || p1 >= other) ? p1 : line;
+            }
+            line = target;
+            result += ReplaceReference(pieces[p].Text, CellName(row, col));
+        }
+        if (result != text)
+            cell->SetFormulaTextQuiet(result);
+    }
+}

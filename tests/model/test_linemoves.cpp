@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include "model/SheetModel.h"
+#include "platform/Prompts.h"
+#include "support/model/Consistency.h"
+
+#include <random>
+
+namespace {
+
+// Counts what the model tells its observers about moves.
+class TMoveLog : public TSheetObserver
+{
+public:
+    explicit TMoveLog(TSheetModel &sheet) : m_sheet(sheet) { sheet.AddObserver(this); }
+    ~TMoveLog() override { m_sheet.RemoveObserver(this); }
+    void LinesMoved(TAxisKind axis, int from, int count, int to) override
+    {
+        Moves.append({axis == TAxisKind::Rows ? 1 : 0, from, count, to});
+    }
+    QList<QList<int>> Moves;
+
+private:
+    TSheetModel &m_sheet;
+};
+
+class LineMovesTest : public ::testing::Test
+{
+protected:
+    ScriptedPrompts prompts;
+    TSheetModel sheet;
+
+    void SetText(int row, int col, const QString &text) { sheet.EnsureCell(row, col)->SetText(text); }
+    QString Text(int row, int col) const
+    {
+        const TCellInfo *cell = sheet.GetCell(row, col);
+        return cell ? cell->GetText() : QString();
+    }
+    // The texts of one row (or one column), in order.
+    QStringList RowTexts(int row) const
+    {
+        QStringList texts;
+        for (int c = 0; c < sheet.GetCols(); ++c)
+            texts << Text(row, c);
+        return texts;
+    }
+    QStringList ColTexts(int col) const
+    {
+        QStringList texts;
+        for (int r = 0; r < sheet.GetRows(); ++r)
+            texts << Text(r, col);
+        return texts;
+    }
+};
+
+} // namespace
+
+TEST(AdjustIndexForMove, MapsEveryIndexOfBothDirections)
+{
+    struct Case
+    {
+        int From, Count, To, Index, Expected;
+    };
+    const Case cases[] = {
+        {2, 1, 5, 2, 5}, {2, 1, 5, 3, 2}, {2, 1, 5, 4, 3}, {2, 1, 5, 5, 4}, {2, 1, 5, 1, 1},
+        {2, 1, 5, 6, 6}, {5, 1, 2, 5, 2}, {5, 1, 2, 2, 3}, {5, 1, 2, 3, 4}, {5, 1, 2, 4, 5},
+        {5, 1, 2, 1, 1}, {5, 1, 2, 6, 6}, {1, 2, 4, 1, 3}, {1, 2, 4, 2, 4}, {1, 2, 4, 3, 1},
+        {1, 2, 4, 4, 2}, {3, 2, 1, 3, 1}, {3, 2, 1, 4, 2}, {3, 2, 1, 1, 3}, {3, 2, 1, 2, 4},
+    };
+    for (const Case &c : cases) {
+        int index = c.Index;
+        TSheetModel::AdjustIndexForMove(c.From, c.Count, c.To, index);
+        EXPECT_EQ(index, c.Expected) << c.From << "," << c.Count << "->" << c.To << " of " << c.Index;
+    }
+}
+
+TEST_F(LineMovesTest, BlocksOfColumnsMoveBothWaysWithTheirLinesAndColumnObjects)
+{
+    sheet.SetCols(5);
+    for (int c = 0; c < 5; ++c) {
+        SetText(0, c, QString(QChar(u'A' + c)));
+        sheet.SetColWidth(c, 40 + c);
+        sheet.GetColumn(c)->GetTitle()->SetCaption(QString(QChar(u'a' + c)));
+    }
+    ASSERT_TRUE(sheet.MoveCols(1, 2, 4));
+    EXPECT_EQ(RowTexts(0), (QStringList{"A", "D", "E", "B", "C"}));
+    EXPECT_EQ(sheet.ColWidth(1), 43);
+    EXPECT_EQ(sheet.ColWidth(3), 41);
+    EXPECT_EQ(sheet.GetColumn(3)->GetTitle()->GetCaption(), "b");
+    EXPECT_EQ(sheet.GetColumn(3)->GetIndex(), 3);
+    EXPECT_EQ(sheet.ColRight(4), 40 + 41 + 42 + 43 + 44) << "edges follow the moved widths";
+    ExpectConsistent(sheet);
+
+    // Moving back: the block of two at 3 goes before column 1.
+    ASSERT_TRUE(sheet.MoveCols(3, 2, 1));
+    EXPECT_EQ(RowTexts(0), (QStringList{"A", "B", "C", "D", "E"}));
+    EXPECT_EQ(sheet.GetColumn(1)->GetTitle()->GetCaption(), "b");
+    ExpectConsistent(sheet);
+
+    // The other example: the block at 3 of two moved to 1.
+    ASSERT_TRUE(sheet.MoveCols(3, 2, 1));
+    EXPECT_EQ(RowTexts(0), (QStringList{"A", "D", "E", "B", "C"}));
+}
+
+TEST_F(LineMovesTest, RowsMoveWithHeightsAndRecordsAndKeepTheirNames)
+{
+    for (int r = 0; r < 6; ++r) {
+        SetText(r, 0, QString::number(r));
+        sheet.SetRowHeight(r, 20 + r);
+    }
+    sheet.GetCell(4, 0)->SetName(QStringLiteral("Four"));
+    ASSERT_TRUE(sheet.MoveRows(4, 1, 1));
+    EXPECT_EQ(ColTexts(0), (QStringList{"0", "4", "1", "2", "3", "5"}));
+    EXPECT_EQ(sheet.RowHeight(1), 24);
+    EXPECT_EQ(sheet.RowHeight(4), 23);
+    EXPECT_EQ(sheet.CellByName(QStringLiteral("Four")), sheet.GetCell(1, 0));
+    ExpectConsistent(sheet);
+}
+
+TEST_F(LineMovesTest, TrivialAndRefusedMovesChangeNothing)
+{
+    for (int r = 0; r < 6; ++r)
+        SetText(r, 0, QString::number(r));
+    TMoveLog log(sheet);
+    int moved = 0;
+    sheet.Events().OnRowMoved = [&](TCustomVorGrid *, int) { ++moved; };
+    EXPECT_TRUE(sheet.MoveRows(2, 1, 2));
+    EXPECT_FALSE(sheet.MoveRows(2, 2, 3)) << "target inside the block";
+    EXPECT_FALSE(sheet.MoveRows(2, 0, 4));
+    EXPECT_FALSE(sheet.MoveRows(5, 2, 0)) << "block past the last row";
+    EXPECT_FALSE(sheet.MoveRows(1, 1, 6));
+    EXPECT_FALSE(sheet.MoveRows(-1, 1, 3));
+    EXPECT_FALSE(sheet.MoveCols(0, 1, 6));
+    EXPECT_EQ(ColTexts(0), (QStringList{"0", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(moved, 0);
+    EXPECT_TRUE(log.Moves.isEmpty());
+}
+
+TEST_F(LineMovesTest, MovesRaiseTheirEventOnceAndTellTheObservers)
+{
+    TMoveLog log(sheet);
+    QList<int> colMoves;
+    QList<int> rowMoves;
+    sheet.Events().OnColMoved = [&](TCustomVorGrid *, int index) { colMoves << index; };
+    sheet.Events().OnRowMoved = [&](TCustomVorGrid *, int index) { rowMoves << index; };
+    ASSERT_TRUE(sheet.MoveCols(4, 2, 0));
+    ASSERT_TRUE(sheet.MoveRows(1, 1, 3));
+    EXPECT_EQ(colMoves, QList<int>{4});
+    EXPECT_EQ(rowMoves, QList<int>{1});
+    EXPECT_EQ(log.Moves, (QList<QList<int>>{{0, 4, 2, 0}, {1, 1, 1, 3}}));
+    EXPECT_EQ(sheet.GetUpdateCount(), 0);
+}
+
+TEST_F(LineMovesTest, TheSortIndicatorFollowsAColumnMoveAndARowMoveEndsIt)
+{
+    sheet.SetSortIndicatorCol(2);
+    sheet.MoveCols(2, 1, 4);
+    EXPECT_EQ(sheet.GetSortIndicatorCol(), 4);
+    sheet.MoveCols(0, 1, 3);
+    EXPECT_EQ(sheet.GetSortIndicatorCol(), 4) << "a column outside the moved stretch keeps its index";
+    sheet.MoveCols(5, 1, 0);
+    EXPECT_EQ(sheet.GetSortIndicatorCol(), 5);
+    sheet.MoveRows(0, 1, 2);
+    EXPECT_EQ(sheet.GetSortIndicatorCol(), -1);
+}
+
+TEST_F(LineMovesTest, FormulaReferencesKeepNamingTheSameCells)
+{
+    sheet.SetCols(8);
+    struct Case
+    {
+        const char *Formula;
+        int From, Count, To;
+        const char *Expected;
+        bool Rows;
+    };
+    const Case cases[] = {
+        {"=B1+C1", 1, 1, 3, "=D1+B1", false},
+        {"=SUM(B1:C1)", 1, 2, 4, "=SUM(D1:E1)", false},
+        {"=A1&B1", 1, 1, 4, "=A1&E1", false},
+        {"=SUM(A1:D1)", 1, 1, 5, "=SUM(A1:C1)", false}, // the range lost a column
+        {"=SUM(B1:E1)", 0, 1, 6, "=SUM(A1:D1)", false}, // a range behind the block moves with it
+        {"=A2*A5", 4, 1, 1, "=A3*A2", true},
+        {"=SUM(A2:A3)", 1, 2, 4, "=SUM(A4:A5)", true},
+        {"= B1 + \"B1\"", 1, 1, 2, "= C1 + \"B1\"", false}, // blanks and quoted texts stay
+    };
+    for (const Case &c : cases) {
+        TSheetModel model;
+        model.SetCols(8);
+        model.SetRows(8);
+        TCellInfo *cell = model.EnsureCell(7, 7);
+        cell->SetText(QString::fromUtf8(c.Formula));
+        ASSERT_TRUE(c.Rows ? model.MoveRows(c.From, c.Count, c.To) : model.MoveCols(c.From, c.Count, c.To));
+        // The formula cell itself sits outside the moved stretch.
+        EXPECT_EQ(model.GetCell(7, 7)->GetText(), QString::fromUtf8(c.Expected)) << c.Formula;
+    }
+}
+
+TEST_F(LineMovesTest, AReferenceThatDoesNotParseStaysAndTheMoveCompletes)
+{
+    // Regression: a row number beyond the integers made the rewrite raise
+    // half way, leaving later formulas unrewritten and the bracket open.
+    SetText(0, 5, QStringLiteral("=B99999999999+B1"));
+    SetText(1, 5, QStringLiteral("=C2"));
+    SetText(0, 1, QStringLiteral("x"));
+    ASSERT_TRUE(sheet.MoveCols(1, 1, 3));
+    EXPECT_EQ(Text(0, 5), QStringLiteral("=B99999999999+D1"));
+    EXPECT_EQ(Text(1, 5), QStringLiteral("=B2"));
+    EXPECT_EQ(Text(0, 3), QStringLiteral("x"));
+    EXPECT_EQ(sheet.GetUpdateCount(), 0);
+    ExpectConsistent(sheet);
+}
+
+TEST_F(LineMovesTest, AColumnMovedIntoAMergeSplitsItAndStaysShown)
+{
+    // Regression: the merge at the place the block went to kept its span, so
+    // the moved cell ended up covered by it.
+    sheet.SetCols(8);
+    sheet.MergeCells(0, 1, 1, 4); // B1:E2
+    SetText(0, 6, QStringLiteral("moved"));
+    ASSERT_TRUE(sheet.MoveCols(6, 1, 3)); // before D
+    EXPECT_EQ(Text(0, 3), QStringLiteral("moved"));
+    ASSERT_NE(sheet.GetCell(0, 3), nullptr);
+    EXPECT_TRUE(sheet.GetCell(0, 3)->IsShownCell());
+    EXPECT_EQ(MergeRanges(sheet).size(), 2);
+    EXPECT_TRUE(MergeRanges(sheet).contains(TGridRange{0, 1, 1, 2}));
+    EXPECT_TRUE(MergeRanges(sheet).contains(TGridRange{0, 4, 1, 5}));
+    ExpectMergesExact(sheet);
+
+    // Moving right: the block goes after the target, splitting at target + 1.
+    TSheetModel other;
+    other.SetCols(8);
+    other.MergeCells(2, 3, 2, 6); // D3:G3
+    other.EnsureCell(2, 0)->SetText(QStringLiteral("moved"));
+    ASSERT_TRUE(other.MoveCols(0, 1, 4)); // after E
+    EXPECT_EQ(other.GetCell(2, 4)->GetText(), QStringLiteral("moved"));
+    EXPECT_TRUE(other.GetCell(2, 4)->IsShownCell());
+    EXPECT_EQ(MergeRanges(other), (QList<TGridRange>{{2, 2, 2, 3}, {2, 5, 2, 6}}));
+    ExpectMergesExact(other);
+}
+
+TEST_F(LineMovesTest, AMergeAroundTheBlockIsCutIntoPiecesThatTravel)
+{
+    sheet.SetCols(8);
+    sheet.MergeCells(0, 0, 0, 7);
+    sheet.MergeCells(2, 2, 4, 3); // C3:D5, the block itself
+    ASSERT_TRUE(sheet.MoveCols(2, 2, 5));
+    const QList<TGridRange> merges = MergeRanges(sheet);
+    EXPECT_TRUE(merges.contains(TGridRange{0, 0, 0, 1}));
+    EXPECT_TRUE(merges.contains(TGridRange{0, 2, 0, 3}));
+    EXPECT_TRUE(merges.contains(TGridRange{0, 4, 0, 5}));
+    EXPECT_TRUE(merges.contains(TGridRange{0, 6, 0, 7}));
+    EXPECT_TRUE(merges.contains(TGridRange{2, 4, 4, 5})) << "a merge inside the block moves whole";
+    ExpectMergesExact(sheet);
+}
+
+TEST_F(LineMovesTest, FramesReachTheNewNeighbours)
+{
+    sheet.SetCols(6);
+    TCellInfo *framed = sheet.EnsureCell(1, 1);
+    framed->SetRightFrame(true);
+    framed->SetBottomFrame(true);
+    ASSERT_TRUE(sheet.MoveCols(1, 1, 4));
+    ASSERT_EQ(sheet.GetCell(1, 4), framed);
+    ASSERT_NE(sheet.GetCell(1, 5), nullptr);
+    EXPECT_TRUE(sheet.GetCell(1, 5)->GetLeftFrame()) << "the shared edge is on both sides again";
+    ASSERT_NE(sheet.GetCell(2, 4), nullptr);
+    EXPECT_TRUE(sheet.GetCell(2, 4)->GetTopFrame());
+    ExpectConsistent(sheet);
+}
+
+TEST_F(LineMovesTest, RandomMovesKeepEveryCellAndEveryMergeSound)
+{
+    std::mt19937 random(7);
+    sheet.SetRows(9);
+    sheet.SetCols(9);
+    for (int r = 0; r < 9; ++r) {
+        for (int c = 0; c < 9; ++c)
+            SetText(r, c, QStringLiteral("%1.%2").arg(r).arg(c));
+    }
+    // Where each original row and column is now.
+    std::vector<int> rowAt(9), colAt(9);
+    for (int i = 0; i < 9; ++i)
+        rowAt[size_t(i)] = colAt[size_t(i)] = i;
+    const auto pick = [&](int below) { return int(random() % unsigned(below)); };
+    for (int step = 0; step < 60; ++step) {
+        if (step % 4 == 0) {
+            const int top = pick(8);
+            const int left = pick(8);
+            sheet.MergeCells(top, left, top + pick(9 - top), left + pick(9 - left));
+        }
+        const bool rows = pick(2) == 0;
+        const int count = 1 + pick(3);
+        const int from = pick(9 - count + 1);
+        int to = pick(9);
+        if (to >= from && to <= from + count - 1)
+            continue;
+        // Merged ranges may hide texts: only the mapping is checked.
+        ASSERT_TRUE(rows ? sheet.MoveRows(from, count, to) : sheet.MoveCols(from, count, to));
+        std::vector<int> &at = rows ? rowAt : colAt;
+        for (int &line : at)
+            TSheetModel::AdjustIndexForMove(from, count, to, line);
+        ExpectConsistent(sheet);
+        ExpectMergesExact(sheet);
+    }
+    for (int r = 0; r < 9; ++r) {
+        for (int c = 0; c < 9; ++c) {
+            const TCellInfo *cell = sheet.GetCell(rowAt[size_t(r)], colAt[size_t(c)]);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->GetText(), QStringLiteral("%1.%2").arg(r).arg(c));
+        }
+    }
+}

@@ -1,0 +1,188 @@
+// The editors of combo, date, button and spin cells: their drop-downs,
+// type-ahead, buttons and the spin's auto-repeat.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "interaction_support.h"
+#include "model/CellInfo.h"
+#include "sheet/ListEdit.h"
+#include "sheet/VorGrids.h"
+
+namespace {
+
+class DropDownTest : public ::testing::Test
+{
+protected:
+    TVorGrid grid;
+
+    void SetUp() override
+    {
+        grid.SetGridType(gtExcel);
+        grid.SetRows(6);
+        grid.SetCols(4);
+        grid.SetOptions(WithOption(grid.GetOptions(), vgoEditing, true));
+        Interaction::ShowActive(grid, QSize(500, 300));
+    }
+    // Opens the editor on (row, col) and answers it as the class it must be.
+    template <class Editor>
+    Editor *Open(int row, int col)
+    {
+        grid.SetCurrentCellQuiet(row, col);
+        grid.BeginEdit();
+        QApplication::processEvents();
+        auto *editor = dynamic_cast<Editor *>(grid.InplaceEditor());
+        EXPECT_NE(editor, nullptr);
+        EXPECT_TRUE(grid.GetEditorMode());
+        return editor;
+    }
+    TCellInfo *Combo(int row, int col, const QStringList &items, const QString &text)
+    {
+        TCellInfo *cell = grid.EnsureCell(row, col);
+        cell->SetCellType(ctCombo);
+        cell->SetItems(items);
+        cell->SetText(text);
+        return cell;
+    }
+};
+
+} // namespace
+
+TEST_F(DropDownTest, AComboCellDropsItsPickListAndAChoiceCommitsAtOnce)
+{
+    TCellInfo *cell = Combo(1, 1, {"内科", "外科", "儿科"}, "外科");
+    QList<QString> setTexts;
+    grid.OnSetText = [&](TCustomVorGrid *, int, int, QString &text) { setTexts.append(text); };
+    auto *editor = Open<TInplaceEditorList>(1, 1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->EditStyle(), 2);
+    ASSERT_EQ(editor->ActiveList(), editor->PickList());
+    editor->DropDown();
+    ASSERT_TRUE(editor->ListVisible());
+    TPopupEditListbox *list = editor->PickList();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->currentRow(), 1) << "the item of the text is selected";
+    EXPECT_EQ(list->height(), list->sizeHintForRow(0) * 3 + 4);
+    EXPECT_GE(list->geometry().top(), editor->mapToGlobal(QPoint(0, editor->height())).y()) << "below the editor";
+    list->setCurrentRow(2);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->ListVisible());
+    EXPECT_EQ(cell->GetText(), "儿科") << "the choice is stored at once";
+    EXPECT_EQ(setTexts, (QList<QString>{"儿科"}));
+}
+
+TEST_F(DropDownTest, EnterOnAListWithoutAChoiceChangesNothing)
+{
+    TCellInfo *cell = Combo(1, 1, {"a", "b"}, "other");
+    auto *editor = Open<TInplaceEditorList>(1, 1);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(editor->ListVisible());
+    EXPECT_EQ(editor->PickList()->currentRow(), -1);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->ListVisible());
+    EXPECT_EQ(editor->Text(), "other");
+    EXPECT_EQ(cell->GetText(), "other");
+    EXPECT_TRUE(grid.GetEditorMode());
+}
+
+TEST_F(DropDownTest, UpAndDownStepThroughTheItemsWithoutMovingTheCurrentCell)
+{
+    TCellInfo *cell = Combo(2, 1, {"a", "b", "c"}, "x");
+    auto *editor = Open<TInplaceEditorList>(2, 1);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Up);
+    EXPECT_EQ(cell->GetText(), "x") << "not among the items: Up selects nothing";
+    EXPECT_EQ(grid.GetCurrentRow(), 2);
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(cell->GetText(), "a");
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(cell->GetText(), "b");
+    EXPECT_EQ(grid.GetCurrentRow(), 2);
+    EXPECT_EQ(grid.GetCurrentCol(), 1);
+}
+
+TEST_F(DropDownTest, ManyItemsShowSevenRowsAndTypeAheadRestartsAfterAPause)
+{
+    QStringList items;
+    for (int i = 0; i < 20; ++i)
+        items << QStringLiteral("item %1").arg(i);
+    items << "apple"
+          << "apricot"
+          << "banana";
+    Combo(1, 2, items, QString());
+    auto *editor = Open<TInplaceEditorList>(1, 2);
+    ASSERT_NE(editor, nullptr);
+    editor->DropDown();
+    TPopupEditListbox *list = editor->PickList();
+    EXPECT_EQ(list->height(), list->sizeHintForRow(0) * 7 + 4);
+    EXPECT_EQ(list->currentRow(), -1) << "an empty text selects nothing";
+    list->TypeAhead('a', 1000);
+    EXPECT_EQ(list->currentRow(), 20);
+    list->TypeAhead('p', 1500);
+    list->TypeAhead('r', 1900);
+    EXPECT_EQ(list->SearchText(), "apr");
+    EXPECT_EQ(list->currentRow(), 21);
+    list->TypeAhead('b', 4000); // more than 2 seconds later: a new search
+    EXPECT_EQ(list->SearchText(), "b");
+    EXPECT_EQ(list->currentRow(), 22);
+    editor->CloseUp(false);
+}
+
+TEST_F(DropDownTest, ADateCellOpensTheCalendarOnItsDate)
+{
+    TCellInfo *cell = grid.EnsureCell(3, 1);
+    cell->SetCellType(ctDate);
+    cell->SetText("2026-03-15");
+    auto *editor = Open<TInplaceEditorList>(3, 1);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->ActiveList(), editor->Calendar());
+    editor->DropDown();
+    EXPECT_EQ(editor->Calendar()->selectedDate(), QDate(2026, 3, 15));
+    editor->Calendar()->setSelectedDate(QDate(2026, 3, 20));
+    editor->CloseUp(true);
+    EXPECT_EQ(cell->GetText(), "2026-03-20");
+}
+
+TEST_F(DropDownTest, AButtonCellCallsOnButtonClick)
+{
+    grid.EnsureCell(1, 0)->SetCellType(ctButton);
+    QList<QPoint> clicks;
+    grid.OnButtonClick = [&](TCustomVorGrid *, int row, int col) { clicks.append(QPoint(col, row)); };
+    auto *editor = Open<TInplaceEditorList>(1, 0);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->EditStyle(), 1);
+    const QPoint button = editor->ButtonRect().center();
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, button);
+    EXPECT_EQ(clicks, (QList<QPoint>{QPoint(0, 1)}));
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks.size(), 2);
+}
+
+TEST_F(DropDownTest, HoldingASpinButtonStepsAtOnceThenAfter400ThenEvery100)
+{
+    TCellInfo *cell = grid.EnsureCell(2, 2);
+    cell->SetCellType(ctSpinEdit);
+    cell->SetValueType(vtInteger);
+    cell->SetIncrement(5);
+    cell->SetText("10");
+    auto *spin = Open<TInplaceSpinEditor>(2, 2);
+    ASSERT_NE(spin, nullptr);
+    const QRect area = spin->SpinRect();
+    QTest::mousePress(spin, Qt::LeftButton, Qt::NoModifier, QPoint(area.center().x(), area.top() + 1));
+    EXPECT_EQ(spin->Text(), "15") << "the first step at once";
+    EXPECT_TRUE(spin->RepeatTimer()->isActive());
+    EXPECT_EQ(spin->RepeatTimer()->interval(), 400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spin->Text() == "20"; }, 5000));
+    EXPECT_EQ(spin->RepeatTimer()->interval(), 100);
+    QTest::mouseRelease(spin, Qt::LeftButton, Qt::NoModifier, QPoint(area.center().x(), area.top() + 1));
+    EXPECT_FALSE(spin->RepeatTimer()->isActive());
+    QTest::keyClick(spin, Qt::Key_Down);
+    const int afterDown = spin->Text().toInt();
+    EXPECT_EQ(afterDown % 5, 0);
+    QTest::keyClick(spin, Qt::Key_Return);
+    EXPECT_EQ(cell->GetText(), QString::number(afterDown));
+}
