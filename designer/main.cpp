@@ -2,6 +2,7 @@
 
 #include "designer/SheetWindow.h"
 #include "richtext/CellRichEdit.h"
+#include "sheet/InplaceRichEdit.h"
 
 int main(int argc, char **argv)
 {
@@ -10,6 +11,8 @@ int main(int argc, char **argv)
     app.setApplicationName(title);
     // Rich-text cells convert their text through the rich-text control.
     InstallCellRichEditFactory();
+    // Rich-text and memo cells are edited in place by their own editors.
+    InstallMultiLineEditors();
     TSheetWindow window;
     window.setWindowTitle(title);
     window.resize(1024, 720);

@@ -12,6 +12,7 @@
 #include "platform/FontData.h"
 
 class ByteStream;
+class Canvas;
 class MemoryStream;
 class Picture;
 class TSheetModel;
@@ -34,6 +35,13 @@ public:
     virtual QString PlainText() const = 0;
     virtual QByteArray SaveRtf() const = 0;
     virtual void LoadRtf(const QByteArray &rtf) = 0;
+    // The height in pixels that the text needs laid out with lines wrapped
+    // at width pixels.
+    virtual int MeasureHeight(int width) = 0;
+    // Draws the text into box (canvas pixels), cut off at its edges; lines
+    // wrap at the box's width when wordWrap is set. A canvas of another
+    // resolution than the screen's gets the text scaled to it.
+    virtual void Draw(Canvas &canvas, const QRect &box, bool wordWrap) = 0;
 };
 
 // One cell of a sheet: its position, its text and, created on first use, its

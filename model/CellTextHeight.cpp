@@ -115,10 +115,19 @@ int TSheetModel::CalcCellTextHeight(int row, int col, const QString &text)
         height = qMax(height, m_defaultRowHeight);
         return minAutoHeight > 0 ? qMax(height, minAutoHeight) : height;
     };
-    // Rich text is laid out by the rich-text controls, which cannot measure
-    // yet: such a cell keeps the default height.
-    if (cell && cell->GetCellType() == ctRichEdit)
-        return atLeast(0);
+    // Rich text is laid out by a rich-text control of the cell-text pool at
+    // the span's width; without a control installed the cell keeps the
+    // default height.
+    if (cell && cell->GetCellType() == ctRichEdit) {
+        int height = 0;
+        WithCellTextRichEdit([&](ICellRichEdit *control) {
+            if (!control)
+                return;
+            cell->LoadRichTextIntoEditor(control);
+            height = control->MeasureHeight(rect.width());
+        });
+        return atLeast(height);
+    }
 
     TMeasureAttrs attrs = AttrsOf(cell, *column);
     FontData font = cell && cell->OwnFont() ? *cell->OwnFont() : m_font;

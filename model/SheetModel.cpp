@@ -1,5 +1,6 @@
 #include "model/SheetModel.h"
 
+#include "model/RichEditPool.h"
 #include "platform/Picture.h"
 #include "platform/Prompts.h"
 
@@ -24,7 +25,8 @@ constexpr int CellTextRichEditPoolLimit = 3;
 
 TSheetModel::TSheetModel()
     : m_cellNames(std::make_unique<TNameList>(100)), m_columnNames(std::make_unique<TNameList>(100)), m_merges(*this),
-      m_formulas(*this), m_backGround(std::make_unique<Picture>()), m_dataSeam(std::make_unique<TGridDataSeam>())
+      m_formulas(*this), m_backGround(std::make_unique<Picture>()),
+      m_cellTextRichEditPool(std::make_unique<TRichEditPool>(CellTextRichEditPoolLimit)), m_dataSeam(std::make_unique<TGridDataSeam>())
 {
     // Member initialisers hold every default that needs no computation; what
     // follows builds the 6 x 6 invoice sheet from them.
@@ -47,7 +49,7 @@ TSheetModel::~TSheetModel()
     // declaration order, so nothing above outlives what it uses.
     m_destroying = true;
     FreeAllCells();
-    m_cellTextRichEditPool.clear();
+    m_cellTextRichEditPool->Clear();
     FreeColumns();
 }
 
@@ -469,40 +471,16 @@ void TSheetModel::SetCellRichEditFactory(TCellRichEditFactory factory)
     RichEditFactory() = std::move(factory);
 }
 
+const TCellRichEditFactory &TSheetModel::CellRichEditFactory()
+{
+    return RichEditFactory();
+}
+
 void TSheetModel::WithCellTextRichEdit(const std::function<void(ICellRichEdit *)> &fn)
 {
     TReentryGuard::TScope converting(m_richEditGuard);
-    const TCellRichEditFactory &factory = RichEditFactory();
-    if (!factory) {
-        fn(nullptr);
-        return;
-    }
-    // The pool never grows past its limit, so its slots never move while a
-    // nested user holds one.
-    m_cellTextRichEditPool.reserve(CellTextRichEditPoolLimit);
-    int slot = -1;
-    for (size_t i = 0; i < m_cellTextRichEditPool.size(); ++i) {
-        if (!m_cellTextRichEditPool[i].Busy) {
-            slot = int(i);
-            break;
-        }
-    }
-    if (slot < 0 && int(m_cellTextRichEditPool.size()) < CellTextRichEditPoolLimit) {
-        m_cellTextRichEditPool.push_back(TPooledRichEdit{factory(), false});
-        slot = int(m_cellTextRichEditPool.size()) - 1;
-    }
-    if (slot < 0) {
-        std::unique_ptr<ICellRichEdit> temporary = factory();
-        fn(temporary.get());
-        return;
-    }
-    struct GiveBack
-    {
-        TPooledRichEdit &Pooled;
-        ~GiveBack() { Pooled.Busy = false; }
-    } giveBack{m_cellTextRichEditPool[size_t(slot)]};
-    giveBack.Pooled.Busy = true;
-    fn(giveBack.Pooled.Control.get());
+    TRichEditPool::TLease lease = m_cellTextRichEditPool->Acquire(RichEditFactory());
+    fn(lease.Control());
 }
 
 // --- data binding, messages

@@ -28,6 +28,7 @@ class ByteStream;
 class Picture;
 class TCustomVorGrid;
 class TSheetModel;
+class TRichEditPool;
 
 // Factory of the rich-text controls that the sheets' pools hand out; installed
 // once by the rich-text unit. Without one, rich-text cells keep their RTF bytes
@@ -235,6 +236,9 @@ public:
     // Runs fn with a control of the cell-text pool (at most 3 pooled, more are
     // temporary); fn gets nil when no rich-text control is installed.
     void WithCellTextRichEdit(const std::function<void(ICellRichEdit *)> &fn);
+    // The factory installed (empty without one), for the pools of others.
+    static const TCellRichEditFactory &CellRichEditFactory();
+    TRichEditPool &CellTextRichEditPool() { return *m_cellTextRichEditPool; }
 
     // --- data binding and grouping
     TGridDataSeam &DataSeam() const { return *m_dataSeam; }
@@ -740,12 +744,8 @@ private:
     TCellData m_layoutCellData;
     TTemplateChunkHooks m_templateChunkHooks;
 
-    // Rich-edit controls for cell-text conversion (at most 3 kept).
-    struct TPooledRichEdit
-    {
-        std::unique_ptr<ICellRichEdit> Control;
-        bool Busy = false;
-    };
-    std::vector<TPooledRichEdit> m_cellTextRichEditPool;
+    // Rich-edit controls for cell-text conversion and measuring (at most 3
+    // kept).
+    std::unique_ptr<TRichEditPool> m_cellTextRichEditPool;
     std::unique_ptr<TGridDataSeam> m_dataSeam;
 };

@@ -1,6 +1,6 @@
 // What a cell shows besides its text: its graphic (picture, check mark or
-// radio items), the sheet's background picture, rich text; and the raised
-// edges that make a fill start one pixel further in.
+// radio items), the sheet's background picture; and the raised edges that make
+// a fill start one pixel further in. Rich text: CellRichText.cpp.
 
 #include "render/CellPainter.h"
 
@@ -139,11 +139,6 @@ void TCellPainter::DrawBackgroundPart(Canvas &canvas, const QRect &rect, bool bl
                 canvas.CopyRect(part.translated(shift), image, part.translated(-tx, -ty));
         }
     }
-}
-
-void TCellPainter::DrawRichText(Canvas &canvas, const TCellPaint &, const QRect &)
-{
-    canvas.SetFontColor(clBlack);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "render/CellPainter.h"
 
+#include "model/RichEditPool.h"
 #include "model/SheetModel.h"
 #include "model/TextHelpers.h"
 #include "platform/Canvas.h"
@@ -9,7 +10,14 @@
 #include "render/FocusBlend.h"
 #include "render/TextOutput.h"
 
-TCellPainter::TCellPainter(TSheetModel &sheet) : m_sheet(sheet) {}
+// Rich-text controls kept for painting; a paint nested deeper than this
+// gets a temporary control.
+constexpr int PaintRichEditPoolLimit = 5;
+
+TCellPainter::TCellPainter(TSheetModel &sheet)
+    : m_sheet(sheet), m_paintRichEditPool(std::make_unique<TRichEditPool>(PaintRichEditPoolLimit))
+{
+}
 
 TCellPainter::~TCellPainter() = default;
 

@@ -14,6 +14,7 @@ class Canvas;
 class TCellData;
 class TCellInfo;
 class TCornerJoins;
+class TRichEditPool;
 class TSheetModel;
 struct CanvasPen;
 enum class TCellSide : quint8;
@@ -51,6 +52,7 @@ struct TPaintTarget
 // Files: CellPainter.cpp (the cell's steps), CellPainter_Text.cpp (display
 // text and its placement), CellLines.cpp (grid lines and frames),
 // CellGraphics.cpp (graphics, marks, background picture, raised edges),
+// CellRichText.cpp (rich text through the painting pool),
 // ListCellPainter.cpp (positions without a cell object).
 class TCellPainter
 {
@@ -103,6 +105,10 @@ public:
     // The corner joins of this sheet's cells.
     TCornerJoins &Joins();
 
+    // The rich-text controls that lay out rich-text cells while they are
+    // painted (at most 5 kept).
+    TRichEditPool &PaintRichEditPool() { return *m_paintRichEditPool; }
+
 private:
     struct TCellPaint;  // the state of one cell being painted
     struct TSideStroke; // one side of a frame as it will be drawn
@@ -147,4 +153,5 @@ private:
     struct TBackgroundCache;
     std::unique_ptr<TBackgroundCache> m_background;
     const TBackgroundCache &Background();
+    std::unique_ptr<TRichEditPool> m_paintRichEditPool;
 };

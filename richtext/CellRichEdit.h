@@ -23,6 +23,8 @@ public:
     // Bytes that are no RTF (cells of older files kept plain text) load as
     // text.
     void LoadRtf(const QByteArray &rtf) override;
+    int MeasureHeight(int width) override;
+    void Draw(Canvas &canvas, const QRect &box, bool wordWrap) override;
 
 private:
     TVorCustomRichEdit &m_edit;

@@ -42,7 +42,12 @@ TGridEditing::~TGridEditing() = default;
 
 void TGridEditing::SetEditorFactory(TEditorClass editorClass, TFactory factory)
 {
-    Factories()[editorClass] = std::move(factory);
+    // An empty factory takes the class out again: its cells fall back as if
+    // it had never been installed.
+    if (!factory)
+        Factories().erase(editorClass);
+    else
+        Factories()[editorClass] = std::move(factory);
 }
 
 bool TGridEditing::IsEditorWidget(const QWidget *widget) const

@@ -216,6 +216,7 @@ void TCustomVorGrid::PaintSheet(Canvas &canvas)
     if (!area.isEmpty())
         canvas.Rectangle(area);
     PaintCells(canvas, 0, 0, false);
+    DrawPageLines(canvas);
 }
 
 bool TCustomVorGrid::PaintCells(Canvas &canvas, int xOff, int yOff, bool blackLines)

@@ -13,6 +13,7 @@
 #include "sheet/GridSelection.h"
 #include "render/CellPainter.h"
 #include "sheet/BackBuffer.h"
+#include "sheet/PageLines.h"
 #include "sheet/RepaintRecord.h"
 
 class ByteStream;
@@ -331,7 +332,8 @@ public:
     void SetCurrencyDigits(int value) { m_model->SetCurrencyDigits(value); }
     double GetRTFLineSpace() const { return m_model->GetRTFLineSpace(); }
     int GetRTFLineSpaceTwips() const { return m_model->GetRTFLineSpaceTwips(); }
-    void SetRTFLineSpace(double millimetres) { m_model->SetRTFLineSpace(millimetres); }
+    // An open rich-text editor takes the new spacing at once.
+    void SetRTFLineSpace(double millimetres);
     int GetTitleRows() const { return m_model->GetTitleRows(); }
     int GetFooterRows() const { return m_model->GetFooterRows(); }
     void SetTitleRows(int value) { m_model->SetTitleRows(value); }
@@ -794,6 +796,27 @@ private:
     Canvas *m_gridCanvas = nullptr;
     // Listens to the repaint record: damaged rectangles go stale.
     int m_damageListener = 0;
+
+    // --- page-break lines (sheet/PageLines.*)
+public:
+    TPageLines &PageLines() { return *m_pageLines; }
+    // Shows or hides the page-break lines; switching them on asks the linked
+    // print component for its pages again.
+    void SetShowPagesLine(bool value);
+    void RefreshPageLines();
+    // Over everything else, at the end of a paint.
+    void DrawPageLines(Canvas &canvas);
+
+    // --- saved scroll positions (sheet/ScrollPositions.cpp)
+    // Keeps the vertical, then the horizontal scroll position.
+    void SaveScrollPositions();
+    // Scrolls back to the saved positions, vertically first.
+    void RestoreScrollPositions();
+
+private:
+    std::unique_ptr<TPageLines> m_pageLines = std::make_unique<TPageLines>(*this);
+    int m_savedVertScrollPos = 0;
+    int m_savedHorzScrollPos = 0;
 
     // --- the periphery: title bars, find and small operations, controls
     // anchored to cells, the balloon hint over cell comments, moving rows and

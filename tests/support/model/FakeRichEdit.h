@@ -13,6 +13,9 @@ public:
     QString PlainText() const override { return m_text; }
     QByteArray SaveRtf() const override { return ("{rtf|" + m_font + "|" + m_text + "}").toUtf8(); }
     void LoadRtf(const QByteArray &rtf) override { m_text = QString::fromUtf8(rtf).section('|', 2).chopped(1); }
+    // Layout is the real control's business; the fake has none.
+    int MeasureHeight(int) override { return 0; }
+    void Draw(Canvas &, const QRect &, bool) override {}
 
 private:
     QString m_font;
