@@ -7,6 +7,8 @@
 #include "platform/Dpi.h"
 #include "platform/Prompts.h"
 #include "sheet/VorGrids.h"
+#include "stream/CellRecord.h"
+#include "stream/ColumnRecord.h"
 
 #include <QApplication>
 
@@ -48,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         TVorGrid grid;
         MemoryStream cellRecord(bytes);
-        grid.EnsureCell(1, 1)->ReadCellRecordFromFile(cellRecord, true);
+        ReadCellRecordFromFile(*grid.EnsureCell(1, 1), cellRecord, true);
         MemoryStream pasted(bytes);
-        grid.EnsureCell(2, 2)->ReadCellRecord(pasted, true);
+        ReadCellRecord(*grid.EnsureCell(2, 2), pasted, true);
         MemoryStream columnRecord(bytes);
-        grid.GetColumn(0)->ReadColumnRecord(columnRecord);
+        ReadColumnRecord(*grid.GetColumn(0), columnRecord);
     }
     return 0;
 }
