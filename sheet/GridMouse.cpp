@@ -601,6 +601,14 @@ void TGridMouse::Click()
         m_grid.OnClick(&m_grid);
 }
 
+bool TGridMouse::IsSecondPressOfOpeningClick(qint64 &clickTime, qint64 pressTime)
+{
+    const qint64 since = pressTime - clickTime;
+    const bool second = clickTime != 0 && since >= 0 && since < QApplication::doubleClickInterval();
+    clickTime = 0;
+    return second;
+}
+
 bool TGridMouse::DblClick()
 {
     if (m_grid.OnDblClick)

@@ -66,6 +66,10 @@ public:
     void Click();
     // True when it fitted a column (the press goes no further then).
     bool DblClick();
+    // An editor's press soon after the grid's own press that opened it (the
+    // second press of that double click) counts as the double click; the
+    // recorded time is used up either way.
+    static bool IsSecondPressOfOpeningClick(qint64 &clickTime, qint64 pressTime);
     // The cursor for the pointer at point.
     void UpdateCursor(QPoint point);
 

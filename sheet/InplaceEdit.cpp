@@ -497,15 +497,10 @@ void TInplaceEditor::keyReleaseEvent(QKeyEvent *event)
 
 void TInplaceEditor::mousePressEvent(QMouseEvent *event)
 {
-    // A press soon after the grid's own (the second press of a double click
-    // that opened the editor) is that double click.
-    const qint64 since = qint64(event->timestamp()) - m_clickTime;
-    if (m_clickTime != 0 && since >= 0 && since < QApplication::doubleClickInterval()) {
-        m_clickTime = 0;
+    if (TGridMouse::IsSecondPressOfOpeningClick(m_clickTime, qint64(event->timestamp()))) {
         mouseDoubleClickEvent(event);
         return;
     }
-    m_clickTime = 0;
     TMaskEdit::mousePressEvent(event);
 }
 

@@ -107,32 +107,22 @@ void TInplaceMemo::RestoreStartContent()
 
 void TInplaceMemo::TypeText(const QString &text)
 {
-    for (const QChar c : text) {
-        const int key = c == u'\r' || c == u'\n' ? int(Qt::Key_Return) : c == u'\b' ? int(Qt::Key_Backspace) : 0;
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        keyPressEvent(&press);
-    }
+    MultiLineEdit::TypeTextAsKeys(text, [this](QKeyEvent *event) { keyPressEvent(event); });
 }
 
 void TInplaceMemo::Deselect()
 {
-    QTextCursor cursor = textCursor();
-    cursor.movePosition(QTextCursor::End);
-    setTextCursor(cursor);
+    MultiLineEdit::MoveCaretToEnd(*this);
 }
 
 void TInplaceMemo::CaretUnderMouse()
 {
-    const QPoint local = viewport()->mapFrom(&m_grid, m_grid.Mouse().CursorPos());
-    setTextCursor(cursorForPosition(local));
+    MultiLineEdit::MoveCaretTo(*this, viewport()->mapFrom(&m_grid, m_grid.Mouse().CursorPos()));
 }
 
 bool TInplaceMemo::CanModify() const
 {
-    TCellInfo *cell = BoundCell();
-    if (cell && m_grid.IsCellReadOnly(cell))
-        return false;
-    return !cell || cell->GetMaxLength() >= 0;
+    return MultiLineEdit::CanModifyCell(m_grid, BoundCell());
 }
 
 void TInplaceMemo::InsertReference(const QString &name)
@@ -210,13 +200,10 @@ void TInplaceMemo::keyReleaseEvent(QKeyEvent *event)
 
 void TInplaceMemo::mousePressEvent(QMouseEvent *event)
 {
-    const qint64 since = qint64(event->timestamp()) - m_clickTime;
-    if (m_clickTime != 0 && since >= 0 && since < QApplication::doubleClickInterval()) {
-        m_clickTime = 0;
+    if (TGridMouse::IsSecondPressOfOpeningClick(m_clickTime, qint64(event->timestamp()))) {
         mouseDoubleClickEvent(event);
         return;
     }
-    m_clickTime = 0;
     QPlainTextEdit::mousePressEvent(event);
 }
 

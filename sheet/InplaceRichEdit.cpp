@@ -113,33 +113,22 @@ void TInplaceRichEdit::RestoreStartContent()
 
 void TInplaceRichEdit::TypeText(const QString &text)
 {
-    // The characters arrive as keys do, through the same rules.
-    for (const QChar c : text) {
-        const int key = c == u'\r' || c == u'\n' ? int(Qt::Key_Return) : c == u'\b' ? int(Qt::Key_Backspace) : 0;
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        keyPressEvent(&press);
-    }
+    MultiLineEdit::TypeTextAsKeys(text, [this](QKeyEvent *event) { keyPressEvent(event); });
 }
 
 void TInplaceRichEdit::Deselect()
 {
-    QTextCursor cursor = textCursor();
-    cursor.movePosition(QTextCursor::End);
-    setTextCursor(cursor);
+    MultiLineEdit::MoveCaretToEnd(*this);
 }
 
 void TInplaceRichEdit::CaretUnderMouse()
 {
-    const QPoint local = viewport()->mapFrom(&m_grid, m_grid.Mouse().CursorPos());
-    setTextCursor(cursorForPosition(local));
+    MultiLineEdit::MoveCaretTo(*this, viewport()->mapFrom(&m_grid, m_grid.Mouse().CursorPos()));
 }
 
 bool TInplaceRichEdit::CanModify() const
 {
-    TCellInfo *cell = BoundCell();
-    if (cell && m_grid.IsCellReadOnly(cell))
-        return false;
-    return !cell || cell->GetMaxLength() >= 0;
+    return MultiLineEdit::CanModifyCell(m_grid, BoundCell());
 }
 
 void TInplaceRichEdit::InsertReference(const QString &name)
@@ -263,15 +252,10 @@ void TInplaceRichEdit::keyReleaseEvent(QKeyEvent *event)
 
 void TInplaceRichEdit::mousePressEvent(QMouseEvent *event)
 {
-    // A press soon after the grid's own (the second press of a double click
-    // that opened the editor) is that double click.
-    const qint64 since = qint64(event->timestamp()) - m_clickTime;
-    if (m_clickTime != 0 && since >= 0 && since < QApplication::doubleClickInterval()) {
-        m_clickTime = 0;
+    if (TGridMouse::IsSecondPressOfOpeningClick(m_clickTime, qint64(event->timestamp()))) {
         mouseDoubleClickEvent(event);
         return;
     }
-    m_clickTime = 0;
     TVorRichEdit::mousePressEvent(event);
 }
 

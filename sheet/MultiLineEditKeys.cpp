@@ -124,4 +124,20 @@ void Hide(TCustomVorGrid &grid, QWidget &window)
         grid.setFocus(Qt::OtherFocusReason);
 }
 
+void TypeTextAsKeys(const QString &text, const std::function<void(QKeyEvent *)> &press)
+{
+    for (const QChar c : text) {
+        const int key = c == u'\r' || c == u'\n' ? int(Qt::Key_Return) : c == u'\b' ? int(Qt::Key_Backspace) : 0;
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        press(&event);
+    }
+}
+
+bool CanModifyCell(TCustomVorGrid &grid, TCellInfo *cell)
+{
+    if (cell && grid.IsCellReadOnly(cell))
+        return false;
+    return !cell || cell->GetMaxLength() >= 0;
+}
+
 } // namespace MultiLineEdit

@@ -3,10 +3,14 @@
 #include <QChar>
 #include <QRect>
 
+#include <QTextCursor>
+
 #include <functional>
 
 class QKeyEvent;
+class QString;
 class QWidget;
+class TCellInfo;
 class TCustomVorGrid;
 
 // What the multi-line in-place editors (rich text and memo) share: their key
@@ -36,5 +40,27 @@ void ShowOver(TCustomVorGrid &grid, QWidget &window, const QRect &rect);
 // Hides the window; the cell under it shows again and the grid takes back
 // the focus the editor had.
 void Hide(TCustomVorGrid &grid, QWidget &window);
+
+// Feeds text to press as key presses, so typed text passes the same rules as
+// keys do ("\r", "\n" as Enter, "\b" as Backspace).
+void TypeTextAsKeys(const QString &text, const std::function<void(QKeyEvent *)> &press);
+
+// A read-only cell and a cell whose length limit is negative take no edits;
+// an editor bound to no cell takes them.
+bool CanModifyCell(TCustomVorGrid &grid, TCellInfo *cell);
+
+// Caret moves shared by the QTextEdit and QPlainTextEdit editors.
+template <class TEdit>
+void MoveCaretToEnd(TEdit &edit)
+{
+    QTextCursor cursor = edit.textCursor();
+    cursor.movePosition(QTextCursor::End);
+    edit.setTextCursor(cursor);
+}
+template <class TEdit>
+void MoveCaretTo(TEdit &edit, QPoint viewportPoint)
+{
+    edit.setTextCursor(edit.cursorForPosition(viewportPoint));
+}
 
 } // namespace MultiLineEdit
