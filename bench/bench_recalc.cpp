@@ -74,7 +74,10 @@ int main(int argc, char **argv)
     for (const int cells : sizes) {
         TVorGrid grid;
         BuildSheet(grid, cells);
-        const double ms = TimeRecalc(grid, cells >= 1000000 ? 3 : 5);
+        // The fastest of several passes: more of them for the small sheets,
+        // whose single pass is short enough for one scheduler tick to spoil it.
+        const int rounds = cells <= 10000 ? 40 : cells <= 100000 ? 12 : 5;
+        const double ms = TimeRecalc(grid, rounds);
         const double perCell = ms * 1000 / cells;
         if (baseline == 0)
             baseline = perCell;
