@@ -328,19 +328,7 @@ void TSheetModel::GetCellTextAt(int row, int col, QString &text)
 
     TCellInfo *cell = GetCell(row, col);
     if (!cell) {
-        // A Boolean detail field shows a check mark instead of text.
-        const bool checkMark =
-            m_dataSeam->IsDetailDataCell(row, col) && (m_dataSeam->ColumnFieldKind(col) == TDataFieldKind::Boolean ||
-                                                       column->GetValueChecked() != column->GetValueUnChecked());
-        if (!checkMark) {
-            if (!m_dataSeam->MasterFieldText(row, col, text)) {
-                text.clear();
-                if (m_dataSeam->RecordIndexOfRow(row, col) == -1 || !m_dataSeam->DetailFieldText(row, col, text))
-                    text.clear();
-            }
-            if (m_events.OnGetText)
-                m_events.OnGetText(m_sender, row, col, text);
-        }
+        GetListCellSourceText(row, col, text);
         if (!text.isEmpty() && column->GetValueType() != vtCurrency) {
             FormatListCellText(row, col, nullptr, text, column);
             MaskPasswordText(column, text);
@@ -360,4 +348,25 @@ void TSheetModel::GetCellTextAt(int row, int col, QString &text)
         CutNumericResult(text, cell->GetDigits());
     if (cell->GetPasswordChar() != 0)
         MaskText(cell->GetPasswordChar(), text);
+}
+
+void TSheetModel::GetListCellSourceText(int row, int col, QString &text)
+{
+    text.clear();
+    const TVorColumn *column = GetColumn(col);
+    if (!column || !GetRowInfo(row) || GroupingHidesText(row, col))
+        return;
+    // A Boolean detail field shows a check mark instead of text.
+    const bool checkMark =
+        m_dataSeam->IsDetailDataCell(row, col) && (m_dataSeam->ColumnFieldKind(col) == TDataFieldKind::Boolean ||
+                                                   column->GetValueChecked() != column->GetValueUnChecked());
+    if (checkMark)
+        return;
+    if (!m_dataSeam->MasterFieldText(row, col, text)) {
+        text.clear();
+        if (m_dataSeam->RecordIndexOfRow(row, col) == -1 || !m_dataSeam->DetailFieldText(row, col, text))
+            text.clear();
+    }
+    if (m_events.OnGetText)
+        m_events.OnGetText(m_sender, row, col, text);
 }

@@ -560,6 +560,10 @@ public:
     // The display text of any position, with or without a cell object, as
     // measured for fitting rows and columns.
     void GetCellTextAt(int row, int col, QString &text);
+    // The text a position without a cell object shows before it is formatted:
+    // its bound field's, then OnGetText; empty when grouping hides it, and
+    // for a bound check box, which shows its mark instead.
+    void GetListCellSourceText(int row, int col, QString &text);
     // Longer than one character, starting with "=" but not with "==".
     static bool IsFormulaText(const QString &text);
     // A computed number shows at most `digits` decimals: a plain decimal text

@@ -83,6 +83,12 @@ public:
     // sheet's own surfaces a row whose automatic height no longer fits is
     // set to it first, and then nothing is drawn (answers true).
     bool DrawWrappedCellText(Canvas &canvas, TCellInfo *cell, const QRect &r, bool onGrid);
+    // The same for a position without a cell object: text (already its
+    // display form) wrapped in r less the column's text margins, aligned by
+    // horAlignment and the column's vertical alignment (the application's
+    // OnGetAlignment and overrides have the last word).
+    bool DrawListCellText(Canvas &canvas, int row, int col, TAlignment horAlignment, const QRect &r,
+                          const QString &text, bool onGrid);
 
     // The fill of a cell or list position next to a raised (3-D) neighbour
     // or a title bar starts one pixel further in.
@@ -110,8 +116,9 @@ public:
     TRichEditPool &PaintRichEditPool() { return *m_paintRichEditPool; }
 
 private:
-    struct TCellPaint;  // the state of one cell being painted
-    struct TSideStroke; // one side of a frame as it will be drawn
+    struct TCellPaint;      // the state of one cell being painted
+    struct TSideStroke;     // one side of a frame as it will be drawn
+    struct TSingleLineLook; // the layout of one line of display text
     enum class TMode : quint8 { Loop, Direct };
 
     bool Paint(Canvas &canvas, TCellInfo *cell, const TPaintTarget &target, TMode mode, bool directHighlight);
@@ -122,6 +129,10 @@ private:
     QString SingleLineText(TCellPaint &p, bool hidden, bool checkBound);
     QString WrappedText(TCellInfo *cell, const TCellData &data, bool hidden);
     void DrawSingleLine(Canvas &canvas, TCellPaint &p, QString text, QRect textBox);
+    void DrawSingleLineText(Canvas &canvas, const TSingleLineLook &look, QString text, QRect textBox);
+    // The display text of a position without a cell object, after its
+    // content (ListCellText.cpp); true when its row changed height instead.
+    bool PaintListText(Canvas &canvas, int row, int col, const QRect &r, bool onGrid);
     bool BoundAsCheckBox(const TCellInfo *cell) const;
     QRect FrameBox(const TCellPaint &p) const;
     // Lines and frames of the cell's span (CellLines.cpp).

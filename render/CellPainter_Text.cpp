@@ -195,44 +195,52 @@ void TCellPainter::DrawSingleLine(Canvas &canvas, TCellPaint &p, QString text, Q
 {
     TCellInfo *cell = p.Cell;
     const TCellData &d = *p.Data;
-    TAlignment hor = cell->GetHorAlignment();
-    TVerAlignment ver = cell->GetVerAlignment();
+    TSingleLineLook look;
+    look.Hor = cell->GetHorAlignment();
+    look.Ver = cell->GetVerAlignment();
     if (m_sheet.Events().OnGetAlignment)
-        m_sheet.Events().OnGetAlignment(m_sheet.Sender(), p.Row, p.Col, hor, ver);
-    hor = p.Pick(cdHorAlignment, d.HorAlignment, hor);
-    ver = p.Pick(cdVerAlignment, d.VerAlignment, ver);
-    const int space = p.Pick(cdVerticalTextSpace, int(d.VerticalTextSpace), cell->GetVerticalTextSpace());
-    const bool shrink = p.Pick(cdShrinkToFit, d.ShrinkToFit, cell->GetShrinkToFit());
-    const bool vertical = p.Pick(cdVerticalText, d.VerticalText, cell->GetVerticalText());
-    int angle = p.Pick(cdFontAngle, int(d.FontAngle), cell->GetFontAngle());
+        m_sheet.Events().OnGetAlignment(m_sheet.Sender(), p.Row, p.Col, look.Hor, look.Ver);
+    look.Hor = p.Pick(cdHorAlignment, d.HorAlignment, look.Hor);
+    look.Ver = p.Pick(cdVerAlignment, d.VerAlignment, look.Ver);
+    look.Space = p.Pick(cdVerticalTextSpace, int(d.VerticalTextSpace), cell->GetVerticalTextSpace());
+    look.Shrink = p.Pick(cdShrinkToFit, d.ShrinkToFit, cell->GetShrinkToFit());
+    look.Vertical = p.Pick(cdVerticalText, d.VerticalText, cell->GetVerticalText());
+    look.Angle = p.Pick(cdFontAngle, int(d.FontAngle), cell->GetFontAngle());
+    look.ValueType = cell->GetValueType();
+    look.PasswordChar = cell->GetPasswordChar();
+    look.LineRect = FrameBox(p);
+    DrawSingleLineText(canvas, look, std::move(text), textBox);
+}
 
-    if (vertical && !shrink) {
-        DrawVerticalText(canvas, space, textBox, text, hor, ver);
+void TCellPainter::DrawSingleLineText(Canvas &canvas, const TSingleLineLook &look, QString text, QRect textBox)
+{
+    if (look.Vertical && !look.Shrink) {
+        DrawVerticalText(canvas, look.Space, textBox, text, look.Hor, look.Ver);
         return;
     }
-    const TValueType valueType = cell->GetValueType();
+    const TValueType valueType = look.ValueType;
     // An empty text shows nothing, except the empty digit columns.
     if (text.isEmpty() && !IsCurrencyType(valueType))
         return;
+    int angle = look.Angle;
     double value = 0;
-    if (IsCurrencyType(valueType)) {
+    if (IsCurrencyType(valueType) && look.FormatAmount) {
         value = StrToFloatDef(text, 0);
         text = FormatFixed(value, AmountDecimals(m_sheet.GetCurrencyDigits()));
     }
-    if (shrink) {
+    if (look.Shrink) {
         ShrinkFontToFit(canvas, text, textBox);
         angle = 0;
     }
-    const QRect block = MeasureTextBlock(canvas, text, angle, ver, hor, textBox);
+    const QRect block = MeasureTextBlock(canvas, text, angle, look.Ver, look.Hor, textBox);
     textBox.adjust(-1, 0, 1, 0);
 
     if (IsCurrencyType(valueType)) {
-        const QRect lines = FrameBox(p);
         TCurrencyColumns columns;
         columns.Clip = textBox;
         columns.Right = RightEdge(textBox) + 2;
-        columns.LineTop = lines.top();
-        columns.LineBottom = BottomEdge(lines);
+        columns.LineTop = look.LineRect.top();
+        columns.LineBottom = BottomEdge(look.LineRect);
         columns.TextY = block.top();
         columns.ColumnWidth = m_sheet.GetCurrencyCellWidth();
         columns.Decimals = m_sheet.GetCurrencyDigits();
@@ -240,7 +248,7 @@ void TCellPainter::DrawSingleLine(Canvas &canvas, TCellPaint &p, QString text, Q
         columns.DecimalColor = m_sheet.GetCurrencyDecimalSeparatorColor();
         columns.ThousandColor = m_sheet.GetCurrencyThousandSeparatorColor();
         columns.Capitals = valueType == vtChineseCurrency;
-        columns.Mask = MaskChar(cell->GetPasswordChar());
+        columns.Mask = MaskChar(look.PasswordChar);
         columns.Symbol = m_sheet.GetCurrencySymbol();
         DrawCurrencyDigits(canvas, columns, value, text);
     } else if (angle % 360 != 0) {

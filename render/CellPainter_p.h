@@ -54,3 +54,21 @@ struct TCellPainter::TBackgroundCache
     QImage Plain;   // the picture at its natural size
     QImage Blended; // the same blended with the focus colour
 };
+
+// How one line of display text is laid out, whatever it belongs to: a cell
+// object or a position without one.
+struct TCellPainter::TSingleLineLook
+{
+    TAlignment Hor = taLeftJustify;
+    TVerAlignment Ver = vtaTop;
+    int Space = 0; // between the characters of vertical text
+    bool Shrink = false;
+    bool Vertical = false;
+    int Angle = 0;
+    TValueType ValueType = vtString;
+    quint8 PasswordChar = 0;
+    QRect LineRect; // where the lines of currency digit columns run
+    // A currency text is read as an amount and shown with the sheet's
+    // decimals; false: shown as it is (an empty text gives empty columns).
+    bool FormatAmount = true;
+};

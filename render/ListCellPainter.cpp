@@ -1,12 +1,14 @@
 // A position without a cell object, painted from its column.
 //
-// Background (colour, focus colour, pattern, focus rectangle), then lines
-// and frames as the application's overrides say.
+// Background (colour, focus colour, pattern, focus rectangle), content by
+// cell type, lines and frames as the application's overrides say, the
+// comment mark, then the display text (ListCellText.cpp).
 
 #include "render/CellPainter.h"
 
 #include "model/CellData.h"
 #include "model/SheetModel.h"
+#include "model/VorColumn.h"
 #include "platform/Canvas.h"
 #include "render/FocusBlend.h"
 #include "render/TextOutput.h"
@@ -70,6 +72,7 @@ bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTa
     canvas.SetPen(linePen);
     canvas.SetBrushColor(brushColor);
     QRect placement;
+    TCellType type = ctEdit;
     if (data.IsAssigned(cdCtl3D) && data.Ctl3D) {
         QRect box = r;
         if (HasRaisedTopEdge(row, col))
@@ -77,11 +80,17 @@ bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTa
         if (HasRaisedLeftEdge(row, col))
             box.setLeft(box.left() + 1);
         Draw3DBox(canvas, box, brushColor);
-        DrawListCellContent(canvas, row, col, r, placement);
+        type = DrawListCellContent(canvas, row, col, r, placement);
     } else {
-        DrawListCellContent(canvas, row, col, r, placement);
+        type = DrawListCellContent(canvas, row, col, r, placement);
         canvas.SetPen(linePen);
         DrawListCellFrame(canvas, r, row, col, bottomAllowed, topAllowed, target.BlackLines, selected);
     }
-    return false;
+
+    if (target.OnGrid && m_sheet.HasOption(vgoShowHintSymbol) && !pick(cdHint, data.Hint, column->GetHint()).isEmpty())
+        DrawCommentMark(canvas, r);
+    // Radio items carry their own captions.
+    if (type == ctRadioButton)
+        return false;
+    return PaintListText(canvas, row, col, r, target.OnGrid);
 }
