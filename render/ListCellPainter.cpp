@@ -8,6 +8,7 @@
 
 #include "model/CellData.h"
 #include "model/SheetModel.h"
+#include "model/TextHelpers.h"
 #include "model/VorColumn.h"
 #include "platform/Canvas.h"
 #include "render/FocusBlend.h"
@@ -69,6 +70,34 @@ bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTa
     // Grouping hides the lines inside a group; the rest is the frame's.
     const bool topAllowed = m_sheet.CellTopLine(row, col);
     const bool bottomAllowed = m_sheet.CellBottomLine(row, col);
+    const auto drawCommentMark = [&] {
+        if (target.OnGrid && m_sheet.HasOption(vgoShowHintSymbol) &&
+            !pick(cdHint, data.Hint, column->GetHint()).isEmpty())
+            DrawCommentMark(canvas, r);
+    };
+
+    // The application may draw the position itself (clipped to the whole
+    // rectangle); then only its lines and comment mark follow.
+    if (m_sheet.Events().OnDrawCell) {
+        FontData font = m_sheet.GetFont();
+        ApplyFontOverrides(data, font);
+        canvas.SetFont(font);
+        const CanvasPen pen = canvas.GetPen();
+        const Canvas::ClipState clip = canvas.SaveClip();
+        canvas.IntersectClipRect(r);
+        bool handled = false;
+        m_sheet.Events().OnDrawCell(m_sheet.Sender(), row, col, canvas, r, handled);
+        canvas.RestoreClip(clip);
+        canvas.SetPen(pen);
+        if (handled) {
+            canvas.SetPen(linePen);
+            canvas.SetBrushColor(brushColor);
+            DrawListCellFrame(canvas, r, row, col, bottomAllowed, topAllowed, target.BlackLines, selected);
+            drawCommentMark();
+            return false;
+        }
+    }
+
     canvas.SetPen(linePen);
     canvas.SetBrushColor(brushColor);
     QRect placement;
@@ -87,8 +116,7 @@ bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTa
         DrawListCellFrame(canvas, r, row, col, bottomAllowed, topAllowed, target.BlackLines, selected);
     }
 
-    if (target.OnGrid && m_sheet.HasOption(vgoShowHintSymbol) && !pick(cdHint, data.Hint, column->GetHint()).isEmpty())
-        DrawCommentMark(canvas, r);
+    drawCommentMark();
     // Radio items carry their own captions.
     if (type == ctRadioButton)
         return false;

@@ -227,3 +227,22 @@ TEST_F(ListCellText, EmptyAmountShowsItsDigitColumnsWithoutDigits)
                 digits.contains(QLatin1Char('5')))
         << digits.toStdString();
 }
+
+TEST_F(ListCellText, AnApplicationThatDrawsThePositionLeavesOnlyItsLinesToThePainter)
+{
+    QRect given;
+    bool handle = true;
+    grid.OnDrawCell = [&](TCustomVorGrid *, int row, int col, Canvas &, const QRect &rect, bool &handled) {
+        if (row == 1 && col == 1)
+            given = rect;
+        handled = handle;
+    };
+    Paint();
+    EXPECT_EQ(given, r) << "the whole rectangle, not the fill";
+    EXPECT_TRUE(Named("TextRect").isEmpty()) << "no text over the application's drawing";
+    EXPECT_FALSE(Named("LineTo").isEmpty()) << "the lines still come";
+
+    handle = false;
+    Paint();
+    EXPECT_EQ(Named("TextRect").value(0).Text, shown) << "not handled: the text as usual";
+}
