@@ -270,7 +270,7 @@ void TSheetModel::RewriteMovedReferences(TAxisKind axis, int from, int count, in
             if (!cell || cell->GetCellType() == ctRichEdit)
                 continue;
             text = cell->GetText();
-        } catch (...) {
+        } catch (const Exception &) {
             continue; // a text that cannot be read stays as it is
         }
         if (!StartsAsFormula(text))
