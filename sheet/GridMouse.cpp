@@ -56,6 +56,29 @@ Qt::CursorShape ShapeOf(TCursor cursor)
     }
 }
 
+// At a border where 0-pixel lines sit (pos and edge along the axis), grabbing
+// past it pulls the last of them open again; before it resizes the line that
+// shows. Hidden lines count as closed ones when they may be sized.
+int LineAtClosedBorder(const TSheetAxis &axis, int found, int count, int pos, int edge, bool hiddenSizing)
+{
+    if (axis.Size(found) == 0 && pos <= edge) {
+        for (int b = found - 1; b >= 0; --b)
+            if (axis.IsVisible(b) && axis.Size(b) > 0)
+                return b;
+        return found;
+    }
+    if (pos <= edge)
+        return found;
+    const auto closed = [&](int i) {
+        return (axis.IsVisible(i) && axis.Size(i) == 0) || (!axis.IsVisible(i) && hiddenSizing);
+    };
+    int last = found;
+    int i = found + 1;
+    while (i < count && closed(i))
+        last = i++;
+    return i >= count ? found : last;
+}
+
 } // namespace
 
 TGridMouse::TGridMouse(TCustomVorGrid &grid) : m_grid(grid)
@@ -813,27 +836,8 @@ bool TGridMouse::ColBorderAt(QPoint point, int &col)
     // At a border where 0-pixel columns sit, grabbing right of it pulls the
     // last of them open again; left of it resizes the column that shows.
     const int edge = rightEdge(found);
-    if (near2(edge)) {
-        if (colAxis.Size(found) == 0 && point.x() <= edge) {
-            int before = found;
-            for (int b = found - 1; b >= 0; --b) {
-                if (colAxis.IsVisible(b) && colAxis.Size(b) > 0) {
-                    before = b;
-                    break;
-                }
-            }
-            found = before;
-        } else if (point.x() > edge) {
-            const auto closed = [&](int c) {
-                return (colAxis.IsVisible(c) && colAxis.Size(c) == 0) || (!colAxis.IsVisible(c) && hiddenSizing);
-            };
-            int last = found;
-            int c = found + 1;
-            while (c < cols && closed(c))
-                last = c++;
-            found = c >= cols ? found : last;
-        }
-    }
+    if (near2(edge))
+        found = LineAtClosedBorder(colAxis, found, cols, point.x(), edge, hiddenSizing);
     bool canChange = true;
     if (m_grid.OnBeforeColumnWidthChange)
         m_grid.OnBeforeColumnWidthChange(&m_grid, found, canChange);
@@ -908,27 +912,8 @@ bool TGridMouse::RowBorderAt(QPoint point, int &row)
         return false;
 
     const int edge = bottomEdge(found);
-    if (near2(edge)) {
-        if (rowAxis.Size(found) == 0 && point.y() <= edge) {
-            int before = found;
-            for (int b = found - 1; b >= 0; --b) {
-                if (rowAxis.IsVisible(b) && rowAxis.Size(b) > 0) {
-                    before = b;
-                    break;
-                }
-            }
-            found = before;
-        } else if (point.y() > edge) {
-            const auto closed = [&](int r) {
-                return (rowAxis.IsVisible(r) && rowAxis.Size(r) == 0) || (!rowAxis.IsVisible(r) && hiddenSizing);
-            };
-            int last = found;
-            int r = found + 1;
-            while (r < rows && closed(r))
-                last = r++;
-            found = r >= rows ? found : last;
-        }
-    }
+    if (near2(edge))
+        found = LineAtClosedBorder(rowAxis, found, rows, point.y(), edge, hiddenSizing);
     bool canChange = true;
     if (m_grid.OnBeforeRowHeightChange)
         m_grid.OnBeforeRowHeightChange(&m_grid, found, canChange);
