@@ -10,6 +10,7 @@
 #include "model/CellRec.h"
 #include "model/SheetObserver.h"
 #include "platform/FontData.h"
+#include "platform/Prefetch.h"
 
 class ByteStream;
 class Canvas;
@@ -164,6 +165,14 @@ public:
     // What the formula code keeps on the cell (model/Formula_p.h); nil until
     // the cell is listed or evaluated as a formula.
     TCellFormula *FormulaRecord() const { return m_more ? m_more->Formula.get() : nullptr; }
+    // Asks for the style record, the companions and the text ahead of a read
+    // (the cell object itself should have been asked for earlier).
+    void PrefetchParts() const
+    {
+        PrefetchObject(m_style.get());
+        PrefetchObject(m_more.get());
+        PrefetchObject(m_text.constData());
+    }
     TCellFormula &EnsureFormulaRecord();
 
     // --- rich text (RTF bytes of a ctRichEdit cell)

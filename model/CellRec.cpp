@@ -1,5 +1,7 @@
 #include "model/CellRec.h"
 
+#include <cstring>
+
 // A sheet holds one record per styled cell: 136 bytes keep it in one 144-byte
 // heap block.
 static_assert(sizeof(TCellRec) <= 136, "the style record grew");
@@ -65,6 +67,27 @@ Variant TCellValue::ToVariant() const
         return Variant::FromWide(*m_payload.Wide);
     }
     return Variant();
+}
+
+bool TCellValue::SameAs(const Variant &value) const
+{
+    if (value.GetKind() != m_kind)
+        return false;
+    switch (m_kind) {
+    case Variant::Kind::Empty:
+        return true;
+    case Variant::Kind::Integer:
+        return m_payload.Integer == value.AsInteger();
+    case Variant::Kind::Double: {
+        const double other = value.AsDouble();
+        return std::memcmp(&m_payload.Double, &other, sizeof other) == 0;
+    }
+    case Variant::Kind::AnsiText:
+        return *m_payload.Ansi == value.AsAnsi();
+    case Variant::Kind::WideText:
+        return *m_payload.Wide == value.AsWide();
+    }
+    return false;
 }
 
 void TCellValue::CopyFrom(const TCellValue &other)

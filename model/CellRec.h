@@ -103,6 +103,9 @@ public:
     Variant ToVariant() const;
     operator Variant() const { return ToVariant(); }
     friend bool operator==(const TCellValue &value, const Variant &other) { return value.ToVariant() == other; }
+    // The same kind and the same bits: a result that shows as it did (unlike
+    // ==, -0 differs from 0 and a NaN is itself).
+    bool SameAs(const Variant &value) const;
 
 private:
     void CopyFrom(const TCellValue &other);

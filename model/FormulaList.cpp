@@ -5,6 +5,7 @@
 #include "model/Formula_p.h"
 #include "model/SheetModel.h"
 #include "platform/Exception.h"
+#include "platform/Prefetch.h"
 
 #include <climits>
 #include <vector>
@@ -13,6 +14,11 @@
 // rewriting of references when rows or columns are inserted or deleted.
 
 namespace {
+
+// How many entries ahead the walk asks for a cell, its parts and its formula record.
+constexpr int PrefetchCells = 16;
+constexpr int PrefetchParts = 8;
+constexpr int PrefetchRecords = 3;
 
 // Written in place of a reference whose cells were deleted: the evaluator
 // refuses "#", so the formula fails instead of reading a neighbour.
@@ -218,6 +224,16 @@ void TFormulaList::RunPass()
     for (int i = m_cells.GetCount() - 1; i >= 0; --i) {
         if (i >= m_cells.GetCount())
             continue; // a handler shortened the list
+        // On a large sheet the walk waits for memory more than it computes:
+        // the cells a few entries ahead are asked for early, then their parts.
+        if (i >= PrefetchCells)
+            PrefetchObject(m_cells.Get(i - PrefetchCells));
+        if (i >= PrefetchParts)
+            if (const TCellInfo *ahead = m_cells.Get(i - PrefetchParts))
+                ahead->PrefetchParts();
+        if (i >= PrefetchRecords)
+            if (const TCellInfo *ahead = m_cells.Get(i - PrefetchRecords))
+                PrefetchFormulaRecord(*ahead);
         TCellInfo *cell = m_cells.Get(i);
         bool stale = true;
         try {

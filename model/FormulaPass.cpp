@@ -554,7 +554,10 @@ bool TFormulaPass::Begin(TCellInfo *cell, TFrame &frame)
     SetState(cell, TFormulaState::Running);
     m_sheet.Formulas().PushEvaluating(cell);
     cell->EnsureCellStyle();
-    cell->GetStyleRecord()->Value = Variant::FromInteger(0);
+    TCellRec *rec = cell->GetStyleRecord();
+    frame.Before = std::move(rec->Value);
+    frame.BeforeNumeric = rec->StyleFlag(csNumericResult);
+    rec->Value = Variant::FromInteger(0);
     frame.Cell = cell;
     frame.Text = std::move(text);
     return true;
@@ -620,6 +623,26 @@ void TFormulaPass::Evaluate(TCellInfo *root)
     EvaluateWith(root, *scratch);
 }
 
+namespace {
+
+// The frames below `depth` are evaluated next, one after the other, and a long
+// chain left their cells long ago: they are asked for from memory a few frames
+// ahead, then their parts, then their formula records.
+void PrefetchWaiting(const std::vector<TFormulaScratch::TFrame> &frames, size_t depth)
+{
+    constexpr size_t CellsAhead = 12;
+    constexpr size_t PartsAhead = 6;
+    constexpr size_t RecordsAhead = 2;
+    if (depth > CellsAhead)
+        PrefetchObject(frames[depth - 1 - CellsAhead].Cell);
+    if (depth > PartsAhead)
+        frames[depth - 1 - PartsAhead].Cell->PrefetchParts();
+    if (depth > RecordsAhead)
+        PrefetchFormulaRecord(*frames[depth - 1 - RecordsAhead].Cell);
+}
+
+} // namespace
+
 void TFormulaPass::EvaluateWith(TCellInfo *root, TScratch &scratch)
 {
     std::vector<TFrame> &frames = scratch.Frames;
@@ -673,10 +696,12 @@ void TFormulaPass::EvaluateWith(TCellInfo *root, TScratch &scratch)
                 frame.Next = 0;
                 continue;
             }
+            bool changed = false;
             if (rewrite.Outcome == TRewrite::Ready) {
                 Variant value = Variant::FromInteger(0);
                 if (!rewrite.ZeroWithoutEvaluation)
                     value = Run(rewrite);
+                changed = !frame.Before.SameAs(value) || frame.BeforeNumeric != rewrite.Numeric;
                 TCellRec *rec = cell->GetStyleRecord();
                 rec->Value = std::move(value);
                 rec->SetStyleFlag(csNumericResult, rewrite.Numeric);
@@ -684,8 +709,9 @@ void TFormulaPass::EvaluateWith(TCellInfo *root, TScratch &scratch)
             End(cell, TFormulaState::Done, {});
             --depth;
             // An abandoned formula keeps the value 0 and is not repainted.
-            if (rewrite.Outcome == TRewrite::Ready)
+            if (changed)
                 cell->CellChanged();
+            PrefetchWaiting(frames, depth);
         } catch (...) {
             // Not swallowed: the failure is kept with the cell and raised
             // again, unchanged, to whoever reads the cell in this pass and at

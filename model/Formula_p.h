@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/CellInfo.h"
+#include "model/CellRec.h"
 #include "model/GridTypes.h"
 #include "platform/Variant.h"
 
@@ -80,6 +82,10 @@ struct TCellFormula
     std::exception_ptr Error; // Failed: what it failed with
     std::unique_ptr<TCompiledFormula> Compiled;
 };
+
+// Asks for a cell's formula record and its compiled formula ahead of its
+// evaluation (the record should have been asked for earlier).
+inline void PrefetchFormulaRecord(const TCellInfo &cell);
 
 // What one referenced position contributes to a formula.
 struct TOperand
@@ -188,6 +194,10 @@ struct TFormulaScratch
     {
         TCellInfo *Cell = nullptr;
         QString Text; // the formula with its "="
+        // The result before this evaluation: a result that comes out the same
+        // needs no repaint (a forced recalculation mostly changes nothing).
+        TCellValue Before;
+        bool BeforeNumeric = false;
         std::vector<TCellInfo *> Needs;
         size_t Next = 0;
     };
@@ -297,3 +307,11 @@ struct TFormulaTemplates
 // prepares the line.
 void PrepareText(const TSheetModel &sheet, const TCellInfo &cell, const QString &text, const TFormulaPass &pass,
                  TRewrite &result);
+
+inline void PrefetchFormulaRecord(const TCellInfo &cell)
+{
+    if (const TCellFormula *record = cell.FormulaRecord()) {
+        PrefetchObject(record);
+        PrefetchObject(record->Compiled.get());
+    }
+}

@@ -96,6 +96,8 @@ protected:
         SCOPED_TRACE(formula.toStdString());
         TCellInfo &cell = Cell(c.Row, c.Col);
         cell.SetText(formula);
+        const Variant before = cell.GetCellValue();
+        const bool numericBefore = cell.GetNumericResult();
         damage.Clear();
         QString error;
         try {
@@ -105,6 +107,8 @@ protected:
         }
         EXPECT_EQ(sheet.Formulas().Stack().GetCount(), 0);
         const Variant value = cell.GetCellValue();
+        // A result that comes out as it was needs no repaint.
+        const bool unchanged = before == value && numericBefore == cell.GetNumericResult();
         const bool repainted = damage.Damage().Cells.contains(QPoint(c.Col, c.Row));
         switch (c.Result.What) {
         case Expected::Number:
@@ -112,14 +116,14 @@ protected:
             EXPECT_TRUE(value.IsNumeric());
             EXPECT_NEAR(value.AsDouble(), c.Result.Value, 1e-12);
             EXPECT_EQ(cell.GetNumericResult(), c.Result.NumericResult);
-            EXPECT_TRUE(repainted);
+            EXPECT_TRUE(repainted || unchanged);
             break;
         case Expected::Text:
             EXPECT_EQ(error, QString());
             EXPECT_TRUE(value.IsText());
             EXPECT_EQ(value.AsWide(), QString::fromUtf16(c.Result.Utf16));
             EXPECT_FALSE(cell.GetNumericResult());
-            EXPECT_TRUE(repainted);
+            EXPECT_TRUE(repainted || unchanged);
             break;
         case Expected::Error:
             EXPECT_EQ(error, QString::fromUtf16(c.Result.Utf16));
@@ -320,6 +324,38 @@ TEST_F(CellFormulaTest, EachCellIsEvaluatedOncePerPass)
     ticks = 0;
     Cell(rows - 1, 0).EvaluateCellFormula(); // a direct evaluation is a pass of its own
     EXPECT_EQ(ticks, 2 * (rows - 1) + 1);
+}
+
+TEST_F(CellFormulaTest, APassRepaintsOnlyTheResultsThatChanged)
+{
+    // A1 5, A2 7 from the fixture; C1 adds them, C2 doubles C1, C3 is -0.
+    Set(0, 2, u"=A1+A2");
+    Set(1, 2, u"=C1*2");
+    Set(2, 2, u"=0*-1");
+    sheet.RecalcFormulas(true);
+    const auto repainted = [&](int row) { return damage.Damage().Cells.contains(QPoint(2, row)); };
+
+    damage.Clear();
+    sheet.RecalcFormulas(true);
+    EXPECT_FALSE(repainted(0));
+    EXPECT_FALSE(repainted(1));
+    EXPECT_FALSE(repainted(2));
+
+    // A changed operand repaints the formulas whose results follow it, and the
+    // cell itself only for its own text.
+    Cell(0, 0).SetText(QStringLiteral("6"));
+    damage.Clear();
+    sheet.RecalcFormulas(true);
+    EXPECT_TRUE(repainted(0));
+    EXPECT_TRUE(repainted(1));
+    EXPECT_FALSE(repainted(2));
+    EXPECT_EQ(Cell(1, 2).GetCellValue().AsDouble(), 26);
+
+    // The same number as a text is another result.
+    Set(0, 2, u"=CONCATENATE(13)");
+    damage.Clear();
+    sheet.RecalcFormulas(true);
+    EXPECT_TRUE(repainted(0));
 }
 
 TEST_F(CellFormulaTest, DeepChainsNeedNoDeepStack)
