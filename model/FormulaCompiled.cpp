@@ -261,6 +261,12 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
     try {
         for (const TFormulaSlot &slot : formula.Slots) {
             if (!slot.Range) {
+                // References come after the ranges: once one waits for a
+                // cell, the rest are read when the formula is prepared again,
+                // and meet their own waits in the same order then. On a long
+                // chain this spares reading every other operand twice.
+                if (!result.Needs.empty())
+                    break;
                 read(slot.Top, slot.Left);
             } else {
                 TGridRange range{slot.Top, slot.Left, slot.Bottom, slot.Right};
