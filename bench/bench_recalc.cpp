@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "model/CellRefs.h"
@@ -71,20 +72,28 @@ int main(int argc, char **argv)
 
     std::printf("%14s %12s %14s %10s\n", "formula cells", "recalc ms", "us per cell", "vs first");
     double baseline = 0;
+    std::map<int, double> perCellOf;
     for (const int cells : sizes) {
         TVorGrid grid;
         BuildSheet(grid, cells);
         // The fastest of several passes: more of them for the small sheets,
         // whose single pass is short enough for one scheduler tick to spoil it.
-        const int rounds = cells <= 10000 ? 40 : cells <= 100000 ? 12 : 5;
+        const int rounds = cells <= 10000 ? 40 : cells <= 100000 ? 12 : 8;
         const double ms = TimeRecalc(grid, rounds);
         const double perCell = ms * 1000 / cells;
         if (baseline == 0)
             baseline = perCell;
+        perCellOf[cells] = perCell;
         const int rows = cells / 2;
         const double last = grid.GetCell(rows - 1, 1)->GetCellValue().AsDouble();
         std::printf("%14d %12.2f %14.3f %9.2fx   (chain end %.0f)\n", cells, ms, perCell, perCell / baseline, last);
         std::fflush(stdout);
     }
+    // The two figures the recalculation is held to.
+    if (perCellOf.count(100000))
+        std::printf("100,000 cells: %.3f us per formula cell (target: under 0.5)\n", perCellOf[100000]);
+    if (perCellOf.count(10000) && perCellOf.count(1000000))
+        std::printf("1,000,000 against 10,000: %.2f times the time per cell (target: 1.2 at most)\n",
+                    perCellOf[1000000] / perCellOf[10000]);
     return 0;
 }
