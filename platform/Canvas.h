@@ -187,6 +187,10 @@ private:
 // page record, a QPrinter or a QPdfWriter. The painter stays owned by the
 // caller and must outlive the canvas; antialiasing of lines and fills is
 // switched off (text keeps its own smoothing).
+// A push button, check box or radio mark of the classic look drawn straight
+// onto a painter, as DrawFrameControl draws it.
+void DrawButtonControl(QPainter &painter, const QRect &r, int state);
+
 class QPainterCanvas : public Canvas
 {
 public:

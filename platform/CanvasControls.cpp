@@ -1,6 +1,9 @@
 #include "platform/Canvas.h"
 
+#include <QHash>
 #include <QPainter>
+
+#include <cmath>
 
 // Focus rectangles and frame controls in the classic 3-D look, drawn with the
 // system colours of the fixed palette.
@@ -166,19 +169,70 @@ void QPainterCanvas::DrawFocusRect(const QRect &source)
     m_painter.restore();
 }
 
+void DrawButtonControl(QPainter &painter, const QRect &r, int state)
+{
+    if (state & DFCS_BUTTONPUSH)
+        PushButton(painter, r, state);
+    else if (state & DFCS_BUTTONRADIO)
+        RadioButton(painter, r, state);
+    else
+        CheckBox(painter, r, state);
+}
+
+namespace {
+
+// Radio and check marks drawn once per size and state: a sheet of radio cells
+// would otherwise draw their arcs again for every item on every paint. Without
+// smoothing and at whole pixels the marks only cover pixels fully, so the
+// image put down over the cell is the same as the mark drawn on it. The
+// half-tone of a checked third state follows the pixels' parity on the
+// surface, so it is drawn in place.
+bool MarkFromImage(const QPainter &painter, const QRect &r, int state)
+{
+    if ((state & DFCS_BUTTONPUSH) || ((state & DFCS_BUTTON3STATE) && (state & DFCS_CHECKED)))
+        return false;
+    if (r.isEmpty() || r.width() > 256 || r.height() > 256 || painter.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const QTransform &transform = painter.transform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+           transform.dy() == std::floor(transform.dy());
+}
+
+const QImage &CachedMark(const QSize &size, int state)
+{
+    thread_local QHash<quint64, QImage> marks;
+    const quint64 key =
+        (quint64(quint32(state)) << 32) | (quint64(quint16(size.width())) << 16) | quint16(size.height());
+    if (auto found = marks.constFind(key); found != marks.constEnd())
+        return found.value();
+    if (marks.size() >= 64)
+        marks.clear();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        DrawButtonControl(painter, image.rect(), state);
+    }
+    return marks.insert(key, std::move(image)).value();
+}
+
+} // namespace
+
 void QPainterCanvas::DrawFrameControl(const QRect &source, int type, int state)
 {
     if (type != DFC_BUTTON)
         return;
     const QRect r = source.normalized();
+    if (MarkFromImage(m_painter, r, state)) {
+        const QPainter::CompositionMode mode = m_painter.compositionMode();
+        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_painter.drawImage(r.topLeft(), CachedMark(r.size(), state));
+        m_painter.setCompositionMode(mode);
+        return;
+    }
     m_painter.save();
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter.setBackgroundMode(Qt::TransparentMode);
-    if (state & DFCS_BUTTONPUSH)
-        PushButton(m_painter, r, state);
-    else if (state & DFCS_BUTTONRADIO)
-        RadioButton(m_painter, r, state);
-    else
-        CheckBox(m_painter, r, state);
+    DrawButtonControl(m_painter, r, state);
     m_painter.restore();
 }

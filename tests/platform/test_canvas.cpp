@@ -335,6 +335,42 @@ TEST(Canvas, CheckAndRadioMarks)
     EXPECT_EQ(At(img, 60, 0), White) << "round: the corner stays";
 }
 
+// Marks are put down from images drawn once per size and state: the same
+// pixels as the mark drawn in place, at any place and over any colour.
+TEST(Canvas, MarksFromTheirImagesEqualMarksDrawnInPlace)
+{
+    const int states[] = {DFCS_BUTTONCHECK,
+                          DFCS_BUTTONCHECK | DFCS_CHECKED,
+                          DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_FLAT,
+                          DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_BUTTON3STATE,
+                          DFCS_BUTTONCHECK | DFCS_INACTIVE,
+                          DFCS_BUTTONRADIO,
+                          DFCS_BUTTONRADIO | DFCS_CHECKED,
+                          DFCS_BUTTONRADIO | DFCS_CHECKED | DFCS_FLAT,
+                          DFCS_BUTTONRADIO | DFCS_PUSHED};
+    const QPoint places[] = {QPoint(2, 3), QPoint(17, 8), QPoint(17, 8), QPoint(6, 13)};
+    for (const int state : states) {
+        for (const QSize size : {QSize(11, 11), QSize(12, 12), QSize(13, 13), QSize(20, 14)}) {
+            SCOPED_TRACE(testing::Message() << "state " << state << ", " << size.width() << " x " << size.height());
+            for (const QColor &background : {White, Red}) {
+                QImage throughCanvas(40, 30, QImage::Format_RGB32);
+                throughCanvas.fill(background);
+                QImage inPlace = throughCanvas;
+                {
+                    QPainter painter(&throughCanvas);
+                    QPainterCanvas canvas(painter);
+                    for (const QPoint &place : places) // the same place twice: from the image kept
+                        canvas.DrawFrameControl(QRect(place, size), DFC_BUTTON, state);
+                    QPainter direct(&inPlace);
+                    for (const QPoint &place : places)
+                        DrawButtonControl(direct, QRect(place, size), state);
+                }
+                EXPECT_EQ(throughCanvas, inPlace);
+            }
+        }
+    }
+}
+
 TEST(Canvas, PixelsAndImages)
 {
     Surface s;
