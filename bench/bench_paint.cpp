@@ -8,6 +8,7 @@
 //   bench_paint                  the timings
 //   bench_paint --grab F         the timings, then the view saved as an image F
 //   bench_paint --save-demo F    writes a small demo template to F and ends
+//   bench_paint --render-only N  renders the back buffer N times, for profilers
 
 #include <QApplication>
 #include <QBuffer>
@@ -335,6 +336,12 @@ int main(int argc, char **argv)
     // Full frames: the whole view rendered and shown.
     for (int i = 0; i < 5; ++i)
         grid.repaint();
+    if (arguments.size() > 2 && arguments.at(1) == QLatin1String("--render-only")) {
+        // For profilers: only the back buffer, the given number of times.
+        for (int i = 0, n = arguments.at(2).toInt(); i < n; ++i)
+            grid.PaintBackBuffer();
+        return 0;
+    }
     const int FullRounds = qEnvironmentVariableIsSet("BENCH_CELL_ONLY") ? 1 : 100;
     grid.Painted = 0;
     QElapsedTimer timer;
