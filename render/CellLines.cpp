@@ -128,6 +128,7 @@ void TCellPainter::DrawCellFrame(Canvas &canvas, const TCellPaint &p)
     if (rows < 1 || cols < 1)
         return;
     TCornerJoins &joins = Joins();
+    const TCornerJoins::TCellScope joinScope(joins);
     const CanvasPen painterPen = canvas.GetPen();
     const QRect &r = p.R;
     const int left = r.left();
@@ -276,6 +277,7 @@ void TCellPainter::DrawListCellFrame(Canvas &canvas, const QRect &r, int row, in
                                      bool topAllowed, bool blackLines, bool highlight)
 {
     TCornerJoins &joins = Joins();
+    const TCornerJoins::TCellScope joinScope(joins);
     const TCellData &data = m_sheet.GetPaintCellData();
     const CanvasPen painterPen = canvas.GetPen();
     const TColor brush = canvas.GetBrush().Color;

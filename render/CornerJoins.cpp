@@ -225,6 +225,22 @@ TCornerJoins::TArm TCornerJoins::NeighbourArm(int row, int col, TCellSide side, 
     return {frameAssigned && look.Frame && look.Line ? look.Width : 0, look.Line};
 }
 
+const TCornerJoins::TArm *TCornerJoins::NeighbourArms(int row, int col)
+{
+    for (int i = 0; i < m_neighbourCount; ++i)
+        if (m_neighbours[i].Row == row && m_neighbours[i].Col == col)
+            return m_neighbours[i].Arms;
+    // Outside a scope nothing is kept: the answer stays in the first slot
+    // until the next question.
+    TNeighbour &slot = m_neighbours[!m_scoped ? 0 : m_neighbourCount < 4 ? m_neighbourCount++ : 3];
+    slot.Row = row;
+    slot.Col = col;
+    const TCellData &overrides = Ask(row, col);
+    for (int side = 0; side < 4; ++side)
+        slot.Arms[side] = NeighbourArm(row, col, TCellSide(side), overrides);
+    return slot.Arms;
+}
+
 TCornerArms TCornerJoins::Arms(TLineEnd end, int row, int col, TArm own, TArm crossing)
 {
     const TEndShape &shape = EndShapes[int(end)];
@@ -237,9 +253,9 @@ TCornerArms TCornerJoins::Arms(TLineEnd end, int row, int col, TArm own, TArm cr
     TArm continuation;
     TArm neighbourCrossing;
     if (!m_sheet.IsInvalidCell(nRow, nCol)) {
-        const TCellData &overrides = Ask(nRow, nCol);
-        continuation = NeighbourArm(nRow, nCol, OppositeSide(shape.Own), overrides);
-        neighbourCrossing = NeighbourArm(nRow, nCol, OppositeSide(shape.Crossing), overrides);
+        const TArm *neighbour = NeighbourArms(nRow, nCol);
+        continuation = neighbour[int(OppositeSide(shape.Own))];
+        neighbourCrossing = neighbour[int(OppositeSide(shape.Crossing))];
     }
     arms.Continuation = continuation.Width;
     arms.NeighbourCrossing = neighbourCrossing.Width;
@@ -247,20 +263,33 @@ TCornerArms TCornerJoins::Arms(TLineEnd end, int row, int col, TArm own, TArm cr
     return arms;
 }
 
+const TCornerJoins::TOwnSides &TCornerJoins::OwnSides(const TCellInfo &cell, const TCellData *record)
+{
+    if (m_scoped && m_ownKept && m_own.Cell == &cell && m_own.Record == record)
+        return m_own;
+    m_own.Cell = &cell;
+    m_own.Record = record;
+    const TCellData *overrides = record ? record : &Ask(cell.GetRow(), cell.GetCol());
+    for (int i = 0; i < 4; ++i) {
+        const TCellSide side = TCellSide(i);
+        const TSideLook look = CellSideLook(cell, overrides, side);
+        m_own.Looks[i] = look;
+        // Only the outer boundary of a merged area carries frames.
+        m_own.Widths[i] = look.Frame && look.Line && MergedEdgeShared(cell, true, side) ? look.Width : 0;
+        m_own.EdgeShown[i] = MergedEdgeShared(cell, look.Line, side);
+    }
+    m_ownKept = m_scoped;
+    return m_own;
+}
+
 int TCornerJoins::Join(TLineEnd end, const TCellInfo &cell, const TCellData *record)
 {
     const TEndShape &shape = EndShapes[int(end)];
-    if (!record)
-        record = &Ask(cell.GetRow(), cell.GetCol());
-    const TSideLook own = CellSideLook(cell, record, shape.Own);
-    const TSideLook crossing = CellSideLook(cell, record, shape.Crossing);
-    // Only the outer boundary of a merged area carries frames.
-    const auto arm = [&](const TSideLook &look, TCellSide side) {
-        return look.Frame && look.Line && MergedEdgeShared(cell, true, side) ? look.Width : 0;
-    };
-    return CornerJoinOffset(
-        end, Arms(end, cell.GetRow(), cell.GetCol(), {arm(own, shape.Own), own.Line},
-                  {arm(crossing, shape.Crossing), MergedEdgeShared(cell, crossing.Line, shape.Crossing)}));
+    const TOwnSides &sides = OwnSides(cell, record);
+    const int own = int(shape.Own);
+    const int crossing = int(shape.Crossing);
+    return CornerJoinOffset(end, Arms(end, cell.GetRow(), cell.GetCol(), {sides.Widths[own], sides.Looks[own].Line},
+                                      {sides.Widths[crossing], sides.EdgeShown[crossing]}));
 }
 
 int TCornerJoins::ListJoin(TLineEnd end, int row, int col, const TCellData *record)

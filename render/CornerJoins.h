@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Color.h"
+#include "render/CellSides_p.h"
 
 class TCellData;
 class TCellInfo;
@@ -54,6 +55,22 @@ public:
     TCornerJoins(const TCornerJoins &) = delete;
     TCornerJoins &operator=(const TCornerJoins &) = delete;
 
+    // A cell's frame asks for the same corners twice (the two lines ending
+    // there) and for each side at both its ends: while a scope is open, what
+    // those questions read is kept, so each is read once per cell. Nothing is
+    // kept outside a scope: the sheet may change between two paints.
+    class TCellScope
+    {
+    public:
+        explicit TCellScope(TCornerJoins &joins) : m_joins(joins) { m_joins.ForgetCell(true); }
+        ~TCellScope() { m_joins.ForgetCell(false); }
+        TCellScope(const TCellScope &) = delete;
+        TCellScope &operator=(const TCellScope &) = delete;
+
+    private:
+        TCornerJoins &m_joins;
+    };
+
     // record: the overrides already asked for this cell, or nil to ask the
     // application now.
     int Join(TLineEnd end, const TCellInfo &cell, const TCellData *record);
@@ -82,8 +99,42 @@ private:
     // Clears the scratch record and lets the application fill it for (row, col).
     const TCellData &Ask(int row, int col);
 
+    // The four sides' arms of the diagonal neighbour (row, col), read once
+    // per cell painted.
+    const TArm *NeighbourArms(int row, int col);
+    // The own sides of the cell painted (looks and arms), read once per cell
+    // and record.
+    struct TOwnSides
+    {
+        const TCellInfo *Cell = nullptr;
+        const TCellData *Record = nullptr;
+        TSideLook Looks[4];
+        int Widths[4];     // the frame widths where the merged area's outer boundary lies
+        bool EdgeShown[4]; // the line shows on the merged area's outer boundary
+    };
+    const TOwnSides &OwnSides(const TCellInfo &cell, const TCellData *record);
+
     TSheetModel &m_sheet;
     // Overrides of the cells looked at; the painting record of the cell
     // being painted stays untouched.
     std::unique_ptr<TCellData> m_scratch;
+
+    struct TNeighbour
+    {
+        int Row = -1;
+        int Col = -1;
+        TArm Arms[4];
+    };
+    TNeighbour m_neighbours[4]; // the corners' neighbours of the cell painted
+    int m_neighbourCount = 0;
+    TOwnSides m_own;
+    bool m_ownKept = false;
+    bool m_scoped = false;
+
+    void ForgetCell(bool scoped)
+    {
+        m_neighbourCount = 0;
+        m_ownKept = false;
+        m_scoped = scoped;
+    }
 };
