@@ -1,7 +1,10 @@
 #include "sheet/GridScroller.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleFactory>
 
 #include "model/AxisSteps.h"
 #include "platform/CanvasTypes.h"
@@ -18,12 +21,32 @@ constexpr int InvoiceTrackingLimit = 4999;
 // A wheel notch, in eighths of a degree.
 constexpr int WheelNotch = 120;
 
+// The bars have the flat classic look of the desktop the templates come from.
+// It also costs a fraction of what gradient styles cost to draw, and a full
+// repaint of the sheet repaints its bars. Shared by every sheet; owned by the
+// application. Nil where the platform has no such style (the bars then take
+// the sheet's).
+QStyle *BarStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style && qApp) {
+        style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (style)
+            style->setParent(qApp);
+    }
+    return style;
+}
+
 } // namespace
 
 TGridScroller::TGridScroller(TCustomVorGrid &grid) : m_grid(grid)
 {
     auto *horz = new QScrollBar(Qt::Horizontal, &grid);
     auto *vert = new QScrollBar(Qt::Vertical, &grid);
+    if (QStyle *style = BarStyle()) {
+        horz->setStyle(style);
+        vert->setStyle(style);
+    }
     m_horz = std::make_unique<TScrollBarAdapter>(
         horz, [this](TScrollCode code, int track) { Scroll(TScrollBarKind::Horz, code, track); });
     m_vert = std::make_unique<TScrollBarAdapter>(
@@ -37,7 +60,8 @@ TGridScroller::~TGridScroller() = default;
 
 int TGridScroller::BarExtent() const
 {
-    return m_grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &m_grid);
+    const QStyle *style = BarStyle() ? BarStyle() : m_grid.style();
+    return style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &m_grid);
 }
 
 int TGridScroller::ClientWidth() const
