@@ -305,10 +305,11 @@ int TCellInfo::GetImageIndex() const
 
 void TCellInfo::SetImageIndex(int value)
 {
-    // The index shows only through the sheet's image list, which the sheet
-    // does not have yet: as for the column, no repaint.
+    // The index shows only through the sheet's image list: without one there
+    // is nothing to repaint.
     ChangeValue(
-        GetImageIndex(), value, [&](TCellRec &rec) { rec.ImageIndex = value; }, TRepaint::No);
+        GetImageIndex(), value, [&](TCellRec &rec) { rec.ImageIndex = value; },
+        m_model->GetImages() ? TRepaint::Yes : TRepaint::No);
 }
 
 long double TCellInfo::GetIncrement() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The kind of a bound data field, as far as the sheet cares: Boolean fields
@@ -42,6 +43,13 @@ public:
     // the detail record's field when it can be modified); false when the cell
     // is bound to nothing writable. Dataset errors propagate as exceptions.
     virtual bool WriteFieldText(int row, int col, const QString &text) { return false; }
+
+    // The bytes of the BLOB field behind a position: the cell's master field
+    // when it has one, else its column's field at the row's detail record
+    // (the dataset's active record restored afterwards). False when the
+    // position is bound to no BLOB field or the field cannot be read; dataset
+    // errors may propagate as exceptions.
+    virtual bool CellBlobBytes(int row, int col, QByteArray &bytes) const { return false; }
 
     // The Boolean value of a cell's bound Boolean field (master field, else the
     // detail record's column field); false when there is none.

@@ -1,6 +1,7 @@
 #include "model/SheetModel.h"
 
 #include "model/RichEditPool.h"
+#include "platform/ImageList.h"
 #include "platform/Picture.h"
 #include "platform/Prompts.h"
 
@@ -26,11 +27,20 @@ constexpr int CellTextRichEditPoolLimit = 3;
 TSheetModel::TSheetModel()
     : m_cellNames(std::make_unique<TNameList>(100)), m_columnNames(std::make_unique<TNameList>(100)), m_merges(*this),
       m_formulas(*this), m_backGround(std::make_unique<Picture>()),
-      m_cellTextRichEditPool(std::make_unique<TRichEditPool>(CellTextRichEditPoolLimit)), m_dataSeam(std::make_unique<TGridDataSeam>())
+      m_cellTextRichEditPool(std::make_unique<TRichEditPool>(CellTextRichEditPoolLimit)),
+      m_dataSeam(std::make_unique<TGridDataSeam>())
 {
     // Member initialisers hold every default that needs no computation; what
     // follows builds the 6 x 6 invoice sheet from them.
     m_font.Name = QStringLiteral("Tahoma");
+    m_imagesChangeLink = std::make_unique<TChangeLink>();
+    m_imagesChangeLink->OnChange = [this](TImageList &sender) { ImageListChange(&sender); };
+    m_imagesChangeLink->OnFreed = [this](TImageList &sender) {
+        if (&sender != m_images)
+            return;
+        m_images = nullptr;
+        InvalidateGrid();
+    };
     m_rows = 6;
     m_cols = 6;
     RebuildRows(m_rows);

@@ -26,7 +26,9 @@
 
 class ByteStream;
 class Picture;
+class TChangeLink;
 class TCustomVorGrid;
+class TImageList;
 class TSheetModel;
 class TRichEditPool;
 
@@ -407,6 +409,13 @@ public:
     void SetTileBackGround(bool value) { m_tileBackGround = value; }
     bool GetLockBackGround() const { return m_lockBackGround; }
     void SetLockBackGround(bool value);
+    // The image list whose image ImageIndex cells show; owned elsewhere. The
+    // sheet listens to it: a change repaints, and a list that is destroyed
+    // leaves the sheet without one (and repaints). Nil: none.
+    TImageList *GetImages() const { return m_images; }
+    void SetImages(TImageList *images);
+    // Repaints when sender is the sheet's list.
+    void ImageListChange(const TImageList *sender);
     QString GetCurrencySymbol() const { return m_currencySymbol; }
     void SetCurrencySymbol(const QString &symbol);
     TColor GetCurrencyDecimalSeparatorColor() const { return m_currencyDecimalSeparatorColor; }
@@ -435,8 +444,9 @@ public:
     void SetShowGroupFooter(bool value) { m_showGroupFooter = value; }
     bool GetShowPagesLine() const { return m_showPagesLine; }
     void SetShowPagesLine(bool value) { m_showPagesLine = value; }
+    // Cells without a picture show the picture of their bound database field.
     bool GetAutoShowBlobField() const { return m_autoShowBlobField; }
-    void SetAutoShowBlobField(bool value) { m_autoShowBlobField = value; }
+    void SetAutoShowBlobField(bool value);
     bool GetIncludeHiddenData() const { return m_includeHiddenData; }
     void SetIncludeHiddenData(bool value);
     bool GetExportHiddenRow() const { return m_exportHiddenRow; }
@@ -723,6 +733,8 @@ private:
     std::unique_ptr<Picture> m_backGround;
     bool m_tileBackGround = false;
     bool m_lockBackGround = true;
+    TImageList *m_images = nullptr;
+    std::unique_ptr<TChangeLink> m_imagesChangeLink; // registered with m_images
     bool m_autoShowBlobField = false;
     bool m_includeHiddenData = false;
     bool m_exportHiddenRow = true;

@@ -1,6 +1,7 @@
 #include "model/SheetModel.h"
 
 #include "platform/Color.h"
+#include "platform/ImageList.h"
 #include "platform/UnitConversions.h"
 
 // Layout settings (grid type, spaces, title bars, frozen rows and columns)
@@ -288,6 +289,32 @@ void TSheetModel::SetLockBackGround(bool value)
     if (value == m_lockBackGround)
         return;
     m_lockBackGround = value;
+    InvalidateGrid();
+}
+
+void TSheetModel::SetImages(TImageList *images)
+{
+    if (images == m_images)
+        return;
+    if (m_images)
+        m_images->UnRegisterChanges(*m_imagesChangeLink);
+    m_images = images;
+    if (m_images)
+        m_images->RegisterChanges(*m_imagesChangeLink);
+    InvalidateGrid();
+}
+
+void TSheetModel::ImageListChange(const TImageList *sender)
+{
+    if (sender && sender == m_images)
+        InvalidateGrid();
+}
+
+void TSheetModel::SetAutoShowBlobField(bool value)
+{
+    if (value == m_autoShowBlobField)
+        return;
+    m_autoShowBlobField = value;
     InvalidateGrid();
 }
 

@@ -1,6 +1,7 @@
 #include "model/VorColumn.h"
 
 #include "model/SheetModel.h"
+#include "platform/ImageList.h"
 #include "platform/Picture.h"
 #include "platform/Prompts.h"
 
@@ -305,9 +306,12 @@ void TVorColumn::SetValueUnChecked(const QString &value)
 
 void TVorColumn::SetImageIndex(int value)
 {
-    // The sheet has no image list of its own yet, and without images an index
-    // change shows nothing: no repaint.
-    SetQuiet(m_defaults.ImageIndex, value, [&](TCellRec &rec) { rec.ImageIndex = value; });
+    // Without images an index change shows nothing: no repaint.
+    const TImageList *images = m_model->GetImages();
+    if (images && images->Count() > 0)
+        SetBracketed(m_defaults.ImageIndex, value, [&](TCellRec &rec) { rec.ImageIndex = value; });
+    else
+        SetQuiet(m_defaults.ImageIndex, value, [&](TCellRec &rec) { rec.ImageIndex = value; });
 }
 
 void TVorColumn::SetComboItemHeight(int value)

@@ -251,6 +251,21 @@ bool Picture::LoadFromFile(const QString &path)
     return LoadFromBytes(file.readAll());
 }
 
+void Picture::AssignImage(const QImage &image)
+{
+    if (image.isNull()) {
+        Clear();
+        return;
+    }
+    auto data = std::make_shared<Decoded>();
+    data->Kind = Kind::Bitmap;
+    data->Raster = image;
+    data->RasterReady = true;
+    data->BytesPending = true;
+    m_data = std::move(data);
+    Changed();
+}
+
 void Picture::Assign(const Picture &other)
 {
     m_data = other.m_data;
@@ -276,7 +291,15 @@ Picture::Kind Picture::GetKind() const
 const QByteArray &Picture::Bytes() const
 {
     static const QByteArray none;
-    return m_data ? m_data->Bytes : none;
+    if (!m_data)
+        return none;
+    if (m_data->BytesPending) {
+        m_data->BytesPending = false;
+        QBuffer buffer(&m_data->Bytes);
+        buffer.open(QIODevice::WriteOnly);
+        m_data->Raster.save(&buffer, "BMP");
+    }
+    return m_data->Bytes;
 }
 
 QSize Picture::Size() const

@@ -30,6 +30,10 @@ public:
     // (unknown kind, truncated or corrupt data).
     bool LoadFromBytes(const QByteArray &bytes);
     bool LoadFromFile(const QString &path);
+    // A bitmap made of pixels rather than read (an image drawn for a cell):
+    // its file bytes, a ".bmp" file of it, are made when first asked for. A
+    // null image empties the picture.
+    void AssignImage(const QImage &image);
     void Assign(const Picture &other);
     void Clear();
 

@@ -46,7 +46,9 @@ private:
 struct Picture::Decoded
 {
     Picture::Kind Kind = Picture::Kind::None;
-    QByteArray Bytes;
+    // The file bytes; for a picture made of pixels, written on first request.
+    mutable QByteArray Bytes;
+    mutable bool BytesPending = false;
     // Raster kinds: the image. Metafiles: rendered on first use of Image().
     mutable QImage Raster;
     mutable bool RasterReady = false;

@@ -1,6 +1,7 @@
 // What a cell shows besides its text: its graphic (picture, check mark or
-// radio items), the sheet's background picture; and the raised edges that make
-// a fill start one pixel further in. Rich text: CellRichText.cpp.
+// radio items; which picture: CellPictures.h), the sheet's background
+// picture; and the raised edges that make a fill start one pixel further in.
+// Rich text: CellRichText.cpp.
 
 #include "render/CellPainter.h"
 
@@ -13,6 +14,7 @@
 #include "platform/Picture.h"
 #include "render/CellMarks.h"
 #include "render/CellPainter_p.h"
+#include "render/CellPictures.h"
 #include "render/FocusBlend.h"
 
 bool TCellPainter::DrawCellGraphic(Canvas &canvas, TCellInfo *cell, const QRect &rect, QRect &markRect)
@@ -47,14 +49,22 @@ bool TCellPainter::DrawCellGraphic(Canvas &canvas, TCellInfo *cell, const QRect 
         break;
     }
 
-    // The cell's own picture, else its column's. Image lists and pictures of
-    // bound fields have no source in this sheet.
+    // The cell's own picture object, else its column's; then the picture of
+    // the bound field, then the image of the sheet's list. A failing read of
+    // the field draws nothing, and the text follows.
     const Picture *picture = cell->OwnGraphic();
-    if (!picture || picture->Width() <= 0 || picture->Height() <= 0) {
+    if (!picture) {
         const TVorColumn *column = m_sheet.GetColumn(cell->GetCol());
         picture = column ? &column->GetPicture() : nullptr;
     }
-    if (!picture || picture->Width() <= 0 || picture->Height() <= 0)
+    TCellPictureChoice choice;
+    try {
+        choice = ChooseCellPicture(m_sheet, picture, cell->GetRow(), cell->GetCol(), cell->GetImageIndex());
+    } catch (...) {
+        // Whatever the data services throw stays inside this cell's paint.
+        return false;
+    }
+    if (!choice.Shown)
         return false;
     TPictureLook look;
     look.Stretch = pick(cdStretch, d.Stretch, cell->GetStretch());
@@ -64,10 +74,10 @@ bool TCellPainter::DrawCellGraphic(Canvas &canvas, TCellInfo *cell, const QRect 
     look.TransparentColor = pick(cdTransparentColor, d.TransparentColor, cell->GetTransparentColor());
     look.HorAlign = horAlign;
     look.VerAlign = verAlign;
-    const QRect placed = DrawPictureInBox(canvas, *picture, box, look);
+    const QRect placed = DrawPictureInBox(canvas, *choice.Shown, box, look);
     if (!placed.isEmpty())
         markRect = placed.translated(-rect.topLeft());
-    return false;
+    return choice.FromField;
 }
 
 const TCellPainter::TBackgroundCache &TCellPainter::Background()

@@ -51,7 +51,8 @@ struct TPaintTarget
 //
 // Files: CellPainter.cpp (the cell's steps), CellPainter_Text.cpp (display
 // text and its placement), CellLines.cpp (grid lines and frames),
-// CellGraphics.cpp (graphics, marks, background picture, raised edges),
+// CellGraphics.cpp (graphics, marks, background picture, raised edges;
+// which picture a cell shows: CellPictures.h),
 // CellRichText.cpp (rich text through the painting pool),
 // ListCellPainter.cpp (positions without a cell object).
 class TCellPainter
@@ -146,10 +147,10 @@ private:
     // The cell's picture, check mark or radio items (CellGraphics.cpp); true
     // when it showed a picture of the cell's bound field.
     bool DrawCellGraphic(Canvas &canvas, TCellInfo *cell, const QRect &rect, QRect &markRect);
-    // A position's check box, radio items or column picture in r (canvas
-    // pixels); answers its cell type, and where the content went relative
-    // to r.
-    TCellType DrawListCellContent(Canvas &canvas, int row, int col, const QRect &r, QRect &placement);
+    // A position's check box, radio items or picture in r (canvas pixels);
+    // answers its cell type, where the content went relative to r, and
+    // whether it showed the picture of its bound field (blobShown).
+    TCellType DrawListCellContent(Canvas &canvas, int row, int col, const QRect &r, QRect &placement, bool &blobShown);
     // The sheet's background picture under rect, drawn into dest.
     void DrawBackgroundPart(Canvas &canvas, const QRect &rect, bool blended, const QRect &dest);
     // The rich text of a ctRichEdit cell in its text box.

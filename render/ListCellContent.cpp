@@ -1,7 +1,8 @@
 // What a position without a cell object shows besides its text, by its
-// column's cell type: a check box, radio items or the column's picture.
-// Positions have no field binding in this sheet: a check box shows
-// unchecked, and the type is always the column's.
+// column's cell type: a check box, radio items or a picture (the column's,
+// its bound field's, or an image of the sheet's list: CellPictures.h). A
+// check box shows unchecked, and the type is always the column's: the
+// positions' field kinds are not consulted here.
 
 #include "render/CellPainter.h"
 
@@ -12,11 +13,13 @@
 #include "platform/Canvas.h"
 #include "platform/Picture.h"
 #include "render/CellMarks.h"
+#include "render/CellPictures.h"
 
-TCellType TCellPainter::DrawListCellContent(Canvas &canvas, int row, int col, const QRect &r, QRect &placement)
+TCellType TCellPainter::DrawListCellContent(Canvas &canvas, int row, int col, const QRect &r, QRect &placement,
+                                            bool &blobShown)
 {
-    Q_UNUSED(row);
     placement = QRect();
+    blobShown = false;
     const TVorColumn *column = m_sheet.GetColumn(col);
     if (!column)
         return ctEdit;
@@ -58,7 +61,17 @@ TCellType TCellPainter::DrawListCellContent(Canvas &canvas, int row, int col, co
     look.TransparentColor = pick(cdTransparentColor, d.TransparentColor, column->GetTransparentColor());
     look.HorAlign = horAlign;
     look.VerAlign = verAlign;
-    const QRect placed = DrawPictureInBox(canvas, column->GetPicture(), box, look);
+    TCellPictureChoice choice;
+    try {
+        choice = ChooseCellPicture(m_sheet, &column->GetPicture(), row, col, column->GetImageIndex());
+    } catch (...) {
+        // A failing read of the field shows no picture; the text follows.
+        return type;
+    }
+    if (!choice.Shown)
+        return type;
+    blobShown = choice.FromField;
+    const QRect placed = DrawPictureInBox(canvas, *choice.Shown, box, look);
     if (!placed.isEmpty())
         placement = placed.translated(-r.topLeft());
     return type;

@@ -101,6 +101,7 @@ bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTa
     canvas.SetPen(linePen);
     canvas.SetBrushColor(brushColor);
     QRect placement;
+    bool blobShown = false;
     TCellType type = ctEdit;
     if (data.IsAssigned(cdCtl3D) && data.Ctl3D) {
         QRect box = r;
@@ -109,16 +110,16 @@ bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTa
         if (HasRaisedLeftEdge(row, col))
             box.setLeft(box.left() + 1);
         Draw3DBox(canvas, box, brushColor);
-        type = DrawListCellContent(canvas, row, col, r, placement);
+        type = DrawListCellContent(canvas, row, col, r, placement, blobShown);
     } else {
-        type = DrawListCellContent(canvas, row, col, r, placement);
+        type = DrawListCellContent(canvas, row, col, r, placement, blobShown);
         canvas.SetPen(linePen);
         DrawListCellFrame(canvas, r, row, col, bottomAllowed, topAllowed, target.BlackLines, selected);
     }
 
     drawCommentMark();
-    // Radio items carry their own captions.
-    if (type == ctRadioButton)
+    // Radio items carry their own captions; a field's picture stands alone.
+    if (type == ctRadioButton || blobShown)
         return false;
     return PaintListText(canvas, row, col, r, target.OnGrid);
 }

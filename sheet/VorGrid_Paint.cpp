@@ -9,8 +9,10 @@
 #include "platform/Canvas.h"
 #include "platform/CanvasTypes.h"
 #include "platform/Exception.h"
+#include "platform/Picture.h"
 #include "platform/Prompts.h"
 #include "render/CellPainter.h"
+#include "render/CellPictures.h"
 #include "sheet/GridScroller.h"
 
 // Painting the sheet. Every paint renders into the back buffer (client
@@ -495,4 +497,14 @@ void TCustomVorGrid::RedrawCellObject(TCellInfo *cell)
                    [&](Canvas &canvas) { DrawCellClipped(canvas, cell, 0, 0, false); });
     if (current)
         DrawFocusCell();
+}
+
+std::unique_ptr<Picture> TCustomVorGrid::CellBlobPicture(int row, int col) const
+{
+    return ::CellBlobPicture(*m_model, row, col);
+}
+
+std::unique_ptr<Picture> TCustomVorGrid::BlobFieldPicture(const QByteArray &bytes)
+{
+    return ::BlobFieldPicture(bytes);
 }

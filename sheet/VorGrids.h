@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "model/SheetModel.h"
-#include "sheet/GridScroller.h"
-#include "sheet/GridSelection.h"
 #include "render/CellPainter.h"
 #include "sheet/BackBuffer.h"
+#include "sheet/GridScroller.h"
+#include "sheet/GridSelection.h"
 #include "sheet/PageLines.h"
 #include "sheet/RepaintRecord.h"
 
@@ -28,6 +28,7 @@ class TRowFitting;
 class QChildEvent;
 class TAnchoredControls;
 class TFindDialog;
+class TImageList;
 class TInnerPanel;
 class TToviHint;
 
@@ -341,6 +342,17 @@ public:
     bool GetShowGroupFooter() const { return m_model->GetShowGroupFooter(); }
     bool GetShowPagesLine() const { return m_model->GetShowPagesLine(); }
     bool GetAutoShowBlobField() const { return m_model->GetAutoShowBlobField(); }
+    void SetAutoShowBlobField(bool value) { m_model->SetAutoShowBlobField(value); }
+    // The image list of the cells' ImageIndex (owned elsewhere; a list that
+    // is destroyed leaves the sheet without one).
+    TImageList *GetImages() const { return m_model->GetImages(); }
+    void SetImages(TImageList *images) { m_model->SetImages(images); }
+    void ImageListChange(const TImageList *sender) { m_model->ImageListChange(sender); }
+    // The picture of the database field behind (row, col), the caller's to
+    // keep; nil unless AutoShowBlobField is on and the field holds one
+    // (render/CellPictures.h).
+    std::unique_ptr<Picture> CellBlobPicture(int row, int col) const;
+    static std::unique_ptr<Picture> BlobFieldPicture(const QByteArray &bytes);
     bool GetIncludeHiddenData() const { return m_model->GetIncludeHiddenData(); }
     void SetIncludeHiddenData(bool value) { m_model->SetIncludeHiddenData(value); }
     bool GetExportHiddenRow() const { return m_model->GetExportHiddenRow(); }

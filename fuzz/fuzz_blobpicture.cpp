@@ -1,0 +1,107 @@
+// Feeds arbitrary bytes to the decoding of database picture fields: as they
+// come, and behind a graphic-field header whose count matches them (so that
+// every input reaches the bitmap behind a header too); whatever decodes is
+// drawn placed, stretched and tiled. Then a sheet whose bound field holds the
+// bytes paints a cell object and a position without one. Any crash, hang,
+// leak or unbounded allocation is a finding, and so is a picture answered
+// without a size; refusals are not.
+
+#include "model/DataSeam.h"
+#include "model/VorColumn.h"
+#include "platform/Canvas.h"
+#include "platform/Dpi.h"
+#include "platform/Picture.h"
+#include "render/CellMarks.h"
+#include "render/CellPictures.h"
+#include "sheet/VorGrids.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QtEndian>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The field behind every position holds the current input.
+class InputSeam : public TGridDataSeam
+{
+public:
+    bool CellBlobBytes(int, int, QByteArray &bytes) const override
+    {
+        bytes = Bytes;
+        return true;
+    }
+    QByteArray Bytes;
+};
+
+InputSeam *seam = nullptr;
+TVorGrid *grid = nullptr;
+
+QByteArray WithGraphicHeader(const QByteArray &bytes)
+{
+    QByteArray header(8, '\0');
+    auto *u = reinterpret_cast<uchar *>(header.data());
+    qToLittleEndian<quint16>(1, u);
+    qToLittleEndian<quint16>(0x0100, u + 2);
+    qToLittleEndian<quint32>(quint32(bytes.size()), u + 4);
+    return header + bytes;
+}
+
+void Draw(const QByteArray &bytes)
+{
+    const std::unique_ptr<Picture> picture = BlobFieldPicture(bytes);
+    if (!picture)
+        return;
+    if (picture->Width() <= 0 || picture->Height() <= 0)
+        std::abort(); // a picture is answered only with a size
+    (void)picture->Image();
+    QImage target(64, 64, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    QPainterCanvas canvas(painter);
+    TPictureLook look;
+    look.HorAlign = 2;
+    look.VerAlign = 2;
+    DrawPictureInBox(canvas, *picture, QRect(4, 4, 56, 56), look);
+    look.Stretch = look.Fine = true;
+    DrawPictureInBox(canvas, *picture, QRect(4, 4, 56, 30), look);
+    look.Stretch = look.Fine = false;
+    look.Tile = true;
+    DrawPictureInBox(canvas, *picture, QRect(0, 0, 64, 64), look);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    ScreenDpi::SetOverride(96, 96);
+    static TVorGrid sheet;
+    sheet.SetCols(2);
+    sheet.SetRows(2);
+    sheet.resize(200, 200);
+    sheet.EnsureCell(0, 0)->SetStretch(true);
+    sheet.GetColumn(1)->SetTileGraphic(true);
+    auto owned = std::make_unique<InputSeam>();
+    seam = owned.get();
+    sheet.SetDataSeam(std::move(owned));
+    sheet.SetAutoShowBlobField(true);
+    grid = &sheet;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    Draw(bytes);
+    Draw(WithGraphicHeader(bytes));
+    seam->Bytes = bytes;
+    grid->InvalidateGrid();
+    grid->PaintBackBuffer();
+    return 0;
+}
