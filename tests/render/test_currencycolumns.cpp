@@ -61,7 +61,7 @@ TEST(CurrencyColumns, DigitsFromTheRightWithTheirLineColours)
                                              {140, clGreen},  {128, clSilver}, {116, clSilver}, {104, clGreen}};
     EXPECT_EQ(drawn.Lines, lines);
     for (const RecordingCanvas::Call &call : canvas.CallsNamed("LineTo"))
-        EXPECT_EQ(QPair(call.From.y(), call.Point.y()), QPair(8, 32));
+        EXPECT_EQ(qMakePair(call.From.y(), call.Point.y()), qMakePair(8, 32));
     for (const RecordingCanvas::Call &call : canvas.CallsNamed("TextRect")) {
         EXPECT_EQ(call.Rect, Columns().Clip);
         EXPECT_EQ(call.Point.y(), 14);
