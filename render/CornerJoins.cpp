@@ -169,7 +169,10 @@ int CornerJoinOffset(TLineEnd end, const TCornerArms &arms)
     return WidestArm(arms.Continuation, arms.Own, c1, c2) == 2 ? (m >= 3 ? 1 : 0) : (m >= 2 ? -2 : -1);
 }
 
-TCornerJoins::TCornerJoins(TSheetModel &sheet) : m_sheet(sheet), m_scratch(std::make_unique<TCellData>()) {}
+TCornerJoins::TCornerJoins(TSheetModel &sheet)
+    : m_sheet(sheet), m_scratch(std::make_unique<TCellData>()), m_noOverrides(std::make_unique<TCellData>())
+{
+}
 
 TCornerJoins::~TCornerJoins() = default;
 
@@ -225,20 +228,33 @@ TCornerJoins::TArm TCornerJoins::NeighbourArm(int row, int col, TCellSide side, 
     return {frameAssigned && look.Frame && look.Line ? look.Width : 0, look.Line};
 }
 
-const TCornerJoins::TArm *TCornerJoins::NeighbourArms(int row, int col)
+TCornerJoins::TArm TCornerJoins::NeighbourSide(int row, int col, TCellSide side)
 {
-    for (int i = 0; i < m_neighbourCount; ++i)
+    const quint8 bit = quint8(1u << int(side));
+    TNeighbour *slot = nullptr;
+    for (int i = 0; i < m_neighbourCount && !slot; ++i)
         if (m_neighbours[i].Row == row && m_neighbours[i].Col == col)
-            return m_neighbours[i].Arms;
-    // Outside a scope nothing is kept: the answer stays in the first slot
-    // until the next question.
-    TNeighbour &slot = m_neighbours[!m_scoped ? 0 : m_neighbourCount < 4 ? m_neighbourCount++ : 3];
-    slot.Row = row;
-    slot.Col = col;
-    const TCellData &overrides = Ask(row, col);
-    for (int side = 0; side < 4; ++side)
-        slot.Arms[side] = NeighbourArm(row, col, TCellSide(side), overrides);
-    return slot.Arms;
+            slot = &m_neighbours[i];
+    if (!slot) {
+        // Outside a scope nothing is kept: the answer stays in the first slot
+        // until the next question.
+        slot = &m_neighbours[!m_scoped ? 0 : m_neighbourCount < 4 ? m_neighbourCount++ : 3];
+        slot->Row = row;
+        slot->Col = col;
+        slot->Known = 0;
+        // The application is asked once per neighbour, for all its sides.
+        if (m_sheet.Events().OnGetCellData) {
+            const TCellData &overrides = Ask(row, col);
+            for (int i = 0; i < 4; ++i)
+                slot->Arms[i] = NeighbourArm(row, col, TCellSide(i), overrides);
+            slot->Known = 0xF;
+        }
+    }
+    if (!(slot->Known & bit)) {
+        slot->Arms[int(side)] = NeighbourArm(row, col, side, *m_noOverrides);
+        slot->Known |= bit;
+    }
+    return slot->Arms[int(side)];
 }
 
 TCornerArms TCornerJoins::Arms(TLineEnd end, int row, int col, TArm own, TArm crossing)
@@ -253,9 +269,8 @@ TCornerArms TCornerJoins::Arms(TLineEnd end, int row, int col, TArm own, TArm cr
     TArm continuation;
     TArm neighbourCrossing;
     if (!m_sheet.IsInvalidCell(nRow, nCol)) {
-        const TArm *neighbour = NeighbourArms(nRow, nCol);
-        continuation = neighbour[int(OppositeSide(shape.Own))];
-        neighbourCrossing = neighbour[int(OppositeSide(shape.Crossing))];
+        continuation = NeighbourSide(nRow, nCol, OppositeSide(shape.Own));
+        neighbourCrossing = NeighbourSide(nRow, nCol, OppositeSide(shape.Crossing));
     }
     arms.Continuation = continuation.Width;
     arms.NeighbourCrossing = neighbourCrossing.Width;

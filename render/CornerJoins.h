@@ -99,9 +99,9 @@ private:
     // Clears the scratch record and lets the application fill it for (row, col).
     const TCellData &Ask(int row, int col);
 
-    // The four sides' arms of the diagonal neighbour (row, col), read once
-    // per cell painted.
-    const TArm *NeighbourArms(int row, int col);
+    // One side's arm of the diagonal neighbour (row, col), read once per cell
+    // painted.
+    TArm NeighbourSide(int row, int col, TCellSide side);
     // The own sides of the cell painted (looks and arms), read once per cell
     // and record.
     struct TOwnSides
@@ -118,11 +118,14 @@ private:
     // Overrides of the cells looked at; the painting record of the cell
     // being painted stays untouched.
     std::unique_ptr<TCellData> m_scratch;
+    // What a sheet without an OnGetCellData handler overrides: nothing.
+    std::unique_ptr<TCellData> m_noOverrides;
 
     struct TNeighbour
     {
         int Row = -1;
         int Col = -1;
+        quint8 Known = 0; // a bit per side of Arms
         TArm Arms[4];
     };
     TNeighbour m_neighbours[4]; // the corners' neighbours of the cell painted
