@@ -106,8 +106,8 @@ std::unique_ptr<TCompiledFormula> Compile(TSheetModel &sheet, const TCellInfo &c
         formula->TextOnly = true;
         return formula;
     }
-    formula->Slots = std::move(ranges);
-    formula->Slots.insert(formula->Slots.end(), references.begin(), references.end());
+    formula->Slots.append(ranges.data(), qsizetype(ranges.size()));
+    formula->Slots.append(references.data(), qsizetype(references.size()));
 
     TFormulaTemplates &templates = sheet.Formulas().Templates();
     std::shared_ptr<TFormulaTemplate> &shared = templates.ByText[body];

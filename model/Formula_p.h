@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <exception>
 #include <functional>
@@ -65,7 +66,8 @@ struct TCompiledFormula
     std::shared_ptr<TFormulaTemplate> Template;
     // In the order the rewriting reads them: ranges as their ":" come, then
     // references as their pieces come.
-    std::vector<TFormulaSlot> Slots;
+    // Most formulas read one or two cells or ranges: those stay in here.
+    QVarLengthArray<TFormulaSlot, 2> Slots;
     // The form of the operands last met, kept so that the next evaluation
     // usually finds its program without a lookup.
     std::shared_ptr<const TFormulaShape> LastShape;
