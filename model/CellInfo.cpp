@@ -328,8 +328,5 @@ void TCellInfo::MarkInFormulaList(bool listed)
 
 TCellFormula &TCellInfo::EnsureFormulaRecord()
 {
-    std::unique_ptr<TCellFormula> &record = Companions().Formula;
-    if (!record)
-        record = std::make_unique<TCellFormula>();
-    return *record;
+    return Companions().Formula;
 }

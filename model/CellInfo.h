@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "model/CellFormula.h"
 #include "model/CellRec.h"
 #include "model/SheetObserver.h"
 #include "platform/FontData.h"
@@ -18,7 +19,6 @@ class MemoryStream;
 class Picture;
 class TSheetModel;
 class TVorColumn;
-struct TCellFormula;
 
 // The five values stored on both sides of a shared cell edge.
 enum class TEdgeFamily : quint8 { Line, Frame, FrameWidth, FrameColor, FrameStyle };
@@ -164,7 +164,7 @@ public:
     void MarkInFormulaList(bool listed);
     // What the formula code keeps on the cell (model/Formula_p.h); nil until
     // the cell is listed or evaluated as a formula.
-    TCellFormula *FormulaRecord() const { return m_more ? m_more->Formula.get() : nullptr; }
+    TCellFormula *FormulaRecord() const { return m_more ? &m_more->Formula : nullptr; }
     // Asks for the style record, the companions and the text ahead of a read
     // (the cell object itself should have been asked for earlier).
     void PrefetchParts() const
@@ -474,7 +474,7 @@ private:
         std::unique_ptr<QStringList> Items;
         std::unique_ptr<Picture> Graphic;
         std::unique_ptr<QByteArray> RichText;
-        std::unique_ptr<TCellFormula> Formula;
+        TCellFormula Formula;
         qint32 UserData = 0;
         qint32 MinAutoHeight = 0; // pixels
     };

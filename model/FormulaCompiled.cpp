@@ -39,6 +39,9 @@
 // (cells, hidden lines, merges, grouping, bound data) is read anew at every
 // evaluation, so no change to the sheet can leave it stale.
 
+TCellFormula::TCellFormula() = default;
+TCellFormula::~TCellFormula() = default;
+
 namespace {
 
 // Stand where a range's values and a reference's value go in a template.

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/CellFormula.h"
 #include "model/CellInfo.h"
 #include "model/CellRec.h"
 #include "model/GridTypes.h"
@@ -29,12 +30,6 @@ class TSheetModel;
 struct CalcProgram;
 struct TFormulaTemplate;
 struct TFormulaShape;
-
-// Where a cell stands in the pass under way.
-// Plain: asked for as a formula, but its text was no formula when its turn came
-// (bound data can change between two reads); read as a plain cell for the rest
-// of the pass, so no formula waits for it twice.
-enum class TFormulaState : quint8 { None, Running, Done, Failed, Plain };
 
 // One cell or rectangle that a compiled formula reads, in sheet positions
 // (0-based, inclusive). A reference's rectangle is its one cell; positions may
@@ -71,18 +66,6 @@ struct TCompiledFormula
     // The form of the operands last met, kept so that the next evaluation
     // usually finds its program without a lookup.
     std::shared_ptr<const TFormulaShape> LastShape;
-};
-
-// What the formula code keeps on a cell: its membership of the formula list,
-// its state in the pass under way (valid while Pass is that pass's stamp), and
-// its compiled formula.
-struct TCellFormula
-{
-    bool Listed = false;
-    TFormulaState State = TFormulaState::None;
-    quint64 Pass = 0;
-    std::exception_ptr Error; // Failed: what it failed with
-    std::unique_ptr<TCompiledFormula> Compiled;
 };
 
 // Asks for a cell's formula record and its compiled formula ahead of its
