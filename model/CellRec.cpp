@@ -119,20 +119,20 @@ void TCellValue::Release()
 // --- record
 
 TCellRec::TCellRec(const TCellRec &other)
-    : CellFlags(other.CellFlags), CellFormat(other.CellFormat), CellStyle(other.CellStyle), BackColor(other.BackColor),
-      BiasColor(other.BiasColor), RightFrameColor(other.RightFrameColor), LeftFrameColor(other.LeftFrameColor),
-      TopFrameColor(other.TopFrameColor), BottomFrameColor(other.BottomFrameColor),
-      TransparentColor(other.TransparentColor), MaxLength(other.MaxLength), Rows(other.Rows), Cols(other.Cols),
-      MergeMasterCol(other.MergeMasterCol), MergeMasterRow(other.MergeMasterRow), ItemIndex(other.ItemIndex),
-      ImageIndex(other.ImageIndex), FontAngle(other.FontAngle), VerticalTextSpace(other.VerticalTextSpace),
-      TabNextRow(other.TabNextRow), TabNextCol(other.TabNextCol), ComboItemHeight(other.ComboItemHeight),
-      TextLMargin(other.TextLMargin), TextTMargin(other.TextTMargin), TextRMargin(other.TextRMargin),
-      TextBMargin(other.TextBMargin), GraphicLMargin(other.GraphicLMargin), GraphicTMargin(other.GraphicTMargin),
-      GraphicRMargin(other.GraphicRMargin), GraphicBMargin(other.GraphicBMargin), Cursor(other.Cursor),
-      PasswordChar(other.PasswordChar), LeftFrameWidth(other.LeftFrameWidth), BottomFrameWidth(other.BottomFrameWidth),
-      RightFrameWidth(other.RightFrameWidth), TopFrameWidth(other.TopFrameWidth), Digits(other.Digits),
-      BiasWidth(other.BiasWidth), Value(other.Value),
-      m_texts(other.m_texts ? std::make_unique<TCellRecTexts>(*other.m_texts) : nullptr)
+    : CellFlags(other.CellFlags), CellFormat(other.CellFormat), Value(other.Value),
+      m_texts(other.m_texts ? std::make_unique<TCellRecTexts>(*other.m_texts) : nullptr), CellStyle(other.CellStyle),
+      BackColor(other.BackColor), BiasColor(other.BiasColor), RightFrameColor(other.RightFrameColor),
+      LeftFrameColor(other.LeftFrameColor), TopFrameColor(other.TopFrameColor),
+      BottomFrameColor(other.BottomFrameColor), TransparentColor(other.TransparentColor), MaxLength(other.MaxLength),
+      Rows(other.Rows), Cols(other.Cols), MergeMasterCol(other.MergeMasterCol), MergeMasterRow(other.MergeMasterRow),
+      ItemIndex(other.ItemIndex), ImageIndex(other.ImageIndex), FontAngle(other.FontAngle),
+      VerticalTextSpace(other.VerticalTextSpace), TabNextRow(other.TabNextRow), TabNextCol(other.TabNextCol),
+      ComboItemHeight(other.ComboItemHeight), TextLMargin(other.TextLMargin), TextTMargin(other.TextTMargin),
+      TextRMargin(other.TextRMargin), TextBMargin(other.TextBMargin), GraphicLMargin(other.GraphicLMargin),
+      GraphicTMargin(other.GraphicTMargin), GraphicRMargin(other.GraphicRMargin), GraphicBMargin(other.GraphicBMargin),
+      Cursor(other.Cursor), PasswordChar(other.PasswordChar), LeftFrameWidth(other.LeftFrameWidth),
+      BottomFrameWidth(other.BottomFrameWidth), RightFrameWidth(other.RightFrameWidth),
+      TopFrameWidth(other.TopFrameWidth), Digits(other.Digits), BiasWidth(other.BiasWidth)
 {
 }
 

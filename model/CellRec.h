@@ -145,9 +145,19 @@ struct TCellRecTexts
 // record packs without holes (a sheet holds one per styled cell).
 struct TCellRec
 {
+    // What a recalculation reads of every formula cell and of every cell a
+    // formula reads (flags, cell type, result, the texts' block for the bound
+    // field's name) comes first, in one cache line as far as the heap's
+    // alignment allows: on a large sheet each further line is a wait.
     quint32 CellFlags = 0;  // TCellFlag bits
     quint32 CellFormat = 0; // fm* fields
-    quint32 CellStyle = 0;  // st* fields and TCellStyleFlag bits
+    TCellValue Value;       // formula result
+
+private:
+    std::unique_ptr<TCellRecTexts> m_texts;
+
+public:
+    quint32 CellStyle = 0; // st* fields and TCellStyleFlag bits
     TColor BackColor = 0;
     TColor BiasColor = 0;
     TColor RightFrameColor = 0;
@@ -183,7 +193,6 @@ struct TCellRec
     quint8 TopFrameWidth = 0;
     quint8 Digits = 0;
     quint8 BiasWidth = 0; // 0..3
-    TCellValue Value;     // formula result
 
     TCellRec() = default;
     TCellRec(const TCellRec &other);
@@ -227,6 +236,4 @@ struct TCellRec
 private:
     const QString &Text(QString TCellRecTexts::*field) const;
     void SetText(QString TCellRecTexts::*field, const QString &value);
-
-    std::unique_ptr<TCellRecTexts> m_texts;
 };
