@@ -470,11 +470,11 @@ private:
     // cell itself stays small (56 bytes).
     struct TCompanions
     {
+        TCellFormula Formula; // first: a recalculation reads it of every formula
         std::unique_ptr<FontData> Font;
         std::unique_ptr<QStringList> Items;
         std::unique_ptr<Picture> Graphic;
         std::unique_ptr<QByteArray> RichText;
-        TCellFormula Formula;
         qint32 UserData = 0;
         qint32 MinAutoHeight = 0; // pixels
     };
