@@ -15,10 +15,10 @@
 
 namespace {
 
-// How many entries ahead the walk asks for a cell, its parts and its formula record.
+// How many entries ahead the walk asks for a cell, its parts and its compiled formula.
 constexpr int PrefetchCells = 16;
 constexpr int PrefetchParts = 8;
-constexpr int PrefetchRecords = 3;
+constexpr int PrefetchCompiled = 3;
 
 // Written in place of a reference whose cells were deleted: the evaluator
 // refuses "#", so the formula fails instead of reading a neighbour.
@@ -231,9 +231,9 @@ void TFormulaList::RunPass()
         if (i >= PrefetchParts)
             if (const TCellInfo *ahead = m_cells.Get(i - PrefetchParts))
                 ahead->PrefetchParts();
-        if (i >= PrefetchRecords)
-            if (const TCellInfo *ahead = m_cells.Get(i - PrefetchRecords))
-                PrefetchFormulaRecord(*ahead);
+        if (i >= PrefetchCompiled)
+            if (const TCellInfo *ahead = m_cells.Get(i - PrefetchCompiled))
+                PrefetchCompiledFormula(*ahead);
         TCellInfo *cell = m_cells.Get(i);
         bool stale = true;
         try {

@@ -627,7 +627,7 @@ namespace {
 
 // The frames below `depth` are evaluated next, one after the other, and a long
 // chain left their cells long ago: they are asked for from memory a few frames
-// ahead, then their parts, then their formula records.
+// ahead, then their parts, then their compiled formulas.
 void PrefetchWaiting(const std::vector<TFormulaScratch::TFrame> &frames, size_t depth)
 {
     constexpr size_t CellsAhead = 12;
@@ -638,7 +638,7 @@ void PrefetchWaiting(const std::vector<TFormulaScratch::TFrame> &frames, size_t 
     if (depth > PartsAhead)
         frames[depth - 1 - PartsAhead].Cell->PrefetchParts();
     if (depth > RecordsAhead)
-        PrefetchFormulaRecord(*frames[depth - 1 - RecordsAhead].Cell);
+        PrefetchCompiledFormula(*frames[depth - 1 - RecordsAhead].Cell);
 }
 
 } // namespace

@@ -68,9 +68,14 @@ struct TCompiledFormula
     std::shared_ptr<const TFormulaShape> LastShape;
 };
 
-// Asks for a cell's formula record and its compiled formula ahead of its
-// evaluation (the record should have been asked for earlier).
-inline void PrefetchFormulaRecord(const TCellInfo &cell);
+// Asks for a cell's compiled formula ahead of its evaluation. The record that
+// points to it lives in the companion block, which PrefetchParts asked for
+// earlier.
+inline void PrefetchCompiledFormula(const TCellInfo &cell)
+{
+    if (const TCellFormula *record = cell.FormulaRecord())
+        PrefetchObject(record->Compiled.get());
+}
 
 // What one referenced position contributes to a formula.
 struct TOperand
@@ -292,11 +297,3 @@ struct TFormulaTemplates
 // prepares the line.
 void PrepareText(const TSheetModel &sheet, const TCellInfo &cell, const QString &text, const TFormulaPass &pass,
                  TRewrite &result);
-
-inline void PrefetchFormulaRecord(const TCellInfo &cell)
-{
-    if (const TCellFormula *record = cell.FormulaRecord()) {
-        PrefetchObject(record);
-        PrefetchObject(record->Compiled.get());
-    }
-}

@@ -60,7 +60,8 @@ TGridScroller::~TGridScroller() = default;
 
 int TGridScroller::BarExtent() const
 {
-    const QStyle *style = BarStyle() ? BarStyle() : m_grid.style();
+    const QStyle *bars = BarStyle();
+    const QStyle *style = bars ? bars : m_grid.style();
     return style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &m_grid);
 }
 
