@@ -9,7 +9,6 @@
 #include "model/CellRefs.h"
 #include "platform/AnsiText.h"
 #include "platform/NumberText.h"
-#include "platform/ParallelFor.h"
 
 namespace {
 
@@ -197,17 +196,6 @@ private:
     QHash<TDisplayKey, QString> m_old;
 };
 
-// Threads that paint parts of a view at once keep caches of their own.
-TDisplayCache &DisplayCache()
-{
-    if (IsParallelWorker()) {
-        thread_local TDisplayCache own;
-        return own;
-    }
-    static TDisplayCache shared;
-    return shared;
-}
-
 void FormatByValueType(const TDisplayAttrs &attrs, QString &text)
 {
     const TValueType type = attrs.ValueType;
@@ -215,7 +203,7 @@ void FormatByValueType(const TDisplayAttrs &attrs, QString &text)
         return;
     if (type == vtString)
         return;                 // shown as it is
-    TDisplayCache &cache = DisplayCache();
+    static TDisplayCache cache; // used from the user-interface thread only
     TDisplayKey key{text, attrs};
     if (cache.Find(key, text))
         return;
@@ -233,34 +221,15 @@ QChar AnsiChar(quint8 ch)
 
 } // namespace
 
-TCellData &TSheetModel::GetPaintCellData()
-{
-    if (IsParallelWorker()) {
-        thread_local TCellData own;
-        return own;
-    }
-    return m_paintCellData;
-}
-
-TCellData &TSheetModel::GetLayoutCellData()
-{
-    if (IsParallelWorker()) {
-        thread_local TCellData own;
-        return own;
-    }
-    return m_layoutCellData;
-}
-
 void TSheetModel::FormatCellText(TCellInfo *cell, QString &text, const TCellData *data)
 {
     if (!cell)
         return;
     if (!data) {
-        TCellData &scratch = GetPaintCellData();
-        scratch.Clear();
+        m_paintCellData.Clear();
         if (m_events.OnGetCellData)
-            m_events.OnGetCellData(m_sender, cell->GetRow(), cell->GetCol(), scratch);
-        data = &scratch;
+            m_events.OnGetCellData(m_sender, cell->GetRow(), cell->GetCol(), m_paintCellData);
+        data = &m_paintCellData;
     }
     TDisplayAttrs attrs;
     attrs.ValueType = cell->GetValueType();
@@ -278,11 +247,10 @@ void TSheetModel::FormatListCellText(int row, int col, const TCellData *data, QS
     if (!column)
         return;
     if (!data) {
-        TCellData &scratch = GetPaintCellData();
-        scratch.Clear();
+        m_paintCellData.Clear();
         if (m_events.OnGetCellData)
-            m_events.OnGetCellData(m_sender, row, col, scratch);
-        data = &scratch;
+            m_events.OnGetCellData(m_sender, row, col, m_paintCellData);
+        data = &m_paintCellData;
     }
     TDisplayAttrs attrs;
     attrs.ValueType = column->GetValueType();

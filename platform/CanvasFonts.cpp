@@ -1,14 +1,11 @@
 #include "platform/CanvasFonts.h"
 
 #include "platform/FontData.h"
-#include "platform/ParallelFor.h"
 
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
 #include <QTextLayout>
-
-#include <atomic>
 
 namespace {
 
@@ -88,35 +85,24 @@ size_t qHash(const TextImageCache::Key &key, size_t seed = 0)
     return qHashMulti(seed, key.Font, key.Text, key.Color);
 }
 
-// The caches below are not shared between threads: the threads that paint
-// parts of a view at once (see ParallelFor.h) keep their own, with fonts made
-// on their own thread. Neither is ever destroyed: QFonts must not outlive the
-// application object, and static destructors run after it is gone; the
-// workers live as long as the program.
-template <typename T> T &PerThread()
-{
-    if (IsParallelWorker()) {
-        thread_local T *own = new T;
-        return *own;
-    }
-    static T *shared = new T;
-    return *shared;
-}
-
 TextImageCache &Images()
 {
-    return PerThread<TextImageCache>();
+    static TextImageCache *cache = new TextImageCache;
+    return *cache;
 }
 
 quint64 NextFontSerial()
 {
-    static std::atomic<quint64> serial{0};
+    static quint64 serial = 0;
     return ++serial;
 }
 
 FontCache &Cache()
 {
-    return PerThread<FontCache>();
+    // Never destroyed: QFonts must not outlive the application object, and
+    // static destructors run after it is gone.
+    static FontCache *cache = new FontCache;
+    return *cache;
 }
 
 } // namespace

@@ -1,40 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
-#include <QThread>
 
-#include <atomic>
-#include <mutex>
-#include <set>
-
-#include "model/RichEditPool.h"
-#include "platform/ParallelFor.h"
 #include "platform/Picture.h"
 #include "sheet/VorGrids.h"
 
-// A full repaint shared out in stripes painted on several threads must give
-// the pixels of a repaint on one thread, and must leave to the user-interface
-// thread whatever belongs there.
+// Repainting part of the view gives the pixels a full repaint gives: the
+// cells whose frames reach into the part are painted again too.
 namespace {
-
-// Counts the cells painted and notes the threads that painted them.
-class TStripeGrid : public TVorGrid
-{
-public:
-    bool PaintCell(Canvas &canvas, TCellInfo *cell, int xOff, int yOff, bool blackLines) override
-    {
-        ++Painted;
-        return TVorGrid::PaintCell(canvas, cell, xOff, yOff, blackLines);
-    }
-    void Scroll(int originX, int originY, int topRow, int leftCol)
-    {
-        SetScrollState(originX, originY, topRow, leftCol);
-    }
-    std::atomic<int> Painted = 0;
-};
 
 QByteArray PictureBytes(int width, int height)
 {
@@ -62,8 +37,8 @@ void Frame(TCellInfo &cell, int width, TColor color)
     cell.SetRightFrameColor(color), cell.SetBottomFrameColor(color);
 }
 
-// Every kind of cell content, with frames, merges and tall rows that cross
-// the edges of the stripes; a few positions stay without a cell object.
+// Every kind of cell content, with frames of every width, merges and tall
+// rows; a few positions stay without a cell object.
 void BuildSheet(TVorGrid &grid)
 {
     constexpr int Rows = 40;
@@ -165,108 +140,24 @@ void BuildSheet(TVorGrid &grid)
     grid.EndUpdate();
 }
 
-class StripePaint : public ::testing::Test
-{
-protected:
-    StripePaint()
-    {
-        for (TStripeGrid *grid : {&serial, &striped}) {
-            BuildSheet(*grid);
-            grid->resize(640, 900);
-        }
-        striped.SetParallelPaint(true);
-    }
-    // Both painted until their rows settle (a row fitting its text stops a
-    // paint); the number of cells the last paint drew.
-    static int PaintSettled(TStripeGrid &grid)
-    {
-        for (int i = 0; i < 10; ++i) {
-            grid.InvalidateGrid();
-            grid.Painted = 0;
-            grid.PaintBackBuffer();
-        }
-        return grid.Painted;
-    }
-    TStripeGrid serial;
-    TStripeGrid striped;
-};
-
 } // namespace
 
-TEST_F(StripePaint, StripesGiveThePixelsOfOneThread)
+TEST(PartRepaint, APartRepaintedGivesThePixelsOfAFullRepaint)
 {
-    const int serialCells = PaintSettled(serial);
-    const int stripedCells = PaintSettled(striped);
-    ASSERT_EQ(serial.BackBuffer().size(), striped.BackBuffer().size());
-    EXPECT_TRUE(serial.BackBuffer() == striped.BackBuffer());
-    if (ParallelWidth() > 1) {
-        // Cells that cross an edge between stripes are painted by both.
-        EXPECT_GT(stripedCells, serialCells);
+    TVorGrid grid;
+    BuildSheet(grid);
+    grid.resize(640, 900);
+    // Painted until no row changes its height to fit its text.
+    for (int i = 0; i < 3; ++i) {
+        grid.InvalidateGrid();
+        grid.PaintBackBuffer();
     }
-
-    // Scrolled, with frozen rows and columns: each band under its own clip.
-    for (TStripeGrid *grid : {&serial, &striped}) {
-        grid->SetGridType(gtExcel);
-        grid->SetFixRowCount(2);
-        grid->SetFixColCount(1);
-        grid->Scroll(grid->GetOriginX() - 124, grid->GetOriginY() - 69, 5, 3);
-    }
-    PaintSettled(serial);
-    PaintSettled(striped);
-    EXPECT_TRUE(serial.BackBuffer() == striped.BackBuffer());
-}
-
-TEST_F(StripePaint, RowsFitTheirTextOnTheUserInterfaceThread)
-{
-    for (TStripeGrid *grid : {&serial, &striped}) {
-        for (int c = 0; c < 3; ++c) {
-            TCellInfo &cell = *grid->EnsureCell(12, c);
-            cell.SetWordWrap(true);
-            cell.SetAutoHeight(true);
-            cell.SetText(QStringLiteral("肝脏形态大小正常，包膜光滑，实质回声均匀，肝内管道结构清晰。"));
-        }
-    }
-    PaintSettled(serial);
-    PaintSettled(striped);
-    EXPECT_GT(serial.RowHeight(12), 23);
-    EXPECT_EQ(striped.RowHeight(12), serial.RowHeight(12));
-    EXPECT_TRUE(serial.BackBuffer() == striped.BackBuffer());
-}
-
-TEST_F(StripePaint, RichTextCellsPaintOnTheUserInterfaceThread)
-{
-    for (TStripeGrid *grid : {&serial, &striped}) {
-        TCellInfo &cell = *grid->EnsureCell(20, 4);
-        cell.SetCellType(ctRichEdit);
-        cell.SetText(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\b bold\\b0 text}"));
-    }
-    PaintSettled(serial);
-    PaintSettled(striped);
-    EXPECT_TRUE(serial.BackBuffer() == striped.BackBuffer());
-}
-
-TEST_F(StripePaint, PaintEventsRunOnTheUserInterfaceThread)
-{
-    std::mutex mutex;
-    std::set<QThread *> threads;
-    striped.OnDrawCellColor = [&](TCustomVorGrid *, int, int, TColor &) {
-        std::lock_guard lock(mutex);
-        threads.insert(QThread::currentThread());
-    };
-    const int cells = PaintSettled(striped);
-    EXPECT_EQ(cells, PaintSettled(serial));
-    EXPECT_EQ(threads, std::set<QThread *>{QCoreApplication::instance()->thread()});
-}
-
-TEST_F(StripePaint, APartRepaintedGivesThePixelsOfAFullRepaint)
-{
+    const QImage full = grid.BackBuffer().copy();
     // Frames reach two pixels beyond their cell: a part that starts right
     // below a framed cell (here at every row edge) must still draw them.
-    PaintSettled(serial);
-    const QImage full = serial.BackBuffer().copy();
     for (int row = 8; row < 16; ++row) {
-        const QRect cell = serial.CellRect(row, 0);
-        serial.PaintBackBuffer(QRegion(0, cell.top(), serial.width(), 40));
-        EXPECT_TRUE(serial.BackBuffer() == full) << row;
+        const QRect cell = grid.CellRect(row, 0);
+        grid.PaintBackBuffer(QRegion(0, cell.top(), grid.width(), 40));
+        EXPECT_TRUE(grid.BackBuffer() == full) << row;
     }
 }
