@@ -1,32 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
-#include <QPainter>
 
 #include "platform/Picture.h"
 #include "sheet/VorGrids.h"
+#include "support/model/PictureBytes.h"
 
 // Repainting part of the view gives the pixels a full repaint gives: the
 // cells whose frames reach into the part are painted again too.
 namespace {
-
-QByteArray PictureBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(255 * x / width, 128 + 127 * y / height, 200));
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::darkBlue, 2));
-    painter.drawEllipse(QRect(2, 2, width - 5, height - 5));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
 
 void Frame(TCellInfo &cell, int width, TColor color)
 {
@@ -50,7 +32,7 @@ void BuildSheet(TVorGrid &grid)
         grid.SetColWidth(c, 62);
     for (int r = 0; r < Rows; ++r)
         grid.SetRowHeight(r, r % 7 == 3 ? 45 : 23);
-    const QByteArray picture = PictureBytes(30, 18);
+    const QByteArray picture = BitmapBytes(30, 18);
     FontData bold;
     bold.Name = QStringLiteral("黑体");
     bold.Size = 12;
