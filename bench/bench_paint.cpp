@@ -17,6 +17,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -29,7 +30,8 @@ namespace {
 constexpr int Rows = 120;
 constexpr int Cols = 40;
 
-// Counts the cells painted, to show what a one-cell change repaints.
+// Counts the cells painted, to show what a one-cell change repaints (a cell
+// that crosses the edge of two stripes of a full repaint counts twice).
 class TCountingGrid : public TVorGrid
 {
 public:
@@ -38,7 +40,8 @@ public:
         ++Painted;
         return TVorGrid::PaintCell(canvas, cell, xOff, yOff, blackLines);
     }
-    int Painted = 0;
+    // Counted from the threads that paint stripes of the view.
+    std::atomic<int> Painted = 0;
 };
 
 FontData Font(const char16_t *name, int size, int style = 0, TColor color = clBlack)
@@ -328,6 +331,8 @@ int main(int argc, char **argv)
     }
 
     TCountingGrid grid;
+    // As the designer paints.
+    grid.SetParallelPaint(!qEnvironmentVariableIsSet("BENCH_SERIAL"));
     BuildStyledSheet(grid);
     grid.resize(1920, 1080);
     grid.show();

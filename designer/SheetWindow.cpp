@@ -16,6 +16,8 @@ TSheetWindow::TSheetWindow(QWidget *parent) : QMainWindow(parent)
     // The sheet scrolls itself (its own scroll bars keep the original's
     // ranges), so it fills the window.
     m_grid = new TVorGrid;
+    // The designer hooks nothing into cell painting from other threads.
+    m_grid->SetParallelPaint(true);
     setCentralWidget(m_grid);
     resize(1024, 720);
 }

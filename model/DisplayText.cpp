@@ -9,6 +9,7 @@
 #include "model/CellRefs.h"
 #include "platform/AnsiText.h"
 #include "platform/NumberText.h"
+#include "platform/ParallelFor.h"
 
 namespace {
 
@@ -196,6 +197,17 @@ private:
     QHash<TDisplayKey, QString> m_old;
 };
 
+// Threads that paint parts of a view at once keep caches of their own.
+TDisplayCache &DisplayCache()
+{
+    if (IsParallelWorker()) {
+        thread_local TDisplayCache own;
+        return own;
+    }
+    static TDisplayCache shared;
+    return shared;
+}
+
 void FormatByValueType(const TDisplayAttrs &attrs, QString &text)
 {
     const TValueType type = attrs.ValueType;
@@ -203,7 +215,7 @@ void FormatByValueType(const TDisplayAttrs &attrs, QString &text)
         return;
     if (type == vtString)
         return;                 // shown as it is
-    static TDisplayCache cache; // used from the user-interface thread only
+    TDisplayCache &cache = DisplayCache();
     TDisplayKey key{text, attrs};
     if (cache.Find(key, text))
         return;
@@ -221,15 +233,34 @@ QChar AnsiChar(quint8 ch)
 
 } // namespace
 
+TCellData &TSheetModel::GetPaintCellData()
+{
+    if (IsParallelWorker()) {
+        thread_local TCellData own;
+        return own;
+    }
+    return m_paintCellData;
+}
+
+TCellData &TSheetModel::GetLayoutCellData()
+{
+    if (IsParallelWorker()) {
+        thread_local TCellData own;
+        return own;
+    }
+    return m_layoutCellData;
+}
+
 void TSheetModel::FormatCellText(TCellInfo *cell, QString &text, const TCellData *data)
 {
     if (!cell)
         return;
     if (!data) {
-        m_paintCellData.Clear();
+        TCellData &scratch = GetPaintCellData();
+        scratch.Clear();
         if (m_events.OnGetCellData)
-            m_events.OnGetCellData(m_sender, cell->GetRow(), cell->GetCol(), m_paintCellData);
-        data = &m_paintCellData;
+            m_events.OnGetCellData(m_sender, cell->GetRow(), cell->GetCol(), scratch);
+        data = &scratch;
     }
     TDisplayAttrs attrs;
     attrs.ValueType = cell->GetValueType();
@@ -247,10 +278,11 @@ void TSheetModel::FormatListCellText(int row, int col, const TCellData *data, QS
     if (!column)
         return;
     if (!data) {
-        m_paintCellData.Clear();
+        TCellData &scratch = GetPaintCellData();
+        scratch.Clear();
         if (m_events.OnGetCellData)
-            m_events.OnGetCellData(m_sender, row, col, m_paintCellData);
-        data = &m_paintCellData;
+            m_events.OnGetCellData(m_sender, row, col, scratch);
+        data = &scratch;
     }
     TDisplayAttrs attrs;
     attrs.ValueType = column->GetValueType();

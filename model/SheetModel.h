@@ -549,8 +549,10 @@ public:
     // then the cell, then OnGetCellData.
     bool CellBottomLine(int row, int col);
     bool CellTopLine(int row, int col);
-    TCellData &GetPaintCellData() { return m_paintCellData; }
-    TCellData &GetLayoutCellData() { return m_layoutCellData; }
+    // Scratch records the painters fill from OnGetCellData; a thread that
+    // paints part of a view on its own has its own pair.
+    TCellData &GetPaintCellData();
+    TCellData &GetLayoutCellData();
 
     // --- display text by value type (DisplayText.cpp)
     // The display form of a cell object's text. data: the override record to

@@ -1,11 +1,14 @@
 #include "platform/CanvasFonts.h"
 
 #include "platform/FontData.h"
+#include "platform/ParallelFor.h"
 
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
 #include <QTextLayout>
+
+#include <atomic>
 
 namespace {
 
@@ -43,7 +46,6 @@ struct FontCache
 // Text images by font, text and colour, in two generations: what was drawn
 // since the last turn, and what was drawn before it. An entry found in the
 // old generation moves to the new one, so that the texts in view stay.
-// An entry without an image stands for a text drawn once.
 struct TextImageCache
 {
     struct Key
@@ -85,24 +87,35 @@ size_t qHash(const TextImageCache::Key &key, size_t seed = 0)
     return qHashMulti(seed, key.Font, key.Text, key.Color);
 }
 
+// The caches below are not shared between threads: the threads that paint
+// parts of a view at once (see ParallelFor.h) keep their own, with fonts made
+// on their own thread. Neither is ever destroyed: QFonts must not outlive the
+// application object, and static destructors run after it is gone; the
+// workers live as long as the program.
+template <typename T> T &PerThread()
+{
+    if (IsParallelWorker()) {
+        thread_local T *own = new T;
+        return *own;
+    }
+    static T *shared = new T;
+    return *shared;
+}
+
 TextImageCache &Images()
 {
-    static TextImageCache *cache = new TextImageCache;
-    return *cache;
+    return PerThread<TextImageCache>();
 }
 
 quint64 NextFontSerial()
 {
-    static quint64 serial = 0;
+    static std::atomic<quint64> serial{0};
     return ++serial;
 }
 
 FontCache &Cache()
 {
-    // Never destroyed: QFonts must not outlive the application object, and
-    // static destructors run after it is gone.
-    static FontCache *cache = new FontCache;
-    return *cache;
+    return PerThread<FontCache>();
 }
 
 } // namespace
@@ -195,11 +208,11 @@ const PreparedFont::TTextImage *PreparedFont::TextImage(const QString &text, QRg
     TextImageCache &cache = Images();
     const TextImageCache::Key key{m_serial, text, color};
     TTextImage *found = cache.Find(key);
-    if (!found) {
-        cache.Insert(key, TTextImage());
-        return nullptr;
-    }
-    if (!found->Image.isNull())
+    // Even a text drawn once goes through its image: glyphs blended from an
+    // image come out a shade apart from glyphs drawn straight onto the
+    // surface, and a text's pixels must not depend on whether this thread
+    // has drawn it before.
+    if (found)
         return found;
 
     // Room around the cell for glyphs that reach past their advances

@@ -62,8 +62,7 @@ public:
         QImage Image; // premultiplied ARGB
         QPoint Offset;
     };
-    // Nil the first time a text is asked for: it is drawn from its glyphs,
-    // and only a text drawn again gets an image.
+    // Made the first time a text is asked for, on the asking thread.
     const TTextImage *TextImage(const QString &text, QRgb color) const;
 
     // Text broken into lines by DrawText's rules, kept by what decides the

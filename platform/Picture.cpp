@@ -293,6 +293,7 @@ const QByteArray &Picture::Bytes() const
     static const QByteArray none;
     if (!m_data)
         return none;
+    std::lock_guard lock(m_data->Lock);
     if (m_data->BytesPending) {
         m_data->BytesPending = false;
         QBuffer buffer(&m_data->Bytes);
@@ -316,6 +317,7 @@ const QImage &Picture::Image() const
     static const QImage none;
     if (!m_data)
         return none;
+    std::lock_guard lock(m_data->Lock);
     if (!m_data->RasterReady) {
         m_data->RasterReady = true;
         const QSize size = Size();
@@ -341,6 +343,7 @@ void Picture::Draw(QPainter &painter, const QRectF &target) const
 {
     if (!m_data || target.isEmpty())
         return;
+    std::lock_guard lock(m_data->Lock);
     if (m_data->Svg) {
         m_data->Svg->render(&painter, target);
     } else if (m_data->Wmf) {

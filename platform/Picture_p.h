@@ -10,6 +10,7 @@
 #include <QSize>
 
 #include <memory>
+#include <mutex>
 
 class QSvgRenderer;
 
@@ -57,6 +58,10 @@ struct Picture::Decoded
     QSize FrameHundredthsMm;
     std::unique_ptr<QSvgRenderer> Svg; // enhanced metafiles
     std::unique_ptr<WmfDocument> Wmf;  // placeable metafiles
+    // The forms made on first use, and the vector renderer, which keeps
+    // state while it draws: threads that paint parts of a view at once may
+    // draw the same picture.
+    mutable std::recursive_mutex Lock;
 
     Decoded();
     ~Decoded();

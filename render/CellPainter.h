@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "model/CellRec.h"
 #include "platform/Color.h"
@@ -116,6 +117,25 @@ public:
     // painted (at most 5 kept).
     TRichEditPool &PaintRichEditPool() { return *m_paintRichEditPool; }
 
+    // A painter of one stripe of a view that several threads paint at once.
+    // What must happen on the user-interface thread is left to it: a row
+    // that may have to fit its wrapped text is noted and the text drawn as
+    // it is; a rich-text cell stops the painting (true), and the sheet
+    // paints the view again on its own thread.
+    void SetStripe(bool on) { m_stripe = on; }
+    struct TPendingFit
+    {
+        int Row = 0;
+        int Col = 0;
+        QString Text; // as it would be wrapped
+    };
+    // The rows noted since the last call, in the order they were met.
+    std::vector<TPendingFit> TakePendingFits();
+    // Sets the row's height to the text of (row, col) when that is the row's
+    // tallest position; true only when the height really changed (a refused
+    // change never stops painting).
+    bool FitRowToText(int row, int col, const QString &text);
+
 private:
     struct TCellPaint;      // the state of one cell being painted
     struct TSideStroke;     // one side of a frame as it will be drawn
@@ -157,6 +177,8 @@ private:
     void DrawRichText(Canvas &canvas, const TCellPaint &p, const QRect &textBox);
 
     bool IsCurrent(int row, int col) const;
+    // The row fitting of wrapped text: done at once, or noted on a stripe.
+    bool FitOrNoteRow(int row, int col, const QString &text);
 
     TSheetModel &m_sheet;
     std::unique_ptr<TCornerJoins> m_joins; // made on first use
@@ -166,4 +188,6 @@ private:
     std::unique_ptr<TBackgroundCache> m_background;
     const TBackgroundCache &Background();
     std::unique_ptr<TRichEditPool> m_paintRichEditPool;
+    bool m_stripe = false;
+    std::vector<TPendingFit> m_pendingFits;
 };

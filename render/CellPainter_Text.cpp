@@ -4,6 +4,8 @@
 
 #include "render/CellPainter.h"
 
+#include <utility>
+
 #include "model/SheetModel.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
@@ -94,6 +96,9 @@ bool TCellPainter::PaintText(Canvas &canvas, TCellPaint &p)
                                    BottomEdge(p.R) - p.Pick(cdTextBMargin, int(d.TextBMargin), cell->GetTextBMargin()));
     const bool hidden = m_sheet.GroupingHidesText(p.Row, p.Col);
     if (cell->GetCellType() == ctRichEdit && !hidden) {
+        // The rich-text controls live on the user-interface thread.
+        if (m_stripe)
+            return true;
         DrawRichText(canvas, p, textBox);
         return false;
     }
@@ -178,17 +183,36 @@ bool TCellPainter::DrawWrappedCellText(Canvas &canvas, TCellInfo *cell, const QR
     // driven by the row's tallest cell only. The answer is true only when the
     // height really changed, so that a refused change never stops painting.
     if (onGrid && !text.isEmpty() && cell->GetAutoHeight() && qAbs(textHeight - box.height()) > 2 &&
-        m_sheet.TallestCellCol(row) == col) {
-        const int needed = m_sheet.CalcCellTextHeight(row, col, text);
-        const int before = m_sheet.RowHeight(row);
-        if (needed != before) {
-            m_sheet.SetRowHeight(row, needed);
-            if (m_sheet.RowHeight(row) != before)
-                return true;
-        }
-    }
+        FitOrNoteRow(row, col, text))
+        return true;
     DrawWrappedText(canvas, text, box, hor, ver, textHeight);
     return false;
+}
+
+bool TCellPainter::FitOrNoteRow(int row, int col, const QString &text)
+{
+    if (m_stripe) {
+        m_pendingFits.push_back({row, col, text});
+        return false;
+    }
+    return FitRowToText(row, col, text);
+}
+
+bool TCellPainter::FitRowToText(int row, int col, const QString &text)
+{
+    if (m_sheet.TallestCellCol(row) != col)
+        return false;
+    const int needed = m_sheet.CalcCellTextHeight(row, col, text);
+    const int before = m_sheet.RowHeight(row);
+    if (needed == before)
+        return false;
+    m_sheet.SetRowHeight(row, needed);
+    return m_sheet.RowHeight(row) != before;
+}
+
+std::vector<TCellPainter::TPendingFit> TCellPainter::TakePendingFits()
+{
+    return std::exchange(m_pendingFits, {});
 }
 
 void TCellPainter::DrawSingleLine(Canvas &canvas, TCellPaint &p, QString text, QRect textBox)

@@ -115,15 +115,8 @@ bool TCellPainter::DrawListCellText(Canvas &canvas, int row, int col, TAlignment
     // As for cell objects: only the row's tallest position fits the row, and
     // only a height that really changed stops the paint.
     if (onGrid && !text.isEmpty() && column->GetAutoHeight() && qAbs(textHeight - box.height()) > 2 &&
-        m_sheet.TallestCellCol(row) == col) {
-        const int needed = m_sheet.CalcCellTextHeight(row, col, text);
-        const int before = m_sheet.RowHeight(row);
-        if (needed != before) {
-            m_sheet.SetRowHeight(row, needed);
-            if (m_sheet.RowHeight(row) != before)
-                return true;
-        }
-    }
+        FitOrNoteRow(row, col, text))
+        return true;
     DrawWrappedText(canvas, text, box, hor, ver, textHeight);
     return false;
 }

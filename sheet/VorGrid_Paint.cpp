@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "model/RowFitting.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasTypes.h"
 #include "platform/Exception.h"
+#include "platform/ParallelFor.h"
 #include "platform/Picture.h"
 #include "platform/Prompts.h"
 #include "render/CellPainter.h"
@@ -58,6 +62,27 @@ private:
     Canvas &m_canvas;
     Canvas::ClipState m_saved;
 };
+
+// The stripe a thread paints: its canvas and the painter that draws on it.
+struct TStripe
+{
+    const Canvas *Surface = nullptr;
+    TCellPainter *Painter = nullptr;
+};
+thread_local const TStripe *t_stripe = nullptr;
+
+class TStripeScope
+{
+public:
+    explicit TStripeScope(const TStripe &stripe) { t_stripe = &stripe; }
+    ~TStripeScope() { t_stripe = nullptr; }
+    TStripeScope(const TStripeScope &) = delete;
+    TStripeScope &operator=(const TStripeScope &) = delete;
+};
+
+// Stripes lower than this cost more in cells painted twice (a cell crossing
+// a stripe edge is painted by both, each under its own clip) than they gain.
+constexpr int MinStripeHeight = 96;
 
 } // namespace
 
@@ -126,12 +151,113 @@ void TCustomVorGrid::RenderBackBuffer(const QRegion &region)
     // Current before the cells are drawn: a painter that changes a row height
     // makes the rows below stale again while it paints.
     m_backBuffer->Rendered(region);
-    QPainter painter(&m_backBuffer->Image());
+    if (!RenderInStripes(region)) {
+        QPainter painter(&m_backBuffer->Image());
+        painter.setClipRegion(region);
+        QPainterCanvas canvas(painter);
+        TGridCanvasScope scope(m_gridCanvas, &canvas);
+        PaintSheet(canvas);
+    }
+    NoteFocusCellPainted();
+}
+
+bool TCustomVorGrid::MayRenderInStripes() const
+{
+    // Whatever the application hooks into painting runs on this thread, as
+    // does the dataset behind bound cells and the editor that follows its
+    // cell.
+    const TSheetEvents &events = m_model->Events();
+    return m_parallelPaint && ParallelWidth() > 1 && !events.OnGetCellData && !events.OnDrawCell &&
+           !events.OnDrawCellColor && !events.OnGetText && !events.OnGetAlignment && !events.OnDrawGridBackground &&
+           !events.OnDrawGridForeground && !GetEditorMode() && !m_model->DataSeam().HasActiveDataSet() &&
+           !GetAutoShowBlobField();
+}
+
+bool TCustomVorGrid::RenderInStripes(const QRegion &region)
+{
+    const QRect bounds = region.boundingRect();
+    const int stripes = qMin(ParallelWidth(), bounds.height() / MinStripeHeight);
+    if (stripes < 2 || !MayRenderInStripes())
+        return false;
+    QImage &image = m_backBuffer->Image();
+    {
+        // Rows that size themselves are fitted first, as the paint would
+        // fit them; a new height stops here as it would stop the paint.
+        QPainter painter(&image);
+        painter.setClipRegion(region);
+        QPainterCanvas canvas(painter);
+        TGridCanvasScope scope(m_gridCanvas, &canvas);
+        m_prePass = {true, false};
+        const auto paintAgain = qScopeGuard([this] { m_prePass.Active = false; });
+        if (!PaintCells(canvas, 0, 0, false) || m_prePass.FoundRichText)
+            return false;
+    }
+    while (int(m_stripePainters.size()) < stripes) {
+        m_stripePainters.push_back(std::make_unique<TCellPainter>(*m_model));
+        m_stripePainters.back()->SetStripe(true);
+    }
+    // Every stripe draws into the buffer's own pixels through an image of
+    // its own (a device takes one painter at a time), in the buffer's
+    // coordinates, each under a clip that keeps it inside its rows.
+    uchar *const bits = image.bits();
+    std::vector<char> completed(size_t(stripes), 0);
+    ParallelFor(stripes, [&](int index) {
+        const int top = bounds.top() + bounds.height() * index / stripes;
+        const int bottom = bounds.top() + bounds.height() * (index + 1) / stripes;
+        const QRegion part = region & QRect(bounds.left(), top, bounds.width(), bottom - top);
+        if (part.isEmpty()) {
+            completed[size_t(index)] = 1;
+            return;
+        }
+        QImage surface(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
+        QPainter painter(&surface);
+        painter.setClipRegion(part);
+        QPainterCanvas canvas(painter);
+        const TStripe stripe{&canvas, m_stripePainters[size_t(index)].get()};
+        TStripeScope scope(stripe);
+        completed[size_t(index)] = PaintSheet(canvas) ? 1 : 0;
+    });
+    std::vector<TCellPainter::TPendingFit> fits;
+    for (const auto &painter : m_stripePainters) {
+        std::vector<TCellPainter::TPendingFit> noted = painter->TakePendingFits();
+        fits.insert(fits.end(), std::make_move_iterator(noted.begin()), std::make_move_iterator(noted.end()));
+    }
+    if (std::find(completed.begin(), completed.end(), 0) != completed.end())
+        return false;
+    // Rows whose wrapped text may not fit, in the order one thread would have
+    // met them (a cell on the edge of two stripes is noted by both). The
+    // first height that changes ends it, as it ends a paint: the change
+    // repaints what follows.
+    const auto byPosition = [](const auto &a, const auto &b) {
+        return std::pair(a.Row, a.Col) < std::pair(b.Row, b.Col);
+    };
+    std::stable_sort(fits.begin(), fits.end(), byPosition);
+    for (size_t i = 0; i < fits.size(); ++i) {
+        if (i > 0 && !byPosition(fits[i - 1], fits[i]))
+            continue;
+        if (m_cellPainter->FitRowToText(fits[i].Row, fits[i].Col, fits[i].Text))
+            break;
+    }
+    // The page-break lines come from the print engine's pagination, which
+    // lives on this thread.
+    if (!PaintsCells())
+        return true;
+    QPainter painter(&image);
     painter.setClipRegion(region);
     QPainterCanvas canvas(painter);
     TGridCanvasScope scope(m_gridCanvas, &canvas);
-    PaintSheet(canvas);
-    NoteFocusCellPainted();
+    DrawPageLines(canvas);
+    return true;
+}
+
+bool TCustomVorGrid::IsGridCanvas(const Canvas &canvas) const
+{
+    return &canvas == m_gridCanvas || (t_stripe && &canvas == t_stripe->Surface);
+}
+
+TCellPainter &TCustomVorGrid::PainterFor(const Canvas &canvas)
+{
+    return t_stripe && &canvas == t_stripe->Surface ? *t_stripe->Painter : *m_cellPainter;
 }
 
 void TCustomVorGrid::NoteFocusCellPainted()
@@ -156,7 +282,7 @@ void TCustomVorGrid::NoteFocusCellPainted()
     m_selection.SetFocusCellIndex(CellIndex(row, col));
 }
 
-void TCustomVorGrid::PaintSheet(Canvas &canvas)
+bool TCustomVorGrid::PaintSheet(Canvas &canvas)
 {
     const QRect client = rect();
     const int shadow = ShadowWidth();
@@ -191,7 +317,7 @@ void TCustomVorGrid::PaintSheet(Canvas &canvas)
     if (OnDrawGridBackground)
         OnDrawGridBackground(this, canvas, client);
     if (!hasCells)
-        return;
+        return true;
 
     // The page; in the invoice layout with a shadow, the page leaves the
     // shadow's width free at its right and bottom for a strip offset by it.
@@ -211,19 +337,26 @@ void TCustomVorGrid::PaintSheet(Canvas &canvas)
             canvas.FillRect(rightStrip);
     }
     if (GetCellList().GetCount() == 0)
-        return;
+        return true;
 
     // The outline of the cell area, its inside in the current brush.
     canvas.SetPen({GetLineColor(), 1, psSolid, pmCopy});
     if (!area.isEmpty())
         canvas.Rectangle(area);
-    PaintCells(canvas, 0, 0, false);
-    DrawPageLines(canvas);
+    const bool completed = PaintCells(canvas, 0, 0, false);
+    if (!t_stripe)
+        DrawPageLines(canvas);
+    return completed;
+}
+
+bool TCustomVorGrid::PaintsCells() const
+{
+    return GetRows() > 0 && GetCols() > 0 && GetCellList().GetCount() > 0;
 }
 
 bool TCustomVorGrid::PaintCells(Canvas &canvas, int xOff, int yOff, bool blackLines)
 {
-    if (GetCellList().GetCount() == 0 || (GetUpdateCount() > 0 && &canvas == m_gridCanvas))
+    if (GetCellList().GetCount() == 0 || (GetUpdateCount() > 0 && IsGridCanvas(canvas)))
         return true;
     canvas.SetPenMode(pmCopy);
     const QRect client = rect().translated(-xOff, -yOff);
@@ -315,7 +448,7 @@ bool TCustomVorGrid::NarrowToClip(const QRect &clip, bool frozenRows, bool froze
 bool TCustomVorGrid::PaintBand(Canvas &canvas, int top, int left, int bottom, int right, const QRect &clipBox, int xOff,
                                int yOff, bool blackLines, bool fitRows)
 {
-    const bool onGrid = &canvas == m_gridCanvas;
+    const bool onGrid = IsGridCanvas(canvas);
     if (onGrid) {
         // Only lines that can meet the clip box are visited (the frozen
         // bands' lines are those below the frozen counts).
@@ -328,8 +461,19 @@ bool TCustomVorGrid::PaintBand(Canvas &canvas, int top, int left, int bottom, in
         // Rows that size themselves to their text are fitted before their
         // cells (every band but the corner, which shows rows a band already
         // fitted). A new height stops the loop; it repaints what follows.
-        if (fitRows && onGrid && RowFitting().AutoFitRowHeight(row))
+        if (fitRows && onGrid && !t_stripe && RowFitting().AutoFitRowHeight(row))
             return false;
+        if (m_prePass.Active) {
+            // Rich text is laid out by controls of this thread: a view that
+            // shows some is painted here.
+            for (int col = left; col <= right && !m_prePass.FoundRichText; ++col) {
+                const TCellInfo *cell = GetCell(row, col);
+                if (cell && !cell->IsShownCell())
+                    cell = GetCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
+                m_prePass.FoundRichText = cell && cell->GetCellType() == ctRichEdit;
+            }
+            continue;
+        }
         for (int col = left; col <= right; ++col) {
             TCellInfo *cell = GetCell(row, col);
             // Of a merged range only its first covered cell in the band
@@ -363,9 +507,9 @@ bool TCustomVorGrid::PaintCell(Canvas &canvas, TCellInfo *cell, int xOff, int yO
     TPaintTarget target;
     target.XOff = xOff;
     target.YOff = yOff;
-    target.OnGrid = &canvas == m_gridCanvas;
+    target.OnGrid = IsGridCanvas(canvas);
     target.BlackLines = blackLines;
-    return m_cellPainter->PaintCell(canvas, cell, target);
+    return PainterFor(canvas).PaintCell(canvas, cell, target);
 }
 
 bool TCustomVorGrid::PaintCellDirect(Canvas &canvas, TCellInfo *cell, bool highlight, int xOff, int yOff)
@@ -378,9 +522,9 @@ bool TCustomVorGrid::DrawListCell(Canvas &canvas, int row, int col, int xOff, in
     TPaintTarget target;
     target.XOff = xOff;
     target.YOff = yOff;
-    target.OnGrid = &canvas == m_gridCanvas;
+    target.OnGrid = IsGridCanvas(canvas);
     target.BlackLines = blackLines;
-    return m_cellPainter->DrawListCell(canvas, row, col, target, selected);
+    return PainterFor(canvas).DrawListCell(canvas, row, col, target, selected);
 }
 
 void TCustomVorGrid::PaintOnControl(const QRect &rect, const std::function<void(Canvas &canvas)> &draw)

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "model/SheetModel.h"
 #include "render/CellPainter.h"
@@ -749,6 +750,13 @@ public:
     // by default) without showing it. Nothing while the update bracket is open.
     void PaintBackBuffer(const QRegion &region);
     void PaintBackBuffer();
+    // Full repaints share the view out in horizontal stripes, each painted
+    // on its own thread. Off by default: PaintCell and DrawListCell are then
+    // called from those threads, which an override must allow. A sheet
+    // with paint events, an open editor, a bound dataset or rich-text cells in
+    // view paints on its own thread all the same.
+    void SetParallelPaint(bool on) { m_parallelPaint = on; }
+    bool GetParallelPaint() const { return m_parallelPaint; }
     // Paints the cells in view that meet the canvas's clip box, band by band
     // (scrolling area, frozen rows, frozen columns, their corner). Canvas
     // pixels are client pixels less the offsets. False when a painter changed
@@ -785,8 +793,20 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The client background, the page, its shadow, the cell area and the cells.
-    void PaintSheet(Canvas &canvas);
+    // The client background, the page, its shadow, the cell area and the
+    // cells; false when a painter stopped the loop.
+    bool PaintSheet(Canvas &canvas);
+    // Whether PaintSheet reaches the cells (and the page-break lines).
+    bool PaintsCells() const;
+    // Renders region in stripes on several threads; false when it cannot
+    // (see SetParallelPaint) or a stripe stopped, and region must be
+    // rendered on this thread.
+    bool RenderInStripes(const QRegion &region);
+    bool MayRenderInStripes() const;
+    // The sheet's own surfaces: the back buffer's canvas, or a stripe's.
+    bool IsGridCanvas(const Canvas &canvas) const;
+    // The cell painter of the thread drawing on canvas.
+    TCellPainter &PainterFor(const Canvas &canvas);
     void PrepareBackBuffer();
     // Renders region into the back buffer.
     void RenderBackBuffer(const QRegion &region);
@@ -806,6 +826,16 @@ private:
     // The canvas that draws into the back buffer while it renders: the
     // sheet's own surface, as the painters ask.
     Canvas *m_gridCanvas = nullptr;
+    bool m_parallelPaint = false;
+    // One painter per stripe: painters keep per-cell state while they draw.
+    std::vector<std::unique_ptr<TCellPainter>> m_stripePainters;
+    // The pass before the stripes: it fits the rows in view, as painting
+    // would, and looks for rich-text cells, which only this thread paints.
+    struct TPrePass
+    {
+        bool Active = false;
+        bool FoundRichText = false;
+    } m_prePass;
     // Listens to the repaint record: damaged rectangles go stale.
     int m_damageListener = 0;
 

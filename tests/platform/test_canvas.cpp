@@ -144,6 +144,31 @@ TEST(Canvas, TextIsPlacedByTheTopOfItsCell)
     EXPECT_GT(CountNot(img, QRect(22, 20, 12, 12), White), 10);
 }
 
+// Texts drawn onto an image are kept as images of their own; the first
+// drawing of a text must give the pixels of every later one, or a part of a
+// view repainted (or painted by another thread) differs from the rest.
+TEST(Canvas, ATextDrawnAgainGivesThePixelsOfItsFirstDrawing)
+{
+    FontData bold;
+    bold.Name = QStringLiteral("黑体");
+    bold.Size = 12;
+    bold.Style = fsBold;
+    bold.Color = clNavy;
+    const QString text = QStringLiteral("道结构清晰。 %1").arg(quintptr(&bold));
+    QImage drawings[3];
+    for (QImage &drawing : drawings) {
+        Surface s(140, 30);
+        s.Canvas->SetFont(bold);
+        s.Canvas->SetBrushStyle(bsClear);
+        s.Canvas->TextOut(3, 4, text);
+        s.Canvas->TextRect(MakeRect(0, 18, 60, 30), 2, 18, text);
+        drawing = s.Done();
+    }
+    EXPECT_GT(CountNot(drawings[0], QRect(0, 0, 140, 30), White), 50);
+    EXPECT_TRUE(drawings[0] == drawings[1]);
+    EXPECT_TRUE(drawings[1] == drawings[2]);
+}
+
 TEST(Canvas, SolidBrushFillsTheTextCell)
 {
     Surface s(80, 40);
