@@ -9,6 +9,7 @@
 // Usage: bench_recalc [formula cells ...]; without arguments 2,500, 10,000,
 // 100,000 and 1,000,000. Prints the time of the fastest forced recalculation
 // per formula cell; the time per cell should stay flat as the sheet grows.
+// The sheets are all built first and timed in turns.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "model/CellRefs.h"
@@ -40,11 +42,11 @@ void BuildSheet(TVorGrid &grid, int formulaCells)
     grid.EndUpdate(); // the first recalculation
 }
 
-// Milliseconds of the fastest of `rounds` forced recalculations.
-[[gnu::noinline]] double TimeRecalc(TVorGrid &grid, int rounds)
+// Milliseconds of the fastest of `passes` forced recalculations in a row.
+[[gnu::noinline]] double TimeRecalc(TVorGrid &grid, int passes)
 {
     double best = 1e300;
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = 0; i < passes; ++i) {
         QElapsedTimer timer;
         timer.start();
         grid.RecalcFormulas(true);
@@ -70,24 +72,43 @@ int main(int argc, char **argv)
     if (sizes.empty())
         sizes = {2500, 10000, 100000, 1000000};
 
+    struct TSize
+    {
+        int Cells = 0;
+        std::unique_ptr<TVorGrid> Grid;
+        double Best = 1e300;
+    };
+    std::vector<TSize> measured;
+    for (const int cells : sizes) {
+        measured.push_back({cells, std::make_unique<TVorGrid>()});
+        BuildSheet(*measured.back().Grid, cells);
+    }
+    // The sizes take turns, round after round, so that a busy spell of a
+    // shared machine falls on all of them alike rather than on one size's
+    // passes. Each turn runs a few passes in a row (more for the small
+    // sheets, whose single pass is short enough for one scheduler tick to
+    // spoil it), so that even a small sheet is timed with its cells in the
+    // cache the previous size's turn emptied.
+    constexpr int Rounds = 8;
+    for (int round = 0; round < Rounds; ++round) {
+        for (TSize &size : measured) {
+            const int passes = size.Cells <= 10000 ? 5 : size.Cells <= 100000 ? 2 : 1;
+            size.Best = std::min(size.Best, TimeRecalc(*size.Grid, passes));
+        }
+    }
+
     std::printf("%14s %12s %14s %10s\n", "formula cells", "recalc ms", "us per cell", "vs first");
     double baseline = 0;
     std::map<int, double> perCellOf;
-    for (const int cells : sizes) {
-        TVorGrid grid;
-        BuildSheet(grid, cells);
-        // The fastest of several passes: more of them for the small sheets,
-        // whose single pass is short enough for one scheduler tick to spoil it.
-        const int rounds = cells <= 10000 ? 40 : cells <= 100000 ? 12 : 8;
-        const double ms = TimeRecalc(grid, rounds);
-        const double perCell = ms * 1000 / cells;
+    for (const TSize &size : measured) {
+        const double perCell = size.Best * 1000 / size.Cells;
         if (baseline == 0)
             baseline = perCell;
-        perCellOf[cells] = perCell;
-        const int rows = cells / 2;
-        const double last = grid.GetCell(rows - 1, 1)->GetCellValue().AsDouble();
-        std::printf("%14d %12.2f %14.3f %9.2fx   (chain end %.0f)\n", cells, ms, perCell, perCell / baseline, last);
-        std::fflush(stdout);
+        perCellOf[size.Cells] = perCell;
+        const int rows = size.Cells / 2;
+        const double last = size.Grid->GetCell(rows - 1, 1)->GetCellValue().AsDouble();
+        std::printf("%14d %12.2f %14.3f %9.2fx   (chain end %.0f)\n", size.Cells, size.Best, perCell,
+                    perCell / baseline, last);
     }
     // The two figures the recalculation is held to.
     if (perCellOf.count(100000))
