@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -37,6 +38,16 @@ constexpr qsizetype MaxShapedTexts = 8192;
 // bytes becomes the old one, and the old one is dropped. A full screen of
 // distinct texts takes a few megabytes.
 constexpr qint64 TextImageGenerationBytes = 24 * 1024 * 1024;
+// Every text drawn gets its image, and each worker thread keeps a cache of
+// its own: the workers share one budget, as they share out one view.
+constexpr qint64 MinWorkerGenerationBytes = 4 * 1024 * 1024;
+
+qint64 TextImageGenerationLimit()
+{
+    if (!IsParallelWorker())
+        return TextImageGenerationBytes;
+    return std::max(TextImageGenerationBytes / ParallelWidth(), MinWorkerGenerationBytes);
+}
 
 struct FontCache
 {
@@ -73,7 +84,7 @@ struct TextImageCache
     PreparedFont::TTextImage *Insert(const Key &key, PreparedFont::TTextImage entry)
     {
         CurrentBytes += entry.Image.sizeInBytes() + key.Text.size() * 2 + 64;
-        if (CurrentBytes > TextImageGenerationBytes) {
+        if (CurrentBytes > TextImageGenerationLimit()) {
             Old = std::move(Current);
             Current = QHash<Key, PreparedFont::TTextImage>();
             CurrentBytes = entry.Image.sizeInBytes();
