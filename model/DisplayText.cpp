@@ -200,12 +200,8 @@ private:
 // Threads that paint parts of a view at once keep caches of their own.
 TDisplayCache &DisplayCache()
 {
-    if (IsParallelWorker()) {
-        thread_local TDisplayCache own;
-        return own;
-    }
     static TDisplayCache shared;
-    return shared;
+    return PerWorker(shared);
 }
 
 void FormatByValueType(const TDisplayAttrs &attrs, QString &text)
@@ -214,7 +210,7 @@ void FormatByValueType(const TDisplayAttrs &attrs, QString &text)
     if (type == vtChineseCurrency || text.isEmpty())
         return;
     if (type == vtString)
-        return;                 // shown as it is
+        return; // shown as it is
     TDisplayCache &cache = DisplayCache();
     TDisplayKey key{text, attrs};
     if (cache.Find(key, text))
@@ -231,24 +227,19 @@ QChar AnsiChar(quint8 ch)
     return wide.isEmpty() ? QChar(u'?') : wide.at(0);
 }
 
+// The painters' and the layout's scratch records are two of one type.
+struct TLayoutScratch;
+
 } // namespace
 
 TCellData &TSheetModel::GetPaintCellData()
 {
-    if (IsParallelWorker()) {
-        thread_local TCellData own;
-        return own;
-    }
-    return m_paintCellData;
+    return PerWorker(m_paintCellData);
 }
 
 TCellData &TSheetModel::GetLayoutCellData()
 {
-    if (IsParallelWorker()) {
-        thread_local TCellData own;
-        return own;
-    }
-    return m_layoutCellData;
+    return PerWorker<TCellData, TLayoutScratch>(m_layoutCellData);
 }
 
 void TSheetModel::FormatCellText(TCellInfo *cell, QString &text, const TCellData *data)

@@ -98,24 +98,14 @@ size_t qHash(const TextImageCache::Key &key, size_t seed = 0)
     return qHashMulti(seed, key.Font, key.Text, key.Color);
 }
 
-// The caches below are not shared between threads: the threads that paint
-// parts of a view at once (see ParallelFor.h) keep their own, with fonts made
-// on their own thread. Neither is ever destroyed: QFonts must not outlive the
-// application object, and static destructors run after it is gone; the
-// workers live as long as the program.
-template <typename T> T &PerThread()
-{
-    if (IsParallelWorker()) {
-        thread_local T *own = new T;
-        return *own;
-    }
-    static T *shared = new T;
-    return *shared;
-}
-
+// The caches are not shared between threads: the threads that paint parts of
+// a view at once keep their own, with fonts made on their own thread. None is
+// ever destroyed: QFonts must not outlive the application object, and static
+// destructors run after it is gone.
 TextImageCache &Images()
 {
-    return PerThread<TextImageCache>();
+    static TextImageCache *shared = new TextImageCache;
+    return PerWorker(*shared);
 }
 
 quint64 NextFontSerial()
@@ -126,7 +116,8 @@ quint64 NextFontSerial()
 
 FontCache &Cache()
 {
-    return PerThread<FontCache>();
+    static FontCache *shared = new FontCache;
+    return PerWorker(*shared);
 }
 
 } // namespace

@@ -20,3 +20,16 @@ void ParallelFor(int count, const std::function<void(int)> &task);
 // True on one of the worker threads. Caches that are not safe to share keep
 // a copy per worker.
 bool IsParallelWorker();
+
+// On a worker, that worker's own T, made on its first use there and never
+// destroyed (the workers live as long as the program); on any other thread,
+// shared. Tag tells apart two uses of one type.
+template <typename T, typename Tag = T>
+T &PerWorker(T &shared)
+{
+    if (IsParallelWorker()) {
+        thread_local T *own = new T;
+        return *own;
+    }
+    return shared;
+}

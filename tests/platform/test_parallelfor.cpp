@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/ParallelFor.h"
@@ -41,4 +43,31 @@ TEST(ParallelFor, AJobStartedWithinAPieceRunsOnItsThread)
     ParallelFor(8, [&](int outer) { ParallelFor(8, [&](int inner) { ++runs[size_t(outer * 8 + inner)]; }); });
     for (size_t i = 0; i < runs.size(); ++i)
         EXPECT_EQ(runs[i], 1) << i;
+}
+
+TEST(ParallelFor, PerWorkerGivesEachWorkerItsOwnCopyOfEachUse)
+{
+    struct TOther;
+    int shared = 0;
+    EXPECT_EQ(&PerWorker(shared), &shared) << "the calling thread uses the shared one";
+    std::atomic<int> aliased = 0;
+    std::atomic<int> onWorkers = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    ParallelFor(64, [&](int) {
+        if (!IsParallelWorker()) {
+            // The calling thread leaves pieces to the workers for a while.
+            while (ParallelWidth() > 1 && onWorkers == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            return;
+        }
+        ++onWorkers;
+        int &own = PerWorker(shared);
+        int &other = PerWorker<int, TOther>(shared);
+        if (&own == &shared || &own == &other)
+            ++aliased;
+    });
+    EXPECT_EQ(aliased, 0);
+    if (ParallelWidth() > 1) {
+        EXPECT_GT(onWorkers, 0);
+    }
 }
