@@ -87,14 +87,12 @@ TCellPictureChoice ChooseCellPicture(const TSheetModel &sheet, const Picture *pi
         choice.Shown = picture;
         return choice;
     }
-    if (sheet.GetAutoShowBlobField()) {
-        choice.Made = CellBlobPicture(sheet, row, col);
-        if (HasSize(choice.Made.get())) {
-            choice.Shown = choice.Made.get();
-            choice.FromField = true;
-            return choice;
-        }
-        choice.Made.reset();
+    // A field's picture comes only with a size (Decoded).
+    choice.Made = CellBlobPicture(sheet, row, col);
+    if (choice.Made) {
+        choice.Shown = choice.Made.get();
+        choice.FromField = true;
+        return choice;
     }
     const TImageList *images = sheet.GetImages();
     if (images && imageIndex >= 0 && imageIndex < images->Count()) {
