@@ -293,7 +293,7 @@ bool TCustomVorGrid::PaintSheet(Canvas &canvas)
     const int pageRight = m_originX + GetPageWidth();
     const int pageBottom = m_originY + GetPageHeight();
     const QRect page = hasCells ? clipped(m_originX, m_originY, pageRight - shadow, pageBottom - shadow) : QRect();
-    const QRect area = hasCells && GetCellList().GetCount() > 0
+    const QRect area = PaintsCells()
                            ? clipped(m_originX + GetLeftMargin(), m_originY + GetTopMargin(),
                                      pageRight - shadow - GetRightMargin(), pageBottom - shadow - GetBottomMargin())
                            : QRect();
@@ -336,7 +336,7 @@ bool TCustomVorGrid::PaintSheet(Canvas &canvas)
         if (!rightStrip.isEmpty())
             canvas.FillRect(rightStrip);
     }
-    if (GetCellList().GetCount() == 0)
+    if (!PaintsCells())
         return true;
 
     // The outline of the cell area, its inside in the current brush.
