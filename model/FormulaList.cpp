@@ -235,6 +235,13 @@ void TFormulaList::RunPass()
             if (const TCellInfo *ahead = m_cells.Get(i - PrefetchCompiled))
                 PrefetchCompiledFormula(*ahead);
         TCellInfo *cell = m_cells.Get(i);
+        // A formula met earlier in the walk read this cell and evaluated it,
+        // as a formula: its entry is passed over. On a large sheet its text
+        // and style record have long left the cache, and reading them again
+        // to find it still a formula costs more than the cell's evaluation.
+        // Should a handler have made it plain since, the next walk drops it.
+        if (cell && pass.StateOf(cell) == TFormulaState::Done)
+            continue;
         bool stale = true;
         try {
             QString shown;

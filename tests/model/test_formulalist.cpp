@@ -105,6 +105,33 @@ TEST_F(FormulaListTest, StaleEntriesAreDroppedFailingOnesKept)
     ExpectSettled();
 }
 
+// The walk passes over an entry that a formula met earlier had evaluated: one
+// that a handler made plain in the meantime stays listed, with the value it
+// came to, until the next walk drops it.
+TEST_F(FormulaListTest, AnEntryEvaluatedEarlierInTheWalkIsDroppedByTheNextWalk)
+{
+    Set(0, 0, "3");
+    Set(0, 1, "=A1+1");
+    Set(0, 2, "=B1*2+MAKEPLAIN(0)");
+    sheet.Events().OnEvaluate = [this](TCalcExpression *, const QString &name, std::span<const Variant>, int,
+                                       Variant &value, bool &done) {
+        if (name == "MAKEPLAIN") {
+            Cell(0, 1).SetFormulaTextQuiet("plain"); // B1 was read already
+            value = Variant::FromDouble(0);
+            done = true;
+        }
+    };
+    sheet.RecalcFormulas(true);
+    EXPECT_EQ(Value(0, 2), 8);
+    EXPECT_EQ(Value(0, 1), 4);
+    EXPECT_TRUE(Listed(0, 1));
+    sheet.Events().OnEvaluate = nullptr;
+    Set(0, 2, "=B1");
+    EXPECT_FALSE(Listed(0, 1));
+    EXPECT_EQ(Cell(0, 2).GetCellValue().AsWide(), "plain");
+    ExpectSettled();
+}
+
 TEST_F(FormulaListTest, ShiftRewritesReferences)
 {
     constexpr TReferenceShift RowsIn = TReferenceShift::RowsInserted;
