@@ -85,17 +85,15 @@ int main(int argc, char **argv)
     }
     // The sizes take turns, round after round, so that a busy spell of a
     // shared machine falls on all of them alike rather than on one size's
-    // passes. Each turn runs a few passes in a row (more for the small
-    // sheets, whose single pass is short enough for one scheduler tick to
-    // spoil it), so that even a small sheet is timed with its cells in the
-    // cache the previous size's turn emptied.
+    // passes. Each turn runs a few passes in a row, so that even a small
+    // sheet is timed with its cells back in the cache the previous size's
+    // turn emptied; every size runs as many passes, so that each size's
+    // fastest is picked from as many chances of a quiet moment.
     constexpr int Rounds = 8;
-    for (int round = 0; round < Rounds; ++round) {
-        for (TSize &size : measured) {
-            const int passes = size.Cells <= 10000 ? 5 : size.Cells <= 100000 ? 2 : 1;
-            size.Best = std::min(size.Best, TimeRecalc(*size.Grid, passes));
-        }
-    }
+    constexpr int PassesPerTurn = 4;
+    for (int round = 0; round < Rounds; ++round)
+        for (TSize &size : measured)
+            size.Best = std::min(size.Best, TimeRecalc(*size.Grid, PassesPerTurn));
 
     std::printf("%14s %12s %14s %10s\n", "formula cells", "recalc ms", "us per cell", "vs first");
     double baseline = 0;
