@@ -7,9 +7,9 @@
 // cell waits for the one above it.
 //
 // Usage: bench_recalc [formula cells ...]; without arguments 2,500, 10,000,
-// 100,000 and 1,000,000. Prints the time of the fastest forced recalculation
-// per formula cell; the time per cell should stay flat as the sheet grows.
-// The sheets are all built first and timed in turns.
+// 100,000 and 1,000,000. Prints the time per formula cell of a forced
+// recalculation (the fastest turn's mean); the time per cell should stay flat
+// as the sheet grows. The sheets are all built first and timed in turns.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,17 +42,14 @@ void BuildSheet(TVorGrid &grid, int formulaCells)
     grid.EndUpdate(); // the first recalculation
 }
 
-// Milliseconds of the fastest of `passes` forced recalculations in a row.
+// Milliseconds per pass of `passes` forced recalculations in a row.
 [[gnu::noinline]] double TimeRecalc(TVorGrid &grid, int passes)
 {
-    double best = 1e300;
-    for (int i = 0; i < passes; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < passes; ++i)
         grid.RecalcFormulas(true);
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return timer.nsecsElapsed() / 1e6 / passes;
 }
 
 } // namespace
@@ -85,15 +82,18 @@ int main(int argc, char **argv)
     }
     // The sizes take turns, round after round, so that a busy spell of a
     // shared machine falls on all of them alike rather than on one size's
-    // passes. Each turn runs a few passes in a row, so that even a small
-    // sheet is timed with its cells back in the cache the previous size's
-    // turn emptied; every size runs as many passes, so that each size's
-    // fastest is picked from as many chances of a quiet moment.
+    // passes. A turn times about a million formula evaluations in a row (one
+    // pass of the largest sheet, a hundred of a sheet of ten thousand), so
+    // that every size's time is taken over as long a stretch as the others:
+    // a small sheet timed pass by pass would find the short quiet moments
+    // between a busy neighbour's bursts that a large sheet's pass cannot
+    // fit in. A small sheet's turn thus runs with its cells in the cache, once
+    // its first pass brought them back. Each size keeps its fastest turn.
     constexpr int Rounds = 8;
-    constexpr int PassesPerTurn = 4;
+    constexpr int CellsPerTurn = 1000000;
     for (int round = 0; round < Rounds; ++round)
         for (TSize &size : measured)
-            size.Best = std::min(size.Best, TimeRecalc(*size.Grid, PassesPerTurn));
+            size.Best = std::min(size.Best, TimeRecalc(*size.Grid, std::max(1, CellsPerTurn / size.Cells)));
 
     std::printf("%14s %12s %14s %10s\n", "formula cells", "recalc ms", "us per cell", "vs first");
     double baseline = 0;
