@@ -171,8 +171,10 @@ public:
     {
         PrefetchObject(m_style.get());
         PrefetchObject(m_more.get());
-        PrefetchObject(m_text.constData());
+        PrefetchText();
     }
+    // The text alone: what a formula reads of a plain cell.
+    void PrefetchText() const { PrefetchObject(m_text.constData()); }
     TCellFormula &EnsureFormulaRecord();
 
     // --- rich text (RTF bytes of a ctRichEdit cell)

@@ -15,10 +15,29 @@
 
 namespace {
 
-// How many entries ahead the walk asks for a cell, its parts and its compiled formula.
+// How many entries ahead the walk asks for a cell, its parts, its compiled
+// formula, the cell its formula reads first and that cell's text. Each step
+// reads what the one before asked for, so they stand two entries apart: one
+// of the two is often a formula already evaluated, passed over at once.
 constexpr int PrefetchCells = 16;
-constexpr int PrefetchParts = 8;
-constexpr int PrefetchCompiled = 3;
+constexpr int PrefetchParts = 12;
+constexpr int PrefetchCompiled = 8;
+constexpr int PrefetchOperand = 4;
+constexpr int PrefetchOperandText = 2;
+
+// The cell that the formula of cell reads first, by the formula as last
+// compiled; a guess for the prefetches only, as the compiled formula may be
+// out of date (it is checked against the text when the cell is evaluated).
+// A sum over the rows above meets a new cell at the far end of its range on
+// every row, and on a large sheet that cell and its text come from memory.
+const TCellInfo *FirstOperandGuess(const TSheetModel &sheet, const TCellInfo *cell)
+{
+    const TCellFormula *record = cell ? cell->FormulaRecord() : nullptr;
+    if (!record || !record->Compiled || record->Compiled->Slots.isEmpty())
+        return nullptr;
+    const TFormulaSlot &slot = record->Compiled->Slots.front();
+    return sheet.GetCell(slot.Top, slot.Left);
+}
 
 // Written in place of a reference whose cells were deleted: the evaluator
 // refuses "#", so the formula fails instead of reading a neighbour.
@@ -225,7 +244,8 @@ void TFormulaList::RunPass()
         if (i >= m_cells.GetCount())
             continue; // a handler shortened the list
         // On a large sheet the walk waits for memory more than it computes:
-        // the cells a few entries ahead are asked for early, then their parts.
+        // the cells a few entries ahead are asked for early, then their parts
+        // and what their formulas read first.
         if (i >= PrefetchCells)
             PrefetchObject(m_cells.Get(i - PrefetchCells));
         if (i >= PrefetchParts)
@@ -234,6 +254,11 @@ void TFormulaList::RunPass()
         if (i >= PrefetchCompiled)
             if (const TCellInfo *ahead = m_cells.Get(i - PrefetchCompiled))
                 PrefetchCompiledFormula(*ahead);
+        if (i >= PrefetchOperand)
+            PrefetchObject(FirstOperandGuess(m_sheet, m_cells.Get(i - PrefetchOperand)));
+        if (i >= PrefetchOperandText)
+            if (const TCellInfo *operand = FirstOperandGuess(m_sheet, m_cells.Get(i - PrefetchOperandText)))
+                operand->PrefetchText();
         TCellInfo *cell = m_cells.Get(i);
         // A formula met earlier in the walk read this cell and evaluated it,
         // as a formula: its entry is passed over. On a large sheet its text
