@@ -17,8 +17,8 @@ namespace {
 
 // How many entries ahead the walk asks for a cell, its parts, its compiled
 // formula, the cell its formula reads first and that cell's text. Each step
-// reads what the one before asked for, so they stand two entries apart: one
-// of the two is often a formula already evaluated, passed over at once.
+// reads what the one before asked for, so they stand at least two entries
+// apart: of two, one is often a formula already evaluated, passed over at once.
 constexpr int PrefetchCells = 16;
 constexpr int PrefetchParts = 12;
 constexpr int PrefetchCompiled = 8;
