@@ -11,6 +11,10 @@ packages=(
   libgsf-1-dev libemf2svg-dev
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-liberation2 xvfb xauth
+  # Independent peers of the tests: PDFs read back, workbooks, CSV and RTF
+  # converted by another program, a PostgreSQL server started by the test.
+  poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui
+  postgresql libqt6sql6-psql
 )
 
 missing=()
