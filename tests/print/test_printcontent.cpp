@@ -15,6 +15,9 @@
 #include "print/PrintRenderer_p.h"
 #include "print/VorPrint.h"
 #include "render/CellMarks.h"
+#include "sheet/VorGrids.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -228,4 +231,44 @@ TEST_F(PrintContent, RaisedCellsPrintABoxInsteadOfLinesAndStartInsideRaisedNeigh
     EXPECT_EQ(lines[0].Pen.Color, TColor(clWhite));
     EXPECT_EQ(lines[3].Pen.Color, TColor(clGray));
     EXPECT_EQ(lines[3].Pen.Width, 1);
+}
+
+TEST(PrintControls, EmbeddedControlsPrintAtTheirCellsUnlessTheApplicationSaysNo)
+{
+    TVorGrid grid(nullptr);
+    grid.resize(600, 400);
+    TSheetModel &sheet = grid.Model();
+    sheet.SetGridType(gtExcel);
+    sheet.SetCols(4);
+    sheet.SetRows(4);
+    for (int c = 0; c < 4; ++c)
+        sheet.SetColWidth(c, 80);
+    for (int r = 0; r < 4; ++r)
+        sheet.SetRowHeight(r, 30);
+    TVorPrint print;
+    print.SetVorGrid(&grid);
+    // A control 10, 5 inside cell (1, 1), 40 x 20.
+    auto *control = new QWidget(&grid);
+    control->resize(40, 20);
+    const QRect cell = grid.CellSpanRect(1, 1);
+    grid.AddEmbeddedControl(control, cell.left() + 10, cell.top() + 5, true);
+    control->move(cell.topLeft() + QPoint(10, 5));
+
+    RecordingCanvas canvas(QRect(0, 0, 5000, 5000), 96, 96);
+    const auto printed = [&](double scale) {
+        canvas.ClearCalls();
+        TPrintRenderer renderer(print, sheet, {0, 0, 0, 0, scale, scale, false});
+        renderer.RenderControls(canvas, 320, 120);
+        return canvas.CallsNamed(QStringLiteral("StretchDraw"));
+    };
+    auto images = printed(1.0);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].Rect, QRect(90, 35, 40, 20));
+    images = printed(6.25);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].Rect, MakeRect(563, 219, 813, 344));
+
+    print.OnPrintUserControl = [](TVorPrint *, QWidget *, bool &needPrint) { needPrint = false; };
+    EXPECT_TRUE(printed(1.0).isEmpty());
+    print.SetVorGrid(nullptr);
 }
