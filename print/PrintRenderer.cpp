@@ -186,13 +186,24 @@ void TPrintRenderer::DrawBackgroundPiece(Canvas &canvas, const QRect &src, const
     canvas.IntersectClipRect(dest);
     if (!tile && (src.left() < 0 || RightEdge(src) > w || src.top() < 0 || BottomEdge(src) > h))
         canvas.FillRect(dest);
-    // Unscaled, as the sheet shows it: a page at the printer's scale gets the
-    // picture's pixels one for one.
-    const int x0 = dest.left() + (p.left() - src.left()) - floorMod(p.left(), w);
-    const int y0 = dest.top() + (p.top() - src.top()) - floorMod(p.top(), h);
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c)
-            canvas.Draw(x0 + (c - c0) * w, y0 + (r - r0) * h, bitmap);
+    // Tiles at their sheet size (the print zoom's) taken to the canvas: one
+    // for one in the preview, stretched by the printer's scale on paper.
+    const int x0 = (p.left() - src.left()) - floorMod(p.left(), w);
+    const int y0 = (p.top() - src.top()) - floorMod(p.top(), h);
+    const bool unscaled = m_context.ScaleX == 1.0 && m_context.ScaleY == 1.0;
+    const QPoint origin = Region(src).topLeft();
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            const int x = x0 + (c - c0) * w;
+            const int y = y0 + (r - r0) * h;
+            if (unscaled)
+                canvas.Draw(dest.left() + x, dest.top() + y, bitmap);
+            else // edges mapped from the region, so that neighbouring cells' tiles meet
+                canvas.StretchDraw(MakeRect(m_map.X(origin.x() + x), m_map.Y(origin.y() + y),
+                                            m_map.X(origin.x() + x + w), m_map.Y(origin.y() + y + h)),
+                                   bitmap);
+        }
+    }
     canvas.RestoreClip(clip);
 }
 

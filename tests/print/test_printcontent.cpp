@@ -272,3 +272,30 @@ TEST(PrintControls, EmbeddedControlsPrintAtTheirCellsUnlessTheApplicationSaysNo)
     EXPECT_TRUE(printed(1.0).isEmpty());
     print.SetVorGrid(nullptr);
 }
+
+TEST_F(PrintContent, TheBackgroundTilesUnderACellAtTheScaleAndNeverTilesNothing)
+{
+    sheet.SetGridType(gtInvoice); // the background moves with the sheet
+    sheet.SetTileBackGround(true);
+    sheet.GetBackGround().AssignImage(Solid(30, 20));
+    sheet.EnsureCell(1, 1)->SetText(QStringLiteral("x")); // x 48..96, y 44..88
+    for (double scale : {1.0, 6.25}) {
+        Draw(1, 1, scale, scale);
+        // Tiles from the plane's origin that meet the cell: columns 1..3, rows 2..4.
+        QList<RecordingCanvas::Call> tiles = Named(scale == 1.0 ? "Draw" : "StretchDraw");
+        ASSERT_EQ(tiles.size(), 9) << scale;
+        const QPoint first = scale == 1.0 ? tiles[0].Point : tiles[0].Rect.topLeft();
+        EXPECT_EQ(first, QPoint(int(30 * scale + 0.5), int(40 * scale + 0.5))) << scale;
+        if (scale != 1.0)
+            EXPECT_EQ(tiles[0].Rect.size(), QSize(int(60 * scale + 0.5) - int(30 * scale + 0.5),
+                                                  int(60 * scale + 0.5) - int(40 * scale + 0.5)));
+        EXPECT_TRUE(Named("FillRect").isEmpty()); // the picture is the fill
+    }
+    // A picture that the print zoom shrinks to nothing fills the cell with its
+    // colour instead of tiling forever.
+    sheet.GetBackGround().AssignImage(Solid(1, 1));
+    sheet.Zoom(50);
+    Draw(1, 1);
+    EXPECT_TRUE(Named("Draw").isEmpty());
+    EXPECT_EQ(Named("FillRect").size(), 1);
+}
