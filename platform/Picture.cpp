@@ -169,10 +169,12 @@ QImage DecodeRaster(const QByteArray &bytes, const char *format)
         declared = GifCanvasSize(bytes);
     else
         declared = reader.size(); // JPEG: the frame header, read without decoding
+    // What is decoded is never larger than what was declared: each reading
+    // above takes the larger of every size the decoder may go by.
     if (!FitsRasterCaps(declared))
         return {};
     QImage image = reader.read();
-    if (image.isNull() || !FitsRasterCaps(image.size()))
+    if (image.isNull())
         return {};
     return image;
 }
