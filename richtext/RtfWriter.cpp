@@ -66,7 +66,9 @@ private:
 
     void Word(const char *word);
     void Word(const char *word, int param);
-    void Text(const QString &text, int charset);
+    // fontName: a name in the font table, where the words for tabs, breaks
+    // and special spaces mean nothing and ";" ends the entry: those go as \uN.
+    void Text(const QString &text, int charset, bool fontName = false);
     void Raw(const QByteArray &bytes);
 
     void WriteHeader();
@@ -179,7 +181,7 @@ void TRtfWriter::Raw(const QByteArray &bytes)
     m_pendingSpace = false;
 }
 
-void TRtfWriter::Text(const QString &text, int charset)
+void TRtfWriter::Text(const QString &text, int charset, bool fontName)
 {
     if (text.isEmpty())
         return;
@@ -191,6 +193,10 @@ void TRtfWriter::Text(const QString &text, int charset)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
+        if (fontName && (c == u';' || c == u'\t' || c == 0x2028 || c == 0x00A0 || c == 0x00AD || c == 0x2011)) {
+            unicode(c);
+            continue;
+        }
         switch (c) {
         case u'\\':
             out += "\\\\";
@@ -404,7 +410,7 @@ void TRtfWriter::WriteHeader()
             m_out += "\\fprq" + QByteArray::number(font.Pitch);
         m_out += "\\fcharset" + QByteArray::number(font.Charset);
         m_pendingSpace = true;
-        Text(font.Name, font.Charset);
+        Text(font.Name, font.Charset, true);
         m_out += ";}";
     }
     m_out += "}\r\n{\\colortbl ;";
