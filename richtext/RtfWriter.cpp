@@ -229,7 +229,9 @@ void TRtfWriter::Text(const QString &text, int charset, bool fontName)
         default:
             break;
         }
-        if (c >= 0x20 && c < 0x80) {
+        // DEL goes as \uN too: as a byte, some code pages' decoders read
+        // it as another control character.
+        if (c >= 0x20 && c < 0x7F) {
             out += char(c);
             continue;
         }

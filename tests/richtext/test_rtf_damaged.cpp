@@ -143,3 +143,17 @@ TEST(RtfDamaged, SpecialCharactersInFontNamesSurviveTheRoundTrip)
     EXPECT_EQ(family(again), name) << written.toStdString();
     EXPECT_EQ(WriteRtf(again), written);
 }
+
+// Found by fuzzing: DEL was written as a plain byte, which the Shift-JIS
+// decoder reads as another control character.
+TEST(RtfDamaged, DeleteCharacterInAShiftJisRunSurvivesTheRoundTrip)
+{
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset128 x;}}\\f0 a\\u127?b}"), document));
+    ASSERT_EQ(document.toRawText(), QStringLiteral("a\u007Fb"));
+    const QByteArray written = WriteRtf(document);
+    QTextDocument again;
+    ASSERT_TRUE(ReadRtf(written, again));
+    EXPECT_EQ(again.toRawText(), document.toRawText()) << written.toStdString();
+    EXPECT_EQ(WriteRtf(again), written);
+}
