@@ -14,9 +14,15 @@
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 
 using namespace RichTest;
 
@@ -267,4 +273,48 @@ TEST(RtfLibreOffice, LinksAreWrittenAsFieldsAroundTheirTextOnly)
     EXPECT_EQ(chars.at(12).Link, target);
     EXPECT_EQ(chars.at(16).Link, QString());
     EXPECT_EQ(again.toPlainText(), "one twothree\nfourfive");
+}
+
+// The other way: what our writer makes of the fixtures, LibreOffice reads
+// with the same raised and lowered text, the bold 18-point title and the
+// link (seen in the HTML it writes of it).
+TEST(RtfLibreOffice, LibreOfficeReadsWhatWeWriteOfItsDocuments)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList written;
+    for (const char *name : {"lo-raised", "lo-cjk-title", "lo-hyperlink"}) {
+        QTextDocument document;
+        ASSERT_TRUE(ReadRtf(Fixture(QByteArray(QByteArray(name) + ".rtf").constData()), document));
+        QFile out(dir.filePath(QLatin1String(name) + QStringLiteral("-ours.rtf")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(WriteRtf(document));
+        written << out.fileName();
+    }
+    QProcess office;
+    office.setWorkingDirectory(dir.path());
+    office.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=") +
+                                          QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                                      "--headless", "--convert-to", "html", "--outdir", dir.path()} +
+                              written);
+    ASSERT_TRUE(office.waitForFinished(600000));
+    const auto html = [&](const char *name) {
+        QFile file(dir.filePath(QLatin1String(name) + QStringLiteral("-ours.html")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name << office.readAllStandardError().toStdString();
+        // LibreOffice breaks its lines at spaces.
+        return QString::fromUtf8(file.readAll()).replace(u'\n', u' ');
+    };
+    const QString raised = html("lo-raised");
+    EXPECT_TRUE(raised.contains(QRegularExpression("<sup>(<[^>]*>)*2<"))) << raised.toStdString();
+    EXPECT_TRUE(raised.contains(QRegularExpression("<sub>(<[^>]*>)*2<"))) << raised.toStdString();
+    EXPECT_TRUE(raised.contains(QRegularExpression("<sub>(<[^>]*>)*x<"))) << raised.toStdString();
+    const QString title = html("lo-cjk-title");
+    EXPECT_TRUE(title.contains(QRegularExpression(QStringLiteral("font-size: 18pt\"><b>检查报告</b>")))) << title.toStdString();
+    EXPECT_TRUE(title.contains(QStringLiteral("Noto Serif CJK SC")));
+    const QString link = html("lo-hyperlink");
+    EXPECT_TRUE(link.contains(QRegularExpression(R"(<a href="https://example.org/report\?id=7">(<[^>]*>)*the guide)")))
+        << link.toStdString();
 }
