@@ -115,8 +115,19 @@ TEST_F(KeyboardTest, RadioCellsStepTheirItemInsteadOfMoving)
     EXPECT_EQ(radio.GetItemIndex(), 0);
     Press(Qt::Key_Down);
     Press(Qt::Key_Down);
+    EXPECT_EQ(radio.GetItemIndex(), 2);
+    EXPECT_FALSE(log.Take().empty()) << "a step is a change";
+    // Down on the last item and Up on the first change nothing and tell
+    // nobody.
     Press(Qt::Key_Down);
     EXPECT_EQ(radio.GetItemIndex(), 2);
+    EXPECT_EQ(log.Take(), Events{});
+    EXPECT_EQ(Current(), QPoint(1, 1));
+    radio.SetItemIndex(0);
+    log.Take();
+    Press(Qt::Key_Up);
+    EXPECT_EQ(radio.GetItemIndex(), 0);
+    EXPECT_EQ(log.Take(), Events{});
     EXPECT_EQ(Current(), QPoint(1, 1));
 }
 

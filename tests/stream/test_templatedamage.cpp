@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QtEndian>
 
+#include <climits>
 #include <random>
 
 namespace {
@@ -240,6 +241,55 @@ TEST_F(TemplateDamage, DamageInTheHeaderStopsBeforeTheCells)
     TSheetModel sheet;
     EXPECT_TRUE(Load(body + "Decrypt", sheet));
     EXPECT_EQ(sheet.CellByName(QStringLiteral("金额")), sheet.GetCell(0, 0));
+}
+
+TEST_F(TemplateDamage, RowEntriesOutsideTheRowsAreSkippedAndTheRestIsRead)
+{
+    // An index at the row count, one past it, far past it or below 0 names no
+    // row: its record is passed over (nothing lands beyond the row list),
+    // while the entries around it still give their rows.
+    for (const int index : {3, 4, -1, 1000, INT_MIN}) {
+        SCOPED_TRACE(index);
+        OldTemplateWriter writer;
+        writer.Version = 12;
+        writer.Rows = 3;
+        writer.RowEntries = {{1, 30, 30, true}, {index, 44, 44, false}, {2, 31, 31, true}};
+        TSheetModel sheet;
+        EXPECT_TRUE(Load(Plain(writer.Body()), sheet));
+        ASSERT_EQ(sheet.GetRows(), 3);
+        EXPECT_EQ(sheet.RowHeight(0), 18);
+        EXPECT_EQ(sheet.RowHeight(1), 30);
+        EXPECT_EQ(sheet.RowHeight(2), 31);
+        for (int r = 0; r < 3; ++r)
+            EXPECT_TRUE(sheet.IsRowVisible(r)) << r;
+        EXPECT_EQ(sheet.GetRowRecord(2).BottomEdge, 18 + 30 + 31);
+        EXPECT_EQ(prompts.CallCount(), 0);
+    }
+}
+
+TEST_F(TemplateDamage, ASortIndicatorOutsideTheColumnsIsNotTaken)
+{
+    const int cols = 4;
+    const struct
+    {
+        qint32 Stored;
+        int Loaded;
+    } cases[] = {{-1, -1}, {0, 0}, {cols - 1, cols - 1}, {cols, -1}, {cols + 1, -1}, {-2, -1}, {INT_MIN, -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Stored);
+        OldTemplateWriter writer;
+        writer.Version = 12;
+        writer.Cols = cols;
+        writer.SortIndicatorCol = c.Stored;
+        TSheetModel sheet;
+        sheet.SetCols(cols);
+        sheet.SetSortIndicatorCol(2);
+        EXPECT_TRUE(Load(Plain(writer.Body()), sheet));
+        EXPECT_EQ(sheet.GetSortIndicatorCol(), c.Loaded);
+        // The direction after it is still read, and so is the rest.
+        EXPECT_EQ(sheet.GetSortDirection(), 1);
+        EXPECT_EQ(sheet.GetRTFLineSpace(), 1.5);
+    }
 }
 
 TEST_F(TemplateDamage, HugeSizesNeverOverflowTheSheetsExtent)
