@@ -87,7 +87,7 @@ private:
     TSheetModel &m_sheet;
 };
 
-// What damaged a template; a load reports the first it found.
+// What damaged a template.
 enum class TTemplateDamage {
     None,
     HeaderSettings, // a sheet setting in the header cut in two, or a count beyond the header
@@ -112,9 +112,10 @@ struct TTemplateLoadResult
         NoFile,       // the file does not exist; nothing changed
     };
     TStatus Status = TStatus::Whole;
-    // The first damage, where it lies (byte offset in the body), how many
-    // damaged places were found, and whether the reading ended at damage
-    // (else it stepped over every one and read the rest).
+    // The damage that ended the reading, else the first one stepped over;
+    // where it lies (byte offset in the body); how many damaged places were
+    // found; whether the reading ended at damage (else it stepped over every
+    // one and read the rest).
     TTemplateDamage Damage = TTemplateDamage::None;
     qint64 DamageOffset = -1;
     int DamageCount = 0;
@@ -130,7 +131,7 @@ struct TTemplateLoadResult
     explicit operator bool() const { return Whole(); }
     // The message a refusal is shown with under "提示"; empty for the others.
     QString RefusalText() const;
-    // The first damage in words, for the user.
+    // That damage in words, for the user.
     QString DamageText() const;
 };
 

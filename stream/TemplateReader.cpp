@@ -249,7 +249,8 @@ TTemplateLoadResult TTemplateReader::LoadFromFile(const QString &fileName)
 
 void TTemplateReader::NoteDamage(TTemplateDamage damage, qint64 offset, bool stops)
 {
-    if (m_result.DamageCount++ == 0) {
+    // The damage that ended the reading is the one to tell, else the first.
+    if (m_result.DamageCount++ == 0 || (stops && !m_result.Stopped)) {
         m_result.Damage = damage;
         m_result.DamageOffset = offset;
     }
