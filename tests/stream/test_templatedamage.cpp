@@ -108,7 +108,7 @@ protected:
     // whole and the reader's state restored.
     bool Load(const QByteArray &data, TSheetModel &sheet)
     {
-        const bool whole = TTemplateReader(sheet).LoadFromBytes(data);
+        const bool whole = TTemplateReader(sheet).LoadFromBytes(data).Whole();
         EXPECT_EQ(sheet.GetUpdateCount(), 0);
         EXPECT_FALSE(sheet.GetLoading());
         ExpectConsistent(sheet);
@@ -138,26 +138,31 @@ TEST_F(TemplateDamage, CommittedDamagedFilesLoadAsTheirNamesSay)
     ASSERT_GE(names.size(), 10);
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
-        prompts.Reset();
         TSheetModel sheet;
         sheet.EnsureCell(1, 1)->SetName(QStringLiteral("Before"));
         const QString path = dir.filePath(name);
-        const bool whole = TTemplateReader(sheet).LoadFromFile(path);
+        const TTemplateLoadResult result = TTemplateReader(sheet).LoadFromFile(path);
         EXPECT_EQ(sheet.GetUpdateCount(), 0);
         if (name.startsWith(QLatin1String("refused-"))) {
-            EXPECT_FALSE(whole);
-            ASSERT_EQ(prompts.CallCount(), 1);
-            EXPECT_EQ(prompts.LastCall().Text, InvalidFormat);
+            EXPECT_EQ(result.Status, TTemplateLoadResult::TStatus::NotATemplate);
+            EXPECT_EQ(result.RefusalText(), InvalidFormat);
             EXPECT_EQ(sheet.GetRows(), 6);
             EXPECT_EQ(sheet.CellByName(QStringLiteral("Before")), sheet.GetCell(1, 1));
         } else {
-            EXPECT_EQ(whole, name.startsWith(QLatin1String("read-")));
-            EXPECT_EQ(prompts.CallCount(), 0);
+            // Every damaged file says so: "partial-" ones stop at their
+            // damage, "read-" ones step over it and read the rest.
+            EXPECT_EQ(result.Status, TTemplateLoadResult::TStatus::Damaged);
+            EXPECT_NE(result.Damage, TTemplateDamage::None);
+            EXPECT_FALSE(result.DamageText().isEmpty());
+            EXPECT_EQ(result.Stopped, name.startsWith(QLatin1String("partial-")));
+            EXPECT_EQ(result.Rows, 4);
             EXPECT_EQ(sheet.GetRows(), 4);
             EXPECT_EQ(sheet.CellByName(QStringLiteral("Before")), nullptr);
         }
         ExpectConsistent(sheet);
     }
+    // The reader shows nothing itself.
+    EXPECT_EQ(prompts.CallCount(), 0);
 }
 
 TEST_F(TemplateDamage, EveryCutOfABodyReadsWhatItHolds)
@@ -196,6 +201,33 @@ TEST_F(TemplateDamage, RandomDamageNeverBreaksTheSheet)
         Load(noise, sheet);
         Load(Bytes().I32(12).Raw("VGRD").Raw(noise).Raw("Decrypt"), sheet);
     }
+}
+
+// The body is inflated while it is read: compressed data cut behind the
+// header loads the cells before the cut, and says where it stopped.
+TEST_F(TemplateDamage, CompressedDataCutBehindTheHeaderKeepsWhatCameBefore)
+{
+    TSheetModel source;
+    source.SetRows(400);
+    source.SetCols(3);
+    for (int row = 0; row < 400; ++row)
+        for (int col = 0; col < 3; ++col)
+            source.EnsureCell(row, col)->SetText(QStringLiteral("第%1行%2列").arg(row).arg(col * 7919 % 13));
+    const QByteArray whole = TTemplateWriter(source).SaveToBytes(true);
+    const QByteArray cut = whole.left(whole.size() / 2) + "Encrypt";
+    TSheetModel sheet;
+    const TTemplateLoadResult result = TTemplateReader(sheet).LoadFromBytes(cut);
+    EXPECT_EQ(result.Status, TTemplateLoadResult::TStatus::Damaged);
+    EXPECT_EQ(result.Damage, TTemplateDamage::Compressed);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(sheet.GetRows(), 400);
+    EXPECT_GT(result.CellsRead, 0);
+    EXPECT_LT(result.CellsRead, 1200);
+    // The cells before the cut are the file's, the ones behind it are not there.
+    EXPECT_EQ(sheet.GetCell(0, 0)->GetText(), QStringLiteral("第0行0列"));
+    EXPECT_EQ(sheet.GetCell(399, 2), nullptr);
+    EXPECT_EQ(sheet.GetUpdateCount(), 0);
+    ExpectConsistent(sheet);
 }
 
 TEST_F(TemplateDamage, HeaderCountsBeyondTheBlockStopTheHeader)
