@@ -29,11 +29,14 @@ public:
 
     void Post(void (TVorPrint::*job)())
     {
+        // The job travels as a plain callable: the owner and the member it
+        // runs, bound here.
+        std::function<void()> run = [owner = &m_owner, job] { (owner->*job)(); };
         QMetaObject::invokeMethod(
             this,
-            [this, job] {
+            [run = std::move(run)] {
                 try {
-                    (m_owner.*job)();
+                    run();
                 } catch (const std::exception &error) {
                     CurrentPrompts().MessageBox(nullptr, QString::fromUtf8(error.what()), QStringLiteral("提示"),
                                                 MB_OK | MB_ICONINFORMATION);
