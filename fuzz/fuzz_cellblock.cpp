@@ -3,6 +3,9 @@
 // styled cells. Any crash, hang, leak or unbounded allocation is a finding,
 // and so is a refused block that changed the sheet: a refusal must leave the
 // sheet exactly as it was.
+//
+// With VOR_FUZZ_SEEDS=<folder> in the environment it first writes the block
+// of a copied rectangle into that folder, a seed to start from.
 
 #include "platform/Dpi.h"
 #include "platform/Prompts.h"
@@ -10,6 +13,8 @@
 #include "sheet/VorGrids.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +45,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static SilentPrompts prompts;
     SetPrompts(&prompts);
     ScreenDpi::SetOverride(96, 96);
+    if (const QByteArray folder = qgetenv("VOR_FUZZ_SEEDS"); !folder.isEmpty()) {
+        TVorGrid grid;
+        Prepare(grid);
+        QFile seed(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("block")));
+        if (seed.open(QIODevice::WriteOnly))
+            seed.write(SaveCellBlock(grid.Model(), 0, 0, 3, 3));
+    }
     return 0;
 }
 
