@@ -7,6 +7,8 @@
 // column the text-order keys, made beforehand and timed on their own). The
 // sort's own time covers everything: reading the rows, converting the
 // numbers or making the keys, sorting, and moving the rows with their cells.
+// For the text column it also prints std::sort of the texts compared one by
+// one in the same order, without keys.
 // Each figure is the fastest of three rounds on a freshly built sheet.
 // bench_services [rows] (100,000 by default).
 
@@ -156,9 +158,21 @@ int main(int argc, char **argv)
                 return c < 0 || (c == 0 && a->size() < b->size());
             });
         });
+    // For comparison: std::sort of the texts themselves in the same order.
+    std::vector<const QString *> texts;
+    const double textCompareSort = Fastest(
+        [&] {
+            texts.clear();
+            for (const TRowData &row : rows)
+                texts.push_back(&row.Name);
+        },
+        [&] {
+            std::sort(texts.begin(), texts.end(),
+                      [](const QString *a, const QString *b) { return TextOrder::Compare(*a, *b) < 0; });
+        });
     std::printf("sort %d rows by a text column:    %8.1f ms   std::sort of the text keys: %6.1f ms   (%.1fx; "
-                "making the keys: %.1f ms)\n",
-                Rows, textSort, textFloor, textSort / textFloor, keyTime);
+                "making the keys: %.1f ms; std::sort of the texts by TextOrder::Compare: %.1f ms)\n",
+                Rows, textSort, textFloor, textSort / textFloor, keyTime, textCompareSort);
 
     // Filtering: numbers above 50,000 (about half the rows).
     const double filtering = Fastest(

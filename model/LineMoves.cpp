@@ -381,6 +381,12 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
                 moveCells(place, [&](int col) { return std::move(aside[size_t(col)]); });
                 break;
             }
+            // The cells of the row after this one are asked for early.
+            if (const int next = origin[size_t(from)]; next >= 0 && next != start) {
+                const int nextBase = CellIndex(next, 0);
+                for (int col = 0; col < cols; ++col)
+                    PrefetchObject(m_cells.GetItem(nextBase + col));
+            }
             m_rowAxis.RawLine(place) = m_rowAxis.Line(from);
             m_rowInfo[size_t(place)] = m_rowInfo[size_t(from)];
             const int fromBase = CellIndex(from, 0);
