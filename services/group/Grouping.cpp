@@ -232,6 +232,13 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
     if (keys.empty())
         return false;
     const int levels = int(keys.size());
+    // Header and footer rows are single rows: every row of the range must
+    // stand on its own in the first key column.
+    for (int row = first; row <= last; ++row) {
+        const TCellInfo *cell = m_sheet.GetCell(row, keys[0].Col);
+        if (cell && (!cell->IsShownCell() || cell->GetRows() > 1))
+            return false;
+    }
 
     TReentryGuard::TScope sorting(m_sheet.SortingGuard());
     TBusyCursor cursor;
@@ -309,9 +316,6 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
     TSortList list;
     std::vector<bool> numeric(keys.size(), true);
     for (int row = first; row <= last; ++row) {
-        const TCellInfo *firstKeyCell = m_sheet.GetCell(row, keys[0].Col);
-        if (firstKeyCell && !firstKeyCell->IsShownCell())
-            continue;
         TSortData &item = list.Add();
         item.Row = row;
         item.Col = keys[0].Col;
@@ -331,8 +335,6 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
     for (size_t k = 0; k < keys.size(); ++k)
         if (!numeric[k])
             list.MakeTextKeys(int(k));
-    const TCellInfo *blockCell = m_sheet.GetCell(first, keys[0].Col);
-    const int span = blockCell ? qMax(1, blockCell->GetRows()) : 1;
     const std::vector<int> keyIds = KeyTextIds(list, numeric, levels);
     const int itemCount = list.Count();
     SortItems(list.Order(), 0, list.Count() - 1, TSortCompare(m_sheet, list, numeric));
@@ -422,10 +424,10 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
         else
             order.push_back(all[freshBase + nextFresh++]);
     }
-    const int outlineEnd = first + int(outline.size()) * span - 1;
+    const int outlineEnd = first + int(outline.size()) - 1;
     for (size_t i = nextSpare; i < spare.size(); ++i)
         order.push_back(spare[i]);
-    sort.PlaceItems(order, first, span);
+    sort.PlaceItems(order, first, 1);
 
     // The header and footer rows take their kinds, levels and titles.
     const int cols = m_sheet.GetCols();
@@ -433,7 +435,7 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
         const TOutlineEntry &entry = outline[k];
         if (entry.Kind == rkData)
             continue;
-        const int row = first + int(k) * span;
+        const int row = first + int(k);
         ResetRowCells(row);
         TRowInfo *info = Info(row);
         info->Kind = entry.Kind;

@@ -35,7 +35,9 @@ public:
     // Builds the outline; true when done. False without any change for a
     // sheet or range of fewer than two rows, an empty specification, a key
     // column outside the sheet or named twice, while a sort or grouping runs,
-    // and for merged blocks of unequal sizes (after a warning). A column part
+    // for merged blocks of unequal sizes (after a warning), and for rows
+    // merged over one another in the first key column (header and footer
+    // rows are single rows). A column part
     // that is no number raises EConvertError. sortCol (when valid and no key)
     // orders the rows inside the innermost groups.
     bool GroupRows(const QString &spec, int sortCol, bool ascending);

@@ -259,3 +259,18 @@ TEST_F(GroupingTest, RefusalsChangeNothing)
     sheet->Events().OnGetText = nullptr;
     unchanged("a sort under way");
 }
+
+TEST_F(GroupingTest, RowsMergedInTheKeyColumnAreNotGrouped)
+{
+    Make(4, 2);
+    FillColumn(*sheet, 0, {"b", "", "a", ""});
+    // Blocks of two rows in every column: sorting takes them, grouping not.
+    for (int row : {0, 2})
+        for (int col : {0, 1})
+            sheet->EnsureCell(row, col)->SetRows(2);
+    ScriptedPrompts prompts;
+    EXPECT_FALSE(Grouping().GroupRows(QStringLiteral("0"), -1, true));
+    EXPECT_EQ(prompts.CallCount(), 0);
+    EXPECT_EQ(sheet->GetRows(), 4);
+    EXPECT_EQ(ColumnTexts(*sheet, 0), (QStringList{"b", "", "a", ""}));
+}
