@@ -10,8 +10,8 @@
 //           time of our reader alone, and the ratio of LibreOffice's
 //           conversion of the same file to CSV (headless: its load plus a
 //           trivial write) to the import.
-// LibreOffice is timed once after one warm-up run; without soffice its
-// figures are left out.
+// LibreOffice is timed once after one warm-up run; without soffice, or with
+// the argument --no-libreoffice, its figures are left out.
 
 #include <QApplication>
 #include <QDir>
@@ -187,7 +187,8 @@ int main(int argc, char **argv)
         if (characters == 0)
             std::fprintf(stderr, "nothing read\n");
     });
-    const double officeMs = LibreOfficeMs(exported, folder.path());
+    const bool office = !QCoreApplication::arguments().contains(QStringLiteral("--no-libreoffice"));
+    const double officeMs = office ? LibreOfficeMs(exported, folder.path()) : -1;
 
     std::printf("workbook of %d styled cells (%d rows x %d columns)\n", Rows * Cols, Rows, Cols);
     std::printf("export: %8.1f ms   libxlsxwriter directly: %8.1f ms   ratio %.2f (target <= 1.5)\n", exportMs, floorMs,
@@ -198,7 +199,7 @@ int main(int argc, char **argv)
                     officeMs / importMs);
         std::printf("LibreOffice to CSV beside the export: %.2f\n", officeMs / exportMs);
     } else {
-        std::printf("LibreOffice headless to CSV: soffice not found\n");
+        std::printf("LibreOffice headless to CSV: not timed\n");
     }
     return 0;
 }

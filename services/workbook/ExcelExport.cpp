@@ -2,6 +2,7 @@
 // automation-shaped objects (WorkbookWriter.h).
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 
@@ -29,6 +30,31 @@
 
 bool IsNumericExportText(const QString &text)
 {
+    // A letter past the hexadecimal digits, or any character beyond ASCII,
+    // rules a number out without reading one.
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u > 127 || (u >= u'g' && u <= u'z') || (u >= u'G' && u <= u'Z'))
+            return false;
+    }
+    // Plain decimals, the common case, need no reading either.
+    {
+        qsizetype i = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+        int digits = 0;
+        bool point = false;
+        bool plain = true;
+        for (; i < text.size() && plain; ++i) {
+            const char16_t u = text[i].unicode();
+            if (u >= u'0' && u <= u'9')
+                ++digits;
+            else if (u == u'.' && !point)
+                point = true;
+            else
+                plain = false;
+        }
+        if (plain && digits > 0)
+            return true;
+    }
     double value = 0;
     if (TryStrToFloat(text, value))
         return true;
@@ -409,6 +435,7 @@ bool ExportToExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkboo
         }
         rowMap.Finish();
         const int lastCol = std::max(exportedCols, 1);
+        ws.ReserveCells(exportedRows + headerRows, exportedCols);
 
         if (!options.Title.isEmpty()) {
             const TXlsxRange a1 = ws.Cells(1, 1);
@@ -450,6 +477,8 @@ bool ExportToExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkboo
         const bool gridLines = options.ExportGridLines;
         const TColor lineColor = sheet.GetLineColor();
         const QString textFormat = QStringLiteral("@");
+        // Number formats by value type, digits and flags, made once each.
+        QHash<int, QString> valueFormats;
 
         for (int r = 0; r < rowCount; ++r) {
             const int targetRow = rowMap.Target(r);
@@ -534,10 +563,20 @@ bool ExportToExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkboo
                         bool isString = false;
                         if (sheet.Events().OnExportCell)
                             sheet.Events().OnExportCell(sheet.Sender(), r, c, isString);
-                        range.SetNumberFormatLocal(
-                            isString ? textFormat
-                                     : ValueTypeNumberFormat(cell->GetValueType(), cell->GetDigits(),
-                                                             cell->GetThousandSept(), cell->GetTrimZero()));
+                        if (isString) {
+                            range.SetNumberFormatLocal(textFormat);
+                        } else {
+                            const TValueType type = cell->GetValueType();
+                            const int digits = std::clamp(cell->GetDigits(), 0, 255);
+                            const bool thousands = cell->GetThousandSept();
+                            const bool trimZero = cell->GetTrimZero();
+                            const int key = type | digits << 8 | int(thousands) << 16 | int(trimZero) << 17;
+                            auto format = valueFormats.constFind(key);
+                            if (format == valueFormats.constEnd())
+                                format =
+                                    valueFormats.insert(key, ValueTypeNumberFormat(type, digits, thousands, trimZero));
+                            range.SetNumberFormatLocal(*format);
+                        }
                     }
                     if (formula)
                         range.SetFormula(RemapFormula(text, rowMap, colMap, headerRows),

@@ -56,7 +56,11 @@ void TExchangeProgress::Step()
 
 void TExchangeProgress::ProcessEvents()
 {
-    // About 20 times a second keeps the window responsive.
+    // About 20 times a second keeps the window responsive; the clock is
+    // read every few dozen steps.
+    if (--m_untilClock > 0)
+        return;
+    m_untilClock = 64;
     if (m_sinceEvents.elapsed() < 50)
         return;
     QCoreApplication::processEvents();

@@ -47,4 +47,5 @@ private:
     qint64 m_total = 0;
     qint64 m_pos = 0;
     QElapsedTimer m_sinceEvents;
+    int m_untilClock = 0; // calls before the clock is read again
 };

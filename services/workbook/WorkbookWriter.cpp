@@ -10,6 +10,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,27 +45,64 @@ int XlsxColumnPixels(double characters)
 
 TXlsxSheetData::TXlsxSheetData()
 {
-    InternFontName(QString::fromLatin1(XlsxStandardFont));
-    InternNumFormat(QString());
+    m_lastFontName = QString::fromLatin1(XlsxStandardFont);
+    FontNames.push_back(m_lastFontName);
+    FontNameIndex.insert(m_lastFontName, 0);
+    NumFormats.push_back(QString());
+    NumFormatIndex.insert(QString(), 0);
+    m_textFormat = InternNumFormat(QStringLiteral("@"));
 }
 
-TXlsxCell &TXlsxSheetData::Touch(int row, int col)
+void TXlsxSheetData::Reserve(int rows, int cols)
 {
-    if (size_t(row) >= Rows.size())
-        Rows.resize(size_t(row) + 1);
-    std::vector<TXlsxCell> &line = Rows[size_t(row)];
-    if (size_t(col) >= line.size())
-        line.resize(size_t(col) + 1);
-    TXlsxCell &cell = line[size_t(col)];
+    rows = std::clamp(rows, 0, XlsxMaxRows);
+    cols = std::clamp(cols, 0, XlsxMaxCols);
+    if (cols > Width)
+        Widen(cols);
+    if (rows > Height) {
+        Height = rows;
+        Cells.resize(size_t(Height) * size_t(Width));
+    }
+    m_lastRow = -1;
+}
+
+void TXlsxSheetData::Widen(int width)
+{
+    std::vector<TXlsxCell> wider(size_t(Height) * size_t(width));
+    for (int r = 0; r < Height; ++r)
+        std::copy_n(Cells.begin() + ptrdiff_t(r) * Width, Width, wider.begin() + ptrdiff_t(r) * width);
+    Cells.swap(wider);
+    Width = width;
+}
+
+TXlsxCell &TXlsxSheetData::TouchNew(int row, int col)
+{
+    // The table grows by at least half of it at a time; the remembered cell
+    // may move with it.
+    if (col >= Width)
+        Widen(std::min(XlsxMaxCols, std::max(col + 1, Width + Width / 2)));
+    if (row >= Height) {
+        Height = std::min(XlsxMaxRows, std::max(row + 1, Height + Height / 2));
+        Cells.resize(size_t(Height) * size_t(Width));
+    }
+    TXlsxCell &cell = Cells[size_t(row) * size_t(Width) + size_t(col)];
     cell.Used = true;
+    m_lastRow = row;
+    m_lastCol = col;
+    m_lastCell = &cell;
     return cell;
 }
 
 quint16 TXlsxSheetData::InternFontName(const QString &name)
 {
+    if (name == m_lastFontName)
+        return m_lastFontIndex;
     const auto found = FontNameIndex.constFind(name);
-    if (found != FontNameIndex.constEnd())
+    if (found != FontNameIndex.constEnd()) {
+        m_lastFontName = name;
+        m_lastFontIndex = *found;
         return *found;
+    }
     // More distinct names than a workbook can tell apart fall back to the
     // standard font.
     if (FontNames.size() >= 0xFFFF)
@@ -77,9 +115,14 @@ quint16 TXlsxSheetData::InternFontName(const QString &name)
 
 quint16 TXlsxSheetData::InternNumFormat(const QString &format)
 {
+    if (format == m_lastNumFormat)
+        return m_lastNumFormatIndex;
     const auto found = NumFormatIndex.constFind(format);
-    if (found != NumFormatIndex.constEnd())
+    if (found != NumFormatIndex.constEnd()) {
+        m_lastNumFormat = format;
+        m_lastNumFormatIndex = *found;
         return *found;
+    }
     if (NumFormats.size() >= 0xFFFF)
         return 0;
     const quint16 index = quint16(NumFormats.size());
@@ -111,8 +154,7 @@ quint32 RgbOf(TColor color)
 QByteArray CutText(const QString &text)
 {
     // The format holds at most 32767 characters in a cell or comment.
-    QByteArray utf8 = text.left(XlsxMaxTextLength).toUtf8();
-    return utf8;
+    return text.size() > XlsxMaxTextLength ? text.left(XlsxMaxTextLength).toUtf8() : text.toUtf8();
 }
 
 int SideOfEdge(int edge)
@@ -134,12 +176,16 @@ int SideOfEdge(int edge)
 // A typed value: "1,234.5", "-7", "12%" are numbers, anything else text.
 bool ParseTypedNumber(const QString &text, double &value)
 {
-    QByteArray digits;
-    const QString t = text.trimmed();
+    const QStringView t = QStringView(text).trimmed();
     qsizetype i = 0;
     const qsizetype n = t.size();
+    // Longer than any number a cell keeps: text.
+    if (n == 0 || n > 64)
+        return false;
+    char digits[80];
+    int length = 0;
     bool negative = false;
-    if (i < n && (t[i] == u'-' || t[i] == u'+')) {
+    if (t[i] == u'-' || t[i] == u'+') {
         negative = t[i] == u'-';
         ++i;
     }
@@ -155,9 +201,9 @@ bool ParseTypedNumber(const QString &text, double &value)
     bool sawDigit = false;
     bool sawExponent = false;
     for (; i < end; ++i) {
-        const QChar c = t[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            digits.append(char(c.unicode()));
+        const char16_t c = t[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            digits[length++] = char(c);
             sawDigit = true;
             if (!sawPoint && !sawExponent) {
                 ++wholeDigits;
@@ -172,23 +218,23 @@ bool ParseTypedNumber(const QString &text, double &value)
             if (group >= 0 && group != 3)
                 return false;
             sawPoint = true;
-            digits.append('.');
+            digits[length++] = '.';
         } else if ((c == u'e' || c == u'E') && sawDigit && !sawExponent) {
             if (group >= 0 && group != 3)
                 return false;
             sawExponent = true;
-            digits.append('e');
+            digits[length++] = 'e';
             if (i + 1 < end && (t[i + 1] == u'-' || t[i + 1] == u'+'))
-                digits.append(char(t[++i].unicode()));
+                digits[length++] = char(t[++i].unicode());
         } else {
             return false;
         }
     }
     if (!sawDigit || (group >= 0 && group != 3 && !sawPoint && !sawExponent))
         return false;
-    bool ok = false;
-    double v = digits.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    double v = 0;
+    const auto parsed = std::from_chars(digits, digits + length, v);
+    if (parsed.ec != std::errc() || parsed.ptr != digits + length || !std::isfinite(v))
         return false;
     if (percent)
         v /= 100;
@@ -229,12 +275,13 @@ TXlsxComment TXlsxRange::AddComment() const
     const int row = m_row1 - 1;
     const int col = m_col1 - 1;
     // One comment per cell: adding again starts it afresh.
-    for (size_t i = 0; i < sheet.Comments.size(); ++i) {
-        if (sheet.Comments[i].Row == row && sheet.Comments[i].Col == col) {
-            sheet.Comments[i] = TXlsxCommentData{row, col, {}, false};
-            return TXlsxComment(sheet, int(i));
-        }
+    const quint64 key = quint64(row) << 16 | quint64(col);
+    const auto found = sheet.CommentAt.constFind(key);
+    if (found != sheet.CommentAt.constEnd()) {
+        sheet.Comments[size_t(*found)] = TXlsxCommentData{row, col, {}, false};
+        return TXlsxComment(sheet, *found);
     }
+    sheet.CommentAt.insert(key, int(sheet.Comments.size()));
     sheet.Comments.push_back(TXlsxCommentData{row, col, {}, false});
     return TXlsxComment(sheet, int(sheet.Comments.size() - 1));
 }
@@ -334,12 +381,10 @@ void TXlsxRange::SetNumberFormatLocal(const QString &format) const
 
 void TXlsxRange::SetValue(const QString &text) const
 {
-    const quint16 textFormat = m_sheet->InternNumFormat(QStringLiteral("@"));
-    QByteArray utf8;
-    bool utf8Made = false;
+    const quint16 textFormat = m_sheet->TextFormat();
+    qint32 textIndex = -1;
     ForEachCell([&](TXlsxCell &cell) {
-        cell.Result.clear();
-        cell.Text.clear();
+        cell.Text = cell.Result = -1;
         if (text.isEmpty()) {
             cell.Kind = TXlsxKind::Blank;
             return;
@@ -349,34 +394,32 @@ void TXlsxRange::SetValue(const QString &text) const
             cell.Kind = TXlsxKind::Number;
             cell.Number = number;
             // A typed percentage shows as one.
-            if (cell.Style.NumFormat == 0 && text.trimmed().endsWith(u'%'))
+            if (cell.Style.NumFormat == 0 && QStringView(text).trimmed().endsWith(u'%'))
                 cell.Style.NumFormat = m_sheet->InternNumFormat(QStringLiteral("0%"));
             return;
         }
-        if (!utf8Made) {
-            utf8 = CutText(text);
-            utf8Made = true;
-        }
+        if (textIndex < 0)
+            textIndex = m_sheet->AddText(CutText(text));
         cell.Kind = TXlsxKind::Text;
-        cell.Text = utf8;
+        cell.Text = textIndex;
     });
 }
 
 void TXlsxRange::SetFormula(const QString &formula, const Variant &result) const
 {
-    const QByteArray body = (formula.startsWith(u'=') ? formula.mid(1) : formula).toUtf8();
+    const qint32 body = m_sheet->AddText((formula.startsWith(u'=') ? formula.mid(1) : formula).toUtf8());
+    const qint32 shown = result.IsText() ? m_sheet->AddText(CutText(result.AsWide())) : -1;
+    double number = 0;
+    if (result.IsNumeric()) {
+        number = result.AsDouble();
+        number = std::isfinite(number) ? number : 0;
+    }
     ForEachCell([&](TXlsxCell &cell) {
         cell.Kind = TXlsxKind::Formula;
         cell.Text = body;
-        cell.Result.clear();
-        cell.Number = 0;
+        cell.Result = shown;
         cell.NumericResult = result.IsNumeric();
-        if (result.IsNumeric()) {
-            const double v = result.AsDouble();
-            cell.Number = std::isfinite(v) ? v : 0;
-        } else if (result.IsText()) {
-            cell.Result = CutText(result.AsWide());
-        }
+        cell.Number = number;
     });
 }
 
@@ -606,6 +649,11 @@ double TXlsxWorksheet::RowHeight(int row) const
     return 15;
 }
 
+void TXlsxWorksheet::ReserveCells(int rows, int cols)
+{
+    m_data->Reserve(rows, cols);
+}
+
 TXlsxRange TXlsxWorksheet::Range(int row1, int col1, int row2, int col2)
 {
     return TXlsxRange(*m_data, row1, col1, row2, col2);
@@ -824,21 +872,20 @@ void WriteSheet(lxw_workbook *workbook, lxw_worksheet *ws, const TXlsxSheetData 
     }
 
     TFormatTable formats(workbook, sheet);
+    auto TextOf = [&](qint32 index) {
+        return index >= 0 && size_t(index) < sheet.Texts.size() ? sheet.Texts[size_t(index)].constData() : "";
+    };
     // Merged ranges first: the cells written afterwards keep their own looks.
     for (const TXlsxMerge &m : sheet.Merges) {
-        const TXlsxCell *first =
-            size_t(m.Row1) < sheet.Rows.size() && size_t(m.Col1) < sheet.Rows[size_t(m.Row1)].size()
-                ? &sheet.Rows[size_t(m.Row1)][size_t(m.Col1)]
-                : nullptr;
+        const TXlsxCell *first = sheet.Find(m.Row1, m.Col1);
         lxw_format *format = formats.Of(first ? first->Style : TXlsxStyle());
         errors.Note(worksheet_merge_range(ws, lxw_row_t(m.Row1), lxw_col_t(m.Col1), lxw_row_t(m.Row2),
                                           lxw_col_t(m.Col2), "", format),
                     "merge");
     }
-    for (size_t r = 0; r < sheet.Rows.size(); ++r) {
-        const std::vector<TXlsxCell> &line = sheet.Rows[r];
-        for (size_t c = 0; c < line.size(); ++c) {
-            const TXlsxCell &cell = line[c];
+    for (int r = 0; r < sheet.Height; ++r) {
+        for (int c = 0; c < sheet.Width; ++c) {
+            const TXlsxCell &cell = *sheet.Find(r, c);
             if (!cell.Used)
                 continue;
             lxw_format *format = formats.Of(cell.Style);
@@ -852,16 +899,16 @@ void WriteSheet(lxw_workbook *workbook, lxw_worksheet *ws, const TXlsxSheetData 
                 errors.Note(worksheet_write_number(ws, row, col, cell.Number, format), "cell");
                 break;
             case TXlsxKind::Text:
-                errors.Note(worksheet_write_string(ws, row, col, cell.Text.constData(), format), "cell");
+                errors.Note(worksheet_write_string(ws, row, col, TextOf(cell.Text), format), "cell");
                 break;
             case TXlsxKind::Formula:
                 if (cell.NumericResult)
-                    errors.Note(worksheet_write_formula_num(ws, row, col, cell.Text.constData(), format, cell.Number),
+                    errors.Note(worksheet_write_formula_num(ws, row, col, TextOf(cell.Text), format, cell.Number),
                                 "formula");
                 else
-                    errors.Note(worksheet_write_formula_str(ws, row, col, cell.Text.constData(), format,
-                                                            cell.Result.constData()),
-                                "formula");
+                    errors.Note(
+                        worksheet_write_formula_str(ws, row, col, TextOf(cell.Text), format, TextOf(cell.Result)),
+                        "formula");
                 break;
             }
         }

@@ -191,6 +191,9 @@ public:
     void SetRowHeight(int row, double points);
     double RowHeight(int row) const;
 
+    // Room for the cells of rows 1..rows and columns 1..cols, made at once
+    // before they are written one by one.
+    void ReserveCells(int rows, int cols);
     // Cells of rows row1..row2 and columns col1..col2 (in any order).
     TXlsxRange Range(int row1, int col1, int row2, int col2);
     TXlsxRange Cells(int row, int col) { return Range(row, col, row, col); }

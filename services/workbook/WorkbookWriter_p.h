@@ -57,10 +57,11 @@ struct TXlsxCell
     TXlsxStyle Style;
     TXlsxKind Kind = TXlsxKind::Blank;
     bool Used = false;          // written, at least as a formatted blank
-    bool NumericResult = false; // a formula's result is Number, else Text
+    bool NumericResult = false; // a formula's result is Number, else Result
+    quint8 Spare = 0;
+    qint32 Text = -1;   // into the sheet's texts: the text, or the formula without "="
+    qint32 Result = -1; // into the sheet's texts: a formula's text result
     double Number = 0;
-    QByteArray Text;   // UTF-8: the text, or the formula without "="
-    QByteArray Result; // a formula's text result
 };
 
 struct TXlsxMerge
@@ -85,15 +86,21 @@ struct TXlsxPictureData
 
 struct TXlsxSheetData
 {
-    // [row][col], 0-based; a row reaches as far as its last touched cell.
-    std::vector<std::vector<TXlsxCell>> Rows;
+    // The cells of rows 0 .. Height - 1 and columns 0 .. Width - 1, row
+    // after row; touching a cell past them lengthens or widens the table.
+    std::vector<TXlsxCell> Cells;
+    int Width = 0;
+    int Height = 0;
     std::vector<double> ColumnWidths; // characters; negative: default
     std::vector<double> RowHeights;   // points; negative: default
     std::vector<TXlsxMerge> Merges;
     std::vector<TXlsxCommentData> Comments;
+    QHash<quint64, int> CommentAt; // (row << 16 | col) -> Comments
     std::vector<TXlsxPictureData> Pictures;
     int SelectedRow = 0;
     int SelectedCol = 0;
+    // The texts of cells, UTF-8; cells point into it.
+    std::vector<QByteArray> Texts;
 
     // Interned texts of the styles: index 0 is the standard font and
     // General.
@@ -103,10 +110,44 @@ struct TXlsxSheetData
     QHash<QString, quint16> NumFormatIndex;
 
     TXlsxSheetData();
+    // Room for rows x cols cells, made at once.
+    void Reserve(int rows, int cols);
+    // The cell at (row, col), 0-based; nil past the table.
+    const TXlsxCell *Find(int row, int col) const
+    {
+        return row < Height && col < Width ? &Cells[size_t(row) * size_t(Width) + size_t(col)] : nullptr;
+    }
     // The cell at (row, col), 0-based, marked used.
-    TXlsxCell &Touch(int row, int col);
+    TXlsxCell &Touch(int row, int col)
+    {
+        // An export sets one cell's properties one after the other.
+        if (row == m_lastRow && col == m_lastCol)
+            return *m_lastCell;
+        return TouchNew(row, col);
+    }
+    qint32 AddText(QByteArray text)
+    {
+        Texts.push_back(std::move(text));
+        return qint32(Texts.size() - 1);
+    }
     quint16 InternFontName(const QString &name);
     quint16 InternNumFormat(const QString &format);
+    // The index of the text format "@".
+    quint16 TextFormat() const { return m_textFormat; }
+
+private:
+    TXlsxCell &TouchNew(int row, int col);
+    void Widen(int width);
+
+    int m_lastRow = -1;
+    int m_lastCol = -1;
+    TXlsxCell *m_lastCell = nullptr;
+    // The last texts interned, asked for again for most cells.
+    QString m_lastFontName;
+    quint16 m_lastFontIndex = 0;
+    QString m_lastNumFormat;
+    quint16 m_lastNumFormatIndex = 0;
+    quint16 m_textFormat = 0;
 };
 
 // The standard font of new workbooks and the width of its digits, which

@@ -212,7 +212,10 @@ QString XmlAttr(const QXmlStreamReader &xml, const char16_t *name)
 {
     // By local name: "r:id" answers "id" as well.
     const QStringView wanted(name);
-    for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+    // Read through a const copy: iterating the reader's list itself would
+    // copy it.
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const QXmlStreamAttribute &attribute : attributes) {
         const QStringView qualified = attribute.qualifiedName();
         const qsizetype colon = qualified.indexOf(u':');
         const QStringView local = colon < 0 ? qualified : qualified.mid(colon + 1);
