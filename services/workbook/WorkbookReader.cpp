@@ -61,8 +61,33 @@ const TReadCell *TReadSheetData::Find(int row, int col) const
     return found == Index.constEnd() ? nullptr : &Cells[size_t(*found)];
 }
 
+const TReadMerge *TReadSheetData::MergeOf(int row, int col) const
+{
+    const auto found = MergeAt.constFind(CellKey(quint32(row), quint32(col)));
+    if (found != MergeAt.constEnd())
+        return &Merges[size_t(*found)];
+    const int from = row - TallestMerge + 1;
+    auto it = std::lower_bound(MergesByRow.begin(), MergesByRow.end(), from,
+                               [&](qint32 index, int r) { return Merges[size_t(index)].Row1 < r; });
+    for (; it != MergesByRow.end() && Merges[size_t(*it)].Row1 <= row; ++it) {
+        const TReadMerge &m = Merges[size_t(*it)];
+        if (row <= m.Row2 && col >= m.Col1 && col <= m.Col2)
+            return &m;
+    }
+    return nullptr;
+}
+
 void TReadSheetData::ComputeUsedRange(const TReadStyles &styles)
 {
+    MergesByRow.resize(Merges.size());
+    TallestMerge = 0;
+    for (size_t i = 0; i < Merges.size(); ++i) {
+        MergesByRow[i] = qint32(i);
+        TallestMerge = std::max(TallestMerge, Merges[i].Row2 - Merges[i].Row1 + 1);
+    }
+    std::sort(MergesByRow.begin(), MergesByRow.end(),
+              [&](qint32 a, qint32 b) { return Merges[size_t(a)].Row1 < Merges[size_t(b)].Row1; });
+
     int firstRow = INT_MAX, firstCol = INT_MAX, lastRow = -1, lastCol = -1;
     auto take = [&](int row1, int col1, int row2, int col2) {
         firstRow = std::min(firstRow, row1);
@@ -279,31 +304,15 @@ QString TReadRange::CommentText() const
 
 int TReadRange::MergeAreaRows() const
 {
-    const TReadSheetData &sheet = m_sheet->Data();
-    const auto found = sheet.MergeAt.constFind(CellKey(quint32(m_row), quint32(m_col)));
-    if (found != sheet.MergeAt.constEnd()) {
-        const TReadMerge &m = sheet.Merges[size_t(*found)];
-        return m.Row2 - m.Row1 + 1;
-    }
     // A cell inside a merge answers the whole merge.
-    for (const TReadMerge &m : sheet.Merges)
-        if (m_row >= m.Row1 && m_row <= m.Row2 && m_col >= m.Col1 && m_col <= m.Col2)
-            return m.Row2 - m.Row1 + 1;
-    return 1;
+    const TReadMerge *merge = m_sheet->Data().MergeOf(m_row, m_col);
+    return merge ? merge->Row2 - merge->Row1 + 1 : 1;
 }
 
 int TReadRange::MergeAreaColumns() const
 {
-    const TReadSheetData &sheet = m_sheet->Data();
-    const auto found = sheet.MergeAt.constFind(CellKey(quint32(m_row), quint32(m_col)));
-    if (found != sheet.MergeAt.constEnd()) {
-        const TReadMerge &m = sheet.Merges[size_t(*found)];
-        return m.Col2 - m.Col1 + 1;
-    }
-    for (const TReadMerge &m : sheet.Merges)
-        if (m_row >= m.Row1 && m_row <= m.Row2 && m_col >= m.Col1 && m_col <= m.Col2)
-            return m.Col2 - m.Col1 + 1;
-    return 1;
+    const TReadMerge *merge = m_sheet->Data().MergeOf(m_row, m_col);
+    return merge ? merge->Col2 - merge->Col1 + 1 : 1;
 }
 
 int TReadRange::HorizontalAlignment() const

@@ -113,6 +113,10 @@ struct TReadSheetData
     double DefaultColumnPixels = 64;
     std::vector<TReadMerge> Merges;
     QHash<quint64, qint32> MergeAt; // top-left CellKey -> Merges
+    // Merges by their first row, and the tallest one's height: the merges
+    // that can hold a row start at most that many rows above it.
+    std::vector<qint32> MergesByRow;
+    int TallestMerge = 0;
     QHash<quint64, QString> Comments;
     // Top-left anchor cells of the sheet's pictures (0-based).
     std::vector<std::pair<int, int>> Pictures;
@@ -121,6 +125,8 @@ struct TReadSheetData
     int FirstRow = 0, FirstCol = 0, LastRow = -1, LastCol = -1;
 
     const TReadCell *Find(int row, int col) const;
+    // The merge that holds (row, col), nil when none.
+    const TReadMerge *MergeOf(int row, int col) const;
     // The used range from the cells, merges and comments read.
     void ComputeUsedRange(const TReadStyles &styles);
 };

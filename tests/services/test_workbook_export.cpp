@@ -142,6 +142,68 @@ TEST_F(WorkbookExport, FormulasMoveDownByTheRowsAboveTheSheet)
     }
 }
 
+TEST_F(WorkbookExport, ColumnTitlesOfAGridSheetGoAboveItsRows)
+{
+    TVorGrid grid;
+    grid.SetGridType(gtGrid);
+    grid.SetCols(2);
+    grid.SetRows(1);
+    grid.SetTitleHeight(30);
+    TVorColumnTitle &title = *grid.GetColumn(1)->GetTitle();
+    title.SetCaption(QStringLiteral("007"));
+    title.SetAlignment(taRightJustify);
+    title.SetColor(clYellow);
+    grid.GetColumn(0)->GetTitle()->SetColor(clWhite);
+    SetText(grid, 0, 1, QStringLiteral("x"));
+    TReadWorksheet &ws = ExportAndRead(grid);
+    // The caption stays text; the bar's height is the row's.
+    const TReadRange caption = ws.Cells(1, 2);
+    EXPECT_EQ(caption.Text(), QStringLiteral("007"));
+    EXPECT_EQ(caption.HorizontalAlignment(), xl::Right);
+    EXPECT_EQ(caption.VerticalAlignment(), xl::Center);
+    EXPECT_EQ(caption.Interior().Color, clYellow);
+    EXPECT_EQ(ws.Cells(1, 1).Interior().ColorIndex, xl::ColorIndexNone);
+    EXPECT_EQ(ws.RowHeight(1), 22.5);
+    EXPECT_EQ(ws.Cells(2, 2).Text(), QStringLiteral("x"));
+}
+
+// A sheet bound to a dataset whose detail records show in rows 1 and 2 of
+// column 0, and whose cell (0, 1) shows a master field.
+class DetailRecordsSeam : public TGridDataSeam
+{
+public:
+    bool HasActiveDataSet() const override { return true; }
+    bool DataSetHoldsRecords() const override { return true; }
+    int RecordIndexOfRow(int row, int col) const override { return col == 0 && row >= 1 ? row - 1 : -1; }
+    bool IsDetailDataCell(int row, int col) const override { return RecordIndexOfRow(row, col) >= 0; }
+    bool DetailFieldText(int row, int col, QString &text) const override
+    {
+        text = QStringLiteral("记录%1").arg(row);
+        return true;
+    }
+    bool MasterFieldText(int row, int col, QString &text) const override
+    {
+        if (row != 0 || col != 1)
+            return false;
+        text = QStringLiteral("主表");
+        return true;
+    }
+};
+
+TEST_F(WorkbookExport, BoundCellsExportWhatTheyShow)
+{
+    TVorGrid grid;
+    grid.SetCols(2);
+    grid.SetRows(3);
+    grid.EnsureCell(0, 1)->SetText(QStringLiteral("stored"));
+    grid.SetDataSeam(std::make_unique<DetailRecordsSeam>());
+    TReadWorksheet &ws = ExportAndRead(grid);
+    EXPECT_EQ(ws.Cells(1, 2).Text(), QStringLiteral("主表"));
+    EXPECT_EQ(ws.Cells(2, 1).Text(), QStringLiteral("记录1"));
+    EXPECT_EQ(ws.Cells(3, 1).Text(), QStringLiteral("记录2"));
+    EXPECT_EQ(ws.Cells(1, 1).Text(), QString());
+}
+
 TEST_F(WorkbookExport, LeftOutLinesTakeTheirReferencesWithThem)
 {
     // Row 1 and column B are hidden and left out: references move past
