@@ -371,6 +371,8 @@ std::unique_ptr<TReadWorkbook> TReadWorkbook::Open(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EReadError(QStringLiteral("Cannot open file \"%1\"").arg(fileName));
+    if (file.size() > MaxFileBytes)
+        throw EReadError(QStringLiteral("The file \"%1\" is too large to read").arg(fileName));
     const QByteArray head = file.peek(8);
     static const char compoundFile[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
     if (head == QByteArray(compoundFile, 8)) {
@@ -380,8 +382,6 @@ std::unique_ptr<TReadWorkbook> TReadWorkbook::Open(const QString &fileName)
         workbook->m_sheets.resize(workbook->m_book->SheetRefs.size());
         return workbook;
     }
-    if (file.size() > MaxFileBytes)
-        throw EReadError(QStringLiteral("The file \"%1\" is too large to read").arg(fileName));
     return OpenXlsx(file.readAll());
 }
 

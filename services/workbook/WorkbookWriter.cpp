@@ -718,7 +718,7 @@ lxw_color_t LxwColor(quint32 bgr)
 class TFormatTable
 {
 public:
-    TFormatTable(lxw_workbook *workbook, const TXlsxSheetData &sheet) : m_workbook(workbook), m_sheet(sheet)
+    TFormatTable(lxw_workbook *workbook, const TXlsxSheetData &sheet) : m_workbook(workbook)
     {
         m_names.reserve(sheet.FontNames.size());
         for (const QString &name : sheet.FontNames)
@@ -820,7 +820,6 @@ private:
     }
 
     lxw_workbook *m_workbook;
-    const TXlsxSheetData &m_sheet;
     std::vector<QByteArray> m_names;
     std::vector<QByteArray> m_formats;
     QHash<TXlsxStyle, lxw_format *> m_table;

@@ -180,6 +180,8 @@ TEST_F(WorkbookImport, WhatCannotBeReadLeavesTheSheetAsItWas)
     EXPECT_FALSE(ImportFromExcel(grid, m_dir.filePath(QStringLiteral("missing.xlsx")), {}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(ImportFromExcel(grid, Write(QStringLiteral("junk.xlsx"), "PK\x03\x04 not really")));
+    const QByteArray compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    EXPECT_FALSE(ImportFromExcel(grid, Write(QStringLiteral("junk.xls"), compoundFile + QByteArray(600, '\x7f'))));
     TWorkbookImportOptions secondSheet;
     secondSheet.SheetIndex = 1;
     EXPECT_FALSE(ImportFromExcel(grid, WriteSheet("<sheetData/>"), secondSheet));
