@@ -461,8 +461,12 @@ public:
     void SetAutoShowBlobField(bool value);
     bool GetIncludeHiddenData() const { return m_includeHiddenData; }
     void SetIncludeHiddenData(bool value);
+    // Hidden rows (columns) go into exported workbooks at size 0; otherwise
+    // they are left out.
     bool GetExportHiddenRow() const { return m_exportHiddenRow; }
     bool GetExportHiddenCol() const { return m_exportHiddenCol; }
+    void SetExportHiddenRow(bool value) { m_exportHiddenRow = value; }
+    void SetExportHiddenCol(bool value) { m_exportHiddenCol = value; }
     int GetSortBeginRow() const { return m_sortBeginRow; }
     int GetSortEndRow() const { return m_sortEndRow; }
     void SetSortRows(int beginRow, int endRow);
