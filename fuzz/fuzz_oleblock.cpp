@@ -14,6 +14,8 @@
 #include "services/ole/OlePresentation.h"
 #include "services/ole/VorOleContainer.h"
 
+#include <glib.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -73,6 +75,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(*argc, *argv);
     ScreenDpi::SetOverride(96, 96);
+    // libgsf reports every damaged compound file on stderr: quiet, so that
+    // the fuzzer runs at speed.
+    g_log_set_default_handler([](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
+    g_set_printerr_handler([](const gchar *) {});
     return 0;
 }
 

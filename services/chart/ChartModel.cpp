@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "services/chart/ChartModel_p.h"
@@ -60,7 +62,9 @@ FontData TChartFont::ToFontData() const
 {
     FontData font;
     font.Name = FromAnsi(Name);
-    font.Size = Size;
+    // Sizes from a block are drawn within reason: 0 is the default size,
+    // a negative size (a pixel height) counts by its magnitude.
+    font.Size = Size == 0 ? 8 : int(std::clamp<qint64>(std::abs(qint64(Size)), 1, MaxChartFontSize));
     font.Charset = Charset;
     font.Color = Color;
     font.Style = (Bold ? fsBold : 0) | (Italic ? fsItalic : 0) | (Underline ? fsUnderline : 0) |
