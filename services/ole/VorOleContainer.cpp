@@ -116,7 +116,8 @@ void TCustomOleContainer::DrawOn(Canvas &canvas, const QRect &dest, double scale
         if (!m_presentation.SizeHundredthsMm.isEmpty())
             natural = QSizeF(m_presentation.SizeHundredthsMm.width() * ScreenDpi::X() / 2540.0,
                              m_presentation.SizeHundredthsMm.height() * ScreenDpi::Y() / 2540.0);
-        natural = QSizeF(natural.width() * scaleX, natural.height() * scaleY);
+        // A stored size beyond any page is damage: held to a million pixels.
+        natural = QSizeF(natural.width() * scaleX, natural.height() * scaleY).boundedTo(QSizeF(1e6, 1e6));
         canvas.DrawPicture(PresentationRect(QRectF(dest), natural, SizeMode).toRect(), *picture);
     } else if (HasObject()) {
         FontData font;
