@@ -4,6 +4,7 @@
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 #include "platform/DialogFont.h"
+#include "platform/Dpi.h"
 #include "platform/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "platform/UnitConversions.h"
@@ -22,7 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPicture>
+#include <QImage>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -107,12 +108,11 @@ TPagePaint::TPagePaint(TfrmVorPreview &preview, QWidget *parent) : QWidget(paren
 
 TPagePaint::~TPagePaint() = default;
 
-void TPagePaint::SetPage(int pageNo, std::shared_ptr<const QPicture> page, QSize imageSize, QSize screenSize)
+void TPagePaint::SetPage(int pageNo, std::shared_ptr<const QImage> page)
 {
     m_pageNo = pageNo;
     m_page = std::move(page);
-    m_imageSize = imageSize;
-    m_screenSize = screenSize;
+    m_screenSize = m_page ? m_page->size() : QSize();
     update();
 }
 
@@ -151,16 +151,10 @@ void TPagePaint::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), ToQColor(clGray));
-    if (!m_page || m_imageSize.isEmpty())
+    if (!m_page)
         return;
     const QRect page = PageRect();
-    p.fillRect(page, Qt::white);
-    p.save();
-    p.setClipRect(page);
-    p.translate(page.topLeft());
-    p.scale(double(page.width()) / m_imageSize.width(), double(page.height()) / m_imageSize.height());
-    p.drawPicture(0, 0, *m_page);
-    p.restore();
+    p.drawImage(page.topLeft(), *m_page);
     // The paper's edge, and its shadow one pixel below and right of it.
     p.setPen(Qt::black);
     p.setBrush(Qt::NoBrush);
@@ -528,41 +522,67 @@ void TfrmVorPreview::ScrollTo(QPoint offset)
     PagePanel->SetOffset(offset);
 }
 
-std::shared_ptr<const QPicture> TfrmVorPreview::PageImage(int pageNo)
+const QImage *TfrmVorPreview::PageImageShown() const
+{
+    const auto it = m_cache.find(PagePanel->PageNo());
+    return it == m_cache.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<const QImage> TfrmVorPreview::PageImage(int pageNo)
 {
     if (const auto it = m_cache.find(pageNo); it != m_cache.end()) {
         m_recent.remove(pageNo);
         m_recent.push_front(pageNo);
         return it->second;
     }
+    // Pages are counted at the print scale before anything is painted at
+    // the view's.
+    m_print->PageCount();
     // The page goes into its frame on the paper as it will print: the
-    // printer's frame in screen pixels, at the print scale.
+    // printer's frame in screen pixels, at the view scale.
     const PrintDevice *printer = PrinterHandle();
     const double scaleX = PrinterScaleX(printer);
     const double scaleY = PrinterScaleY(printer);
     const QRect frame = m_print->PageFrame();
     const QRect onPaper(RoundTiesEvenInt(frame.left() / scaleX), RoundTiesEvenInt(frame.top() / scaleY),
                         int(frame.width() / scaleX), int(frame.height() / scaleY));
-    auto picture = std::make_shared<QPicture>();
+    const QSize paper = PaperSize();
+    const double s = m_viewScale;
+    auto image = std::make_shared<QImage>(qMax(1, RoundTiesEvenInt(paper.width() * s)),
+                                          qMax(1, RoundTiesEvenInt(paper.height() * s)), QImage::Format_RGB32);
+    image->fill(Qt::white);
     {
-        QPainter painter(picture.get());
-        QPainterCanvas canvas(painter);
-        m_print->PaintPage(pageNo, canvas, onPaper);
+        QPainter painter(image.get());
+        if (s == 1.0) {
+            QPainterCanvas canvas(painter);
+            m_print->PaintPage(pageNo, canvas, onPaper);
+        } else {
+            const int dpiX = qMax(1, RoundTiesEvenInt(ScreenDpi::X() * s));
+            const int dpiY = qMax(1, RoundTiesEvenInt(ScreenDpi::Y() * s));
+            QPainterCanvas canvas(painter, dpiX, dpiY);
+            const QRect scaled(RoundTiesEvenInt(onPaper.left() * s), RoundTiesEvenInt(onPaper.top() * s),
+                               RoundTiesEvenInt(onPaper.width() * s), RoundTiesEvenInt(onPaper.height() * s));
+            m_print->PaintPageScaled(pageNo, canvas, scaled, s, s);
+        }
     }
     ++m_pagesPainted;
-    m_cache.emplace(pageNo, picture);
+    m_cache.emplace(pageNo, image);
     m_recent.push_front(pageNo);
-    while (int(m_recent.size()) > CacheCapacity) {
+    m_cacheBytes += image->sizeInBytes();
+    // The page just painted stays, whatever its size.
+    while (m_recent.size() > 1 && m_cacheBytes > CacheBytes) {
+        m_cacheBytes -= m_cache[m_recent.back()]->sizeInBytes();
         m_cache.erase(m_recent.back());
         m_recent.pop_back();
     }
-    return picture;
+    return image;
 }
 
 void TfrmVorPreview::ClearCache()
 {
     m_cache.clear();
     m_recent.clear();
+    m_cacheBytes = 0;
 }
 
 void TfrmVorPreview::ShowPage(int pageNo)
@@ -577,10 +597,7 @@ void TfrmVorPreview::ShowPage(int pageNo)
     }
     PagePanel->SetOffset(QPoint());
     m_print->ApplyPaperSettings();
-    const QSize paper = PaperSize();
-    const QSize onScreen(RoundTiesEvenInt(paper.width() * m_viewScale), RoundTiesEvenInt(paper.height() * m_viewScale));
-    std::shared_ptr<const QPicture> image = PageImage(pageNo);
-    PagePanel->SetPage(pageNo, std::move(image), paper, onScreen);
+    PagePanel->SetPage(pageNo, PageImage(pageNo));
     UpdateScrollRanges();
     lblPage->setText(m_total == 0 ? QString() : QStringLiteral("页 %1/%2 ").arg(pageNo).arg(m_total));
     VScrollBar->setPageStep(qBound(VScrollBar->singleStep(), PagePanel->height() - VScrollBar->singleStep(), 32767));
@@ -672,12 +689,15 @@ int TfrmVorPreview::ScaleTag() const
 void TfrmVorPreview::ApplyScale(int tag)
 {
     const QSize paper = PaperSize();
+    double scale = tag / 100.0;
     if (tag == PageWidthTag)
-        m_viewScale = double(PagePanel->width() - 2 * PaperSpace) / qMax(1, paper.width());
+        scale = double(PagePanel->width() - 2 * PaperSpace) / qMax(1, paper.width());
     else if (tag == WholePageTag)
-        m_viewScale = double(PagePanel->height() - 2 * PaperSpace) / qMax(1, paper.height());
-    else
-        m_viewScale = tag / 100.0;
+        scale = double(PagePanel->height() - 2 * PaperSpace) / qMax(1, paper.height());
+    // Page pictures are sized for the view scale.
+    if (scale != m_viewScale)
+        ClearCache();
+    m_viewScale = qMax(0.01, scale);
     for (QAction *action : ScaleMenu->actions()) {
         if (action->data().toInt() == tag)
             action->setChecked(true);

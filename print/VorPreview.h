@@ -12,7 +12,7 @@
 class QFrame;
 class QLabel;
 class QMenu;
-class QPicture;
+class QImage;
 class QScrollBar;
 class QTimer;
 class QToolButton;
@@ -21,9 +21,8 @@ class TVorFlatEdit;
 class TVorPrint;
 class TfrmVorPreview;
 
-// The page panel of the preview: one page drawn scaled on a grey ground, with
-// its frame and shadow, moved by the scroll offsets. The page comes as a
-// record made at the print scale (screen pixels of the paper).
+// The page panel of the preview: one page image on a grey ground, with the
+// paper's edge and shadow, moved by the scroll offsets.
 class TPagePaint : public QWidget
 {
     Q_OBJECT
@@ -31,9 +30,8 @@ public:
     TPagePaint(TfrmVorPreview &preview, QWidget *parent);
     ~TPagePaint() override;
 
-    // page: the page's record, imageSize the paper it was made on (screen
-    // pixels at the print scale), screenSize the paper as shown.
-    void SetPage(int pageNo, std::shared_ptr<const QPicture> page, QSize imageSize, QSize screenSize);
+    // page: the paper with the page painted on it, as large as it is shown.
+    void SetPage(int pageNo, std::shared_ptr<const QImage> page);
     void ClearPage();
     int PageNo() const { return m_pageNo; }
     QSize PageScreenSize() const { return m_screenSize; }
@@ -54,8 +52,7 @@ protected:
 
 private:
     TfrmVorPreview &m_preview;
-    std::shared_ptr<const QPicture> m_page;
-    QSize m_imageSize;
+    std::shared_ptr<const QImage> m_page;
     QSize m_screenSize;
     QPoint m_offset;
     int m_pageNo = 0;
@@ -67,14 +64,16 @@ private:
 // The print preview: the pages of one print component as they will print,
 // one at a time, at a view scale of its own, with page turning, a magnifier,
 // the print zoom, the page set-up and printing (through the print dialog).
-// Pages are paginated and painted at the print scale; the view only scales
-// the finished page. Pages are painted when first shown and kept (the last
-// CacheCapacity pages), so that turning pages of a long report stays quick.
+// Pages are always paginated at the print scale; the view scale only sizes
+// the picture of a page, painted with every length scaled (fonts sized for
+// the scaled resolution). A page is painted when first shown and kept while
+// the pictures kept stay within CacheBytes, so that turning pages of a long
+// report stays quick; a new view scale paints them anew.
 class TfrmVorPreview : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int CacheCapacity = 24;
+    static constexpr qint64 CacheBytes = qint64(64) << 20;
 
     explicit TfrmVorPreview(QWidget *parent = nullptr);
     // Restores the print zoom that the component had when bound.
@@ -106,6 +105,8 @@ public:
     // The paper at the print scale (screen pixels), as its image is made.
     QSize PaperSize() const;
     int CachedPages() const { return int(m_cache.size()); }
+    // The picture of the page shown (the paper at the view scale).
+    const QImage *PageImageShown() const;
     // Pages painted since the window was made (a page shown again from the
     // cache is not painted again).
     int PagesPainted() const { return m_pagesPainted; }
@@ -173,7 +174,7 @@ private:
     void ScrollTo(QPoint offset);
     void ShowNoPage();
     // The page's record, painted on first use.
-    std::shared_ptr<const QPicture> PageImage(int pageNo);
+    std::shared_ptr<const QImage> PageImage(int pageNo);
     void ClearCache();
     // Runs a handler; an error is shown in a message box instead of leaving
     // the event loop.
@@ -190,6 +191,7 @@ private:
     int m_pagesPainted = 0;
     QCursor m_zoomInCursor;
     QCursor m_zoomOutCursor;
-    std::unordered_map<int, std::shared_ptr<const QPicture>> m_cache;
+    std::unordered_map<int, std::shared_ptr<const QImage>> m_cache; // at m_viewScale
     std::list<int> m_recent; // cached pages, most recently shown first
+    qint64 m_cacheBytes = 0;
 };

@@ -182,14 +182,24 @@ TEST_F(PreviewTest, PagesArePaintedWhenShownAndKept)
     EXPECT_EQ(p.PageNo(), 500);
     EXPECT_EQ(painted, 3);
     p.btnFirst->click();
+    EXPECT_EQ(painted, 3) << "page 1 again comes from the cache";
+    // Another view scale paints the page shown anew, every length scaled.
     p.ApplyScale(200);
-    p.ApplyScale(2);
-    EXPECT_EQ(painted, 3) << "page 1 again, and other view scales, come from the cache";
+    EXPECT_EQ(painted, 4);
+    ASSERT_NE(p.PageImageShown(), nullptr);
+    EXPECT_EQ(p.PageImageShown()->size(), QSize(1586, 2244));
+    p.ApplyScale(100);
+    EXPECT_EQ(painted, 5);
     for (int n = 2; n <= 40; ++n)
         p.NextPage();
     EXPECT_EQ(p.PageNo(), 40);
-    EXPECT_EQ(p.CachedPages(), TfrmVorPreview::CacheCapacity);
+    EXPECT_EQ(painted, 5 + 39);
     EXPECT_EQ(p.PagesPainted(), painted);
+    const qint64 pageBytes = p.PageImageShown()->sizeInBytes();
+    EXPECT_EQ(p.CachedPages(), int(TfrmVorPreview::CacheBytes / pageBytes)) << "the newest pages, within the budget";
+    p.PageEdit->setText(QStringLiteral("39"));
+    p.GoToTypedPage();
+    EXPECT_EQ(painted, 44);
 }
 
 TEST_F(PreviewTest, TheWheelScrollsThenTurnsThePageAndPausesAfterwards)
