@@ -34,7 +34,9 @@ TPrinterChoice::TPrinterChoice(QComboBox &box, bool withPdf) : m_box(box)
         m_initialIndex = box.findText(current->Name(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     else if (withPdf && currentIsPdf)
         m_initialIndex = box.count() - 1;
-    box.setCurrentIndex(m_initialIndex);
+    // Without a current printer the first entry is offered: the system's
+    // default printer, or the PDF file when there is none.
+    box.setCurrentIndex(m_initialIndex >= 0 || box.count() == 0 ? m_initialIndex : 0);
 }
 
 QString TPrinterChoice::PdfEntryText()

@@ -7,8 +7,9 @@ class QWidget;
 
 // The printers a user chooses from in a combo box: the current printer when
 // it is none of the others (one the program set up itself), the printers CUPS
-// lists, and, when asked for, printing into a PDF file. The choice becomes
-// the current printer only when applied.
+// lists (the default one first), and, when asked for, printing into a PDF
+// file. Without a current printer the first entry is chosen. The choice
+// becomes the current printer only when applied.
 class TPrinterChoice
 {
 public:

@@ -116,8 +116,8 @@ TEST(PrintDialog, ListsTheSystemPrintersAndPdfAndKeepsThePrinterWhenCancelled)
     EXPECT_EQ(again.CB1->currentText(), TPrinterChoice::PdfEntryText());
     PrintDevice::Select(nullptr);
     TfrmPrintSetting none;
-    EXPECT_EQ(none.CB1->currentIndex(), -1);
     EXPECT_EQ(none.CB1->count(), PrintDevice::SystemPrinterNames().size() + 1);
+    EXPECT_EQ(none.CB1->currentIndex(), 0) << "the default printer, or the PDF file without one";
 }
 
 TEST(PrintDialog, RangeEditCollatePictureAndOptionsInAndOut)
