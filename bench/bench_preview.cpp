@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <ctime>
 
 #include "model/SheetModel.h"
 #include "platform/Dpi.h"
@@ -65,15 +66,29 @@ void SetSections(TVorPrint &print)
     print.SetPageFooter(footer);
 }
 
-double Fastest(const std::function<void()> &work)
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The fastest round's wall time; cpu gets the least processor time of this
+// thread in a round (a busy machine lengthens the first, not the second).
+double Fastest(const std::function<void()> &work, double *cpu = nullptr)
 {
     double best = 1e300;
+    double bestCpu = 1e300;
     for (int round = 0; round < Rounds; ++round) {
         QElapsedTimer timer;
+        const double cpuStart = ThreadCpuMs();
         timer.start();
         work();
         best = std::min(best, timer.nsecsElapsed() / 1e6);
+        bestCpu = std::min(bestCpu, ThreadCpuMs() - cpuStart);
     }
+    if (cpu)
+        *cpu = bestCpu;
     return best;
 }
 
@@ -206,6 +221,7 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
     };
 
+    double openCpu = 0;
     const double open = Fastest([&] {
         print.InvalidatePages();
         TfrmVorPreview preview;
@@ -214,9 +230,10 @@ int main(int argc, char **argv)
         preview.Bind(print);
         preview.show();
         onScreen(preview);
-    });
-    std::printf("open preview of 10000 rows (%d pages): %7.2f ms to page 1 on screen (of which pagination %5.2f ms)\n",
-                pages, open, paginate);
+    }, &openCpu);
+    std::printf("open preview of 10000 rows (%d pages): %7.2f ms to page 1 on screen (%.2f ms processor time; "
+                "pagination %5.2f ms)\n",
+                pages, open, openCpu, paginate);
 
     TfrmVorPreview preview;
     preview.PagePanel->installEventFilter(&counter);
@@ -225,23 +242,24 @@ int main(int argc, char **argv)
     preview.show();
     onScreen(preview);
     int target = 500;
+    double turnCpu = 0, backCpu = 0, turnAt200Cpu = 0;
     const double turn = Fastest([&] {
         preview.ShowPage(target++);
         onScreen(preview);
-    });
+    }, &turnCpu);
     const double back = Fastest([&] {
         preview.ShowPage(500);
         onScreen(preview);
-    });
+    }, &backCpu);
     preview.ApplyScale(200);
     target = 300;
     const double turnAt200 = Fastest([&] {
         preview.ShowPage(target++);
         onScreen(preview);
-    });
-    std::printf("turn to page 500: %7.2f ms (a page not shown before), %7.2f ms back to a page shown before; "
-                "%7.2f ms at a view scale of 200%%\n",
-                turn, back, turnAt200);
+    }, &turnAt200Cpu);
+    std::printf("turn to page 500: %7.2f ms (%.2f ms processor time) to a page not shown before, %7.2f ms (%.2f) back "
+                "to a page shown before; at a view scale of 200%%: %7.2f ms (%.2f)\n",
+                turn, turnCpu, back, backCpu, turnAt200, turnAt200Cpu);
     if (preview.PageNo() != 302)
         std::printf("(page %d shown instead of 302)\n", preview.PageNo());
     return 0;

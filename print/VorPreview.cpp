@@ -4,7 +4,6 @@
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 #include "platform/DialogFont.h"
-#include "platform/Dpi.h"
 #include "platform/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "platform/UnitConversions.h"
@@ -539,7 +538,8 @@ std::shared_ptr<const QImage> TfrmVorPreview::PageImage(int pageNo)
     // the view's.
     m_print->PageCount();
     // The page goes into its frame on the paper as it will print: the
-    // printer's frame in screen pixels, at the view scale.
+    // printer's frame in screen pixels; the painter magnifies it to the view
+    // scale.
     const PrintDevice *printer = PrinterHandle();
     const double scaleX = PrinterScaleX(printer);
     const double scaleY = PrinterScaleY(printer);
@@ -553,17 +553,9 @@ std::shared_ptr<const QImage> TfrmVorPreview::PageImage(int pageNo)
     image->fill(Qt::white);
     {
         QPainter painter(image.get());
-        if (s == 1.0) {
-            QPainterCanvas canvas(painter);
-            m_print->PaintPage(pageNo, canvas, onPaper);
-        } else {
-            const int dpiX = qMax(1, RoundTiesEvenInt(ScreenDpi::X() * s));
-            const int dpiY = qMax(1, RoundTiesEvenInt(ScreenDpi::Y() * s));
-            QPainterCanvas canvas(painter, dpiX, dpiY);
-            const QRect scaled(RoundTiesEvenInt(onPaper.left() * s), RoundTiesEvenInt(onPaper.top() * s),
-                               RoundTiesEvenInt(onPaper.width() * s), RoundTiesEvenInt(onPaper.height() * s));
-            m_print->PaintPageScaled(pageNo, canvas, scaled, s, s);
-        }
+        painter.scale(double(image->width()) / paper.width(), double(image->height()) / paper.height());
+        QPainterCanvas canvas(painter);
+        m_print->PaintPage(pageNo, canvas, onPaper);
     }
     ++m_pagesPainted;
     m_cache.emplace(pageNo, image);

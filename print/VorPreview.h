@@ -64,11 +64,12 @@ private:
 // The print preview: the pages of one print component as they will print,
 // one at a time, at a view scale of its own, with page turning, a magnifier,
 // the print zoom, the page set-up and printing (through the print dialog).
-// Pages are always paginated at the print scale; the view scale only sizes
-// the picture of a page, painted with every length scaled (fonts sized for
-// the scaled resolution). A page is painted when first shown and kept while
-// the pictures kept stay within CacheBytes, so that turning pages of a long
-// report stays quick; a new view scale paints them anew.
+// Pages are paginated and laid out at the print scale, always; the view
+// scale only magnifies the painting (text keeps the lines it breaks into on
+// paper), into a picture of the paper as large as it is shown. A page is
+// painted when first shown and kept while the pictures kept stay within
+// CacheBytes, so that turning pages of a long report stays quick; a new view
+// scale paints them anew.
 class TfrmVorPreview : public QDialog
 {
     Q_OBJECT
