@@ -402,6 +402,19 @@ TEST_F(PreviewTest, PageSetUpChangesPaperOrientationAndMarginsOrNothing)
     EXPECT_EQ(p.PaperSize(), QSize(794, 559));
     EXPECT_EQ(p.PageNo(), 1);
     EXPECT_EQ(p.PageTotal(), FreshCount());
+
+    // Margins that leave no room are said in a message box, not thrown.
+    prompts.AnswerDialog([](QDialog &d) {
+        auto &setup = static_cast<TfrmPageSetup &>(d);
+        setup.edLeft->setValue(150);
+        setup.edRight->setValue(150);
+        setup.btnOK->click();
+        return d.result();
+    });
+    const int boxes = prompts.CallCount();
+    p.btnPageSetup->click();
+    ASSERT_EQ(prompts.CallCount(), boxes + 1);
+    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("可打印区域太小"));
 }
 
 TEST_F(PreviewTest, ThePrintButtonCallsTheComponentsMethodOrTheDialog)
