@@ -75,7 +75,8 @@ double ThreadCpuMs()
 
 // The fastest round's wall time; cpu gets the least processor time of this
 // thread in a round (a busy machine lengthens the first, not the second).
-double Fastest(const std::function<void()> &work, double *cpu = nullptr)
+// first gets the first round's wall time (caches of text pictures cold).
+double Fastest(const std::function<void()> &work, double *cpu = nullptr, double *first = nullptr)
 {
     double best = 1e300;
     double bestCpu = 1e300;
@@ -84,7 +85,10 @@ double Fastest(const std::function<void()> &work, double *cpu = nullptr)
         const double cpuStart = ThreadCpuMs();
         timer.start();
         work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (round == 0 && first)
+            *first = ms;
+        best = std::min(best, ms);
         bestCpu = std::min(bestCpu, ThreadCpuMs() - cpuStart);
     }
     if (cpu)
@@ -221,7 +225,7 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
     };
 
-    double openCpu = 0;
+    double openCpu = 0, openFirst = 0;
     const double open = Fastest([&] {
         print.InvalidatePages();
         TfrmVorPreview preview;
@@ -230,10 +234,10 @@ int main(int argc, char **argv)
         preview.Bind(print);
         preview.show();
         onScreen(preview);
-    }, &openCpu);
+    }, &openCpu, &openFirst);
     std::printf("open preview of 10000 rows (%d pages): %7.2f ms to page 1 on screen (%.2f ms processor time; "
-                "pagination %5.2f ms)\n",
-                pages, open, openCpu, paginate);
+                "the first time %.2f ms; pagination %5.2f ms)\n",
+                pages, open, openCpu, openFirst, paginate);
 
     TfrmVorPreview preview;
     preview.PagePanel->installEventFilter(&counter);

@@ -4,6 +4,7 @@
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 #include "platform/DialogFont.h"
+#include "platform/Dpi.h"
 #include "platform/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "platform/UnitConversions.h"
@@ -553,9 +554,19 @@ std::shared_ptr<const QImage> TfrmVorPreview::PageImage(int pageNo)
     image->fill(Qt::white);
     {
         QPainter painter(image.get());
-        painter.scale(double(image->width()) / paper.width(), double(image->height()) / paper.height());
-        QPainterCanvas canvas(painter);
-        m_print->PaintPage(pageNo, canvas, onPaper);
+        if (s == 1.0) {
+            QPainterCanvas canvas(painter);
+            canvas.SetTextImages(false);
+            m_print->PaintPage(pageNo, canvas, onPaper);
+        } else {
+            const int dpiX = qMax(1, RoundTiesEvenInt(ScreenDpi::X() * s));
+            const int dpiY = qMax(1, RoundTiesEvenInt(ScreenDpi::Y() * s));
+            QPainterCanvas canvas(painter, dpiX, dpiY);
+            canvas.SetTextImages(false);
+            const QRect scaled(RoundTiesEvenInt(onPaper.left() * s), RoundTiesEvenInt(onPaper.top() * s),
+                               RoundTiesEvenInt(onPaper.width() * s), RoundTiesEvenInt(onPaper.height() * s));
+            m_print->PaintPageScaled(pageNo, canvas, scaled, s, s);
+        }
     }
     ++m_pagesPainted;
     m_cache.emplace(pageNo, image);
