@@ -2,6 +2,7 @@
 
 #include "model/SheetModel.h"
 #include "services/dataset/DataSetBinding.h"
+#include "services/dataset/ViewBlobForm.h"
 #include "sheet/GridEditing.h"
 #include "sheet/VorGrids.h"
 
@@ -39,5 +40,10 @@ TDataSetBinding &BindGridControl(TCustomVorGrid &grid)
     TDataSetBinding &binding = TDataSetBinding::Install(grid.Model());
     if (!binding.View())
         binding.SetOwnedView(std::make_unique<TGridControlView>(grid));
+    // The viewer lets go of a field whose dataset comes or goes.
+    binding.OnDataReset = [] {
+        if (TfrmViewBlob *viewer = TfrmViewBlob::Instance())
+            viewer->Reset();
+    };
     return binding;
 }

@@ -397,3 +397,15 @@ void UpdateBlobViewer(TDataSetBinding &binding)
     }
     viewer->ShowField(source, field);
 }
+
+void SetAutoShowBlobField(TDataSetBinding &binding, bool value)
+{
+    TSheetModel &sheet = binding.Sheet();
+    if (value == sheet.GetAutoShowBlobField())
+        return;
+    sheet.SetAutoShowBlobField(value);
+    if (value)
+        UpdateBlobViewer(binding);
+    else if (TfrmViewBlob *viewer = TfrmViewBlob::Instance())
+        viewer->hide();
+}

@@ -90,6 +90,10 @@ private:
 };
 
 // Shows the current cell's BLOB field of a bound sheet in the viewer, or
-// clears the viewer; the binding's sheet is asked for its current cell,
-// AutoShowBlobField and design mode.
+// clears the viewer; the binding's sheet is asked for its current cell and
+// AutoShowBlobField.
 void UpdateBlobViewer(TDataSetBinding &binding);
+
+// The sheet's AutoShowBlobField with the viewer following it: switched on,
+// the viewer shows the current cell's field; switched off, it hides.
+void SetAutoShowBlobField(TDataSetBinding &binding, bool value);
