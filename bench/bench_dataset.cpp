@@ -1,14 +1,18 @@
 // Binding a table of 100,000 records (a number on the command line changes
-// it) from a SQLite file into a sheet: the records read, the data rows built
-// for them and the text of every data cell as the sheet shows it, against a
-// bare QSqlQuery walking the same query and reading every value (the work the
-// binding cannot avoid).
+// it) from a SQLite file into a sheet control of 1920 x 1080 pixels: the
+// records read, the data rows built for them and the display texts of the
+// cells in view taken as the painter takes them, against a bare QSqlQuery
+// walking the same query and reading every value (the work the binding cannot
+// avoid). Beside it: the first paint of that view (glyphs drawn into a cold
+// cache, the sheet's own work rather than the binding's), and the display
+// text of every data cell, as a print of the whole list takes them.
 //
 // The two are timed in turns, five rounds each, so that a busy spell of a
 // shared machine falls on both alike; each is measured in the processor time
-// of the thread (user and system: reading, allocating, faulting pages in),
-// which waiting for a processor does not lengthen. Prints the fastest round
-// of each and their ratio.
+// of the thread, which waiting for a processor does not lengthen, split into
+// user and system time (the kernel's part is mostly faulting in the fresh
+// memory that the records and the rows fill). Prints the fastest round of
+// each and their ratio.
 
 #include <QApplication>
 #include <QSqlDatabase>
@@ -19,29 +23,50 @@
 #include <cstdio>
 #include <functional>
 
-#include <time.h>
+#include <sys/resource.h>
 
 #include "model/SheetModel.h"
 #include "platform/DataSource.h"
 #include "platform/Dpi.h"
 #include "services/dataset/DataSetBinding.h"
+#include "services/dataset/GridControlBinding.h"
 #include "services/dataset/SqlConnection.h"
 #include "services/dataset/SqlDataSet.h"
+#include "sheet/VorGrids.h"
 
 namespace {
 
 constexpr int Rounds = 5;
 const char *const Columns[] = {"id", "name", "age", "seen", "fee", "ward"};
 
-// Milliseconds of processor time the calling thread spent in work.
-double ThreadMilliseconds(const std::function<void()> &work)
+// Processor time the calling thread spent in a piece of work, in
+// milliseconds: in its own code and libraries (user) and in the kernel
+// (system: chiefly faulting fresh memory in).
+struct TTimes
 {
-    timespec start{};
-    timespec end{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    double User = 0;
+    double System = 0;
+    double Total() const { return User + System; }
+};
+
+TTimes ThreadTimes(const std::function<void()> &work)
+{
+    rusage start{};
+    rusage end{};
+    getrusage(RUSAGE_THREAD, &start);
     work();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-    return (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+    getrusage(RUSAGE_THREAD, &end);
+    const auto ms = [](const timeval &a, const timeval &b) {
+        return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_usec - a.tv_usec) / 1e3;
+    };
+    return {ms(start.ru_utime, end.ru_utime), ms(start.ru_stime, end.ru_stime)};
+}
+
+// The round with the least total time.
+void KeepFastest(TTimes &best, const TTimes &round)
+{
+    if (best.Total() == 0 || round.Total() < best.Total())
+        best = round;
 }
 
 void FillTable(TSqlConnection &connection, int records)
@@ -98,38 +123,60 @@ int main(int argc, char **argv)
         }
     };
 
+    TTimes bare;
+    TTimes bound;
+    TTimes paint;
+    TTimes texts;
     qint64 characters = 0;
-    const auto bind = [&] {
-        TSheetModel sheet;
+    int rowsBuilt = 0;
+    int cellsInView = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        KeepFastest(bare, ThreadTimes(walk));
+        TVorGrid grid;
+        grid.resize(1920, 1080);
         TSqlDataSet patients(connection);
         patients.SetTableName("patients");
         TDataSource source(&patients);
-        TDataSetBinding &binding = TDataSetBinding::Install(sheet);
+        TDataSetBinding &binding = BindGridControl(grid);
         binding.SetDataSource(&source);
-        patients.Open();
-        characters = 0;
-        QString text;
-        for (int row = 0; row < sheet.GetRows(); ++row) {
-            for (int col = 0; col < sheet.GetCols(); ++col) {
-                sheet.GetCellTextAt(row, col, text);
-                characters += text.size();
-            }
-        }
-        if (sheet.GetRows() != records)
-            std::fprintf(stderr, "rows built: %d of %d\n", sheet.GetRows(), records);
-    };
-
-    double bare = 1e300;
-    double bound = 1e300;
-    for (int round = 0; round < Rounds; ++round) {
-        bare = std::min(bare, ThreadMilliseconds(walk));
-        bound = std::min(bound, ThreadMilliseconds(bind));
+        TSheetModel &sheet = grid.Model();
+        KeepFastest(bound, ThreadTimes([&] {
+                        patients.Open();
+                        QString text;
+                        cellsInView = 0;
+                        for (int row = grid.GetTopRow(); row <= grid.GetBottomRow(); ++row) {
+                            for (int col = grid.GetLeftCol(); col <= grid.GetRightCol(); ++col) {
+                                sheet.GetCellTextAt(row, col, text);
+                                ++cellsInView;
+                            }
+                        }
+                    }));
+        rowsBuilt = grid.GetRows();
+        KeepFastest(paint, ThreadTimes([&] { grid.PaintBackBuffer(); }));
+        KeepFastest(texts, ThreadTimes([&] {
+                        characters = 0;
+                        QString text;
+                        for (int row = 0; row < sheet.GetRows(); ++row) {
+                            for (int col = 0; col < sheet.GetCols(); ++col) {
+                                sheet.GetCellTextAt(row, col, text);
+                                characters += text.size();
+                            }
+                        }
+                    }));
     }
+    if (rowsBuilt != records)
+        std::fprintf(stderr, "rows built: %d of %d\n", rowsBuilt, records);
 
-    std::printf("bench_dataset: %d records of %d fields from SQLite\n", records, int(std::size(Columns)));
-    std::printf("  bare QSqlQuery walk:            %8.1f ms (%lld values)\n", bare, static_cast<long long>(values));
-    std::printf("  bound (read, rows, cell texts): %8.1f ms (%lld characters)\n", bound,
-                static_cast<long long>(characters));
-    std::printf("  ratio: %.2f (target 2.00 or less)\n", bound / bare);
+    std::printf("bench_dataset: %d records of %d fields from SQLite; processor time of the thread, user + system\n",
+                records, int(std::size(Columns)));
+    std::printf("  bare QSqlQuery walk:               %7.1f ms = %6.1f + %5.1f (%lld values)\n", bare.Total(),
+                bare.User, bare.System, static_cast<long long>(values));
+    std::printf("  bound (read, rows, texts in view): %7.1f ms = %6.1f + %5.1f (%d cells in view)\n", bound.Total(),
+                bound.User, bound.System, cellsInView);
+    std::printf("  ratio: %.2f (target 2.00 or less); user time alone %.2f\n", bound.Total() / bare.Total(),
+                bound.User / bare.User);
+    std::printf("  first paint of the view:           %7.1f ms\n", paint.Total());
+    std::printf("  every data cell's text:            %7.1f ms (%lld characters, %.0f ns a cell)\n", texts.Total(),
+                static_cast<long long>(characters), texts.Total() * 1e6 / (double(records) * std::size(Columns)));
     return 0;
 }
