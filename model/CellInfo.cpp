@@ -225,6 +225,11 @@ const QStringList &TCellInfo::GetItems()
     return *m_more->Items;
 }
 
+const QStringList &TCellInfo::ShownItems() const
+{
+    return ItemsPtr() ? *ItemsPtr() : GetColumn()->GetItems();
+}
+
 void TCellInfo::SetItems(const QStringList &items)
 {
     if (GetItems() == items)
@@ -293,12 +298,6 @@ void TCellInfo::HideEditorIfCurrent()
 {
     if (m_model->View().EditorMode() && m_model->View().CurrentRow() == m_row && m_model->View().CurrentCol() == m_col)
         m_model->View().HideEditor();
-}
-
-bool TCellInfo::IsSelected() const
-{
-    const TGridRange range = m_model->View().Selection();
-    return !range.IsEmpty() && range.Contains(m_row, m_col);
 }
 
 void TCellInfo::CellChanged()

@@ -116,7 +116,8 @@ public:
     bool GetMergeMark() const { return m_style && m_style->Flag(cfMergeMark); }
     void SetMergeMark(bool on);
 
-    // --- companions, created on first read and never replaced
+    // --- companions, created on first read and never replaced (painters,
+    // which must not create anything, read the Own* and Shown* forms)
     // A copy of the sheet's font until the cell gets its own.
     const FontData &GetFont();
     // Stores the font; a change repaints the cell (not while the sheet loads).
@@ -124,6 +125,8 @@ public:
     bool HasFont() const { return FontPtr() != nullptr; }
     // A copy of the column's pick list until the cell gets its own.
     const QStringList &GetItems();
+    // The list the cell shows: its copy when it has one, else its column's.
+    const QStringList &ShownItems() const;
     // A change resets a combo cell's ItemIndex and repaints combo and radio cells.
     void SetItems(const QStringList &items);
     bool HasItems() const { return ItemsPtr() != nullptr; }
@@ -198,9 +201,8 @@ public:
     QString GetName() const { return m_style ? m_style->GetName() : QString(); }
     void SetName(const QString &name);
 
-    // --- editor and selection helpers, repaint
+    // --- editor helper, repaint
     void HideEditorIfCurrent();
-    bool IsSelected() const;
     void CellChanged();
 
     // --- plain accessors (CellInfo_Style.cpp)
@@ -345,13 +347,13 @@ public:
     // cells as needed); ClearMergedCells shows every existing one again.
     void MarkMergedCells();
     void ClearMergedCells();
-    // The cells whose rectangles bound this cell's span as it shows (inclusive):
-    // a covered cell answers its master's; a span reaching from the frozen
-    // rows (columns) into rows scrolled out of view is cut at the frozen band,
-    // one starting in the scrolled-out part starts at TopRow (LeftCol).
-    TGridRange SpanRange() const;
-    // Client pixels of the span as it shows (SpanRange's bounding cells).
-    QRect SpanRect() const;
+    // The cells whose rectangles bound this cell's span as it shows in a view
+    // whose first scrolling row and column in view are topRow and leftCol
+    // (inclusive): a covered cell answers its master's; a span reaching from
+    // the frozen rows (columns) into rows scrolled out of view is cut at the
+    // frozen band, one starting in the scrolled-out part starts at topRow
+    // (leftCol). Unscrolled (0, 0): the whole span.
+    TGridRange SpanRange(int topRow = 0, int leftCol = 0) const;
     // Print geometry at the print zoom, without the frozen-band rules: a shown
     // cell spans from its first to its last cell; a covered cell answers its
     // master's, or its own rectangle when the master is missing.

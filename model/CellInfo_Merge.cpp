@@ -111,11 +111,6 @@ void TCellInfo::SetSpan(int span, bool alongRows)
         m_model->Merges().Remove(this);
 }
 
-QRect TCellInfo::SpanRect() const
-{
-    return m_model->View().CellSpanRect(m_row, m_col);
-}
-
 QRect TCellInfo::SpanRectForPrint() const
 {
     if (!IsShownCell()) {
@@ -132,14 +127,14 @@ QRect TCellInfo::SpanRectForPrint() const
     return first.united(m_model->CellRectForPrint(lastRow, lastCol));
 }
 
-TGridRange TCellInfo::SpanRange() const
+TGridRange TCellInfo::SpanRange(int topRow, int leftCol) const
 {
     const TGridRange single{m_row, m_col, m_row, m_col};
     if (!IsShownCell()) {
         // Only a shown master answers for its span, so marks that point
         // at each other can never loop.
         const TCellInfo *master = m_model->GetCell(GetMergeMasterRow(), GetMergeMasterCol());
-        return master && master != this && master->IsShownCell() ? master->SpanRange() : single;
+        return master && master != this && master->IsShownCell() ? master->SpanRange(topRow, leftCol) : single;
     }
     int lastRow = m_row + GetRows() - 1;
     int lastCol = m_col + GetCols() - 1;
@@ -155,8 +150,6 @@ TGridRange TCellInfo::SpanRange() const
     const bool frozenCols = frozen && m_model->GetFixColCount() > 0;
     const int lastFrozenRow = m_model->GetFixRowCount() - 1;
     const int lastFrozenCol = m_model->GetFixColCount() - 1;
-    const int topRow = m_model->View().TopRow();
-    const int leftCol = m_model->View().LeftCol();
     if (frozenRows && m_row <= lastFrozenRow && lastRow > lastFrozenRow && lastRow < topRow)
         lastRow = lastFrozenRow;
     if (frozenCols && m_col <= lastFrozenCol && lastCol > lastFrozenCol && lastCol < leftCol)

@@ -3,6 +3,8 @@
 
 #include "model/SheetModel.h"
 
+#include <utility>
+
 #include <QDate>
 
 #include "model/CapitalAmounts.h"
@@ -227,38 +229,48 @@ QChar AnsiChar(quint8 ch)
     return wide.isEmpty() ? QChar(u'?') : wide.at(0);
 }
 
-// The painters' and the layout's scratch records are two of one type.
-struct TLayoutScratch;
-
 } // namespace
 
-TCellData &TSheetModel::GetPaintCellData()
-{
-    return PerWorker(m_paintCellData);
-}
-
-TCellData &TSheetModel::GetLayoutCellData()
-{
-    return PerWorker<TCellData, TLayoutScratch>(m_layoutCellData);
-}
-
-void TSheetModel::FormatCellText(TCellInfo *cell, QString &text, const TCellData *data)
+void TSheetModel::FormatCellText(const TCellInfo *cell, QString &text, const TCellData &data) const
 {
     if (!cell)
         return;
-    if (!data) {
-        TCellData &scratch = GetPaintCellData();
-        scratch.Clear();
-        if (m_events.OnGetCellData)
-            m_events.OnGetCellData(m_sender, cell->GetRow(), cell->GetCol(), scratch);
-        data = &scratch;
-    }
     TDisplayAttrs attrs;
     attrs.ValueType = cell->GetValueType();
     attrs.Digits = cell->GetDigits();
     attrs.ThousandSept = cell->GetThousandSept();
     attrs.TrimZero = cell->GetTrimZero();
-    ApplyOverrides(*data, attrs);
+    ApplyOverrides(data, attrs);
+    FormatByValueType(attrs, text);
+}
+
+void TSheetModel::FormatCellText(const TCellInfo *cell, QString &text, const TCellData *data)
+{
+    if (!cell)
+        return;
+    if (!data) {
+        TCellData &scratch = m_paintCellData;
+        scratch.Clear();
+        if (m_events.OnGetCellData)
+            m_events.OnGetCellData(m_sender, cell->GetRow(), cell->GetCol(), scratch);
+        data = &scratch;
+    }
+    std::as_const(*this).FormatCellText(cell, text, *data);
+}
+
+void TSheetModel::FormatListCellText(int row, int col, const TCellData &data, QString &text,
+                                     const TVorColumn *column) const
+{
+    if (!column)
+        column = GetColumn(col);
+    if (!column)
+        return;
+    TDisplayAttrs attrs;
+    attrs.ValueType = column->GetValueType();
+    attrs.Digits = column->GetDigits();
+    attrs.ThousandSept = column->GetThousandSept();
+    attrs.TrimZero = column->GetTrimZero();
+    ApplyOverrides(data, attrs);
     FormatByValueType(attrs, text);
 }
 
@@ -269,19 +281,13 @@ void TSheetModel::FormatListCellText(int row, int col, const TCellData *data, QS
     if (!column)
         return;
     if (!data) {
-        TCellData &scratch = GetPaintCellData();
+        TCellData &scratch = m_paintCellData;
         scratch.Clear();
         if (m_events.OnGetCellData)
             m_events.OnGetCellData(m_sender, row, col, scratch);
         data = &scratch;
     }
-    TDisplayAttrs attrs;
-    attrs.ValueType = column->GetValueType();
-    attrs.Digits = column->GetDigits();
-    attrs.ThousandSept = column->GetThousandSept();
-    attrs.TrimZero = column->GetTrimZero();
-    ApplyOverrides(*data, attrs);
-    FormatByValueType(attrs, text);
+    std::as_const(*this).FormatListCellText(row, col, *data, text, column);
 }
 
 void TSheetModel::StripThousandSeparators(TCellInfo *cell, QString &text)
@@ -373,7 +379,7 @@ void TSheetModel::GetCellTextAt(int row, int col, QString &text)
         MaskText(cell->GetPasswordChar(), text);
 }
 
-void TSheetModel::GetListCellSourceText(int row, int col, QString &text)
+void TSheetModel::GetListCellSourceText(int row, int col, QString &text) const
 {
     text.clear();
     const TVorColumn *column = GetColumn(col);

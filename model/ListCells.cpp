@@ -70,7 +70,7 @@ TColor TSheetModel::CellBackColor(int row, int col) const
     return GetColumn(col)->GetBackColor();
 }
 
-bool TSheetModel::CellBottomLine(int row, int col)
+bool TSheetModel::CellBottomLine(int row, int col) const
 {
     if (IsInvalidCell(row, col))
         return true;
@@ -81,15 +81,15 @@ bool TSheetModel::CellBottomLine(int row, int col)
     if (const TCellInfo *cell = GetCell(row, col))
         line = cell->GetBottomLine();
     if (m_events.OnGetCellData) {
-        m_layoutCellData.Clear();
-        m_events.OnGetCellData(m_sender, row, col, m_layoutCellData);
-        if (m_layoutCellData.AssignedAttrs != 0 && m_layoutCellData.IsAssigned(cdBottomLine))
-            line = m_layoutCellData.BottomLine;
+        TCellData data;
+        m_events.OnGetCellData(m_sender, row, col, data);
+        if (data.AssignedAttrs != 0 && data.IsAssigned(cdBottomLine))
+            line = data.BottomLine;
     }
     return line;
 }
 
-bool TSheetModel::CellTopLine(int row, int col)
+bool TSheetModel::CellTopLine(int row, int col) const
 {
     if (IsInvalidCell(row, col))
         return true;
@@ -100,10 +100,10 @@ bool TSheetModel::CellTopLine(int row, int col)
     if (const TCellInfo *cell = GetCell(row, col))
         line = cell->GetTopLine();
     if (m_events.OnGetCellData) {
-        m_layoutCellData.Clear();
-        m_events.OnGetCellData(m_sender, row, col, m_layoutCellData);
-        if (m_layoutCellData.AssignedAttrs != 0 && m_layoutCellData.IsAssigned(cdTopLine))
-            line = m_layoutCellData.TopLine;
+        TCellData data;
+        m_events.OnGetCellData(m_sender, row, col, data);
+        if (data.AssignedAttrs != 0 && data.IsAssigned(cdTopLine))
+            line = data.TopLine;
     }
     return line;
 }

@@ -546,21 +546,25 @@ public:
     // (ListCells.cpp)
     TColor CellBackColor(int row, int col) const;
     // Whether the position draws its bottom (top) grid line: group rules,
-    // then the cell, then OnGetCellData.
-    bool CellBottomLine(int row, int col);
-    bool CellTopLine(int row, int col);
-    // Scratch records the painters fill from OnGetCellData; a thread that
-    // paints part of a view on its own has its own pair.
-    TCellData &GetPaintCellData();
-    TCellData &GetLayoutCellData();
+    // then the cell, then OnGetCellData (asked into a record of the call's
+    // own).
+    bool CellBottomLine(int row, int col) const;
+    bool CellTopLine(int row, int col) const;
+    // Scratch records that code of the user-interface thread fills from
+    // OnGetCellData (painters keep their own).
+    TCellData &GetPaintCellData() { return m_paintCellData; }
+    TCellData &GetLayoutCellData() { return m_layoutCellData; }
 
     // --- display text by value type (DisplayText.cpp)
-    // The display form of a cell object's text. data: the override record to
-    // consult; nil clears the paint record and lets OnGetCellData fill it for
-    // the cell. Nothing happens for a nil cell.
-    void FormatCellText(TCellInfo *cell, QString &text, const TCellData *data = nullptr);
+    // The display form of a cell object's text, with the overrides of data.
+    // Nothing happens for a nil cell.
+    void FormatCellText(const TCellInfo *cell, QString &text, const TCellData &data) const;
+    // The same with data nil: OnGetCellData is asked into the paint record.
+    void FormatCellText(const TCellInfo *cell, QString &text, const TCellData *data = nullptr);
     // The same for a position without a cell object, its attributes taken
     // from column (the sheet's column col when nil).
+    void FormatListCellText(int row, int col, const TCellData &data, QString &text,
+                            const TVorColumn *column = nullptr) const;
     void FormatListCellText(int row, int col, const TCellData *data, QString &text, const TVorColumn *column = nullptr);
     // The text an in-place editor starts from: the "," of a grouped number
     // removed.
@@ -575,7 +579,7 @@ public:
     // The text a position without a cell object shows before it is formatted:
     // its bound field's, then OnGetText; empty when grouping hides it, and
     // for a bound check box, which shows its mark instead.
-    void GetListCellSourceText(int row, int col, QString &text);
+    void GetListCellSourceText(int row, int col, QString &text) const;
     // Longer than one character, starting with "=" but not with "==".
     static bool IsFormulaText(const QString &text);
     // A computed number shows at most `digits` decimals: a plain decimal text

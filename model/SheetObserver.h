@@ -87,13 +87,6 @@ public:
     // Takes the focus look off the cell that shows it before the sheet
     // changes under it.
     virtual void RedrawOldFocusCell() {}
-    // The first scrolling row and column in view (frozen bands cut merged
-    // spans at them).
-    virtual int TopRow() const { return 0; }
-    virtual int LeftCol() const { return 0; }
-    // Client pixels of the cell's merged span as it shows; empty when nothing
-    // shows it.
-    virtual QRect CellSpanRect(int /*row*/, int /*col*/) const { return QRect(); }
     // Owner of message boxes about this sheet; nil without a window.
     virtual QWidget *DialogParent() { return nullptr; }
 };

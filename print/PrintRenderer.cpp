@@ -5,6 +5,7 @@
 #include "platform/CanvasTypes.h"
 #include "platform/UnitConversions.h"
 #include "render/CellPainter.h"
+#include "render/PaintTarget.h"
 
 namespace {
 int Scaled(int value, double scale)
@@ -12,42 +13,6 @@ int Scaled(int value, double scale)
     return int(RoundHalfAway(static_cast<long double>(value) * scale));
 }
 
-// Answers the cell painter's questions about where a cell shows: at its
-// place on the page, nothing current, nothing selected, no editor.
-class TPageView : public TSheetView
-{
-public:
-    TPageView(const TSheetModel &sheet, const TPrintRenderContext &context) : m_sheet(sheet), m_context(context) {}
-
-    QRect CellSpanRect(int row, int col) const override
-    {
-        const TCellInfo *cell = m_sheet.GetCell(row, col);
-        const QRect span = cell ? cell->SpanRectForPrint() : m_sheet.CellRectForPrint(row, col);
-        return m_context.ToDevice(span);
-    }
-
-private:
-    const TSheetModel &m_sheet;
-    const TPrintRenderContext &m_context;
-};
-
-// Lends the sheet the page's view while its cells are painted. A sheet
-// without a view gets back the model's stand-in view, which answers alike.
-class TViewLoan
-{
-public:
-    TViewLoan(TSheetModel &sheet, TSheetView *view) : m_sheet(sheet), m_previous(&sheet.View())
-    {
-        m_sheet.SetView(view);
-    }
-    ~TViewLoan() { m_sheet.SetView(m_previous); }
-    TViewLoan(const TViewLoan &) = delete;
-    TViewLoan &operator=(const TViewLoan &) = delete;
-
-private:
-    TSheetModel &m_sheet;
-    TSheetView *m_previous;
-};
 } // namespace
 
 QRect TPrintRenderContext::ToDevice(const QRect &sheetRect) const
@@ -115,15 +80,11 @@ TPrintCellRange TPrintRenderer::CellRange(int width, int height) const
 
 void TPrintRenderer::RenderCells(Canvas &canvas, const TPrintCellRange &range)
 {
-    TPageView view(m_sheet, m_context);
-    TViewLoan loan(m_sheet, &view);
+    const TPrintGeometry geometry(m_sheet, QPoint(m_context.SrcX, m_context.SrcY),
+                                  QPoint(m_context.DstX, m_context.DstY), m_context.ScaleX, m_context.ScaleY);
     TCellPainter painter(m_sheet);
     TPaintTarget target;
-    target.OnGrid = false;
-    // Off the sheet's own surfaces the painter moves cells by the page
-    // margins; the page view already placed them.
-    target.XOff = -m_sheet.GetLeftMargin();
-    target.YOff = -m_sheet.GetTopMargin();
+    target.Geometry = &geometry;
     target.BlackLines = m_context.Mono;
     canvas.SetPenMode(pmCopy);
     for (int row = range.FirstRow; row <= range.LastRow; ++row) {

@@ -17,12 +17,12 @@
 #include "render/CellPictures.h"
 #include "render/FocusBlend.h"
 
-bool TCellPainter::DrawCellGraphic(Canvas &canvas, TCellInfo *cell, const QRect &rect, QRect &markRect)
+bool TCellPainter::DrawCellGraphic(Canvas &canvas, const TCellInfo *cell, const QRect &rect, QRect &markRect)
 {
     markRect = QRect();
     if (!cell || rect.isEmpty())
         return false;
-    const TCellData &d = m_sheet.GetPaintCellData();
+    const TCellData &d = *m_paintData;
     const auto pick = [&](int attr, auto overridden, auto own) { return d.IsAssigned(attr) ? overridden : own; };
     const QRect box =
         MakeRect(rect.left() + pick(cdGraphicLMargin, int(d.GraphicLMargin), cell->GetGraphicLMargin()),
@@ -40,7 +40,7 @@ bool TCellPainter::DrawCellGraphic(Canvas &canvas, TCellInfo *cell, const QRect 
         return false;
     }
     case ctRadioButton: {
-        const QRect covered = DrawRadioItems(canvas, box, cell->GetItems(), cell->GetItemIndex());
+        const QRect covered = DrawRadioItems(canvas, box, cell->ShownItems(), cell->GetItemIndex());
         if (!covered.isEmpty())
             markRect = covered.translated(-rect.topLeft());
         return false;
@@ -115,7 +115,7 @@ const TCellPainter::TBackgroundCache &TCellPainter::Background()
     return cache;
 }
 
-void TCellPainter::DrawBackgroundPart(Canvas &canvas, const QRect &rect, bool blended, const QRect &dest)
+void TCellPainter::DrawBackgroundPart(Canvas &canvas, const QRect &rect, QPoint origin, bool blended, const QRect &dest)
 {
     const TBackgroundCache &cache = Background();
     const QImage &image = blended ? cache.Blended : cache.Plain;
@@ -125,13 +125,10 @@ void TCellPainter::DrawBackgroundPart(Canvas &canvas, const QRect &rect, bool bl
         canvas.FillRect(dest);
         return;
     }
-    // The picture's plane: fixed to the window's cell area, or moving with
-    // the sheet from the top-left of cell (0, 0).
-    QRect source;
-    if (m_sheet.GetGridType() != gtInvoice && m_sheet.GetLockBackGround())
-        source = rect.translated(-m_sheet.GetTitleWidth(), -m_sheet.GetTitleHeight());
-    else
-        source = rect.translated(-m_sheet.View().CellSpanRect(0, 0).topLeft());
+    // The picture's plane, from the origin the caller gives (a view: its
+    // cell area's corner, or the top-left of cell (0, 0) moving with the
+    // sheet).
+    const QRect source = rect.translated(-origin);
     const QPoint shift = dest.topLeft() - source.topLeft();
     if (!m_sheet.GetTileBackGround()) {
         // Once at the origin; the cell's colour around it.
@@ -151,45 +148,41 @@ void TCellPainter::DrawBackgroundPart(Canvas &canvas, const QRect &rect, bool bl
     }
 }
 
-namespace {
-
 // The position (row, col) shows a raised look: its cell object's, or its
 // merge master's when it is covered, as the application overrides it. Asked
 // through the record of layout questions, since the painting record still
 // holds the cell being painted.
-bool IsRaised(TSheetModel &sheet, int row, int col)
+bool TCellPainter::IsRaised(int row, int col)
 {
-    const TCellInfo *cell = sheet.GetCell(row, col);
+    const TCellInfo *cell = m_sheet.GetCell(row, col);
     if (cell && !cell->IsShownCell()) {
-        if (const TCellInfo *master = sheet.GetCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
+        if (const TCellInfo *master = m_sheet.GetCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
             cell = master;
             row = master->GetRow();
             col = master->GetCol();
         }
     }
     bool raised = cell && cell->GetCtl3D();
-    if (sheet.Events().OnGetCellData) {
-        TCellData &data = sheet.GetLayoutCellData();
+    if (m_sheet.Events().OnGetCellData) {
+        TCellData &data = *m_layoutData;
         data.Clear();
-        sheet.Events().OnGetCellData(sheet.Sender(), row, col, data);
+        m_sheet.Events().OnGetCellData(m_sheet.Sender(), row, col, data);
         if (data.IsAssigned(cdCtl3D))
             raised = data.Ctl3D;
     }
     return raised;
 }
 
-} // namespace
-
 bool TCellPainter::HasRaisedLeftEdge(int row, int col)
 {
     if (col == 0)
         return m_sheet.GetGridType() != gtInvoice && m_sheet.GetTitleWidth() > 0;
-    return !m_sheet.IsInvalidCell(row, col - 1) && IsRaised(m_sheet, row, col - 1);
+    return !m_sheet.IsInvalidCell(row, col - 1) && IsRaised(row, col - 1);
 }
 
 bool TCellPainter::HasRaisedTopEdge(int row, int col)
 {
     if (row == 0)
         return m_sheet.GetGridType() != gtInvoice && m_sheet.GetTitleHeight() > 0;
-    return !m_sheet.IsInvalidCell(row - 1, col) && IsRaised(m_sheet, row - 1, col);
+    return !m_sheet.IsInvalidCell(row - 1, col) && IsRaised(row - 1, col);
 }

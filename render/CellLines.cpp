@@ -152,7 +152,7 @@ void TCellPainter::DrawCellFrame(Canvas &canvas, const TCellPaint &p)
             canvas.SetPen(painterPen);
             const int row = r0 + i;
             const int col = c0 + j;
-            TCellInfo *sub = i == 0 && j == 0 ? p.Cell : m_sheet.GetCell(row, col);
+            const TCellInfo *sub = i == 0 && j == 0 ? p.Cell : m_sheet.GetCell(row, col);
             if (!sub)
                 continue;
             const bool first = i == 0 && j == 0;
@@ -278,7 +278,7 @@ void TCellPainter::DrawListCellFrame(Canvas &canvas, const QRect &r, int row, in
 {
     TCornerJoins &joins = Joins();
     const TCornerJoins::TCellScope joinScope(joins);
-    const TCellData &data = m_sheet.GetPaintCellData();
+    const TCellData &data = *m_paintData;
     const CanvasPen painterPen = canvas.GetPen();
     const TColor brush = canvas.GetBrush().Color;
     const int left = r.left();

@@ -14,80 +14,79 @@
 // gets a temporary control.
 constexpr int PaintRichEditPoolLimit = 5;
 
-TCellPainter::TCellPainter(TSheetModel &sheet)
-    : m_sheet(sheet), m_paintRichEditPool(std::make_unique<TRichEditPool>(PaintRichEditPoolLimit))
+TCellPainter::TCellPainter(const TSheetModel &sheet)
+    : m_sheet(sheet), m_paintData(std::make_unique<TCellData>()), m_layoutData(std::make_unique<TCellData>()),
+      m_paintRichEditPool(std::make_unique<TRichEditPool>(PaintRichEditPoolLimit))
 {
 }
 
 TCellPainter::~TCellPainter() = default;
 
-bool TCellPainter::IsCurrent(int row, int col) const
+bool TCellPainter::IsCurrent(const TPaintView *view, int row, int col)
 {
-    const TSheetView &view = m_sheet.View();
-    return view.CurrentRow() == row && view.CurrentCol() == col;
+    return view && view->CurrentRow == row && view->CurrentCol == col;
 }
 
-bool TCellPainter::PaintCell(Canvas &canvas, TCellInfo *cell, const TPaintTarget &target)
+const TCellData &TCellPainter::AskCellData(int row, int col)
+{
+    TCellData &data = *m_paintData;
+    data.Clear();
+    if (m_sheet.Events().OnGetCellData)
+        m_sheet.Events().OnGetCellData(m_sheet.Sender(), row, col, data);
+    return data;
+}
+
+bool TCellPainter::PaintCell(Canvas &canvas, const TCellInfo *cell, const TPaintTarget &target)
 {
     return Paint(canvas, cell, target, TMode::Loop, false);
 }
 
-bool TCellPainter::PaintCellDirect(Canvas &canvas, TCellInfo *cell, bool highlight, int xOff, int yOff)
+bool TCellPainter::PaintCellDirect(Canvas &canvas, const TCellInfo *cell, bool highlight, const TPaintTarget &target)
 {
-    if (!cell || !cell->IsShownCell())
+    if (!cell || !cell->IsShownCell() || !target.View)
         return false;
-    // A scrolled cell hidden under the frozen bands shows nothing.
-    const TSheetView &view = m_sheet.View();
-    const int frozenRows = m_sheet.FrozenRowCount();
-    const int frozenCols = m_sheet.FrozenColCount();
-    if ((frozenRows > 0 && frozenRows - 1 < cell->GetRow() && cell->GetRow() < view.TopRow()) ||
-        (frozenCols > 0 && frozenCols - 1 < cell->GetCol() && cell->GetCol() < view.LeftCol()))
-        return false;
-    TPaintTarget target;
-    target.XOff = xOff;
-    target.YOff = yOff;
     return Paint(canvas, cell, target, TMode::Direct, highlight);
 }
 
-bool TCellPainter::Paint(Canvas &canvas, TCellInfo *cell, const TPaintTarget &target, TMode mode, bool directHighlight)
+bool TCellPainter::Paint(Canvas &canvas, const TCellInfo *cell, const TPaintTarget &target, TMode mode,
+                         bool directHighlight)
 {
-    if (!cell || (mode == TMode::Loop && target.OnGrid && m_sheet.GetUpdateCount() > 0))
+    Q_ASSERT(target.Geometry);
+    if (!cell || !target.Geometry || (mode == TMode::Loop && target.View && m_sheet.GetUpdateCount() > 0))
         return false;
 
     TCellPaint p;
-    p.OnGrid = mode == TMode::Direct || target.OnGrid;
+    p.View = target.View;
+    p.OnGrid = target.View != nullptr;
     p.BlackLines = mode == TMode::Loop && target.BlackLines;
-    p.XOff = target.XOff;
-    p.YOff = target.YOff;
-    p.Current = IsCurrent(cell->GetRow(), cell->GetCol());
-    p.Highlight = mode == TMode::Direct ? directHighlight : p.Current || cell->IsSelected();
+    p.BackgroundOrigin = target.BackgroundOrigin;
+    const TGridRange selection = p.View ? p.View->Selection : TGridRange();
+    const auto isSelected = [&](const TCellInfo *c) {
+        return !selection.IsEmpty() && selection.Contains(c->GetRow(), c->GetCol());
+    };
+    p.Current = IsCurrent(p.View, cell->GetRow(), cell->GetCol());
+    p.Highlight = mode == TMode::Direct ? directHighlight : p.Current || isSelected(cell);
     if (!cell->IsShownCell()) {
-        TCellInfo *master = m_sheet.GetCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
+        const TCellInfo *master = m_sheet.GetCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
         if (!master)
             return false;
         cell = master;
-        p.Current = p.Current || IsCurrent(cell->GetRow(), cell->GetCol());
+        p.Current = p.Current || IsCurrent(p.View, cell->GetRow(), cell->GetCol());
         if (mode == TMode::Loop)
-            p.Highlight = p.Highlight || p.Current || cell->IsSelected();
+            p.Highlight = p.Highlight || p.Current || isSelected(cell);
     }
     p.Cell = cell;
     p.Row = cell->GetRow();
     p.Col = cell->GetCol();
 
-    TCellData &data = m_sheet.GetPaintCellData();
-    data.Clear();
-    if (m_sheet.Events().OnGetCellData)
-        m_sheet.Events().OnGetCellData(m_sheet.Sender(), p.Row, p.Col, data);
+    const TCellData &data = AskCellData(p.Row, p.Col);
     p.Data = &data;
 
-    p.R = cell->SpanRect().translated(-p.XOff, -p.YOff);
-    if (mode == TMode::Loop && !target.OnGrid)
-        p.R.translate(-m_sheet.GetLeftMargin(), -m_sheet.GetTopMargin());
+    p.R = target.Geometry->SpanRect(p.Row, p.Col);
     p.Fill = p.OnGrid ? p.R.adjusted(1, 1, 0, 0) : p.R;
 
-    if (mode == TMode::Loop && m_sheet.View().EditorMode() && EditorFollowsCell)
-        EditorFollowsCell(p.Row, p.Col);
-
+    if (mode == TMode::Loop && p.View && p.View->EditorOpen && p.View->Requests)
+        p.View->Requests->EditorCellPainted(p.Row, p.Col);
     // Colours: the cell's, as the application changes it for data rows, then
     // as its override says.
     canvas.SetBrushStyle(bsSolid);
@@ -172,7 +171,7 @@ void TCellPainter::PaintBackground(Canvas &canvas, TCellPaint &p)
         // Scrolled with the sheet or fixed to the window; highlighted cells
         // show it blended with the focus colour.
         if (p.Fill.intersects(canvas.Bounds()))
-            DrawBackgroundPart(canvas, p.Fill, !p.BlackLines && p.Highlight && p.OnGrid, p.Fill);
+            DrawBackgroundPart(canvas, p.Fill, p.BackgroundOrigin, !p.BlackLines && p.Highlight && p.OnGrid, p.Fill);
     } else if (style != bsSolid) {
         canvas.SetBrushStyle(bsSolid);
         canvas.FillRect(p.Fill);
@@ -185,7 +184,8 @@ void TCellPainter::PaintBackground(Canvas &canvas, TCellPaint &p)
         canvas.SetBrushStyle(bsSolid);
         canvas.FillRect(p.Fill);
     }
-    if (p.Current) {
+    // The focus rectangle is the view's: never on a page or a bitmap.
+    if (p.Current && p.OnGrid) {
         canvas.SetBrushColor(clWhite);
         canvas.DrawFocusRect(p.Fill);
     }

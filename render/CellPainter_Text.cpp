@@ -82,7 +82,7 @@ QRect TCellPainter::FrameBox(const TCellPaint &p) const
 
 bool TCellPainter::PaintText(Canvas &canvas, TCellPaint &p)
 {
-    TCellInfo *cell = p.Cell;
+    const TCellInfo *cell = p.Cell;
     const TCellData &d = *p.Data;
     canvas.SetBrushStyle(bsClear);
     if (!cell->GetLeftText().isEmpty() || !cell->GetRightText().isEmpty()) {
@@ -111,7 +111,7 @@ bool TCellPainter::PaintText(Canvas &canvas, TCellPaint &p)
     if (!shrink && angle % 360 == 0 && !IsCurrencyType(cell->GetValueType()) &&
         ((cell->GetAutoHeight() && !vertical) || wrap)) {
         // A check box shows its mark and no text beside it.
-        return checkBound ? false : DrawWrappedCellText(canvas, cell, p.R, p.OnGrid);
+        return checkBound ? false : DrawWrappedCellText(canvas, cell, p.R, p.View);
     }
 
     QString text = SingleLineText(p, hidden, checkBound);
@@ -125,7 +125,7 @@ QString TCellPainter::SingleLineText(TCellPaint &p, bool hidden, bool checkBound
 {
     if (hidden)
         return QString();
-    TCellInfo *cell = p.Cell;
+    const TCellInfo *cell = p.Cell;
     const TCellData &d = *p.Data;
     QString text;
     if (!checkBound) {
@@ -136,7 +136,7 @@ QString TCellPainter::SingleLineText(TCellPaint &p, bool hidden, bool checkBound
         m_sheet.Events().OnGetText(m_sheet.Sender(), p.Row, p.Col, text);
     const bool currency = IsCurrencyType(cell->GetValueType());
     if (!currency)
-        m_sheet.FormatCellText(cell, text, &d);
+        m_sheet.FormatCellText(cell, text, d);
     if (cell->GetNumericResult())
         TSheetModel::CutNumericResult(text, p.Pick(cdDigits, int(d.Digits), cell->GetDigits()));
     if (cell->GetPasswordChar() != 0 && !currency)
@@ -144,7 +144,7 @@ QString TCellPainter::SingleLineText(TCellPaint &p, bool hidden, bool checkBound
     return text;
 }
 
-QString TCellPainter::WrappedText(TCellInfo *cell, const TCellData &data, bool hidden)
+QString TCellPainter::WrappedText(const TCellInfo *cell, const TCellData &data, bool hidden)
 {
     if (hidden)
         return QString();
@@ -152,7 +152,7 @@ QString TCellPainter::WrappedText(TCellInfo *cell, const TCellData &data, bool h
     text = TSheetModel::IsFormulaText(text) ? cell->GetCellValue().AsWide() : StripLiteralQuote(text);
     if (m_sheet.Events().OnGetText)
         m_sheet.Events().OnGetText(m_sheet.Sender(), cell->GetRow(), cell->GetCol(), text);
-    m_sheet.FormatCellText(cell, text, &data);
+    m_sheet.FormatCellText(cell, text, data);
     if (cell->GetNumericResult())
         TSheetModel::CutNumericResult(text, cell->GetDigits());
     if (cell->GetPasswordChar() != 0)
@@ -160,9 +160,9 @@ QString TCellPainter::WrappedText(TCellInfo *cell, const TCellData &data, bool h
     return text;
 }
 
-bool TCellPainter::DrawWrappedCellText(Canvas &canvas, TCellInfo *cell, const QRect &r, bool onGrid)
+bool TCellPainter::DrawWrappedCellText(Canvas &canvas, const TCellInfo *cell, const QRect &r, const TPaintView *view)
 {
-    const TCellData &d = m_sheet.GetPaintCellData();
+    const TCellData &d = *m_paintData;
     const int row = cell->GetRow();
     const int col = cell->GetCol();
     const auto pick = [&](int attr, auto overridden, auto own) { return d.IsAssigned(attr) ? overridden : own; };
@@ -182,32 +182,20 @@ bool TCellPainter::DrawWrappedCellText(Canvas &canvas, TCellInfo *cell, const QR
     // A row sized to its text grows or shrinks before the text is drawn,
     // driven by the row's tallest cell only. The answer is true only when the
     // height really changed, so that a refused change never stops painting.
-    if (onGrid && !text.isEmpty() && cell->GetAutoHeight() && qAbs(textHeight - box.height()) > 2 &&
-        FitOrNoteRow(row, col, text))
+    if (view && !text.isEmpty() && cell->GetAutoHeight() && qAbs(textHeight - box.height()) > 2 &&
+        FitOrNoteRow(view, row, col, text))
         return true;
     DrawWrappedText(canvas, text, box, hor, ver, textHeight);
     return false;
 }
 
-bool TCellPainter::FitOrNoteRow(int row, int col, const QString &text)
+bool TCellPainter::FitOrNoteRow(const TPaintView *view, int row, int col, const QString &text)
 {
     if (m_stripe) {
         m_pendingFits.push_back({row, col, text});
         return false;
     }
-    return FitRowToText(row, col, text);
-}
-
-bool TCellPainter::FitRowToText(int row, int col, const QString &text)
-{
-    if (m_sheet.TallestCellCol(row) != col)
-        return false;
-    const int needed = m_sheet.CalcCellTextHeight(row, col, text);
-    const int before = m_sheet.RowHeight(row);
-    if (needed == before)
-        return false;
-    m_sheet.SetRowHeight(row, needed);
-    return m_sheet.RowHeight(row) != before;
+    return view->Requests && view->Requests->FitRowToText(row, col, text);
 }
 
 std::vector<TCellPainter::TPendingFit> TCellPainter::TakePendingFits()
@@ -217,7 +205,7 @@ std::vector<TCellPainter::TPendingFit> TCellPainter::TakePendingFits()
 
 void TCellPainter::DrawSingleLine(Canvas &canvas, TCellPaint &p, QString text, QRect textBox)
 {
-    TCellInfo *cell = p.Cell;
+    const TCellInfo *cell = p.Cell;
     const TCellData &d = *p.Data;
     TSingleLineLook look;
     look.Hor = cell->GetHorAlignment();

@@ -12,7 +12,7 @@ class TCellInfo;
 
 struct TCellPainter::TCellPaint
 {
-    TCellInfo *Cell = nullptr; // the merge master when a covered cell was asked
+    const TCellInfo *Cell = nullptr; // the merge master when a covered cell was asked
     int Row = 0;
     int Col = 0;
     const TCellData *Data = nullptr; // the painting record, filled for Row, Col
@@ -20,10 +20,10 @@ struct TCellPainter::TCellPaint
     QRect Fill;                      // what the background covers
     bool Current = false;
     bool Highlight = false;
-    bool OnGrid = true;
+    bool OnGrid = true; // on a view's own canvas
     bool BlackLines = false;
-    int XOff = 0;
-    int YOff = 0;
+    const TPaintView *View = nullptr; // nil off a view's canvas
+    QPoint BackgroundOrigin;
     TColor BrushColor = clWhite; // the fill colour, focus colour included
 
     // The record's value of an attribute when the handler assigned it, else

@@ -169,7 +169,7 @@ int CornerJoinOffset(TLineEnd end, const TCornerArms &arms)
     return WidestArm(arms.Continuation, arms.Own, c1, c2) == 2 ? (m >= 3 ? 1 : 0) : (m >= 2 ? -2 : -1);
 }
 
-TCornerJoins::TCornerJoins(TSheetModel &sheet)
+TCornerJoins::TCornerJoins(const TSheetModel &sheet)
     : m_sheet(sheet), m_scratch(std::make_unique<TCellData>()), m_noOverrides(std::make_unique<TCellData>())
 {
 }

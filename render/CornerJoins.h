@@ -50,7 +50,7 @@ int CornerJoinOffset(TLineEnd end, const TCornerArms &arms);
 class TCornerJoins
 {
 public:
-    explicit TCornerJoins(TSheetModel &sheet);
+    explicit TCornerJoins(const TSheetModel &sheet);
     ~TCornerJoins();
     TCornerJoins(const TCornerJoins &) = delete;
     TCornerJoins &operator=(const TCornerJoins &) = delete;
@@ -114,7 +114,7 @@ private:
     };
     const TOwnSides &OwnSides(const TCellInfo &cell, const TCellData *record);
 
-    TSheetModel &m_sheet;
+    const TSheetModel &m_sheet;
     // Overrides of the cells looked at; the painting record of the cell
     // being painted stays untouched.
     std::unique_ptr<TCellData> m_scratch;

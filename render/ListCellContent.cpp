@@ -23,7 +23,7 @@ TCellType TCellPainter::DrawListCellContent(Canvas &canvas, int row, int col, co
     const TVorColumn *column = m_sheet.GetColumn(col);
     if (!column)
         return ctEdit;
-    const TCellData &d = m_sheet.GetPaintCellData();
+    const TCellData &d = *m_paintData;
     const auto pick = [&](int attr, auto overridden, auto own) { return d.IsAssigned(attr) ? overridden : own; };
     const QRect box =
         MakeRect(r.left() + pick(cdGraphicLMargin, int(d.GraphicLMargin), column->GetGraphicLMargin()),

@@ -16,20 +16,17 @@
 
 bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTarget &target, bool selected)
 {
+    Q_ASSERT(target.Geometry);
     const TVorColumn *column = m_sheet.GetColumn(col);
-    if (!column || m_sheet.IsInvalidCell(row, col))
+    if (!column || m_sheet.IsInvalidCell(row, col) || !target.Geometry)
         return false;
-    TCellData &data = m_sheet.GetPaintCellData();
-    data.Clear();
-    if (m_sheet.Events().OnGetCellData)
-        m_sheet.Events().OnGetCellData(m_sheet.Sender(), row, col, data);
+    const TCellData &data = AskCellData(row, col);
     const auto pick = [&](int attr, auto overridden, auto own) { return data.IsAssigned(attr) ? overridden : own; };
 
-    QRect r = m_sheet.View().CellSpanRect(row, col).translated(-target.XOff, -target.YOff);
-    if (!target.OnGrid)
-        r.translate(-m_sheet.GetLeftMargin(), -m_sheet.GetTopMargin());
-    const bool current = IsCurrent(row, col);
-    selected = selected || current;
+    const QRect r = target.Geometry->SpanRect(row, col);
+    const bool onView = target.OnView();
+    const bool current = IsCurrent(target.View, row, col);
+    selected = onView && (selected || current);
 
     canvas.SetPenMode(pmCopy);
     canvas.SetBrushStyle(bsSolid);
@@ -44,11 +41,11 @@ bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTa
     if (target.BlackLines)
         canvas.SetBrushColor(clWhite);
     else
-        canvas.SetBrushColor(selected && target.OnGrid ? FocusBlend(color, m_sheet.GetFocusColor()) : color);
+        canvas.SetBrushColor(selected && onView ? FocusBlend(color, m_sheet.GetFocusColor()) : color);
     const TColor brushColor = canvas.GetBrush().Color;
 
     const QRect fill = r.adjusted(1, 1, 0, 0);
-    if (!(target.BlackLines && !target.OnGrid)) {
+    if (!(target.BlackLines && !onView)) {
         TBrushStyle style = pick(cdBrushStyle, data.BrushStyle, column->GetBrushStyle());
         if (style == bsClear)
             style = bsSolid;
@@ -60,6 +57,7 @@ bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTa
             canvas.SetPen(linePen);
             canvas.SetBrush({brushColor, bsSolid});
         }
+        // The focus rectangle is the view's: never on a page or a bitmap.
         if (current) {
             canvas.SetBrushColor(clWhite);
             canvas.DrawFocusRect(fill);
@@ -71,8 +69,7 @@ bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTa
     const bool topAllowed = m_sheet.CellTopLine(row, col);
     const bool bottomAllowed = m_sheet.CellBottomLine(row, col);
     const auto drawCommentMark = [&] {
-        if (target.OnGrid && m_sheet.HasOption(vgoShowHintSymbol) &&
-            !pick(cdHint, data.Hint, column->GetHint()).isEmpty())
+        if (onView && m_sheet.HasOption(vgoShowHintSymbol) && !pick(cdHint, data.Hint, column->GetHint()).isEmpty())
             DrawCommentMark(canvas, r);
     };
 
@@ -121,5 +118,5 @@ bool TCellPainter::DrawListCell(Canvas &canvas, int row, int col, const TPaintTa
     // Radio items carry their own captions; a field's picture stands alone.
     if (type == ctRadioButton || blobShown)
         return false;
-    return PaintListText(canvas, row, col, r, target.OnGrid);
+    return PaintListText(canvas, row, col, r, target.View);
 }

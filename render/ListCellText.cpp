@@ -30,12 +30,12 @@ QRect ListTextBox(const TCellData &d, const TVorColumn &column, const QRect &r)
 
 } // namespace
 
-bool TCellPainter::PaintListText(Canvas &canvas, int row, int col, const QRect &r, bool onGrid)
+bool TCellPainter::PaintListText(Canvas &canvas, int row, int col, const QRect &r, const TPaintView *view)
 {
     const TVorColumn *column = m_sheet.GetColumn(col);
     if (!column)
         return false;
-    const TCellData &d = m_sheet.GetPaintCellData();
+    const TCellData &d = *m_paintData;
     const auto pick = [&](int attr, auto overridden, auto own) { return d.IsAssigned(attr) ? overridden : own; };
     const TValueType valueType = column->GetValueType();
 
@@ -53,7 +53,7 @@ bool TCellPainter::PaintListText(Canvas &canvas, int row, int col, const QRect &
     if (text.isEmpty() && !IsCurrencyType(valueType))
         return false;
     if (!text.isEmpty() && !IsCurrencyType(valueType)) {
-        m_sheet.FormatListCellText(row, col, &d, text, column);
+        m_sheet.FormatListCellText(row, col, d, text, column);
         TSheetModel::MaskPasswordText(column, text);
     }
 
@@ -64,7 +64,7 @@ bool TCellPainter::PaintListText(Canvas &canvas, int row, int col, const QRect &
     const TAlignment hor = m_sheet.DefaultHorAlignment(row, col);
     if (!text.isEmpty() && !shrink && angle % 360 == 0 && !IsCurrencyType(valueType) &&
         ((column->GetAutoHeight() && !vertical) || wrap))
-        return DrawListCellText(canvas, row, col, hor, r, text, onGrid);
+        return DrawListCellText(canvas, row, col, hor, r, text, view);
 
     if (textBox.width() <= 1 || textBox.height() <= 1)
         return false;
@@ -95,12 +95,12 @@ bool TCellPainter::PaintListText(Canvas &canvas, int row, int col, const QRect &
 }
 
 bool TCellPainter::DrawListCellText(Canvas &canvas, int row, int col, TAlignment horAlignment, const QRect &r,
-                                    const QString &text, bool onGrid)
+                                    const QString &text, const TPaintView *view)
 {
     const TVorColumn *column = m_sheet.GetColumn(col);
     if (!column)
         return false;
-    const TCellData &d = m_sheet.GetPaintCellData();
+    const TCellData &d = *m_paintData;
     const QRect box = ListTextBox(d, *column, r);
     TAlignment hor = horAlignment;
     TVerAlignment ver = column->GetVerAlignment();
@@ -114,8 +114,8 @@ bool TCellPainter::DrawListCellText(Canvas &canvas, int row, int col, TAlignment
 
     // As for cell objects: only the row's tallest position fits the row, and
     // only a height that really changed stops the paint.
-    if (onGrid && !text.isEmpty() && column->GetAutoHeight() && qAbs(textHeight - box.height()) > 2 &&
-        FitOrNoteRow(row, col, text))
+    if (view && !text.isEmpty() && column->GetAutoHeight() && qAbs(textHeight - box.height()) > 2 &&
+        FitOrNoteRow(view, row, col, text))
         return true;
     DrawWrappedText(canvas, text, box, hor, ver, textHeight);
     return false;

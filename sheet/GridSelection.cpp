@@ -23,6 +23,12 @@ bool TGridSelection::InSelection(int row, int col) const
     return !m_selected.IsEmpty() && m_selected.Contains(row, col);
 }
 
+bool TGridSelection::IsSelected(int row, int col) const
+{
+    const TGridRange range = GetSelection();
+    return !range.IsEmpty() && range.Contains(row, col);
+}
+
 void TGridSelection::SetCurrentQuiet(int row, int col)
 {
     if (m_grid.IsInvalidCell(row, col))

@@ -44,7 +44,10 @@ public:
     // range; four -1 when nothing is selected.
     TGridRange GetSelection() const;
     TGridRange SelectedRange() const { return m_selected; }
+    // Inside the selected range (the range being dragged aside).
     bool InSelection(int row, int col) const;
+    // Inside GetSelection (the range being dragged while a drag runs).
+    bool IsSelected(int row, int col) const;
     int SelStartRow() const { return m_selStartRow; }
     int SelStartCol() const { return m_selStartCol; }
     int SelEndRow() const { return m_selEndRow; }

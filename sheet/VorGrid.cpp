@@ -37,11 +37,6 @@ TCustomVorGrid::TCustomVorGrid(QWidget *parent)
     m_model->SetSender(this);
     m_model->SetView(this);
     m_repaints.SetSink([this](const QRect &rect) { update(rect); });
-    // An open editor bound to a cell being painted moves with the cell.
-    m_cellPainter->EditorFollowsCell = [this](int row, int col) {
-        if (m_editing && row == GetCurrentRow() && col == GetCurrentCol())
-            m_editing->RepositionEditor();
-    };
     m_originX = m_model->GetLeftSpace();
     m_originY = m_model->GetTopSpace();
     m_scroller = std::make_unique<TGridScroller>(*this);

@@ -1,6 +1,7 @@
 #include "sheet/VorGrids.h"
 
 #include "platform/CanvasTypes.h"
+#include "sheet/ViewGeometry.h"
 
 // Where the sheet shows in the control. Client pixels add the page margin
 // and the scroll origin (OriginX/OriginY), which already holds the space
@@ -81,7 +82,7 @@ QRect TCustomVorGrid::CellSpanRect(int row, int col) const
     if (!cell)
         return CellRect(row, col);
     // The cells bounding the span as it shows (frozen bands cut it).
-    TGridRange range = cell->SpanRange();
+    TGridRange range = cell->SpanRange(m_topRow, m_leftCol);
     if (range.Top == range.Bottom && range.Left == range.Right)
         return CellRect(range.Top, range.Left);
     range.Bottom = qMin(range.Bottom, GetRows() - 1);
@@ -110,4 +111,11 @@ void TCustomVorGrid::LayoutTitlePanels()
     m_rowTitleBarRect = QRect(0, titleHeight, titleWidth > 0 ? titleWidth + 1 : 0, clientHeight - titleHeight + 3);
     m_columnTitleBarRect = QRect(0, 0, clientWidth + 3, titleHeight > 0 ? titleHeight + 1 : 0);
     PlaceTitlePanels();
+}
+
+TViewGeometry::TViewGeometry(const TCustomVorGrid &grid, int xOff, int yOff) : m_grid(grid), m_offset(xOff, yOff) {}
+
+QRect TViewGeometry::SpanRect(int row, int col) const
+{
+    return m_grid.CellSpanRect(row, col).translated(-m_offset);
 }

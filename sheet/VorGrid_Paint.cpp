@@ -17,7 +17,9 @@
 #include "platform/Prompts.h"
 #include "render/CellPainter.h"
 #include "render/CellPictures.h"
+#include "sheet/GridEditing.h"
 #include "sheet/GridScroller.h"
+#include "sheet/ViewGeometry.h"
 
 // Painting the sheet. Every paint renders into the back buffer (client
 // pixels) what of the event's region is not already there, then copies that
@@ -235,7 +237,7 @@ bool TCustomVorGrid::RenderInStripes(const QRegion &region)
     for (size_t i = 0; i < fits.size(); ++i) {
         if (i > 0 && !byPosition(fits[i - 1], fits[i]))
             continue;
-        if (m_cellPainter->FitRowToText(fits[i].Row, fits[i].Col, fits[i].Text))
+        if (FitRowToText(fits[i].Row, fits[i].Col, fits[i].Text))
             break;
     }
     // The page-break lines come from the print engine's pagination, which
@@ -487,7 +489,7 @@ bool TCustomVorGrid::PaintBand(Canvas &canvas, int top, int left, int bottom, in
             if (onGrid) {
                 // Frames and their corner joins reach two pixels beyond the
                 // cell: a clip box that meets only those still paints it.
-                const QRect r = (cell ? cell->SpanRect() : CellRect(row, col)).translated(-xOff, -yOff);
+                const QRect r = CellSpanRect(row, col).translated(-xOff, -yOff);
                 if (!r.adjusted(-2, -2, 3, 3).intersects(clipBox))
                     continue;
             }
@@ -502,29 +504,98 @@ bool TCustomVorGrid::PaintBand(Canvas &canvas, int top, int left, int bottom, in
     return true;
 }
 
+TPaintView TCustomVorGrid::PaintViewState() const
+{
+    TPaintView view;
+    view.CurrentRow = GetCurrentRow();
+    view.CurrentCol = GetCurrentCol();
+    view.Selection = m_selection.GetSelection();
+    view.EditorOpen = GetEditorMode();
+    view.Requests = const_cast<TCustomVorGrid *>(this);
+    return view;
+}
+
+QPoint TCustomVorGrid::BackgroundOrigin() const
+{
+    // Fixed to the window's cell area, or moving with the sheet from the
+    // top-left of cell (0, 0).
+    if (GetGridType() != gtInvoice && GetLockBackGround())
+        return QPoint(GetTitleWidth(), GetTitleHeight());
+    return CellSpanRect(0, 0).topLeft();
+}
+
 bool TCustomVorGrid::PaintCell(Canvas &canvas, TCellInfo *cell, int xOff, int yOff, bool blackLines)
 {
+    // A canvas that is not the view's own (a bitmap, a page) gets the cells
+    // without the page margins and without the view's state.
+    const bool onGrid = IsGridCanvas(canvas);
+    if (!onGrid) {
+        xOff += GetLeftMargin();
+        yOff += GetTopMargin();
+    }
+    const TViewGeometry geometry(*this, xOff, yOff);
+    const TPaintView view = PaintViewState();
     TPaintTarget target;
-    target.XOff = xOff;
-    target.YOff = yOff;
-    target.OnGrid = IsGridCanvas(canvas);
+    target.Geometry = &geometry;
+    target.View = onGrid ? &view : nullptr;
+    target.BackgroundOrigin = BackgroundOrigin();
     target.BlackLines = blackLines;
     return PainterFor(canvas).PaintCell(canvas, cell, target);
 }
 
 bool TCustomVorGrid::PaintCellDirect(Canvas &canvas, TCellInfo *cell, bool highlight, int xOff, int yOff)
 {
-    return m_cellPainter->PaintCellDirect(canvas, cell, highlight, xOff, yOff);
+    if (!cell || !cell->IsShownCell())
+        return false;
+    // A scrolled cell hidden under the frozen bands shows nothing.
+    const int frozenRows = FrozenRowCount();
+    const int frozenCols = FrozenColCount();
+    if ((frozenRows > 0 && frozenRows - 1 < cell->GetRow() && cell->GetRow() < m_topRow) ||
+        (frozenCols > 0 && frozenCols - 1 < cell->GetCol() && cell->GetCol() < m_leftCol))
+        return false;
+    const TViewGeometry geometry(*this, xOff, yOff);
+    const TPaintView view = PaintViewState();
+    TPaintTarget target;
+    target.Geometry = &geometry;
+    target.View = &view;
+    target.BackgroundOrigin = BackgroundOrigin();
+    return m_cellPainter->PaintCellDirect(canvas, cell, highlight, target);
 }
 
 bool TCustomVorGrid::DrawListCell(Canvas &canvas, int row, int col, int xOff, int yOff, bool selected, bool blackLines)
 {
+    const bool onGrid = IsGridCanvas(canvas);
+    if (!onGrid) {
+        xOff += GetLeftMargin();
+        yOff += GetTopMargin();
+    }
+    const TViewGeometry geometry(*this, xOff, yOff);
+    const TPaintView view = PaintViewState();
     TPaintTarget target;
-    target.XOff = xOff;
-    target.YOff = yOff;
-    target.OnGrid = IsGridCanvas(canvas);
+    target.Geometry = &geometry;
+    target.View = onGrid ? &view : nullptr;
+    target.BackgroundOrigin = BackgroundOrigin();
     target.BlackLines = blackLines;
     return PainterFor(canvas).DrawListCell(canvas, row, col, target, selected);
+}
+
+bool TCustomVorGrid::FitRowToText(int row, int col, const QString &text)
+{
+    if (m_model->TallestCellCol(row) != col)
+        return false;
+    const int needed = m_model->CalcCellTextHeight(row, col, text);
+    const int before = RowHeight(row);
+    if (needed == before)
+        return false;
+    SetRowHeight(row, needed);
+    return RowHeight(row) != before;
+}
+
+void TCustomVorGrid::EditorCellPainted(int row, int col)
+{
+    // An open editor bound to a cell being painted moves with the cell.
+    if (m_editing && row == GetCurrentRow() && col == GetCurrentCol())
+        m_editing->RepositionEditor();
 }
 
 void TCustomVorGrid::PaintOnControl(const QRect &rect, const std::function<void(Canvas &canvas)> &draw)
@@ -617,7 +688,7 @@ void TCustomVorGrid::RedrawCell(int row, int col)
     if (IsInvalidCell(row, col))
         return;
     TCellInfo *cell = GetCell(row, col);
-    const bool selected = cell ? cell->IsSelected() : m_selection.InSelection(row, col);
+    const bool selected = cell ? m_selection.IsSelected(row, col) : m_selection.InSelection(row, col);
     const bool current = row == GetCurrentRow() && col == GetCurrentCol();
     if (current)
         RedrawOldFocusCell();
@@ -639,7 +710,7 @@ void TCustomVorGrid::RedrawCellObject(TCellInfo *cell)
     const bool current = cell->GetRow() == GetCurrentRow() && cell->GetCol() == GetCurrentCol();
     if (current)
         RedrawOldFocusCell();
-    PaintOnControl(cell->SpanRect().adjusted(-2, -2, 3, 3),
+    PaintOnControl(CellSpanRect(cell->GetRow(), cell->GetCol()).adjusted(-2, -2, 3, 3),
                    [&](Canvas &canvas) { DrawCellClipped(canvas, cell, 0, 0, false); });
     if (current)
         DrawFocusCell();

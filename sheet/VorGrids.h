@@ -58,7 +58,7 @@ using TSetCursorEvent =
 // events and the forwarders to scrolling, selection, keyboard, mouse and
 // editing, whose state lives in GridScroller, GridSelection, GridKeyboard,
 // GridMouse and GridEditing with the in-place editor InplaceEdit).
-class TCustomVorGrid : public QWidget, private TSheetView
+class TCustomVorGrid : public QWidget, private TSheetView, private TPaintRequests
 {
     // The scroll position and the client geometry are theirs to move.
     friend class TGridScroller;
@@ -410,7 +410,7 @@ public:
     // The cell's whole merged span as it shows (a covered cell answers its
     // master's; frozen bands cut it); the plain cell rectangle without a cell
     // object; empty outside the sheet.
-    QRect CellSpanRect(int row, int col) const override;
+    QRect CellSpanRect(int row, int col) const;
     int VisibleMergeTopEdge(int row) const { return m_model->VisibleMergeTopEdge(row); }
     int VisibleMergeLeftEdge(int col) const { return m_model->VisibleMergeLeftEdge(col); }
     void Zoom(int percent) { m_model->Zoom(percent); }
@@ -696,8 +696,6 @@ private:
     int CurrentCol() const override { return m_selection.CurrentCol(); }
     TGridRange Selection() const override { return m_selection.GetSelection(); }
     bool EditorMode() const override { return GetEditorMode(); }
-    int TopRow() const override { return m_topRow; }
-    int LeftCol() const override { return m_leftCol; }
     QWidget *DialogParent() override { return this; }
     // --- what the model reports
     void SheetDamaged(const TSheetDamage &damage) override;
@@ -776,6 +774,11 @@ public:
     // drawing it again at the same points removes it (client pixels).
     void DrawSizingLine(QPoint p1, QPoint p2);
     TCellPainter &CellPainter() { return *m_cellPainter; }
+    // What the view tells the painters that draw on its own canvas: its
+    // current cell, selection and editor (and itself, to be asked back).
+    TPaintView PaintViewState() const;
+    // Client pixels of the background picture's origin.
+    QPoint BackgroundOrigin() const;
     // Single-cell redraws: one position or cell object painted at once on
     // the control, without waiting for a paint event.
     void RedrawCell(int row, int col);
@@ -820,6 +823,9 @@ private:
     // After a paint: the current cell, painted with its focus look, becomes
     // the focus cell (none when the look belongs elsewhere).
     void NoteFocusCellPainted();
+    // What the painters ask back (TPaintRequests).
+    bool FitRowToText(int row, int col, const QString &text) override;
+    void EditorCellPainted(int row, int col) override;
 
     std::unique_ptr<TBackBuffer> m_backBuffer = std::make_unique<TBackBuffer>();
     std::unique_ptr<TCellPainter> m_cellPainter = std::make_unique<TCellPainter>(*m_model);

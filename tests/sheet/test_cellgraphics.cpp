@@ -8,6 +8,7 @@
 #include "render/CellMarks.h"
 #include "render/CellPainter.h"
 #include "sheet/VorGrids.h"
+#include "support/ViewPaint.h"
 
 // Where pictures, check marks and radio items go in a cell, and the sheet's
 // background picture with its focus-blended copy. Cells are 200 x 200 with
@@ -47,8 +48,8 @@ protected:
     QList<RecordingCanvas::Call> Paint(const char *name)
     {
         canvas.ClearCalls();
-        TPaintTarget target;
-        grid.CellPainter().PaintCell(canvas, cell, target);
+        const TViewPaint view(grid);
+        grid.CellPainter().PaintCell(canvas, cell, view.Target);
         QList<RecordingCanvas::Call> out;
         for (const RecordingCanvas::Call &call : canvas.Calls())
             if (call.Name == QLatin1String(name))

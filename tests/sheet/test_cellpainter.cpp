@@ -3,6 +3,7 @@
 #include "platform/RecordingCanvas.h"
 #include "render/CellPainter.h"
 #include "sheet/VorGrids.h"
+#include "support/ViewPaint.h"
 
 // What the cell painter draws for one cell, read from the recording canvas.
 // The test font is 宋体 9 pt at 96 dpi: a 12-pixel cell, ASCII characters 6
@@ -30,8 +31,13 @@ protected:
     QList<RecordingCanvas::Call> Paint(int row, int col, bool onGrid = true)
     {
         canvas.ClearCalls();
-        TPaintTarget target;
-        target.OnGrid = onGrid;
+        const TViewPaint view(grid);
+        const TPrintGeometry page(grid.Model());
+        TPaintTarget target = view.Target;
+        if (!onGrid) {
+            target.Geometry = &page;
+            target.View = nullptr;
+        }
         stopped = grid.CellPainter().PaintCell(canvas, grid.EnsureCell(row, col), target);
         return canvas.Calls();
     }

@@ -17,10 +17,10 @@ protected:
 
 TEST_F(CellTest, SelectedMeansInsideTheSelectionInclusive)
 {
-    EXPECT_FALSE(Cell(0, 0).IsSelected()) << "no selection";
+    EXPECT_FALSE(grid.CellSelection().IsSelected(0, 0)) << "no selection";
     // A selection whose top row is -1 is no selection, whatever the rest says.
     grid.SetSelectionQuiet({-1, 0, 5, 5});
-    EXPECT_FALSE(Cell(0, 0).IsSelected());
+    EXPECT_FALSE(grid.CellSelection().IsSelected(0, 0));
 
     grid.SetSelectionQuiet({1, 2, 3, 4});
     const struct
@@ -32,5 +32,5 @@ TEST_F(CellTest, SelectedMeansInsideTheSelectionInclusive)
         {0, 2, false}, {4, 4, false}, {2, 1, false}, {2, 5, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Cell(c.Row, c.Col).IsSelected(), c.Selected) << c.Row << "," << c.Col;
+        EXPECT_EQ(grid.CellSelection().IsSelected(c.Row, c.Col), c.Selected) << c.Row << "," << c.Col;
 }

@@ -8,6 +8,7 @@
 #include "platform/RecordingCanvas.h"
 #include "render/CellPainter.h"
 #include "sheet/VorGrids.h"
+#include "support/ViewPaint.h"
 
 // Positions without a cell object show their column's check box, radio
 // items or picture. Cells are 50 x 50 with no graphic margins.
@@ -37,7 +38,7 @@ protected:
     QList<RecordingCanvas::Call> Paint(const char *name)
     {
         canvas.ClearCalls();
-        grid.CellPainter().DrawListCell(canvas, 1, 1, TPaintTarget(), false);
+        grid.CellPainter().DrawListCell(canvas, 1, 1, TViewPaint(grid).Target, false);
         QList<RecordingCanvas::Call> out;
         for (const RecordingCanvas::Call &call : canvas.Calls())
             if (call.Name == QLatin1String(name))

@@ -5,6 +5,7 @@
 #include "platform/RecordingCanvas.h"
 #include "render/CellPainter.h"
 #include "sheet/VorGrids.h"
+#include "support/ViewPaint.h"
 
 // The display text of positions without a cell object. Cells are 80 x 30,
 // text margins 3 on every side; the position's text comes from OnGetText as
@@ -38,7 +39,7 @@ protected:
     bool Paint()
     {
         canvas.ClearCalls();
-        return grid.CellPainter().DrawListCell(canvas, 1, 1, TPaintTarget(), false);
+        return grid.CellPainter().DrawListCell(canvas, 1, 1, TViewPaint(grid).Target, false);
     }
     QList<RecordingCanvas::Call> Named(const char *name) const { return canvas.CallsNamed(QLatin1String(name)); }
     int Width(const QString &text)
@@ -195,8 +196,9 @@ TEST_F(ListCellText, AutoHeightRowFitsItsTextBeforeDrawing)
     // Off the sheet's own surfaces rows are never fitted.
     grid.SetRowHeight(1, 30);
     canvas.ClearCalls();
+    const TPrintGeometry geometry(grid.Model());
     TPaintTarget page;
-    page.OnGrid = false;
+    page.Geometry = &geometry;
     EXPECT_FALSE(grid.CellPainter().DrawListCell(canvas, 1, 1, page, false));
     EXPECT_EQ(grid.RowHeight(1), 30);
 }

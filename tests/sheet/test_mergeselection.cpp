@@ -60,11 +60,11 @@ TEST_F(MergedRangesTest, SpanRectanglesCoverTheWholeMergeFromAnyOfItsCells)
     for (const auto &[row, col] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{1, 2}}) {
         const TCellInfo *cell = grid.GetCell(row, col);
         ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->SpanRect(), expected) << row << "," << col;
+        EXPECT_EQ(grid.CellSpanRect(row, col), expected) << row << "," << col;
         EXPECT_EQ(cell->SpanRectForPrint(), expectedPrint) << row << "," << col;
     }
     // A cell outside any merge answers its own rectangle.
     const TCellInfo *plain = grid.EnsureCell(4, 4);
     EXPECT_EQ(plain->SpanRectForPrint(), grid.CellRectForPrint(4, 4));
-    EXPECT_EQ(plain->SpanRect(), grid.CellRect(4, 4));
+    EXPECT_EQ(grid.CellSpanRect(4, 4), grid.CellRect(4, 4));
 }

@@ -13,6 +13,7 @@
 #include "render/CellPainter.h"
 #include "richtext/CellRichEdit.h"
 #include "sheet/VorGrids.h"
+#include "support/ViewPaint.h"
 
 // Rich-text cells painted and measured through the real rich-text control.
 // Cells are 100 x 40 with the default text margins (left 3, top 2, right 4,
@@ -148,8 +149,9 @@ TEST_F(RichTextCells, OtherSurfacesGetTheTextScaled)
         image.fill(Qt::white);
         QPainter painter(&image);
         QPainterCanvas canvas(painter, dpi, dpi);
+        const TPrintGeometry page(grid.Model());
         TPaintTarget target;
-        target.OnGrid = false;
+        target.Geometry = &page;
         grid.CellPainter().PaintCell(canvas, cell, target);
         painter.end();
         return RedInk(image, image.rect());
@@ -166,8 +168,7 @@ TEST_F(RichTextCells, CanvasWithoutPainterGetsAnImageOfTheTextBox)
 {
     TCellInfo *cell = RichCell(1, 1, {QStringLiteral("HHH")});
     RecordingCanvas canvas(QRect(0, 0, 1000, 1000), 96, 96);
-    TPaintTarget target;
-    grid.CellPainter().PaintCell(canvas, cell, target);
+    grid.CellPainter().PaintCell(canvas, cell, TViewPaint(grid).Target);
     QList<QRect> images;
     for (const RecordingCanvas::Call &call : canvas.Calls())
         if (call.Name == QLatin1String("Draw"))

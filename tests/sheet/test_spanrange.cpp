@@ -1,5 +1,5 @@
 // The range a cell's merged span covers as it shows: frozen bands cut merges
-// at the scroll position, which only the control holds.
+// at the scroll position, which only the view holds and gives.
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,10 @@ TEST(EdgeTest, SpanRangeOfCoveredCellsAndFrozenBands)
     TCellInfo &under = Cell(3, 5);
     under.SetRows(3);
     grid.Freeze(2, 0, 4, 0);
-    EXPECT_EQ(tall.SpanRange(), (TGridRange{0, 4, 1, 4})) << "cut at the last frozen row";
-    EXPECT_EQ(under.SpanRange(), (TGridRange{4, 5, 5, 5})) << "starts at the first scrolling row";
+    const auto inView = [&](const TCellInfo &cell) { return cell.SpanRange(grid.GetTopRow(), grid.GetLeftCol()); };
+    EXPECT_EQ(inView(tall), (TGridRange{0, 4, 1, 4})) << "cut at the last frozen row";
+    EXPECT_EQ(inView(under), (TGridRange{4, 5, 5, 5})) << "starts at the first scrolling row";
+    EXPECT_EQ(tall.SpanRange(), (TGridRange{0, 4, 2, 4})) << "unscrolled: the whole span";
     grid.Freeze(2, 0, 2, 0);
-    EXPECT_EQ(tall.SpanRange(), (TGridRange{0, 4, 2, 4})) << "its end is in view";
+    EXPECT_EQ(inView(tall), (TGridRange{0, 4, 2, 4})) << "its end is in view";
 }
