@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -117,6 +118,31 @@ public:
     // The BLOB field behind a position (master field, else the column's
     // field of a detail cell) and the record it is read at; nil when none.
     TField *CellBlobField(int row, int col, int &recordIndex) const;
+
+    // --- the sheet's keys, mouse and drop-downs
+    // The detail dataset can be written.
+    bool DetailCanModify() const;
+    // The detail dataset is inserting a record nobody changed yet.
+    bool DetailInsertingUnchanged() const;
+    // The lookup field behind a position whose key may be chosen from its
+    // lookup dataset (the cell's master field, else the column's field of a
+    // detail cell); nil when there is none.
+    TField *LookupFieldOfCell(int row, int col) const;
+    // The lookup dataset's keys and the texts they show, and the key the
+    // field holds now; false without a lookup field.
+    bool LookupChoices(int row, int col, QStringList &keys, QStringList &texts, QString &currentKey) const;
+    // Writes a chosen key into the lookup field's key field (the dataset put
+    // into edit state); false without a lookup field.
+    bool WriteLookupKey(int row, int col, const QString &key);
+    // Insert (append) a record of the detail dataset at the current row, when
+    // the row is a data row and the dataset can be written.
+    void InsertRecord(int row, bool append);
+    // Deletes the detail record shown at the row.
+    void DeleteRecord(int row);
+    // Esc: the edits of the dataset behind the position are cancelled (its
+    // master field's, its column field's; without an open editor, else the
+    // detail dataset's).
+    void CancelEdits(int row, int col, bool editorWasOpen);
 
     // --- moving and posting
     // Moves the detail dataset to a 1-based record number: an open editor is

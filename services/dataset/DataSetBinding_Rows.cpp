@@ -466,3 +466,122 @@ void TDataSetBinding::GoToRecordOfRow(int recordNumber)
         throw Exception(error.Message());
     }
 }
+
+// --- the sheet's keys, mouse and drop-downs
+
+bool TDataSetBinding::DetailCanModify() const
+{
+    const TDataSet *detail = DetailDataSet();
+    return detail && detail->Active() && detail->CanModify();
+}
+
+bool TDataSetBinding::DetailInsertingUnchanged() const
+{
+    const TDataSet *detail = DetailDataSet();
+    return detail && detail->State() == TDataSetState::dsInsert && !detail->Modified();
+}
+
+TField *TDataSetBinding::LookupFieldOfCell(int row, int col) const
+{
+    bool master = false;
+    int index = -1;
+    TField *field = BoundField(row, col, master, index);
+    if (!field || !field->IsLookup() || field->ReadOnly() || !field->LookupDataSet())
+        return nullptr;
+    const TVorGridDataLink *link = master ? m_masterLink.get() : m_detailLink.get();
+    if (!link || !link->Active() || link->ReadOnly())
+        return nullptr;
+    // The key field is what a choice writes.
+    for (const QString &name : field->KeyFields().split(u';', Qt::SkipEmptyParts)) {
+        const TField *key = field->DataSet().FindField(name.trimmed());
+        if (!key || !key->CanModify())
+            return nullptr;
+    }
+    return field;
+}
+
+bool TDataSetBinding::LookupChoices(int row, int col, QStringList &keys, QStringList &texts,
+                                    QString &currentKey) const
+{
+    const TField *field = LookupFieldOfCell(row, col);
+    if (!field)
+        return false;
+    keys.clear();
+    texts.clear();
+    TDataSet &lookup = *field->LookupDataSet();
+    const TField *keyField = lookup.FindField(field->LookupKeyFields().section(u';', 0, 0).trimmed());
+    const TField *resultField = lookup.FindField(field->LookupResultField());
+    if (!keyField || !resultField || !lookup.Active())
+        return true;
+    for (int i = 0; i < lookup.ViewRecordCount(); ++i) {
+        TRecordVisit visit(lookup, i);
+        keys << keyField->AsString();
+        texts << resultField->DisplayText();
+    }
+    const TField *ownKey = field->DataSet().FindField(field->KeyFields().section(u';', 0, 0).trimmed());
+    int index = -1;
+    bool master = false;
+    BoundField(row, col, master, index);
+    if (ownKey && master) {
+        currentKey = ownKey->AsString();
+    } else if (ownKey) {
+        TRecordVisit visit(field->DataSet(), index);
+        currentKey = ownKey->AsString();
+    }
+    return true;
+}
+
+bool TDataSetBinding::WriteLookupKey(int row, int col, const QString &key)
+{
+    TField *field = LookupFieldOfCell(row, col);
+    if (!field)
+        return false;
+    TField *keyField = field->DataSet().FindField(field->KeyFields().section(u';', 0, 0).trimmed());
+    if (!keyField)
+        return false;
+    bool master = false;
+    int index = -1;
+    BoundField(row, col, master, index);
+    TDataSet &dataSet = field->DataSet();
+    if (!master)
+        MoveDetailCursorTo(index);
+    if (!dataSet.Editing())
+        dataSet.Edit();
+    keyField->SetText(key);
+    return true;
+}
+
+void TDataSetBinding::InsertRecord(int row, bool append)
+{
+    TDataSet *detail = DetailDataSet();
+    if (!detail || !detail->Active() || !detail->CanModify())
+        return;
+    if (row < m_sheet.GetTitleRows() || row > m_sheet.GetRows() - m_sheet.GetFooterRows() - 1)
+        return;
+    if (append)
+        detail->Append();
+    else
+        detail->Insert();
+}
+
+void TDataSetBinding::DeleteRecord(int row)
+{
+    TDataSet *detail = DetailDataSet();
+    if (!DataSetHasData(detail) || !detail->CanModify() || !IsDataRow(row))
+        return;
+    MoveDetailCursorTo(RecordNumberOfRow(row) - 1);
+    detail->Delete();
+}
+
+void TDataSetBinding::CancelEdits(int row, int col, bool editorWasOpen)
+{
+    if (TField *master = MasterFieldOfCell(row, col)) {
+        master->DataSet().Cancel();
+        return;
+    }
+    TDataSet *detail = DetailDataSet();
+    if (!detail || !detail->Active())
+        return;
+    if (IsDetailDataCell(row, col) || (!editorWasOpen && detail->Editing()))
+        detail->Cancel();
+}

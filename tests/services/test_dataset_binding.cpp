@@ -341,3 +341,60 @@ TEST(DataSetBinding, MergedTitleCellsSpanTheDataRowsToo)
     EXPECT_EQ(bound.sheet.GetCell(4, 0)->GetCols(), 1) << "the footer keeps its own";
     ExpectMergesExact(bound.sheet);
 }
+
+TEST(DataSetBinding, RecordsInsertedDeletedAndEditsCancelledFromTheSheet)
+{
+    BoundSheet bound(3);
+    LayOutList(bound.sheet);
+    bound.binding.SetDataSource(&bound.source);
+    bound.patients.Open();
+    bound.binding.InsertRecord(0, false);
+    EXPECT_EQ(bound.patients.State(), TDataSetState::dsBrowse) << "not on a title row";
+    bound.binding.InsertRecord(2, false);
+    EXPECT_EQ(bound.patients.State(), TDataSetState::dsInsert);
+    EXPECT_TRUE(bound.binding.DetailInsertingUnchanged());
+    EXPECT_EQ(bound.sheet.GetRows(), 6);
+    bound.binding.CancelEdits(0, 0, false);
+    EXPECT_EQ(bound.sheet.GetRows(), 5) << "Esc drops the new record";
+    bound.sheet.EnsureCell(3, 0)->SetText("Changed");
+    bound.binding.CancelEdits(3, 0, true);
+    EXPECT_EQ(bound.Text(3, 0), "P3");
+    bound.binding.DeleteRecord(2);
+    EXPECT_EQ(bound.patients.TableRowCount(), 2);
+    EXPECT_EQ(bound.Text(2, 0), "P3");
+    bound.patients.SetReadOnly(true);
+    bound.binding.DeleteRecord(2);
+    EXPECT_EQ(bound.patients.TableRowCount(), 2);
+}
+
+TEST(DataSetBinding, LookupCellsOfferTheirKeysAndWriteTheChosenOne)
+{
+    BoundSheet bound(3);
+    LayOutList(bound.sheet);
+    TMemDataSet wards;
+    wards.AddField("code", ftString);
+    wards.AddField("title", ftString);
+    wards.AppendRow({"A", "内科"});
+    wards.AppendRow({"B", "外科"});
+    wards.Open();
+    TField &title = bound.patients.AddField("wardTitle", ftString, 0, TFieldKind::fkLookup);
+    title.SetLookupDataSet(&wards);
+    title.SetKeyFields("ward");
+    title.SetLookupKeyFields("code");
+    title.SetLookupResultField("title");
+    bound.sheet.GetColumn(2)->SetFieldName("wardTitle");
+    bound.binding.SetDataSource(&bound.source);
+    bound.patients.Open();
+    QStringList keys;
+    QStringList texts;
+    QString current;
+    ASSERT_TRUE(bound.binding.LookupChoices(2, 2, keys, texts, current));
+    EXPECT_EQ(keys, (QStringList{"A", "B"}));
+    EXPECT_EQ(texts, (QStringList{"内科", "外科"}));
+    EXPECT_EQ(current, "A");
+    EXPECT_FALSE(bound.binding.LookupChoices(2, 0, keys, texts, current)) << "a plain field";
+    ASSERT_TRUE(bound.binding.WriteLookupKey(2, 2, "B"));
+    EXPECT_EQ(bound.Text(2, 2), "外科");
+    bound.binding.PostDetailRecord();
+    EXPECT_EQ(bound.patients.TableValue(1, "ward"), QVariant("B"));
+}
