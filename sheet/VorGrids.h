@@ -32,6 +32,7 @@ class TFindDialog;
 class TImageList;
 class TInnerPanel;
 class TToviHint;
+struct TTemplateLoadResult;
 
 // The control's own events (the platform's, which the model does not raise).
 using TKeyEvent = std::function<void(TCustomVorGrid *sender, int &key, Qt::KeyboardModifiers shift)>;
@@ -213,10 +214,19 @@ public:
     // --- template stream (VorGrid_Template.cpp, stream/Template.h)
     QByteArray SaveToBytes(bool compress = true, bool withBodyRows = true);
     void SaveToStream(ByteStream &target, bool compress = true, bool withBodyRows = true);
+    void SaveToFile(const QString &fileName, bool withBodyRows = true);
+    // Loading commits and closes an open editor first. A refused template
+    // is shown under "提示" ("无效的数据格式", or "连接数据库时不可以加载数据。"
+    // while a dataset with records feeds the sheet) and answers false, the
+    // sheet unchanged; one read only in part throws ETemplateDamaged, keeping
+    // what was read; a missing file does nothing and answers false.
     bool LoadFromBytes(const QByteArray &data);
     bool LoadFromStream(ByteStream &source);
-    void SaveToFile(const QString &fileName, bool withBodyRows = true);
     bool LoadFromFile(const QString &fileName);
+    // The same loads without any message or exception: the caller tells the
+    // user what the result says (stream/Template.h).
+    TTemplateLoadResult ReadTemplateBytes(const QByteArray &data);
+    TTemplateLoadResult ReadTemplateFile(const QString &fileName);
     // The "GridCells" form property: written compressed, without the body
     // rows while a dataset with records feeds the sheet; read data is kept
     // until Loaded() applies it (with the data binding set aside, errors
@@ -622,7 +632,10 @@ public:
 
     // Operations the keys reach that other parts of the sheet carry out;
     // nothing happens here until they are installed.
-    virtual void CopyToClipboard() {}
+    // True once the selection (or the editor's text) is on the clipboard;
+    // a cut clears only what a copy that answered true put there. Until a
+    // clipboard service is installed the copy says it is not available.
+    virtual bool CopyToClipboard();
     virtual void PasteFromClipboard(bool /*valuesOnly*/) {}
     virtual void ShowFindDialog();
     // Empties the selected cells (or the current cell) that are not
