@@ -1,5 +1,7 @@
 #include "services/dataset/DataSetBinding.h"
 
+#include <optional>
+
 #include "model/SheetModel.h"
 #include "platform/DataSource.h"
 #include "platform/Picture.h"
@@ -446,6 +448,17 @@ bool TDataSetBinding::WriteFieldText(int row, int col, const QString &text)
     TField *field = BoundField(row, col, master, index);
     if (!field || (!master && !field->CanModify()))
         return false;
+    // The text the field shows already is no change: closing an editor that
+    // changed nothing must not start an edit, mark a new record changed
+    // (which keeps it from being dropped), nor re-pick the key of a lookup
+    // field whose text more than one key shows.
+    {
+        std::optional<TRecordVisit> visit;
+        if (!master)
+            visit.emplace(field->DataSet(), index);
+        if (FieldDisplayText(*field) == text)
+            return true;
+    }
     WriteBound(row, col, [&](TField &target) { SetFieldText(target, text); });
     return true;
 }

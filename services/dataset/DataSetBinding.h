@@ -92,7 +92,6 @@ public:
     TField *MasterFieldOfCell(int row, int col) const;
     bool IsMasterDataCell(int row, int col) const;
     bool IsDataCell(int row, int col) const;
-    bool IsDataRow(int row) const;
     int RowOfRecord(int recordIndex) const;
     int RecordNumberOfRow(int row) const;
     // The field of the detail dataset of that name; nil when none.
@@ -119,30 +118,35 @@ public:
     // field of a detail cell) and the record it is read at; nil when none.
     TField *CellBlobField(int row, int col, int &recordIndex) const;
 
-    // --- the sheet's keys, mouse and drop-downs
-    // The detail dataset can be written.
-    bool DetailCanModify() const;
-    // The detail dataset is inserting a record nobody changed yet.
-    bool DetailInsertingUnchanged() const;
+    // --- the sheet's keys, mouse and drop-downs (the seam's answers)
+    bool IsDataRow(int row) const override;
+    bool DetailCanModify() const override;
+    bool DetailInsertingUnchanged() const override;
+    bool IsLookupCell(int row, int col) const override { return LookupFieldOfCell(row, col); }
+    // The lookup dataset's keys and the texts they show, and the key the
+    // field holds now; false without a lookup field.
+    bool LookupChoices(int row, int col, QStringList &keys, QStringList &texts, QString &currentKey) const override;
+    // Writes a chosen key into the lookup field's key field (the dataset put
+    // into edit state); false without a lookup field.
+    bool WriteLookupKey(int row, int col, const QString &key) override;
+    void MoveToRecordOfRow(int row, int col, bool dropUnchangedInsert) override;
+    // Insert (append) a record of the detail dataset at the current row, when
+    // the row is a data row and the dataset can be written.
+    void InsertRecord(int row, bool append) override;
+    void PostAndAppendRecord() override;
+    // Deletes the detail record shown at the row.
+    void DeleteRecord(int row) override;
+    // Esc: the edits of the dataset behind the position are cancelled (its
+    // master field's, its column field's; without an open editor, else the
+    // detail dataset's).
+    void CancelEdits(int row, int col, bool editorWasOpen) override;
+    void CurrentCellSettled(int row, int col) override;
     // The lookup field behind a position whose key may be chosen from its
     // lookup dataset (the cell's master field, else the column's field of a
     // detail cell); nil when there is none.
     TField *LookupFieldOfCell(int row, int col) const;
-    // The lookup dataset's keys and the texts they show, and the key the
-    // field holds now; false without a lookup field.
-    bool LookupChoices(int row, int col, QStringList &keys, QStringList &texts, QString &currentKey) const;
-    // Writes a chosen key into the lookup field's key field (the dataset put
-    // into edit state); false without a lookup field.
-    bool WriteLookupKey(int row, int col, const QString &key);
-    // Insert (append) a record of the detail dataset at the current row, when
-    // the row is a data row and the dataset can be written.
-    void InsertRecord(int row, bool append);
-    // Deletes the detail record shown at the row.
-    void DeleteRecord(int row);
-    // Esc: the edits of the dataset behind the position are cancelled (its
-    // master field's, its column field's; without an open editor, else the
-    // detail dataset's).
-    void CancelEdits(int row, int col, bool editorWasOpen);
+    // Called when the sheet's current cell settled (the BLOB viewer follows).
+    std::function<void()> OnCurrentCellSettled;
 
     // --- moving and posting
     // Moves the detail dataset to a 1-based record number: an open editor is

@@ -558,10 +558,44 @@ void TDataSetBinding::InsertRecord(int row, bool append)
         return;
     if (row < m_sheet.GetTitleRows() || row > m_sheet.GetRows() - m_sheet.GetFooterRows() - 1)
         return;
+    // An open editor's text belongs to the record it was opened on, which
+    // the new record's row would show next.
+    m_sheet.View().HideEditor();
     if (append)
         detail->Append();
     else
         detail->Insert();
+}
+
+void TDataSetBinding::PostAndAppendRecord()
+{
+    TDataSet *detail = DetailDataSet();
+    if (!detail || !detail->Active() || !detail->CanModify())
+        return;
+    m_sheet.View().HideEditor();
+    PostDetailRecord();
+    detail->Append();
+}
+
+void TDataSetBinding::MoveToRecordOfRow(int row, int col, bool dropUnchangedInsert)
+{
+    if (IsMasterDataCell(row, col) || !IsDataRow(row))
+        return;
+    const int recordNumber = RecordNumberOfRow(row);
+    if (dropUnchangedInsert && DetailInsertingUnchanged()) {
+        // The editor's text goes to the new record before the rows close
+        // up under it (an unchanged text changes nothing).
+        m_sheet.View().HideEditor();
+        if (DetailInsertingUnchanged())
+            DetailDataSet()->Cancel();
+    }
+    GoToRecordOfRow(recordNumber);
+}
+
+void TDataSetBinding::CurrentCellSettled(int, int)
+{
+    if (OnCurrentCellSettled)
+        OnCurrentCellSettled();
 }
 
 void TDataSetBinding::DeleteRecord(int row)
@@ -569,6 +603,7 @@ void TDataSetBinding::DeleteRecord(int row)
     TDataSet *detail = DetailDataSet();
     if (!DataSetHasData(detail) || !detail->CanModify() || !IsDataRow(row))
         return;
+    m_sheet.View().HideEditor();
     MoveDetailCursorTo(RecordNumberOfRow(row) - 1);
     detail->Delete();
 }

@@ -45,5 +45,7 @@ TDataSetBinding &BindGridControl(TCustomVorGrid &grid)
         if (TfrmViewBlob *viewer = TfrmViewBlob::Instance())
             viewer->Reset();
     };
+    // ... and follows the current cell.
+    binding.OnCurrentCellSettled = [&binding] { UpdateBlobViewer(binding); };
     return binding;
 }

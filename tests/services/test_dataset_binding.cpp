@@ -4,7 +4,6 @@
 #include "platform/DataSource.h"
 #include "platform/MemDataSet.h"
 #include "platform/Picture.h"
-#include "platform/Prompts.h"
 #include "services/dataset/DataSetBinding.h"
 #include "stream/Template.h"
 #include "support/model/Consistency.h"
@@ -316,15 +315,13 @@ TEST(DataSetBinding, LoadingATemplateIsRefusedWhileRecordsAreShown)
     const QByteArray saved = TTemplateWriter(bound.sheet).SaveToBytes(true, true);
     bound.binding.SetDataSource(&bound.source);
     bound.patients.Open();
-    ScriptedPrompts prompts;
-    EXPECT_FALSE(TTemplateReader(bound.sheet).LoadFromBytes(saved));
-    ASSERT_EQ(prompts.CallCount(), 1);
-    EXPECT_EQ(prompts.LastCall().Text, "连接数据库时不可以加载数据。");
-    EXPECT_EQ(prompts.LastCall().Caption, "提示");
+    const TTemplateLoadResult refused = TTemplateReader(bound.sheet).LoadFromBytes(saved);
+    EXPECT_EQ(refused.Status, TTemplateLoadResult::TStatus::BoundToData);
+    EXPECT_EQ(refused.RefusalText(), "连接数据库时不可以加载数据。");
     EXPECT_EQ(bound.sheet.GetRows(), 4);
+    EXPECT_EQ(bound.Text(1, 0), "P1");
     bound.patients.Close();
     EXPECT_TRUE(TTemplateReader(bound.sheet).LoadFromBytes(saved));
-    EXPECT_EQ(prompts.CallCount(), 1);
 }
 
 TEST(DataSetBinding, MergedTitleCellsSpanTheDataRowsToo)

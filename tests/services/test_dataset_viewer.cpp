@@ -67,10 +67,10 @@ struct ViewerFixture
         delete TfrmViewBlob::Instance();
     }
 
+    // The viewer follows the current cell by itself.
     TfrmViewBlob &Show(int col)
     {
         grid.SetCurrentCell(0, col);
-        UpdateBlobViewer(binding);
         TfrmViewBlob *viewer = TfrmViewBlob::Instance();
         EXPECT_TRUE(viewer);
         return *viewer;
