@@ -9,9 +9,13 @@
 #include "model/SheetModel.h"
 #include "platform/DataSource.h"
 #include "platform/Picture.h"
+#include "platform/Prompts.h"
 #include "services/dataset/DataSetBinding.h"
+#include "services/dataset/GridControlBinding.h"
 #include "services/dataset/SqlConnection.h"
 #include "services/dataset/SqlDataSet.h"
+#include "sheet/VorGrids.h"
+#include "sheet/interaction_support.h"
 #include "support/model/Consistency.h"
 
 // The sheet bound to a real database: every scenario runs on a SQLite file
@@ -206,6 +210,67 @@ void LookupFieldsShowAndWriteTheirKey(const TTestDatabase &database)
     EXPECT_EQ(clinic.Text(1, 3), "外科");
 }
 
+// The records through a sheet control's keys: a refused post told and
+// nothing lost, a record deleted, one inserted, typed and posted.
+void KeysOfTheSheetControl(const TTestDatabase &database)
+{
+    Clinic clinic(database);
+    ScriptedPrompts prompts;
+    TVorGrid grid;
+    grid.SetCols(2);
+    grid.SetRows(4);
+    grid.SetTitleRows(1);
+    grid.SetFooterRows(1);
+    grid.GetColumn(0)->SetFieldName("name");
+    grid.GetColumn(1)->SetFieldName("age");
+    TVorGridOptions options = grid.GetOptions();
+    for (TVorGridOption option : {vgoAlwaysShowEditor, vgoConfirmDelete})
+        options = WithOption(options, option, false);
+    for (TVorGridOption option : {vgoEditing, vgoCanInsert, vgoCanDelete})
+        options = WithOption(options, option, true);
+    grid.SetOptions(options);
+    TSqlDataSet patients{clinic.connection};
+    patients.SetTableName("patients");
+    TDataSource source{&patients};
+    TDataSetBinding &binding = BindGridControl(grid);
+    binding.SetDataSource(&source);
+    patients.Open();
+    Interaction::ShowActive(grid, QSize(400, 300));
+    ASSERT_EQ(grid.GetRows(), 7);
+
+    grid.SetCurrentCell(2, 1);
+    Interaction::Type(grid, "-3");
+    Interaction::Key(grid, Qt::Key_Down);
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_TRUE(prompts.LastCall().Text.contains("check", Qt::CaseInsensitive)) << prompts.LastCall().Text.toStdString();
+    EXPECT_EQ(grid.GetRow(), 2);
+    EXPECT_EQ(patients.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(binding.GetCellText(2, 1), "-3");
+    EXPECT_EQ(clinic.Stored("age", "P2").toInt(), 20);
+    Interaction::Key(grid, Qt::Key_Escape);
+    EXPECT_EQ(patients.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(binding.GetCellText(2, 1), "20");
+
+    Interaction::Key(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(clinic.StoredCount(), 4);
+    EXPECT_FALSE(clinic.Stored("age", "P2").isValid());
+    EXPECT_EQ(grid.GetRows(), 6);
+
+    grid.SetCurrentCell(2, 0);
+    Interaction::Key(grid, Qt::Key_Insert);
+    ASSERT_EQ(patients.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(grid.GetRows(), 7);
+    Interaction::Type(grid, "P9");
+    Interaction::Key(grid, Qt::Key_Tab);
+    EXPECT_EQ(grid.GetRow(), 2);
+    Interaction::Type(grid, "33");
+    Interaction::Key(grid, Qt::Key_Down);
+    EXPECT_EQ(patients.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(clinic.StoredCount(), 5);
+    EXPECT_EQ(clinic.Stored("age", "P9").toInt(), 33);
+    EXPECT_EQ(prompts.CallCount(), 1);
+}
+
 struct TScenario
 {
     const char *Name;
@@ -218,6 +283,7 @@ const TScenario Scenarios[] = {
     {"FailedPostLosesNothing", FailedPostLosesNothing},
     {"ShowsPicturesOfBlobFields", ShowsPicturesOfBlobFields},
     {"LookupFieldsShowAndWriteTheirKey", LookupFieldsShowAndWriteTheirKey},
+    {"KeysOfTheSheetControl", KeysOfTheSheetControl},
 };
 
 class DataSetBindingOnSqlite : public ::testing::TestWithParam<TScenario>
