@@ -250,7 +250,7 @@ const PreparedFont::TTextImage *PreparedFont::TextImage(const QString &text, QRg
         return nullptr;
     TTextImage entry;
     entry.Offset = QPoint(-pad, -pad);
-    const QSize size(int(width), int(height));
+    const QSize size{int(width), int(height)};
     // The glyphs are drawn as Qt draws text everywhere else, onto an opaque
     // surface (its antialiasing blends in linear light, which glyphs drawn
     // onto a transparent image would not): onto white for a dark text, onto
