@@ -18,6 +18,7 @@
 #include "designer/inspector/DropDownButton.h"
 #include "designer/inspector/Glyphs.h"
 #include "designer/inspector/InspForm.h"
+#include "designer/pages/InspectorPages.h"
 #include "platform/DialogFont.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
@@ -73,7 +74,9 @@ TDesignForm::TDesignForm(QWidget *parent) : QMainWindow(parent)
 
 TDesignForm::~TDesignForm()
 {
-    // The print component goes before the sheet it reads.
+    // The pages go first (they hold the sheet and the print component), then
+    // the print component, before the sheet it reads.
+    m_pages.reset();
     ReportPrint.reset();
 }
 
@@ -344,14 +347,28 @@ void TDesignForm::CreateInspector()
     InspectorWindow->resize(235, 370);
     InspectorWindow->move(width() - 235 - 50, 50 + 50);
     InspectorWindow->setWindowTitle(DesignText(65114));
-    InspectorWindow->PageControl1->setTabText(0, QStringLiteral("单元格"));
-    InspectorWindow->PageControl1->setTabText(2, QStringLiteral("表格"));
-    InspectorWindow->PageControl1->setTabText(3, QStringLiteral("打印"));
-    InspectorWindow->PageControl1->setTabVisible(1, false);
     InspectorWindow->OnHide = [this] {
         if (QAction *item = Action(QStringLiteral("menInspector")))
             item->setChecked(false);
     };
+
+    m_context.Grid = VorGrid1;
+    m_context.Print = ReportPrint.get();
+    m_context.InspForm = InspectorWindow;
+    m_context.Owner = this;
+    m_context.SyncToolbar = [this](TCellInfo *cell) { SyncToolbar(cell); };
+    m_context.SetSizeBoxes = [this](const QString &rowHeight, const QString &colWidth) {
+        RowHeightBox->setText(rowHeight);
+        ColWidthBox->setText(colWidth);
+    };
+    m_context.SelectFieldName = [this](const QString &name) {
+        const int index = name.isEmpty() ? -1 : cbbFieldName->findText(name);
+        cbbFieldName->setCurrentIndex(index);
+        cbbFieldTitle->setCurrentIndex(index);
+    };
+    m_context.FocusGrid = [this] { FocusSheet(); };
+    m_pages = std::make_unique<TInspectorPages>(m_context);
+    m_pages->Build();
 }
 
 void TDesignForm::CloneEditMenu()

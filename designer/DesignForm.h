@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "designer/pages/DesignContext.h"
 #include "platform/Color.h"
 
 class QAction;
@@ -27,6 +28,7 @@ class TVorGrid;
 class TVorPrint;
 class TCellInfo;
 class TfrmInspForm;
+class TInspectorPages;
 
 // The template designer window: menus and two tool bars, one sheet filling
 // the window, one print component bound to the sheet for the window's whole
@@ -51,12 +53,22 @@ public:
     TVorGrid *VorGrid1 = nullptr;           // owned as a child widget
     std::unique_ptr<TVorPrint> ReportPrint; // bound to VorGrid1
     TfrmInspForm *InspectorWindow = nullptr; // owned as a child window
-    bool InspectorLoading = false;
-    bool SizeBoxUpdating = false;
-    bool ApplyingChange = false;
 
-    bool GetModified() const { return m_modified; }
-    void SetModified(bool value) { m_modified = value; }
+private:
+    // What the inspector pages share with the window: the sheet, the print
+    // component, the guards and the modified flag.
+    TDesignContext m_context;
+
+public:
+    // The guards and the flag live in the context the pages read.
+    bool &InspectorLoading = m_context.InspectorLoading;
+    bool &SizeBoxUpdating = m_context.SizeBoxUpdating;
+    bool &ApplyingChange = m_context.ApplyingChange;
+
+    bool GetModified() const { return m_context.Modified; }
+    void SetModified(bool value) { m_context.Modified = value; }
+    // The four inspector pages.
+    TInspectorPages &Pages() { return *m_pages; }
     QString GetFileName() const { return m_fileName; }
     // The caption follows every change of the name.
     void SetFileName(const QString &name);
@@ -197,8 +209,9 @@ protected:
     QAction *NewAction(const QString &name, const QString &text);
 
     QString m_fileName;
-    bool m_modified = false;
+    bool &m_modified = m_context.Modified;
     QString m_settingsFile;
+    std::unique_ptr<TInspectorPages> m_pages;
 
 private:
     void CreateSheet();

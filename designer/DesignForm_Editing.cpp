@@ -8,6 +8,8 @@
 #include "designer/DesignTexts.h"
 #include "designer/inspector/GraphiEdit.h"
 #include "designer/inspector/InsertCountForm.h"
+#include "designer/pages/CellPage.h"
+#include "designer/pages/InspectorPages.h"
 #include "platform/Picture.h"
 #include "platform/Prompts.h"
 #include "sheet/AnchoredControls.h"
@@ -291,18 +293,8 @@ void TDesignForm::btnNoFrameClick()
 
 void TDesignForm::menInsertGraphicClick()
 {
-    if (!HasCurrentCell()) {
-        ShowMessageBox(DesignText(65110), PromptCaption(), MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    TCellInfo *cell = VorGrid1->EnsureCell(VorGrid1->GetRow(), VorGrid1->GetCol());
-    TPictureEditor editor;
-    editor.SetPicture(cell->GetGraphic());
-    if (!editor.Execute())
-        return;
-    cell->SetGraphic(editor.GetPicture());
-    m_modified = true;
-    FocusSheet();
+    // The Cell page's picture editor; without a current cell it says so.
+    m_pages->CellPage().EditCellGraphic();
 }
 
 void TDesignForm::menInsertOleClick()
@@ -382,34 +374,26 @@ void TDesignForm::cbbFieldTitleChange(int index)
     VorGrid1AfterSelectCell(VorGrid1->GetRow(), VorGrid1->GetCol());
 }
 
-// --- the inspector pages (filled by the pages once they are built in)
+// --- the inspector pages
 
-void TDesignForm::LoadGridPage() {}
+void TDesignForm::LoadGridPage()
+{
+    m_pages->LoadGridPage();
+}
 
-void TDesignForm::LoadReportPage() {}
+void TDesignForm::LoadReportPage()
+{
+    m_pages->LoadReportPage();
+}
 
 void TDesignForm::VorGrid1AfterSelectCell(int row, int col)
 {
-    if (VorGrid1->IsInvalidCell(row, col))
-        return;
-    TCellInfo *cell = VorGrid1->GetCell(row, col);
-    if (cell) {
-        SyncToolbar(cell);
-    } else {
-        // A position without a cell object shows its column's defaults
-        // through a cell that is never put into the sheet.
-        TCellInfo probe(&VorGrid1->Model(), row, col);
-        SyncToolbar(&probe);
-    }
-    ShowSizeBoxes();
-    // The field lists follow the cell's field.
-    const QString name = cell ? cell->GetName() : QString();
-    const int index = name.isEmpty() ? -1 : cbbFieldName->findText(name);
-    cbbFieldName->setCurrentIndex(index);
-    cbbFieldTitle->setCurrentIndex(index);
+    // The Cell and Column pages, the tool bar, the size boxes and the
+    // report-field lists.
+    m_pages->AfterSelectCell(row, col);
 }
 
 void TDesignForm::SheetSizeChanged()
 {
-    ShowSizeBoxes();
+    m_pages->SheetSizeChanged();
 }

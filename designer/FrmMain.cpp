@@ -1,6 +1,7 @@
 #include "designer/FrmMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -8,7 +9,12 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include "designer/inspector/InspForm.h"
+#include "designer/pages/InspectorPages.h"
+#include "platform/Prompts.h"
 #include "platform/Settings.h"
+#include "wizard/FStep.h"
+#include "wizard/FieldCatalogue.h"
 #include "print/VorPrint.h"
 #include "sheet/VorGrids.h"
 
@@ -46,25 +52,61 @@ void TFrmMain::UpdateCaption()
     setWindowTitle(m_fileName.isEmpty() ? Title() : Title() + QStringLiteral("    ") + m_fileName);
 }
 
+void TFrmMain::CreateWizard()
+{
+    m_wizard = std::make_unique<TfrmStep>(this);
+    m_wizard->SetTarget(VorGrid1, MainPrint);
+    m_wizard->SetInspectorWindow(InspectorWindow);
+    m_wizard->OnGenerated = [this] {
+        m_modified = true;
+        LoadGridPage();
+        LoadReportPage();
+        VorGrid1->SetCurrentRow(0);
+        VorGrid1->SetCurrentCol(0);
+    };
+}
+
 void TFrmMain::DesignGuid()
 {
+    if (!m_wizard)
+        CreateWizard();
+    CurrentPrompts().ExecDialog(*m_wizard);
 }
 
 void TFrmMain::LoadFieldCatalogue()
 {
-    LoadFieldCatalogue(QStringLiteral("ReportTemplate.xml"));
+    // "ReportTemplate.xml" in the working directory, else the example
+    // catalogue that ships with the program.
+    LoadFieldCatalogue(TFieldCatalogue::DefaultPath());
 }
 
 void TFrmMain::LoadFieldCatalogue(const QString &path)
 {
+    // The texts stay Unicode from the file to the lists.
+    QString error;
+    const TReportFieldLists lists = TFieldCatalogue::LoadReportFieldLists(path, error);
     cbbFieldName->clear();
     cbbFieldTitle->clear();
-    (void)path;
+    cbbFieldName->addItems(lists.Names);
+    cbbFieldTitle->addItems(lists.Titles);
+    cbbFieldName->setCurrentIndex(-1);
+    cbbFieldTitle->setCurrentIndex(-1);
+    if (!error.isEmpty())
+        CurrentPrompts().MessageBox(this, error, QApplication::applicationName(), MB_OK | MB_ICONERROR);
 }
 
 bool TFrmMain::menFileNewClick()
 {
-    return TDesignForm::menFileNewClick();
+    const int rows = VorGrid1->GetRows();
+    const int cols = VorGrid1->GetCols();
+    const bool done = TDesignForm::menFileNewClick();
+    // A sheet of another size gets a wizard afresh.
+    if (m_wizard && (VorGrid1->GetRows() != rows || VorGrid1->GetCols() != cols)) {
+        CreateWizard();
+        m_wizard->ResetWizard();
+    }
+    UpdateCaption();
+    return done;
 }
 
 bool TFrmMain::btnOpenClick()

@@ -2,6 +2,8 @@
 
 #include "designer/DesignForm.h"
 
+class TfrmStep;
+
 // The program's main window: the designer window with the wizard entry
 // points (second tool button, second File item), a caption naming the
 // template file, and the report-field lists filled from the field catalogue.
@@ -17,6 +19,8 @@ public:
 
     // The designer's print component, which the wizard works on.
     TVorPrint *MainPrint = nullptr;
+    // The report wizard, made when it is first shown.
+    TfrmStep *Wizard() const { return m_wizard.get(); }
 
     // Shows the report wizard modally.
     void DesignGuid();
@@ -42,4 +46,10 @@ public:
 protected:
     void UpdateCaption() override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    // A wizard over this window's sheet, print component and inspector.
+    void CreateWizard();
+
+    std::unique_ptr<TfrmStep> m_wizard;
 };
