@@ -21,12 +21,16 @@
 #include "designer/inspector/InspForm.h"
 #include "designer/inspector/TableRCForm.h"
 #include "model/CellInfo.h"
+#include "platform/AnsiText.h"
 #include "platform/Prompts.h"
 #include "platform/Settings.h"
 #include "print/VorFlatCombo.h"
 #include "print/VorFlatEdit.h"
 #include "print/VorPrint.h"
+#include "services/ole/OleServices.h"
+#include "sheet/AnchoredControls.h"
 #include "sheet/VorGrids.h"
+#include "wizard/FStep.h"
 
 namespace {
 
@@ -573,4 +577,158 @@ TEST_F(DesignFormTest, SizeBoxesFilterKeysByUnitAndApplyToTheSelection)
     EXPECT_EQ(Grid().ColWidth(1), before1);
     EXPECT_EQ(Grid().ColWidth(2), 50);
     EXPECT_TRUE(form->GetModified());
+}
+
+namespace {
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A catalogue with 3 patient fields, 2 labels and 4 parameters, in an
+// encoding of its own (the texts as UTF-8 here, turned into that encoding).
+QByteArray Catalogue(const QByteArray &encoding)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<ReportField><TitleField>"
+                                 "<a><Item>姓名</Item><ItemName>Name</ItemName></a>"
+                                 "<b><Item>性别</Item><ItemName>Sex</ItemName></b>"
+                                 "<c><Item>年龄</Item></c>"
+                                 "</TitleField><OtherLabel>"
+                                 "<l><Item>检查所见</Item><ItemName>Findings</ItemName></l>"
+                                 "<l><Item>检查提示</Item><ItemName>Hint</ItemName></l>"
+                                 "</OtherLabel><ParaField>"
+                                 "<p><Item>肝脏</Item><ItemID>P1</ItemID></p>"
+                                 "<p><Item>胆囊</Item><ItemID>P2</ItemID></p>"
+                                 "<p><Item>脾脏</Item><ItemID>P3</ItemID></p>"
+                                 "<p><Item>胰腺</Item><ItemID>P4</ItemID></p>"
+                                 "</ParaField></ReportField>\n")
+                      .arg(QString::fromLatin1(encoding));
+    if (encoding == "UTF-8")
+        return xml.toUtf8();
+    return ToAnsi(xml);
+}
+
+} // namespace
+
+TEST_F(DesignFormTest, ReportFieldListsComeFromTheCatalogueInItsOwnEncoding)
+{
+    const QStringList titles = {QStringLiteral("姓名"), QStringLiteral("性别"),     QStringLiteral("年龄"),
+                                QStringLiteral("检查所见"), QStringLiteral("检查提示"), QStringLiteral("肝脏"),
+                                QStringLiteral("胆囊"), QStringLiteral("脾脏"),     QStringLiteral("胰腺"),
+                                QStringLiteral("空白行")};
+    const QStringList names = {QStringLiteral("Name"), QStringLiteral("Sex"), QString(),
+                               QStringLiteral("Findings"), QStringLiteral("Hint"), QStringLiteral("P1"),
+                               QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4"),
+                               QStringLiteral("空白行")};
+    for (const QByteArray encoding : {QByteArray("UTF-8"), QByteArray("GB2312"), QByteArray("GBK")}) {
+        SCOPED_TRACE(encoding.toStdString());
+        const QString path = Path(QStringLiteral("catalogue-%1.xml").arg(QString::fromLatin1(encoding)));
+        WriteBytes(path, Catalogue(encoding));
+        prompts.Reset();
+        form->LoadFieldCatalogue(path);
+        EXPECT_EQ(prompts.CallCount(), 0);
+        QStringList shownTitles, shownNames;
+        for (int i = 0; i < form->cbbFieldTitle->count(); ++i)
+            shownTitles << form->cbbFieldTitle->itemText(i);
+        for (int i = 0; i < form->cbbFieldName->count(); ++i)
+            shownNames << form->cbbFieldName->itemText(i);
+        EXPECT_EQ(shownTitles, titles);
+        EXPECT_EQ(shownNames, names);
+    }
+    // A damaged or missing catalogue: a message and empty lists.
+    const QString damaged = Path(QStringLiteral("damaged.xml"));
+    WriteBytes(damaged, "<ReportField><TitleField><a><Item>姓");
+    for (const QString &path : {damaged, Path(QStringLiteral("none.xml"))}) {
+        SCOPED_TRACE(path.toStdString());
+        prompts.Reset();
+        form->LoadFieldCatalogue(path);
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_TRUE(prompts.LastCall().Text.contains(QFileInfo(path).fileName()));
+        EXPECT_EQ(form->cbbFieldTitle->count(), 0);
+        EXPECT_EQ(form->cbbFieldName->count(), 0);
+    }
+}
+
+TEST_F(DesignFormTest, BindingAReportFieldAsksBeforeReplacingOrMovingOne)
+{
+    const QString path = Path(QStringLiteral("catalogue.xml"));
+    WriteBytes(path, Catalogue("UTF-8"));
+    form->LoadFieldCatalogue(path);
+    const auto choose = [&](const QString &title) {
+        const int index = form->cbbFieldTitle->findText(title);
+        form->cbbFieldTitle->setCurrentIndex(index);
+        Q_EMIT form->cbbFieldTitle->activated(index);
+    };
+    // Without a current cell: the plain message, nothing bound.
+    Grid().SetCurrentRow(-1);
+    choose(QStringLiteral("姓名"));
+    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("请先选中放报告字段的单元格！"));
+    EXPECT_FALSE(Grid().CellByName(QStringLiteral("Name")));
+
+    Current(1, 1);
+    form->SetModified(false);
+    choose(QStringLiteral("姓名"));
+    EXPECT_EQ(Grid().GetCell(1, 1)->GetName(), QStringLiteral("Name"));
+    EXPECT_TRUE(form->GetModified());
+
+    // Another field for that cell, answered No: the cell keeps its field
+    // and the list shows it again.
+    prompts.Reset();
+    prompts.Answer(IDNO);
+    choose(QStringLiteral("性别"));
+    EXPECT_TRUE(prompts.LastCall().Text.contains(QStringLiteral("(Name)")));
+    EXPECT_EQ(Grid().GetCell(1, 1)->GetName(), QStringLiteral("Name"));
+    EXPECT_EQ(form->cbbFieldTitle->currentText(), QStringLiteral("姓名"));
+
+    // The field another cell carries, answered Yes: it moves.
+    Current(2, 2);
+    prompts.Reset();
+    prompts.Answer(IDYES);
+    choose(QStringLiteral("姓名"));
+    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("报告模板中已经存在该字段，您确定重置该字段吗？"));
+    EXPECT_EQ(Grid().GetCell(2, 2)->GetName(), QStringLiteral("Name"));
+    EXPECT_TRUE(Grid().GetCell(1, 1)->GetName().isEmpty());
+    // The lists follow the cell that becomes current.
+    Current(1, 1);
+    EXPECT_EQ(form->cbbFieldTitle->currentIndex(), -1);
+    Current(2, 2);
+    EXPECT_EQ(form->cbbFieldTitle->currentText(), QStringLiteral("姓名"));
+}
+
+TEST_F(DesignFormTest, DeletingAnObjectMarksTheTemplateModified)
+{
+    InstallOleServices();
+    form = MakeForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QWidget *object = Grid().Anchored().InsertOleObject(1, 1, QStringLiteral("Ole1"), false);
+    ASSERT_TRUE(object);
+    ASSERT_EQ(Grid().Anchored().OleObjectCount(), 1);
+    object->setFocus();
+    if (!object->hasFocus())
+        GTEST_SKIP() << "this platform gives no keyboard focus to an inner widget";
+    Grid().SetCurrentRow(-1);
+    form->SetModified(false);
+    form->menDeleteOleClick();
+    EXPECT_EQ(Grid().Anchored().OleObjectCount(), 0);
+    EXPECT_TRUE(form->GetModified());
+}
+
+TEST_F(DesignFormTest, TheWizardOpensFromItsButtonAndFollowsTheSheetSize)
+{
+    prompts.AnswerDialog([](QDialog &) { return int(QDialog::Rejected); });
+    Trigger("btnDesignGuid");
+    ASSERT_TRUE(form->Wizard());
+    EXPECT_EQ(prompts.DialogTitles().value(0), form->Wizard()->windowTitle());
+    TfrmStep *first = form->Wizard();
+    // New with the present size keeps the wizard; another size makes it anew.
+    prompts.AnswerDialog(TableSize(Grid().GetRows(), Grid().GetCols()));
+    Trigger("menFileNew");
+    EXPECT_EQ(form->Wizard(), first);
+    prompts.AnswerDialog(TableSize(5, 5));
+    Trigger("menFileNew");
+    EXPECT_NE(form->Wizard(), first);
 }
