@@ -228,6 +228,8 @@ private:
     // The several-rows-or-columns dialog: the count, 0 when cancelled.
     int AskCount(int labelId, int captionId);
     void RefreshGridSizeRows();
+    // The cell-format dialog over the current cell or its column.
+    void RunCellFormat(bool columnMode);
     // The selected cells row by row (cells created where missing).
     void ForEachSelected(const std::function<void(TCellInfo *)> &fn);
     bool HasCurrentCell() const;

@@ -9,6 +9,7 @@
 #include "designer/inspector/GraphiEdit.h"
 #include "designer/inspector/InsertCountForm.h"
 #include "designer/pages/CellPage.h"
+#include "designer/pages/EntityStyleForm.h"
 #include "designer/pages/InspectorPages.h"
 #include "platform/Picture.h"
 #include "platform/Prompts.h"
@@ -317,23 +318,32 @@ void TDesignForm::menDeleteOleClick()
     m_modified = true;
 }
 
-void TDesignForm::menCellStyleClick()
+void TDesignForm::RunCellFormat(bool columnMode)
 {
+    // Without a current cell there is neither a cell nor a column to read.
     if (!HasCurrentCell()) {
         ShowMessageBox(DesignText(65110), PromptCaption(), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    ShowMessageBox(QStringLiteral("单元格格式对话框尚未提供。"), PromptCaption(), MB_OK | MB_ICONINFORMATION);
+    TfrmEntityStyle dialog(this);
+    if (columnMode)
+        dialog.EditColumn(VorGrid1->GetColumn(VorGrid1->GetCol()), VorGrid1);
+    else
+        dialog.EditCell(VorGrid1->GetRow(), VorGrid1->GetCol(), VorGrid1);
+    if (dialog.ShowModal() != IDOK)
+        return;
+    m_modified = true;
+    VorGrid1AfterSelectCell(VorGrid1->GetRow(), VorGrid1->GetCol());
+}
+
+void TDesignForm::menCellStyleClick()
+{
+    RunCellFormat(false);
 }
 
 void TDesignForm::menColumnStyleClick()
 {
-    // Without a current cell there is no column to read.
-    if (!HasCurrentCell()) {
-        ShowMessageBox(DesignText(65110), PromptCaption(), MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    ShowMessageBox(QStringLiteral("单元格格式对话框尚未提供。"), PromptCaption(), MB_OK | MB_ICONINFORMATION);
+    RunCellFormat(true);
 }
 
 void TDesignForm::cbbFieldTitleChange(int index)
