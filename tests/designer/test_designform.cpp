@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include "designer/inspector/InsertCountForm.h"
 #include "designer/inspector/InspForm.h"
 #include "designer/inspector/TableRCForm.h"
+#include "designer/pages/EntityStyleForm.h"
 #include "model/CellInfo.h"
 #include "platform/AnsiText.h"
 #include "platform/Prompts.h"
@@ -731,4 +733,32 @@ TEST_F(DesignFormTest, TheWizardOpensFromItsButtonAndFollowsTheSheetSize)
     prompts.AnswerDialog(TableSize(5, 5));
     Trigger("menFileNew");
     EXPECT_NE(form->Wizard(), first);
+}
+
+TEST_F(DesignFormTest, CellFormatAppliesTheDialogToTheSelectionAndMarksModified)
+{
+    Select(0, 0, 1, 1);
+    form->SetModified(false);
+    // Cancelled: nothing changes.
+    prompts.AnswerDialog([](QDialog &) { return int(QDialog::Rejected); });
+    Trigger("menCellStyle");
+    EXPECT_FALSE(form->GetModified());
+    // OK with word wrap and a struck-out font: every selected cell takes them.
+    prompts.AnswerDialog([](QDialog &dialog) {
+        auto &style = static_cast<TfrmEntityStyle &>(dialog);
+        style.chkWordWrap->setChecked(true);
+        style.chkStrikeOut->setChecked(true);
+        style.btnOKClick();
+        return style.result();
+    });
+    Trigger("menCellStyle");
+    EXPECT_TRUE(form->GetModified());
+    for (int row = 0; row <= 1; ++row) {
+        for (int col = 0; col <= 1; ++col) {
+            ASSERT_TRUE(Grid().GetCell(row, col));
+            EXPECT_TRUE(Grid().GetCell(row, col)->GetWordWrap());
+            EXPECT_TRUE(Grid().GetCell(row, col)->GetFont().IsStrikeOut());
+        }
+    }
+    EXPECT_FALSE(Grid().GetCell(2, 2) && Grid().GetCell(2, 2)->GetWordWrap());
 }
