@@ -345,7 +345,6 @@ void TDesignForm::CreateInspector()
     InspectorWindow = new TfrmInspForm(this);
     InspectorWindow->setObjectName(QStringLiteral("InspectorWindow"));
     InspectorWindow->resize(235, 370);
-    InspectorWindow->move(width() - 235 - 50, 50 + 50);
     InspectorWindow->setWindowTitle(DesignText(65114));
     InspectorWindow->OnHide = [this] {
         if (QAction *item = Action(QStringLiteral("menInspector")))
@@ -477,6 +476,12 @@ void TDesignForm::showEvent(QShowEvent *event)
 
 void TDesignForm::WMAfterShow()
 {
+    // Near the window's right edge, below the tool bars; a place kept in the
+    // settings replaces it as the inspector window shows.
+    if (!InspectorWindow->isVisible()) {
+        const QPoint corner = mapToGlobal(QPoint(width() - 235 - 50, ToolBar1->geometry().bottom() + 50));
+        InspectorWindow->move(corner);
+    }
     InspectorWindow->show();
     InspectorWindow->raise();
     activateWindow();

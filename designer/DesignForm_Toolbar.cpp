@@ -60,6 +60,7 @@ void TDesignForm::CreateFormatBar()
         FontSizeBox->addItem(QString::number(size));
     FontSizeBox->setCurrentText(QString::number(VorGrid1->Model().GetFont().Size));
     layout3->addWidget(FontSizeBox);
+    panel3->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ToolBar1->addWidget(panel3);
 
     const auto styleButton = [this](const QString &name, const QString &caption, int hintless) {
@@ -145,6 +146,7 @@ void TDesignForm::CreateFormatBar()
     layout2->addSpacing(10);
     layout2->addWidget(lblColWidth);
     layout2->addWidget(ColWidthBox);
+    panel2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ToolBar1->addWidget(panel2);
     RowHeightBox->OnExit = [this] { Guarded([this] { ApplyRowHeightBox(); }); };
     ColWidthBox->OnExit = [this] { Guarded([this] { ApplyColWidthBox(); }); };
@@ -166,6 +168,7 @@ void TDesignForm::CreateFormatBar()
     cbbFieldName = new QComboBox(panel4);
     cbbFieldName->setObjectName(QStringLiteral("cbbFieldName"));
     cbbFieldName->setVisible(false);
+    panel4->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ToolBar1->addWidget(panel4);
     // Only a choice of the user binds a field; the lists following the
     // current cell do not.

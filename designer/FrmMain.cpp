@@ -138,6 +138,10 @@ void TFrmMain::RestoreWindowState()
 {
     const std::unique_ptr<Settings> settings = OpenSettings(m_settingsFile);
     if (!settings->ValueExists(QStringLiteral("MainWidth"))) {
+        // Without a window manager a maximised state alone leaves the
+        // window at its size: it takes the screen's work area first.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
         setWindowState(Qt::WindowMaximized);
         return;
     }
