@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QToolBar>
 #include <QSpinBox>
@@ -22,8 +23,11 @@
 #include "designer/inspector/InspForm.h"
 #include "designer/inspector/TableRCForm.h"
 #include "designer/pages/EntityStyleForm.h"
+#include "designer/pages/InspectorGroups.h"
+#include "designer/pages/PickListPictures.h"
 #include "model/CellInfo.h"
 #include "platform/AnsiText.h"
+#include "platform/Canvas.h"
 #include "platform/Prompts.h"
 #include "platform/Settings.h"
 #include "print/VorFlatCombo.h"
@@ -761,4 +765,29 @@ TEST_F(DesignFormTest, CellFormatAppliesTheDialogToTheSelectionAndMarksModified)
         }
     }
     EXPECT_FALSE(Grid().GetCell(2, 2) && Grid().GetCell(2, 2)->GetWordWrap());
+}
+
+TEST(PickListItems, AnItemWhosePictureIsMissingIsDrawnWithItsTextOnly)
+{
+    // Names that no picture answers to: an unknown value, an index past the
+    // list, a list row whose value names are not pictures.
+    EXPECT_TRUE(PickListPictures::Picture(QStringLiteral("bsNoSuchStyle")).isNull());
+    struct Case
+    {
+        const char *Row;
+        int Index;
+    };
+    for (const Case &c : {Case{"BrushStyle", 99}, Case{"Cursor", -1}, Case{"HorAlignment", 0}}) {
+        QImage image(60, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const QImage before = image;
+        int textOffset = 0;
+        {
+            QPainter painter(&image);
+            QPainterCanvas canvas(painter);
+            TInspectorGroups::DrawItem(canvas, QLatin1String(c.Row), c.Index, true, QRect(0, 0, 60, 30), textOffset);
+        }
+        EXPECT_EQ(textOffset, 0) << c.Row;
+        EXPECT_EQ(image, before) << c.Row;
+    }
 }
