@@ -357,3 +357,32 @@ TEST_F(PagesTest, PickListPicturesByRowName)
 }
 
 } // namespace
+
+#include "richtext/TextAttributes.h"
+#include "richtext/VorRichEdit.h"
+
+namespace {
+
+TEST(RichAttributes, NeverOutliveTheirEditor)
+{
+    TDesignContext context;
+    TVorGrid grid;
+    // No rich editor open: nothing captured.
+    context.RichAttributes.Capture(grid);
+    EXPECT_FALSE(context.RichAttributes.IsSet());
+
+    auto editor = std::make_unique<TVorRichEdit>();
+    editor->setPlainText(QStringLiteral("肝脏"));
+    editor->selectAll();
+    context.RichAttributes.Capture(editor.get());
+    ASSERT_TRUE(context.RichAttributes.IsSet());
+    context.RichAttributes.Get()->SetColor(0x0000FF);
+    EXPECT_EQ(editor->SelectionTextAttributes().GetColor(), 0x0000FF);
+
+    // The editor goes: the reference answers none instead of a freed object.
+    editor.reset();
+    EXPECT_FALSE(context.RichAttributes.IsSet());
+    EXPECT_EQ(context.RichAttributes.Get(), nullptr);
+}
+
+} // namespace
