@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "designer/pages/RichAttributes.h"
+
 #include <functional>
 
 class QWidget;
@@ -39,6 +41,9 @@ struct TDesignContext
     bool SizeBoxUpdating = false;
     // The template has unsaved changes.
     bool Modified = false;
+    // The rich editor's text attributes that a colour button captured; none
+    // once that editor is gone.
+    TRichAttributesRef RichAttributes;
 
     // --- what the designer window supplies (each may stay empty)
     // Runs after Modified was set by MarkModified (caption, save button).

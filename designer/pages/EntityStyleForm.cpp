@@ -80,11 +80,23 @@ QComboBox *AlignBox(bool vertical)
     return box;
 }
 
+// A colour item's swatch: the colour of this moment (black for clDefault),
+// framed in black.
+QIcon Swatch(TColor color)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(color == clDefault ? Qt::black : ToQColor(ColorToRGB(color)));
+    QPainter p(&pixmap);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, 11, 11);
+    return QIcon(pixmap);
+}
+
 QComboBox *ColorBox()
 {
     auto *box = new QComboBox;
     for (int i = 0; i < ColorNames::Count; ++i)
-        box->addItem(ColorNames::NameAt(i));
+        box->addItem(Swatch(ColorNames::ValueAt(i)), ColorNames::NameAt(i));
     box->setCurrentIndex(1); // clBlack
     return box;
 }
@@ -1012,7 +1024,7 @@ void TfrmEntityStyle::LoadFont(const FontData &font)
     chkStrikeOut->setChecked(font.IsStrikeOut());
     const QString colorText = ColorText(font.Color);
     if (cbbFontColor->findText(colorText, Qt::MatchFixedString) < 0)
-        cbbFontColor->addItem(colorText);
+        cbbFontColor->addItem(Swatch(font.Color), colorText);
     cbbFontColor->setCurrentIndex(cbbFontColor->findText(colorText, Qt::MatchFixedString));
     const auto found = lstFontName->findItems(font.Name, Qt::MatchFixedString);
     if (!found.isEmpty()) {

@@ -32,10 +32,27 @@ TInspectorPages::TInspectorPages(TDesignContext &context)
     };
 }
 
-TInspectorPages::~TInspectorPages() = default;
+TInspectorPages::~TInspectorPages()
+{
+    // The inspector window may outlive the pages: its inspectors must not
+    // call into them afterwards.
+    QObject::disconnect(m_pageChange);
+    if (m_form) {
+        for (TInspector *inspector :
+             {m_form->CellInspector, m_form->ColumnInspector, m_form->GridInspector, m_form->ReportInspector}) {
+            if (!inspector)
+                continue;
+            inspector->OnChange = nullptr;
+            inspector->OnExpand = nullptr;
+            inspector->OnMeasureItem = nullptr;
+            inspector->OnDrawItem = nullptr;
+        }
+    }
+}
 
 void TInspectorPages::Build()
 {
+    m_form = m_context.InspForm;
     const auto bindShared = [this](TInspector &inspector) { m_groups->Bind(inspector); };
     m_cell->Build(bindShared);
     m_column->Build(bindShared);
@@ -48,6 +65,8 @@ void TInspectorPages::Build()
             tabs->setTabText(tabs->indexOf(form->TabReport), QStringLiteral("打印"));
             // The column page stays loaded but is never reached by the user.
             tabs->setTabVisible(tabs->indexOf(form->TabColumn), false);
+            m_pageChange =
+                QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this] { RefreshObjectBox(); });
         }
     }
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QMetaObject>
+#include <QPointer>
+
+#include "designer/inspector/InspForm.h"
+
 #include <memory>
 
 class QVariant;
@@ -63,4 +68,6 @@ private:
     std::unique_ptr<TReportPage> m_report;
     // Declared last: it keeps pointers to the pages.
     std::unique_ptr<TInspectorGroups> m_groups;
+    QMetaObject::Connection m_pageChange;
+    QPointer<TfrmInspForm> m_form; // the window the pages were built into
 };

@@ -297,9 +297,11 @@ TEST_F(PagesTest, ObjectBoxNamesWhatThePageShows)
     pages.RefreshObjectBox();
     ASSERT_EQ(form.cbbObject->count(), 1);
     EXPECT_EQ(form.cbbObject->currentText(), "Cells(3,2)");
+    // Switching pages refreshes the box.
     form.PageControl1->setCurrentWidget(form.TabGrid);
-    pages.RefreshObjectBox();
     EXPECT_EQ(form.cbbObject->count(), 0);
+    form.PageControl1->setCurrentWidget(form.TabCell);
+    EXPECT_EQ(form.cbbObject->currentText(), "Cells(3,2)");
 }
 
 TEST_F(PagesTest, PickListPicturesByRowName)
@@ -354,6 +356,64 @@ TEST_F(PagesTest, PickListPicturesByRowName)
     }
     EXPECT_EQ(untouched, 7);
     EXPECT_EQ(plain, before);
+}
+
+} // namespace
+
+#include "richtext/TextAttributes.h"
+#include "richtext/VorRichEdit.h"
+
+namespace {
+
+TEST(RichAttributes, NeverOutliveTheirEditor)
+{
+    TDesignContext context;
+    TVorGrid grid;
+    // No rich editor open: nothing captured.
+    context.RichAttributes.Capture(grid);
+    EXPECT_FALSE(context.RichAttributes.IsSet());
+
+    auto editor = std::make_unique<TVorRichEdit>();
+    editor->setPlainText(QStringLiteral("肝脏"));
+    editor->selectAll();
+    context.RichAttributes.Capture(editor.get());
+    ASSERT_TRUE(context.RichAttributes.IsSet());
+    context.RichAttributes.Get()->SetColor(0x0000FF);
+    EXPECT_EQ(editor->SelectionTextAttributes().GetColor(), 0x0000FF);
+
+    // The editor goes: the reference answers none instead of a freed object.
+    editor.reset();
+    EXPECT_FALSE(context.RichAttributes.IsSet());
+    EXPECT_EQ(context.RichAttributes.Get(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(InspectorPagesLife, TheWindowMayOutliveThePages)
+{
+    ScriptedPrompts prompts;
+    TVorGrid grid;
+    grid.SetCols(2);
+    grid.SetRows(2);
+    TfrmInspForm form(nullptr);
+    {
+        TDesignContext context;
+        context.Grid = &grid;
+        context.InspForm = &form;
+        TInspectorPages pages(context);
+        pages.Build();
+    }
+    // An edit in the window after the pages went reaches nothing.
+    TInspector &insp = *form.CellInspector;
+    insp.SelectRow(insp.PropNames().indexOf("Text"));
+    insp.Editor()->setText("x");
+    insp.Editor()->setModified(true);
+    insp.Commit();
+    EXPECT_FALSE(insp.OnChange);
+    EXPECT_FALSE(insp.OnExpand);
+    EXPECT_EQ(grid.GetCell(0, 0), nullptr);
 }
 
 } // namespace
