@@ -278,8 +278,9 @@ TEST_F(TemplateDamage, DamageInTheHeaderStopsBeforeTheCells)
 TEST_F(TemplateDamage, RowEntriesOutsideTheRowsAreSkippedAndTheRestIsRead)
 {
     // An index at the row count, one past it, far past it or below 0 names no
-    // row: its record is passed over (nothing lands beyond the row list),
-    // while the entries around it still give their rows.
+    // row: its record is passed over (nothing lands beyond the row list) and
+    // the load is told as damaged, while the entries around it still give
+    // their rows.
     for (const int index : {3, 4, -1, 1000, INT_MIN}) {
         SCOPED_TRACE(index);
         OldTemplateWriter writer;
@@ -287,7 +288,7 @@ TEST_F(TemplateDamage, RowEntriesOutsideTheRowsAreSkippedAndTheRestIsRead)
         writer.Rows = 3;
         writer.RowEntries = {{1, 30, 30, true}, {index, 44, 44, false}, {2, 31, 31, true}};
         TSheetModel sheet;
-        EXPECT_TRUE(Load(Plain(writer.Body()), sheet));
+        EXPECT_FALSE(Load(Plain(writer.Body()), sheet));
         ASSERT_EQ(sheet.GetRows(), 3);
         EXPECT_EQ(sheet.RowHeight(0), 18);
         EXPECT_EQ(sheet.RowHeight(1), 30);
