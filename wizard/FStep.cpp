@@ -104,10 +104,9 @@ TfrmStep::TfrmStep(QWidget *owner, const QString &cataloguePath)
     auto *right = new QVBoxLayout;
     body->addLayout(right, 1);
     lblTitle = Named(new QLabel(this), "lblTitle");
-    QFont bold = lblTitle->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 3);
-    lblTitle->setFont(bold);
+    FontData titleFont = DialogFont(QStringLiteral("宋体"), QStringLiteral("12"));
+    titleFont.Style = fsBold;
+    lblTitle->setFont(MemoFont(titleFont));
     right->addWidget(lblTitle);
     tabs = Named(new QTabBar(this), "tabs");
     right->addWidget(tabs);
@@ -732,6 +731,11 @@ void TfrmStep::SetTarget(TSheetModel *sheet, TVorPrint *print)
     m_gridObject = nullptr;
     m_sheet = sheet;
     m_print = print;
+}
+
+void TfrmStep::SetInspectorWindow(TfrmInspForm *form)
+{
+    m_inspForm = form;
 }
 
 void TfrmStep::SetBusy(bool busy)

@@ -47,7 +47,7 @@ public:
     void SetTarget(TCustomVorGrid *grid, TVorPrint *print);
     void SetTarget(TSheetModel *sheet, TVorPrint *print);
     // The inspector window whose Report page shows the print settings.
-    void SetInspectorWindow(TfrmInspForm *form) { m_inspForm = form; }
+    void SetInspectorWindow(TfrmInspForm *form);
     // Called after every successful generation (the main window marks its
     // template modified, refreshes its pages).
     std::function<void()> OnGenerated;

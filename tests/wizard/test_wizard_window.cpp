@@ -213,6 +213,7 @@ TEST_F(WizardWindow, GenerateAsksBuildsAndPublishes)
     TVorPrint print;
     print.SetSheet(&sheet);
     TfrmInspForm inspector(nullptr);
+    inspector.SetSettingsFile(dir.filePath(u"inspector.ini"_qs));
     inspector.ReportInspector->AddProperty(u"DocumentName"_qs, QString(), pkString);
     inspector.ReportInspector->AddProperty(u"TitleRows"_qs, 0, pkInteger);
     inspector.ReportInspector->AddProperty(u"FooterRows"_qs, 0, pkInteger);
