@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The kind of a bound data field, as far as the sheet cares: Boolean fields
 // make check boxes, date and time fields make date cells.
@@ -89,6 +90,43 @@ public:
     // Runs the top-10 (kind 1) or custom (kind 2) filter dialog for column
     // col, which stores its choices in the column; true when confirmed.
     virtual bool RunFilterDialog(int col, int kind) { return false; }
+
+    // --- what the sheet's keys, mouse and drop-downs ask of bound data
+    // Questions:
+    // The row shows a record of the detail dataset.
+    virtual bool IsDataRow(int row) const { return false; }
+    // DataSource's dataset may be written.
+    virtual bool DetailCanModify() const { return false; }
+    // DataSource's dataset is inserting a record nobody changed yet.
+    virtual bool DetailInsertingUnchanged() const { return false; }
+    // The position is bound to a lookup field whose key may be chosen.
+    virtual bool IsLookupCell(int row, int col) const { return false; }
+    // The keys of the lookup records, the texts they show (same order) and
+    // the key the field holds now; false when the position has no lookup.
+    virtual bool LookupChoices(int row, int col, QStringList &keys, QStringList &texts, QString &currentKey) const
+    {
+        return false;
+    }
+    // Commands (dataset errors propagate as exceptions):
+    // The current row goes to row: unless (row, col) is a master field, the
+    // detail dataset moves to the record the row shows (an open editor is
+    // committed first); dropUnchangedInsert also drops a new record nobody
+    // changed before the move.
+    virtual void MoveToRecordOfRow(int row, int col, bool dropUnchangedInsert) {}
+    // The detail dataset inserts (append: appends) a record at a data row.
+    virtual void InsertRecord(int row, bool append) {}
+    // The pending edit is posted, then a record appended (Down on the last
+    // data row).
+    virtual void PostAndAppendRecord() {}
+    // The detail record shown at the row is deleted.
+    virtual void DeleteRecord(int row) {}
+    // Esc: the edits of the dataset behind the position are cancelled.
+    virtual void CancelEdits(int row, int col, bool editorWasOpen) {}
+    // Writes a key chosen from LookupChoices.
+    virtual bool WriteLookupKey(int row, int col, const QString &key) { return false; }
+    // The current cell settled at (row, col): whoever shows the field behind
+    // it (the picture and memo viewer) follows.
+    virtual void CurrentCellSettled(int row, int col) {}
 
     // Grouping: the sheet is grouped; clearing and regrouping.
     virtual bool IsGrouped() const { return false; }

@@ -108,6 +108,13 @@ void TGridSelection::FireAfterEnter()
         m_grid.RedrawOldFocusCell();
         m_grid.BeginEdit();
     }
+    CurrentCellSettled();
+}
+
+void TGridSelection::CurrentCellSettled()
+{
+    if (HasValidCurrentCell())
+        m_grid.DataSeam().CurrentCellSettled(m_currentRow, m_currentCol);
 }
 
 // --- moving the current cell
@@ -149,6 +156,8 @@ void TGridSelection::SetCurrentRow(int row)
         m_grid.OnLeaveCell(&m_grid, m_currentRow, m_currentCol);
     if (row >= 0 && m_currentCol >= 0 && !AskBeforeEnter(row, m_currentCol))
         return;
+    if (row >= 0 && m_currentCol >= 0)
+        m_grid.DataSeam().MoveToRecordOfRow(row, m_currentCol, false);
     ClearSelection();
     m_currentRow = row;
     m_currentIndex = m_currentCol >= 0 ? row * m_grid.GetCols() + m_currentCol : -1;
@@ -191,6 +200,8 @@ void TGridSelection::MoveCurrentTo(int row, int col, bool wholeRepaint)
     else
         ClearSelection();
     m_grid.RedrawOldFocusCell();
+    if (row != oldRow)
+        m_grid.DataSeam().MoveToRecordOfRow(row, col, false);
     const int index = m_grid.CellIndex(row, col);
     if (index != m_currentIndex)
         m_grid.HideEditor();

@@ -19,6 +19,7 @@
 
 class ByteStream;
 class Canvas;
+class Exception;
 class IInplaceEditor;
 class MemoryStream;
 class QLine;
@@ -202,6 +203,11 @@ public:
     void SetDataRowsNumbered(bool value) { m_model->SetDataRowsNumbered(value); }
     bool GetColumnsSetByUser() const { return m_model->GetColumnsSetByUser(); }
     void SetColumnsSetByUser(bool value) { m_model->SetColumnsSetByUser(value); }
+    // A refusal of the data behind the sheet (a post the database refused, a
+    // text a field cannot take), told in a message box; the sheet's key,
+    // mouse and focus handlers catch it rather than throw it through the
+    // event loop.
+    void ShowDataError(const Exception &error);
     int GridMessageBox(const QString &text, const QString &caption, int flags)
     {
         return m_model->GridMessageBox(text, caption, flags);
@@ -368,6 +374,8 @@ public:
     void SetIncludeHiddenData(bool value) { m_model->SetIncludeHiddenData(value); }
     bool GetExportHiddenRow() const { return m_model->GetExportHiddenRow(); }
     bool GetExportHiddenCol() const { return m_model->GetExportHiddenCol(); }
+    void SetExportHiddenRow(bool value) { m_model->SetExportHiddenRow(value); }
+    void SetExportHiddenCol(bool value) { m_model->SetExportHiddenCol(value); }
     int GetSortBeginRow() const { return m_model->GetSortBeginRow(); }
     int GetSortEndRow() const { return m_model->GetSortEndRow(); }
     int GetFilterBeginRow() const { return m_model->GetFilterBeginRow(); }
