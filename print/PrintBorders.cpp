@@ -73,7 +73,7 @@ int TPrintRenderer::Join(TLineEnd end, int row, int col, const TCellData *record
 
 namespace {
 
-struct TSideSpec
+struct TSideRule
 {
     TCellSide Side;
     TPrintLineKind Kind;
@@ -81,7 +81,7 @@ struct TSideSpec
     TLineEnd End;
 };
 
-constexpr TSideSpec Sides[4] = {
+constexpr TSideRule Sides[4] = {
     {TCellSide::Left, TPrintLineKind::Vertical, TLineEnd::LeftTop, TLineEnd::LeftBottom},
     {TCellSide::Top, TPrintLineKind::Horizontal, TLineEnd::TopLeft, TLineEnd::TopRight},
     {TCellSide::Right, TPrintLineKind::Vertical, TLineEnd::RightTop, TLineEnd::RightBottom},
@@ -193,13 +193,13 @@ void TPrintRenderer::DrawCellBorders(Canvas &canvas, const QRect &span, int row,
                 const TSide &side = sides[k];
                 if (!side.Drawn)
                     continue;
-                const TSideSpec &spec = Sides[k];
+                const TSideRule &rule = Sides[k];
                 bool frame = false;
                 int width = 1;
                 TColor color = mono ? TColor(clBlack) : base.Color;
                 TPenStyle style = base.Style;
                 if (side.Line) {
-                    switch (spec.Side) {
+                    switch (rule.Side) {
                     case TCellSide::Left:
                         frame = EffectiveLeftFrame(r, c, nullptr);
                         if (frame) {
@@ -244,7 +244,7 @@ void TPrintRenderer::DrawCellBorders(Canvas &canvas, const QRect &span, int row,
                 } else {
                     // Black-and-white prints no fills: a side that is off
                     // covers what a neighbour drew in the paper's white.
-                    switch (spec.Side) {
+                    switch (rule.Side) {
                     case TCellSide::Left:
                         color = ownFill(first ? rec1 : nullptr);
                         break;
@@ -263,36 +263,36 @@ void TPrintRenderer::DrawCellBorders(Canvas &canvas, const QRect &span, int row,
                 }
                 int startD = 0;
                 int endD = 0;
-                switch (spec.Side) {
+                switch (rule.Side) {
                 case TCellSide::Left:
-                    startD = Join(spec.Start, r, c, first ? rec1 : nullptr);
-                    endD = Join(spec.End, r, c, first ? rec1 : nullptr);
+                    startD = Join(rule.Start, r, c, first ? rec1 : nullptr);
+                    endD = Join(rule.End, r, c, first ? rec1 : nullptr);
                     break;
                 case TCellSide::Top:
-                    startD = Join(spec.Start, r, c, rec1);
-                    endD = Join(spec.End, r, c, rec1);
+                    startD = Join(rule.Start, r, c, rec1);
+                    endD = Join(rule.End, r, c, rec1);
                     break;
                 default:
-                    startD = Join(spec.Start, r, c, nullptr);
-                    endD = Join(spec.End, r, c, nullptr);
+                    startD = Join(rule.Start, r, c, nullptr);
+                    endD = Join(rule.End, r, c, nullptr);
                     break;
                 }
-                if (spec.Side == TCellSide::Bottom && neighbourColoured)
+                if (rule.Side == TCellSide::Bottom && neighbourColoured)
                     endD -= 1;
                 if (!m_print.m_forPrinter && c == lastCol) {
-                    if (spec.Side == TCellSide::Top)
+                    if (rule.Side == TCellSide::Top)
                         endD = EffectiveTopFrameWidth(r, c, nullptr) == 3 ? 2 : 1;
-                    else if (spec.Side == TCellSide::Bottom)
+                    else if (rule.Side == TCellSide::Bottom)
                         endD = EffectiveBottomFrameWidth(r, c, rec1) == 3 ? 2 : 1;
                 }
                 QPoint p1 = side.P1;
-                if (gridType && r == 0 && spec.Kind == TPrintLineKind::Vertical)
+                if (gridType && r == 0 && rule.Kind == TPrintLineKind::Vertical)
                     p1.ry() += 1;
                 canvas.SetPen({color, width, style, base.Mode});
-                if (spec.Kind == TPrintLineKind::Vertical)
-                    DrawScaledLine(canvas, p1, side.P2, spec.Kind, 0, startD, 0, endD);
+                if (rule.Kind == TPrintLineKind::Vertical)
+                    DrawScaledLine(canvas, p1, side.P2, rule.Kind, 0, startD, 0, endD);
                 else
-                    DrawScaledLine(canvas, p1, side.P2, spec.Kind, startD, 0, endD, 0);
+                    DrawScaledLine(canvas, p1, side.P2, rule.Kind, startD, 0, endD, 0);
                 canvas.SetPen(base);
             }
         }
@@ -343,15 +343,15 @@ void TPrintRenderer::DrawListCellBorders(Canvas &canvas, const QRect &rectSheet,
         {{rect.left(), BottomEdge(rect)}, {RightEdge(rect), BottomEdge(rect)}},
     };
     for (int k = 0; k < 4; ++k) {
-        const TSideSpec &spec = Sides[k];
-        if (spec.Side == TCellSide::Top && m_sheet.GetGridType() == gtGrid && row == 0)
+        const TSideRule &rule = Sides[k];
+        if (rule.Side == TCellSide::Top && m_sheet.GetGridType() == gtGrid && row == 0)
             continue;
         bool line = false;
         bool frame = false;
         int width = 1;
         TColor frameColor = clBlack;
         TPenStyle style = base.Style;
-        switch (spec.Side) {
+        switch (rule.Side) {
         case TCellSide::Left:
             line = EffectiveLeftLine(row, col, rec1);
             frame = line && EffectiveLeftFrame(row, col, nullptr);
@@ -398,7 +398,7 @@ void TPrintRenderer::DrawListCellBorders(Canvas &canvas, const QRect &rectSheet,
                 color = mono ? TColor(clBlack) : m_sheet.GetLineColor();
             }
         } else if (!line) {
-            switch (spec.Side) {
+            switch (rule.Side) {
             case TCellSide::Left:
                 color = EffectiveFillColor(row, col, rec1);
                 break;
@@ -415,25 +415,25 @@ void TPrintRenderer::DrawListCellBorders(Canvas &canvas, const QRect &rectSheet,
             if (mono)
                 color = clWhite;
         }
-        const bool early = spec.Side == TCellSide::Left || spec.Side == TCellSide::Top;
-        int startD = Join(spec.Start, row, col, early ? rec1 : nullptr);
-        int endD = Join(spec.End, row, col, early ? rec1 : nullptr);
-        if (spec.Side == TCellSide::Bottom && neighbourColoured)
+        const bool early = rule.Side == TCellSide::Left || rule.Side == TCellSide::Top;
+        int startD = Join(rule.Start, row, col, early ? rec1 : nullptr);
+        int endD = Join(rule.End, row, col, early ? rec1 : nullptr);
+        if (rule.Side == TCellSide::Bottom && neighbourColoured)
             endD -= 1;
         if (!m_print.m_forPrinter && col == lastCol) {
-            if (spec.Side == TCellSide::Top)
+            if (rule.Side == TCellSide::Top)
                 endD = EffectiveTopFrameWidth(row, col, nullptr) == 3 ? 2 : 1;
-            else if (spec.Side == TCellSide::Bottom)
+            else if (rule.Side == TCellSide::Bottom)
                 endD = EffectiveBottomFrameWidth(row, col, rec1) == 3 ? 2 : 1;
         }
         // Grouping hides a top or bottom line: painted over in the fill.
-        if ((spec.Side == TCellSide::Top && !topOn) || (spec.Side == TCellSide::Bottom && !bottomOn))
+        if ((rule.Side == TCellSide::Top && !topOn) || (rule.Side == TCellSide::Bottom && !bottomOn))
             color = canvas.GetBrush().Color;
         canvas.SetPen({color, width, style, base.Mode});
-        if (spec.Kind == TPrintLineKind::Vertical)
-            DrawScaledLine(canvas, points[k][0], points[k][1], spec.Kind, 0, startD, 0, endD);
+        if (rule.Kind == TPrintLineKind::Vertical)
+            DrawScaledLine(canvas, points[k][0], points[k][1], rule.Kind, 0, startD, 0, endD);
         else
-            DrawScaledLine(canvas, points[k][0], points[k][1], spec.Kind, startD, 0, endD, 0);
+            DrawScaledLine(canvas, points[k][0], points[k][1], rule.Kind, startD, 0, endD, 0);
         canvas.SetPen(base);
     }
 }
