@@ -319,78 +319,123 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
 {
     if (!Alive() || sources.size() != targets.size())
         return;
-    // Where each row goes and where each place takes its row from (-1: it
-    // stays); a list that is no permutation of its rows changes nothing.
-    std::vector<int> destination(size_t(m_rows), -1);
+    // A list that is no permutation of its rows changes nothing: each row
+    // once among the targets and once among the sources, and every source a
+    // target too (with as many of each, every target is then a source).
+    // origin holds, for every place, the row it takes (-1: none, or placed
+    // already); while the lists are checked, a source's own entry carries a
+    // mark. Scratch memory stays at one number per row: fresh pages are dear
+    // in a big sort.
+    constexpr int SourceMark = 0x40000000; // above any row number
+    if (m_rows > SourceMark)
+        return;
     std::vector<int> origin(size_t(m_rows), -1);
     bool anyMove = false;
     for (size_t i = 0; i < sources.size(); ++i) {
-        const int from = sources[i];
         const int to = targets[i];
-        if (from < 0 || from >= m_rows || to < 0 || to >= m_rows || destination[size_t(from)] != -1 ||
-            origin[size_t(to)] != -1)
+        if (sources[i] < 0 || sources[i] >= m_rows || to < 0 || to >= m_rows || origin[size_t(to)] != -1)
             return;
-        destination[size_t(from)] = to;
-        origin[size_t(to)] = from;
-        anyMove = anyMove || from != to;
+        origin[size_t(to)] = sources[i];
+        anyMove = anyMove || sources[i] != to;
     }
-    for (size_t i = 0; i < targets.size(); ++i)
-        if (destination[size_t(targets[i])] == -1)
-            return; // a row would be overwritten without going anywhere
-    if (!anyMove)
+    bool permutation = anyMove;
+    for (size_t i = 0; i < sources.size() && permutation; ++i) {
+        int &entry = origin[size_t(sources[i])];
+        permutation = entry != -1 && !(entry & SourceMark);
+        entry |= SourceMark;
+    }
+    if (!permutation)
         return;
+    for (const int from : sources)
+        origin[size_t(from)] &= ~SourceMark;
 
     TReentryGuard::TScope restructuring(m_cellGuard);
     m_merges.ClearMarks();
 
     // Each cycle of the permutation turns once: the row at its start is set
     // aside, every place takes the row it receives, and the start's row goes
-    // to the place that was left. Every row and every cell moves once.
+    // to the place that was left. Every row and every cell moves once, by
+    // pointer. A cycle visits rows in no order memory likes, so the rows a
+    // few steps further on are asked for early: their slots, sizes and
+    // records some steps ahead, their cell objects (to be told their rows)
+    // a few steps closer.
     const int cols = m_cols;
     std::vector<std::unique_ptr<TCellInfo>> aside(static_cast<size_t>(cols));
     std::vector<TCellInfo *> styled; // cells with borders to set again
-    const auto moveCells = [&](int row, const auto &take) {
-        const int base = CellIndex(row, 0);
+    constexpr int FarAhead = 16;
+    constexpr int NearAhead = 6;
+    const auto nextInCycle = [&](int row) { return row < 0 ? -1 : origin[size_t(row)]; };
+    const auto askFar = [&](int row) {
+        if (row < 0)
+            return;
+        PrefetchObject(m_cells.SlotRun(CellIndex(row, 0), cols));
+        PrefetchObject(&m_rowAxis.RawLine(row));
+        PrefetchObject(&m_rowInfo[size_t(row)]);
+    };
+    const auto askNear = [&](int row) {
+        if (row < 0)
+            return;
+        std::unique_ptr<TCellInfo> *slot = m_cells.SlotRun(CellIndex(row, 0), cols);
+        for (int col = 0; col < cols; ++col)
+            PrefetchObject(slot[col].get());
+    };
+    const auto placeCells = [&](int row, std::unique_ptr<TCellInfo> *from) {
+        std::unique_ptr<TCellInfo> *slot = m_cells.SlotRun(CellIndex(row, 0), cols);
         for (int col = 0; col < cols; ++col) {
-            if (std::unique_ptr<TCellInfo> cell = take(col)) {
+            if (TCellInfo *cell = from[col].get()) {
                 cell->SetRow(row);
                 if (cell->HasStyle())
-                    styled.push_back(cell.get());
-                m_cells.Put(base + col, std::move(cell));
+                    styled.push_back(cell);
             }
+            slot[col] = std::move(from[col]);
         }
     };
     int firstChanged = m_rows;
-    for (size_t i = 0; i < sources.size(); ++i) {
-        const int start = sources[i];
-        if (destination[size_t(start)] == start || destination[size_t(start)] == -1)
-            continue; // stays, or already placed
+    for (const int start : sources) {
+        const int first = origin[size_t(start)];
+        if (first < 0)
+            continue; // placed already
+        if (first == start) {
+            origin[size_t(start)] = -1; // stays
+            continue;
+        }
+        // The rows a few steps on in this cycle (-1 past its end).
+        int near = start;
+        int far = start;
+        for (int step = 0; step < FarAhead; ++step) {
+            far = nextInCycle(far);
+            if (far == start)
+                far = -1;
+            if (step < NearAhead)
+                near = far;
+        }
         const TAxisLine startLine = m_rowAxis.Line(start);
         const TRowInfo startInfo = m_rowInfo[size_t(start)];
-        const int startBase = CellIndex(start, 0);
+        std::unique_ptr<TCellInfo> *startSlot = m_cells.SlotRun(CellIndex(start, 0), cols);
         for (int col = 0; col < cols; ++col)
-            aside[size_t(col)] = m_cells.Take(startBase + col);
+            aside[size_t(col)] = std::move(startSlot[col]);
         int place = start;
         for (;;) {
             const int from = origin[size_t(place)];
-            destination[size_t(from)] = -1; // placed
+            origin[size_t(place)] = -1;
             firstChanged = qMin(firstChanged, place);
             if (from == start) {
                 m_rowAxis.RawLine(place) = startLine;
                 m_rowInfo[size_t(place)] = startInfo;
-                moveCells(place, [&](int col) { return std::move(aside[size_t(col)]); });
+                placeCells(place, aside.data());
                 break;
             }
-            // The cells of the row after this one are asked for early.
-            if (const int next = origin[size_t(from)]; next >= 0 && next != start) {
-                const int nextBase = CellIndex(next, 0);
-                for (int col = 0; col < cols; ++col)
-                    PrefetchObject(m_cells.GetItem(nextBase + col));
-            }
+            askFar(far);
+            askNear(near);
+            far = far < 0 ? -1 : nextInCycle(far);
+            if (far == start)
+                far = -1;
+            near = near < 0 ? -1 : nextInCycle(near);
+            if (near == start)
+                near = -1;
             m_rowAxis.RawLine(place) = m_rowAxis.Line(from);
             m_rowInfo[size_t(place)] = m_rowInfo[size_t(from)];
-            const int fromBase = CellIndex(from, 0);
-            moveCells(place, [&](int col) { return m_cells.Take(fromBase + col); });
+            placeCells(place, m_cells.SlotRun(CellIndex(from, 0), cols));
             place = from;
         }
     }

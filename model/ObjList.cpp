@@ -202,6 +202,13 @@ std::unique_ptr<TCellInfo> TCellList::Take(int index)
     return std::move(m_slots[size_t(index)]);
 }
 
+std::unique_ptr<TCellInfo> *TCellList::SlotRun(int index, int count)
+{
+    if (index < 0 || count < 0 || index > GetCount() - count)
+        throw EListError(QString::fromLatin1(IndexError).arg(index < 0 || index >= GetCount() ? index : index + count - 1));
+    return m_slots.data() + index;
+}
+
 void TCellList::Clear()
 {
     for (size_t i = m_slots.size(); i-- > 0;)

@@ -97,6 +97,9 @@ public:
     // Frees the cell the slot held. Raises EListError outside 0..Count-1.
     void Put(int index, std::unique_ptr<TCellInfo> cell);
     std::unique_ptr<TCellInfo> Take(int index);
+    // The slots index .. index + count - 1 themselves, for the sheet's moves
+    // of whole rows. Raises EListError when the run leaves the list.
+    std::unique_ptr<TCellInfo> *SlotRun(int index, int count);
     // Frees every cell, the last slot first.
     void Clear();
     // Exchanges the slots for others of any count (restructuring builds the

@@ -36,6 +36,22 @@ QString ListText(const TSheetModel &sheet, int row, int col, bool &covered)
     return cell->GetText();
 }
 
+const QString &ListTextView(const TSheetModel &sheet, int row, int col, QString &text, bool &covered)
+{
+    covered = false;
+    const TCellInfo *cell = sheet.GetCell(row, col);
+    if (!cell) {
+        text = ListSlotText(sheet, row, col);
+        return text;
+    }
+    if (!cell->IsShownCell()) {
+        covered = true;
+        text.clear();
+        return text;
+    }
+    return cell->TextView(text);
+}
+
 void PrefetchListCell(const TSheetModel &sheet, int row, int col)
 {
     const int index = sheet.CellIndex(row, col);

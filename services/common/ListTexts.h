@@ -12,6 +12,10 @@ class TSheetModel;
 // what OnGetText answers (empty without a handler). A position covered by
 // another cell's merge reads empty and sets `covered`.
 QString ListText(const TSheetModel &sheet, int row, int col, bool &covered);
+// The same text without a copy where a cell holds it: the cell's stored text,
+// or `text` filled with what the position shows. Valid while the cell and
+// `text` stay as they are.
+const QString &ListTextView(const TSheetModel &sheet, int row, int col, QString &text, bool &covered);
 
 // Walks that read row after row ask for the cell of a row some steps ahead
 // (and its text a few steps later), so that memory latency overlaps the work.

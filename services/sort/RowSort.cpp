@@ -1,5 +1,7 @@
 #include "services/sort/RowSort.h"
 
+#include <deque>
+
 #include "model/SheetModel.h"
 #include "platform/Prompts.h"
 #include "services/common/BusyCursor.h"
@@ -90,6 +92,91 @@ void TRowSort::PlaceItems(const std::vector<TSortData *> &items, int first, int 
     m_sheet.PlaceRows(sources, targets);
 }
 
+std::vector<int> TRowSort::SortWithHandler(int col, bool ascending, int first, int last)
+{
+    TSortList list;
+    bool numeric = true;
+    for (int row = first; row <= last; ++row) {
+        bool covered = false;
+        const QString text = ListText(m_sheet, row, col, covered);
+        if (covered)
+            continue;
+        TSortData &item = list.Add();
+        item.Text = text;
+        item.Ascending = ascending;
+        item.Col = col;
+        item.Row = row;
+        item.RowKind = m_sheet.GetRowInfo(row)->Kind;
+        if (numeric && ReadListNumber(text, item.Value) == TListNumber::NotNumber)
+            numeric = false;
+    }
+    if (!numeric)
+        list.MakeTextKeys();
+    SortItems(list.Order(), 0, list.Count() - 1, TSortCompare(m_sheet, list, {numeric}));
+    std::vector<int> rows;
+    rows.reserve(size_t(list.Count()));
+    for (const TSortData *item : list.Order())
+        rows.push_back(item->Row);
+    return rows;
+}
+
+std::vector<int> TRowSort::SortPlain(int col, bool ascending, int first, int last)
+{
+    // Without a handler the comparison reads the row kind and the number or
+    // the text's rank alone: the rows sort as compact entries. The texts are
+    // wanted only once the column turns out to sort as text; until then only
+    // the texts a position shows without holding them (bound fields, rich
+    // text, OnGetText) are kept, so that nothing is asked for twice.
+    const size_t rows = size_t(qMax(0, last - first + 1));
+    std::vector<TPlainSortEntry> entries;
+    entries.reserve(rows);
+    std::deque<QString> shownTexts;  // in entry order
+    std::vector<size_t> shownEntries; // the entries they belong to
+    std::vector<const QString *> texts; // one per entry, in text mode
+    bool numeric = true;
+    const double direction = ascending ? 1 : -1;
+    QString shown;
+    for (int row = first; row <= last; ++row) {
+        PrefetchListCell(m_sheet, row + 16, col);
+        PrefetchListText(m_sheet, row + 8, col);
+        bool covered = false;
+        const QString &text = ListTextView(m_sheet, row, col, shown, covered);
+        if (covered)
+            continue;
+        double value = 0;
+        if (numeric && ReadListNumber(text, value) == TListNumber::NotNumber) {
+            numeric = false;
+            // The texts of the entries so far: kept, or the cells' own.
+            texts.reserve(rows);
+            size_t next = 0;
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (next < shownEntries.size() && shownEntries[next] == i)
+                    texts.push_back(&shownTexts[next++]);
+                else
+                    texts.push_back(&m_sheet.GetCell(entries[i].Index, col)->GetStoredText());
+            }
+        }
+        if (&text == &shown) {
+            shownEntries.push_back(entries.size());
+            shownTexts.push_back(text);
+        }
+        if (!numeric)
+            texts.push_back(&text == &shown ? &shownTexts.back() : &text);
+        entries.push_back(TPlainSortEntry{direction * value, m_sheet.GetRowInfo(row)->Kind, row});
+    }
+    if (!numeric) {
+        const std::vector<int> ranks = RankTexts(texts);
+        for (size_t i = 0; i < entries.size(); ++i)
+            entries[i].Key = direction * double(ranks[i]);
+    }
+    SortPlainEntries(entries);
+    std::vector<int> sources;
+    sources.reserve(entries.size());
+    for (const TPlainSortEntry &entry : entries)
+        sources.push_back(entry.Index);
+    return sources;
+}
+
 bool TRowSort::SortByColumn(int col, bool ascending)
 {
     if (m_sheet.GetGrouped()) {
@@ -116,34 +203,20 @@ bool TRowSort::SortByColumn(int col, bool ascending)
     if (bound)
         m_sheet.RenumberDataRows();
 
-    TSortList list;
-    bool numeric = true;
-    for (int row = first; row <= last; ++row) {
-        PrefetchListCell(m_sheet, row + 16, col);
-        PrefetchListText(m_sheet, row + 8, col);
-        bool covered = false;
-        const QString text = ListText(m_sheet, row, col, covered);
-        if (covered)
-            continue;
-        TSortData &item = list.Add();
-        item.Text = text;
-        item.Ascending = ascending;
-        item.Col = col;
-        item.Row = row;
-        item.RowKind = m_sheet.GetRowInfo(row)->Kind;
-        if (numeric && ReadListNumber(text, item.Value) == TListNumber::NotNumber)
-            numeric = false;
-    }
-    if (!numeric)
-        list.MakeTextKeys();
-    const TSortCompare compare(m_sheet, list, {numeric});
-    SortItems(list.Order(), 0, list.Count() - 1, compare);
+    std::vector<int> sources;
+    if (m_sheet.Events().OnSortCompareFunc)
+        sources = SortWithHandler(col, ascending, first, last);
+    else
+        sources = SortPlain(col, ascending, first, last);
 
     const TCellInfo *blockCell = m_sheet.GetCell(first, col);
     const int span = blockCell ? qMax(1, blockCell->GetRows()) : 1;
     {
         TSheetModel::TUpdateGuard bracket(m_sheet, TSheetModel::TUpdateGuard::TMode::End);
-        PlaceItems(list.Order(), first, span);
+        std::vector<int> targets(sources.size());
+        for (size_t k = 0; k < targets.size(); ++k)
+            targets[k] = first + int(k) * span;
+        m_sheet.PlaceRows(sources, targets);
         m_sheet.NotifyLayout(TLayoutChange::Extent);
         m_sheet.SetDataRowsNumbered(true);
         m_sheet.SetSortIndicatorCol(col);

@@ -30,5 +30,11 @@ public:
     void PlaceItems(const std::vector<TSortData *> &items, int first, int span);
 
 private:
+    // The source rows of the sort range in their sorted order: through the
+    // items and the sheet's compare handler, or without a handler through
+    // compact entries (the same order).
+    std::vector<int> SortWithHandler(int col, bool ascending, int first, int last);
+    std::vector<int> SortPlain(int col, bool ascending, int first, int last);
+
     TSheetModel &m_sheet;
 };

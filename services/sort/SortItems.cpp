@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -22,61 +23,142 @@ TSortData &TSortList::Add()
     return item;
 }
 
+namespace {
+
+// The distinct texts among many, with their text-order keys and ranks.
+struct TDistinctTexts
+{
+    std::vector<int> EntryOf;             // per text given: its distinct entry
+    std::vector<const QString *> Texts;   // per entry
+    std::vector<int> Start;               // per entry: its key's offset in the key store
+    std::vector<int> Length;              // per entry: its key's length
+    std::vector<int> Rank;                // per entry: its place in text order
+};
+
+// The first eight bytes of a key as one number, so that most comparisons of
+// keys are one comparison of numbers (key bytes are never zero, so a short
+// key's padding sorts it first, as memcmp and its length would).
+quint64 KeyPrefix(const char *key, int length)
+{
+    quint64 prefix = 0;
+    for (int i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < length ? quint64(uchar(key[i])) : 0u);
+    return prefix;
+}
+
+// textAt(i) gives text i of count. Keys are appended to `keys`; a text that
+// comes again (list columns repeat their values) takes the key it had.
+template <class TTextAt>
+TDistinctTexts RankDistinctTexts(size_t count, const TTextAt &textAt, QByteArray &keys)
+{
+    TDistinctTexts distinct;
+    distinct.EntryOf.resize(count);
+    // Open addressing over the entries' indexes (-1: free), twice as many
+    // slots as texts at least.
+    size_t slots = 16;
+    while (slots < count * 2)
+        slots *= 2;
+    // Each slot keeps its entry's hash, so that texts are compared only when
+    // their hashes agree.
+    struct TSlot
+    {
+        size_t Hash;
+        int Entry;
+    };
+    std::vector<TSlot> table(slots, TSlot{0, -1});
+    distinct.Texts.reserve(count);
+    const size_t mask = slots - 1;
+    for (size_t i = 0; i < count; ++i) {
+        const QString &text = textAt(i);
+        const size_t hash = qHash(text);
+        size_t slot = hash & mask;
+        for (;;) {
+            const TSlot &at = table[slot];
+            if (at.Entry < 0) {
+                table[slot] = TSlot{hash, int(distinct.Texts.size())};
+                distinct.Texts.push_back(&text);
+                break;
+            }
+            if (at.Hash == hash && *distinct.Texts[size_t(at.Entry)] == text)
+                break;
+            slot = (slot + 1) & mask;
+        }
+        distinct.EntryOf[i] = table[slot].Entry;
+    }
+
+    const size_t entries = distinct.Texts.size();
+    distinct.Start.resize(entries);
+    distinct.Length.resize(entries);
+    keys.reserve(keys.size() + qsizetype(entries) * 24);
+    for (size_t e = 0; e < entries; ++e) {
+        const int at = int(keys.size());
+        TextOrder::AppendSortKey(*distinct.Texts[e], keys);
+        distinct.Start[e] = at;
+        distinct.Length[e] = int(keys.size()) - at;
+    }
+
+    struct TRankEntry
+    {
+        quint64 Prefix;
+        int Entry;
+    };
+    std::vector<TRankEntry> order(entries);
+    for (size_t e = 0; e < entries; ++e)
+        order[e] = TRankEntry{KeyPrefix(keys.constData() + distinct.Start[e], distinct.Length[e]), int(e)};
+    const char *bytes = keys.constData();
+    std::sort(order.begin(), order.end(), [&](const TRankEntry &a, const TRankEntry &b) {
+        if (a.Prefix != b.Prefix)
+            return a.Prefix < b.Prefix;
+        const size_t x = size_t(a.Entry);
+        const size_t y = size_t(b.Entry);
+        return TextOrder::CompareKeys(bytes + distinct.Start[x], distinct.Length[x], *distinct.Texts[x],
+                                      bytes + distinct.Start[y], distinct.Length[y], *distinct.Texts[y]) < 0;
+    });
+    distinct.Rank.resize(entries);
+    for (size_t rank = 0; rank < entries; ++rank)
+        distinct.Rank[size_t(order[rank].Entry)] = int(rank);
+    return distinct;
+}
+
+} // namespace
+
 void TSortList::MakeTextKeys(int key)
 {
-    // A text that comes again (list columns repeat their values) takes the
-    // key it had.
-    struct TDistinct
-    {
-        const QString *Text;
-        int Start;
-        int Length;
-        int Rank;
+    std::vector<TSortData *> taking;
+    taking.reserve(m_order.size());
+    for (TSortData *item : m_order)
+        if (key < int(item->Keys.size()))
+            taking.push_back(item);
+    const auto textOf = [key](TSortData &item) -> const QString & {
+        return key < 0 ? item.Text : item.Keys[size_t(key)].Text;
     };
-    std::vector<TDistinct> distinct;
-    QHash<QString, int> made; // text -> its entry in distinct
-    std::vector<int> entryOf;
-    entryOf.reserve(m_order.size());
-    for (TSortData *item : m_order) {
-        if (key >= int(item->Keys.size()))
-            continue;
-        const QString &text = key < 0 ? item->Text : item->Keys[size_t(key)].Text;
-        auto found = made.constFind(text);
-        if (found == made.constEnd()) {
-            const int at = int(m_keys.size());
-            TextOrder::AppendSortKey(text, m_keys);
-            distinct.push_back(TDistinct{&text, at, int(m_keys.size()) - at, 0});
-            found = made.insert(text, int(distinct.size()) - 1);
-        }
-        entryOf.push_back(*found);
-    }
-    std::vector<int> order(distinct.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const TDistinct &x = distinct[size_t(a)];
-        const TDistinct &y = distinct[size_t(b)];
-        return TextOrder::CompareKeys(KeyBytes(x.Start), x.Length, *x.Text, KeyBytes(y.Start), y.Length, *y.Text) <
-               0;
-    });
-    for (size_t rank = 0; rank < order.size(); ++rank)
-        distinct[size_t(order[rank])].Rank = int(rank);
-    size_t next = 0;
-    for (TSortData *item : m_order) {
-        if (key >= int(item->Keys.size()))
-            continue;
-        const TDistinct &entry = distinct[size_t(entryOf[next++])];
+    const TDistinctTexts distinct =
+        RankDistinctTexts(taking.size(), [&](size_t i) -> const QString & { return textOf(*taking[i]); }, m_keys);
+    for (size_t i = 0; i < taking.size(); ++i) {
+        const size_t entry = size_t(distinct.EntryOf[i]);
+        TSortData &item = *taking[i];
         if (key < 0) {
-            item->KeyStart = entry.Start;
-            item->KeyLength = entry.Length;
-            item->Rank = entry.Rank;
+            item.KeyStart = distinct.Start[entry];
+            item.KeyLength = distinct.Length[entry];
+            item.Rank = distinct.Rank[entry];
         } else {
-            TSortValue &value = item->Keys[size_t(key)];
-            value.KeyStart = entry.Start;
-            value.KeyLength = entry.Length;
-            value.Rank = entry.Rank;
+            TSortValue &value = item.Keys[size_t(key)];
+            value.KeyStart = distinct.Start[entry];
+            value.KeyLength = distinct.Length[entry];
+            value.Rank = distinct.Rank[entry];
         }
     }
+}
+
+std::vector<int> RankTexts(const std::vector<const QString *> &texts)
+{
+    QByteArray keys;
+    const TDistinctTexts distinct =
+        RankDistinctTexts(texts.size(), [&](size_t i) -> const QString & { return *texts[i]; }, keys);
+    std::vector<int> ranks(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        ranks[i] = distinct.Rank[size_t(distinct.EntryOf[i])];
+    return ranks;
 }
 
 // --- the comparison
@@ -230,15 +312,6 @@ void RunSort(std::vector<TElement> &list, int lo, int hi, const TCompare &cmp)
     }
 }
 
-// What a plain comparison reads, side by side in memory: a number, or the
-// rank of a text.
-struct TNumberEntry
-{
-    double Value;
-    qint32 Kind;
-    qint32 Index;
-};
-
 // Several keys: the row kind and the item; the keys are read by the item's
 // place from one array per key.
 struct TMultiEntry
@@ -315,16 +388,41 @@ void SortItems(std::vector<TSortData *> &list, int lo, int hi, const TSortCompar
         return;
     }
     // One column: its numbers, or the ranks of its texts.
-    const int direction = first.Ascending ? 1 : -1;
+    const double direction = first.Ascending ? 1 : -1;
     const bool numeric = compare.Numeric();
-    SortThroughEntries<TNumberEntry>(
-        list, lo, hi,
-        [numeric](const TSortData &item, int index) {
-            return TNumberEntry{numeric ? item.Value : double(item.Rank), item.RowKind, index};
-        },
-        [direction](const TNumberEntry &a, const TNumberEntry &b) {
-            if (a.Kind != b.Kind)
-                return a.Kind - b.Kind;
-            return direction * (a.Value < b.Value ? -1 : (a.Value > b.Value ? 1 : 0));
-        });
+    std::vector<TPlainSortEntry> entries;
+    entries.reserve(size_t(hi - lo + 1));
+    for (int i = lo; i <= hi; ++i) {
+        const TSortData &item = *list[size_t(i)];
+        entries.push_back(TPlainSortEntry{direction * (numeric ? item.Value : double(item.Rank)), item.RowKind, i});
+    }
+    SortPlainEntries(entries);
+    std::vector<TSortData *> sorted;
+    sorted.reserve(entries.size());
+    for (const TPlainSortEntry &entry : entries)
+        sorted.push_back(list[size_t(entry.Index)]);
+    std::copy(sorted.begin(), sorted.end(), list.begin() + lo);
 }
+
+void SortPlainEntries(std::vector<TPlainSortEntry> &entries)
+{
+    if (entries.empty())
+        return;
+    const qint32 kind = entries.front().Kind;
+    const bool oneKind = std::all_of(entries.begin(), entries.end(),
+                                     [kind](const TPlainSortEntry &entry) { return entry.Kind == kind; });
+    const int hi = int(entries.size()) - 1;
+    // Where every row is of one kind, the kinds decide nothing.
+    if (oneKind) {
+        RunSort(entries, 0, hi, [](const TPlainSortEntry &a, const TPlainSortEntry &b) {
+            return a.Key < b.Key ? -1 : (a.Key > b.Key ? 1 : 0);
+        });
+        return;
+    }
+    RunSort(entries, 0, hi, [](const TPlainSortEntry &a, const TPlainSortEntry &b) {
+        if (a.Kind != b.Kind)
+            return a.Kind - b.Kind;
+        return a.Key < b.Key ? -1 : (a.Key > b.Key ? 1 : 0);
+    });
+}
+

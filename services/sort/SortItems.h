@@ -95,6 +95,23 @@ private:
 
 int CompareSortItems(const TSortData &a, const TSortData &b, const TSortCompare &compare);
 
+// What a comparison without a handler reads of a one-column item: its row
+// kind, and its number or the rank of its text, negated for a descending
+// sort. Sorting entries by kind, then key, takes the steps SortItems takes
+// on the items they stand for, so the order comes out the same, equal items
+// included. Index is the caller's (the row, the item's place).
+struct TPlainSortEntry
+{
+    double Key = 0;
+    qint32 Kind = 0;
+    qint32 Index = 0;
+};
+void SortPlainEntries(std::vector<TPlainSortEntry> &entries);
+
+// Ranks texts in text order (TextOrder): equal texts share a rank, ranks run
+// from 0 in text order without gaps. One rank per text, in the given order.
+std::vector<int> RankTexts(const std::vector<const QString *> &texts);
+
 // Sorts the items lo .. hi (inclusive) of the list: a quicksort pass that
 // leaves runs of up to 16 items, then an insertion pass with the smallest of
 // the first 16 items as its sentinel. Not stable; the order of equal items is
