@@ -4,6 +4,7 @@
 #include "platform/Prompts.h"
 #include "support/model/Consistency.h"
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -337,5 +338,87 @@ TEST_F(LineMovesTest, RandomMovesKeepEveryCellAndEveryMergeSound)
             ASSERT_NE(cell, nullptr);
             EXPECT_EQ(cell->GetText(), QStringLiteral("%1.%2").arg(r).arg(c));
         }
+    }
+}
+
+TEST_F(LineMovesTest, PlacedRowsTakeTheirCellsSizesRecordsAndSingleReferences)
+{
+    // A long list placed by a permutation of many cycles: rows with and
+    // without cells, their own heights and records; each row's formula reads
+    // its own row, and a total below the list names one cell of it.
+    constexpr int Rows = 300;
+    sheet.SetRows(Rows + 1);
+    sheet.SetCols(3);
+    for (int r = 0; r < Rows; ++r) {
+        if (r % 7 != 3) {
+            SetText(r, 0, QStringLiteral("v%1").arg(r));
+            SetText(r, 1, QStringLiteral("=A%1").arg(r + 1));
+        }
+        sheet.SetRowHeight(r, 10 + r % 40);
+        sheet.GetRowInfo(r)->RecordNo = r + 1;
+    }
+    SetText(Rows, 2, QStringLiteral("=A%1").arg(42 + 1));
+    std::vector<int> sources(Rows);
+    for (int i = 0; i < Rows; ++i)
+        sources[size_t(i)] = i;
+    std::shuffle(sources.begin(), sources.end(), std::mt19937(11));
+    std::vector<int> targets(Rows);
+    for (int i = 0; i < Rows; ++i)
+        targets[size_t(i)] = i;
+    sheet.PlaceRows(sources, targets);
+    for (int k = 0; k < Rows; ++k) {
+        const int from = sources[size_t(k)];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(Text(k, 0), from % 7 != 3 ? QStringLiteral("v%1").arg(from) : QString());
+        EXPECT_EQ(Text(k, 1), from % 7 != 3 ? QStringLiteral("=A%1").arg(k + 1) : QString());
+        EXPECT_EQ(sheet.RowHeight(k), 10 + from % 40);
+        EXPECT_EQ(sheet.GetRowInfo(k)->RecordNo, from + 1);
+    }
+    const int at42 = int(std::find(sources.begin(), sources.end(), 42) - sources.begin());
+    EXPECT_EQ(Text(Rows, 2), QStringLiteral("=A%1").arg(at42 + 1));
+    EXPECT_EQ(sheet.RowBottom(Rows - 1), [&] {
+        int sum = 0;
+        for (int r = 0; r < Rows; ++r)
+            sum += 10 + r % 40;
+        return sum;
+    }());
+    ExpectConsistent(sheet);
+}
+
+TEST_F(LineMovesTest, PlacedBlockStartsMoveAndTheRowsBetweenStay)
+{
+    // Blocks of two rows: only their first rows are named; the second rows
+    // keep their places.
+    sheet.SetRows(8);
+    for (int r = 0; r < 8; ++r)
+        SetText(r, 0, QString::number(r));
+    sheet.PlaceRows({6, 0, 4, 2}, {0, 2, 4, 6});
+    EXPECT_EQ(ColTexts(0), (QStringList{"6", "1", "0", "3", "4", "5", "2", "7"}));
+    ExpectConsistent(sheet);
+}
+
+TEST_F(LineMovesTest, ListsThatAreNoPermutationPlaceNothing)
+{
+    struct Case
+    {
+        const char *What;
+        std::vector<int> Sources;
+        std::vector<int> Targets;
+    };
+    const std::vector<Case> cases = {
+        {"a source named twice", {0, 0, 2}, {1, 2, 0}},
+        {"a target named twice", {0, 1, 2}, {1, 1, 0}},
+        {"a target that is no source", {0, 1}, {1, 2}},
+        {"a source that is no target", {0, 3}, {3, 4}},
+        {"a row past the end", {0, 6}, {6, 0}},
+        {"a negative row", {-1, 0}, {0, -1}},
+        {"lists of two lengths", {0, 1}, {1}},
+    };
+    for (int r = 0; r < 6; ++r)
+        SetText(r, 0, QString::number(r));
+    for (const Case &c : cases) {
+        sheet.PlaceRows(c.Sources, c.Targets);
+        EXPECT_EQ(ColTexts(0), (QStringList{"0", "1", "2", "3", "4", "5"})) << c.What;
+        ExpectConsistent(sheet);
     }
 }

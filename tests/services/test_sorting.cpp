@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "model/CellInfo.h"
 #include "model/VorColumn.h"
 #include "platform/Prompts.h"
+#include "platform/TextOrder.h"
 #include "services/ServiceSheets.h"
 #include "services/sort/RowSort.h"
 #include "sheet/TitleBar.h"
@@ -226,4 +228,73 @@ TEST(Sorting, TheTitleBarSortsAndShowsTheIndicator)
     EXPECT_EQ(g.GetSortIndicatorCol(), 2);
     EXPECT_EQ(bar.SortGlyph(1), nullptr);
     EXPECT_NE(bar.SortGlyph(2), nullptr);
+}
+
+TEST(Sorting, WithoutAHandlerRowsSortAsTheItemsDo)
+{
+    // Without a compare handler the rows sort as compact entries; a handler
+    // that keeps every answer sends the same sort through the items and
+    // their comparison. Both give one order, equal keys included, on a list
+    // long enough for the quicksort pass: numbers with repeats and blanks,
+    // and a column that reads as numbers for 1,800 rows (some of them from
+    // OnGetText, for rows without a cell there) before texts with repeats,
+    // case and Chinese turn it to text order.
+    constexpr int Rows = 2500;
+    const QStringList words = {"张三", "b", "B", "李四", "a", "王五", "10", "", "Ab"};
+    QStringList numbers, mixed, ids;
+    for (int i = 0; i < Rows; ++i) {
+        numbers << (i % 9 == 4 ? QString() : QString::number((i * 37) % 60));
+        mixed << (i < 1800 ? QString::number((i * 13) % 40) : words[(i * 7) % words.size()]);
+        ids << QStringLiteral("r%1").arg(i);
+    }
+    const auto fromHandler = [](int id) { return id % 11 == 5; }; // no cell in column 1
+    const auto build = [&](bool withHandler, int &asked) {
+        auto grid = MakeListSheet(Rows, 3);
+        TSheetModel &sheet = grid->Model();
+        FillColumn(sheet, 0, numbers);
+        FillColumn(sheet, 2, ids);
+        for (int i = 0; i < Rows; ++i)
+            if (!fromHandler(i))
+                sheet.EnsureCell(i, 1)->SetText(mixed[i]);
+        // The text of a row without a cell follows the row (its id).
+        sheet.Events().OnGetText = [&sheet, &mixed, &asked](TCustomVorGrid *, int row, int col, QString &text) {
+            ++asked;
+            if (col == 1)
+                text = mixed[sheet.GetCell(row, 2)->GetText().mid(1).toInt()];
+        };
+        if (withHandler)
+            sheet.Events().OnSortCompareFunc = [](TCustomVorGrid *, int, const QString &, const QString &, int &) {};
+        return grid;
+    };
+    for (int col : {0, 1}) {
+        for (bool ascending : {true, false}) {
+            int askedPlain = 0;
+            int askedItems = 0;
+            auto plain = build(false, askedPlain);
+            auto items = build(true, askedItems);
+            askedPlain = askedItems = 0;
+            ASSERT_TRUE(TRowSort(plain->Model()).SortByColumn(col, ascending));
+            ASSERT_TRUE(TRowSort(items->Model()).SortByColumn(col, ascending));
+            const QStringList order = ColumnTexts(plain->Model(), 2);
+            EXPECT_EQ(order, ColumnTexts(items->Model(), 2)) << col << ascending;
+            // Every row without a cell was asked for its text once.
+            const int expectedAsks = col == 1 ? int(std::count_if(ids.begin(), ids.end(), [&](const QString &id) {
+                return fromHandler(id.mid(1).toInt());
+            }))
+                                              : 0;
+            EXPECT_EQ(askedPlain, expectedAsks) << col << ascending;
+            // And the order is the column's order.
+            const bool numeric = col == 0;
+            for (int row = 0; row + 1 < Rows; ++row) {
+                const int a = order[row].mid(1).toInt();
+                const int b = order[row + 1].mid(1).toInt();
+                const QString x = col == 0 ? numbers[a] : mixed[a];
+                const QString y = col == 0 ? numbers[b] : mixed[b];
+                const int c = numeric ? (x.toDouble() < y.toDouble() ? -1 : (x.toDouble() > y.toDouble() ? 1 : 0))
+                                      : TextOrder::Compare(x, y);
+                ASSERT_LE(ascending ? c : -c, 0) << col << ascending << " row " << row;
+            }
+            ExpectConsistent(*plain);
+        }
+    }
 }
