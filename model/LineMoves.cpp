@@ -19,13 +19,6 @@
 
 namespace {
 
-// The lines along `axis` of a (row, col) position.
-struct TMovePos
-{
-    TAxisKind Axis;
-    int &Line(int &row, int &col) const { return Axis == TAxisKind::Rows ? row : col; }
-};
-
 // The piece's text with its reference (the text between the blanks around
 // it) replaced.
 QString ReplaceReference(const QString &piece, const QString &replacement)
@@ -160,25 +153,54 @@ bool TSheetModel::MoveLines(TAxisKind axis, int from, int count, int to)
 void TSheetModel::PermuteLines(TAxisKind axis, int from, int count, int to)
 {
     const bool rows = axis == TAxisKind::Rows;
-    const TMovePos pos{axis};
     const auto moved = [&](int index) { return MovedIndex(from, count, to, index); };
 
-    // Cells: each goes to its mapped place; the list is rebuilt aside and
-    // swapped in, so no cell is ever held twice.
-    std::vector<std::unique_ptr<TCellInfo>> slots(size_t(m_cells.GetCount()));
-    for (int i = 0; i < m_cells.GetCount(); ++i) {
-        std::unique_ptr<TCellInfo> cell = m_cells.Take(i);
-        if (!cell)
-            continue;
-        int row = i / m_cols;
-        int col = i % m_cols;
-        int &line = pos.Line(row, col);
-        line = moved(line);
-        cell->SetRow(row);
-        cell->SetCol(col);
-        slots[size_t(qint64(row) * m_cols + col)] = std::move(cell);
+    // Cells: only the lines from the nearer end of the block or the place it
+    // goes to, to the farther one, change places; their cells are taken out
+    // line by line (so no cell is ever held twice) and put at their mapped
+    // places. Cells on other lines stay untouched.
+    const int lineCount = rows ? m_rows : m_cols;
+    const int low = qMax(0, qMin(from, to));
+    const int high = qMin(lineCount - 1, qMax(from + count - 1, to));
+    if (low <= high) {
+        const int width = high - low + 1;
+        const int across = rows ? m_cols : m_rows;
+        // Cell-list index of (line, place) and the cells of one stretch,
+        // one across-run per line: a row's columns, a column's rows.
+        const auto index = [&](int line, int place) { return rows ? CellIndex(line, place) : CellIndex(place, line); };
+        std::vector<std::unique_ptr<TCellInfo>> aside;
+        if (rows) {
+            // The rows low .. high lie one after another in the list.
+            aside.resize(size_t(width) * size_t(across));
+            std::unique_ptr<TCellInfo> *run = m_cells.SlotRun(index(low, 0), width * across);
+            std::move(run, run + aside.size(), aside.begin());
+            for (int k = 0; k < width; ++k) {
+                const int line = moved(low + k);
+                Q_ASSERT(line >= low && line <= high);
+                std::unique_ptr<TCellInfo> *target = m_cells.SlotRun(index(line, 0), across);
+                for (int place = 0; place < across; ++place) {
+                    std::unique_ptr<TCellInfo> &cell = aside[size_t(k) * size_t(across) + size_t(place)];
+                    if (cell)
+                        cell->SetRow(line);
+                    target[place] = std::move(cell);
+                }
+            }
+        } else {
+            // Row by row, the columns low .. high of the row.
+            aside.resize(size_t(width));
+            for (int place = 0; place < across; ++place) {
+                std::unique_ptr<TCellInfo> *run = m_cells.SlotRun(index(low, place), width);
+                std::move(run, run + width, aside.begin());
+                for (int k = 0; k < width; ++k) {
+                    const int line = moved(low + k);
+                    Q_ASSERT(line >= low && line <= high);
+                    if (aside[size_t(k)])
+                        aside[size_t(k)]->SetCol(line);
+                    run[line - low] = std::move(aside[size_t(k)]);
+                }
+            }
+        }
     }
-    m_cells.SwapSlots(slots);
 
     // The lines with their sizes, and what travels with them.
     TSheetAxis &lineAxis = Axis(axis);

@@ -53,39 +53,45 @@ TDistinctTexts RankDistinctTexts(size_t count, const TTextAt &textAt, QByteArray
 {
     TDistinctTexts distinct;
     distinct.EntryOf.resize(count);
-    // Open addressing over the entries' indexes (-1: free), twice as many
-    // slots as texts at least.
-    size_t slots = 16;
-    while (slots < count * 2)
-        slots *= 2;
+    // Open addressing over the entries' indexes, at least twice as many
+    // slots as distinct texts (grown with them: list columns often hold few).
     // Each slot keeps its entry's hash, so that texts are compared only when
     // their hashes agree.
     struct TSlot
     {
-        size_t Hash;
-        int Entry;
+        quint32 Hash;
+        qint32 Entry; // -1: free
     };
-    std::vector<TSlot> table(slots, TSlot{0, -1});
-    distinct.Texts.reserve(count);
-    const size_t mask = slots - 1;
-    for (size_t i = 0; i < count; ++i) {
-        const QString &text = textAt(i);
-        const size_t hash = qHash(text);
+    std::vector<TSlot> table(64, TSlot{0, -1});
+    size_t mask = table.size() - 1;
+    const auto findSlot = [&](quint32 hash, const QString *text) {
         size_t slot = hash & mask;
         for (;;) {
             const TSlot &at = table[slot];
-            if (at.Entry < 0) {
-                table[slot] = TSlot{hash, int(distinct.Texts.size())};
-                distinct.Texts.push_back(&text);
-                break;
-            }
-            if (at.Hash == hash && *distinct.Texts[size_t(at.Entry)] == text)
-                break;
+            if (at.Entry < 0 || (text && at.Hash == hash && *distinct.Texts[size_t(at.Entry)] == *text))
+                return slot;
             slot = (slot + 1) & mask;
+        }
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const QString &text = textAt(i);
+        const quint32 hash = quint32(qHash(text));
+        size_t slot = findSlot(hash, &text);
+        if (table[slot].Entry < 0) {
+            table[slot] = TSlot{hash, qint32(distinct.Texts.size())};
+            distinct.Texts.push_back(&text);
+            if (distinct.Texts.size() * 2 > table.size()) {
+                std::vector<TSlot> old(table.size() * 2, TSlot{0, -1});
+                old.swap(table);
+                mask = table.size() - 1;
+                for (const TSlot &entry : old)
+                    if (entry.Entry >= 0)
+                        table[findSlot(entry.Hash, nullptr)] = entry;
+                slot = findSlot(hash, &text);
+            }
         }
         distinct.EntryOf[i] = table[slot].Entry;
     }
-
     const size_t entries = distinct.Texts.size();
     distinct.Start.resize(entries);
     distinct.Length.resize(entries);
