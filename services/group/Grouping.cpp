@@ -1,9 +1,9 @@
 #include "services/group/Grouping.h"
 
-#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "model/CellRefs.h"
@@ -39,37 +39,11 @@ bool SameText(const QString &a, const QString &b, Qt::CaseSensitivity cs = Qt::C
 // it shows) or a footer row.
 struct TOutlineEntry
 {
-    TSortData *Item = nullptr;
+    int Row = -1; // a data row: the row it comes from
     qint32 Kind = rkData;
     qint32 Level = 0; // 1-based level of a header or footer
+    QString Title;    // a header: the key text it shows
 };
-
-// For every key of every item, a number that is equal exactly when the key
-// texts are: the text ranks of text keys, and for number keys an id per
-// distinct text ("10" and "10.0" are different keys). Indexed by key, then
-// by the item's place in the list as built.
-std::vector<int> KeyTextIds(const TSortList &list, const std::vector<bool> &numeric, int levels)
-{
-    const int count = list.Count();
-    std::vector<int> ids(size_t(levels) * size_t(count));
-    for (int level = 0; level < levels; ++level) {
-        int *column = ids.data() + size_t(level) * size_t(count);
-        if (!numeric[size_t(level)]) {
-            for (int i = 0; i < count; ++i)
-                column[i] = list.At(i)->Keys[size_t(level)].Rank;
-            continue;
-        }
-        QHash<QString, int> seen;
-        for (int i = 0; i < count; ++i) {
-            const QString &text = list.At(i)->Keys[size_t(level)].Text;
-            auto found = seen.constFind(text);
-            if (found == seen.constEnd())
-                found = seen.insert(text, int(seen.size()));
-            column[i] = *found;
-        }
-    }
-    return ids;
-}
 
 // An open footer while the summaries are added up from the bottom.
 struct TFooterData
@@ -313,60 +287,115 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
     if (sort.BoundToRecords())
         m_sheet.RenumberDataRows();
 
-    TSortList list;
-    std::vector<bool> numeric(keys.size(), true);
-    for (int row = first; row <= last; ++row) {
-        TSortData &item = list.Add();
-        item.Row = row;
-        item.Col = keys[0].Col;
-        item.Ascending = keys[0].Ascending;
-        item.RowKind = m_sheet.GetRowInfo(row)->Kind;
-        item.Keys.resize(keys.size());
-        for (size_t k = 0; k < keys.size(); ++k) {
-            TSortValue &value = item.Keys[k];
+    // Every row of the range takes part, with one text per key. The texts
+    // are the cells' own where they hold them; what a position shows without
+    // holding it (bound fields, rich text, OnGetText) is kept aside.
+    const int itemCount = last - first + 1;
+    const size_t keyColumns = keys.size();
+    std::vector<qint32> kinds(static_cast<size_t>(itemCount));
+    std::vector<std::vector<const QString *>> texts(keyColumns);
+    std::vector<TPlainKey> values(keyColumns);
+    std::deque<QString> kept;
+    std::vector<bool> numeric(keyColumns, true);
+    for (size_t k = 0; k < keyColumns; ++k) {
+        texts[k].reserve(size_t(itemCount));
+        values[k].Values.reserve(size_t(itemCount));
+        values[k].Ascending = keys[k].Ascending;
+    }
+    QString shown;
+    for (int i = 0; i < itemCount; ++i) {
+        const int row = first + i;
+        kinds[size_t(i)] = m_sheet.GetRowInfo(row)->Kind;
+        for (size_t k = 0; k < keyColumns; ++k) {
+            PrefetchListCell(m_sheet, row + 16, keys[k].Col);
             bool covered = false;
-            value.Text = ListText(m_sheet, row, keys[k].Col, covered);
-            value.Ascending = keys[k].Ascending;
-            value.Col = keys[k].Col;
-            if (numeric[k] && ReadListNumber(value.Text, value.Value) == TListNumber::NotNumber)
+            const QString &text = ListTextView(m_sheet, row, keys[k].Col, shown, covered);
+            texts[k].push_back(&text == &shown ? &kept.emplace_back(text) : &text);
+            double value = 0;
+            if (numeric[k] && ReadListNumber(text, value) == TListNumber::NotNumber)
                 numeric[k] = false;
+            values[k].Values.push_back(value);
         }
     }
-    for (size_t k = 0; k < keys.size(); ++k)
-        if (!numeric[k])
-            list.MakeTextKeys(int(k));
-    const std::vector<int> keyIds = KeyTextIds(list, numeric, levels);
-    const int itemCount = list.Count();
-    SortItems(list.Order(), 0, list.Count() - 1, TSortCompare(m_sheet, list, numeric));
 
-    // The outline in list order. Data rows come first in the sorted list,
-    // then the leftover headers, then the leftover footers.
+    // The items in sorted order, by their place in the range.
+    std::vector<int> sorted;
+    sorted.reserve(size_t(itemCount));
+    std::vector<std::vector<int>> keyIds(static_cast<size_t>(levels));
+    if (!m_sheet.Events().OnSortCompareFunc) {
+        // Without a handler the comparison reads the kinds and each key's
+        // number or text rank alone.
+        for (size_t k = 0; k < keyColumns; ++k) {
+            if (numeric[k])
+                continue;
+            std::vector<int> ranks = RankTexts(texts[k]);
+            for (int i = 0; i < itemCount; ++i)
+                values[k].Values[size_t(i)] = double(ranks[size_t(i)]);
+            if (int(k) < levels)
+                keyIds[k] = std::move(ranks); // equal exactly when the texts are
+        }
+        std::vector<TPlainMultiEntry> entries(static_cast<size_t>(itemCount));
+        for (int i = 0; i < itemCount; ++i)
+            entries[size_t(i)] = TPlainMultiEntry{kinds[size_t(i)], i};
+        SortPlainMultiEntries(entries, values);
+        for (const TPlainMultiEntry &entry : entries)
+            sorted.push_back(entry.Index);
+    } else {
+        TSortList list;
+        for (int i = 0; i < itemCount; ++i) {
+            TSortData &item = list.Add();
+            item.Row = first + i;
+            item.Col = keys[0].Col;
+            item.Ascending = keys[0].Ascending;
+            item.RowKind = kinds[size_t(i)];
+            item.Keys.resize(keyColumns);
+            for (size_t k = 0; k < keyColumns; ++k) {
+                TSortValue &value = item.Keys[k];
+                value.Text = *texts[k][size_t(i)];
+                value.Value = values[k].Values[size_t(i)];
+                value.Ascending = keys[k].Ascending;
+                value.Col = keys[k].Col;
+            }
+        }
+        for (size_t k = 0; k < keyColumns; ++k)
+            if (!numeric[k])
+                list.MakeTextKeys(int(k));
+        SortItems(list.Order(), 0, list.Count() - 1, TSortCompare(m_sheet, list, numeric));
+        for (const TSortData *item : list.Order())
+            sorted.push_back(item->Position);
+    }
+    for (int level = 0; level < levels; ++level)
+        if (keyIds[size_t(level)].empty())
+            keyIds[size_t(level)] = TextIds(texts[size_t(level)]);
+
+    // The outline in sorted order. Data rows come first in the sorted list,
+    // then the leftover headers, then the leftover footers. A header keeps
+    // the key text it shows.
     std::vector<TOutlineEntry> outline;
     outline.reserve(size_t(itemCount) + size_t(itemCount) / 4);
-    std::vector<TSortData *> spare;
+    std::vector<int> spare; // rows
     std::vector<int> open;
     const auto closeFrom = [&](int level) {
         while (!open.empty() && open.back() >= level) {
             const int closing = open.back();
             open.pop_back();
             if (keys[size_t(closing)].Footer)
-                outline.push_back(TOutlineEntry{nullptr, rkGroupFooter, closing + 1});
+                outline.push_back(TOutlineEntry{-1, rkGroupFooter, closing + 1, {}});
         }
     };
-    int previous = -1; // the place of the data item before
-    for (TSortData *item : list.Order()) {
-        if (item->RowKind != rkData) {
-            spare.push_back(item);
+    int previous = -1; // the data item before
+    for (const int item : sorted) {
+        if (kinds[size_t(item)] != rkData) {
+            spare.push_back(first + item);
             continue;
         }
-        const int position = item->Position;
         int opens = -1;
         if (previous < 0) {
             opens = 0;
         } else {
             for (int level = 0; level < levels; ++level) {
-                const size_t base = size_t(level) * size_t(itemCount);
-                if (keyIds[base + size_t(position)] != keyIds[base + size_t(previous)]) {
+                const std::vector<int> &ids = keyIds[size_t(level)];
+                if (ids[size_t(item)] != ids[size_t(previous)]) {
                     opens = level;
                     break;
                 }
@@ -375,14 +404,16 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
         if (opens >= 0) {
             for (int level = opens; level < levels; ++level) {
                 closeFrom(level);
-                outline.push_back(TOutlineEntry{item, rkGroupHeader, level + 1});
+                outline.push_back(TOutlineEntry{-1, rkGroupHeader, level + 1, *texts[size_t(level)][size_t(item)]});
                 open.push_back(level);
             }
         }
-        outline.push_back(TOutlineEntry{item, rkData, 0});
-        previous = position;
+        outline.push_back(TOutlineEntry{first + item, rkData, 0, {}});
+        previous = item;
     }
     closeFrom(0);
+    texts = {};
+    kept.clear();
 
     // Rows for the headers and footers: leftovers first, then new rows
     // inserted at once just after the range (the grand total among them when
@@ -402,32 +433,29 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
         else
             m_sheet.InsertRows(last + 1, newRows, false);
     }
-    std::vector<int> freshRows;
-    for (int i = 0; i < newOutlineRows; ++i) {
-        TSortData &item = list.Add();
-        item.Row = last + 1 + i;
-        freshRows.push_back(item.Row);
-    }
     const int rangeEnd = last + newOutlineRows;
 
-    std::vector<TSortData *> order;
-    order.reserve(size_t(rangeEnd - first + 1));
+    // Every row of the outline from the row that goes there; leftovers that
+    // found no use end up at the bottom of the range.
+    std::vector<int> sources;
+    sources.reserve(size_t(rangeEnd - first + 1));
     size_t nextSpare = 0;
-    size_t nextFresh = 0;
-    std::vector<TSortData *> &all = list.Order();
-    const size_t freshBase = all.size() - size_t(newOutlineRows);
+    int nextFresh = last + 1;
     for (const TOutlineEntry &entry : outline) {
         if (entry.Kind == rkData)
-            order.push_back(entry.Item); // a header's item is its first data row's
+            sources.push_back(entry.Row);
         else if (nextSpare < size_t(reused))
-            order.push_back(spare[nextSpare++]);
+            sources.push_back(spare[nextSpare++]);
         else
-            order.push_back(all[freshBase + nextFresh++]);
+            sources.push_back(nextFresh++);
     }
     const int outlineEnd = first + int(outline.size()) - 1;
     for (size_t i = nextSpare; i < spare.size(); ++i)
-        order.push_back(spare[i]);
-    sort.PlaceItems(order, first, 1);
+        sources.push_back(spare[i]);
+    std::vector<int> targets(sources.size());
+    for (size_t k = 0; k < targets.size(); ++k)
+        targets[k] = first + int(k);
+    m_sheet.PlaceRows(sources, targets);
 
     // The header and footer rows take their kinds, levels and titles.
     const int cols = m_sheet.GetCols();
@@ -444,7 +472,7 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
         if (entry.Kind != rkGroupHeader)
             continue;
         TCellInfo *title = m_sheet.EnsureCell(row, entry.Level - 1);
-        title->SetText(entry.Item->Keys[size_t(entry.Level - 1)].Text);
+        title->SetText(entry.Title);
         title->SetGraphic(GroupGlyph(false));
         title->SetGraphicHorAlign(taLeftJustify);
         title->SetTextLMargin(18);

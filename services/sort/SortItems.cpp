@@ -49,7 +49,7 @@ quint64 KeyPrefix(const char *key, int length)
 // textAt(i) gives text i of count. Keys are appended to `keys`; a text that
 // comes again (list columns repeat their values) takes the key it had.
 template <class TTextAt>
-TDistinctTexts RankDistinctTexts(size_t count, const TTextAt &textAt, QByteArray &keys)
+TDistinctTexts FindDistinctTexts(size_t count, const TTextAt &textAt)
 {
     TDistinctTexts distinct;
     distinct.EntryOf.resize(count);
@@ -92,6 +92,13 @@ TDistinctTexts RankDistinctTexts(size_t count, const TTextAt &textAt, QByteArray
         }
         distinct.EntryOf[i] = table[slot].Entry;
     }
+    return distinct;
+}
+
+template <class TTextAt>
+TDistinctTexts RankDistinctTexts(size_t count, const TTextAt &textAt, QByteArray &keys)
+{
+    TDistinctTexts distinct = FindDistinctTexts(count, textAt);
     const size_t entries = distinct.Texts.size();
     distinct.Start.resize(entries);
     distinct.Length.resize(entries);
@@ -165,6 +172,11 @@ std::vector<int> RankTexts(const std::vector<const QString *> &texts)
     for (size_t i = 0; i < texts.size(); ++i)
         ranks[i] = distinct.Rank[size_t(distinct.EntryOf[i])];
     return ranks;
+}
+
+std::vector<int> TextIds(const std::vector<const QString *> &texts)
+{
+    return FindDistinctTexts(texts.size(), [&](size_t i) -> const QString & { return *texts[i]; }).EntryOf;
 }
 
 // --- the comparison
@@ -318,38 +330,6 @@ void RunSort(std::vector<TElement> &list, int lo, int hi, const TCompare &cmp)
     }
 }
 
-// Several keys: the row kind and the item; the keys are read by the item's
-// place from one array per key.
-struct TMultiEntry
-{
-    qint32 Kind;
-    qint32 Index;
-};
-
-// One key of every item: its numbers, or the ranks of its texts.
-struct TKeyColumn
-{
-    int Direction = 1;
-    std::vector<double> Values;
-};
-
-// Sorts plain items through compact entries and puts the pointers in the
-// order the entries took.
-template <class TEntry, class TMake, class TCompare>
-void SortThroughEntries(std::vector<TSortData *> &list, int lo, int hi, const TMake &make, const TCompare &cmp)
-{
-    std::vector<TEntry> entries;
-    entries.reserve(size_t(hi - lo + 1));
-    for (int i = lo; i <= hi; ++i)
-        entries.push_back(make(*list[size_t(i)], i));
-    RunSort(entries, 0, int(entries.size()) - 1, cmp);
-    std::vector<TSortData *> sorted;
-    sorted.reserve(entries.size());
-    for (const TEntry &entry : entries)
-        sorted.push_back(list[size_t(entry.Index)]);
-    std::copy(sorted.begin(), sorted.end(), list.begin() + lo);
-}
-
 } // namespace
 
 void SortItems(std::vector<TSortData *> &list, int lo, int hi, const TSortCompare &compare)
@@ -365,32 +345,25 @@ void SortItems(std::vector<TSortData *> &list, int lo, int hi, const TSortCompar
     if (!first.Keys.empty()) {
         const size_t keys = first.Keys.size();
         const int count = hi - lo + 1;
-        std::vector<TKeyColumn> columns(keys);
+        std::vector<TPlainKey> columns(keys);
         for (size_t k = 0; k < keys; ++k) {
-            columns[k].Direction = first.Keys[k].Ascending ? 1 : -1;
+            columns[k].Ascending = first.Keys[k].Ascending;
             columns[k].Values.reserve(size_t(count));
         }
+        std::vector<TPlainMultiEntry> entries;
+        entries.reserve(size_t(count));
         for (int i = lo; i <= hi; ++i) {
-            for (size_t k = 0; k < keys; ++k) {
-                const TSortValue &value = list[size_t(i)]->Keys[k];
-                columns[k].Values.push_back(compare.Numeric(int(k)) ? value.Value : double(value.Rank));
-            }
+            const TSortData &item = *list[size_t(i)];
+            for (size_t k = 0; k < keys; ++k)
+                columns[k].Values.push_back(compare.Numeric(int(k)) ? item.Keys[k].Value : double(item.Keys[k].Rank));
+            entries.push_back(TPlainMultiEntry{item.RowKind, i - lo});
         }
-        SortThroughEntries<TMultiEntry>(
-            list, lo, hi, [](const TSortData &item, int index) { return TMultiEntry{item.RowKind, index}; },
-            [&columns, lo](const TMultiEntry &a, const TMultiEntry &b) {
-                if (a.Kind != b.Kind)
-                    return a.Kind - b.Kind;
-                const size_t x = size_t(a.Index - lo);
-                const size_t y = size_t(b.Index - lo);
-                for (const TKeyColumn &column : columns) {
-                    const double u = column.Values[x];
-                    const double v = column.Values[y];
-                    if (u != v)
-                        return column.Direction * (u < v ? -1 : 1);
-                }
-                return 0;
-            });
+        SortPlainMultiEntries(entries, columns);
+        std::vector<TSortData *> sorted;
+        sorted.reserve(entries.size());
+        for (const TPlainMultiEntry &entry : entries)
+            sorted.push_back(list[size_t(lo + entry.Index)]);
+        std::copy(sorted.begin(), sorted.end(), list.begin() + lo);
         return;
     }
     // One column: its numbers, or the ranks of its texts.
@@ -432,3 +405,21 @@ void SortPlainEntries(std::vector<TPlainSortEntry> &entries)
     });
 }
 
+void SortPlainMultiEntries(std::vector<TPlainMultiEntry> &entries, const std::vector<TPlainKey> &keys)
+{
+    if (entries.empty())
+        return;
+    RunSort(entries, 0, int(entries.size()) - 1, [&keys](const TPlainMultiEntry &a, const TPlainMultiEntry &b) {
+        if (a.Kind != b.Kind)
+            return a.Kind - b.Kind;
+        const size_t x = size_t(a.Index);
+        const size_t y = size_t(b.Index);
+        for (const TPlainKey &key : keys) {
+            const double u = key.Values[x];
+            const double v = key.Values[y];
+            if (u != v)
+                return (key.Ascending ? 1 : -1) * (u < v ? -1 : 1);
+        }
+        return 0;
+    });
+}

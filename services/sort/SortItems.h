@@ -108,9 +108,27 @@ struct TPlainSortEntry
 };
 void SortPlainEntries(std::vector<TPlainSortEntry> &entries);
 
+// Several keys without a handler: the row kind, then each key's number or
+// text rank (one per entry index) in the key's direction. Sorting these
+// takes the steps SortItems takes on the items they stand for.
+struct TPlainMultiEntry
+{
+    qint32 Kind = 0;
+    qint32 Index = 0; // into each key's values
+};
+struct TPlainKey
+{
+    std::vector<double> Values;
+    bool Ascending = true;
+};
+void SortPlainMultiEntries(std::vector<TPlainMultiEntry> &entries, const std::vector<TPlainKey> &keys);
+
 // Ranks texts in text order (TextOrder): equal texts share a rank, ranks run
 // from 0 in text order without gaps. One rank per text, in the given order.
 std::vector<int> RankTexts(const std::vector<const QString *> &texts);
+// A number per text that two texts share exactly when they are equal, code
+// unit by code unit.
+std::vector<int> TextIds(const std::vector<const QString *> &texts);
 
 // Sorts the items lo .. hi (inclusive) of the list: a quicksort pass that
 // leaves runs of up to 16 items, then an insertion pass with the smallest of
