@@ -274,3 +274,51 @@ TEST_F(GroupingTest, RowsMergedInTheKeyColumnAreNotGrouped)
     EXPECT_EQ(sheet->GetRows(), 4);
     EXPECT_EQ(ColumnTexts(*sheet, 0), (QStringList{"b", "", "a", ""}));
 }
+
+TEST_F(GroupingTest, WithoutAHandlerTheOutlineIsTheOneTheItemsGive)
+{
+    // Without a compare handler the keys sort as compact columns; a handler
+    // that keeps every answer sends the same grouping through the items.
+    // Both give one outline, row by row, on a list long enough for the
+    // quicksort pass: a text key with repeats and case, a number key read
+    // from OnGetText (no cells in that column), a sort column with equal
+    // values, and a second grouping that reuses the first one's rows.
+    constexpr int Rows = 600;
+    const QStringList words = {"乙", "a", "A", "甲", "b"};
+    const auto build = [&](bool withHandler) {
+        auto g = MakeListSheet(Rows, 4);
+        TSheetModel &s = g->Model();
+        QStringList text, sortKey, ids;
+        for (int i = 0; i < Rows; ++i) {
+            text << words[(i * 7) % words.size()];
+            sortKey << QString::number((i * 11) % 7);
+            ids << QString::number(i);
+        }
+        FillColumn(s, 0, text);
+        FillColumn(s, 2, sortKey);
+        FillColumn(s, 3, ids);
+        // Column 1 reads its number from the row's id.
+        s.Events().OnGetText = [&s](TCustomVorGrid *, int row, int col, QString &out) {
+            if (col == 1)
+                if (const TCellInfo *id = s.GetCell(row, 3); id && !id->GetText().isEmpty())
+                    out = QString::number(id->GetText().toInt() % 3);
+        };
+        s.GetColumn(3)->SetFormulaType(ftSum);
+        if (withHandler)
+            s.Events().OnSortCompareFunc = [](TCustomVorGrid *, int, const QString &, const QString &, int &) {};
+        return g;
+    };
+    auto plain = build(false);
+    auto items = build(true);
+    for (const QString &spec : {QStringLiteral("0:ASC:True;1:DESC:True"), QStringLiteral("0:DESC:True;1:ASC:False")}) {
+        ASSERT_TRUE(TGrouping(plain->Model()).GroupRows(spec, 2, false)) << spec.toStdString();
+        ASSERT_TRUE(TGrouping(items->Model()).GroupRows(spec, 2, false)) << spec.toStdString();
+        const TSheetModel &a = plain->Model();
+        const TSheetModel &b = items->Model();
+        ASSERT_EQ(a.GetRows(), b.GetRows()) << spec.toStdString();
+        EXPECT_EQ(RowKinds(a), RowKinds(b)) << spec.toStdString();
+        for (int col = 0; col < a.GetCols(); ++col)
+            EXPECT_EQ(ColumnTexts(a, col), ColumnTexts(b, col)) << spec.toStdString() << " column " << col;
+        ExpectConsistent(*plain);
+    }
+}
