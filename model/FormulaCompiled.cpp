@@ -277,9 +277,21 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                     range = sheet.Merges().Grow(range);
                 const int rowTo = qMin(range.Bottom, sheet.GetRows() - 1);
                 const int colTo = qMin(range.Right, sheet.GetCols() - 1);
-                for (int r = qMax(range.Top, 0); r <= rowTo; ++r)
-                    for (int c = qMax(range.Left, 0); c <= colTo; ++c)
+                // A long range waits for memory more than it computes (rows
+                // that were sorted or grouped lie anywhere): the cells some
+                // rows ahead are asked for early, their texts a little later.
+                constexpr int CellsAhead = 8;
+                constexpr int TextsAhead = 4;
+                for (int r = qMax(range.Top, 0); r <= rowTo; ++r) {
+                    for (int c = qMax(range.Left, 0); c <= colTo; ++c) {
+                        if (r + CellsAhead <= rowTo)
+                            PrefetchObject(sheet.GetCellList().GetItem(sheet.CellIndex(r + CellsAhead, c)));
+                        if (r + TextsAhead <= rowTo)
+                            if (const TCellInfo *ahead = sheet.GetCell(r + TextsAhead, c))
+                                ahead->PrefetchParts();
                         read(r, c);
+                    }
+                }
             }
             ends.push_back(int(items.size()));
         }
