@@ -374,43 +374,61 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
     TReentryGuard::TScope restructuring(m_cellGuard);
     m_merges.ClearMarks();
 
+    // Where each row goes (-1: it stays). Cells are told their new rows
+    // first, walking the rows in order: cells lie in memory much as their
+    // rows do, so this walk reads memory in order, and the cycles below move
+    // pointers, sizes and records alone.
+    const int cols = m_cols;
+    std::vector<int> movedTo(size_t(m_rows), -1);
+    int lowest = m_rows;
+    int highest = -1;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (sources[i] == targets[i])
+            continue;
+        movedTo[size_t(sources[i])] = targets[i];
+        lowest = qMin(lowest, sources[i]);
+        highest = qMax(highest, sources[i]);
+    }
+    std::vector<TCellInfo *> styled; // cells with borders to set again
+    constexpr int CellsAhead = 4; // rows
+    for (int row = lowest; row <= highest; ++row) {
+        const int to = movedTo[size_t(row)];
+        if (row + CellsAhead <= highest) {
+            const std::unique_ptr<TCellInfo> *ahead = m_cells.SlotRun(CellIndex(row + CellsAhead, 0), cols);
+            for (int col = 0; col < cols; ++col)
+                PrefetchObject(ahead[col].get());
+        }
+        if (to < 0)
+            continue;
+        const std::unique_ptr<TCellInfo> *slot = m_cells.SlotRun(CellIndex(row, 0), cols);
+        for (int col = 0; col < cols; ++col) {
+            if (TCellInfo *cell = slot[col].get()) {
+                cell->SetRow(to);
+                if (cell->HasStyle())
+                    styled.push_back(cell);
+            }
+        }
+    }
+
     // Each cycle of the permutation turns once: the row at its start is set
     // aside, every place takes the row it receives, and the start's row goes
-    // to the place that was left. Every row and every cell moves once, by
-    // pointer. A cycle visits rows in no order memory likes, so the rows a
-    // few steps further on are asked for early: their slots, sizes and
-    // records some steps ahead, their cell objects (to be told their rows)
-    // a few steps closer.
-    const int cols = m_cols;
+    // to the place that was left. Every row and every cell pointer moves
+    // once. A cycle visits rows in no order memory likes, so the slots, sizes
+    // and records of the rows a few steps further on are asked for early.
     std::vector<std::unique_ptr<TCellInfo>> aside(static_cast<size_t>(cols));
-    std::vector<TCellInfo *> styled; // cells with borders to set again
-    constexpr int FarAhead = 16;
-    constexpr int NearAhead = 6;
+    constexpr int Ahead = 12;
     const auto nextInCycle = [&](int row) { return row < 0 ? -1 : origin[size_t(row)]; };
-    const auto askFar = [&](int row) {
+    const auto askAhead = [&](int row) {
         if (row < 0)
             return;
         PrefetchObject(m_cells.SlotRun(CellIndex(row, 0), cols));
         PrefetchObject(&m_rowAxis.RawLine(row));
         PrefetchObject(&m_rowInfo[size_t(row)]);
     };
-    const auto askNear = [&](int row) {
-        if (row < 0)
-            return;
-        std::unique_ptr<TCellInfo> *slot = m_cells.SlotRun(CellIndex(row, 0), cols);
-        for (int col = 0; col < cols; ++col)
-            PrefetchObject(slot[col].get());
-    };
     const auto placeCells = [&](int row, std::unique_ptr<TCellInfo> *from) {
         std::unique_ptr<TCellInfo> *slot = m_cells.SlotRun(CellIndex(row, 0), cols);
-        for (int col = 0; col < cols; ++col) {
-            if (TCellInfo *cell = from[col].get()) {
-                cell->SetRow(row);
-                if (cell->HasStyle())
-                    styled.push_back(cell);
-            }
+        for (int col = 0; col < cols; ++col)
             slot[col] = std::move(from[col]);
-        }
     };
     int firstChanged = m_rows;
     for (const int start : sources) {
@@ -421,15 +439,12 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
             origin[size_t(start)] = -1; // stays
             continue;
         }
-        // The rows a few steps on in this cycle (-1 past its end).
-        int near = start;
-        int far = start;
-        for (int step = 0; step < FarAhead; ++step) {
-            far = nextInCycle(far);
-            if (far == start)
-                far = -1;
-            if (step < NearAhead)
-                near = far;
+        // The row a few steps on in this cycle (-1 past its end).
+        int ahead = start;
+        for (int step = 0; step < Ahead && ahead >= 0; ++step) {
+            ahead = nextInCycle(ahead);
+            if (ahead == start)
+                ahead = -1;
         }
         const TAxisLine startLine = m_rowAxis.Line(start);
         const TRowInfo startInfo = m_rowInfo[size_t(start)];
@@ -447,14 +462,10 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
                 placeCells(place, aside.data());
                 break;
             }
-            askFar(far);
-            askNear(near);
-            far = far < 0 ? -1 : nextInCycle(far);
-            if (far == start)
-                far = -1;
-            near = near < 0 ? -1 : nextInCycle(near);
-            if (near == start)
-                near = -1;
+            askAhead(ahead);
+            ahead = nextInCycle(ahead);
+            if (ahead == start)
+                ahead = -1;
             m_rowAxis.RawLine(place) = m_rowAxis.Line(from);
             m_rowInfo[size_t(place)] = m_rowInfo[size_t(from)];
             placeCells(place, m_cells.SlotRun(CellIndex(from, 0), cols));
@@ -465,12 +476,8 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
     m_merges.Refresh();
 
     // References to one cell follow it; a range keeps the rows it names.
-    std::vector<int> movedTo;
-    if (m_formulas.Cells().GetCount() > 0) {
-        movedTo.assign(size_t(m_rows), -1);
-        for (size_t i = 0; i < sources.size(); ++i)
-            movedTo[size_t(sources[i])] = targets[i];
-    }
+    for (size_t i = 0; i < sources.size(); ++i)
+        movedTo[size_t(sources[i])] = targets[i];
     for (int i = m_formulas.Cells().GetCount() - 1; i >= 0; --i) {
         TCellInfo *cell = m_formulas.Cells().Get(i);
         QString text;
