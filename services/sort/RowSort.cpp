@@ -10,6 +10,51 @@
 #include "services/group/Grouping.h"
 #include "services/sort/SortItems.h"
 
+namespace {
+
+// The working arrays of sorts without a handler, kept from one sort to the
+// next: a large sort then finds its memory mapped already instead of
+// touching fresh pages, which on a busy machine cost more than the sorting
+// itself. A sort takes them and gives them back, so that a sort started
+// meanwhile from a handler (of another sheet) works on arrays of its own;
+// arrays for more than a few million rows are let go.
+struct TSortScratch
+{
+    std::vector<TPlainSortEntry> Entries;
+    std::vector<int> Sources;
+    std::vector<int> Targets;
+};
+
+TSortScratch &KeptScratch()
+{
+    static TSortScratch kept;
+    return kept;
+}
+
+class TScratchLease
+{
+public:
+    TScratchLease() { std::swap(m_scratch, KeptScratch()); }
+    ~TScratchLease()
+    {
+        constexpr size_t MostRows = size_t(1) << 21;
+        if (m_scratch.Entries.capacity() > MostRows || m_scratch.Sources.capacity() > MostRows)
+            return;
+        m_scratch.Entries.clear();
+        m_scratch.Sources.clear();
+        m_scratch.Targets.clear();
+        std::swap(m_scratch, KeptScratch());
+    }
+    TScratchLease(const TScratchLease &) = delete;
+    TScratchLease &operator=(const TScratchLease &) = delete;
+    TSortScratch *operator->() { return &m_scratch; }
+
+private:
+    TSortScratch m_scratch;
+};
+
+} // namespace
+
 bool TRowSort::BoundToRecords() const
 {
     return m_sheet.DataSeam().HasActiveDataSet() && m_sheet.DataSeam().DataSetHoldsRecords();
@@ -92,7 +137,7 @@ void TRowSort::PlaceItems(const std::vector<TSortData *> &items, int first, int 
     m_sheet.PlaceRows(sources, targets);
 }
 
-std::vector<int> TRowSort::SortWithHandler(int col, bool ascending, int first, int last)
+void TRowSort::SortWithHandler(int col, bool ascending, int first, int last, std::vector<int> &sources)
 {
     TSortList list;
     bool numeric = true;
@@ -113,14 +158,13 @@ std::vector<int> TRowSort::SortWithHandler(int col, bool ascending, int first, i
     if (!numeric)
         list.MakeTextKeys();
     SortItems(list.Order(), 0, list.Count() - 1, TSortCompare(m_sheet, list, {numeric}));
-    std::vector<int> rows;
-    rows.reserve(size_t(list.Count()));
+    sources.reserve(size_t(list.Count()));
     for (const TSortData *item : list.Order())
-        rows.push_back(item->Row);
-    return rows;
+        sources.push_back(item->Row);
 }
 
-std::vector<int> TRowSort::SortPlain(int col, bool ascending, int first, int last)
+void TRowSort::SortPlain(int col, bool ascending, int first, int last, std::vector<TPlainSortEntry> &entries,
+                         std::vector<int> &sources)
 {
     // Without a handler the comparison reads the row kind and the number or
     // the text's rank alone: the rows sort as compact entries. The texts are
@@ -128,7 +172,6 @@ std::vector<int> TRowSort::SortPlain(int col, bool ascending, int first, int las
     // the texts a position shows without holding them (bound fields, rich
     // text, OnGetText) are kept, so that nothing is asked for twice.
     const size_t rows = size_t(qMax(0, last - first + 1));
-    std::vector<TPlainSortEntry> entries;
     entries.reserve(rows);
     std::deque<QString> shownTexts;  // in entry order
     std::vector<size_t> shownEntries; // the entries they belong to
@@ -170,11 +213,9 @@ std::vector<int> TRowSort::SortPlain(int col, bool ascending, int first, int las
             entries[i].Key = direction * double(ranks[i]);
     }
     SortPlainEntries(entries);
-    std::vector<int> sources;
     sources.reserve(entries.size());
     for (const TPlainSortEntry &entry : entries)
         sources.push_back(entry.Index);
-    return sources;
 }
 
 bool TRowSort::SortByColumn(int col, bool ascending)
@@ -203,17 +244,19 @@ bool TRowSort::SortByColumn(int col, bool ascending)
     if (bound)
         m_sheet.RenumberDataRows();
 
-    std::vector<int> sources;
+    TScratchLease scratch;
+    std::vector<int> &sources = scratch->Sources;
     if (m_sheet.Events().OnSortCompareFunc)
-        sources = SortWithHandler(col, ascending, first, last);
+        SortWithHandler(col, ascending, first, last, sources);
     else
-        sources = SortPlain(col, ascending, first, last);
+        SortPlain(col, ascending, first, last, scratch->Entries, sources);
 
     const TCellInfo *blockCell = m_sheet.GetCell(first, col);
     const int span = blockCell ? qMax(1, blockCell->GetRows()) : 1;
     {
         TSheetModel::TUpdateGuard bracket(m_sheet, TSheetModel::TUpdateGuard::TMode::End);
-        std::vector<int> targets(sources.size());
+        std::vector<int> &targets = scratch->Targets;
+        targets.resize(sources.size());
         for (size_t k = 0; k < targets.size(); ++k)
             targets[k] = first + int(k) * span;
         m_sheet.PlaceRows(sources, targets);

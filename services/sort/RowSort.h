@@ -4,6 +4,7 @@
 
 class TSheetModel;
 struct TSortData;
+struct TPlainSortEntry;
 
 // Sorting the rows of a sheet by one column, in place: the rows of the sort
 // range (SortBeginRow .. SortEndRow, the body rows of a bound sheet) change
@@ -33,8 +34,9 @@ private:
     // The source rows of the sort range in their sorted order: through the
     // items and the sheet's compare handler, or without a handler through
     // compact entries (the same order).
-    std::vector<int> SortWithHandler(int col, bool ascending, int first, int last);
-    std::vector<int> SortPlain(int col, bool ascending, int first, int last);
+    void SortWithHandler(int col, bool ascending, int first, int last, std::vector<int> &sources);
+    void SortPlain(int col, bool ascending, int first, int last, std::vector<TPlainSortEntry> &entries,
+                   std::vector<int> &sources);
 
     TSheetModel &m_sheet;
 };

@@ -298,3 +298,41 @@ TEST(Sorting, WithoutAHandlerRowsSortAsTheItemsDo)
         }
     }
 }
+
+TEST(Sorting, ASortStartedByAHandlerOfAnotherSortKeepsBothApart)
+{
+    // Sorts keep their working arrays from one to the next; a sort that a
+    // handler starts while another sheet sorts must work on arrays of its
+    // own, and both sheets end up in order.
+    constexpr int Rows = 40;
+    QStringList numbers, ids, reversed;
+    for (int i = 0; i < Rows; ++i) {
+        numbers << QString::number((i * 17) % Rows);
+        ids << QStringLiteral("r%1").arg(i);
+        reversed << QString::number(Rows - i);
+    }
+    auto other = MakeListSheet(Rows, 1);
+    FillColumn(other->Model(), 0, reversed);
+    auto grid = MakeListSheet(Rows, 3);
+    TSheetModel &sheet = grid->Model();
+    FillColumn(sheet, 0, numbers);
+    FillColumn(sheet, 2, ids);
+    int nested = 0;
+    // Column 1 has no cells: its text is the row's number, read through the
+    // handler, which sorts the other sheet the first time it is asked.
+    sheet.Events().OnGetText = [&](TCustomVorGrid *, int row, int col, QString &text) {
+        if (col != 1)
+            return;
+        text = sheet.GetCell(row, 0)->GetText();
+        if (nested++ == 0) {
+            EXPECT_TRUE(TRowSort(other->Model()).SortByColumn(0, true));
+        }
+    };
+    ASSERT_TRUE(TRowSort(sheet).SortByColumn(1, false));
+    for (int row = 0; row < Rows; ++row) {
+        EXPECT_EQ(sheet.GetCell(row, 0)->GetText(), QString::number(Rows - 1 - row));
+        EXPECT_EQ(other->Model().GetCell(row, 0)->GetText(), QString::number(row + 1));
+    }
+    ExpectConsistent(*grid);
+    ExpectConsistent(*other);
+}
