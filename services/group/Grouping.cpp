@@ -493,6 +493,12 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
     std::vector<TFooterSum> grand = zeroSums();
     std::vector<TFooterData> footers;
     for (int row = outlineEnd; row >= first; --row) {
+        // The rows lie anywhere in memory once placed: the cells of the rows
+        // a few steps up are asked for early.
+        for (const int col : sumCols) {
+            PrefetchListCell(m_sheet, row - 8, col);
+            PrefetchListText(m_sheet, row - 4, col);
+        }
         const TRowInfo *info = Info(row);
         if (info->Kind == rkGroupFooter) {
             footers.push_back(TFooterData{info->Level, row - 1, zeroSums()});
@@ -578,7 +584,8 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
 long double TGrouping::SummaryValue(int row, int col) const
 {
     bool covered = false;
-    const QString text = ListText(m_sheet, row, col, covered);
+    QString shown;
+    const QString &text = ListTextView(m_sheet, row, col, shown, covered);
     if (StartsAsFormula(text)) {
         if (const TCellInfo *cell = m_sheet.GetCell(row, col)) {
             const Variant value = cell->GetCellValue();
