@@ -337,6 +337,45 @@ void TSheetModel::RewriteMovedReferences(TAxisKind axis, int from, int count, in
 
 // --- rows placed as one permutation
 
+namespace {
+
+// The two tables of one number per row that placing rows needs, kept from
+// one call to the next: a large sort then finds them mapped already instead
+// of touching fresh pages, which on a busy machine cost more than the moves.
+// A call takes them and gives them back; tables for more than a few million
+// rows are let go.
+struct TPlaceTables
+{
+    std::vector<int> Origin;
+    std::vector<int> MovedTo;
+};
+
+TPlaceTables &KeptTables()
+{
+    static TPlaceTables kept;
+    return kept;
+}
+
+class TPlaceTablesLease
+{
+public:
+    TPlaceTablesLease() { std::swap(m_tables, KeptTables()); }
+    ~TPlaceTablesLease()
+    {
+        constexpr size_t MostRows = size_t(1) << 21;
+        if (m_tables.Origin.capacity() <= MostRows && m_tables.MovedTo.capacity() <= MostRows)
+            std::swap(m_tables, KeptTables());
+    }
+    TPlaceTablesLease(const TPlaceTablesLease &) = delete;
+    TPlaceTablesLease &operator=(const TPlaceTablesLease &) = delete;
+    TPlaceTables *operator->() { return &m_tables; }
+
+private:
+    TPlaceTables m_tables;
+};
+
+} // namespace
+
 void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<int> &targets)
 {
     if (!Alive() || sources.size() != targets.size())
@@ -351,7 +390,9 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
     constexpr int SourceMark = 0x40000000; // above any row number
     if (m_rows > SourceMark)
         return;
-    std::vector<int> origin(size_t(m_rows), -1);
+    TPlaceTablesLease tables;
+    std::vector<int> &origin = tables->Origin;
+    origin.assign(size_t(m_rows), -1);
     bool anyMove = false;
     for (size_t i = 0; i < sources.size(); ++i) {
         const int to = targets[i];
@@ -379,7 +420,8 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
     // rows do, so this walk reads memory in order, and the cycles below move
     // pointers, sizes and records alone.
     const int cols = m_cols;
-    std::vector<int> movedTo(size_t(m_rows), -1);
+    std::vector<int> &movedTo = tables->MovedTo;
+    movedTo.assign(size_t(m_rows), -1);
     int lowest = m_rows;
     int highest = -1;
     for (size_t i = 0; i < sources.size(); ++i) {
