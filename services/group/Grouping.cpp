@@ -289,7 +289,9 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
 
     // Every row of the range takes part, with one text per key. The texts
     // are the cells' own where they hold them; what a position shows without
-    // holding it (bound fields, rich text, OnGetText) is kept aside.
+    // holding it (bound fields, rich text, OnGetText) is kept aside, and so
+    // is every text while a handler may run (and change cells).
+    const bool keepAll = m_sheet.Events().OnGetText || m_sheet.Events().OnSortCompareFunc;
     const int itemCount = last - first + 1;
     const size_t keyColumns = keys.size();
     std::vector<qint32> kinds(static_cast<size_t>(itemCount));
@@ -310,7 +312,7 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
             PrefetchListCell(m_sheet, row + 16, keys[k].Col);
             bool covered = false;
             const QString &text = ListTextView(m_sheet, row, keys[k].Col, shown, covered);
-            texts[k].push_back(&text == &shown ? &kept.emplace_back(text) : &text);
+            texts[k].push_back(keepAll || &text == &shown ? &kept.emplace_back(text) : &text);
             double value = 0;
             if (numeric[k] && ReadListNumber(text, value) == TListNumber::NotNumber)
                 numeric[k] = false;

@@ -124,19 +124,6 @@ bool TRowSort::SortRangeHasUnequalMerges() const
     return false;
 }
 
-void TRowSort::PlaceItems(const std::vector<TSortData *> &items, int first, int span)
-{
-    std::vector<int> sources;
-    std::vector<int> targets;
-    sources.reserve(items.size());
-    targets.reserve(items.size());
-    for (size_t k = 0; k < items.size(); ++k) {
-        sources.push_back(items[k]->Row);
-        targets.push_back(first + int(k) * span);
-    }
-    m_sheet.PlaceRows(sources, targets);
-}
-
 void TRowSort::SortWithHandler(int col, bool ascending, int first, int last, std::vector<int> &sources)
 {
     TSortList list;
@@ -170,8 +157,10 @@ void TRowSort::SortPlain(int col, bool ascending, int first, int last, std::vect
     // the text's rank alone: the rows sort as compact entries. The texts are
     // wanted only once the column turns out to sort as text; until then only
     // the texts a position shows without holding them (bound fields, rich
-    // text, OnGetText) are kept, so that nothing is asked for twice.
+    // text, OnGetText) are kept, so that nothing is asked for twice. While
+    // an OnGetText handler may run (and change cells), every text is kept.
     const size_t rows = size_t(qMax(0, last - first + 1));
+    const bool keepAll = bool(m_sheet.Events().OnGetText);
     entries.reserve(rows);
     std::deque<QString> shownTexts;  // in entry order
     std::vector<size_t> shownEntries; // the entries they belong to
@@ -199,12 +188,13 @@ void TRowSort::SortPlain(int col, bool ascending, int first, int last, std::vect
                     texts.push_back(&m_sheet.GetCell(entries[i].Index, col)->GetStoredText());
             }
         }
-        if (&text == &shown) {
+        const bool keep = keepAll || &text == &shown;
+        if (keep) {
             shownEntries.push_back(entries.size());
             shownTexts.push_back(text);
         }
         if (!numeric)
-            texts.push_back(&text == &shown ? &shownTexts.back() : &text);
+            texts.push_back(keep ? &shownTexts.back() : &text);
         entries.push_back(TPlainSortEntry{direction * value, m_sheet.GetRowInfo(row)->Kind, row});
     }
     if (!numeric) {

@@ -3,7 +3,6 @@
 #include <vector>
 
 class TSheetModel;
-struct TSortData;
 struct TPlainSortEntry;
 
 // Sorting the rows of a sheet by one column, in place: the rows of the sort
@@ -26,9 +25,6 @@ public:
     bool SortRangeHasUnequalMerges() const;
     // A bound sheet whose dataset holds records: its body rows are the list.
     bool BoundToRecords() const;
-    // The list's items go to rows first, first + span, first + 2 x span, ...
-    // in list order, their rows exchanging places with those rows.
-    void PlaceItems(const std::vector<TSortData *> &items, int first, int span);
 
 private:
     // The source rows of the sort range in their sorted order: through the
