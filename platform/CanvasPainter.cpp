@@ -297,8 +297,10 @@ void QPainterCanvas::LineTo(int x, int y)
         // outline, thousands of times on a page image at a printer's scale.
         const bool alongAxis = from.x() == to.x() || from.y() == to.y();
         const int length = qAbs(to.x() - from.x()) + qAbs(to.y() - from.y());
-        if (alongAxis && length >= WideLinePattern::Length && mode == QPainter::CompositionMode_SourceOver &&
-            TargetImage() && m_painter.transform().type() <= QTransform::TxTranslate) {
+        const QImage *target = TargetImage();
+        if (alongAxis && length >= WideLinePattern::Length && mode == QPainter::CompositionMode_SourceOver && target &&
+            target->devicePixelRatio() == 1.0 && m_painter.deviceTransform().type() <= QTransform::TxTranslate &&
+            !m_painter.testRenderHint(QPainter::Antialiasing)) {
             const bool vertical = from.x() == to.x();
             const WideLinePattern &pattern = WidePattern(m_pen.Width, vertical);
             const QColor color = ToQColor(m_pen.Color);
