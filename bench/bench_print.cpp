@@ -8,7 +8,12 @@
 //     stay flat as the rows grow);
 //   pdf: the time of printing every page of the 10,000-row template, per
 //     page and in pages per second;
-//   page of 500 cells: per page image at 600 dpi and per PDF page.
+//   page of 500 cells: per 600-dpi page record (the page image a printer
+//     gets, kept as drawing calls), per rasterised 600-dpi page image
+//     (texts drawn from their glyphs as the preview draws them, and copied
+//     from text images as the screen does; Qt fills glyphs this large from
+//     their outlines every time) with the cost of clearing it alone, and per
+//     PDF page (through a page image, and drawn directly).
 // With --page only the page of 500 cells is measured.
 // With --save-vrd FILE the 10,000-row sheet is written as a plain template
 // too, to print the same cells elsewhere.
@@ -165,7 +170,20 @@ int main(int argc, char **argv)
         print.PageCount();
         const QRect frame = print.PageFrame();
         QImage image(frame.size(), QImage::Format_RGB32);
+        // Clearing the page alone: the floor of any page image this size.
+        const double clearMs = Fastest([&] { image.fill(Qt::white); });
         const double imageMs = Fastest([&] {
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QPainterCanvas canvas(painter, 600, 600);
+            // As the preview paints its page images: texts from their glyphs.
+            canvas.SetTextImages(false);
+            print.PaintPageScaled(1, canvas, QRect(QPoint(0, 0), frame.size()), 6.25, 6.25);
+        });
+        // The same with each text copied from its image, as the sheet paints
+        // its screen: a page of few distinct texts (digits) gains, a page of
+        // new texts loses.
+        const double textImagesMs = Fastest([&] {
             image.fill(Qt::white);
             QPainter painter(&image);
             QPainterCanvas canvas(painter, 600, 600);
@@ -201,10 +219,10 @@ int main(int argc, char **argv)
         // printer's scale.
         print.SetDirectToPrinter(true);
         const double directMs = Fastest([&] { print.RunPrintJob(); });
-        std::printf("page of 500 cells: %6.2f ms per 600-dpi page image (rasterised), %6.2f ms per PDF page, %6.2f ms per PDF "
-                    "page drawn directly (%d pages)\n",
-                    imageMs, pdfMs / std::max(1, print.PageCount()), directMs / std::max(1, print.PageCount()),
-                    print.PageCount());
+        std::printf("page of 500 cells: %6.2f ms per 600-dpi page image (rasterised, %dx%d, of which %.2f ms clearing it; "
+                    "%.2f ms with text images), %6.2f ms per PDF page, %6.2f ms per PDF page drawn directly (%d pages)\n",
+                    imageMs, image.width(), image.height(), clearMs, textImagesMs, pdfMs / std::max(1, print.PageCount()),
+                    directMs / std::max(1, print.PageCount()), print.PageCount());
         PrintDevice::Select(nullptr);
     }
     return 0;

@@ -184,6 +184,26 @@ int PreparedFont::Width(const QString &text) const
     return width;
 }
 
+QRect PreparedFont::InkBounds(const QString &text) const
+{
+    QRect bounds;
+    int x = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (c.isSurrogate() || u == u'\t')
+            return QRect();
+        auto it = m_inks.constFind(u);
+        if (it == m_inks.constEnd()) {
+            const QFont &face = m_hasCjkFont && FontMapper::IsCjkSymbol(u) ? m_cjkFont : m_font;
+            it = m_inks.insert(u, QFontMetrics(face).boundingRect(c));
+        }
+        if (!it->isEmpty())
+            bounds |= it->translated(x, m_metrics.Ascent);
+        x += Advance(u);
+    }
+    return bounds;
+}
+
 const PreparedFont::TShapedText &PreparedFont::Shaped(const QString &text) const
 {
     if (auto it = m_shaped.constFind(text); it != m_shaped.constEnd())

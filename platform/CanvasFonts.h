@@ -42,6 +42,11 @@ public:
     int PairAdvance(char16_t high, char16_t low) const;
     // Sum of the advances of text, tabs as wide as a space.
     int Width(const QString &text) const;
+    // The box the glyphs of one unturned line without tabs cover, from the
+    // top-left of its text cell, each character's outline bounds placed at
+    // its advance; a null rectangle where a character's bounds are not
+    // known here (a surrogate pair).
+    QRect InkBounds(const QString &text) const;
 
     // One line of text shaped once (fallback faces included) and kept: its
     // glyph runs with positions from the line's left end, the baseline
@@ -86,6 +91,7 @@ private:
     bool m_hasCjkFont = false;
     FontMapper::TextMetrics m_metrics;
     mutable std::array<std::unique_ptr<Page>, 256> m_pages;
+    mutable QHash<char16_t, QRect> m_inks; // outline bounds from the baseline origin
     mutable QHash<QString, TShapedText> m_shaped;
     friend size_t qHash(const TLayoutKey &key, size_t seed) { return qHashMulti(seed, key.Text, key.Width, key.Flags); }
     mutable QHash<TLayoutKey, std::vector<Canvas::TextLine>> m_lines;

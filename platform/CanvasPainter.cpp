@@ -12,6 +12,8 @@
 #include <QPixmap>
 
 #include <array>
+#include <utility>
+#include <vector>
 #include <numeric>
 
 namespace {
@@ -81,6 +83,102 @@ QBrush MakeBrush(const CanvasBrush &brush)
     default:
         return QBrush(ToQColor(brush.Color), hatches[brush.Style - bsHorizontal]);
     }
+}
+
+// A solid rectangle without state left behind. Engines that keep no state
+// of their own (raster) fill it directly; the others (a page record, PDF)
+// record every pen and brush change, and the painter's own fillRect sets and
+// restores both around each rectangle: there the pen and brush are set only
+// when they differ, and stay for the next one (every drawing call of the
+// canvas sets what it draws with).
+void FillSolid(QPainter &painter, const QRect &r, const QColor &color)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->isExtended()) {
+        painter.fillRect(r, color);
+        return;
+    }
+    if (r.isEmpty())
+        return;
+    if (painter.pen().style() != Qt::NoPen)
+        painter.setPen(Qt::NoPen);
+    if (painter.brush().style() != Qt::SolidPattern || painter.brush().color() != color)
+        painter.setBrush(color);
+    painter.drawRect(r);
+}
+
+// The pixels a wide pen with round ends covers around a horizontal or
+// vertical line, as the painter strokes it without antialiasing: per row
+// (column) across the line, how far the run reaches before its start and
+// past its end. A line between whole pixels covers the same pattern
+// wherever it lies, so each width is stroked once, on a line long enough
+// that its ends do not touch, and copied as one run per row after that.
+struct WideLinePattern
+{
+    static constexpr int Length = 64; // the stroked line; shorter lines are stroked
+    int Width = 0;
+    bool Vertical = false;
+    int First = 0; // offset of the first row (column) from the line's axis
+    std::vector<std::pair<int, int>> Reach; // before the start, past the end
+};
+
+const WideLinePattern &WidePattern(int width, bool vertical)
+{
+    // One per painting thread: the worker threads of a striped repaint.
+    thread_local std::vector<WideLinePattern> patterns;
+    for (const WideLinePattern &p : patterns)
+        if (p.Width == width && p.Vertical == vertical)
+            return p;
+    WideLinePattern pattern;
+    pattern.Width = width;
+    pattern.Vertical = vertical;
+    const int margin = width + 4;
+    const int length = WideLinePattern::Length;
+    QImage image(vertical ? 2 * margin + 1 : length + 2 * margin + 1, vertical ? length + 2 * margin + 1 : 2 * margin + 1,
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(Qt::black);
+        pen.setWidth(width);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        const QPoint start(margin, margin);
+        painter.drawLine(start, vertical ? start + QPoint(0, length) : start + QPoint(length, 0));
+    }
+    bool any = false;
+    for (int across = -margin; across <= margin; ++across) {
+        int low = -1, high = -1;
+        for (int along = 0; along < length + 2 * margin + 1; ++along) {
+            const QPoint at = vertical ? QPoint(margin + across, along) : QPoint(along, margin + across);
+            if (qGray(image.pixel(at)) < 128) {
+                if (low < 0)
+                    low = along;
+                high = along;
+            }
+        }
+        if (low < 0) {
+            if (any)
+                break;
+            continue;
+        }
+        if (!any)
+            pattern.First = across;
+        any = true;
+        pattern.Reach.emplace_back(margin - low, high - (margin + length));
+    }
+    patterns.push_back(std::move(pattern));
+    return patterns.back();
+}
+
+// Sets pen unless the painter has it already (each change is recorded on
+// pages and PDFs).
+void UsePen(QPainter &painter, const QPen &pen)
+{
+    if (painter.pen() != pen)
+        painter.setPen(pen);
 }
 
 } // namespace
@@ -186,8 +284,46 @@ void QPainterCanvas::LineTo(int x, int y)
     if (m_pen.Style == psClear || m_pen.Mode == pmNop || from == to)
         return;
     if (m_pen.Width > 1) {
-        FigureScope scope(*this, true, false);
+        // Wide pens draw solid with round ends, as a figure's pen does; a
+        // border is thousands of these on a page, so no save and restore
+        // around each (RestState leaves the plain state every call expects).
+        RestState();
+        const QPainter::CompositionMode mode =
+            m_rasterOps ? ModeOf(m_pen.Mode) : QPainter::CompositionMode_SourceOver;
+        if (mode != QPainter::CompositionMode_SourceOver)
+            m_painter.setCompositionMode(mode);
+        // On an image, a line along an axis is copied from its width's
+        // pattern: the painter's stroke of a wide round-ended pen fills an
+        // outline, thousands of times on a page image at a printer's scale.
+        const bool alongAxis = from.x() == to.x() || from.y() == to.y();
+        const int length = qAbs(to.x() - from.x()) + qAbs(to.y() - from.y());
+        const QImage *target = TargetImage();
+        if (alongAxis && length >= WideLinePattern::Length && mode == QPainter::CompositionMode_SourceOver && target &&
+            target->devicePixelRatio() == 1.0 && m_painter.deviceTransform().type() <= QTransform::TxTranslate &&
+            !m_painter.testRenderHint(QPainter::Antialiasing)) {
+            const bool vertical = from.x() == to.x();
+            const WideLinePattern &pattern = WidePattern(m_pen.Width, vertical);
+            const QColor color = ToQColor(m_pen.Color);
+            const int start = vertical ? qMin(from.y(), to.y()) : qMin(from.x(), to.x());
+            const int end = start + length;
+            const int axis = vertical ? from.x() : from.y();
+            for (size_t i = 0; i < pattern.Reach.size(); ++i) {
+                const int across = axis + pattern.First + int(i);
+                const int low = start - pattern.Reach[i].first;
+                const int high = end + pattern.Reach[i].second;
+                m_painter.fillRect(vertical ? QRect(across, low, 1, high - low + 1) : QRect(low, across, high - low + 1, 1),
+                                   color);
+            }
+            return;
+        }
+        QPen qpen(ToQColor(m_pen.Color));
+        qpen.setWidth(m_pen.Width);
+        qpen.setCapStyle(Qt::RoundCap);
+        qpen.setJoinStyle(Qt::RoundJoin);
+        UsePen(m_painter, qpen);
         m_painter.drawLine(from, to);
+        if (mode != QPainter::CompositionMode_SourceOver)
+            m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         return;
     }
     DrawThinLine(from, to);
@@ -245,7 +381,7 @@ void QPainterCanvas::DrawThinLine(QPoint from, QPoint to)
             from.y() == to.y()
                 ? MakeRect(qMin(from.x(), to.x() + 1), from.y(), qMax(from.x() + 1, to.x()), from.y() + 1)
                 : MakeRect(from.x(), qMin(from.y(), to.y() + 1), from.x() + 1, qMax(from.y() + 1, to.y()));
-        m_painter.fillRect(run & visible, penColor);
+        FillSolid(m_painter, run & visible, penColor);
         done();
         return;
     }
@@ -310,9 +446,9 @@ void QPainterCanvas::DrawThinLine(QPoint from, QPoint to)
         const int top = !xMajor && sy < 0 ? runStart.y() - runLength + 1 : runStart.y();
         const QRect run = xMajor ? QRect(left, top, runLength, 1) : QRect(left, top, 1, runLength);
         if (runDash)
-            m_painter.fillRect(run, penColor);
+            FillSolid(m_painter, run, penColor);
         else if (opaqueGaps)
-            m_painter.fillRect(run, gapColor);
+            FillSolid(m_painter, run, gapColor);
         runLength = 0;
     };
     const qint64 minorStart = minorAt(first);
@@ -412,7 +548,7 @@ void QPainterCanvas::FillRect(const QRect &r)
         return;
     RestState();
     if (m_brush.Style == bsSolid)
-        m_painter.fillRect(r.normalized(), ToQColor(m_brush.Color));
+        FillSolid(m_painter, r.normalized(), ToQColor(m_brush.Color));
     else
         m_painter.fillRect(r.normalized(), MakeBrush(m_brush));
 }
@@ -484,18 +620,18 @@ void QPainterCanvas::DrawTextCell(int x, int y, const QString &text, bool expand
         m_painter.setBackgroundMode(Qt::TransparentMode);
     if (opaque) {
         const int width = hasTabs ? std::accumulate(advances.begin(), advances.end(), 0) : prepared.Width(text);
-        m_painter.fillRect(QRect(x, y, width, metrics.Height()), ToQColor(m_brush.Color));
+        FillSolid(m_painter, QRect(x, y, width, metrics.Height()), ToQColor(m_brush.Color));
     }
     if (!hasTabs && prefixIndex < 0 && !turned && DrawTextImage(x, y, text, nullptr))
         return;
-    m_painter.setPen(ToQColor(m_font.Color));
+    UsePen(m_painter, QPen(ToQColor(m_font.Color)));
     // Each run is shaped once per font and drawn from its glyphs, with its
     // baseline Ascent below the top of the text cell.
     const int baseline = y + metrics.Ascent;
     // A page record keeps text as text: its engine would turn glyph runs
     // into outlines, many times larger and slower to record.
     const bool record = m_painter.device() && m_painter.device()->devType() == QInternal::Picture;
-    if (record)
+    if (record && m_painter.font() != DrawingFont())
         m_painter.setFont(DrawingFont());
     const auto drawRun = [&](int runX, const QString &run) {
         if (record) {
@@ -571,16 +707,21 @@ void QPainterCanvas::TextRect(const QRect &source, int x, int y, const QString &
         const TColor rgb = ColorToRGB(m_brush.Color);
         if (m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
             m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        m_painter.fillRect(r, ToQColor(m_brush.Style == bsSolid ? rgb : (~rgb & 0xFFFFFF)));
+        FillSolid(m_painter, r, ToQColor(m_brush.Style == bsSolid ? rgb : (~rgb & 0xFFFFFF)));
     }
     if (DrawTextImage(x, y, text, &r))
         return;
     // A text cell well inside r (glyphs may reach a little past their
-    // advances) needs no clip of its own.
+    // advances), or glyphs well inside it, need no clip of their own: on
+    // pages and PDFs every clip is recorded, and undone, around the text.
     if (m_font.Orientation % 3600 == 0) {
         const PreparedFont &prepared = Prepared();
         const QRect cell(x - 2, y - 2, prepared.Width(text) + 4, prepared.Metrics().Height() + 4);
-        if (r.contains(cell)) {
+        const auto inkInside = [&] {
+            const QRect ink = prepared.InkBounds(text);
+            return !ink.isNull() && r.contains(ink.translated(x, y).adjusted(-2, -2, 2, 2));
+        };
+        if (r.contains(cell) || inkInside()) {
             DrawTextCell(x, y, text, false, -1, false);
             return;
         }

@@ -150,3 +150,54 @@ TEST(CanvasLines, ClippedLinesKeepTheirPixels)
     painter.end();
     EXPECT_FALSE(BlackPixels(image).isEmpty());
 }
+
+// Wide lines along an axis on an image are copied from a pattern of their
+// width; they must cover exactly the pixels the painter's own round-ended
+// stroke covers, at any place, length and direction, under a clip and in
+// the thread that strokes a new width first.
+TEST(CanvasLines, WideLinesAlongAnAxisCoverThePaintersStroke)
+{
+    struct Case
+    {
+        QPoint From, To;
+        int Width;
+    };
+    QList<Case> cases;
+    for (int width : {2, 3, 4, 6, 7, 12, 25})
+        for (int length : {64, 65, 200, 401}) {
+            cases.append({{37, 41}, {37 + length, 41}, width});
+            cases.append({{450, 58}, {450 - length, 58}, width}); // leftwards
+            cases.append({{-20, 90}, {-20 + length, 90}, width}); // starting off the image
+            cases.append({{77, 19}, {77, 19 + length}, width});
+            cases.append({{120, 470}, {120, 470 - length}, width}); // upwards
+            cases.append({{503, -30}, {503, -30 + length}, width});
+        }
+    const QRect clip(10, 12, 480, 460);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("(%1,%2)-(%3,%4) width %5")
+                         .arg(c.From.x()).arg(c.From.y()).arg(c.To.x()).arg(c.To.y()).arg(c.Width).toStdString());
+        QImage copied(512, 512, QImage::Format_RGB32);
+        copied.fill(Qt::white);
+        {
+            QPainter painter(&copied);
+            QPainterCanvas canvas(painter);
+            canvas.IntersectClipRect(clip);
+            canvas.SetPen({TColor(0x3366CC), c.Width, psSolid, pmCopy});
+            canvas.MoveTo(c.From);
+            canvas.LineTo(c.To);
+        }
+        QImage stroked(512, 512, QImage::Format_RGB32);
+        stroked.fill(Qt::white);
+        {
+            QPainter painter(&stroked);
+            painter.setClipRect(clip);
+            QPen pen(QColor(0xCC, 0x66, 0x33));
+            pen.setWidth(c.Width);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter.setPen(pen);
+            painter.drawLine(c.From, c.To);
+        }
+        ASSERT_EQ(copied, stroked);
+    }
+}
