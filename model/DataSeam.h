@@ -128,6 +128,18 @@ public:
     // it (the picture and memo viewer) follows.
     virtual void CurrentCellSettled(int row, int col) {}
 
+    // The in-place editor on a bound cell (the cell's master field, else its
+    // column's field at the row's detail record).
+    // The editor opens: fieldText becomes the field's display text, and a
+    // field that can be modified (a BLOB only when it is a memo) has its
+    // dataset put into edit state at that record. False when the position is
+    // bound to nothing; a dataset that refuses the edit raises.
+    virtual bool BeginFieldEdit(int row, int col, QString &fieldText) { return false; }
+    // The editor's text is committed: with write set it goes into the field
+    // when the field's dataset is editing or inserting; otherwise it waits
+    // for the dataset's next post while the editor stays open.
+    virtual void CommitFieldText(int row, int col, const QString &text, bool write) {}
+
     // Grouping: the sheet is grouped; clearing and regrouping.
     virtual bool IsGrouped() const { return false; }
     virtual void ClearGrouping() {}

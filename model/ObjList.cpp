@@ -181,15 +181,22 @@ void TCellList::SetCount(int count)
 {
     if (count < 0 || count > TObjList::MaxListSize)
         throw EListError(QString::fromLatin1(CountError).arg(count));
-    for (int i = GetCount() - 1; i >= count; --i)
-        m_slots[size_t(i)].reset();
-    m_slots.resize(size_t(count));
+    for (size_t i = m_slots.size(); i-- > size_t(count);)
+        m_slots[i].reset();
+    if (m_slots.size() > size_t(count))
+        m_slots.resize(size_t(count));
+    m_count = count;
 }
 
 void TCellList::Put(int index, std::unique_ptr<TCellInfo> cell)
 {
     if (index < 0 || index >= GetCount())
         throw EListError(QString::fromLatin1(IndexError).arg(index));
+    if (size_t(index) >= m_slots.size()) {
+        if (!cell)
+            return;
+        m_slots.resize(size_t(index) + 1);
+    }
     // The old cell is freed after the slot holds the new one, so that nothing
     // its destructor does can find it in the list.
     std::unique_ptr<TCellInfo> old = std::exchange(m_slots[size_t(index)], std::move(cell));
@@ -199,6 +206,8 @@ std::unique_ptr<TCellInfo> TCellList::Take(int index)
 {
     if (index < 0 || index >= GetCount())
         throw EListError(QString::fromLatin1(IndexError).arg(index));
+    if (size_t(index) >= m_slots.size())
+        return nullptr;
     return std::move(m_slots[size_t(index)]);
 }
 
@@ -214,9 +223,11 @@ void TCellList::Clear()
     for (size_t i = m_slots.size(); i-- > 0;)
         m_slots[i].reset();
     m_slots.clear();
+    m_count = 0;
 }
 
 void TCellList::SwapSlots(std::vector<std::unique_ptr<TCellInfo>> &slots)
 {
     m_slots.swap(slots);
+    m_count = int(m_slots.size());
 }

@@ -89,9 +89,9 @@ public:
     // nil outside 0..Count-1 as well as for an empty slot; never raises.
     TCellInfo *GetItem(int index) const
     {
-        return index >= 0 && index < GetCount() ? m_slots[size_t(index)].get() : nullptr;
+        return index >= 0 && size_t(index) < m_slots.size() ? m_slots[size_t(index)].get() : nullptr;
     }
-    int GetCount() const { return int(m_slots.size()); }
+    int GetCount() const { return m_count; }
     // New slots are empty; slots that go free their cells, the last first.
     void SetCount(int count);
     // Frees the cell the slot held. Raises EListError outside 0..Count-1.
@@ -107,5 +107,9 @@ public:
     void SwapSlots(std::vector<std::unique_ptr<TCellInfo>> &slots);
 
 private:
+    // Slots from m_slots.size() to m_count - 1 are empty and not stored: a
+    // sheet of many rows with few cell objects (a bound list) costs no
+    // memory for the rows below its last cell.
     std::vector<std::unique_ptr<TCellInfo>> m_slots;
+    int m_count = 0;
 };

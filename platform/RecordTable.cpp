@@ -155,6 +155,66 @@ void TRecordTable::InsertNulls(TColumn &column, size_t at)
     }
 }
 
+const QString &TRecordTable::Shared(TColumn &column, const QString &text)
+{
+    // The first texts of a column try it out; a column of distinct texts
+    // (names, numbers) is not searched after that.
+    constexpr int Trial = 256;
+    const bool trying = column.RecentTries < Trial;
+    if (!trying && column.RecentHits * 4 < Trial)
+        return text;
+    if (trying)
+        ++column.RecentTries;
+    for (const QString &known : column.Recent) {
+        if (!known.isNull() && known == text) {
+            if (trying)
+                ++column.RecentHits;
+            return known;
+        }
+    }
+    QString &slot = column.Recent[size_t(column.RecentNext)];
+    column.RecentNext = (column.RecentNext + 1) % int(column.Recent.size());
+    slot = text;
+    return slot;
+}
+
+void TRecordTable::SetRawValue(int index, int slot, const TField &field, const QVariant &raw)
+{
+    TColumn &column = m_columns[size_t(slot)];
+    const size_t at = size_t(index);
+    const int type = raw.typeId();
+    // The kinds a database hands over most, each stored as Normalized would
+    // make it; everything else goes the long way.
+    switch (column.Kind) {
+    case TStorage::Text:
+        if (type == QMetaType::QString && field.IsStringLike() && !raw.isNull()) {
+            column.Null[at] = false;
+            column.Texts[at] = Shared(column, *static_cast<const QString *>(raw.constData()));
+            return;
+        }
+        break;
+    case TStorage::Integer:
+    case TStorage::LargeInteger:
+        if ((type == QMetaType::LongLong || type == QMetaType::Int) && !raw.isNull()) {
+            const qint64 number = raw.toLongLong();
+            column.Null[at] = false;
+            column.Numbers[at] = field.DataType() == ftLargeint ? number : qint64(int(number));
+            return;
+        }
+        break;
+    case TStorage::Real:
+        if (type == QMetaType::Double && !raw.isNull()) {
+            column.Null[at] = false;
+            column.Reals[at] = *static_cast<const double *>(raw.constData());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    SetValue(index, slot, field.Normalized(raw));
+}
+
 int TRecordTable::Append(quint64 id)
 {
     const size_t at = m_ids.size();

@@ -4,9 +4,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <vector>
 
 enum TFieldType : quint8;
+class TField;
 
 // One record on its own: an identity for bookmarks and the values of its
 // data fields in slot order.
@@ -34,6 +36,10 @@ public:
     QVariant Value(int index, int slot) const;
     // The value must be of the slot's kind (or null).
     void SetValue(int index, int slot, const QVariant &value);
+    // A value as a database hands it over, stored as the field normalises
+    // it (TField::Normalized), without the normalised variant in between for
+    // the common kinds. Texts that a column repeats share one string.
+    void SetRawValue(int index, int slot, const TField &field, const QVariant &raw);
     // A record of null values at the end; answers its index.
     int Append(quint64 id);
     void Append(const TRecordBuffer &record) { Insert(Count(), record); }
@@ -54,7 +60,16 @@ private:
         std::vector<double> Reals;
         std::vector<QByteArray> Bytes;
         std::vector<QVariant> Others;
+        // Texts met lately, handed out again for equal texts (a ward, a
+        // sex, a state: the same few texts over many records), until the
+        // column shows it has few repeats.
+        std::array<QString, 4> Recent;
+        int RecentNext = 0;
+        int RecentTries = 0;
+        int RecentHits = 0;
     };
+    // The one string the column keeps for a text equal to text.
+    static const QString &Shared(TColumn &column, const QString &text);
     static TStorage StorageOf(TFieldType type);
     void InsertNulls(TColumn &column, size_t at);
 

@@ -254,6 +254,19 @@ void TGridEditing::BeginEdit()
     m_editStartText = cell->GetText();
     m_pendingFieldText.clear();
     m_editorKind = kind;
+    // A bound field's dataset enters edit state as the editor opens. One
+    // that refuses leaves no half-open edit behind: its error goes to the
+    // caller (a key or a click tells it).
+    try {
+        QString fieldText;
+        if (m_grid.DataSeam().BeginFieldEdit(row, col, fieldText))
+            m_pendingFieldText = fieldText;
+    } catch (...) {
+        m_editorMode = false;
+        m_editStartText.clear();
+        m_pendingFieldText.clear();
+        throw;
+    }
     if (kind == TEditorKind::Rich)
         m_editStartRichText = cell->GetRichText();
     {
@@ -437,10 +450,9 @@ void TGridEditing::SetCellText(int col, int row, bool force, QString text)
     if (m_liveEditChange && !m_quietLiveCommit && m_grid.OnChange)
         m_grid.OnChange(&m_grid, row, col);
     m_pendingFieldText = text;
-    TGridDataSeam &seam = m_grid.DataSeam();
-    if ((!m_liveEditChange || force) &&
-        (seam.MasterFieldKind(row, col) != TDataFieldKind::None || seam.IsDetailDataCell(row, col)))
-        seam.WriteFieldText(row, col, text);
+    // Typing only marks the text as waiting; the commit that ends the edit
+    // (or a drop-down choice, forced) writes it.
+    m_grid.DataSeam().CommitFieldText(row, col, text, !m_liveEditChange || force);
     if (m_liveEditChange || text == m_editStartText)
         return;
     const bool wasFormula = TSheetModel::IsFormulaText(m_editStartText);

@@ -1,5 +1,7 @@
 #include "services/dataset/DataSetBinding.h"
 
+#include <QScopedValueRollback>
+
 #include <optional>
 
 #include "model/SheetModel.h"
@@ -32,6 +34,24 @@ TDataFieldKind KindOf(const TField *field)
     }
 }
 
+// A row or a column deleted moves another cell under the current position
+// (or takes the current cell away) without the current cell itself moving:
+// whoever shows the field behind it follows as after a move.
+class TLineWatch : public TSheetObserver
+{
+public:
+    explicit TLineWatch(TDataSetBinding &binding) : m_binding(binding) {}
+
+    void LinesRemoved(TAxisKind, int, int) override
+    {
+        if (m_binding.Sheet().Alive() && m_binding.OnCurrentCellSettled)
+            m_binding.OnCurrentCellSettled();
+    }
+
+private:
+    TDataSetBinding &m_binding;
+};
+
 void RefuseUnidirectional(const TDataSource *source)
 {
     if (source && source->DataSet() && source->DataSet()->IsUnidirectional())
@@ -57,11 +77,16 @@ TDataSetBinding *TDataSetBinding::Of(const TSheetModel &sheet)
     return dynamic_cast<TDataSetBinding *>(&sheet.DataSeam());
 }
 
-TDataSetBinding::TDataSetBinding(TSheetModel &sheet) : m_sheet(sheet) {}
+TDataSetBinding::TDataSetBinding(TSheetModel &sheet) : m_sheet(sheet), m_lineWatch(std::make_unique<TLineWatch>(*this))
+{
+    m_sheet.AddObserver(m_lineWatch.get());
+}
 
 TDataSetBinding::~TDataSetBinding()
 {
-    // The sheet may be going too: the links let go without reacting.
+    // The sheet may be going too (it owns the binding, and its observers
+    // outlive it): the links let go without reacting.
+    m_sheet.RemoveObserver(m_lineWatch.get());
     m_destroying = true;
     m_detailLink.reset();
     m_masterLink.reset();
@@ -461,6 +486,45 @@ bool TDataSetBinding::WriteFieldText(int row, int col, const QString &text)
     }
     WriteBound(row, col, [&](TField &target) { SetFieldText(target, text); });
     return true;
+}
+
+bool TDataSetBinding::BeginFieldEdit(int row, int col, QString &fieldText)
+{
+    bool master = false;
+    int index = -1;
+    TField *field = BoundField(row, col, master, index);
+    if (!field)
+        return false;
+    {
+        std::optional<TRecordVisit> visit;
+        if (!master)
+            visit.emplace(field->DataSet(), index);
+        fieldText = FieldDisplayText(*field);
+    }
+    if (TVorGridDataLink *link = master ? m_masterLink.get() : m_detailLink.get())
+        link->SetModified(false);
+    // A field that cannot be modified leaves its dataset as it is: what the
+    // editor commits then waits for an edit state someone else begins.
+    if (!field->CanModify() || (field->IsBlob() && !field->IsMemo()))
+        return true;
+    QScopedValueRollback<bool> guard(m_editGuard, true);
+    WriteBound(row, col, [](TField &) {});
+    return true;
+}
+
+void TDataSetBinding::CommitFieldText(int row, int col, const QString &text, bool write)
+{
+    bool master = false;
+    int index = -1;
+    TField *field = BoundField(row, col, master, index);
+    TVorGridDataLink *link = master ? m_masterLink.get() : m_detailLink.get();
+    if (!field || !link)
+        return;
+    link->SetModified(true);
+    if (!write || !field->DataSet().Editing())
+        return;
+    WriteFieldText(row, col, text);
+    link->SetModified(false);
 }
 
 bool TDataSetBinding::WriteFieldBool(int row, int col, bool value)

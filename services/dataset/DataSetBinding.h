@@ -14,6 +14,7 @@ class TDataSet;
 class TDataSource;
 class TField;
 class TSheetModel;
+class TSheetObserver;
 class TVorGridDataLink;
 
 // What a control that shows a bound sheet does for the binding: the current
@@ -145,7 +146,8 @@ public:
     // lookup dataset (the cell's master field, else the column's field of a
     // detail cell); nil when there is none.
     TField *LookupFieldOfCell(int row, int col) const;
-    // Called when the sheet's current cell settled (the BLOB viewer follows).
+    // Called when the sheet's current cell settled, and after rows or columns
+    // were deleted under it (the BLOB viewer follows).
     std::function<void()> OnCurrentCellSettled;
 
     // --- moving and posting
@@ -181,6 +183,8 @@ public:
     bool MasterFieldText(int row, int col, QString &text) const override;
     bool DetailFieldText(int row, int col, QString &text) const override;
     bool WriteFieldText(int row, int col, const QString &text) override;
+    bool BeginFieldEdit(int row, int col, QString &fieldText) override;
+    void CommitFieldText(int row, int col, const QString &text, bool write) override;
     bool CellBlobBytes(int row, int col, QByteArray &bytes) const override;
     bool FieldBoolValue(int row, int col, bool &value) const override;
     bool WriteFieldBool(int row, int col, bool value) override;
@@ -215,7 +219,12 @@ private:
     std::unique_ptr<TDataBindingView> m_ownedView;
     std::unique_ptr<TVorGridDataLink> m_detailLink;
     std::unique_ptr<TVorGridDataLink> m_masterLink;
+    // Hears the sheet's line deletions, whoever deletes.
+    std::unique_ptr<TSheetObserver> m_lineWatch;
     bool m_movingRecord = false;
+    // Set while an opening editor puts its field's dataset into edit state:
+    // the links do not answer that change by opening an editor themselves.
+    bool m_editGuard = false;
     bool m_resizingBuffer = false;
     bool m_destroying = false;
     // Field lookups by column, valid for one field list of the detail dataset.

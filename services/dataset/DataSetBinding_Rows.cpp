@@ -173,7 +173,7 @@ void TVorGridDataLink::FocusControl(TField *&field)
 
 void TVorGridDataLink::EditingChanged()
 {
-    if (m_binding.m_destroying || m_inEditingChanged || !DataSet())
+    if (m_binding.m_destroying || m_inEditingChanged || m_binding.m_editGuard || !DataSet())
         return;
     TFlagScope guard(m_inEditingChanged);
     const int row = m_binding.CurrentRow();
@@ -203,7 +203,9 @@ void TVorGridDataLink::UpdateData()
     } clear{m_modified};
     const int row = m_binding.CurrentRow();
     const int col = m_binding.CurrentCol();
-    if (m_binding.m_sheet.IsInvalidCell(row, col) || !m_binding.m_view)
+    // The pending text is the open editor's: with no editor open there is
+    // none, and an empty text must not overwrite the field.
+    if (m_binding.m_sheet.IsInvalidCell(row, col) || !m_binding.m_view || !m_binding.m_sheet.View().EditorMode())
         return;
     TField *field = m_master ? m_binding.MasterFieldOfCell(row, col)
                              : (m_binding.IsDetailDataCell(row, col) ? m_binding.ColumnField(col) : nullptr);

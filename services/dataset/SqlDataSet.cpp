@@ -292,7 +292,7 @@ void TSqlDataSet::ReadRecords(TRecordTable &records)
     while (query.next()) {
         const int record = records.Append(0);
         for (size_t i = 0; i < m_columns.size(); ++i)
-            records.SetValue(record, m_columns[i].Slot, m_columns[i].Field->Normalized(query.value(positions[i])));
+            records.SetRawValue(record, m_columns[i].Slot, *m_columns[i].Field, query.value(positions[i]));
     }
 }
 

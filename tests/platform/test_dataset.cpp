@@ -4,6 +4,7 @@
 
 #include "platform/DataSource.h"
 #include "platform/MemDataSet.h"
+#include "platform/RecordTable.h"
 
 namespace {
 
@@ -448,4 +449,64 @@ TEST(DataSetLinks, WindowOfBufferedRecords)
         EXPECT_EQ(set.FieldByName("n").AsInteger(), 9);
     }
     EXPECT_EQ(set.FieldByName("n").AsInteger(), 6);
+}
+
+TEST(DataSetFields, DatabaseValuesAreStoredAsTheFieldNormalisesThem)
+{
+    struct Case
+    {
+        TFieldType Type;
+        QVariant Raw;
+    };
+    const Case cases[] = {
+        {ftString, QString("病人1")}, {ftString, QString()},          {ftString, QVariant()},
+        {ftString, QByteArray("x")},  {ftMemo, QString("复查")},      {ftInteger, qlonglong(5)},
+        {ftInteger, 7},               {ftInteger, qlonglong(1) << 33}, {ftInteger, QString("12")},
+        {ftInteger, 2.6},             {ftSmallint, qlonglong(-3)},    {ftLargeint, qlonglong(1) << 40},
+        {ftFloat, 2.5},               {ftFloat, qlonglong(3)},        {ftFloat, QString("x")},
+        {ftCurrency, 1.25},           {ftDate, QString("2024-05-01")}, {ftDate, QString("05/01/2024")},
+        {ftBoolean, qlonglong(1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.Raw.typeName() ? c.Raw.typeName() : "invalid") + " " + c.Raw.toString().toStdString());
+        TMemDataSet set;
+        const TField &field = set.AddField("f", c.Type);
+        TRecordTable direct;
+        TRecordTable normalised;
+        for (TRecordTable *table : {&direct, &normalised}) {
+            table->Reset({c.Type});
+            table->Append(1);
+        }
+        direct.SetRawValue(0, 0, field, c.Raw);
+        normalised.SetValue(0, 0, field.Normalized(c.Raw));
+        const QVariant got = direct.Value(0, 0);
+        const QVariant wanted = normalised.Value(0, 0);
+        EXPECT_EQ(got.isValid(), wanted.isValid());
+        EXPECT_EQ(got.typeId(), wanted.typeId());
+        EXPECT_EQ(got, wanted);
+    }
+}
+
+TEST(DataSetFields, RepeatedDatabaseTextsShareOneString)
+{
+    TMemDataSet set;
+    const TField &ward = set.AddField("ward", ftString);
+    const TField &name = set.AddField("name", ftString);
+    TRecordTable table;
+    table.Reset({ftString, ftString});
+    const int records = 600;
+    for (int i = 0; i < records; ++i) {
+        table.Append(quint64(i + 1));
+        // Texts made afresh each time, as a database hands them over.
+        table.SetRawValue(i, 0, ward, QString(i % 3 == 0 ? "A" : "B").append(QString()));
+        table.SetRawValue(i, 1, name, QStringLiteral("病人%1").arg(i));
+    }
+    const auto data = [&](int index, int slot) { return table.Value(index, slot).toString().constData(); };
+    for (int i = 0; i < records; ++i) {
+        ASSERT_EQ(table.Value(i, 0).toString(), i % 3 == 0 ? "A" : "B");
+        ASSERT_EQ(table.Value(i, 1).toString(), QStringLiteral("病人%1").arg(i));
+    }
+    EXPECT_EQ(data(3, 0), data(597, 0)) << "one A";
+    EXPECT_EQ(data(1, 0), data(598, 0)) << "one B";
+    EXPECT_NE(data(1, 0), data(3, 0));
 }

@@ -306,3 +306,126 @@ TEST(DataSetGridControl, ATemplateIsNotLoadedOverShownRecords)
     EXPECT_EQ(list.grid.GetRows(), 4);
     EXPECT_EQ(list.binding.GetCellText(1, 0), "P1");
 }
+
+// --- the edit state an opening editor begins
+
+namespace {
+
+// The list with a master record whose fields two footer cells show.
+struct ListWithMaster : ShownList
+{
+    ListWithMaster() : ShownList(3)
+    {
+        report.AddField("hospital", ftString);
+        report.AddField("seal", ftGraphic);
+        report.AppendRow({"第一医院", QByteArray("BM")});
+        binding.SetMasterDataSource(&master);
+        report.Open();
+        grid.EnsureCell(Footer(), 0)->SetFieldName("hospital");
+        grid.EnsureCell(Footer(), 1)->SetFieldName("seal");
+    }
+    int Footer() const { return grid.GetRows() - 1; }
+
+    TMemDataSet report;
+    TDataSource master{&report};
+};
+
+} // namespace
+
+TEST(DataSetGridControl, AnOpeningEditorEditsTheRecordItShows)
+{
+    struct Case
+    {
+        const char *What;
+        int Row;
+        int Col;
+        bool Quiet;     // the current cell set without moving the dataset
+        bool Detail;    // whose dataset is expected to edit (none: neither)
+        bool Master;
+        int RecNo;      // the detail dataset's record afterwards
+        QString FieldText;
+    };
+    const Case cases[] = {
+        {"detail cell", 2, 1, false, true, false, 2, "20"},
+        {"detail cell of a record the cursor is not on", 3, 0, true, true, false, 3, "P3"},
+        {"master field", -1, 0, false, false, true, 1, "第一医院"},
+        {"master picture: not edited in the field", -1, 1, false, false, false, 1, "(GRAPHIC)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        ListWithMaster list;
+        const int row = c.Row < 0 ? list.Footer() : c.Row;
+        list.grid.SetCurrentCell(1, 0);
+        ASSERT_EQ(list.patients.RecNo(), 1);
+        if (c.Quiet)
+            list.grid.SetCurrentCellQuiet(row, c.Col);
+        else
+            list.grid.SetCurrentCell(row, c.Col);
+        list.grid.BeginEdit();
+        ASSERT_TRUE(list.grid.GetEditorMode());
+        ASSERT_TRUE(list.grid.InplaceEditor());
+        EXPECT_EQ(list.grid.InplaceEditor()->EditRow(), row) << "one editor, on the cell";
+        EXPECT_EQ(list.grid.Editing().PendingFieldText(), c.FieldText);
+        EXPECT_EQ(list.patients.State(), c.Detail ? TDataSetState::dsEdit : TDataSetState::dsBrowse);
+        EXPECT_EQ(list.report.State(), c.Master ? TDataSetState::dsEdit : TDataSetState::dsBrowse);
+        EXPECT_EQ(list.patients.RecNo(), c.RecNo);
+        EXPECT_FALSE(list.patients.Modified() || list.report.Modified()) << "opening changes nothing";
+        // Closing it unchanged writes nothing; leaving the record ends the edit.
+        list.grid.HideEditor();
+        list.grid.SetCurrentCell(c.RecNo == 1 ? 2 : 1, 0);
+        EXPECT_EQ(list.patients.State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(list.patients.TableValue(1, "age"), QVariant(20));
+        EXPECT_EQ(list.patients.TableValue(2, "name"), QVariant("P3"));
+        EXPECT_EQ(list.prompts.CallCount(), 0);
+    }
+}
+
+TEST(DataSetGridControl, ADataSetThatRefusesTheEditOpensNoEditor)
+{
+    ShownList list(3);
+    list.patients.BeforeEdit = [](TDataSet &) { throw EDatabaseError("记录已被其他用户锁定"); };
+    list.grid.SetCurrentCell(2, 1);
+    Interaction::Type(list.grid, "7");
+    ASSERT_EQ(list.prompts.CallCount(), 1);
+    EXPECT_EQ(list.prompts.LastCall().Text, "记录已被其他用户锁定");
+    EXPECT_FALSE(list.grid.GetEditorMode()) << "no half-open edit";
+    EXPECT_TRUE(list.grid.Editing().EditStartText().isEmpty());
+    EXPECT_EQ(list.patients.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(list.binding.GetCellText(2, 1), "20");
+    // Once the record is free the same key edits it.
+    list.patients.BeforeEdit = nullptr;
+    Interaction::Type(list.grid, "7");
+    ASSERT_TRUE(list.grid.GetEditorMode());
+    EXPECT_EQ(list.patients.State(), TDataSetState::dsEdit);
+    list.Key(Qt::Key_Down);
+    EXPECT_EQ(list.patients.TableValue(1, "age"), QVariant(7));
+    EXPECT_EQ(list.prompts.CallCount(), 1);
+}
+
+TEST(DataSetGridControl, TypedTextWaitsForTheFieldsNextPost)
+{
+    // A post that comes while the editor is open takes what was typed.
+    ListWithMaster list;
+    list.grid.SetCurrentCell(1, 1);
+    Interaction::Type(list.grid, "33");
+    ASSERT_TRUE(list.grid.GetEditorMode());
+    EXPECT_EQ(list.patients.FieldByName("age").AsInteger(), 10) << "typing alone writes nothing yet";
+    list.patients.Post();
+    EXPECT_EQ(list.patients.TableValue(0, "age"), QVariant(33));
+    EXPECT_EQ(list.patients.State(), TDataSetState::dsBrowse);
+    EXPECT_FALSE(list.grid.GetEditorMode()) << "the edit state ended, and the editor with it";
+    EXPECT_EQ(list.binding.GetCellText(1, 1), "33");
+
+    // A master field that cannot be modified opens an editor without an
+    // edit state; its text stays in the editor's cell, the field untouched.
+    list.report.FieldByName("hospital").SetReadOnly(true);
+    list.grid.SetCurrentCell(list.Footer(), 0);
+    list.grid.BeginEdit();
+    ASSERT_TRUE(list.grid.GetEditorMode());
+    EXPECT_EQ(list.report.State(), TDataSetState::dsBrowse);
+    list.grid.InplaceEditor()->SetText("第二医院");
+    list.grid.HideEditor();
+    EXPECT_EQ(list.report.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(list.report.TableValue(0, "hospital"), QVariant("第一医院"));
+    EXPECT_EQ(list.prompts.CallCount(), 0);
+}

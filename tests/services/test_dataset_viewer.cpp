@@ -251,3 +251,51 @@ TEST(DataSetViewer, LoadingFilesIntoFields)
     EXPECT_EQ(fixture.records.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(fixture.records.FieldByName("odd").AsBytes(), QByteArray("not a picture"));
 }
+
+TEST(DataSetViewer, FollowsTheCurrentCellWhenLinesAreDeletedUnderIt)
+{
+    ViewerFixture fixture;
+    // Master fields in two cells of a column no detail field binds, one
+    // above the other.
+    TMemDataSet report;
+    report.AddField("seal", ftGraphic).SetDisplayLabel("印章");
+    report.AddField("remark", ftMemo).SetDisplayLabel("说明");
+    report.AppendRow({GraphicBlob(BitmapBytes(4, 4)), "复查"});
+    TDataSource master(&report);
+    fixture.binding.SetMasterDataSource(&master);
+    report.Open();
+    TSheetModel &sheet = fixture.grid.Model();
+    sheet.AppendCols(1, false);
+    sheet.AppendRows(2, false);
+    const int col = sheet.GetCols() - 1;
+    sheet.EnsureCell(1, col)->SetFieldName("seal");
+    sheet.EnsureCell(2, col)->SetFieldName("remark");
+
+    struct Case
+    {
+        const char *What;
+        int Row;
+        int Col;
+        std::function<void()> Delete;
+        QString Caption;
+        int Shown; // 0 DBImage1, 1 DBMemo1, 2 Image1
+    };
+    const Case cases[] = {
+        // The current line goes: the next one takes its place.
+        {"row", 1, col, [&] { sheet.DeleteRow(1); }, "说明", 1},
+        {"column", 0, 1, [&] { sheet.DeleteCol(1); }, "照片", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        fixture.grid.SetCurrentCell(c.Row, c.Col);
+        TfrmViewBlob *viewer = TfrmViewBlob::Instance();
+        ASSERT_TRUE(viewer);
+        const QString before = viewer->windowTitle();
+        c.Delete();
+        EXPECT_EQ(fixture.grid.GetRow(), c.Row);
+        EXPECT_EQ(viewer->windowTitle(), c.Caption) << "was " << before.toStdString();
+        const QWidget *children[] = {viewer->DBImage1(), viewer->DBMemo1(), viewer->Image1()};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(children[i]->isVisibleTo(viewer), i == c.Shown) << i;
+    }
+}
