@@ -215,6 +215,10 @@ std::unique_ptr<TCellInfo> *TCellList::SlotRun(int index, int count)
 {
     if (index < 0 || count < 0 || index > GetCount() - count)
         throw EListError(QString::fromLatin1(IndexError).arg(index < 0 || index >= GetCount() ? index : index + count - 1));
+    // A run hands out real slots: the unstored empty tail becomes stored as
+    // far as the run reaches.
+    if (size_t(index) + size_t(count) > m_slots.size())
+        m_slots.resize(size_t(index) + size_t(count));
     return m_slots.data() + index;
 }
 

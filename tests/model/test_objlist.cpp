@@ -135,3 +135,21 @@ TEST(CellList, GetItemNeverRaises)
     EXPECT_EQ(cells.GetItem(1), nullptr);
     ExpectListError([&] { cells.Put(3, nullptr); }, "List index out of bounds (3)");
 }
+
+TEST(CellList, RunsReachIntoTheUnstoredTail)
+{
+    // Slots past the last cell put are not stored until something needs them;
+    // a run over them must still hand out real, empty, writable slots.
+    TCellList cells;
+    cells.SetCount(8);
+    cells.Put(1, std::make_unique<TCellInfo>(nullptr, 0, 1));
+    std::unique_ptr<TCellInfo> *run = cells.SlotRun(4, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(run[i], nullptr);
+    run[3] = cells.Take(1);
+    EXPECT_EQ(cells.GetItem(1), nullptr);
+    ASSERT_NE(cells.GetItem(7), nullptr);
+    EXPECT_EQ(cells.GetItem(7)->GetCol(), 1);
+    EXPECT_EQ(cells.GetCount(), 8);
+    ExpectListError([&] { cells.SlotRun(6, 3); }, "List index out of bounds (8)");
+}
