@@ -82,7 +82,7 @@ void TCellInfo::AdoptStyleRecord(std::unique_ptr<TCellRec> record)
 TCellType TCellInfo::InitialCellType() const
 {
     const TVorColumn *column = GetColumn();
-    const TGridDataSeam &seam = m_model->DataSeam();
+    const TGridDataBinding &seam = m_model->DataBinding();
     TDataFieldKind kind = seam.MasterFieldKind(m_row, m_col);
     if (kind == TDataFieldKind::None && seam.IsDetailDataCell(m_row, m_col))
         kind = seam.ColumnFieldKind(m_col);

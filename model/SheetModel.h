@@ -6,17 +6,20 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "model/CellData.h"
 #include "model/CellInfo.h"
-#include "model/DataSeam.h"
+#include "model/DataBinding.h"
+#include "model/DataMutation.h"
 #include "model/FormulaList.h"
 #include "model/GridRow.h"
 #include "model/GridTypes.h"
 #include "model/MergeIndex.h"
 #include "model/NameList.h"
 #include "model/ObjList.h"
+#include "model/ObserverList.h"
 #include "model/ReentryGuard.h"
 #include "model/SheetAxis.h"
 #include "model/SheetEvents.h"
@@ -94,6 +97,8 @@ public:
     // The view answers what only a control knows; nil: none.
     TSheetView &View() const { return m_view ? *m_view : NoView(); }
     void SetView(TSheetView *view) { m_view = view; }
+    // An observer removed during a notification (by another observer, which
+    // may also destroy it) is not called again by that notification.
     void AddObserver(TSheetObserver *observer);
     void RemoveObserver(TSheetObserver *observer);
     // False once destruction has begun.
@@ -243,10 +248,34 @@ public:
     TRichEditPool &CellTextRichEditPool() { return *m_cellTextRichEditPool; }
 
     // --- data binding and grouping
-    TGridDataSeam &DataSeam() const { return *m_dataSeam; }
-    // Replaces the data services' seam (nil restores "not bound").
-    void SetDataSeam(std::unique_ptr<TGridDataSeam> seam);
-    bool GetGrouped() const { return m_dataSeam->IsGrouped(); }
+    // The data services' seams (model/DataBinding.h, model/DataMutation.h):
+    // the questions, which painters of several threads may ask at once, and
+    // the changes, which only the user-interface thread makes. Nil restores
+    // "not bound".
+    const TGridDataBinding &DataBinding() const { return *m_dataBinding; }
+    TGridDataMutation &DataMutation() const { return *m_dataMutation; }
+    void SetDataBinding(std::shared_ptr<const TGridDataBinding> binding);
+    void SetDataMutation(std::shared_ptr<TGridDataMutation> mutation);
+    // Installs an object of the data services as every seam it implements.
+    template <class T>
+    void SetDataSeams(std::shared_ptr<T> seams)
+    {
+        static_assert(std::is_base_of_v<TGridDataBinding, T> || std::is_base_of_v<TGridDataMutation, T>);
+        if constexpr (std::is_base_of_v<TGridDataBinding, T>)
+            SetDataBinding(seams);
+        if constexpr (std::is_base_of_v<TGridDataMutation, T>)
+            SetDataMutation(seams);
+    }
+    template <class T>
+    void SetDataSeams(std::unique_ptr<T> seams)
+    {
+        SetDataSeams(std::shared_ptr<T>(std::move(seams)));
+    }
+    // Not bound, nothing to change: both seams back to their bases.
+    void ClearDataSeams();
+    // The binding under the name the template stream asks for.
+    const TGridDataBinding &DataSeam() const { return *m_dataBinding; }
+    bool GetGrouped() const { return m_dataBinding->IsGrouped(); }
     bool GetDataRowsNumbered() const { return m_dataRowsNumbered; }
     void SetDataRowsNumbered(bool value) { m_dataRowsNumbered = value; }
     bool GetColumnsSetByUser() const { return m_columnsSetByUser; }
@@ -658,7 +687,7 @@ private:
     // the merge and formula lists.
     TCustomVorGrid *m_sender = nullptr;
     TSheetView *m_view = nullptr;
-    std::vector<TSheetObserver *> m_observers;
+    TObserverList<TSheetObserver> m_observers;
     TSheetEvents m_events;
     TReentryGuard m_cellGuard;
     TReentryGuard m_columnPushGuard;
@@ -769,5 +798,6 @@ private:
     // Rich-edit controls for cell-text conversion and measuring (at most 3
     // kept).
     std::unique_ptr<TRichEditPool> m_cellTextRichEditPool;
-    std::unique_ptr<TGridDataSeam> m_dataSeam;
+    std::shared_ptr<const TGridDataBinding> m_dataBinding;
+    std::shared_ptr<TGridDataMutation> m_dataMutation;
 };

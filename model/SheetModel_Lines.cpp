@@ -83,7 +83,7 @@ void TSheetModel::RenumberColumns(int from)
 
 void TSheetModel::RenumberDataRows()
 {
-    if (!m_dataSeam->HasActiveDataSet() || m_dataRowsNumbered)
+    if (!m_dataBinding->HasActiveDataSet() || m_dataRowsNumbered)
         return;
     for (int row = m_titleRows; row <= m_rows - m_footerRows - 1; ++row) {
         if (TRowInfo *info = GetRowInfo(row))
@@ -207,7 +207,7 @@ void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int 
 
 void TSheetModel::SetRows(int value)
 {
-    if (value < 0 || m_dataSeam->DataSetHoldsRecords())
+    if (value < 0 || m_dataBinding->DataSetHoldsRecords())
         return;
     ChangeRowCount(value);
 }
@@ -218,7 +218,7 @@ void TSheetModel::ChangeRowCount(int value)
         return;
     TReentryGuard::TScope restructuring(m_cellGuard);
     m_dataRowsNumbered = false;
-    m_dataSeam->ClearGrouping();
+    m_dataMutation->ClearGrouping();
     View().HideEditor();
     ClearRows();
     m_rows = value;
@@ -354,7 +354,7 @@ void TSheetModel::InsertRows(int row, int count, bool copyFormat)
                        MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (m_dataSeam->HasActiveDataSet()) {
+    if (m_dataBinding->HasActiveDataSet()) {
         row = ClampPosition(row, m_rows);
         RenumberDataRows();
     }
@@ -438,7 +438,7 @@ void TSheetModel::DeleteRow(int row)
                        MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (m_dataSeam->HasActiveDataSet() && m_rows > 0) {
+    if (m_dataBinding->HasActiveDataSet() && m_rows > 0) {
         row = ClampPosition(row, m_rows);
         if (row < m_titleRows) {
             --m_titleRows;

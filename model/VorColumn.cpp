@@ -400,7 +400,7 @@ void TVorColumn::SetFormulaType(TFormulaType value)
     if (value == m_defaults.FormulaType)
         return;
     m_defaults.FormulaType = value;
-    m_model->DataSeam().Regroup();
+    m_model->DataMutation().Regroup();
 }
 
 void TVorColumn::SetCellType(TCellType value)
@@ -433,7 +433,7 @@ void TVorColumn::SetCellType(TCellType value)
 void TVorColumn::SetFieldName(const QString &name)
 {
     m_fieldName = name;
-    const TGridDataSeam &seam = m_model->DataSeam();
+    const TGridDataBinding &seam = m_model->DataBinding();
     m_fieldBound = seam.HasActiveDataSet() && seam.HasField(name);
     if (m_model->GetUpdateCount() == 0)
         m_model->InvalidateGrid();
@@ -602,6 +602,6 @@ void TVorColumn::SetVisible(bool visible)
 }
 void TVorColumn::RebindField()
 {
-    const TGridDataSeam &seam = m_model->DataSeam();
+    const TGridDataBinding &seam = m_model->DataBinding();
     m_fieldBound = seam.HasActiveDataSet() && seam.HasField(m_fieldName);
 }

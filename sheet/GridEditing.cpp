@@ -130,7 +130,7 @@ bool TGridEditing::IsCellReadOnly(TCellInfo *cell)
         return true;
     const int row = cell->GetRow();
     const int col = cell->GetCol();
-    const TGridDataSeam &seam = m_grid.DataSeam();
+    const TGridDataBinding &seam = m_grid.Model().DataBinding();
     bool readOnly = cell->GetReadOnly() || !m_grid.HasOption(vgoEditing) || seam.IsReadOnlyDataCell(row, col) ||
                     seam.IsGroupLockedCell(row, col);
     if (m_grid.OnGetReadOnly)
@@ -140,7 +140,7 @@ bool TGridEditing::IsCellReadOnly(TCellInfo *cell)
 
 bool TGridEditing::RefusedWithoutObject(int row, int col)
 {
-    const TGridDataSeam &seam = m_grid.DataSeam();
+    const TGridDataBinding &seam = m_grid.Model().DataBinding();
     bool readOnly = seam.IsReadOnlyDataCell(row, col) || seam.IsGroupLockedCell(row, col);
     if (m_grid.OnGetReadOnly)
         m_grid.OnGetReadOnly(&m_grid, row, col, readOnly);
@@ -430,10 +430,10 @@ void TGridEditing::SetCellText(int col, int row, bool force, QString text)
     if (m_liveEditChange && m_grid.OnChange)
         m_grid.OnChange(&m_grid, row, col);
     m_pendingFieldText = text;
-    TGridDataSeam &seam = m_grid.DataSeam();
+    const TGridDataBinding &binding = m_grid.Model().DataBinding();
     if ((!m_liveEditChange || force) &&
-        (seam.MasterFieldKind(row, col) != TDataFieldKind::None || seam.IsDetailDataCell(row, col)))
-        seam.WriteFieldText(row, col, text);
+        (binding.MasterFieldKind(row, col) != TDataFieldKind::None || binding.IsDetailDataCell(row, col)))
+        m_grid.Model().DataMutation().WriteFieldText(row, col, text);
     if (m_liveEditChange || text == m_editStartText)
         return;
     const bool wasFormula = TSheetModel::IsFormulaText(m_editStartText);

@@ -173,7 +173,7 @@ void TGridKeyboard::HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEn
             !m_grid.HasOption(vgoEditing))
             break;
         // Rows of a bound dataset are inserted by the data services.
-        if (m_grid.DataSeam().HasActiveDataSet())
+        if (m_grid.Model().DataBinding().HasActiveDataSet())
             break;
         if (m_grid.HasOption(vgoCanInsert)) {
             m_grid.InsertRows(selection.CurrentRow(), 1, true);
@@ -186,7 +186,7 @@ void TGridKeyboard::HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEn
         if (ctrl) {
             if (!m_grid.HasOption(vgoCanDelete) || !m_grid.HasOption(vgoEditing) || !valid)
                 break;
-            if (m_grid.DataSeam().HasActiveDataSet() && m_grid.DataSeam().DataSetHoldsRecords())
+            if (m_grid.Model().DataBinding().HasActiveDataSet() && m_grid.Model().DataBinding().DataSetHoldsRecords())
                 break; // the data services delete records
             if (ConfirmRowDelete())
                 m_grid.DeleteRow(selection.CurrentRow());
@@ -225,6 +225,8 @@ void TGridKeyboard::HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEn
 
 void TGridKeyboard::PlainMove(int key)
 {
+    // One move: those who follow the current cell hear it once, at its end.
+    const TSheetSelection::TChange change(m_grid.SelectionModel());
     TGridSelection &selection = m_grid.CellSelection();
     const int oldRow = selection.CurrentRow();
     const int oldCol = selection.CurrentCol();

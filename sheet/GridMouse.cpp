@@ -306,7 +306,7 @@ void TGridMouse::FormulaPick(int row, int col)
 bool TGridMouse::ReadOnlyWithoutObject(int row, int col)
 {
     const TVorColumn *column = m_grid.GetColumn(col);
-    const TGridDataSeam &seam = m_grid.DataSeam();
+    const TGridDataBinding &seam = m_grid.Model().DataBinding();
     bool readOnly =
         (column && column->GetReadOnly()) || seam.IsReadOnlyDataCell(row, col) || seam.IsGroupLockedCell(row, col);
     if (m_grid.OnGetReadOnly)
@@ -340,6 +340,7 @@ void TGridMouse::ChooseRadioItem(TCellInfo *cell, int y)
 
 void TGridMouse::CellPress(QMouseEvent *event, int row, int col)
 {
+    const TSheetSelection::TChange change(m_grid.SelectionModel());
     TGridSelection &selection = m_grid.CellSelection();
     const QPoint point = event->position().toPoint();
     const Qt::MouseButton button = event->button();

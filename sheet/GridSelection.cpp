@@ -10,54 +10,53 @@ TGridSelection::TGridSelection(TCustomVorGrid &grid) : m_grid(grid) {}
 
 bool TGridSelection::HasValidCurrentCell() const
 {
-    return !m_grid.IsInvalidCell(m_currentRow, m_currentCol);
+    return !m_grid.IsInvalidCell(m_state.CurrentRow(), m_state.CurrentCol());
 }
 
 TGridRange TGridSelection::GetSelection() const
 {
-    return m_dragRangeActive ? m_drag : m_selected;
+    return m_state.Selection();
 }
 
 bool TGridSelection::InSelection(int row, int col) const
 {
-    return !m_selected.IsEmpty() && m_selected.Contains(row, col);
+    return m_state.InSelected(row, col);
 }
 
 bool TGridSelection::IsSelected(int row, int col) const
 {
-    const TGridRange range = GetSelection();
-    return !range.IsEmpty() && range.Contains(row, col);
+    return m_state.IsSelected(row, col);
 }
 
 void TGridSelection::SetCurrentQuiet(int row, int col)
 {
+    const TSheetSelection::TChange change(m_state);
     if (m_grid.IsInvalidCell(row, col))
         return;
-    m_currentRow = row;
-    m_currentCol = col;
-    m_currentIndex = m_grid.CellIndex(row, col);
+    m_state.SetCurrentRow(row);
+    m_state.SetCurrentCol(col);
+    m_state.SetCurrentIndex(m_grid.CellIndex(row, col));
 }
 
 void TGridSelection::SetCurrentIndex(int index)
 {
-    m_currentIndex = index;
-    m_currentRow = m_grid.IndexToRow(index);
-    m_currentCol = m_grid.IndexToCol(index);
-    if (m_currentRow < 0 || m_currentRow > m_grid.GetRows() - 1) {
-        m_currentRow = -1;
-        m_currentCol = -1;
+    const TSheetSelection::TChange change(m_state);
+    m_state.SetCurrentIndex(index);
+    m_state.SetCurrentRow(m_grid.IndexToRow(index));
+    m_state.SetCurrentCol(m_grid.IndexToCol(index));
+    if (m_state.CurrentRow() < 0 || m_state.CurrentRow() > m_grid.GetRows() - 1) {
+        m_state.SetCurrentRow(-1);
+        m_state.SetCurrentCol(-1);
     }
 }
 
 void TGridSelection::Reset()
 {
-    m_currentIndex = m_currentRow = m_currentCol = -1;
+    const TSheetSelection::TChange change(m_state);
+    m_state.Clear();
     m_mouseState = TMouseState::Idle;
     ResetMouseBlock();
     m_dragCellRow = m_dragCellCol = -1;
-    m_dragRangeActive = false;
-    m_drag = TGridRange();
-    m_selected = TGridRange();
     m_selStartRow = m_selStartCol = m_selEndRow = m_selEndCol = -1;
     m_focusCellIndex = -1;
 }
@@ -98,13 +97,13 @@ void TGridSelection::FireAfterEnterOnly()
 {
     m_grid.CellEntered();
     if (m_grid.OnAfterEnterCell)
-        m_grid.OnAfterEnterCell(&m_grid, m_currentRow, m_currentCol);
+        m_grid.OnAfterEnterCell(&m_grid, m_state.CurrentRow(), m_state.CurrentCol());
 }
 
 void TGridSelection::FireAfterEnter()
 {
     FireAfterEnterOnly();
-    if (m_grid.HasOption(vgoAlwaysShowEditor) && !m_grid.IsReadOnlyAt(m_currentRow, m_currentCol)) {
+    if (m_grid.HasOption(vgoAlwaysShowEditor) && !m_grid.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol())) {
         m_grid.RedrawOldFocusCell();
         m_grid.BeginEdit();
     }
@@ -114,74 +113,81 @@ void TGridSelection::FireAfterEnter()
 
 void TGridSelection::SetCurrentCol(int col)
 {
+    const TSheetSelection::TChange change(m_state);
     // -1 means no current cell; lower values mean nothing.
-    if (m_grid.GetRows() <= 0 || m_grid.GetCols() <= 0 || col > m_grid.GetCols() - 1 || col < -1 || col == m_currentCol)
+    if (m_grid.GetRows() <= 0 || m_grid.GetCols() <= 0 || col > m_grid.GetCols() - 1 || col < -1 ||
+        col == m_state.CurrentCol())
         return;
     m_grid.HideEditor();
-    if (m_currentRow >= 0 && m_currentCol >= 0 && m_grid.OnLeaveCell)
-        m_grid.OnLeaveCell(&m_grid, m_currentRow, m_currentCol);
-    if (m_currentRow >= 0 && col >= 0 && !AskBeforeEnter(m_currentRow, col))
+    if (m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0 && m_grid.OnLeaveCell)
+        m_grid.OnLeaveCell(&m_grid, m_state.CurrentRow(), m_state.CurrentCol());
+    if (m_state.CurrentRow() >= 0 && col >= 0 && !AskBeforeEnter(m_state.CurrentRow(), col))
         return;
-    m_currentCol = col;
-    m_currentIndex = m_currentRow * m_grid.GetCols() + col;
+    m_state.SetCurrentCol(col);
+    m_state.SetCurrentIndex(m_state.CurrentRow() * m_grid.GetCols() + col);
     ClearSelection();
-    if (m_currentIndex >= 0)
+    if (m_state.CurrentIndex() >= 0)
         m_grid.RedrawOldFocusCell();
     if (col == -1) {
-        m_currentRow = -1;
-        m_currentIndex = -1;
+        m_state.SetCurrentRow(-1);
+        m_state.SetCurrentIndex(-1);
         return;
     }
-    SetCurrentIndex(m_currentIndex);
+    SetCurrentIndex(m_state.CurrentIndex());
     NormalizeCurrentCell(true);
     UpdateRowSelect();
     m_grid.DrawFocusCell();
-    if (m_currentRow >= 0 && m_currentCol >= 0)
+    if (m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0)
         FireAfterEnter();
 }
 
 void TGridSelection::SetCurrentRow(int row)
 {
-    if (m_grid.GetRows() <= 0 || m_grid.GetCols() <= 0 || row > m_grid.GetRows() - 1 || row < -1 || row == m_currentRow)
+    const TSheetSelection::TChange change(m_state);
+    if (m_grid.GetRows() <= 0 || m_grid.GetCols() <= 0 || row > m_grid.GetRows() - 1 || row < -1 ||
+        row == m_state.CurrentRow())
         return;
     m_grid.HideEditor();
-    if (m_currentRow >= 0 && m_currentCol >= 0 && m_grid.OnLeaveCell)
-        m_grid.OnLeaveCell(&m_grid, m_currentRow, m_currentCol);
-    if (row >= 0 && m_currentCol >= 0 && !AskBeforeEnter(row, m_currentCol))
+    if (m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0 && m_grid.OnLeaveCell)
+        m_grid.OnLeaveCell(&m_grid, m_state.CurrentRow(), m_state.CurrentCol());
+    if (row >= 0 && m_state.CurrentCol() >= 0 && !AskBeforeEnter(row, m_state.CurrentCol()))
         return;
     ClearSelection();
-    m_currentRow = row;
-    m_currentIndex = m_currentCol >= 0 ? row * m_grid.GetCols() + m_currentCol : -1;
+    m_state.SetCurrentRow(row);
+    m_state.SetCurrentIndex(m_state.CurrentCol() >= 0 ? row * m_grid.GetCols() + m_state.CurrentCol() : -1);
     NormalizeCurrentCell(false);
     if (row == -1) {
-        m_currentCol = -1;
-        m_currentIndex = -1;
+        m_state.SetCurrentCol(-1);
+        m_state.SetCurrentIndex(-1);
     }
     UpdateRowSelect();
     RefreshCurrentCell();
-    if (m_currentRow >= 0 && m_currentCol >= 0)
+    if (m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0)
         FireAfterEnter();
 }
 
 void TGridSelection::RefreshCurrentCell()
 {
-    if (m_currentCol == -1)
+    const TSheetSelection::TChange change(m_state);
+    if (m_state.CurrentCol() == -1)
         return;
     m_grid.RedrawOldFocusCell();
-    SetCurrentIndex(m_currentRow * m_grid.GetCols() + m_currentCol);
+    SetCurrentIndex(m_state.CurrentRow() * m_grid.GetCols() + m_state.CurrentCol());
     m_grid.HideEditor();
-    const TCellInfo *cell = m_grid.GetCell(m_currentRow, m_currentCol);
+    const TCellInfo *cell = m_grid.GetCell(m_state.CurrentRow(), m_state.CurrentCol());
     const bool markCell = cell && (cell->GetCellType() == ctCheckBox || cell->GetCellType() == ctRadioButton);
     // An editor that opens at once covers the cell anyway.
-    if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_currentRow, m_currentCol) || markCell)
+    if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol()) ||
+        markCell)
         m_grid.DrawFocusCell();
 }
 
 void TGridSelection::MoveCurrentTo(int row, int col, bool wholeRepaint)
 {
-    const int oldIndex = m_currentIndex;
-    const int oldRow = m_currentRow;
-    const int oldCol = m_currentCol;
+    const TSheetSelection::TChange change(m_state);
+    const int oldIndex = m_state.CurrentIndex();
+    const int oldRow = m_state.CurrentRow();
+    const int oldCol = m_state.CurrentCol();
     if (oldRow >= 0 && oldCol >= 0 && m_grid.OnLeaveCell)
         m_grid.OnLeaveCell(&m_grid, oldRow, oldCol);
     if (!AskBeforeEnter(row, col))
@@ -192,23 +198,24 @@ void TGridSelection::MoveCurrentTo(int row, int col, bool wholeRepaint)
         ClearSelection();
     m_grid.RedrawOldFocusCell();
     const int index = m_grid.CellIndex(row, col);
-    if (index != m_currentIndex)
+    if (index != m_state.CurrentIndex())
         m_grid.HideEditor();
-    m_currentIndex = index;
-    m_currentRow = row;
-    m_currentCol = col;
+    m_state.SetCurrentIndex(index);
+    m_state.SetCurrentRow(row);
+    m_state.SetCurrentCol(col);
     UpdateRowSelect();
     m_grid.RedrawOldFocusCell();
     NormalizeCurrentCell(true);
 
-    m_grid.ScrollCellIntoView(m_currentRow, m_currentCol);
-    const TCellInfo *cell = m_grid.GetCell(m_currentRow, m_currentCol);
+    m_grid.ScrollCellIntoView(m_state.CurrentRow(), m_state.CurrentCol());
+    const TCellInfo *cell = m_grid.GetCell(m_state.CurrentRow(), m_state.CurrentCol());
     const bool markCell = cell && (cell->GetCellType() == ctCheckBox || cell->GetCellType() == ctRadioButton);
-    if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_currentRow, m_currentCol) || markCell)
+    if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol()) ||
+        markCell)
         m_grid.DrawFocusCell();
-    if (RightEdge(m_grid.CellRect(m_currentRow, m_currentCol)) >= m_grid.ClientWidth())
+    if (RightEdge(m_grid.CellRect(m_state.CurrentRow(), m_state.CurrentCol())) >= m_grid.ClientWidth())
         m_grid.Scroll(TScrollBarKind::Horz, TScrollCode::LineDown);
-    if (m_currentIndex != oldIndex && m_currentRow >= 0 && m_currentCol >= 0)
+    if (m_state.CurrentIndex() != oldIndex && m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0)
         FireAfterEnter();
 }
 
@@ -216,34 +223,36 @@ void TGridSelection::SetCurrentCell(int row, int col)
 {
     if (m_grid.IsInvalidCell(row, col) || m_grid.GetRows() <= 0)
         return;
-    const bool hasCurrent = m_currentIndex >= 0 && m_currentIndex < m_grid.GetCellList().GetCount();
+    const bool hasCurrent = m_state.CurrentIndex() >= 0 && m_state.CurrentIndex() < m_grid.GetCellList().GetCount();
     if (hasCurrent) {
         MoveCurrentTo(row, col, false);
         return;
     }
     // Without a current cell only the view follows.
-    m_grid.ScrollCellIntoView(m_currentRow, m_currentCol);
+    m_grid.ScrollCellIntoView(m_state.CurrentRow(), m_state.CurrentCol());
 }
 
 void TGridSelection::MoveToNextCell()
 {
+    const TSheetSelection::TChange change(m_state);
     if (!HasValidCurrentCell() || m_grid.GetRows() <= 0)
         return;
     const auto settle = [&] {
-        m_grid.ScrollCellIntoView(m_currentRow, m_currentCol);
-        const TCellInfo *cell = m_grid.GetCell(m_currentRow, m_currentCol);
+        m_grid.ScrollCellIntoView(m_state.CurrentRow(), m_state.CurrentCol());
+        const TCellInfo *cell = m_grid.GetCell(m_state.CurrentRow(), m_state.CurrentCol());
         const bool markCell = cell && (cell->GetCellType() == ctCheckBox || cell->GetCellType() == ctRadioButton);
-        if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_currentRow, m_currentCol) || markCell)
+        if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol()) ||
+            markCell)
             m_grid.DrawFocusCell();
-        if (RightEdge(m_grid.CellRect(m_currentRow, m_currentCol)) >= m_grid.ClientWidth())
+        if (RightEdge(m_grid.CellRect(m_state.CurrentRow(), m_state.CurrentCol())) >= m_grid.ClientWidth())
             m_grid.Scroll(TScrollBarKind::Horz, TScrollCode::LineDown);
     };
-    if (m_currentIndex == m_grid.GetCellList().GetCount() - 1) {
+    if (m_state.CurrentIndex() == m_grid.GetCellList().GetCount() - 1) {
         settle();
         return;
     }
-    int row = m_currentRow;
-    int col = m_currentCol;
+    int row = m_state.CurrentRow();
+    int col = m_state.CurrentCol();
     if (!FindNextCell(row, col)) {
         m_grid.RedrawOldFocusCell();
         NormalizeCurrentCell(true);
@@ -397,10 +406,11 @@ bool TGridSelection::FindCellBelow(int &row, int &col)
 
 void TGridSelection::SelectRange(int row1, int col1, int row2, int col2)
 {
+    const TSheetSelection::TChange change(m_state);
     if (m_grid.IsInvalidCell(row1, col1) || m_grid.IsInvalidCell(row2, col2))
         return;
     const TGridRange range = m_grid.ExpandRangeByMerges(row1, col1, row2, col2);
-    if (range == m_selected)
+    if (range == m_state.Selected())
         return;
     m_selStartRow = row1;
     m_selStartCol = col1;
@@ -408,12 +418,12 @@ void TGridSelection::SelectRange(int row1, int col1, int row2, int col2)
     m_selEndCol = col2;
     m_grid.RedrawOldFocusCell();
     ClearSelection();
-    if (!range.Contains(m_currentRow, m_currentCol)) {
-        m_currentRow = range.Top;
-        m_currentCol = range.Left;
-        m_currentIndex = m_grid.CellIndex(range.Top, range.Left);
+    if (!range.Contains(m_state.CurrentRow(), m_state.CurrentCol())) {
+        m_state.SetCurrentRow(range.Top);
+        m_state.SetCurrentCol(range.Left);
+        m_state.SetCurrentIndex(m_grid.CellIndex(range.Top, range.Left));
     }
-    m_selected = range;
+    m_state.SetSelected(range);
     m_painted = range;
     m_mouseState = TMouseState::RangeSelected;
     // The range's rectangle grown by 2 pixels (the model's range damage,
@@ -423,32 +433,34 @@ void TGridSelection::SelectRange(int row1, int col1, int row2, int col2)
 
 void TGridSelection::UpdateRowSelect()
 {
+    const TSheetSelection::TChange change(m_state);
     if (!m_grid.HasOption(vgoRowSelect))
         return;
     ClearSelection();
     if (!HasValidCurrentCell()) {
-        m_selected = TGridRange();
+        m_state.SetSelected(TGridRange());
     } else {
         const int last = m_grid.GetCols() - 1;
-        m_selStartRow = m_selEndRow = m_currentRow;
+        m_selStartRow = m_selEndRow = m_state.CurrentRow();
         m_selStartCol = 0;
         m_selEndCol = last;
-        m_selected = m_grid.ExpandRangeByMerges(m_currentRow, 0, m_currentRow, last);
+        m_state.SetSelected(m_grid.ExpandRangeByMerges(m_state.CurrentRow(), 0, m_state.CurrentRow(), last));
     }
-    m_painted = m_selected;
-    if (!m_selected.IsEmpty()) {
+    m_painted = m_state.Selected();
+    if (!m_state.Selected().IsEmpty()) {
         m_mouseState = TMouseState::RangeSelected;
-        m_grid.Model().InvalidateRange(m_selected);
+        m_grid.Model().InvalidateRange(m_state.Selected());
     }
 }
 
 void TGridSelection::ClearSelection()
 {
-    if (m_selected.IsEmpty())
+    const TSheetSelection::TChange change(m_state);
+    if (m_state.Selected().IsEmpty())
         return;
-    const TGridRange range = m_selected;
+    const TGridRange range = m_state.Selected();
     ResetMouseBlock();
-    m_selected = TGridRange();
+    m_state.SetSelected(TGridRange());
     m_mouseState = TMouseState::Idle;
     // The damage of a range repaints the old focus cell first and grows the
     // range's rectangle by 2 pixels, exact on both sides of a frozen band.
@@ -457,10 +469,11 @@ void TGridSelection::ClearSelection()
 
 void TGridSelection::ClearSelectionRepaint()
 {
-    if (m_selected.IsEmpty())
+    const TSheetSelection::TChange change(m_state);
+    if (m_state.Selected().IsEmpty())
         return;
     ResetMouseBlock();
-    m_selected = TGridRange();
+    m_state.SetSelected(TGridRange());
     m_mouseState = TMouseState::Idle;
     m_grid.InvalidateClientRect(m_grid.ClientRect());
 }
@@ -483,12 +496,13 @@ void TGridSelection::DragSelectTo(TCellInfo *cell, int row, int col)
         bottom = qMax(bottom, anchor->GetRow() + anchor->GetRows() - 1);
         right = qMax(right, anchor->GetCol() + anchor->GetCols() - 1);
     }
-    m_drag = m_grid.ExpandRangeByMerges(top, left, bottom, right);
-    m_dragRangeActive = true;
-    RepaintDragChange(m_painted, m_drag);
-    m_selected = m_drag;
-    m_dragRangeActive = false;
-    m_painted = m_drag;
+    const TSheetSelection::TChange change(m_state);
+    const TGridRange drag = m_grid.ExpandRangeByMerges(top, left, bottom, right);
+    m_state.SetDrag(true, drag);
+    RepaintDragChange(m_painted, drag);
+    m_state.SetSelected(drag);
+    m_state.SetDrag(false, drag);
+    m_painted = drag;
 }
 
 void TGridSelection::RepaintDragChange(const TGridRange &from, const TGridRange &to)
@@ -501,8 +515,8 @@ void TGridSelection::RepaintDragChange(const TGridRange &from, const TGridRange 
         const bool now = !to.IsEmpty() && to.Contains(row, col);
         if (was && !now)
             return true;
-        if (now && (!was || (row == m_currentRow && col == m_currentCol)))
-            return !(m_selected.Contains(row, col) && !m_selected.IsEmpty());
+        if (now && (!was || (row == m_state.CurrentRow() && col == m_state.CurrentCol())))
+            return !(m_state.Selected().Contains(row, col) && !m_state.Selected().IsEmpty());
         return false;
     };
     const auto visit = [&](int top, int left, int bottom, int right) {
@@ -547,13 +561,13 @@ void TGridSelection::RepaintDragChange(const TGridRange &from, const TGridRange 
 
 QRect TGridSelection::GetSelectionRect() const
 {
-    int top = m_selected.Top;
-    int left = m_selected.Left;
-    int bottom = m_selected.Bottom;
-    int right = m_selected.Right;
-    if (m_selected.IsEmpty()) {
-        top = bottom = m_currentRow;
-        left = right = m_currentCol;
+    int top = m_state.Selected().Top;
+    int left = m_state.Selected().Left;
+    int bottom = m_state.Selected().Bottom;
+    int right = m_state.Selected().Right;
+    if (m_state.Selected().IsEmpty()) {
+        top = bottom = m_state.CurrentRow();
+        left = right = m_state.CurrentCol();
     }
     if (m_grid.HasFrozenRows() && top >= m_grid.GetFixRowCount())
         top = qMax(top, m_grid.GetTopRow());
@@ -592,43 +606,44 @@ bool TGridSelection::IsCellEnterable(int index, bool askEvent)
 
 void TGridSelection::NormalizeCurrentCell(bool updateIndex)
 {
+    const TSheetSelection::TChange change(m_state);
     if (!HasValidCurrentCell())
         return;
     // A current cell on a row or column that does not show (a 0-pixel or
     // hidden line) cannot be entered: it moves on to the next line that does.
-    if (!IsCellEnterable(m_grid.CellIndex(m_currentRow, m_currentCol), false)) {
+    if (!IsCellEnterable(m_grid.CellIndex(m_state.CurrentRow(), m_state.CurrentCol()), false)) {
         bool moved = false;
         const TSheetAxis &rows = m_grid.Model().RowAxis();
         const TSheetAxis &cols = m_grid.Model().ColAxis();
-        if (rows.Size(m_currentRow) == 0) {
-            for (int row = m_currentRow + 1; row < m_grid.GetRows(); ++row) {
+        if (rows.Size(m_state.CurrentRow()) == 0) {
+            for (int row = m_state.CurrentRow() + 1; row < m_grid.GetRows(); ++row) {
                 if (rows.Size(row) != 0) {
-                    m_currentRow = row;
+                    m_state.SetCurrentRow(row);
                     moved = true;
                     break;
                 }
             }
         }
-        if (cols.Size(m_currentCol) == 0) {
-            for (int col = m_currentCol + 1; col < m_grid.GetCols(); ++col) {
+        if (cols.Size(m_state.CurrentCol()) == 0) {
+            for (int col = m_state.CurrentCol() + 1; col < m_grid.GetCols(); ++col) {
                 if (cols.Size(col) != 0) {
-                    m_currentCol = col;
+                    m_state.SetCurrentCol(col);
                     moved = true;
                     break;
                 }
             }
         }
         if (moved) {
-            const TCellInfo *cell = m_grid.GetCell(m_currentRow, m_currentCol);
+            const TCellInfo *cell = m_grid.GetCell(m_state.CurrentRow(), m_state.CurrentCol());
             if (cell && !cell->IsShownCell() &&
                 !m_grid.IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
-                m_currentRow = cell->GetMergeMasterRow();
-                m_currentCol = cell->GetMergeMasterCol();
+                m_state.SetCurrentRow(cell->GetMergeMasterRow());
+                m_state.SetCurrentCol(cell->GetMergeMasterCol());
             }
         }
     }
     if (updateIndex)
-        m_currentIndex = m_grid.CellIndex(m_currentRow, m_currentCol);
+        m_state.SetCurrentIndex(m_grid.CellIndex(m_state.CurrentRow(), m_state.CurrentCol()));
 }
 
 bool TGridSelection::SameSpan(int indexA, int indexB) const

@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include "model/GridTypes.h"
+#include "model/SheetSelection.h"
 
 class TCellInfo;
 class TCustomVorGrid;
@@ -33,17 +34,20 @@ class TGridSelection
 public:
     explicit TGridSelection(TCustomVorGrid &grid);
 
-    // --- state
-    int CurrentRow() const { return m_currentRow; }
-    int CurrentCol() const { return m_currentCol; }
-    int CurrentIndex() const { return m_currentIndex; }
+    // --- state: the current cell and the ranges live in the selection
+    // object that others observe
+    TSheetSelection &State() { return m_state; }
+    const TSheetSelection &State() const { return m_state; }
+    int CurrentRow() const { return m_state.CurrentRow(); }
+    int CurrentCol() const { return m_state.CurrentCol(); }
+    int CurrentIndex() const { return m_state.CurrentIndex(); }
     bool HasValidCurrentCell() const;
     TMouseState MouseState() const { return m_mouseState; }
     void SetMouseState(TMouseState state) { m_mouseState = state; }
     // The range being dragged while DragSelectTo runs, else the selected
     // range; four -1 when nothing is selected.
     TGridRange GetSelection() const;
-    TGridRange SelectedRange() const { return m_selected; }
+    TGridRange SelectedRange() const { return m_state.Selected(); }
     // Inside the selected range (the range being dragged aside).
     bool InSelection(int row, int col) const;
     // Inside GetSelection (the range being dragged while a drag runs).
@@ -65,7 +69,7 @@ public:
     int DragAnchorCol() const { return m_dragAnchorCol; }
     int DragCellRow() const { return m_dragCellRow; }
     int DragCellCol() const { return m_dragCellCol; }
-    bool DragRangeActive() const { return m_dragRangeActive; }
+    bool DragRangeActive() const { return m_state.Dragging(); }
     // Cell last painted with the focus look, -1 none.
     int FocusCellIndex() const { return m_focusCellIndex; }
     void SetFocusCellIndex(int index) { m_focusCellIndex = index; }
@@ -77,18 +81,14 @@ public:
     void SetCurrentIndex(int index);
     // The row and column alone, or the index alone (structural changes keep
     // them in step themselves).
-    void SetCurrentPosition(int row, int col)
-    {
-        m_currentRow = row;
-        m_currentCol = col;
-    }
-    void SetCurrentIndexOnly(int index) { m_currentIndex = index; }
+    void SetCurrentPosition(int row, int col) { m_state.SetCurrentPosition(row, col); }
+    void SetCurrentIndexOnly(int index) { m_state.SetCurrentIndex(index); }
     void SetDragCell(int row, int col)
     {
         m_dragCellRow = row;
         m_dragCellCol = col;
     }
-    void SetSelectedQuiet(const TGridRange &range) { m_selected = range; }
+    void SetSelectedQuiet(const TGridRange &range) { m_state.SetSelected(range); }
     // No current cell, no selection, every drag and mouse field reset.
     void Reset();
     // Starts a drag selection at (row, col): anchor, painted range, drag
@@ -164,9 +164,7 @@ private:
     void RepaintDragChange(const TGridRange &from, const TGridRange &to);
 
     TCustomVorGrid &m_grid;
-    int m_currentIndex = -1;
-    int m_currentRow = -1;
-    int m_currentCol = -1;
+    TSheetSelection m_state;
     TMouseState m_mouseState = TMouseState::Idle;
     // The mouse block: reset together by ClearSelection.
     int m_sizingCol = -1;
@@ -176,9 +174,6 @@ private:
     TGridRange m_painted; // the range last painted as selected during a drag
     int m_dragCellRow = -1;
     int m_dragCellCol = -1;
-    bool m_dragRangeActive = false;
-    TGridRange m_drag;
-    TGridRange m_selected;
     int m_selStartRow = -1;
     int m_selStartCol = -1;
     int m_selEndRow = -1;

@@ -7,15 +7,16 @@
 #include "sheet/GridEditing.h"
 #include "sheet/GridKeyboard.h"
 #include "sheet/GridMouse.h"
+#include "sheet/ViewCommands.h"
 
 TCustomVorGrid::TCustomVorGrid(QWidget *parent)
-    : QWidget(parent), m_model(std::make_unique<TSheetModel>()), OnUpdateData(m_model->Events().OnUpdateData),
-      OnButtonClick(m_model->Events().OnButtonClick), OnAfterEnterCell(m_model->Events().OnAfterEnterCell),
-      OnAfterEdit(m_model->Events().OnAfterEdit), OnLeaveCell(m_model->Events().OnLeaveCell),
-      OnChange(m_model->Events().OnChange), OnShowEditor(m_model->Events().OnShowEditor),
-      OnBeforeEnterCell(m_model->Events().OnBeforeEnterCell), OnGetText(m_model->Events().OnGetText),
-      OnSetText(m_model->Events().OnSetText), OnEditText(m_model->Events().OnEditText),
-      OnRowVisibleChanged(m_model->Events().OnRowVisibleChanged),
+    : QWidget(parent), m_model(std::make_unique<TSheetModel>()), m_viewCommands(std::make_shared<TGridViewCommands>()),
+      OnUpdateData(m_model->Events().OnUpdateData), OnButtonClick(m_model->Events().OnButtonClick),
+      OnAfterEnterCell(m_model->Events().OnAfterEnterCell), OnAfterEdit(m_model->Events().OnAfterEdit),
+      OnLeaveCell(m_model->Events().OnLeaveCell), OnChange(m_model->Events().OnChange),
+      OnShowEditor(m_model->Events().OnShowEditor), OnBeforeEnterCell(m_model->Events().OnBeforeEnterCell),
+      OnGetText(m_model->Events().OnGetText), OnSetText(m_model->Events().OnSetText),
+      OnEditText(m_model->Events().OnEditText), OnRowVisibleChanged(m_model->Events().OnRowVisibleChanged),
       OnColVisibleChanged(m_model->Events().OnColVisibleChanged),
       OnRowHeightChanged(m_model->Events().OnRowHeightChanged), OnColWidthChanged(m_model->Events().OnColWidthChanged),
       OnRowMoved(m_model->Events().OnRowMoved), OnColMoved(m_model->Events().OnColMoved),
@@ -80,6 +81,11 @@ void TCustomVorGrid::ResetCurrentCell()
     // The editor is committed while its cell is still current.
     HideEditor();
     m_selection.Reset();
+}
+
+void TCustomVorGrid::SetViewCommands(std::shared_ptr<TGridViewCommands> commands)
+{
+    m_viewCommands = commands ? std::move(commands) : std::make_shared<TGridViewCommands>();
 }
 
 QString TCustomVorGrid::CellName(int row, int col) const
@@ -153,6 +159,7 @@ bool TCustomVorGrid::ShiftCurrentAfterDelete(int &current, int deleted, int newC
 
 void TCustomVorGrid::LinesInserted(TAxisKind axis, int first, int count)
 {
+    const TSheetSelection::TChange change(SelectionModel());
     ClearSelection();
     int row = GetCurrentRow();
     int col = GetCurrentCol();
@@ -166,6 +173,7 @@ void TCustomVorGrid::LinesInserted(TAxisKind axis, int first, int count)
 
 void TCustomVorGrid::LinesRemoved(TAxisKind axis, int first, int count)
 {
+    const TSheetSelection::TChange change(SelectionModel());
     Q_ASSERT(count == 1);
     ClearSelection();
     const int newCount = axis == TAxisKind::Rows ? GetRows() : GetCols();

@@ -167,7 +167,7 @@ bool TCustomVorGrid::IsReadOnlyAt(int row, int col)
         return true;
     if (TCellInfo *cell = GetCell(row, col))
         return IsCellReadOnly(cell);
-    const TGridDataSeam &seam = DataSeam();
+    const TGridDataBinding &seam = m_model->DataBinding();
     bool readOnly = !HasOption(vgoEditing) || seam.IsReadOnlyDataCell(row, col) || seam.IsGroupLockedCell(row, col);
     if (OnGetReadOnly)
         OnGetReadOnly(this, row, col, readOnly);

@@ -171,7 +171,7 @@ bool TCustomVorGrid::MayRenderInStripes() const
     const TSheetEvents &events = m_model->Events();
     return m_parallelPaint && ParallelWidth() > 1 && !events.OnGetCellData && !events.OnDrawCell &&
            !events.OnDrawCellColor && !events.OnGetText && !events.OnGetAlignment && !events.OnDrawGridBackground &&
-           !events.OnDrawGridForeground && !GetEditorMode() && !m_model->DataSeam().HasActiveDataSet() &&
+           !events.OnDrawGridForeground && !GetEditorMode() && !m_model->DataBinding().HasActiveDataSet() &&
            !GetAutoShowBlobField();
 }
 

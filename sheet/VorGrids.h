@@ -32,6 +32,7 @@ class TFindDialog;
 class TImageList;
 class TInnerPanel;
 class TToviHint;
+class TGridViewCommands;
 
 // The control's own events (the platform's, which the model does not raise).
 using TKeyEvent = std::function<void(TCustomVorGrid *sender, int &key, Qt::KeyboardModifiers shift)>;
@@ -194,8 +195,10 @@ public:
         TSheetModel::SetCellRichEditFactory(std::move(factory));
     }
     void WithCellTextRichEdit(const std::function<void(ICellRichEdit *)> &fn) { m_model->WithCellTextRichEdit(fn); }
-    TGridDataSeam &DataSeam() const { return m_model->DataSeam(); }
-    void SetDataSeam(std::unique_ptr<TGridDataSeam> seam) { m_model->SetDataSeam(std::move(seam)); }
+    // The data services' commands that need the view (sheet/ViewCommands.h);
+    // nil restores none. The data seams themselves are the model's.
+    TGridViewCommands &ViewCommands() const { return *m_viewCommands; }
+    void SetViewCommands(std::shared_ptr<TGridViewCommands> commands);
     bool GetGrouped() const { return m_model->GetGrouped(); }
     bool GetDataRowsNumbered() const { return m_model->GetDataRowsNumbered(); }
     void SetDataRowsNumbered(bool value) { m_model->SetDataRowsNumbered(value); }
@@ -479,6 +482,10 @@ public:
     const TGridScroller &Scroller() const { return *m_scroller; }
     TGridSelection &CellSelection() { return m_selection; }
     const TGridSelection &CellSelection() const { return m_selection; }
+    // The current cell and the selection as others follow them
+    // (model/SheetSelection.h).
+    TSheetSelection &SelectionModel() { return m_selection.State(); }
+    const TSheetSelection &SelectionModel() const { return m_selection.State(); }
     TGridEditing &Editing() { return *m_editing; }
     TGridKeyboard &Keyboard() { return *m_keyboard; }
     TGridMouse &Mouse() { return *m_mouse; }
@@ -634,6 +641,7 @@ public:
 private:
     // The model, then the events that live in it, bound by name.
     std::unique_ptr<TSheetModel> m_model;
+    std::shared_ptr<TGridViewCommands> m_viewCommands;
 
 public:
     // --- events (the model's, under the control's names)

@@ -11,7 +11,7 @@ namespace {
 
 // One bound cell at (Row, Col): a master field, or with Detail a detail
 // record's column field. Records what the cell writes through.
-class FieldSeam : public TGridDataSeam
+class FieldSeam : public TGridDataBinding, public TGridDataMutation
 {
 public:
     int Row = 1, Col = 1;
@@ -114,7 +114,7 @@ protected:
     {
         auto seam = std::make_unique<FieldSeam>();
         FieldSeam &ref = *seam;
-        sheet.SetDataSeam(std::move(seam));
+        sheet.SetDataSeams(std::move(seam));
         return ref;
     }
 };
@@ -247,7 +247,7 @@ TEST_F(ConversionTest, CheckStateReadsAndWritesTheBoundField)
         seam.Kind = test.Kind;
         seam.Detail = test.Detail;
         seam.Text = "N";
-        fresh.SetDataSeam(std::move(owned));
+        fresh.SetDataSeams(std::move(owned));
         TCellInfo &cell = *fresh.EnsureCell(1, 1);
         cell.SetValueChecked(test.CheckedText);
         cell.SetValueUnChecked(test.UncheckedText);

@@ -14,7 +14,7 @@
 namespace {
 
 // Binding answers for one cell, and a record of what was written through.
-class FakeSeam : public TGridDataSeam
+class FakeSeam : public TGridDataBinding, public TGridDataMutation
 {
 public:
     int Row = -1, Col = -1;
@@ -63,7 +63,7 @@ protected:
     {
         auto seam = std::make_unique<FakeSeam>();
         FakeSeam &ref = *seam;
-        sheet.SetDataSeam(std::move(seam));
+        sheet.SetDataSeams(std::move(seam));
         return ref;
     }
 };

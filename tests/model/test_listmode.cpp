@@ -17,7 +17,7 @@ protected:
     {
         for (int c = 0; c < 3; ++c)
             sheet.GetColumn(c)->SetGrouped(true);
-        sheet.SetDataSeam(std::make_unique<GroupedRowsSeam>(1, 4));
+        sheet.SetDataSeams(std::make_unique<GroupedRowsSeam>(1, 4));
     }
     void SetRow(int row, int kind, int level, int expanded, int groupEndLevel)
     {

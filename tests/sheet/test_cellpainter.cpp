@@ -317,7 +317,7 @@ TEST_F(CellPainterTest, CheckBoxCellsShowNoText)
 {
     // A cell bound to a Boolean field shows its mark, not its text, in both
     // layouts.
-    class TBooleanField : public TGridDataSeam
+    class TBooleanField : public TGridDataBinding
     {
     public:
         TDataFieldKind MasterFieldKind(int row, int col) const override
@@ -325,7 +325,7 @@ TEST_F(CellPainterTest, CheckBoxCellsShowNoText)
             return row == 1 && col == 0 ? TDataFieldKind::Boolean : TDataFieldKind::None;
         }
     };
-    grid.SetDataSeam(std::make_unique<TBooleanField>());
+    grid.Model().SetDataSeams(std::make_unique<TBooleanField>());
     TCellInfo *cell = grid.EnsureCell(1, 0);
     cell->SetText(QStringLiteral("True"));
     QList<RecordingCanvas::Call> calls = Paint(1, 0);
