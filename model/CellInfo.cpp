@@ -296,8 +296,7 @@ void TCellInfo::PictureChanged()
 
 void TCellInfo::HideEditorIfCurrent()
 {
-    if (m_model->View().EditorMode() && m_model->View().CurrentRow() == m_row && m_model->View().CurrentCol() == m_col)
-        m_model->View().HideEditor();
+    m_model->CloseEditors(TGridRange{m_row, m_col, m_row, m_col});
 }
 
 void TCellInfo::CellChanged()

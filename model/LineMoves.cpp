@@ -116,7 +116,7 @@ bool TSheetModel::MoveLines(TAxisKind axis, int from, int count, int to)
         return false;
 
     TReentryGuard::TScope restructuring(m_cellGuard);
-    View().HideEditor();
+    CloseEditors();
     if (rows && m_dataBinding->HasActiveDataSet() && m_dataBinding->DataSetHoldsRecords()) {
         // The rows keep the records they show; a move that reaches into the
         // title or footer rows ends their special role.

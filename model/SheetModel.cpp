@@ -63,12 +63,6 @@ TSheetModel::~TSheetModel()
     FreeColumns();
 }
 
-TSheetView &TSheetModel::NoView()
-{
-    static TSheetView none;
-    return none;
-}
-
 void TSheetModel::AddObserver(TSheetObserver *observer)
 {
     m_observers.Add(observer);
@@ -81,9 +75,17 @@ void TSheetModel::RemoveObserver(TSheetObserver *observer)
 
 void TSheetModel::Notify(const std::function<void(TSheetObserver &)> &call)
 {
-    if (m_view)
-        call(*m_view);
     m_observers.Notify(call);
+}
+
+void TSheetModel::CloseEditors(const TGridRange &cells)
+{
+    Notify([&](TSheetObserver &o) { o.EditsEnding(cells); });
+}
+
+void TSheetModel::TakeOffFocusLook()
+{
+    Notify([](TSheetObserver &o) { o.FocusLookLeaving(); });
 }
 
 // --- emptying
@@ -125,7 +127,7 @@ void TSheetModel::ClearRows()
 void TSheetModel::ClearContent(bool clearRows, bool clearCols)
 {
     TReentryGuard::TScope restructuring(m_cellGuard);
-    View().HideEditor();
+    CloseEditors();
     if (clearRows)
         m_rows = 0;
     if (clearCols)
@@ -274,7 +276,7 @@ TCellType TSheetModel::DefaultCellType(int row, int col) const
 void TSheetModel::BeginUpdate()
 {
     // The focus look is taken off before the sheet changes under it.
-    View().RedrawOldFocusCell();
+    TakeOffFocusLook();
     ++m_updateCount;
 }
 
@@ -516,7 +518,9 @@ void TSheetModel::SetStoredGrouped(bool grouped, int firstRow, int lastRow)
 
 int TSheetModel::GridMessageBox(const QString &text, const QString &caption, int flags)
 {
-    return CurrentPrompts().MessageBox(View().DialogParent(), text, caption, flags);
+    if (m_messageHandler)
+        return m_messageHandler(text, caption, flags);
+    return CurrentPrompts().MessageBox(nullptr, text, caption, flags);
 }
 
 // --- consistency

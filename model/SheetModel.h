@@ -30,7 +30,6 @@
 class ByteStream;
 class Picture;
 class TChangeLink;
-class TCustomVorGrid;
 class TImageList;
 class TSheetModel;
 class TRichEditPool;
@@ -76,7 +75,7 @@ struct TTemplateChunkHooks
 // SheetModel_Geometry.cpp (sizes, positions, print rectangles, zoom, page
 // extent), SheetModel_Units.cpp, SheetModel_Settings.cpp, DisplayText.cpp and
 // ListCells.cpp (attributes of positions without a cell object).
-class TSheetModel
+class TSheetModel : public TObject
 {
 public:
     // Sizes beyond these are ignored: rows, columns and cells of one sheet.
@@ -91,16 +90,29 @@ public:
     TSheetModel &operator=(const TSheetModel &) = delete;
 
     // --- who shows and hears the sheet
-    // The control that sends the events (nil for a model on its own).
-    TCustomVorGrid *Sender() const { return m_sender; }
-    void SetSender(TCustomVorGrid *sender) { m_sender = sender; }
-    // The view answers what only a control knows; nil: none.
-    TSheetView &View() const { return m_view ? *m_view : NoView(); }
-    void SetView(TSheetView *view) { m_view = view; }
-    // An observer removed during a notification (by another observer, which
-    // may also destroy it) is not called again by that notification.
+    // What the events name as their sender: the control that owns the sheet
+    // when one does (it sets itself), else the model itself.
+    TObject *Sender() const { return m_sender ? m_sender : const_cast<TSheetModel *>(this); }
+    void SetSender(TObject *sender) { m_sender = sender; }
+    // Any number of observers, the views that show the sheet among them. An
+    // observer removed during a notification (by another observer, which may
+    // also destroy it) is not called again by that notification.
     void AddObserver(TSheetObserver *observer);
     void RemoveObserver(TSheetObserver *observer);
+    // Announces a change under the cells of `cells`: the views commit and
+    // close an in-place editor open over one of them.
+    void CloseEditors(const TGridRange &cells = EveryCell);
+    // Announces a change where the views show their focus look: they take it
+    // off first.
+    void TakeOffFocusLook();
+    // The template reader closes the views' editors through this before it
+    // loads (until the view that loads a template does it itself).
+    struct TEditorsHook
+    {
+        TSheetModel &Sheet;
+        void HideEditor() { Sheet.CloseEditors(); }
+    };
+    TEditorsHook View() { return TEditorsHook{*this}; }
     // False once destruction has begun.
     bool Alive() const { return !m_destroying; }
     TSheetEvents &Events() { return m_events; }
@@ -287,8 +299,11 @@ public:
     int GetGroupFirstRow() const { return m_groupFirstRow; }
     int GetGroupLastRow() const { return m_groupLastRow; }
 
-    // --- messages: through the prompts object, with the view's window as
-    // the owner; answers the button code
+    // --- messages: through the message handler (the owning control shows
+    // them with its window as the owner), else through the prompts object
+    // without an owner; answers the button code
+    using TMessageHandler = std::function<int(const QString &text, const QString &caption, int flags)>;
+    void SetMessageHandler(TMessageHandler handler) { m_messageHandler = std::move(handler); }
     int GridMessageBox(const QString &text, const QString &caption, int flags);
 
     // --- loading state
@@ -635,7 +650,6 @@ public:
     TReentryGuard &ColumnPushGuard() { return m_columnPushGuard; }
 
 private:
-    static TSheetView &NoView();
     // Hands damage to the view and the observers, unless a bracket is open.
     void Report(const TSheetDamage &damage);
     void Notify(const std::function<void(TSheetObserver &)> &call);
@@ -685,8 +699,8 @@ private:
     // reverse; the destructor body frees the cells and columns first,
     // because a dying cell takes its name out of CellNames and itself out of
     // the merge and formula lists.
-    TCustomVorGrid *m_sender = nullptr;
-    TSheetView *m_view = nullptr;
+    TObject *m_sender = nullptr;
+    TMessageHandler m_messageHandler;
     TObserverList<TSheetObserver> m_observers;
     TSheetEvents m_events;
     TReentryGuard m_cellGuard;

@@ -219,7 +219,7 @@ void TSheetModel::ChangeRowCount(int value)
     TReentryGuard::TScope restructuring(m_cellGuard);
     m_dataRowsNumbered = false;
     m_dataMutation->ClearGrouping();
-    View().HideEditor();
+    CloseEditors();
     ClearRows();
     m_rows = value;
     RebuildRows(value);
@@ -234,7 +234,7 @@ void TSheetModel::SetCols(int value)
     if (value < 0 || value == m_cols || !CountsFit(m_rows, value))
         return;
     TReentryGuard::TScope restructuring(m_cellGuard);
-    View().HideEditor();
+    CloseEditors();
     ClearColumns();
     m_cols = value;
     AppendDefaultColumns(value);
@@ -383,7 +383,7 @@ void TSheetModel::InsertLines(TAxisKind axis, int at, int count, bool copyFormat
         return;
     }
 
-    View().HideEditor();
+    CloseEditors();
     m_merges.ClearMarks();
     at = ClampPosition(at, oldCount);
 
@@ -470,7 +470,7 @@ void TSheetModel::DeleteLine(TAxisKind axis, int index)
 {
     const bool rows = axis == TAxisKind::Rows;
     TReentryGuard::TScope restructuring(m_cellGuard);
-    View().HideEditor();
+    CloseEditors();
     const int oldCount = rows ? m_rows : m_cols;
     if (oldCount <= 1) {
         if (rows)

@@ -123,8 +123,7 @@ void TVorColumn::SetQuiet(T &field, T value, const std::function<void(TCellRec &
 
 void TVorColumn::CloseEditorIfCurrent()
 {
-    if (m_model->View().CurrentCol() == m_index && m_model->View().EditorMode())
-        m_model->View().HideEditor();
+    m_model->CloseEditors(TGridRange{0, m_index, EveryCell.Bottom, m_index});
 }
 
 void TVorColumn::SetHorAlignment(TAlignment value)
@@ -564,7 +563,7 @@ void TVorColumn::ApplyWidth(int pixels)
     if (pixels == GetWidth() || !m_model->Alive())
         return;
     const bool wasZero = GetWidth() == 0;
-    m_model->View().RedrawOldFocusCell();
+    m_model->TakeOffFocusLook();
     m_model->ColAxis().SetPixelSize(m_index, pixels);
     // The column's left edge stays where it was: the repaint starts there.
     m_model->RecalcColLayout(m_index);
@@ -578,7 +577,7 @@ void TVorColumn::SetVisible(bool visible)
 {
     if (visible == GetVisible())
         return;
-    m_model->View().HideEditor();
+    m_model->CloseEditors();
     TAxisLine &line = m_model->ColAxis().RawLine(m_index);
     const bool wasZero = line.Size == 0;
     line.Visible = visible;

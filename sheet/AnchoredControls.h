@@ -11,10 +11,15 @@
 #include <vector>
 
 #include "model/SheetObserver.h"
+#include "model/UnitRoutines.h"
 
 class QWidget;
 class TAnchoredControls;
 class TCustomVorGrid;
+
+// The resize hit test (ResizeHitTestAt) of a widget at a point of the screen,
+// Ctrl as the keyboard holds it now.
+HitTest ResizeHitTest(const QWidget *control, const QPoint &screenPoint, int band);
 
 // The anchor of one control that floats over the grid: the cell it belongs
 // to and its offset from the top-left corner of that cell's span (client

@@ -3,6 +3,7 @@
 #include "model/CellRefs.h"
 #include "model/RowFitting.h"
 #include "platform/CanvasTypes.h"
+#include "platform/Prompts.h"
 #include "sheet/AnchoredControls.h"
 #include "sheet/GridEditing.h"
 #include "sheet/GridKeyboard.h"
@@ -36,7 +37,11 @@ TCustomVorGrid::TCustomVorGrid(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     m_model->SetSender(this);
-    m_model->SetView(this);
+    m_model->AddObserver(this);
+    // The sheet's messages have this window as their owner.
+    m_model->SetMessageHandler([this](const QString &text, const QString &caption, int flags) {
+        return CurrentPrompts().MessageBox(this, text, caption, flags);
+    });
     m_repaints.SetSink([this](const QRect &rect) { update(rect); });
     m_originX = m_model->GetLeftSpace();
     m_originY = m_model->GetTopSpace();
@@ -63,7 +68,8 @@ TCustomVorGrid::~TCustomVorGrid()
     // Focus moves while the widgets go must not reach a half-destroyed sheet.
     RemoveInteraction();
     RemovePeriphery();
-    m_model->SetView(nullptr);
+    m_model->RemoveObserver(this);
+    m_model->SetMessageHandler(nullptr);
     m_model->SetSender(nullptr);
     m_model.reset();
 }
@@ -74,6 +80,12 @@ void TCustomVorGrid::HideEditor()
 {
     if (m_editing)
         m_editing->HideEditor();
+}
+
+void TCustomVorGrid::EditsEnding(const TGridRange &cells)
+{
+    if (GetEditorMode() && (cells == EveryCell || cells.Contains(GetCurrentRow(), GetCurrentCol())))
+        HideEditor();
 }
 
 void TCustomVorGrid::ResetCurrentCell()
@@ -246,7 +258,8 @@ void TCustomVorGrid::SheetDamaged(const TSheetDamage &damage)
     if (m_destroying)
         return;
     if (damage.Kind == TSheetDamage::TKind::Cell || damage.Kind == TSheetDamage::TKind::Range ||
-        damage.Kind == TSheetDamage::TKind::RowsFrom || damage.Kind == TSheetDamage::TKind::ColsFrom)
+        damage.Kind == TSheetDamage::TKind::RowsFrom || damage.Kind == TSheetDamage::TKind::ColsFrom ||
+        (damage.Kind == TSheetDamage::TKind::Highlight && GetSelection().IsEmpty()))
         RedrawOldFocusCell();
     m_repaints.Record(damage, DamageRect(damage));
 }
@@ -300,6 +313,13 @@ QRect TCustomVorGrid::DamageRect(const TSheetDamage &damage) const
     }
     case TSheetDamage::TKind::Whole:
         return client;
+    case TSheetDamage::TKind::Highlight:
+        // The current cell alone, or everything when a range is selected.
+        if (!GetSelection().IsEmpty())
+            return client;
+        if (GetCurrentRow() < 0 || GetCurrentCol() < 0)
+            return QRect();
+        return inflated(CellSpanRect(GetCurrentRow(), GetCurrentCol()));
     case TSheetDamage::TKind::ColumnTitleBar:
         return m_columnTitleBarRect.intersected(client);
     case TSheetDamage::TKind::TableEdge: {

@@ -165,14 +165,15 @@ void TCustomVorGrid::RenderBackBuffer(const QRegion &region)
 
 bool TCustomVorGrid::MayRenderInStripes() const
 {
-    // Whatever the application hooks into painting runs on this thread, as
-    // does the dataset behind bound cells and the editor that follows its
-    // cell.
-    const TSheetEvents &events = m_model->Events();
-    return m_parallelPaint && ParallelWidth() > 1 && !events.OnGetCellData && !events.OnDrawCell &&
-           !events.OnDrawCellColor && !events.OnGetText && !events.OnGetAlignment && !events.OnDrawGridBackground &&
-           !events.OnDrawGridForeground && !GetEditorMode() && !m_model->DataBinding().HasActiveDataSet() &&
-           !GetAutoShowBlobField();
+    // What runs on the workers is an allow-list: the model read through
+    // const, the painters' own records and caches, and a data binding that
+    // says it reads on workers. No application handler is on it: behind the
+    // stripes' barrier a handler is refused, the stripes stop, and the view
+    // is painted on this thread, as it is from then on until a handler
+    // changes. The open editor follows its cell from this thread; pictures
+    // of bound fields are decoded here too.
+    return m_parallelPaint && ParallelWidth() > 1 && !GetEditorMode() && m_model->DataBinding().ReadsOnWorkers() &&
+           !GetAutoShowBlobField() && m_stripesRefusedAt != THandlerBarrier::Generation();
 }
 
 bool TCustomVorGrid::RenderInStripes(const QRegion &region)
@@ -203,6 +204,7 @@ bool TCustomVorGrid::RenderInStripes(const QRegion &region)
     // coordinates, each under a clip that keeps it inside its rows.
     uchar *const bits = image.bits();
     std::vector<char> completed(size_t(stripes), 0);
+    std::vector<char> refused(size_t(stripes), 0);
     ParallelFor(stripes, [&](int index) {
         const int top = bounds.top() + bounds.height() * index / stripes;
         const int bottom = bounds.top() + bounds.height() * (index + 1) / stripes;
@@ -217,8 +219,13 @@ bool TCustomVorGrid::RenderInStripes(const QRegion &region)
         QPainterCanvas canvas(painter);
         const TStripe stripe{&canvas, m_stripePainters[size_t(index)].get()};
         TStripeScope scope(stripe);
-        completed[size_t(index)] = PaintSheet(canvas) ? 1 : 0;
+        const THandlerBarrier barrier;
+        const bool painted = PaintSheet(canvas);
+        refused[size_t(index)] = THandlerBarrier::Refused() ? 1 : 0;
+        completed[size_t(index)] = painted && !refused[size_t(index)] ? 1 : 0;
     });
+    if (std::find(refused.begin(), refused.end(), 1) != refused.end())
+        m_stripesRefusedAt = THandlerBarrier::Generation();
     std::vector<TCellPainter::TPendingFit> fits;
     for (const auto &painter : m_stripePainters) {
         std::vector<TCellPainter::TPendingFit> noted = painter->TakePendingFits();

@@ -35,12 +35,12 @@ class TToviHint;
 class TGridViewCommands;
 
 // The control's own events (the platform's, which the model does not raise).
-using TKeyEvent = std::function<void(TCustomVorGrid *sender, int &key, Qt::KeyboardModifiers shift)>;
-using TKeyPressEvent = std::function<void(TCustomVorGrid *sender, QChar &key)>;
+using TKeyEvent = std::function<void(TObject *sender, int &key, Qt::KeyboardModifiers shift)>;
+using TKeyPressEvent = std::function<void(TObject *sender, QChar &key)>;
 using TMouseEvent =
-    std::function<void(TCustomVorGrid *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
+    std::function<void(TObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
 using TSetCursorEvent =
-    std::function<void(TCustomVorGrid *sender, int row, int col, const QRect &rect, int x, int y, TCursor &cursor)>;
+    std::function<void(TObject *sender, int row, int col, const QRect &rect, int x, int y, TCursor &cursor)>;
 
 // The sheet control. Its data lives in a sheet model (model/SheetModel.h)
 // that it owns and shows; the control keeps what only a control has: the
@@ -59,7 +59,7 @@ using TSetCursorEvent =
 // events and the forwarders to scrolling, selection, keyboard, mouse and
 // editing, whose state lives in GridScroller, GridSelection, GridKeyboard,
 // GridMouse and GridEditing with the in-place editor InplaceEdit).
-class TCustomVorGrid : public QWidget, private TSheetView, private TPaintRequests
+class TCustomVorGrid : public QWidget, public TObject, private TSheetObserver, private TPaintRequests
 {
     // The scroll position and the client geometry are theirs to move.
     friend class TGridScroller;
@@ -74,6 +74,9 @@ public:
     ~TCustomVorGrid() override;
 
     TSheetModel &Model() { return *m_model; }
+    // The control behind an event's sender; nil when the model raised it on
+    // its own or another view did.
+    static TCustomVorGrid *FromSender(TObject *sender) { return dynamic_cast<TCustomVorGrid *>(sender); }
     const TSheetModel &Model() const { return *m_model; }
     // Every repaint of the control goes through it; listeners see each one.
     TRepaintRecord &RepaintRecord() { return m_repaints; }
@@ -131,7 +134,7 @@ public:
     void ClearSelection() { m_selection.ClearSelection(); }
     bool GetEditorMode() const;
     // Commits and closes the in-place editor, if one is open.
-    void HideEditor() override;
+    void HideEditor();
 
     // --- cells
     const TCellList &GetCellList() const { return m_model->GetCellList(); }
@@ -589,7 +592,7 @@ public:
     // The focus look. The cell painter shows it on the cell whose index
     // GetFocusCellIndex gives (-1: on none); these two keep that index and
     // ask for the repaints.
-    void RedrawOldFocusCell() override;
+    void RedrawOldFocusCell();
     void DrawFocusCell();
     int GetFocusCellIndex() const { return m_selection.FocusCellIndex(); }
     // Empty hook just before OnAfterEnterCell.
@@ -699,13 +702,9 @@ protected:
     }
 
 private:
-    // --- what the model asks of its view (TSheetView)
-    int CurrentRow() const override { return m_selection.CurrentRow(); }
-    int CurrentCol() const override { return m_selection.CurrentCol(); }
-    TGridRange Selection() const override { return m_selection.GetSelection(); }
-    bool EditorMode() const override { return GetEditorMode(); }
-    QWidget *DialogParent() override { return this; }
-    // --- what the model reports
+    // --- what the model announces and reports
+    void EditsEnding(const TGridRange &cells) override;
+    void FocusLookLeaving() override { RedrawOldFocusCell(); }
     void SheetDamaged(const TSheetDamage &damage) override;
     void LinesInserted(TAxisKind axis, int first, int count) override;
     void LinesRemoved(TAxisKind axis, int first, int count) override;
@@ -758,9 +757,10 @@ public:
     void PaintBackBuffer();
     // Full repaints share the view out in horizontal stripes, each painted
     // on its own thread. Off by default: PaintCell and DrawListCell are then
-    // called from those threads, which an override must allow. A sheet
-    // with paint events, an open editor, a bound dataset or rich-text cells in
-    // view paints on its own thread all the same.
+    // called from those threads, which an override must allow. Application
+    // handlers never run there: a sheet whose paint raises one, with an open
+    // editor, a data binding that reads on this thread only, or rich-text
+    // cells in view paints on its own thread all the same.
     void SetParallelPaint(bool on) { m_parallelPaint = on; }
     bool GetParallelPaint() const { return m_parallelPaint; }
     // Paints the cells in view that meet the canvas's clip box, band by band
@@ -850,6 +850,9 @@ private:
         bool Active = false;
         bool FoundRichText = false;
     } m_prePass;
+    // The handler generation at which a stripe last met a handler: the view
+    // paints on this thread until handlers change.
+    quint64 m_stripesRefusedAt = quint64(-1);
     // Listens to the repaint record: damaged rectangles go stale.
     int m_damageListener = 0;
 

@@ -101,10 +101,10 @@ protected:
     void SetUp() override
     {
         SetOption(sheet, vgoAutoCalFormula, false);
-        sheet.Events().OnChange = [this](TCustomVorGrid *, int r, int c) {
+        sheet.Events().OnChange = [this](TObject *, int r, int c) {
             events << QString("change %1,%2").arg(r).arg(c);
         };
-        sheet.Events().OnUpdateData = [this](TCustomVorGrid *, int r, int c) {
+        sheet.Events().OnUpdateData = [this](TObject *, int r, int c) {
             events << QString("update %1,%2").arg(r).arg(c);
         };
     }
@@ -344,7 +344,7 @@ TEST_F(ConversionTest, ComboIndexShowsAndWritesItsItem)
     EXPECT_TRUE(Repainted());
     EXPECT_TRUE(events.isEmpty()) << "a combo raises no change events";
 
-    sheet.Events().OnSetText = [](TCustomVorGrid *, int, int, QString &text) { text = text.toUpper(); };
+    sheet.Events().OnSetText = [](TObject *, int, int, QString &text) { text = text.toUpper(); };
     combo.SetItemIndex(0);
     EXPECT_EQ(combo.GetText(), "A");
     EXPECT_EQ(combo.GetItemIndex(), 0) << "found without regard to case";

@@ -13,7 +13,7 @@ TEST(UpdateBracket, InnerEndsNeitherRepaintNorLayOut)
 {
     TVorGrid grid;
     int heightEvents = 0;
-    grid.OnRowHeightChanged = [&](TCustomVorGrid *, int) { ++heightEvents; };
+    grid.OnRowHeightChanged = [&](TObject *, int) { ++heightEvents; };
     DamageOf(grid).Clear();
     const int passes = grid.GetFormulaPassCount();
 

@@ -228,7 +228,7 @@ TEST_F(ImageListCells, ThePictureWinsOverTheFieldAndTheFieldOverTheImage)
     cell->SetText(QStringLiteral("WW"));
     grid.GetColumn(2)->SetImageIndex(0);
     grid.GetColumn(2)->SetVerAlignment(vtaTop);
-    grid.OnGetText = [](TCustomVorGrid *, int row, int col, QString &text) {
+    grid.OnGetText = [](TObject *, int row, int col, QString &text) {
         if (row == 1 && col == 2)
             text = QStringLiteral("WW");
     };
@@ -262,7 +262,7 @@ TEST_F(ImageListCells, AFailingFieldReadShowsTheTextAndNoPicture)
     cell->SetHorAlignment(taLeftJustify);
     cell->SetText(QStringLiteral("WW"));
     grid.GetColumn(2)->SetImageIndex(0);
-    grid.OnGetText = [](TCustomVorGrid *, int, int, QString &text) { text = QStringLiteral("WW"); };
+    grid.OnGetText = [](TObject *, int, int, QString &text) { text = QStringLiteral("WW"); };
     grid.SetAutoShowBlobField(true);
     struct Case
     {

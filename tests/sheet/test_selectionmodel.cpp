@@ -46,7 +46,7 @@ TEST(SelectionModel, MovesOfTheViewAreHeardOnceEach)
     TFollower follower(grid);
 
     int enteredHeard = -1;
-    grid.OnAfterEnterCell = [&](TCustomVorGrid *, int, int) { enteredHeard = int(follower.Heard.size()); };
+    grid.OnAfterEnterCell = [&](TObject *, int, int) { enteredHeard = int(follower.Heard.size()); };
     grid.SetCurrentCell(2, 3);
     EXPECT_EQ(enteredHeard, 0) << "the cell events come first";
     grid.SelectRange(1, 1, 3, 2);

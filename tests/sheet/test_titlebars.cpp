@@ -152,7 +152,7 @@ TEST_F(TitleBarTest, ClickingATitleSortsAndFlipsTheDirection)
 {
     SetOption(grid, vgoSorting, true);
     QList<int> clicked;
-    grid.OnClickColumnTitle = [&](TCustomVorGrid *, int col) { clicked.append(col); };
+    grid.OnClickColumnTitle = [&](TObject *, int col) { clicked.append(col); };
     Click(Columns(), Columns().TitleRect(1).center());
     Click(Columns(), Columns().TitleRect(1).center());
     EXPECT_EQ(seam->Sorts, (QList<QList<int>>{{1, 1}, {1, 0}}));
@@ -197,7 +197,7 @@ TEST_F(TitleBarTest, DraggingATitleMovesItsColumnOrRow)
     SetOption(grid, vgoRowMoving, true);
     SetOption(grid, vgoSorting, true);
     QList<int> moved;
-    grid.OnColMoved = [&](TCustomVorGrid *, int index) { moved.append(index); };
+    grid.OnColMoved = [&](TObject *, int index) { moved.append(index); };
     // Column B dropped on the far half of D goes after D.
     const QRect d = Columns().TitleRect(3);
     Drag(Columns(), 1, QPoint(d.right() - 2, d.top()));
