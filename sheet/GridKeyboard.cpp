@@ -232,9 +232,10 @@ void TGridKeyboard::PlainMove(int key)
     const int oldCol = selection.CurrentCol();
     int row = oldRow;
     int col = oldCol;
-    const bool found = key == Qt::Key_Left ? selection.FindCellLeft(row, col)
-                       : key == Qt::Key_Up ? selection.FindCellAbove(row, col)
-                                           : selection.FindCellBelow(row, col);
+    const TCellSearch order = key == Qt::Key_Left ? TCellSearch::Left
+                              : key == Qt::Key_Up ? TCellSearch::Above
+                                                  : TCellSearch::Below;
+    const bool found = selection.FindCell(order, row, col);
     if (found) {
         if (oldRow >= 0 && oldCol >= 0 && m_grid.OnLeaveCell)
             m_grid.OnLeaveCell(&m_grid, oldRow, oldCol);

@@ -253,7 +253,7 @@ void TGridSelection::MoveToNextCell()
     }
     int row = m_state.CurrentRow();
     int col = m_state.CurrentCol();
-    if (!FindNextCell(row, col)) {
+    if (!FindCell(TCellSearch::Next, row, col)) {
         m_grid.RedrawOldFocusCell();
         NormalizeCurrentCell(true);
         settle();
@@ -296,107 +296,39 @@ bool TGridSelection::IsCandidate(int row, int col, int startRow, int startCol, b
     return true;
 }
 
-bool TGridSelection::FindNextCell(int &row, int &col)
+bool TGridSelection::FindCell(TCellSearch order, int &row, int &col)
 {
     if (m_grid.IsInvalidCell(row, col))
         return false;
-    const int rows = m_grid.GetRows();
-    const int cols = m_grid.GetCols();
-    int r = 0;
-    int c = 0;
-    for (int x = col + 1; x < cols; ++x) {
-        if (IsCandidate(row, x, row, col, true, false, r, c)) {
-            row = r;
-            col = c;
+    // A line is the row (or column) the search walks along, a step one cell
+    // of it; the search finishes the start's line, then walks the lines
+    // after (or before) it whole, each from its own first (or last) cell.
+    const bool columnOrder = order == TCellSearch::Above || order == TCellSearch::Below;
+    const bool forward = order == TCellSearch::Next || order == TCellSearch::Below;
+    const int lines = columnOrder ? m_grid.GetCols() : m_grid.GetRows();
+    const int steps = columnOrder ? m_grid.GetRows() : m_grid.GetCols();
+    const int startLine = columnOrder ? col : row;
+    const int startStep = columnOrder ? row : col;
+    const int delta = forward ? 1 : -1;
+    const auto found = [&](int line, int step) {
+        int r = 0;
+        int c = 0;
+        const int y = columnOrder ? step : line;
+        const int x = columnOrder ? line : step;
+        if (!IsCandidate(y, x, row, col, forward, columnOrder, r, c))
+            return false;
+        row = r;
+        col = c;
+        return true;
+    };
+    for (int step = startStep + delta; step >= 0 && step < steps; step += delta) {
+        if (found(startLine, step))
             return true;
-        }
     }
-    for (int y = row + 1; y < rows; ++y) {
-        for (int x = 0; x < cols; ++x) {
-            if (IsCandidate(y, x, row, col, true, false, r, c)) {
-                row = r;
-                col = c;
+    for (int line = startLine + delta; line >= 0 && line < lines; line += delta) {
+        for (int step = forward ? 0 : steps - 1; step >= 0 && step < steps; step += delta) {
+            if (found(line, step))
                 return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool TGridSelection::FindCellLeft(int &row, int &col)
-{
-    if (m_grid.IsInvalidCell(row, col))
-        return false;
-    const int cols = m_grid.GetCols();
-    int r = 0;
-    int c = 0;
-    for (int x = col - 1; x >= 0; --x) {
-        if (IsCandidate(row, x, row, col, false, false, r, c)) {
-            row = r;
-            col = c;
-            return true;
-        }
-    }
-    for (int y = row - 1; y >= 0; --y) {
-        for (int x = cols - 1; x >= 0; --x) {
-            if (IsCandidate(y, x, row, col, false, false, r, c)) {
-                row = r;
-                col = c;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool TGridSelection::FindCellAbove(int &row, int &col)
-{
-    if (m_grid.IsInvalidCell(row, col))
-        return false;
-    const int rows = m_grid.GetRows();
-    int r = 0;
-    int c = 0;
-    for (int y = row - 1; y >= 0; --y) {
-        if (IsCandidate(y, col, row, col, false, true, r, c)) {
-            row = r;
-            col = c;
-            return true;
-        }
-    }
-    for (int x = col - 1; x >= 0; --x) {
-        for (int y = rows - 1; y >= 0; --y) {
-            if (IsCandidate(y, x, row, col, false, true, r, c)) {
-                row = r;
-                col = c;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool TGridSelection::FindCellBelow(int &row, int &col)
-{
-    if (m_grid.IsInvalidCell(row, col))
-        return false;
-    const int rows = m_grid.GetRows();
-    const int cols = m_grid.GetCols();
-    int r = 0;
-    int c = 0;
-    for (int y = row + 1; y < rows; ++y) {
-        if (IsCandidate(y, col, row, col, true, true, r, c)) {
-            row = r;
-            col = c;
-            return true;
-        }
-    }
-    for (int x = col + 1; x < cols; ++x) {
-        for (int y = 0; y < rows; ++y) {
-            if (IsCandidate(y, x, row, col, true, true, r, c)) {
-                row = r;
-                col = c;
-                return true;
-            }
         }
     }
     return false;

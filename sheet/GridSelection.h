@@ -9,6 +9,12 @@
 class TCellInfo;
 class TCustomVorGrid;
 
+// The four orders in which the next enterable cell is sought: along the
+// start's row and on through the following (Next) or preceding (Left) rows,
+// or along its column and on through the preceding (Above) or following
+// (Below) columns.
+enum class TCellSearch : quint8 { Next, Left, Above, Below };
+
 // What the mouse is doing with the sheet.
 enum class TMouseState : quint8 {
     Idle = 0,
@@ -115,12 +121,9 @@ public:
     void SetCurrentCell(int row, int col);
     void MoveToNextCell();
     void RefreshCurrentCell();
-    // Searches for the next enterable cell in one direction; row and col
-    // change only on success.
-    bool FindNextCell(int &row, int &col);
-    bool FindCellLeft(int &row, int &col);
-    bool FindCellAbove(int &row, int &col);
-    bool FindCellBelow(int &row, int &col);
+    // Searches for the next enterable cell in one order; row and col change
+    // only on success.
+    bool FindCell(TCellSearch order, int &row, int &col);
     // Whether (row, col) may be entered from the cell the search started at
     // (startIndex); reports the candidate's master for a covered cell.
     // forward: a search that runs ahead in its order, which must never go

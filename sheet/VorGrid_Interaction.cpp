@@ -436,12 +436,12 @@ bool TCustomVorGrid::ConfirmRowDelete()
 
 bool TCustomVorGrid::ColBorderAt(QPoint point, int &col)
 {
-    return m_mouse->ColBorderAt(point, col);
+    return m_mouse->BorderAt(TAxisKind::Cols, point, col);
 }
 
 bool TCustomVorGrid::RowBorderAt(QPoint point, int &row)
 {
-    return m_mouse->RowBorderAt(point, row);
+    return m_mouse->BorderAt(TAxisKind::Rows, point, row);
 }
 
 void TCustomVorGrid::DragScrollTick()

@@ -542,10 +542,10 @@ public:
     void SetCurrentCell(int row, int col) { m_selection.SetCurrentCell(row, col); }
     void MoveToNextCell() { m_selection.MoveToNextCell(); }
     void NextCell() { m_selection.MoveToNextCell(); }
-    bool FindNextCell(int &row, int &col) { return m_selection.FindNextCell(row, col); }
-    bool FindCellLeft(int &row, int &col) { return m_selection.FindCellLeft(row, col); }
-    bool FindCellAbove(int &row, int &col) { return m_selection.FindCellAbove(row, col); }
-    bool FindCellBelow(int &row, int &col) { return m_selection.FindCellBelow(row, col); }
+    bool FindNextCell(int &row, int &col) { return m_selection.FindCell(TCellSearch::Next, row, col); }
+    bool FindCellLeft(int &row, int &col) { return m_selection.FindCell(TCellSearch::Left, row, col); }
+    bool FindCellAbove(int &row, int &col) { return m_selection.FindCell(TCellSearch::Above, row, col); }
+    bool FindCellBelow(int &row, int &col) { return m_selection.FindCell(TCellSearch::Below, row, col); }
     void SelectRange(int row1, int col1, int row2, int col2) { m_selection.SelectRange(row1, col1, row2, col2); }
     void DragSelectTo(TCellInfo *cell, int row, int col) { m_selection.DragSelectTo(cell, row, col); }
     void UpdateRowSelect() { m_selection.UpdateRowSelect(); }

@@ -138,3 +138,66 @@ TEST(SheetSelection, ListenersHearEachOperationOnceAtItsEnd)
     EXPECT_FALSE(selection.IsSelected(6, 3));
     selection.RemoveListener(&listener);
 }
+
+namespace {
+
+// A view as the model sees it: what it was told before changes.
+class TAnnouncementProbe : public TSheetObserver
+{
+public:
+    QList<TGridRange> Ending;
+    int FocusLooks = 0;
+    int Highlights = 0;
+    void EditsEnding(const TGridRange &cells) override { Ending.append(cells); }
+    void FocusLookLeaving() override { ++FocusLooks; }
+    void SheetDamaged(const TSheetDamage &damage) override
+    {
+        if (damage.Kind == TSheetDamage::TKind::Highlight)
+            ++Highlights;
+    }
+};
+
+} // namespace
+
+// The model knows no current cell and no editor: it tells every view which
+// cells a change reaches, and each view decides for its own editor.
+TEST(SheetAnnouncements, EveryViewHearsWhichCellsAChangeReaches)
+{
+    struct TCase
+    {
+        const char *Change;
+        std::function<void(TSheetModel &)> Make;
+        TGridRange Cells; // empty: no editor announcement
+        int FocusLooks;
+        int Highlights;
+    };
+    const TCase cases[] = {
+        {"a cell's direct input", [](TSheetModel &s) { s.EnsureCell(3, 2)->SetDirectInput(false); },
+         TGridRange{3, 2, 3, 2}, 0, 0},
+        {"a column made read-only", [](TSheetModel &s) { s.GetColumn(4)->SetReadOnly(true); },
+         TGridRange{0, 4, EveryCell.Bottom, 4}, 0, 0},
+        {"rows inserted", [](TSheetModel &s) { s.InsertRows(2, 1, false); }, EveryCell, 0, 0},
+        {"a row height", [](TSheetModel &s) { s.SetRowHeight(1, 40); }, TGridRange(), 1, 0},
+        {"an update bracket", [](TSheetModel &s) { s.BeginUpdate(); s.EndUpdate(); }, TGridRange(), 1, 0},
+        {"the focus colour", [](TSheetModel &s) { s.SetFocusColor(clRed); }, TGridRange(), 0, 1},
+    };
+    for (const TCase &c : cases) {
+        TSheetModel sheet;
+        sheet.SetRows(10);
+        sheet.SetCols(6);
+        TAnnouncementProbe first, second;
+        sheet.AddObserver(&first);
+        sheet.AddObserver(&second);
+        c.Make(sheet);
+        for (const TAnnouncementProbe *view : {&first, &second}) {
+            if (c.Cells.IsEmpty())
+                EXPECT_TRUE(view->Ending.isEmpty()) << c.Change;
+            else
+                EXPECT_TRUE(view->Ending.contains(c.Cells)) << c.Change;
+            EXPECT_GE(view->FocusLooks, c.FocusLooks) << c.Change;
+            EXPECT_EQ(view->Highlights, c.Highlights) << c.Change;
+        }
+        sheet.RemoveObserver(&first);
+        sheet.RemoveObserver(&second);
+    }
+}
