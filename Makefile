@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build test run bench sanitize tsan clean
+.PHONY: all deps configure build test run demo bench sanitize tsan clean
 
 all: build
 
@@ -21,8 +21,16 @@ build: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-run: build
-	$(BUILD)/designer/vrdesigner
+# Builds the program alone (not every test), then starts it; FILE=x.vrd
+# opens a template in it.
+run: configure
+	cmake --build $(BUILD) --target vrdesigner -j $(JOBS)
+	$(BUILD)/designer/vrdesigner $(FILE)
+
+# Writes a small report template to $(BUILD)/demo.vrd.
+demo: configure
+	cmake --build $(BUILD) --target bench_paint -j $(JOBS)
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench_paint --save-demo $(BUILD)/demo.vrd
 
 # The tests under the address and undefined-behaviour sanitizers, in a build
 # folder of their own. GCC 12's leak checker needs intercept_tls_get_addr=0

@@ -1,9 +1,12 @@
 // Painting a full 1920 x 1080 view of a styled sheet: mixed fonts and sizes,
 // coloured cells, wrapped, turned and vertical text, frames, currency digit
 // columns, capital amounts, dates and merged ranges. Prints milliseconds per
-// full frame, and per frame after one cell's text changed (which repaints
-// only that cell's rectangle: the rectangle and the cells painted are
-// printed too).
+// full frame (the back buffer rendered and copied to the window), the back
+// buffer's rendering timed alone twice: in a loop of renders only (caches
+// warm from the render before) and between frames shown, as a real frame
+// renders it after the copy of the last one; and per frame after one cell's
+// text changed (which repaints only that cell's rectangle: the rectangle and
+// the cells painted are printed too).
 //
 //   bench_paint                  the timings
 //   bench_paint --grab F         the timings, then the view saved as an image F
@@ -357,12 +360,21 @@ int main(int argc, char **argv)
     const double fullMs = Milliseconds(timer, FullRounds);
     const double fullCpuMs = (ThreadMilliseconds() - cpu) / FullRounds;
     const int cellsPerFrame = grid.Painted / FullRounds;
-    // The same frames rendered into the back buffer only, without the copy
-    // to the window.
+    // The back buffer rendered over and over with nothing in between.
     timer.restart();
     for (int i = 0; i < FullRounds; ++i)
         grid.PaintBackBuffer();
     const double renderMs = Milliseconds(timer, FullRounds);
+    // The back buffer rendered each time after a frame was shown, as the
+    // next frame finds the caches; the shown frames are not timed.
+    qint64 interleavedNs = 0;
+    for (int i = 0; i < FullRounds; ++i) {
+        grid.repaint();
+        timer.restart();
+        grid.PaintBackBuffer();
+        interleavedNs += timer.nsecsElapsed();
+    }
+    const double interleavedMs = double(interleavedNs) / 1e6 / FullRounds;
 
     // One cell changes: the repaint record hands its rectangle to the
     // widget, and the paint that follows renders only that.
@@ -385,8 +397,9 @@ int main(int argc, char **argv)
         grid.BackBuffer().save(arguments.at(2));
 
     std::printf("view 1920 x 1080, %d x %d cells, %d cells painted per full frame\n", Rows, Cols, cellsPerFrame);
-    std::printf("full frame:      %8.3f ms, processor %.3f ms (rendering the back buffer alone: %.3f ms)\n", fullMs,
-                fullCpuMs, renderMs);
+    std::printf("full frame:      %8.3f ms, processor %.3f ms\n", fullMs, fullCpuMs);
+    std::printf("back buffer:     %8.3f ms rendered between shown frames, %.3f ms rendered in a loop of renders\n",
+                interleavedMs, renderMs);
     std::printf("one-cell change: %8.3f ms, processor %.3f ms (repaints %d x %d pixels, %.1f cells)\n", cellMs,
                 cellCpuMs, damaged.width(), damaged.height(), double(grid.Painted) / CellRounds);
     return 0;

@@ -14,9 +14,11 @@ public:
 
     TVorGrid &Grid() { return *m_grid; }
 
-    // Reads the template at path into the sheet. A file that is missing or
-    // cannot be read, and a read that fails, are reported under "提示"
-    // through the prompts object; the window stays usable. False then.
+    // Reads the template at path into the sheet. A path that is a folder, a
+    // file that is missing or cannot be read, a file that is no template
+    // (nothing loaded) and a damaged one (what was kept) are reported under
+    // "提示" through the prompts object; the window stays usable. True only
+    // when the whole template was read.
     bool OpenTemplate(const QString &path);
 
 private:

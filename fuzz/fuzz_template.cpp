@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the template reader, as a whole template (the
-// transport forms included) and as a bare body behind the plain trailer, then
-// to the cell and column record readers. Any crash, hang, leak or unbounded
+// transport forms included, the sheet then painted) and as a bare body behind
+// the plain trailer, then to the cell and column record readers. Any crash, hang, leak or unbounded
 // allocation is a finding; refusals and early stops are not.
 
 #include "platform/ByteStream.h"
@@ -9,6 +9,7 @@
 #include "sheet/VorGrids.h"
 #include "stream/CellRecord.h"
 #include "stream/ColumnRecord.h"
+#include "stream/Template.h"
 
 #include <QApplication>
 
@@ -39,13 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     {
         TVorGrid grid;
-        grid.LoadFromBytes(bytes);
-        // Whatever was read must save again.
+        grid.ReadTemplateBytes(bytes);
+        // Whatever was read must save again, and paint in a moment: values a
+        // damaged file gives to sizes and frames are bounded on reading.
         grid.SaveToBytes(false);
+        grid.resize(320, 240);
+        grid.PaintBackBuffer();
     }
     {
         TVorGrid grid;
-        grid.LoadFromBytes(bytes + "Decrypt");
+        grid.ReadTemplateBytes(bytes + "Decrypt");
     }
     {
         TVorGrid grid;

@@ -105,14 +105,6 @@ public:
     // Announces a change where the views show their focus look: they take it
     // off first.
     void TakeOffFocusLook();
-    // The template reader closes the views' editors through this before it
-    // loads (until the view that loads a template does it itself).
-    struct TEditorsHook
-    {
-        TSheetModel &Sheet;
-        void HideEditor() { Sheet.CloseEditors(); }
-    };
-    TEditorsHook View() { return TEditorsHook{*this}; }
     // False once destruction has begun.
     bool Alive() const { return !m_destroying; }
     TSheetEvents &Events() { return m_events; }

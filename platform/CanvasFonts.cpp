@@ -125,6 +125,7 @@ FontCache &Cache()
 PreparedFont::PreparedFont(const FontData &font, int dpi)
     : m_font(FontMapper::ToQFont(font, dpi)), m_metrics(FontMapper::MetricsOf(m_font)), m_serial(NextFontSerial())
 {
+    m_hasCjkFont = FontMapper::CjkCompanion(m_font, m_cjkFont);
 }
 
 PreparedFont::~PreparedFont() = default;
@@ -152,7 +153,8 @@ int PreparedFont::Advance(char16_t unit) const
     qint16 &advance = (*page)[unit & 0xFF];
     if (advance < 0) {
         const QChar c(unit);
-        advance = c.isLowSurrogate() || c.isHighSurrogate() ? 0 : qint16(QFontMetrics(m_font).horizontalAdvance(c));
+        const QFont &face = m_hasCjkFont && FontMapper::IsCjkSymbol(unit) ? m_cjkFont : m_font;
+        advance = c.isLowSurrogate() || c.isHighSurrogate() ? 0 : qint16(QFontMetrics(face).horizontalAdvance(c));
     }
     return advance;
 }
@@ -192,6 +194,25 @@ const PreparedFont::TShapedText &PreparedFont::Shaped(const QString &text) const
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
+    if (m_hasCjkFont) {
+        // CJK symbols in runs of their own face, as Advance measures them.
+        QList<QTextLayout::FormatRange> ranges;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!FontMapper::IsCjkSymbol(text[i].unicode()))
+                continue;
+            if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == i) {
+                ++ranges.last().length;
+                continue;
+            }
+            QTextLayout::FormatRange range;
+            range.start = int(i);
+            range.length = 1;
+            range.format.setFont(m_cjkFont);
+            ranges.append(range);
+        }
+        if (!ranges.isEmpty())
+            layout.setFormats(ranges);
+    }
     layout.beginLayout();
     QTextLine line = layout.createLine();
     TShapedText shaped;
@@ -222,16 +243,44 @@ const PreparedFont::TTextImage *PreparedFont::TextImage(const QString &text, QRg
     const int pad = m_font.pixelSize() / 5 + 2;
     TTextImage entry;
     entry.Offset = QPoint(-pad, -pad);
-    entry.Image =
-        QImage(qMax(1, Width(text) + 2 * pad), m_metrics.Height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
-    entry.Image.fill(Qt::transparent);
+    const QSize size(qMax(1, Width(text) + 2 * pad), m_metrics.Height() + 2 * pad);
+    // The glyphs are drawn as Qt draws text everywhere else, onto an opaque
+    // surface (its antialiasing blends in linear light, which glyphs drawn
+    // onto a transparent image would not): onto white for a dark text, onto
+    // black for a light one. Their coverage is then read back as the image's
+    // alpha, so that the text copied onto a cell of that colour looks as in
+    // any other window, and as in the in-place editor.
+    const bool light = qGray(color) > 127;
+    QImage surface(size, QImage::Format_RGB32);
+    surface.fill(light ? Qt::black : Qt::white);
     {
-        QPainter painter(&entry.Image);
+        QPainter painter(&surface);
         painter.setPen(QColor::fromRgb(color));
         const TShapedText &shaped = Shaped(text);
         const QPointF origin(pad, pad + m_metrics.Ascent - shaped.Ascent);
         for (const QGlyphRun &glyphs : shaped.Runs)
             painter.drawGlyphRun(origin, glyphs);
+    }
+    // The channel in which the text stands furthest from the surface tells
+    // the coverage best.
+    const int channels[3] = {qRed(color), qGreen(color), qBlue(color)};
+    int channel = 0;
+    for (int k = 1; k < 3; ++k) {
+        const bool further = light ? channels[k] > channels[channel] : channels[k] < channels[channel];
+        if (further)
+            channel = k;
+    }
+    const int span = light ? channels[channel] : 255 - channels[channel];
+    entry.Image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb *from = reinterpret_cast<const QRgb *>(surface.constScanLine(y));
+        QRgb *to = reinterpret_cast<QRgb *>(entry.Image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb p = from[x];
+            const int value = channel == 0 ? qRed(p) : channel == 1 ? qGreen(p) : qBlue(p);
+            const int covered = span == 0 ? 0 : qBound(0, (light ? value : 255 - value) * 255 / span, 255);
+            to[x] = covered == 0 ? 0 : qPremultiply(qRgba(qRed(color), qGreen(color), qBlue(color), covered));
+        }
     }
     return cache.Insert(key, std::move(entry));
 }

@@ -81,6 +81,9 @@ public:
 private:
     using Page = std::array<qint16, 256>; // -1: not measured yet
     QFont m_font;
+    // The face that draws CJK symbols for a Latin face (FontMapper).
+    QFont m_cjkFont;
+    bool m_hasCjkFont = false;
     FontMapper::TextMetrics m_metrics;
     mutable std::array<std::unique_ptr<Page>, 256> m_pages;
     mutable QHash<QString, TShapedText> m_shaped;

@@ -219,10 +219,10 @@ void QPainterCanvas::DrawThinLine(QPoint from, QPoint to)
         }
     }
     // Whether pixel i of the line (0 = the start) belongs to a dash.
-    const auto isDash = [&](int i) {
+    const auto isDash = [&](qint64 i) {
         if (patternLength == 0)
             return true;
-        int at = i % patternLength;
+        int at = int(i % patternLength);
         for (int k = 0; k < patternSize; ++k) {
             if (at < pattern[size_t(k)])
                 return k % 2 == 0;
@@ -231,24 +231,72 @@ void QPainterCanvas::DrawThinLine(QPoint from, QPoint to)
         return true;
     };
 
+    const auto done = [&] {
+        if (mode != QPainter::CompositionMode_SourceOver)
+            m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    };
+    // Only the pixels that can show are walked: a line costs what it shows,
+    // however far its ends lie (a pixel to spare for scaled painters).
+    const QRect visible = ClipBox().adjusted(-1, -1, 1, 1);
+
     if (patternLength == 0 && (from.x() == to.x() || from.y() == to.y())) {
         // A solid line along an axis: one run from the start, the end left out.
         const QRect run =
             from.y() == to.y()
                 ? MakeRect(qMin(from.x(), to.x() + 1), from.y(), qMax(from.x() + 1, to.x()), from.y() + 1)
                 : MakeRect(from.x(), qMin(from.y(), to.y() + 1), from.x() + 1, qMax(from.y() + 1, to.y()));
-        m_painter.fillRect(run, penColor);
-        if (mode != QPainter::CompositionMode_SourceOver)
-            m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_painter.fillRect(run & visible, penColor);
+        done();
         return;
     }
-    const int dx = qAbs(to.x() - from.x());
-    const int dy = qAbs(to.y() - from.y());
+    const qint64 dx = qAbs(qint64(to.x()) - from.x());
+    const qint64 dy = qAbs(qint64(to.y()) - from.y());
     const int sx = to.x() > from.x() ? 1 : -1;
     const int sy = to.y() > from.y() ? 1 : -1;
     const bool xMajor = dx >= dy;
-    const int steps = xMajor ? dx : dy;
-    const int minorSteps = xMajor ? dy : dx;
+    const qint64 steps = xMajor ? dx : dy;
+    const qint64 minorSteps = xMajor ? dy : dx;
+    // Pixel i (0 = the start) lies i steps along the major axis and
+    // MinorAt(i) along the minor one: the error term starts at steps / 2,
+    // loses minorSteps a pixel and gains steps whenever it runs out.
+    const qint64 half = steps / 2;
+    const auto minorAt = [&](qint64 i) { return qint64((__int128(i) * minorSteps - half + steps - 1) / steps); };
+    // The pixels i in [first, last] that fall inside `visible` on both axes
+    // (each coordinate moves one way only along the line).
+    const int majorFrom = xMajor ? from.x() : from.y();
+    const int minorFrom = xMajor ? from.y() : from.x();
+    const int majorSign = xMajor ? sx : sy;
+    const int minorSign = xMajor ? sy : sx;
+    const qint64 majorLow = xMajor ? visible.left() : visible.top();
+    const qint64 majorHigh = xMajor ? visible.right() : visible.bottom();
+    const qint64 minorLow = xMajor ? visible.top() : visible.left();
+    const qint64 minorHigh = xMajor ? visible.bottom() : visible.right();
+    qint64 first = majorSign > 0 ? majorLow - majorFrom : majorFrom - majorHigh;
+    qint64 last = majorSign > 0 ? majorHigh - majorFrom : majorFrom - majorLow;
+    first = qMax<qint64>(first, 0);
+    last = qMin<qint64>(last, steps - 1);
+    // Minor offsets the visible rows (columns) allow, as counts of steps.
+    const qint64 minorFirst = minorSign > 0 ? minorLow - minorFrom : minorFrom - minorHigh;
+    const qint64 minorLast = minorSign > 0 ? minorHigh - minorFrom : minorFrom - minorLow;
+    // The first pixel whose minor count reaches `count`, within [low, high + 1].
+    const auto firstReaching = [&](qint64 count, qint64 low, qint64 high) {
+        while (low <= high) {
+            const qint64 mid = low + (high - low) / 2;
+            if (minorAt(mid) >= count)
+                high = mid - 1;
+            else
+                low = mid + 1;
+        }
+        return low;
+    };
+    if (first <= last) {
+        first = qMax(first, firstReaching(minorFirst, first, last));
+        last = qMin(last, firstReaching(minorLast + 1, first, last) - 1);
+    }
+    if (first > last) {
+        done();
+        return;
+    }
     // A run: pixels on one row (x-major) or column (y-major), all dash or all gap.
     QPoint runStart = from;
     int runLength = 0;
@@ -267,9 +315,11 @@ void QPainterCanvas::DrawThinLine(QPoint from, QPoint to)
             m_painter.fillRect(run, gapColor);
         runLength = 0;
     };
-    QPoint p = from;
-    int error = steps / 2;
-    for (int i = 0; i < steps; ++i) {
+    const qint64 minorStart = minorAt(first);
+    QPoint p = xMajor ? QPoint(int(from.x() + sx * first), int(from.y() + sy * minorStart))
+                      : QPoint(int(from.x() + sx * minorStart), int(from.y() + sy * first));
+    qint64 error = half - first * minorSteps + minorStart * steps;
+    for (qint64 i = first; i <= last; ++i) {
         const bool dash = isDash(i);
         if (runLength > 0 && dash != runDash)
             flush();
@@ -295,8 +345,7 @@ void QPainterCanvas::DrawThinLine(QPoint from, QPoint to)
         }
     }
     flush();
-    if (mode != QPainter::CompositionMode_SourceOver)
-        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    done();
 }
 
 void QPainterCanvas::Polyline(const QPolygon &points)

@@ -151,9 +151,32 @@ QString FamilyFor(const QString &name)
     return QString::fromUtf8(CjkSans);
 }
 
+bool IsCjkSymbol(char16_t c)
+{
+    return c == 0x203B || (c >= 0x2100 && c <= 0x21FF) || (c >= 0x2460 && c <= 0x27BF) ||
+           (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+bool CjkCompanion(const QFont &font, QFont &companion)
+{
+    const QString family = font.family();
+    if (family.startsWith(QLatin1String("Noto Sans CJK")) || family.startsWith(QLatin1String("Noto Serif CJK")) ||
+        family.startsWith(QLatin1String("Noto Sans Mono CJK")))
+        return false;
+    companion = font;
+    companion.setFamilies({QString::fromUtf8(CjkHalfWidth)});
+    return true;
+}
+
 QFont ToQFont(const FontData &data, int dpi)
 {
     QFont font = BaseFont(FamilyFor(data.Name));
+    // Ideographs a Latin face lacks come from the face that stands for the
+    // GB fonts, as font linking gave them on the machines the templates come
+    // from, rather than from whatever face the system would pick.
+    QFont cjk;
+    if (CjkCompanion(font, cjk))
+        font.setFamilies({font.family(), QString::fromUtf8(CjkHalfWidth)});
     const int pixels = int(std::lround(std::abs(double(data.Size)) * dpi / 72.0));
     font.setPixelSize(qMax(1, pixels));
     font.setBold(data.IsBold());

@@ -27,6 +27,15 @@ QFont ToQFont(const FontData &font, int dpi);
 QFont FromLogicalFont(const QString &faceName, int height, int weight, bool italic, bool underline, bool strikeOut,
                       bool fixedPitch);
 
+// Symbols that Chinese text uses (the circle of a Chinese date's zero,
+// circled numbers, arrows, shapes, stars, CJK punctuation, full-width forms):
+// the CJK face draws them however a Latin face would.
+bool IsCjkSymbol(char16_t c);
+// The CJK face that draws those symbols, and the ideographs a Latin face
+// lacks, for font: at its size and in its styles. False for a font whose
+// face is a CJK one already.
+bool CjkCompanion(const QFont &font, QFont &companion);
+
 // The text cell of a font as GDI reports it: the line height of text output
 // is Ascent + Descent, and text placed by its top has its baseline Ascent
 // below that top. For the faces standing in for the GB2312-era fonts these are

@@ -31,8 +31,22 @@ const quint32 EmrHeader = 1;
 const quint32 EmrEof = 14;
 const quint32 EmfSignature = 0x464D4520; // " EMF"
 const int EmfHeaderMinSize = 88;
+// The largest raster form a picture gets, read or rendered: beyond any
+// screen or page, yet decodable in a moment. A file that declares more is
+// refused before a pixel of it is decoded.
 const int MaxRasterSide = 16384;
 const qint64 MaxRasterPixels = qint64(4096) * 4096;
+
+bool FitsRasterCaps(QSize size)
+{
+    return size.width() > 0 && size.height() > 0 && size.width() <= MaxRasterSide &&
+           size.height() <= MaxRasterSide && qint64(size.width()) * size.height() <= MaxRasterPixels;
+}
+
+quint16 U16At(const QByteArray &b, qsizetype offset)
+{
+    return qFromLittleEndian<quint16>(reinterpret_cast<const uchar *>(b.constData()) + offset);
+}
 
 // The icon of a directory nearest the standard 32 x 32 icon, as the desktop
 // picks it; -1 when the directory does not fit the bytes.
@@ -59,21 +73,108 @@ int IconImageToShow(const QByteArray &bytes)
     return best;
 }
 
-// Decodes a raster file through Qt's readers.
+// The size a device-independent bitmap header (at offset) declares; an
+// invalid size when the header is cut short or of no known kind.
+QSize DibHeaderSize(const QByteArray &bytes, qsizetype offset)
+{
+    if (offset < 0 || offset + 12 > bytes.size())
+        return {};
+    const quint32 headerSize = U32At(bytes, offset);
+    if (headerSize == 12) // OS/2 core header: 16-bit sides
+        return QSize(U16At(bytes, offset + 4), U16At(bytes, offset + 6));
+    if (headerSize < 16)
+        return {};
+    // Bottom-up rows have a positive height, top-down ones a negative one.
+    const qint64 width = I32At(bytes, offset + 4);
+    const qint64 height = qAbs(qint64(I32At(bytes, offset + 8)));
+    return QSize(int(qBound(qint64(-1), width, qint64(INT_MAX))), int(qMin(height, qint64(INT_MAX))));
+}
+
+// The canvas a GIF decoder paints its first image onto: the logical screen,
+// grown to the first image's extent where that reaches beyond it.
+QSize GifCanvasSize(const QByteArray &bytes)
+{
+    if (bytes.size() < 13)
+        return {};
+    int width = U16At(bytes, 6);
+    int height = U16At(bytes, 8);
+    qsizetype at = 13;
+    if (uchar(bytes[10]) & 0x80)
+        at += 3 << ((uchar(bytes[10]) & 7) + 1); // global colour table
+    while (at < bytes.size()) {
+        const uchar introducer = uchar(bytes[at]);
+        if (introducer == 0x2C) { // image descriptor
+            if (at + 9 > bytes.size())
+                return {};
+            width = qMax(width, U16At(bytes, at + 1) + U16At(bytes, at + 5));
+            height = qMax(height, U16At(bytes, at + 3) + U16At(bytes, at + 7));
+            return QSize(width, height);
+        }
+        if (introducer != 0x21 || at + 2 > bytes.size())
+            return {}; // no image before the trailer or the damage
+        // An extension: its label, then sub-blocks up to an empty one.
+        at += 2;
+        while (at < bytes.size() && bytes[at] != 0)
+            at += 1 + uchar(bytes[at]);
+        ++at;
+    }
+    return {};
+}
+
+// The size of the icon image imageIndex as its directory entry and the
+// image's own header (a bitmap header or a PNG) declare it, the larger of
+// each side; invalid when the entry does not fit the bytes.
+QSize IconImageSize(const QByteArray &bytes, int imageIndex)
+{
+    const qsizetype entry = 6 + qsizetype(imageIndex) * 16;
+    if (entry + 16 > bytes.size())
+        return {};
+    QSize size(uchar(bytes[entry]) ? uchar(bytes[entry]) : 256, uchar(bytes[entry + 1]) ? uchar(bytes[entry + 1]) : 256);
+    const qsizetype offset = U32At(bytes, entry + 12);
+    QSize own;
+    if (offset + 24 <= bytes.size() && bytes.mid(offset, 8) == "\x89PNG\r\n\x1a\n") {
+        const auto *u = reinterpret_cast<const uchar *>(bytes.constData()) + offset;
+        own = QSize(int(qMin<quint32>(qFromBigEndian<quint32>(u + 16), INT_MAX)),
+                    int(qMin<quint32>(qFromBigEndian<quint32>(u + 20), INT_MAX)));
+    } else {
+        own = DibHeaderSize(bytes, offset);
+        own.setHeight(own.height() / 2); // the colour rows and the mask's
+    }
+    return size.expandedTo(own);
+}
+
+// Decodes a raster file through Qt's readers, once the size the file
+// declares is known to fit the caps: a few bytes may declare a canvas of
+// gigabytes, and decoding it would take seconds before any check could run.
 QImage DecodeRaster(const QByteArray &bytes, const char *format)
 {
     int imageIndex = 0;
-    if (qstrcmp(format, "ico") == 0 && (imageIndex = IconImageToShow(bytes)) < 0)
+    const bool icon = qstrcmp(format, "ico") == 0;
+    if (icon && (imageIndex = IconImageToShow(bytes)) < 0)
         return {};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(int(MaxRasterPixels * 4 / (1024 * 1024)) + 1);
     if (imageIndex > 0 && !reader.jumpToImage(imageIndex))
         return {};
+    QSize declared;
+    if (icon)
+        declared = IconImageSize(bytes, imageIndex);
+    else if (qstrcmp(format, "bmp") == 0)
+        declared = DibHeaderSize(bytes, 14);
+    else if (qstrcmp(format, "gif") == 0)
+        declared = GifCanvasSize(bytes);
+    else
+        declared = reader.size(); // JPEG: the frame header, read without decoding
+    // What is decoded is never larger than what was declared: each reading
+    // above takes the larger of every size the decoder may go by.
+    if (!FitsRasterCaps(declared))
+        return {};
     QImage image = reader.read();
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+    if (image.isNull())
         return {};
     return image;
 }
@@ -323,9 +424,7 @@ const QImage &Picture::Image() const
         const QSize size = Size();
         // A frame beyond any screen (a corrupt or absurd header) gets no raster
         // form rather than an allocation of gigabytes; Draw still works.
-        const bool reasonable = size.width() <= MaxRasterSide && size.height() <= MaxRasterSide &&
-                                qint64(size.width()) * size.height() <= MaxRasterPixels;
-        if (size.width() > 0 && size.height() > 0 && reasonable) {
+        if (FitsRasterCaps(size)) {
             QImage image(size, QImage::Format_ARGB32_Premultiplied);
             if (!image.isNull()) {
                 image.fill(Qt::transparent);

@@ -1,12 +1,12 @@
 #include "platform/UnitConversions.h"
 
-#include <QPrinter>
 
 #include <cmath>
 #include <limits>
 
 #include "platform/Currency.h"
 #include "platform/Dpi.h"
+#include "platform/PrintDevice.h"
 
 namespace {
 constexpr double MMPerInch = 25.4;
@@ -118,61 +118,53 @@ qint64 RoundHalfAway(long double value)
     return qint64(rounded);
 }
 
-QPrinter *PrinterHandle()
+PrintDevice *PrinterHandle()
 {
-    // No printer is set up on this platform yet: every metric answers for "no
-    // printer". The print engine's printer takes this place.
-    return nullptr;
+    return PrintDevice::Current();
 }
 
-int PrinterDpiX(const QPrinter *printer)
+int PrinterDpiX(const PrintDevice *printer)
 {
-    return printer ? printer->logicalDpiX() : NoPrinterDpi;
+    return printer ? printer->DpiX() : NoPrinterDpi;
 }
 
-int PrinterDpiY(const QPrinter *printer)
+int PrinterDpiY(const PrintDevice *printer)
 {
-    return printer ? printer->logicalDpiY() : NoPrinterDpi;
+    return printer ? printer->DpiY() : NoPrinterDpi;
 }
 
-double PrinterScaleX(const QPrinter *printer)
+double PrinterScaleX(const PrintDevice *printer)
 {
     return PrinterDpiX(printer) / double(ScreenDpi::X());
 }
 
-double PrinterScaleY(const QPrinter *printer)
+double PrinterScaleY(const PrintDevice *printer)
 {
     return PrinterDpiY(printer) / double(ScreenDpi::Y());
 }
 
 int PrinterOffsetX()
 {
-    const QPrinter *printer = PrinterHandle();
-    if (!printer)
-        return 0;
-    return int(std::lround(printer->pageRect(QPrinter::DevicePixel).left() -
-                           printer->paperRect(QPrinter::DevicePixel).left()));
+    const PrintDevice *printer = PrinterHandle();
+    return printer ? printer->OffsetPx().x() : 0;
 }
 
 int PrinterOffsetY()
 {
-    const QPrinter *printer = PrinterHandle();
-    if (!printer)
-        return 0;
-    return int(
-        std::lround(printer->pageRect(QPrinter::DevicePixel).top() - printer->paperRect(QPrinter::DevicePixel).top()));
+    const PrintDevice *printer = PrinterHandle();
+    return printer ? printer->OffsetPx().y() : 0;
 }
 
 int PrinterPageWidthPx()
 {
-    const QPrinter *printer = PrinterHandle();
-    return printer ? int(std::lround(printer->paperRect(QPrinter::DevicePixel).width())) : NoPrinterPageWidth;
+    const PrintDevice *printer = PrinterHandle();
+    return printer ? printer->PageSizePx().width() : NoPrinterPageWidth;
 }
 
 int PrinterPageHeightPx()
 {
-    const QPrinter *printer = PrinterHandle();
-    return printer ? int(std::lround(printer->paperRect(QPrinter::DevicePixel).height())) : NoPrinterPageHeight;
+    const PrintDevice *printer = PrinterHandle();
+    return printer ? printer->PageSizePx().height() : NoPrinterPageHeight;
 }
 
 int PrinterPxPer100MMX()

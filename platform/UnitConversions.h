@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-class QPrinter;
+class PrintDevice;
 
 // Conversions between screen pixels, millimetres and inches, the current
 // printer's metrics, and the print engine's rounding. 25.4 mm per inch; the
@@ -31,15 +31,16 @@ int RoundTiesEvenInt(double value);
 // saturate at the int64 range; NaN gives 0.
 qint64 RoundHalfAway(long double value);
 
-// The printer the print engine draws on; nullptr when no printer is installed.
-// Every printer-taking function below answers for "no printer" when given
-// nullptr, so the engine can always pass PrinterHandle().
-QPrinter *PrinterHandle();
+// The printer the print engine draws on (PrintDevice::Current); nullptr when
+// no printer is installed. Every printer-taking function below answers for
+// "no printer" when given nullptr, so the engine can always pass
+// PrinterHandle().
+PrintDevice *PrinterHandle();
 
-int PrinterDpiX(const QPrinter *printer); // 96 without a printer
-int PrinterDpiY(const QPrinter *printer);
-double PrinterScaleX(const QPrinter *printer); // printer dots per screen pixel
-double PrinterScaleY(const QPrinter *printer);
+int PrinterDpiX(const PrintDevice *printer); // 96 without a printer
+int PrinterDpiY(const PrintDevice *printer);
+double PrinterScaleX(const PrintDevice *printer); // printer dots per screen pixel
+double PrinterScaleY(const PrintDevice *printer);
 
 // Physical page metrics of the current printer in its device pixels: the offset
 // of the printable area from the paper's corner, and the whole paper. Without a

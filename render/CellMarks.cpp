@@ -73,17 +73,27 @@ void DrawGraphicTiled(Canvas &canvas, const Picture &picture, const QRect &rect,
 {
     if (picture.Width() <= 0 || picture.Height() <= 0 || tileWidth <= 0 || tileHeight <= 0 || rect.isEmpty())
         return;
-    const int rows = rect.height() / tileHeight + (rect.height() % tileHeight ? 1 : 0);
-    const int cols = rect.width() / tileWidth + (rect.width() % tileWidth ? 1 : 0);
-    QImage tiles(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    // Only the tiles that can show are drawn, still laid from the rect's
+    // top-left: a tall cell costs what is in view.
+    const QRect shown = rect & canvas.ClipBox();
+    if (shown.isEmpty())
+        return;
+    const int firstRow = (shown.top() - rect.top()) / tileHeight;
+    const int firstCol = (shown.left() - rect.left()) / tileWidth;
+    const int lastRow = (BottomEdge(shown) - 1 - rect.top()) / tileHeight;
+    const int lastCol = (RightEdge(shown) - 1 - rect.left()) / tileWidth;
+    const QPoint origin(rect.left() + firstCol * tileWidth, rect.top() + firstRow * tileHeight);
+    const QRect area = MakeRect(origin.x(), origin.y(), qMin(RightEdge(rect), rect.left() + (lastCol + 1) * tileWidth),
+                                qMin(BottomEdge(rect), rect.top() + (lastRow + 1) * tileHeight));
+    QImage tiles(area.size(), QImage::Format_ARGB32_Premultiplied);
     tiles.fill(Qt::transparent);
     {
         QPainter painter(&tiles);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c)
+        for (int r = 0; r <= lastRow - firstRow; ++r)
+            for (int c = 0; c <= lastCol - firstCol; ++c)
                 picture.Draw(painter, QRectF(c * tileWidth, r * tileHeight, tileWidth, tileHeight));
     }
-    canvas.Draw(rect.left(), rect.top(), tiles);
+    canvas.Draw(area.left(), area.top(), tiles);
 }
 
 namespace {

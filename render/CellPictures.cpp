@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <QHash>
+
 #include <initializer_list>
+#include <mutex>
 
 #include "model/DataBinding.h"
 #include "model/SheetModel.h"
@@ -42,12 +45,9 @@ std::unique_ptr<Picture> Decoded(const QByteArray &bytes, std::initializer_list<
     return nullptr;
 }
 
-} // namespace
-
-std::unique_ptr<Picture> BlobFieldPicture(const QByteArray &bytes)
+// The picture of a field's bytes, as BlobFieldPicture describes it.
+std::unique_ptr<Picture> DecodeFieldPicture(const QByteArray &bytes)
 {
-    if (bytes.isEmpty())
-        return nullptr;
     // The header's count must match the bytes that follow it
     // (IsGraphicBlobBytes), so a damaged header never reads past the data.
     if (IsGraphicBlobBytes(bytes))
@@ -69,6 +69,90 @@ std::unique_ptr<Picture> BlobFieldPicture(const QByteArray &bytes)
         return Decoded(bytes, {Picture::Kind::Bitmap});
     return nullptr;
 }
+
+// Field pictures decoded, by their bytes. A bound cell shows its field's
+// picture on every paint, and decoding it each time would cost far more than
+// the painting; bytes that hold no picture are remembered as well. The most
+// recently used are kept within a budget of bytes and decoded pixels (the
+// newest always, whatever its size: the caps of Picture bound it).
+class TFieldPictureCache
+{
+public:
+    // The entry for bytes, decoded by decode when it is not kept; the
+    // picture shares the kept one's decoded form.
+    template <typename Decode>
+    std::unique_ptr<Picture> Get(const QByteArray &bytes, Decode decode)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            const auto found = m_entries.find(bytes);
+            if (found != m_entries.end()) {
+                found->LastUse = ++m_clock;
+                return Copy(found->Shown.get());
+            }
+        }
+        std::shared_ptr<const Picture> decoded = decode(bytes);
+        std::lock_guard lock(m_lock);
+        const qint64 pixels = decoded ? qint64(decoded->Width()) * decoded->Height() : 0;
+        const qint64 cost = bytes.size() + 4 * pixels;
+        auto placed = m_entries.find(bytes);
+        if (placed == m_entries.end()) {
+            placed = m_entries.insert(bytes, Entry{decoded, cost, 0});
+            m_cost += cost;
+        }
+        placed->LastUse = ++m_clock;
+        Trim();
+        return Copy(decoded.get());
+    }
+
+private:
+    struct Entry
+    {
+        std::shared_ptr<const Picture> Shown; // nil: the bytes hold no picture
+        qint64 Cost = 0;
+        quint64 LastUse = 0;
+    };
+    static constexpr qint64 Budget = qint64(64) << 20;
+    static constexpr int MaxEntries = 64;
+
+    static std::unique_ptr<Picture> Copy(const Picture *kept)
+    {
+        if (!kept)
+            return nullptr;
+        auto picture = std::make_unique<Picture>();
+        picture->Assign(*kept);
+        return picture;
+    }
+
+    void Trim()
+    {
+        while (m_entries.size() > 1 && (m_cost > Budget || m_entries.size() > MaxEntries)) {
+            auto oldest = m_entries.begin();
+            for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+                if (it->LastUse < oldest->LastUse)
+                    oldest = it;
+            m_cost -= oldest->Cost;
+            m_entries.erase(oldest);
+        }
+    }
+
+    std::mutex m_lock;
+    QHash<QByteArray, Entry> m_entries;
+    qint64 m_cost = 0;
+    quint64 m_clock = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Picture> BlobFieldPicture(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return nullptr;
+    // Never destroyed: pictures may be painted until the very end.
+    static TFieldPictureCache *const cache = new TFieldPictureCache;
+    return cache->Get(bytes, [](const QByteArray &b) { return std::shared_ptr<const Picture>(DecodeFieldPicture(b)); });
+}
+
 
 std::unique_ptr<Picture> CellBlobPicture(const TSheetModel &sheet, int row, int col)
 {

@@ -27,7 +27,7 @@ const QHash<QByteArray, TKeyword> &Keywords()
              "headerl",      "headerr",   "headerf",
              "footer",       "footerl",   "footerr",
              "footerf",      "footnote",  "annotation",
-             "atnid",        "atnauthor", "fldinst",
+             "atnid",        "atnauthor",
              "pntext",       "pntxta",    "pntxtb",
              "listtext",     "listname",  "leveltext",
              "levelnumbers", "xe",        "tc",
@@ -46,6 +46,8 @@ const QHash<QByteArray, TKeyword> &Keywords()
         // Embedded objects and pictures: kept as they are.
         add({"object", "objdata", "pict", "shppict"}, TKeyword::Opaque);
         add({"nonshppict"}, TKeyword::Nonshppict);
+        add({"field"}, TKeyword::Field);
+        add({"fldinst"}, TKeyword::Fldinst);
         add({"f"}, TKeyword::F);
         add({"fcharset"}, TKeyword::Fcharset);
         add({"fprq"}, TKeyword::Fprq);
@@ -64,6 +66,17 @@ const QHash<QByteArray, TKeyword> &Keywords()
         add({"super"}, TKeyword::Super);
         add({"sub"}, TKeyword::Sub);
         add({"nosupersub"}, TKeyword::Nosupersub);
+        add({"up"}, TKeyword::Up);
+        add({"dn"}, TKeyword::Dn);
+        add({"loch"}, TKeyword::Loch);
+        add({"hich"}, TKeyword::Hich);
+        add({"dbch"}, TKeyword::Dbch);
+        add({"rtlch"}, TKeyword::Rtlch);
+        add({"ltrch"}, TKeyword::Ltrch);
+        add({"af"}, TKeyword::Af);
+        add({"afs"}, TKeyword::Afs);
+        add({"ab"}, TKeyword::Ab);
+        add({"ai"}, TKeyword::Ai);
         add({"cf"}, TKeyword::Cf);
         add({"highlight", "cb", "chcbpat"}, TKeyword::Highlight);
         add({"protect"}, TKeyword::Protect);

@@ -19,6 +19,8 @@ enum class TKeyword {
     Skip,
     Opaque,
     Nonshppict,
+    Field,
+    Fldinst,
     // font table, colour table
     F,
     Fcharset,
@@ -37,6 +39,19 @@ enum class TKeyword {
     Super,
     Sub,
     Nosupersub,
+    Up,
+    Dn,
+    // associated character format: the kind of text that follows, and the
+    // format of its East Asian (double-byte) characters
+    Loch,
+    Hich,
+    Dbch,
+    Rtlch,
+    Ltrch,
+    Af,
+    Afs,
+    Ab,
+    Ai,
     Cf,
     Highlight,
     Protect,

@@ -4,6 +4,7 @@
 #include "richtext/RichFormat.h"
 #include "richtext/RichObjects.h"
 #include "richtext/RtfCodePage_p.h"
+#include "richtext/RtfFields_p.h"
 #include "richtext/RtfKeywords_p.h"
 #include "richtext/RtfLexer_p.h"
 
@@ -31,7 +32,12 @@ int ClampTwips(int value)
     return qBound(-MaxTwips, value, MaxTwips);
 }
 
-enum class TDest { Text, FontTable, ColorTable, ListTable, ListOverrideTable, Numbering };
+enum class TDest { Text, FontTable, ColorTable, ListTable, ListOverrideTable, Numbering, FieldInstruction };
+
+// The kind of text that \loch, \hich and \dbch announce; after \dbch the
+// associated words (\af, \afs, \ab, \ai) give the East Asian characters'
+// format.
+enum class TTextKind : quint8 { LowAnsi, HighAnsi, DoubleByte };
 
 struct TCharState
 {
@@ -40,8 +46,57 @@ struct TCharState
     bool Bold = false, Italic = false, Underline = false, Strike = false, Protect = false;
     QTextCharFormat::VerticalAlignment Vertical = QTextCharFormat::AlignNormal;
     int Fore = 0, Back = 0; // colour table indexes; 0 is automatic
+    // East Asian characters: font, size, bold and italic of their own where
+    // given (-1: as the other characters).
+    int AsianFont = -1, AsianHalfPoints = -1;
+    qint8 AsianBold = -1, AsianItalic = -1;
+    TTextKind Kind = TTextKind::LowAnsi;
+    bool RightToLeft = false; // \rtlch: associated words are for right-to-left text
+    int Link = 0;             // 1 + index of the hyperlink target; 0 none
+    bool HasAsianFormat() const
+    {
+        return AsianFont >= 0 || AsianHalfPoints >= 0 || AsianBold >= 0 || AsianItalic >= 0;
+    }
     bool operator==(const TCharState &) const = default;
 };
+
+// Which characters take the East Asian format: ideographs, kana, hangul,
+// bopomofo, CJK punctuation and full-width forms. Spaces, punctuation and
+// symbols elsewhere are neutral and go with the characters around them.
+enum class TScriptClass : quint8 { Other, Asian, Neutral };
+
+TScriptClass ScriptClassOf(char32_t c)
+{
+    static const char32_t asian[][2] = {
+        {0x1100, 0x11FF}, {0x2E80, 0x2FDF}, {0x2FF0, 0x31FF}, {0x3200, 0x4DBF},  {0x4E00, 0x9FFF},
+        {0xA000, 0xA4CF}, {0xAC00, 0xD7AF}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F},  {0xFF00, 0xFFEF},
+        {0x20000, 0x3FFFF},
+    };
+    for (const auto &range : asian)
+        if (c >= range[0] && c <= range[1])
+            return TScriptClass::Asian;
+    const QChar::Category category = QChar::category(c);
+    switch (category) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
+    case QChar::Symbol_Math:
+    case QChar::Symbol_Currency:
+    case QChar::Symbol_Modifier:
+    case QChar::Symbol_Other:
+        return TScriptClass::Neutral;
+    default:
+        return TScriptClass::Other;
+    }
+}
 
 struct TTab
 {
@@ -68,6 +123,7 @@ struct TGroup
     int Uc = 1;
     TDest Dest = TDest::Text;
     int NumberingOwner = -1; // for \pn: the group whose paragraph it numbers
+    bool IsField = false;    // a \field group: its instruction may give the result a link
 };
 
 struct TFontEntry
@@ -134,11 +190,16 @@ private:
     void InsertObjectGroup(QByteArrayView group, bool alternate);
 
     QTextCharFormat FormatOf(const TCharState &state);
+    // The format of the state's East Asian characters.
+    QTextCharFormat AsianFormatOf(const TCharState &state);
+    QTextCharFormat MakeFormat(const TCharState &state, bool asian) const;
+    void InsertRunText(const QString &text, const TCharState &state);
     int CodePageOf(const TCharState &state) const;
     TNumberingStyle NumberingOf(const TParaState &para) const;
 
     void EndFontEntry();
     void EndColorEntry();
+    void EndFieldInstruction();
 
     TRtfLexer m_lexer;
     QByteArrayView m_data;
@@ -166,14 +227,19 @@ private:
     bool m_colorGiven = false;
     // The list override being read.
     int m_overrideList = 0, m_overrideNumber = 0;
+    // The field instruction being read, and the hyperlink targets so far.
+    QByteArray m_fieldBytes;
+    QString m_fieldText;
+    QStringList m_links;
+    QHash<QString, int> m_linkNumbers; // target -> 1 + its index in m_links
 
     TCharState m_runState;
     QByteArray m_runBytes;
     QString m_runText;
     bool m_pendingBlock = false; // a \par was read; the next content opens a paragraph
 
-    std::optional<TCharState> m_cachedState;
-    QTextCharFormat m_cachedFormat;
+    std::optional<TCharState> m_cachedState, m_cachedAsianState;
+    QTextCharFormat m_cachedFormat, m_cachedAsianFormat;
 };
 
 void TRtfReader::Run()
@@ -261,7 +327,7 @@ void TRtfReader::OpenGroup(qsizetype start)
     }
     const bool known = keyword == TKeyword::Fonttbl || keyword == TKeyword::Colortbl ||
                        keyword == TKeyword::Listtable || keyword == TKeyword::Listoverridetable ||
-                       keyword == TKeyword::Pn;
+                       keyword == TKeyword::Pn || (keyword == TKeyword::Fldinst && dest == TDest::Text);
     if (keyword == TKeyword::Skip || (starred && !known) || int(m_stack.size()) > MaxDepth) {
         m_lexer.SkipGroup();
         return;
@@ -269,7 +335,15 @@ void TRtfReader::OpenGroup(qsizetype start)
     // The group's keyword is read again as a word (and "\*" as a symbol),
     // where it means nothing more.
     TGroup group = Top();
+    group.IsField = keyword == TKeyword::Field;
     switch (keyword) {
+    case TKeyword::Fldinst:
+        if (dest == TDest::Text) {
+            group.Dest = TDest::FieldInstruction;
+            m_fieldBytes.clear();
+            m_fieldText.clear();
+        }
+        break;
     case TKeyword::Fonttbl:
         group.Dest = TDest::FontTable;
         break;
@@ -300,6 +374,9 @@ void TRtfReader::CloseGroup()
     const TDest dest = Top().Dest;
     if (dest == TDest::FontTable)
         EndFontEntry();
+    if (dest == TDest::FieldInstruction && m_stack.size() >= 2 &&
+        m_stack[m_stack.size() - 2].Dest != TDest::FieldInstruction)
+        EndFieldInstruction();
     if (m_stack.size() <= 1) {
         m_done = true; // the root group is closed: the document ends
         return;
@@ -321,6 +398,7 @@ void TRtfReader::OnWord(const TRtfLexer::TToken &token)
     case TKeyword::Deff:
         m_defaultFont = param;
         m_cachedState.reset();
+        m_cachedAsianState.reset();
         return;
     case TKeyword::Uc:
         group.Uc = qBound(0, param, 10);
@@ -434,6 +512,15 @@ void TRtfReader::OnWord(const TRtfLexer::TToken &token)
         para.ListOverride = 0;
         return;
     }
+    case TDest::FieldInstruction:
+        if (keyword == TKeyword::U) {
+            m_fieldText += RtfCodePage::Decode(m_fieldBytes, CodePageOf(group.Char));
+            m_fieldBytes.clear();
+            if (token.HasParam && param != 0)
+                m_fieldText += QChar(char16_t(param < 0 ? param + 65536 : param));
+            m_skip = group.Uc;
+        }
+        return;
     case TDest::Text:
         OnTextWord(keyword, token);
         return;
@@ -485,6 +572,47 @@ void TRtfReader::OnTextWord(TKeyword keyword, const TRtfLexer::TToken &token)
         break;
     case TKeyword::Nosupersub:
         chr.Vertical = QTextCharFormat::AlignNormal;
+        break;
+    case TKeyword::Up:
+    case TKeyword::Dn: {
+        // Raised or lowered by N half-points (3 points when N is missing).
+        const int shift = (token.HasParam ? param : 6) * (keyword == TKeyword::Up ? 1 : -1);
+        chr.Vertical = shift > 0   ? QTextCharFormat::AlignSuperScript
+                       : shift < 0 ? QTextCharFormat::AlignSubScript
+                                   : QTextCharFormat::AlignNormal;
+        break;
+    }
+    case TKeyword::Loch:
+        chr.Kind = TTextKind::LowAnsi;
+        break;
+    case TKeyword::Hich:
+        chr.Kind = TTextKind::HighAnsi;
+        break;
+    case TKeyword::Dbch:
+        chr.Kind = TTextKind::DoubleByte;
+        break;
+    case TKeyword::Rtlch:
+        chr.RightToLeft = true;
+        break;
+    case TKeyword::Ltrch:
+        chr.RightToLeft = false;
+        break;
+    case TKeyword::Af:
+    case TKeyword::Afs:
+    case TKeyword::Ab:
+    case TKeyword::Ai:
+        // Only the East Asian characters' format is kept; that of
+        // right-to-left and of high-ANSI text is left to their own readers.
+        if (chr.Kind != TTextKind::DoubleByte || chr.RightToLeft)
+            break;
+        if (keyword == TKeyword::Af)
+            chr.AsianFont = qMax(0, param);
+        else if (keyword == TKeyword::Afs)
+            chr.AsianHalfPoints = param > 0 ? qBound(2, param, 3276) : 24;
+        else if (keyword == TKeyword::Ab)
+            chr.AsianBold = on;
+        else
+            chr.AsianItalic = on;
         break;
     case TKeyword::Cf:
         chr.Fore = qMax(0, param);
@@ -656,6 +784,9 @@ void TRtfReader::OnText(QByteArrayView bytes)
             if (c == ';')
                 EndColorEntry();
         return;
+    case TDest::FieldInstruction:
+        m_fieldBytes.append(bytes.data(), bytes.size());
+        return;
     default:
         return;
     }
@@ -670,6 +801,9 @@ void TRtfReader::OnHex(uchar byte)
         return;
     case TDest::FontTable:
         m_fontNameBytes.append(c);
+        return;
+    case TDest::FieldInstruction:
+        m_fieldBytes.append(c);
         return;
     default:
         return;
@@ -707,8 +841,57 @@ void TRtfReader::FlushRun()
     if (m_runText.isEmpty())
         return;
     EnsureBlock();
-    m_cursor.insertText(m_runText, FormatOf(m_runState));
+    InsertRunText(m_runText, m_runState);
     m_runText.clear();
+}
+
+void TRtfReader::InsertRunText(const QString &text, const TCharState &state)
+{
+    const QTextCharFormat format = FormatOf(state);
+    if (!state.HasAsianFormat()) {
+        m_cursor.insertText(text, format);
+        return;
+    }
+    const QTextCharFormat asian = AsianFormatOf(state);
+    if (asian == format) {
+        m_cursor.insertText(text, format);
+        return;
+    }
+    // Each character by its script; neutral ones join the character before
+    // them, or at the start the first one after; a run of nothing but
+    // neutral characters goes by the kind of text announced.
+    std::vector<TScriptClass> classes;
+    classes.reserve(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        const TScriptClass cls = text[i].isLowSurrogate() && !classes.empty() && i > 0 && text[i - 1].isHighSurrogate()
+                                     ? classes.back()
+                                     : ScriptClassOf(c);
+        classes.push_back(cls);
+    }
+    TScriptClass last = TScriptClass::Neutral;
+    for (TScriptClass &cls : classes) {
+        if (cls == TScriptClass::Neutral)
+            cls = last;
+        else
+            last = cls;
+    }
+    last = state.Kind == TTextKind::DoubleByte ? TScriptClass::Asian : TScriptClass::Other;
+    for (auto it = classes.rbegin(); it != classes.rend(); ++it) {
+        if (*it == TScriptClass::Neutral)
+            *it = last;
+        else
+            last = *it;
+    }
+    qsizetype start = 0;
+    for (qsizetype i = 1; i <= text.size(); ++i) {
+        if (i < text.size() && classes[size_t(i)] == classes[size_t(start)])
+            continue;
+        m_cursor.insertText(text.sliced(start, i - start), classes[size_t(start)] == TScriptClass::Asian ? asian : format);
+        start = i;
+    }
 }
 
 void TRtfReader::EnsureBlock()
@@ -810,8 +993,27 @@ QTextCharFormat TRtfReader::FormatOf(const TCharState &state)
 {
     if (m_cachedState && *m_cachedState == state)
         return m_cachedFormat;
+    m_cachedState = state;
+    m_cachedFormat = MakeFormat(state, false);
+    return m_cachedFormat;
+}
+
+QTextCharFormat TRtfReader::AsianFormatOf(const TCharState &state)
+{
+    if (m_cachedAsianState && *m_cachedAsianState == state)
+        return m_cachedAsianFormat;
+    m_cachedAsianState = state;
+    m_cachedAsianFormat = MakeFormat(state, true);
+    return m_cachedAsianFormat;
+}
+
+QTextCharFormat TRtfReader::MakeFormat(const TCharState &state, bool asian) const
+{
     QTextCharFormat format;
-    const int fontNumber = state.Font >= 0 ? state.Font : m_defaultFont;
+    int fontNumber = state.Font >= 0 ? state.Font : m_defaultFont;
+    // An associated font the table lacks leaves the run's own.
+    if (asian && state.AsianFont >= 0 && m_fonts.contains(state.AsianFont))
+        fontNumber = state.AsianFont;
     const auto font = m_fonts.constFind(fontNumber);
     if (font != m_fonts.constEnd() && !font->Name.isEmpty()) {
         // The stored name first; the installed family that stands for it
@@ -820,9 +1022,11 @@ QTextCharFormat TRtfReader::FormatOf(const TCharState &state)
         format.setProperty(RichFormat::FontCharset, font->Charset >= 0 ? font->Charset : RtfCodePage::DefaultCharset);
         format.setProperty(RichFormat::FontPitch, font->Pitch);
     }
-    format.setFontPointSize(state.HalfPoints / 2.0);
-    format.setFontWeight(state.Bold ? QFont::Bold : QFont::Normal);
-    format.setFontItalic(state.Italic);
+    const bool bold = asian && state.AsianBold >= 0 ? state.AsianBold != 0 : state.Bold;
+    const bool italic = asian && state.AsianItalic >= 0 ? state.AsianItalic != 0 : state.Italic;
+    format.setFontPointSize((asian && state.AsianHalfPoints > 0 ? state.AsianHalfPoints : state.HalfPoints) / 2.0);
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(italic);
     format.setFontUnderline(state.Underline);
     format.setFontStrikeOut(state.Strike);
     format.setVerticalAlignment(state.Vertical);
@@ -832,14 +1036,20 @@ QTextCharFormat TRtfReader::FormatOf(const TCharState &state)
         format.setBackground(*m_colors[size_t(state.Back)]);
     if (state.Protect)
         format.setProperty(RichFormat::Protected, true);
-    m_cachedState = state;
-    m_cachedFormat = format;
+    if (state.Link > 0 && state.Link <= m_links.size()) {
+        format.setAnchor(true);
+        format.setAnchorHref(m_links[state.Link - 1]);
+    }
     return format;
 }
 
 int TRtfReader::CodePageOf(const TCharState &state) const
 {
-    const int fontNumber = state.Font >= 0 ? state.Font : m_defaultFont;
+    int fontNumber = state.Font >= 0 ? state.Font : m_defaultFont;
+    // Bytes announced as double-byte text are in the code page of the East
+    // Asian font; writers switch to \loch or \hich before other bytes.
+    if (state.Kind == TTextKind::DoubleByte && state.AsianFont >= 0 && m_fonts.contains(state.AsianFont))
+        fontNumber = state.AsianFont;
     const auto font = m_fonts.constFind(fontNumber);
     if (font == m_fonts.constEnd())
         return m_codePage;
@@ -860,10 +1070,31 @@ void TRtfReader::EndFontEntry()
     m_fontEntry.Name = m_fontName.trimmed();
     m_fonts.insert(m_fontNumber, m_fontEntry);
     m_cachedState.reset();
+    m_cachedAsianState.reset();
     m_fontNumber = -1;
     m_fontNameBytes.clear();
     m_fontName.clear();
     m_fontEntry = TFontEntry();
+}
+
+void TRtfReader::EndFieldInstruction()
+{
+    m_fieldText += RtfCodePage::Decode(m_fieldBytes, CodePageOf(Top().Char));
+    m_fieldBytes.clear();
+    const QString target = RtfFields::HyperlinkTarget(m_fieldText);
+    m_fieldText.clear();
+    // The instruction's group stands in its field's group, whose result
+    // (the group after the instruction) shows the link.
+    TGroup &field = m_stack[m_stack.size() - 2];
+    if (target.isEmpty() || !field.IsField)
+        return;
+    // One entry per target however often it is named.
+    int &number = m_linkNumbers[target];
+    if (number == 0) {
+        m_links.append(target);
+        number = int(m_links.size());
+    }
+    field.Char.Link = number;
 }
 
 void TRtfReader::EndColorEntry()
@@ -875,6 +1106,7 @@ void TRtfReader::EndColorEntry()
     m_red = m_green = m_blue = 0;
     m_colorGiven = false;
     m_cachedState.reset();
+    m_cachedAsianState.reset();
 }
 
 } // namespace

@@ -7,10 +7,13 @@ class QTextDocument;
 
 // Our own RTF reader: code page 936 and the others of \fcharset, \uN with its
 // \ucN fallback, font and colour tables, character formats (font, size, bold,
-// italic, underline, strike-out, super/subscript, colours, protection),
-// paragraph formats (alignment, indents, spacing, line spacing, tabs),
-// bullets and numbering (\pn and \listtable), and embedded object groups,
-// kept as opaque bytes (RichObjects.h). Other destinations are skipped.
+// italic, underline, strike-out, super/subscript and raised or lowered text,
+// colours, protection), the East Asian characters' own font, size, bold and
+// italic (\af, \afs, \ab, \ai after \dbch), hyperlink fields (their result
+// becomes an anchor with the target as its href), paragraph formats
+// (alignment, indents, spacing, line spacing, tabs), bullets and numbering
+// (\pn and \listtable), and embedded object groups, kept as opaque bytes
+// (RichObjects.h). Other destinations are skipped.
 //
 // Damaged input is read as far as it makes sense: unbalanced groups, cut hex,
 // a \bin count beyond the data and deep nesting neither crash nor hang, and

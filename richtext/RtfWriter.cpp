@@ -3,6 +3,7 @@
 #include "platform/AnsiText.h"
 #include "richtext/RichFormat.h"
 #include "richtext/RtfCodePage_p.h"
+#include "richtext/RtfFields_p.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -65,13 +66,17 @@ private:
 
     void Word(const char *word);
     void Word(const char *word, int param);
-    void Text(const QString &text, int charset);
+    // fontName: a name in the font table, where the words for tabs, breaks
+    // and special spaces mean nothing and ";" ends the entry: those go as \uN.
+    void Text(const QString &text, int charset, bool fontName = false);
     void Raw(const QByteArray &bytes);
 
     void WriteHeader();
     void WriteParagraphFormat(const QTextBlock &block);
     void WriteListText(const QTextBlock &block);
     void WriteRunChange(const TRunProps &props);
+    void OpenLink(const QString &target);
+    void CloseLink();
     QByteArray ParagraphFormat(const QTextBlock &block) const;
 
     const QTextDocument &m_doc;
@@ -82,7 +87,21 @@ private:
     QByteArray m_out;
     bool m_pendingSpace = false; // a control word wants its delimiter before text
     TRunProps m_state;
+    // The hyperlink field being written, and the format outside it, which
+    // holds again once its group closes.
+    QString m_link;
+    TRunProps m_outsideLink;
 };
+
+// The target of an anchor, empty for text that is no link and for a target
+// that no field instruction could carry back (an empty place: "#").
+QString LinkOf(const QTextCharFormat &format)
+{
+    if (!format.isAnchor())
+        return QString();
+    const QString target = format.anchorHref();
+    return RtfFields::HyperlinkTarget(RtfFields::HyperlinkInstruction(target)) == target ? target : QString();
+}
 
 TFontKey TRtfWriter::FontKeyOf(const QTextCharFormat &own) const
 {
@@ -162,7 +181,7 @@ void TRtfWriter::Raw(const QByteArray &bytes)
     m_pendingSpace = false;
 }
 
-void TRtfWriter::Text(const QString &text, int charset)
+void TRtfWriter::Text(const QString &text, int charset, bool fontName)
 {
     if (text.isEmpty())
         return;
@@ -174,6 +193,10 @@ void TRtfWriter::Text(const QString &text, int charset)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
+        if (fontName && (c == u';' || c == u'\t' || c == 0x2028 || c == 0x00A0 || c == 0x00AD || c == 0x2011)) {
+            unicode(c);
+            continue;
+        }
         switch (c) {
         case u'\\':
             out += "\\\\";
@@ -206,7 +229,9 @@ void TRtfWriter::Text(const QString &text, int charset)
         default:
             break;
         }
-        if (c >= 0x20 && c < 0x80) {
+        // DEL goes as \uN too: as a byte, some code pages' decoders read
+        // it as another control character.
+        if (c >= 0x20 && c < 0x7F) {
             out += char(c);
             continue;
         }
@@ -261,6 +286,37 @@ void TRtfWriter::WriteRunChange(const TRunProps &p)
     if (p.Protect != s.Protect)
         p.Protect ? Word("protect") : Word("protect", 0);
     m_state = p;
+}
+
+void TRtfWriter::OpenLink(const QString &target)
+{
+    Raw("{\\field{\\*\\fldinst ");
+    // Every character beyond printable ASCII as \uN: inside an instruction
+    // the words for tabs, breaks and special spaces would mean nothing.
+    QByteArray instruction;
+    for (const QChar c : RtfFields::HyperlinkInstruction(target)) {
+        const char16_t unit = c.unicode();
+        if (unit == u'\\' || unit == u'{' || unit == u'}')
+            instruction += '\\';
+        if (unit >= 0x20 && unit < 0x7F)
+            instruction += char(unit);
+        else if (unit != 0)
+            instruction += "\\u" + QByteArray::number(qint16(unit)) + '?';
+    }
+    Raw(instruction);
+    Raw("}{\\fldrslt");
+    m_pendingSpace = true;
+    m_link = target;
+    m_outsideLink = m_state;
+}
+
+void TRtfWriter::CloseLink()
+{
+    if (m_link.isEmpty())
+        return;
+    Raw("}}");
+    m_link.clear();
+    m_state = m_outsideLink;
 }
 
 QByteArray TRtfWriter::ParagraphFormat(const QTextBlock &block) const
@@ -356,7 +412,7 @@ void TRtfWriter::WriteHeader()
             m_out += "\\fprq" + QByteArray::number(font.Pitch);
         m_out += "\\fcharset" + QByteArray::number(font.Charset);
         m_pendingSpace = true;
-        Text(font.Name, font.Charset);
+        Text(font.Name, font.Charset, true);
         m_out += ";}";
     }
     m_out += "}\r\n{\\colortbl ;";
@@ -398,9 +454,15 @@ QByteArray TRtfWriter::Write()
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat charFormat = fragment.charFormat();
+            if (RichFormat::IsObject(charFormat) && m_noObjects)
+                continue;
+            const QString link = LinkOf(charFormat);
+            if (link != m_link) {
+                CloseLink();
+                if (!link.isEmpty())
+                    OpenLink(link);
+            }
             if (RichFormat::IsObject(charFormat)) {
-                if (m_noObjects)
-                    continue;
                 const QByteArray group = charFormat.property(RichFormat::ObjectGroup).toByteArray();
                 for (qsizetype i = 0; i < fragment.length(); ++i)
                     Raw(group);
@@ -409,6 +471,7 @@ QByteArray TRtfWriter::Write()
             WriteRunChange(PropsOf(charFormat));
             Text(fragment.text(), m_fonts[size_t(m_state.Font)].Charset);
         }
+        CloseLink(); // a paragraph mark is no part of a link
         if (block.length() <= 1)
             WriteRunChange(PropsOf(block.charFormat())); // keeps an empty line's height
         Raw("\\par\r\n");

@@ -279,8 +279,12 @@ void TGridEditing::BeginEditWithKey(const QString &text)
             editor->SetText(QString());
         }
         editor->TypeText(text);
-        if (editor->Text().isEmpty() && cell && !cell->GetText().isEmpty())
-            EditorChanged(); // the key was refused: the cell still follows the editor
+        if (editor->Text().isEmpty() && cell && !cell->GetText().isEmpty()) {
+            // A backspace, or a refused key: the cell still follows the
+            // emptied editor, and the key's own OnChange below is its one.
+            TFlagScope quiet(m_quietLiveCommit);
+            EditorChanged();
+        }
     } else {
         editor->CaretToEnd();
         editor->TypeText(text);
@@ -427,7 +431,7 @@ void TGridEditing::SetCellText(int col, int row, bool force, QString text)
     }
     if (!m_liveEditChange)
         m_grid.Model().InvalidateCellSpan(row, col);
-    if (m_liveEditChange && m_grid.OnChange)
+    if (m_liveEditChange && !m_quietLiveCommit && m_grid.OnChange)
         m_grid.OnChange(&m_grid, row, col);
     m_pendingFieldText = text;
     const TGridDataBinding &binding = m_grid.Model().DataBinding();

@@ -116,6 +116,9 @@ private:
     QString m_pendingFieldText;
     QByteArray m_editStartRichText;
     bool m_liveEditChange = false;
+    // A live commit that raises no OnChange of its own: the key that opened
+    // the edit raises the one change.
+    bool m_quietLiveCommit = false;
     bool m_showingEditor = false;
     bool m_loadingEditor = false;
     qint64 m_lastClickTime = 0;

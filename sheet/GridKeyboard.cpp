@@ -211,10 +211,10 @@ void TGridKeyboard::HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEn
             m_grid.PasteFromClipboard(false);
         break;
     case Qt::Key_X:
-        if (ctrl && m_grid.HasOption(vgoCanCut)) {
-            m_grid.CopyToClipboard();
+        // A copy that failed leaves the cells as they are: their text would
+        // be lost.
+        if (ctrl && m_grid.HasOption(vgoCanCut) && m_grid.CopyToClipboard())
             m_grid.ClearSelectedCells();
-        }
         break;
     default:
         break;

@@ -2,15 +2,17 @@
 
 #include "model/AxisSteps.h"
 #include "platform/CanvasTypes.h"
-#include "sheet/VorGrids.h"
+#include "model/CellInfo.h"
+#include "model/SheetModel.h"
+#include "sheet/GridScroller.h"
 
-TGridSelection::TGridSelection(TCustomVorGrid &grid) : m_grid(grid) {}
+TGridSelection::TGridSelection(ISelectionView &view) : m_view(view) {}
 
 // --- state
 
 bool TGridSelection::HasValidCurrentCell() const
 {
-    return !m_grid.IsInvalidCell(m_state.CurrentRow(), m_state.CurrentCol());
+    return !Sheet().IsInvalidCell(m_state.CurrentRow(), m_state.CurrentCol());
 }
 
 TGridRange TGridSelection::GetSelection() const
@@ -31,20 +33,20 @@ bool TGridSelection::IsSelected(int row, int col) const
 void TGridSelection::SetCurrentQuiet(int row, int col)
 {
     const TSheetSelection::TChange change(m_state);
-    if (m_grid.IsInvalidCell(row, col))
+    if (Sheet().IsInvalidCell(row, col))
         return;
     m_state.SetCurrentRow(row);
     m_state.SetCurrentCol(col);
-    m_state.SetCurrentIndex(m_grid.CellIndex(row, col));
+    m_state.SetCurrentIndex(Sheet().CellIndex(row, col));
 }
 
 void TGridSelection::SetCurrentIndex(int index)
 {
     const TSheetSelection::TChange change(m_state);
     m_state.SetCurrentIndex(index);
-    m_state.SetCurrentRow(m_grid.IndexToRow(index));
-    m_state.SetCurrentCol(m_grid.IndexToCol(index));
-    if (m_state.CurrentRow() < 0 || m_state.CurrentRow() > m_grid.GetRows() - 1) {
+    m_state.SetCurrentRow(Sheet().IndexToRow(index));
+    m_state.SetCurrentCol(Sheet().IndexToCol(index));
+    if (m_state.CurrentRow() < 0 || m_state.CurrentRow() > Sheet().GetRows() - 1) {
         m_state.SetCurrentRow(-1);
         m_state.SetCurrentCol(-1);
     }
@@ -88,24 +90,24 @@ void TGridSelection::ForgetDrag()
 bool TGridSelection::AskBeforeEnter(int row, int col)
 {
     bool canSelect = true;
-    if (row >= 0 && col >= 0 && m_grid.OnBeforeEnterCell)
-        m_grid.OnBeforeEnterCell(&m_grid, row, col, canSelect);
+    if (row >= 0 && col >= 0 && Sheet().Events().OnBeforeEnterCell)
+        Sheet().Events().OnBeforeEnterCell(Sheet().Sender(), row, col, canSelect);
     return canSelect;
 }
 
 void TGridSelection::FireAfterEnterOnly()
 {
-    m_grid.CellEntered();
-    if (m_grid.OnAfterEnterCell)
-        m_grid.OnAfterEnterCell(&m_grid, m_state.CurrentRow(), m_state.CurrentCol());
+    m_view.CellEntered();
+    if (Sheet().Events().OnAfterEnterCell)
+        Sheet().Events().OnAfterEnterCell(Sheet().Sender(), m_state.CurrentRow(), m_state.CurrentCol());
 }
 
 void TGridSelection::FireAfterEnter()
 {
     FireAfterEnterOnly();
-    if (m_grid.HasOption(vgoAlwaysShowEditor) && !m_grid.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol())) {
-        m_grid.RedrawOldFocusCell();
-        m_grid.BeginEdit();
+    if (Sheet().HasOption(vgoAlwaysShowEditor) && !m_view.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol())) {
+        m_view.RedrawOldFocusCell();
+        m_view.BeginEdit();
     }
 }
 
@@ -115,19 +117,19 @@ void TGridSelection::SetCurrentCol(int col)
 {
     const TSheetSelection::TChange change(m_state);
     // -1 means no current cell; lower values mean nothing.
-    if (m_grid.GetRows() <= 0 || m_grid.GetCols() <= 0 || col > m_grid.GetCols() - 1 || col < -1 ||
+    if (Sheet().GetRows() <= 0 || Sheet().GetCols() <= 0 || col > Sheet().GetCols() - 1 || col < -1 ||
         col == m_state.CurrentCol())
         return;
-    m_grid.HideEditor();
-    if (m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0 && m_grid.OnLeaveCell)
-        m_grid.OnLeaveCell(&m_grid, m_state.CurrentRow(), m_state.CurrentCol());
+    m_view.HideEditor();
+    if (m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0 && Sheet().Events().OnLeaveCell)
+        Sheet().Events().OnLeaveCell(Sheet().Sender(), m_state.CurrentRow(), m_state.CurrentCol());
     if (m_state.CurrentRow() >= 0 && col >= 0 && !AskBeforeEnter(m_state.CurrentRow(), col))
         return;
     m_state.SetCurrentCol(col);
-    m_state.SetCurrentIndex(m_state.CurrentRow() * m_grid.GetCols() + col);
+    m_state.SetCurrentIndex(m_state.CurrentRow() * Sheet().GetCols() + col);
     ClearSelection();
     if (m_state.CurrentIndex() >= 0)
-        m_grid.RedrawOldFocusCell();
+        m_view.RedrawOldFocusCell();
     if (col == -1) {
         m_state.SetCurrentRow(-1);
         m_state.SetCurrentIndex(-1);
@@ -136,7 +138,7 @@ void TGridSelection::SetCurrentCol(int col)
     SetCurrentIndex(m_state.CurrentIndex());
     NormalizeCurrentCell(true);
     UpdateRowSelect();
-    m_grid.DrawFocusCell();
+    m_view.DrawFocusCell();
     if (m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0)
         FireAfterEnter();
 }
@@ -144,17 +146,17 @@ void TGridSelection::SetCurrentCol(int col)
 void TGridSelection::SetCurrentRow(int row)
 {
     const TSheetSelection::TChange change(m_state);
-    if (m_grid.GetRows() <= 0 || m_grid.GetCols() <= 0 || row > m_grid.GetRows() - 1 || row < -1 ||
+    if (Sheet().GetRows() <= 0 || Sheet().GetCols() <= 0 || row > Sheet().GetRows() - 1 || row < -1 ||
         row == m_state.CurrentRow())
         return;
-    m_grid.HideEditor();
-    if (m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0 && m_grid.OnLeaveCell)
-        m_grid.OnLeaveCell(&m_grid, m_state.CurrentRow(), m_state.CurrentCol());
+    m_view.HideEditor();
+    if (m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0 && Sheet().Events().OnLeaveCell)
+        Sheet().Events().OnLeaveCell(Sheet().Sender(), m_state.CurrentRow(), m_state.CurrentCol());
     if (row >= 0 && m_state.CurrentCol() >= 0 && !AskBeforeEnter(row, m_state.CurrentCol()))
         return;
     ClearSelection();
     m_state.SetCurrentRow(row);
-    m_state.SetCurrentIndex(m_state.CurrentCol() >= 0 ? row * m_grid.GetCols() + m_state.CurrentCol() : -1);
+    m_state.SetCurrentIndex(m_state.CurrentCol() >= 0 ? row * Sheet().GetCols() + m_state.CurrentCol() : -1);
     NormalizeCurrentCell(false);
     if (row == -1) {
         m_state.SetCurrentCol(-1);
@@ -171,15 +173,15 @@ void TGridSelection::RefreshCurrentCell()
     const TSheetSelection::TChange change(m_state);
     if (m_state.CurrentCol() == -1)
         return;
-    m_grid.RedrawOldFocusCell();
-    SetCurrentIndex(m_state.CurrentRow() * m_grid.GetCols() + m_state.CurrentCol());
-    m_grid.HideEditor();
-    const TCellInfo *cell = m_grid.GetCell(m_state.CurrentRow(), m_state.CurrentCol());
+    m_view.RedrawOldFocusCell();
+    SetCurrentIndex(m_state.CurrentRow() * Sheet().GetCols() + m_state.CurrentCol());
+    m_view.HideEditor();
+    const TCellInfo *cell = Sheet().GetCell(m_state.CurrentRow(), m_state.CurrentCol());
     const bool markCell = cell && (cell->GetCellType() == ctCheckBox || cell->GetCellType() == ctRadioButton);
     // An editor that opens at once covers the cell anyway.
-    if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol()) ||
+    if (!Sheet().HasOption(vgoAlwaysShowEditor) || m_view.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol()) ||
         markCell)
-        m_grid.DrawFocusCell();
+        m_view.DrawFocusCell();
 }
 
 void TGridSelection::MoveCurrentTo(int row, int col, bool wholeRepaint)
@@ -188,73 +190,73 @@ void TGridSelection::MoveCurrentTo(int row, int col, bool wholeRepaint)
     const int oldIndex = m_state.CurrentIndex();
     const int oldRow = m_state.CurrentRow();
     const int oldCol = m_state.CurrentCol();
-    if (oldRow >= 0 && oldCol >= 0 && m_grid.OnLeaveCell)
-        m_grid.OnLeaveCell(&m_grid, oldRow, oldCol);
+    if (oldRow >= 0 && oldCol >= 0 && Sheet().Events().OnLeaveCell)
+        Sheet().Events().OnLeaveCell(Sheet().Sender(), oldRow, oldCol);
     if (!AskBeforeEnter(row, col))
         return;
     if (wholeRepaint)
         ClearSelectionRepaint();
     else
         ClearSelection();
-    m_grid.RedrawOldFocusCell();
-    const int index = m_grid.CellIndex(row, col);
+    m_view.RedrawOldFocusCell();
+    const int index = Sheet().CellIndex(row, col);
     if (index != m_state.CurrentIndex())
-        m_grid.HideEditor();
+        m_view.HideEditor();
     m_state.SetCurrentIndex(index);
     m_state.SetCurrentRow(row);
     m_state.SetCurrentCol(col);
     UpdateRowSelect();
-    m_grid.RedrawOldFocusCell();
+    m_view.RedrawOldFocusCell();
     NormalizeCurrentCell(true);
 
-    m_grid.ScrollCellIntoView(m_state.CurrentRow(), m_state.CurrentCol());
-    const TCellInfo *cell = m_grid.GetCell(m_state.CurrentRow(), m_state.CurrentCol());
+    m_view.Scroller().ScrollCellIntoView(m_state.CurrentRow(), m_state.CurrentCol());
+    const TCellInfo *cell = Sheet().GetCell(m_state.CurrentRow(), m_state.CurrentCol());
     const bool markCell = cell && (cell->GetCellType() == ctCheckBox || cell->GetCellType() == ctRadioButton);
-    if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol()) ||
+    if (!Sheet().HasOption(vgoAlwaysShowEditor) || m_view.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol()) ||
         markCell)
-        m_grid.DrawFocusCell();
-    if (RightEdge(m_grid.CellRect(m_state.CurrentRow(), m_state.CurrentCol())) >= m_grid.ClientWidth())
-        m_grid.Scroll(TScrollBarKind::Horz, TScrollCode::LineDown);
+        m_view.DrawFocusCell();
+    if (RightEdge(m_view.CellRect(m_state.CurrentRow(), m_state.CurrentCol())) >= m_view.Scroller().ClientWidth())
+        m_view.Scroller().Scroll(TScrollBarKind::Horz, TScrollCode::LineDown);
     if (m_state.CurrentIndex() != oldIndex && m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0)
         FireAfterEnter();
 }
 
 void TGridSelection::SetCurrentCell(int row, int col)
 {
-    if (m_grid.IsInvalidCell(row, col) || m_grid.GetRows() <= 0)
+    if (Sheet().IsInvalidCell(row, col) || Sheet().GetRows() <= 0)
         return;
-    const bool hasCurrent = m_state.CurrentIndex() >= 0 && m_state.CurrentIndex() < m_grid.GetCellList().GetCount();
+    const bool hasCurrent = m_state.CurrentIndex() >= 0 && m_state.CurrentIndex() < Sheet().GetCellList().GetCount();
     if (hasCurrent) {
         MoveCurrentTo(row, col, false);
         return;
     }
     // Without a current cell only the view follows.
-    m_grid.ScrollCellIntoView(m_state.CurrentRow(), m_state.CurrentCol());
+    m_view.Scroller().ScrollCellIntoView(m_state.CurrentRow(), m_state.CurrentCol());
 }
 
 void TGridSelection::MoveToNextCell()
 {
     const TSheetSelection::TChange change(m_state);
-    if (!HasValidCurrentCell() || m_grid.GetRows() <= 0)
+    if (!HasValidCurrentCell() || Sheet().GetRows() <= 0)
         return;
     const auto settle = [&] {
-        m_grid.ScrollCellIntoView(m_state.CurrentRow(), m_state.CurrentCol());
-        const TCellInfo *cell = m_grid.GetCell(m_state.CurrentRow(), m_state.CurrentCol());
+        m_view.Scroller().ScrollCellIntoView(m_state.CurrentRow(), m_state.CurrentCol());
+        const TCellInfo *cell = Sheet().GetCell(m_state.CurrentRow(), m_state.CurrentCol());
         const bool markCell = cell && (cell->GetCellType() == ctCheckBox || cell->GetCellType() == ctRadioButton);
-        if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol()) ||
+        if (!Sheet().HasOption(vgoAlwaysShowEditor) || m_view.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol()) ||
             markCell)
-            m_grid.DrawFocusCell();
-        if (RightEdge(m_grid.CellRect(m_state.CurrentRow(), m_state.CurrentCol())) >= m_grid.ClientWidth())
-            m_grid.Scroll(TScrollBarKind::Horz, TScrollCode::LineDown);
+            m_view.DrawFocusCell();
+        if (RightEdge(m_view.CellRect(m_state.CurrentRow(), m_state.CurrentCol())) >= m_view.Scroller().ClientWidth())
+            m_view.Scroller().Scroll(TScrollBarKind::Horz, TScrollCode::LineDown);
     };
-    if (m_state.CurrentIndex() == m_grid.GetCellList().GetCount() - 1) {
+    if (m_state.CurrentIndex() == Sheet().GetCellList().GetCount() - 1) {
         settle();
         return;
     }
     int row = m_state.CurrentRow();
     int col = m_state.CurrentCol();
     if (!FindCell(TCellSearch::Next, row, col)) {
-        m_grid.RedrawOldFocusCell();
+        m_view.RedrawOldFocusCell();
         NormalizeCurrentCell(true);
         settle();
         return;
@@ -269,16 +271,16 @@ bool TGridSelection::IsCandidate(int row, int col, int startRow, int startCol, b
 {
     int masterRow = row;
     int masterCol = col;
-    const TCellInfo *cell = m_grid.GetCell(row, col);
+    const TCellInfo *cell = Sheet().GetCell(row, col);
     if (cell && !cell->IsShownCell() && cell->GetMergeMasterRow() >= 0 && cell->GetMergeMasterCol() >= 0) {
         masterRow = cell->GetMergeMasterRow();
         masterCol = cell->GetMergeMasterCol();
-        cell = m_grid.GetCell(masterRow, masterCol);
+        cell = Sheet().GetCell(masterRow, masterCol);
     }
     if (cell && cell->GetFixCell())
         return false;
-    const int index = m_grid.CellIndex(row, col);
-    if (SameSpan(index, m_grid.CellIndex(startRow, startCol)))
+    const int index = Sheet().CellIndex(row, col);
+    if (SameSpan(index, Sheet().CellIndex(startRow, startCol)))
         return false;
     // A search going ahead never lands on the master of a merge that began
     // behind its start: the rest of that merge is skipped like any other
@@ -298,15 +300,15 @@ bool TGridSelection::IsCandidate(int row, int col, int startRow, int startCol, b
 
 bool TGridSelection::FindCell(TCellSearch order, int &row, int &col)
 {
-    if (m_grid.IsInvalidCell(row, col))
+    if (Sheet().IsInvalidCell(row, col))
         return false;
     // A line is the row (or column) the search walks along, a step one cell
     // of it; the search finishes the start's line, then walks the lines
     // after (or before) it whole, each from its own first (or last) cell.
     const bool columnOrder = order == TCellSearch::Above || order == TCellSearch::Below;
     const bool forward = order == TCellSearch::Next || order == TCellSearch::Below;
-    const int lines = columnOrder ? m_grid.GetCols() : m_grid.GetRows();
-    const int steps = columnOrder ? m_grid.GetRows() : m_grid.GetCols();
+    const int lines = columnOrder ? Sheet().GetCols() : Sheet().GetRows();
+    const int steps = columnOrder ? Sheet().GetRows() : Sheet().GetCols();
     const int startLine = columnOrder ? col : row;
     const int startStep = columnOrder ? row : col;
     const int delta = forward ? 1 : -1;
@@ -339,49 +341,49 @@ bool TGridSelection::FindCell(TCellSearch order, int &row, int &col)
 void TGridSelection::SelectRange(int row1, int col1, int row2, int col2)
 {
     const TSheetSelection::TChange change(m_state);
-    if (m_grid.IsInvalidCell(row1, col1) || m_grid.IsInvalidCell(row2, col2))
+    if (Sheet().IsInvalidCell(row1, col1) || Sheet().IsInvalidCell(row2, col2))
         return;
-    const TGridRange range = m_grid.ExpandRangeByMerges(row1, col1, row2, col2);
+    const TGridRange range = Sheet().ExpandRangeByMerges(row1, col1, row2, col2);
     if (range == m_state.Selected())
         return;
     m_selStartRow = row1;
     m_selStartCol = col1;
     m_selEndRow = row2;
     m_selEndCol = col2;
-    m_grid.RedrawOldFocusCell();
+    m_view.RedrawOldFocusCell();
     ClearSelection();
     if (!range.Contains(m_state.CurrentRow(), m_state.CurrentCol())) {
         m_state.SetCurrentRow(range.Top);
         m_state.SetCurrentCol(range.Left);
-        m_state.SetCurrentIndex(m_grid.CellIndex(range.Top, range.Left));
+        m_state.SetCurrentIndex(Sheet().CellIndex(range.Top, range.Left));
     }
     m_state.SetSelected(range);
     m_painted = range;
     m_mouseState = TMouseState::RangeSelected;
     // The range's rectangle grown by 2 pixels (the model's range damage,
     // exact on both sides of a frozen band).
-    m_grid.Model().InvalidateRange(range);
+    m_view.Model().InvalidateRange(range);
 }
 
 void TGridSelection::UpdateRowSelect()
 {
     const TSheetSelection::TChange change(m_state);
-    if (!m_grid.HasOption(vgoRowSelect))
+    if (!Sheet().HasOption(vgoRowSelect))
         return;
     ClearSelection();
     if (!HasValidCurrentCell()) {
         m_state.SetSelected(TGridRange());
     } else {
-        const int last = m_grid.GetCols() - 1;
+        const int last = Sheet().GetCols() - 1;
         m_selStartRow = m_selEndRow = m_state.CurrentRow();
         m_selStartCol = 0;
         m_selEndCol = last;
-        m_state.SetSelected(m_grid.ExpandRangeByMerges(m_state.CurrentRow(), 0, m_state.CurrentRow(), last));
+        m_state.SetSelected(Sheet().ExpandRangeByMerges(m_state.CurrentRow(), 0, m_state.CurrentRow(), last));
     }
     m_painted = m_state.Selected();
     if (!m_state.Selected().IsEmpty()) {
         m_mouseState = TMouseState::RangeSelected;
-        m_grid.Model().InvalidateRange(m_state.Selected());
+        m_view.Model().InvalidateRange(m_state.Selected());
     }
 }
 
@@ -396,7 +398,7 @@ void TGridSelection::ClearSelection()
     m_mouseState = TMouseState::Idle;
     // The damage of a range repaints the old focus cell first and grows the
     // range's rectangle by 2 pixels, exact on both sides of a frozen band.
-    m_grid.Model().InvalidateRange(range);
+    m_view.Model().InvalidateRange(range);
 }
 
 void TGridSelection::ClearSelectionRepaint()
@@ -407,7 +409,7 @@ void TGridSelection::ClearSelectionRepaint()
     ResetMouseBlock();
     m_state.SetSelected(TGridRange());
     m_mouseState = TMouseState::Idle;
-    m_grid.InvalidateClientRect(m_grid.ClientRect());
+    m_view.InvalidateClientRect(m_view.ClientRect());
 }
 
 void TGridSelection::DragSelectTo(TCellInfo *cell, int row, int col)
@@ -424,12 +426,12 @@ void TGridSelection::DragSelectTo(TCellInfo *cell, int row, int col)
     int left = qMin(col, m_dragAnchorCol);
     int bottom = qMax(row, m_dragAnchorRow);
     int right = qMax(col, m_dragAnchorCol);
-    if (const TCellInfo *anchor = m_grid.GetCell(m_dragAnchorRow, m_dragAnchorCol)) {
+    if (const TCellInfo *anchor = Sheet().GetCell(m_dragAnchorRow, m_dragAnchorCol)) {
         bottom = qMax(bottom, anchor->GetRow() + anchor->GetRows() - 1);
         right = qMax(right, anchor->GetCol() + anchor->GetCols() - 1);
     }
     const TSheetSelection::TChange change(m_state);
-    const TGridRange drag = m_grid.ExpandRangeByMerges(top, left, bottom, right);
+    const TGridRange drag = Sheet().ExpandRangeByMerges(top, left, bottom, right);
     m_state.SetDrag(true, drag);
     RepaintDragChange(m_painted, drag);
     m_state.SetSelected(drag);
@@ -457,7 +459,7 @@ void TGridSelection::RepaintDragChange(const TGridRange &from, const TGridRange 
         for (int row = top; row <= bottom; ++row) {
             for (int col = left; col <= right; ++col) {
                 if (changes(row, col))
-                    m_grid.InvalidateClientRect(PositionSpanRect(row, col).adjusted(-2, -2, 2, 2));
+                    m_view.InvalidateClientRect(PositionSpanRect(row, col).adjusted(-2, -2, 2, 2));
             }
         }
     };
@@ -470,11 +472,11 @@ void TGridSelection::RepaintDragChange(const TGridRange &from, const TGridRange 
         bound = from;
     if (bound.IsEmpty())
         return;
-    const TGridScroller &scroller = m_grid.Scroller();
-    const int topRow = m_grid.GetTopRow();
-    const int leftCol = m_grid.GetLeftCol();
-    const bool frozenRows = m_grid.HasFrozenRows();
-    const bool frozenCols = m_grid.HasFrozenCols();
+    const TGridScroller &scroller = m_view.Scroller();
+    const int topRow = m_view.GetTopRow();
+    const int leftCol = m_view.GetLeftCol();
+    const bool frozenRows = (Sheet().FrozenRowCount() > 0);
+    const bool frozenCols = (Sheet().FrozenColCount() > 0);
     const auto band = [&](int firstRow, int lastRow, int firstCol, int lastCol) {
         visit(qMax(bound.Top, firstRow), qMax(bound.Left, firstCol), qMin(bound.Bottom, lastRow),
               qMin(bound.Right, lastCol));
@@ -501,16 +503,16 @@ QRect TGridSelection::GetSelectionRect() const
         top = bottom = m_state.CurrentRow();
         left = right = m_state.CurrentCol();
     }
-    if (m_grid.HasFrozenRows() && top >= m_grid.GetFixRowCount())
-        top = qMax(top, m_grid.GetTopRow());
-    if (m_grid.HasFrozenCols() && left >= m_grid.GetFixColCount())
-        left = qMax(left, m_grid.GetLeftCol());
+    if ((Sheet().FrozenRowCount() > 0) && top >= Sheet().GetFixRowCount())
+        top = qMax(top, m_view.GetTopRow());
+    if ((Sheet().FrozenColCount() > 0) && left >= Sheet().GetFixColCount())
+        left = qMax(left, m_view.GetLeftCol());
     return RangeRect(top, left, bottom, right);
 }
 
 QRect TGridSelection::PositionSpanRect(int row, int col) const
 {
-    return m_grid.CellSpanRect(row, col);
+    return m_view.CellSpanRect(row, col);
 }
 
 QRect TGridSelection::RangeRect(int top, int left, int bottom, int right) const
@@ -526,9 +528,9 @@ QRect TGridSelection::RangeRect(int top, int left, int bottom, int right) const
 
 bool TGridSelection::IsCellEnterable(int index, bool askEvent)
 {
-    const int row = m_grid.IndexToRow(index);
-    const int col = m_grid.IndexToCol(index);
-    if (m_grid.IsInvalidCell(row, col))
+    const int row = Sheet().IndexToRow(index);
+    const int col = Sheet().IndexToCol(index);
+    if (Sheet().IsInvalidCell(row, col))
         return false;
     const QRect rect = PositionSpanRect(row, col);
     if (rect.width() <= 1 || rect.height() <= 1)
@@ -543,12 +545,12 @@ void TGridSelection::NormalizeCurrentCell(bool updateIndex)
         return;
     // A current cell on a row or column that does not show (a 0-pixel or
     // hidden line) cannot be entered: it moves on to the next line that does.
-    if (!IsCellEnterable(m_grid.CellIndex(m_state.CurrentRow(), m_state.CurrentCol()), false)) {
+    if (!IsCellEnterable(Sheet().CellIndex(m_state.CurrentRow(), m_state.CurrentCol()), false)) {
         bool moved = false;
-        const TSheetAxis &rows = m_grid.Model().RowAxis();
-        const TSheetAxis &cols = m_grid.Model().ColAxis();
+        const TSheetAxis &rows = m_view.Model().RowAxis();
+        const TSheetAxis &cols = m_view.Model().ColAxis();
         if (rows.Size(m_state.CurrentRow()) == 0) {
-            for (int row = m_state.CurrentRow() + 1; row < m_grid.GetRows(); ++row) {
+            for (int row = m_state.CurrentRow() + 1; row < Sheet().GetRows(); ++row) {
                 if (rows.Size(row) != 0) {
                     m_state.SetCurrentRow(row);
                     moved = true;
@@ -557,7 +559,7 @@ void TGridSelection::NormalizeCurrentCell(bool updateIndex)
             }
         }
         if (cols.Size(m_state.CurrentCol()) == 0) {
-            for (int col = m_state.CurrentCol() + 1; col < m_grid.GetCols(); ++col) {
+            for (int col = m_state.CurrentCol() + 1; col < Sheet().GetCols(); ++col) {
                 if (cols.Size(col) != 0) {
                     m_state.SetCurrentCol(col);
                     moved = true;
@@ -566,25 +568,25 @@ void TGridSelection::NormalizeCurrentCell(bool updateIndex)
             }
         }
         if (moved) {
-            const TCellInfo *cell = m_grid.GetCell(m_state.CurrentRow(), m_state.CurrentCol());
+            const TCellInfo *cell = Sheet().GetCell(m_state.CurrentRow(), m_state.CurrentCol());
             if (cell && !cell->IsShownCell() &&
-                !m_grid.IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
+                !Sheet().IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
                 m_state.SetCurrentRow(cell->GetMergeMasterRow());
                 m_state.SetCurrentCol(cell->GetMergeMasterCol());
             }
         }
     }
     if (updateIndex)
-        m_state.SetCurrentIndex(m_grid.CellIndex(m_state.CurrentRow(), m_state.CurrentCol()));
+        m_state.SetCurrentIndex(Sheet().CellIndex(m_state.CurrentRow(), m_state.CurrentCol()));
 }
 
 bool TGridSelection::SameSpan(int indexA, int indexB) const
 {
-    const int rowA = m_grid.IndexToRow(indexA);
-    const int colA = m_grid.IndexToCol(indexA);
-    const int rowB = m_grid.IndexToRow(indexB);
-    const int colB = m_grid.IndexToCol(indexB);
-    if (m_grid.IsInvalidCell(rowA, colA) || m_grid.IsInvalidCell(rowB, colB))
+    const int rowA = Sheet().IndexToRow(indexA);
+    const int colA = Sheet().IndexToCol(indexA);
+    const int rowB = Sheet().IndexToRow(indexB);
+    const int colB = Sheet().IndexToCol(indexB);
+    if (Sheet().IsInvalidCell(rowA, colA) || Sheet().IsInvalidCell(rowB, colB))
         return false;
     return PositionSpanRect(rowA, colA) == PositionSpanRect(rowB, colB);
 }
@@ -594,8 +596,8 @@ bool TGridSelection::SameSpan(int indexA, int indexB) const
 TCellInfo *TGridSelection::HitTest(QPoint point, int &row, int &col, TClamp clamp) const
 {
     row = col = -1;
-    const int rows = m_grid.GetRows();
-    const int cols = m_grid.GetCols();
+    const int rows = Sheet().GetRows();
+    const int cols = Sheet().GetCols();
     if (rows <= 0 || cols <= 0)
         return nullptr;
     const QRect first = PositionSpanRect(0, 0);
@@ -612,7 +614,7 @@ TCellInfo *TGridSelection::HitTest(QPoint point, int &row, int &col, TClamp clam
             near.adjust(0, -1, 0, 1);
         if (near.contains(point)) {
             row = col = 0;
-            TCellInfo *cell = m_grid.GetCell(0, 0);
+            TCellInfo *cell = Sheet().GetCell(0, 0);
             return cell;
         }
     }
@@ -621,15 +623,15 @@ TCellInfo *TGridSelection::HitTest(QPoint point, int &row, int &col, TClamp clam
         point.setX(qMin(point.x(), RightEdge(last)));
         point.setY(qMin(point.y(), BottomEdge(last)));
     }
-    const TGridScroller &scroller = m_grid.Scroller();
+    const TGridScroller &scroller = m_view.Scroller();
     int hitRow = -1;
     int hitCol = -1;
-    if (m_grid.HasFrozenRows())
-        hitRow = scroller.LineAtPosition(TAxisKind::Rows, point.y(), m_grid.FrozenRowCount() - 1, 0, false);
+    if ((Sheet().FrozenRowCount() > 0))
+        hitRow = scroller.LineAtPosition(TAxisKind::Rows, point.y(), Sheet().FrozenRowCount() - 1, 0, false);
     if (hitRow < 0)
         hitRow = scroller.LineAtPosition(TAxisKind::Rows, point.y(), -1, -1, false);
-    if (m_grid.HasFrozenCols())
-        hitCol = scroller.LineAtPosition(TAxisKind::Cols, point.x(), m_grid.FrozenColCount() - 1, 0, false);
+    if ((Sheet().FrozenColCount() > 0))
+        hitCol = scroller.LineAtPosition(TAxisKind::Cols, point.x(), Sheet().FrozenColCount() - 1, 0, false);
     if (hitCol < 0)
         hitCol = scroller.LineAtPosition(TAxisKind::Cols, point.x(), -1, -1, false);
     if (hitRow < 0 || hitCol < 0)
@@ -638,11 +640,11 @@ TCellInfo *TGridSelection::HitTest(QPoint point, int &row, int &col, TClamp clam
     col = hitCol;
     if (clamp == TClamp::NoNearFirst)
         return nullptr;
-    TCellInfo *cell = m_grid.GetCell(row, col);
-    if (cell && !cell->IsShownCell() && !m_grid.IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
+    TCellInfo *cell = Sheet().GetCell(row, col);
+    if (cell && !cell->IsShownCell() && !Sheet().IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
         row = cell->GetMergeMasterRow();
         col = cell->GetMergeMasterCol();
-        cell = m_grid.GetCell(row, col);
+        cell = Sheet().GetCell(row, col);
     }
     return cell;
 }
@@ -670,8 +672,8 @@ TCellInfo *TGridSelection::GetCellAtPoint(QPoint point)
     HitTest(point, row, col, TClamp::Clamp);
     if (row < 0 || col < 0)
         return nullptr;
-    TCellInfo *cell = m_grid.EnsureCell(row, col);
-    if (cell && !cell->IsShownCell() && !m_grid.IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol()))
-        cell = m_grid.EnsureCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
+    TCellInfo *cell = Sheet().EnsureCell(row, col);
+    if (cell && !cell->IsShownCell() && !Sheet().IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol()))
+        cell = Sheet().EnsureCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
     return cell;
 }

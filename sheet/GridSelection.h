@@ -7,7 +7,42 @@
 #include "model/SheetSelection.h"
 
 class TCellInfo;
-class TCustomVorGrid;
+class TGridScroller;
+class TSheetModel;
+
+// What the selection needs of the view it belongs to, and nothing more: the
+// sheet it shows, where cells lie in its client area (client pixels, right
+// and bottom excluded), the scroller that keeps its visible range, and what
+// moving the current cell asks of it.
+class ISelectionView
+{
+public:
+    virtual TSheetModel &Model() = 0;
+    virtual const TSheetModel &Model() const = 0;
+    virtual TGridScroller &Scroller() = 0;
+    virtual const TGridScroller &Scroller() const = 0;
+    // The first scrolling row and column in view.
+    virtual int GetTopRow() const = 0;
+    virtual int GetLeftCol() const = 0;
+    virtual QRect CellRect(int row, int col) const = 0;
+    virtual QRect CellSpanRect(int row, int col) const = 0;
+    virtual QRect ClientRect() const = 0;
+    virtual bool InvalidateClientRect(const QRect &rect, bool erase = false) = 0;
+
+    // What a move asks of the view: the editor committed and closed before
+    // the current cell leaves, opened where the options want it; the focus
+    // look taken off the old cell and put on the new one; the view's hook
+    // on entering; whether a position may be edited as the view sees it.
+    virtual void HideEditor() = 0;
+    virtual void BeginEdit() = 0;
+    virtual void RedrawOldFocusCell() = 0;
+    virtual void DrawFocusCell() = 0;
+    virtual void CellEntered() = 0;
+    virtual bool IsReadOnlyAt(int row, int col) = 0;
+
+protected:
+    ~ISelectionView() = default;
+};
 
 // The four orders in which the next enterable cell is sought: along the
 // start's row and on through the following (Next) or preceding (Left) rows,
@@ -38,7 +73,7 @@ enum class TMouseState : quint8 {
 class TGridSelection
 {
 public:
-    explicit TGridSelection(TCustomVorGrid &grid);
+    explicit TGridSelection(ISelectionView &view);
 
     // --- state: the current cell and the ranges live in the selection
     // object that others observe
@@ -166,7 +201,10 @@ private:
     // The repaint of a changed drag highlight, over the cells that show.
     void RepaintDragChange(const TGridRange &from, const TGridRange &to);
 
-    TCustomVorGrid &m_grid;
+    TSheetModel &Sheet() { return m_view.Model(); }
+    const TSheetModel &Sheet() const { return m_view.Model(); }
+
+    ISelectionView &m_view;
     TSheetSelection m_state;
     TMouseState m_mouseState = TMouseState::Idle;
     // The mouse block: reset together by ClearSelection.

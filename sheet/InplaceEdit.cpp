@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
 
 #include "model/UnitRoutines.h"
+#include "platform/CanvasTypes.h"
 #include "platform/Color.h"
 #include "platform/Dpi.h"
 #include "platform/FontMapper.h"
@@ -36,6 +38,12 @@ TInplaceEditor::TInplaceEditor(TCustomVorGrid &grid) : TMaskEdit(&grid), m_grid(
     setFocusPolicy(Qt::ClickFocus); // not a tab stop
     setAcceptDrops(false);          // dropped text would pass by the value-type filter
     hide();
+    // A right or centred line moves as its text grows, as the sheet would
+    // paint it.
+    QObject::connect(this, &QLineEdit::textChanged, this, [this] {
+        if (m_editAlignment != taLeftJustify)
+            BoundsChanged();
+    });
     QObject::connect(this, &QLineEdit::textChanged, this, [this] {
         if (IsBound())
             m_grid.Editing().EditorChanged();
@@ -211,16 +219,49 @@ void TInplaceEditor::SetTextReserves(int left, int right)
 void TInplaceEditor::SetEditAlignment(TAlignment alignment)
 {
     m_editAlignment = alignment;
-    const Qt::Alignment horizontal = alignment == taRightJustify ? Qt::AlignRight
-                                     : alignment == taCenter     ? Qt::AlignHCenter
-                                                                 : Qt::AlignLeft;
-    setAlignment(horizontal | Qt::AlignVCenter);
+    BoundsChanged();
 }
 
 void TInplaceEditor::BoundsChanged()
 {
-    // The text keeps 2 pixels to the window's edges, and the reserves.
-    setTextMargins(2 + qMax(0, m_textLeftReserve), 2, 2 + qMax(0, m_textRightReserve), 0);
+    const TCellInfo *cell = m_editWordWrap ? nullptr : BoundCell();
+    if (!cell) {
+        // The text keeps 2 pixels to the window's edges, and the reserves.
+        const Qt::Alignment horizontal = m_editAlignment == taRightJustify ? Qt::AlignRight
+                                         : m_editAlignment == taCenter     ? Qt::AlignHCenter
+                                                                           : Qt::AlignLeft;
+        setAlignment(horizontal | Qt::AlignVCenter);
+        setTextMargins(2 + qMax(0, m_textLeftReserve), 2, 2 + qMax(0, m_textRightReserve), 0);
+        return;
+    }
+    // One line sits where the sheet paints the cell's text, so that opening
+    // the editor moves nothing: the line starts where the sheet would start
+    // the text it holds (so it is placed again whenever that text changes),
+    // its baseline where the sheet's is. The line edit keeps 2 pixels inside
+    // its text margins on the left and right and 1 above the line.
+    constexpr int LineMargin = 2;
+    constexpr int LineTop = 1;
+    const QRect cellRect = m_grid.CellSpanRect(m_editRow, m_editCol);
+    const QRect box =
+        MakeRect(cellRect.left() + cell->GetTextLMargin(), cellRect.top() + cell->GetTextTMargin(),
+                 RightEdge(cellRect) - cell->GetTextRMargin(), BottomEdge(cellRect) - cell->GetTextBMargin());
+    const FontMapper::TextMetrics cellText = FontMapper::MetricsOf(font());
+    const QFontMetrics line(font());
+    const int width = line.horizontalAdvance(displayText());
+    int left = box.left();
+    if (m_editAlignment == taRightJustify)
+        left = qMax(box.left(), RightEdge(box) - width);
+    else if (m_editAlignment == taCenter)
+        left = box.left() + qMax((box.width() - width) / 2, 0);
+    int top = box.top();
+    if (cell->GetVerAlignment() == vtaBottom)
+        top = BottomEdge(box) - cellText.Height();
+    else if (cell->GetVerAlignment() == vtaCenter)
+        top = box.top() + qMax((box.height() - cellText.Height()) / 2, 0);
+    const QRect window = geometry();
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextMargins(left - window.left() - LineMargin, top + cellText.Ascent - window.top() - LineTop - line.ascent(),
+                   RightEdge(window) - RightEdge(box) - LineMargin, 0);
 }
 
 void TInplaceEditor::MoveTo(const QRect &rect, bool redraw)

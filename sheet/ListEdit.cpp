@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -120,6 +121,9 @@ TPopupMonthCalendar::TPopupMonthCalendar(TInplaceEditorList &editor) : QCalendar
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Month and day names in Chinese, as the rest of the program, whatever
+    // the machine's locale.
+    setLocale(QLocale(QLocale::Chinese, QLocale::China));
     hide();
     QObject::connect(this, &QCalendarWidget::clicked, this, [&editor](const QDate &) { editor.CloseUp(true); });
     QObject::connect(this, &QCalendarWidget::activated, this, [&editor](const QDate &) { editor.CloseUp(true); });

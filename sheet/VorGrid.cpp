@@ -32,7 +32,7 @@ TCustomVorGrid::TCustomVorGrid(QWidget *parent)
       OnGetCellData(m_model->Events().OnGetCellData), OnEvaluate(m_model->Events().OnEvaluate),
       OnClickRowTitle(m_model->Events().OnClickRowTitle), OnClickColumnTitle(m_model->Events().OnClickColumnTitle),
       OnGetPageBreak(m_model->Events().OnGetPageBreak), OnImportCell(m_model->Events().OnImportCell),
-      OnExportCell(m_model->Events().OnExportCell), m_selection(*this)
+      OnExportCell(m_model->Events().OnExportCell), m_selection(static_cast<ISelectionView &>(*this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -45,7 +45,7 @@ TCustomVorGrid::TCustomVorGrid(QWidget *parent)
     m_repaints.SetSink([this](const QRect &rect) { update(rect); });
     m_originX = m_model->GetLeftSpace();
     m_originY = m_model->GetTopSpace();
-    m_scroller = std::make_unique<TGridScroller>(*this);
+    m_scroller = std::make_unique<TGridScroller>(static_cast<IScrolledView &>(*this));
     m_editing = std::make_unique<TGridEditing>(*this);
     m_keyboard = std::make_unique<TGridKeyboard>(*this);
     m_mouse = std::make_unique<TGridMouse>(*this);

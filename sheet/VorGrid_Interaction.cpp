@@ -215,8 +215,11 @@ void TCustomVorGrid::ClearSelectedCells()
             // locks, and OnGetReadOnly.
             if (!cell || IsCellReadOnly(cell))
                 continue;
-            // The text setter raises OnChange (and OnUpdateData).
+            // The text setter raises OnChange and OnUpdateData when the text
+            // changes; the clearing reports every cell it went over itself.
             cell->SetText(QString());
+            if (OnChange)
+                OnChange(this, row, col);
         }
     }
 }

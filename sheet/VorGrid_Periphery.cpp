@@ -7,6 +7,7 @@
 #include "model/CellInfo.h"
 #include "model/DataBinding.h"
 #include "model/VorColumn.h"
+#include "platform/Prompts.h"
 #include "sheet/AnchoredControls.h"
 #include "sheet/FindDialog.h"
 #include "sheet/GridEditing.h"
@@ -154,6 +155,17 @@ TFindDialog &TCustomVorGrid::FindDialog()
 void TCustomVorGrid::ShowFindDialog()
 {
     FindDialog().Execute();
+}
+
+// --- clipboard
+
+bool TCustomVorGrid::CopyToClipboard()
+{
+    // Without a clipboard service nothing reaches the clipboard, so a cut
+    // must keep its cells: say so and report the copy as failed.
+    GridMessageBox(QStringLiteral("剪贴板功能尚未提供：复制和剪切不可用，单元格保持不变。"), QStringLiteral("提示"),
+                   MB_OK | MB_ICONINFORMATION);
+    return false;
 }
 
 void TCustomVorGrid::FindNext()

@@ -2,6 +2,7 @@
 
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
+#include "platform/Prompts.h"
 #include "stream/CellRecord.h"
 #include "stream/Template.h"
 
@@ -28,19 +29,49 @@ QByteArray TCustomVorGrid::WriteGridCells()
     return TTemplateWriter(*m_model).WriteGridCells();
 }
 
+TTemplateLoadResult TCustomVorGrid::ReadTemplateBytes(const QByteArray &data)
+{
+    HideEditor();
+    return TTemplateReader(*m_model).LoadFromBytes(data);
+}
+
+TTemplateLoadResult TCustomVorGrid::ReadTemplateFile(const QString &fileName)
+{
+    HideEditor();
+    return TTemplateReader(*m_model).LoadFromFile(fileName);
+}
+
+namespace {
+
+// What the loading entry points make of a result: a refusal is shown, damage
+// is thrown.
+bool Reported(TCustomVorGrid &grid, const TTemplateLoadResult &result)
+{
+    if (result.Refused()) {
+        grid.GridMessageBox(result.RefusalText(), QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    if (result.Status == TTemplateLoadResult::TStatus::Damaged)
+        throw ETemplateDamaged(result);
+    return result.Whole();
+}
+
+} // namespace
+
 bool TCustomVorGrid::LoadFromBytes(const QByteArray &data)
 {
-    return TTemplateReader(*m_model).LoadFromBytes(data);
+    return Reported(*this, ReadTemplateBytes(data));
 }
 
 bool TCustomVorGrid::LoadFromStream(ByteStream &source)
 {
-    return TTemplateReader(*m_model).LoadFromStream(source);
+    HideEditor();
+    return Reported(*this, TTemplateReader(*m_model).LoadFromStream(source));
 }
 
 bool TCustomVorGrid::LoadFromFile(const QString &fileName)
 {
-    return TTemplateReader(*m_model).LoadFromFile(fileName);
+    return Reported(*this, ReadTemplateFile(fileName));
 }
 
 void TCustomVorGrid::Loaded()
@@ -53,7 +84,8 @@ void TCustomVorGrid::Loaded()
     // that fails leaves the sheet as far as it was read: a form being
     // created must come up.
     try {
-        TTemplateReader(*m_model).LoadFromBytes(data, false);
+        HideEditor();
+        Reported(*this, TTemplateReader(*m_model).LoadFromBytes(data, false));
         TSheetModel::TUpdateGuard bracket(*m_model, TSheetModel::TUpdateGuard::TMode::End);
         for (int c = 0; c < GetColumnCount(); ++c)
             GetColumn(c)->RebindField();

@@ -33,6 +33,7 @@ class TImageList;
 class TInnerPanel;
 class TToviHint;
 class TGridViewCommands;
+struct TTemplateLoadResult;
 
 // The control's own events (the platform's, which the model does not raise).
 using TKeyEvent = std::function<void(TObject *sender, int &key, Qt::KeyboardModifiers shift)>;
@@ -59,10 +60,15 @@ using TSetCursorEvent =
 // events and the forwarders to scrolling, selection, keyboard, mouse and
 // editing, whose state lives in GridScroller, GridSelection, GridKeyboard,
 // GridMouse and GridEditing with the in-place editor InplaceEdit).
-class TCustomVorGrid : public QWidget, public TObject, private TSheetObserver, private TPaintRequests
+class TCustomVorGrid : public QWidget,
+                       public TObject,
+                       private TSheetObserver,
+                       private TPaintRequests,
+                       private IScrolledView,
+                       private ISelectionView
 {
-    // The scroll position and the client geometry are theirs to move.
-    friend class TGridScroller;
+    // The scroll position and the client geometry are the mouse's to move
+    // (the scroller moves them through IScrolledView).
     friend class TGridMouse;
 
 public:
@@ -73,16 +79,16 @@ public:
     explicit TCustomVorGrid(QWidget *parent = nullptr);
     ~TCustomVorGrid() override;
 
-    TSheetModel &Model() { return *m_model; }
+    TSheetModel &Model() override { return *m_model; }
     // The control behind an event's sender; nil when the model raised it on
     // its own or another view did.
     static TCustomVorGrid *FromSender(TObject *sender) { return dynamic_cast<TCustomVorGrid *>(sender); }
-    const TSheetModel &Model() const { return *m_model; }
+    const TSheetModel &Model() const override { return *m_model; }
     // Every repaint of the control goes through it; listeners see each one.
     TRepaintRecord &RepaintRecord() { return m_repaints; }
 
     // --- lifecycle and emptying
-    bool WindowExists() const { return !m_destroying && m_model->Alive(); }
+    bool WindowExists() const override { return !m_destroying && m_model->Alive(); }
     void ClearGrid() { m_model->ClearGrid(); }
     void ClearColumns() { m_model->ClearColumns(); }
     void ClearRows() { m_model->ClearRows(); }
@@ -134,7 +140,7 @@ public:
     void ClearSelection() { m_selection.ClearSelection(); }
     bool GetEditorMode() const;
     // Commits and closes the in-place editor, if one is open.
-    void HideEditor();
+    void HideEditor() override;
 
     // --- cells
     const TCellList &GetCellList() const { return m_model->GetCellList(); }
@@ -164,7 +170,7 @@ public:
     // Invalidates rect (client pixels) cut to the client area; false when
     // nothing of it lies inside. The sheet paints every pixel itself, so
     // erase changes nothing here.
-    bool InvalidateClientRect(const QRect &rect, bool erase = false);
+    bool InvalidateClientRect(const QRect &rect, bool erase = false) override;
 
     // --- formula and merge lists
     void AddFormulaCell(TCellInfo *cell) { m_model->Formulas().Add(cell); }
@@ -219,10 +225,19 @@ public:
     // --- template stream (VorGrid_Template.cpp, stream/Template.h)
     QByteArray SaveToBytes(bool compress = true, bool withBodyRows = true);
     void SaveToStream(ByteStream &target, bool compress = true, bool withBodyRows = true);
+    void SaveToFile(const QString &fileName, bool withBodyRows = true);
+    // Loading commits and closes an open editor first. A refused template
+    // is shown under "提示" ("无效的数据格式", or "连接数据库时不可以加载数据。"
+    // while a dataset with records feeds the sheet) and answers false, the
+    // sheet unchanged; one read only in part throws ETemplateDamaged, keeping
+    // what was read; a missing file does nothing and answers false.
     bool LoadFromBytes(const QByteArray &data);
     bool LoadFromStream(ByteStream &source);
-    void SaveToFile(const QString &fileName, bool withBodyRows = true);
     bool LoadFromFile(const QString &fileName);
+    // The same loads without any message or exception: the caller tells the
+    // user what the result says (stream/Template.h).
+    TTemplateLoadResult ReadTemplateBytes(const QByteArray &data);
+    TTemplateLoadResult ReadTemplateFile(const QString &fileName);
     // The "GridCells" form property: written compressed, without the body
     // rows while a dataset with records feeds the sheet; read data is kept
     // until Loaded() applies it (with the data binding set aside, errors
@@ -402,21 +417,21 @@ public:
     int FrozenColCount() const { return m_model->FrozenColCount(); }
     bool HasFrozenRows() const { return FrozenRowCount() > 0; }
     bool HasFrozenCols() const { return FrozenColCount() > 0; }
-    int ScrollAreaLeft() const;
-    int ScrollAreaTop() const;
-    int FrozenAreaRight() const;
-    int FrozenAreaBottom() const;
+    int ScrollAreaLeft() const override;
+    int ScrollAreaTop() const override;
+    int FrozenAreaRight() const override;
+    int FrozenAreaBottom() const override;
     // Client rectangle of one cell; empty for a hidden row or column or a
     // position outside the sheet. Frozen rows and columns stay under the
     // title bars.
-    QRect CellRect(int row, int col) const;
+    QRect CellRect(int row, int col) const override;
     // The same at the scroll origin for every row and column.
     QRect UnscrolledCellRect(int row, int col) const;
     QRect CellRectForPrint(int row, int col) const { return m_model->CellRectForPrint(row, col); }
     // The cell's whole merged span as it shows (a covered cell answers its
     // master's; frozen bands cut it); the plain cell rectangle without a cell
     // object; empty outside the sheet.
-    QRect CellSpanRect(int row, int col) const;
+    QRect CellSpanRect(int row, int col) const override;
     int VisibleMergeTopEdge(int row) const { return m_model->VisibleMergeTopEdge(row); }
     int VisibleMergeLeftEdge(int col) const { return m_model->VisibleMergeLeftEdge(col); }
     void Zoom(int percent) { m_model->Zoom(percent); }
@@ -426,13 +441,13 @@ public:
     void UpdatePageExtent() { m_model->UpdatePageExtent(); }
     void RecalcColLayout(int fromCol) { m_model->RecalcColLayout(fromCol); }
     // Places the two title bars (client pixels; empty for gtInvoice).
-    void LayoutTitlePanels();
+    void LayoutTitlePanels() override;
     QRect GetRowTitleBarRect() const { return m_rowTitleBarRect; }
     QRect GetColumnTitleBarRect() const { return m_columnTitleBarRect; }
     // The scroll origin: client offset of the page's top-left corner (which
     // already holds the space around the page or the title bar).
-    int GetOriginX() const { return m_originX; }
-    int GetOriginY() const { return m_originY; }
+    int GetOriginX() const override { return m_originX; }
+    int GetOriginY() const override { return m_originY; }
 
     // --- unit-aware sizes
     void SetRowHeight(int row, int pixels) { m_model->SetRowHeight(row, pixels); }
@@ -481,8 +496,8 @@ public:
     // --- interaction: scrolling, current cell and selection, keyboard,
     // mouse, in-place editing (VorGrid_Interaction.cpp forwards to the
     // classes that hold each concern's state)
-    TGridScroller &Scroller() { return *m_scroller; }
-    const TGridScroller &Scroller() const { return *m_scroller; }
+    TGridScroller &Scroller() override { return *m_scroller; }
+    const TGridScroller &Scroller() const override { return *m_scroller; }
     TGridSelection &CellSelection() { return m_selection; }
     const TGridSelection &CellSelection() const { return m_selection; }
     // The current cell and the selection as others follow them
@@ -498,7 +513,7 @@ public:
     // scroll bars that show.
     int ClientWidth() const { return m_scroller->ClientWidth(); }
     int ClientHeight() const { return m_scroller->ClientHeight(); }
-    QRect ClientRect() const { return m_scroller->ClientRect(); }
+    QRect ClientRect() const override { return m_scroller->ClientRect(); }
     void UpdateScrollBars() { m_scroller->UpdateScrollBars(); }
     void SetScrollPosition(int pos, TScrollBarKind kind) { m_scroller->SetScrollPosition(pos, kind); }
     int ScrollPos(TScrollBarKind kind) const { return m_scroller->ScrollPos(kind); }
@@ -526,15 +541,15 @@ public:
         return m_scroller->LineAtPosition(TAxisKind::Cols, x, high, low, true);
     }
     // The first scrolling row and column in view.
-    int GetTopRow() const { return m_topRow; }
-    int GetLeftCol() const { return m_leftCol; }
+    int GetTopRow() const override { return m_topRow; }
+    int GetLeftCol() const override { return m_leftCol; }
     int GetBottomRow() const { return m_scroller->BottomRow(); }
     int GetRightCol() const { return m_scroller->RightCol(); }
     void SetScrollBars(TScrollStyle value);
     // Invalidates the whole row-title bar.
-    void InvalidateRowTitleBar();
+    void InvalidateRowTitleBar() override;
     // The view moved (scrolled or resized): the open editor follows its cell.
-    void ViewMoved();
+    void ViewMoved() override;
 
     // Current cell and selection.
     void SetCurrentRow(int row) { m_selection.SetCurrentRow(row); }
@@ -569,7 +584,7 @@ public:
     bool SameSpan(int indexA, int indexB) const { return m_selection.SameSpan(indexA, indexB); }
     bool HasCellObject(int row, int col) const { return !IsInvalidCell(row, col) && GetCell(row, col); }
     // True when (row, col) may not be edited; also for an invalid cell.
-    bool IsReadOnlyAt(int row, int col);
+    bool IsReadOnlyAt(int row, int col) override;
     // The grid or a widget inside it (its editor) has the focus.
     bool IsActiveControl() const;
     // Repaints the old focus cell plainly, then rect grown by 2 pixels on
@@ -592,18 +607,18 @@ public:
     // The focus look. The cell painter shows it on the cell whose index
     // GetFocusCellIndex gives (-1: on none); these two keep that index and
     // ask for the repaints.
-    void RedrawOldFocusCell();
-    void DrawFocusCell();
+    void RedrawOldFocusCell() override;
+    void DrawFocusCell() override;
     int GetFocusCellIndex() const { return m_selection.FocusCellIndex(); }
     // Empty hook just before OnAfterEnterCell.
-    void CellEntered() {}
+    void CellEntered() override {}
     // Draws what the mouse shows over the sheet (the dotted sizing line
     // while a border is dragged); the paint code calls it after the cells.
     void PaintInteractionOverlay(Canvas &canvas) const;
 
     // In-place editing (GridEditing.h).
     void BeginEditCurrentCell();
-    void BeginEdit();
+    void BeginEdit() override;
     void BeginEditWithKey(const QString &text);
     void ShowEditor();
     void CommitEditor();
@@ -632,7 +647,10 @@ public:
 
     // Operations the keys reach that other parts of the sheet carry out;
     // nothing happens here until they are installed.
-    virtual void CopyToClipboard() {}
+    // True once the selection (or the editor's text) is on the clipboard;
+    // a cut clears only what a copy that answered true put there. Until a
+    // clipboard service is installed the copy says it is not available.
+    virtual bool CopyToClipboard();
     virtual void PasteFromClipboard(bool /*valuesOnly*/) {}
     virtual void ShowFindDialog();
     // Empties the selected cells (or the current cell) that are not
@@ -693,7 +711,7 @@ protected:
     void SetEditorMode(bool on);
     // The scrolling code moves the page (client offset of its top-left
     // corner) and the first scrolling row and column in view.
-    void SetScrollState(int originX, int originY, int topRow, int leftCol)
+    void SetScrollState(int originX, int originY, int topRow, int leftCol) override
     {
         m_originX = originX;
         m_originY = originY;
@@ -702,6 +720,7 @@ protected:
     }
 
 private:
+    QWidget &Widget() override { return *this; }
     // --- what the model announces and reports
     void EditsEnding(const TGridRange &cells) override;
     void FocusLookLeaving() override { RedrawOldFocusCell(); }
@@ -716,7 +735,7 @@ private:
     QRect DamageRect(const TSheetDamage &damage) const;
     // Cell edges without the hidden rule; frozenRule keeps frozen rows and
     // columns at the title bars.
-    QRect CellBounds(int row, int col, bool frozenRule) const;
+    QRect CellBounds(int row, int col, bool frozenRule) const override;
     void ResetScrollOrigin();
     // --- interaction (VorGrid_Interaction.cpp)
     // Hooks the focus tracking up (construction) and down (destruction).

@@ -465,12 +465,14 @@ public:
 
     TCellRecordReader(TCellInfo &cell, int version) : m_cell(cell), m_sheet(*cell.GetSheet()), m_version(version) {}
 
-    void ReadRecord(ByteStream &stream, bool applySizes, TRecordSource source);
+    // False when the record was damaged (it is applied as far as it went).
+    bool ReadRecord(ByteStream &stream, bool applySizes, TRecordSource source);
     // Text, then LeftText, RightText, Name, Tag and Mask, as far as `count`
     // of them; false when the record ended on the way. cellText: the text read.
     bool ReadHeadTexts(TFieldReader &in, int count, QString *cellText);
 
 private:
+    void ReadFields(TFieldReader &in, bool styled, bool applySizes, TRecordSource source, TRecordReadScope &scope);
     bool ReadFontFields(TFieldReader &in);
     void ReadStyleFields(TFieldReader &in, bool applySizes, TRecordSource source, const QString &recordText,
                          TRecordReadScope &scope);
@@ -508,16 +510,23 @@ bool TCellRecordReader::ReadHeadTexts(TFieldReader &in, int count, QString *cell
     return true;
 }
 
-void TCellRecordReader::ReadRecord(ByteStream &stream, bool applySizes, TRecordSource source)
+bool TCellRecordReader::ReadRecord(ByteStream &stream, bool applySizes, TRecordSource source)
 {
     TRecordReadScope scope(m_cell);
     TFieldReader in(stream, m_version);
     if (!stream.CanRead(4))
-        return;
+        return false;
     const QByteArray tag = stream.ReadBytes(4);
     if (tag != CellTag && tag != PlainCellTag)
-        return;
-    const bool styled = tag == CellTag;
+        return false;
+    ReadFields(in, tag == CellTag, applySizes, source, scope);
+    return !in.Damaged();
+}
+
+void TCellRecordReader::ReadFields(TFieldReader &in, bool styled, bool applySizes, TRecordSource source,
+                                   TRecordReadScope &scope)
+{
+    ByteStream &stream = in.Stream();
     // A pasted record is taken whole, whatever its tag: a cell copied
     // without a style record gives this one a record holding its values.
     if (source == TCellRecordReader::TRecordSource::Paste)
@@ -538,9 +547,13 @@ void TCellRecordReader::ReadRecord(ByteStream &stream, bool applySizes, TRecordS
     qint32 count = 0;
     if (!in.Int32(count))
         return;
+    if (count < 0)
+        in.MarkDamaged();
     if (count > 0) {
-        if (!stream.CanRead(count))
+        if (!stream.CanRead(count)) {
+            in.MarkDamaged();
             return;
+        }
         // Bytes that no picture kind decodes leave the cell without one.
         if (!LoadPictureFromStream(stream, count, m_cell.GetGraphic()))
             m_cell.GetGraphic().Clear();
@@ -582,7 +595,7 @@ bool TCellRecordReader::ReadFontFields(TFieldReader &in)
     if (m_cell.HasFont()) {
         FontData font = m_cell.GetFont();
         if (sizeRead)
-            font.Size = size;
+            font.Size = StoredFontSize(size);
         if (charsetRead)
             font.Charset = charset;
         if (colorRead)
@@ -924,7 +937,7 @@ void TCellRecordReader::ReadStyleFields(TFieldReader &in, bool applySizes, TReco
     }
     if (!in.Int32(number))
         return;
-    m_cell.SetVerticalTextSpace(number);
+    m_cell.SetVerticalTextSpace(StoredPixelOffset(number));
     double colUnits = 0;
     double rowUnits = 0;
     if (!in.Double(colUnits))
@@ -947,9 +960,9 @@ void TCellRecordReader::ReadStyleFields(TFieldReader &in, bool applySizes, TReco
 
 } // namespace
 
-void ReadCellRecordFromFile(TCellInfo &cell, ByteStream &stream, bool applySizes, int version)
+bool ReadCellRecordFromFile(TCellInfo &cell, ByteStream &stream, bool applySizes, int version)
 {
-    TCellRecordReader(cell, version).ReadRecord(stream, applySizes, TCellRecordReader::TRecordSource::Template);
+    return TCellRecordReader(cell, version).ReadRecord(stream, applySizes, TCellRecordReader::TRecordSource::Template);
 }
 
 void ReadCellRecord(TCellInfo &cell, ByteStream &stream, bool applySizes, int version)

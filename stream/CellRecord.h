@@ -29,8 +29,11 @@ void AppendListCellRecord(TSheetModel &sheet, int row, int col, TByteSink &out);
 // applied. applySizes: the record's column width and row height are given to
 // the sheet. version: the format version of the stream the record comes from.
 // The template reader leaves a "Cel_" record on a cell without a style record
-// to its column defaults; the paste reader applies every record whole.
-void ReadCellRecordFromFile(TCellInfo &cell, ByteStream &stream, bool applySizes, int version = CurrentFormatVersion);
+// to its column defaults; the paste reader applies every record whole. The
+// template reader answers false for a damaged record (a field cut in two, a
+// count beyond the record or below 0); sizes, font sizes and distances it
+// gives are kept within what the sheet draws.
+bool ReadCellRecordFromFile(TCellInfo &cell, ByteStream &stream, bool applySizes, int version = CurrentFormatVersion);
 void ReadCellRecord(TCellInfo &cell, ByteStream &stream, bool applySizes, int version = CurrentFormatVersion);
 // Text, LeftText and RightText only.
 void ReadCellTextRecord(TCellInfo &cell, ByteStream &stream, int version = CurrentFormatVersion);

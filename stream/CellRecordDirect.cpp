@@ -52,11 +52,14 @@ public:
         const uchar *at = Take(4);
         return at ? qFromLittleEndian<qint32>(at) : 0;
     }
-    // A wide string record: int32 byte count, then UTF-16LE; a count of 0 or
-    // less is the empty text; an odd count leaves its last byte unread.
+    // A wide string record: int32 byte count, then UTF-16LE; a count of 0 is
+    // the empty text; an odd count leaves its last byte unread. A negative
+    // count is damage, which the record reader reports.
     QString Text()
     {
         const qint32 count = Int32();
+        if (count < 0)
+            m_ok = false;
         if (count <= 0 || !Need(count))
             return QString();
         const qsizetype chars = count / 2;
@@ -69,7 +72,7 @@ public:
     bool EmptyText()
     {
         const qint32 count = Int32();
-        return m_ok && count <= 0;
+        return m_ok && count == 0;
     }
 
 private:
@@ -169,7 +172,7 @@ bool TDirectCellReader::Read(TCellInfo &cell, const char *data, qsizetype size)
     if (!in.EmptyText())
         return false;
     const qint32 pictureSize = in.Int32();
-    if (!in.Ok() || pictureSize > 0)
+    if (!in.Ok() || pictureSize != 0)
         return false;
     const QString fontName = in.Text();
     const uchar *fontFields = in.Take(13);
@@ -187,14 +190,37 @@ bool TDirectCellReader::Read(TCellInfo &cell, const char *data, qsizetype size)
 
     if (!styled) {
         // Without a record the style blocks are passed over; only rich text
-        // after them would still be read.
+        // after them would still be read. A record may end between any two
+        // of them; one that ends inside one is left to the setters, which
+        // tell the damage.
         if (tagStored || maskStored)
             return false;
-        if (in.Take(StyleBlock1Size + StyleBlockSizesSize + StyleBlock2Size)) {
-            const qint32 hintCount = in.Int32();
-            if (in.Take(qMax(0, hintCount)) && in.Take(14) && in.Int32() > 0)
-                return false;
-        }
+        // 1: passed, 0: the record ended before it, -1: it ends inside it.
+        const auto pass = [&](qsizetype count, const uchar **at) {
+            if (in.Left() == 0)
+                return 0;
+            const uchar *taken = in.Take(count);
+            if (!taken)
+                return -1;
+            if (at)
+                *at = taken;
+            return 1;
+        };
+        const uchar *hintCount = nullptr;
+        const uchar *richTextSize = nullptr;
+        int step = pass(StyleBlock1Size, nullptr);
+        if (step > 0)
+            step = pass(StyleBlockSizesSize, nullptr);
+        if (step > 0)
+            step = pass(StyleBlock2Size, nullptr);
+        if (step > 0)
+            step = pass(4, &hintCount);
+        if (step > 0)
+            step = pass(qsizetype(qMax(0, qFromLittleEndian<qint32>(hintCount))) + 14, nullptr);
+        if (step > 0)
+            step = pass(4, &richTextSize);
+        if (step < 0 || (step > 0 && qFromLittleEndian<qint32>(richTextSize) != 0))
+            return false;
     }
 
     TBlock block1{nullptr};
@@ -220,7 +246,7 @@ bool TDirectCellReader::Read(TCellInfo &cell, const char *data, qsizetype size)
         valueUnChecked = in.Text();
         fieldName = in.Text();
         tail2.At = in.Take(1 + 4 + 3 + 4 + 8 + 8 + 4 + 4); // TrimZero .. TabNextCol
-        if (!in.Ok() || richTextSize > 0 || itemIndex != -1)
+        if (!in.Ok() || richTextSize != 0 || itemIndex != -1)
             return false;
         const TBlock b{block1.At};
         if (b.Int32(7) != 1 || b.Int32(11) != 1) // a merge span
@@ -240,7 +266,7 @@ bool TDirectCellReader::Read(TCellInfo &cell, const char *data, qsizetype size)
         const TBlock f{fontFields};
         FontData font = m_sheet.GetFont();
         font.Name = fontName;
-        font.Size = f.Int32(0);
+        font.Size = StoredFontSize(f.Int32(0));
         font.Charset = f.Byte(4);
         font.Color = f.Int32(5);
         font.Style = 0;
@@ -349,7 +375,7 @@ bool TDirectCellReader::Read(TCellInfo &cell, const char *data, qsizetype size)
     rec.SetStyleFlag(csShrinkToFit, t.Bool(5));
     rec.SetStyleFlag(csPrintable, t.Bool(6));
     rec.SetStyleFlag(csPrintCurrencyLine, t.Bool(7));
-    rec.VerticalTextSpace = t.Int32(8);
+    rec.VerticalTextSpace = StoredPixelOffset(t.Int32(8));
     // 12, 20: the column width and row height in the sheet's unit, not applied.
     rec.TabNextRow = t.Int32(28);
     rec.TabNextCol = t.Int32(32);

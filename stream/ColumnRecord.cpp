@@ -104,7 +104,7 @@ void ReadLaterGroups(TVorColumn &column, TColumnDefaults &d, TFieldReader &in, b
     d.PrintCurrencyLine = flag;
     if (!in.Int32(number))
         return;
-    d.VerticalTextSpace = number;
+    d.VerticalTextSpace = StoredPixelOffset(number);
     double phyWidth = 0;
     if (!in.Double(phyWidth))
         return;
@@ -211,8 +211,10 @@ void WriteColumnRecord(const TVorColumn &column, ByteStream &stream)
     stream.WriteBytes(block.Data());
 }
 
-bool ReadColumnRecord(TVorColumn &column, ByteStream &stream, int version)
+bool ReadColumnRecord(TVorColumn &column, ByteStream &stream, int version, bool *damaged)
 {
+    if (damaged)
+        *damaged = false;
     if (!stream.CanRead(4)) {
         stream.SetPosition(stream.Size());
         return false;
@@ -224,6 +226,16 @@ bool ReadColumnRecord(TVorColumn &column, ByteStream &stream, int version)
     }
     MemoryStream block(stream.ReadBytes(length));
     TFieldReader in(block, version);
+    struct TDamageReport
+    {
+        const TFieldReader &In;
+        bool *Damaged;
+        ~TDamageReport()
+        {
+            if (Damaged)
+                *Damaged = In.Damaged();
+        }
+    } report{in, damaged};
 
     QByteArray tag;
     if (!block.CanRead(4))

@@ -17,5 +17,7 @@ void WriteColumnRecord(const TVorColumn &column, ByteStream &stream);
 // block holds; a block with a wrong tag is skipped, one that ends early
 // applies what it holds. Answers false, with the stream at its end and the
 // column unchanged, when the length prefix is missing or claims more bytes
-// than are left.
-bool ReadColumnRecord(TVorColumn &column, ByteStream &stream, int version = CurrentFormatVersion);
+// than are left. damaged, when given, tells whether the block itself was
+// damaged inside (a field cut in two, a count beyond the block or below 0).
+bool ReadColumnRecord(TVorColumn &column, ByteStream &stream, int version = CurrentFormatVersion,
+                      bool *damaged = nullptr);

@@ -5,6 +5,7 @@
 #include "platform/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "platform/FontData.h"
+#include "stream/Template_p.h"
 
 namespace {
 // Ends a damaged record: nothing more of it can be trusted, so the reader
@@ -93,7 +94,7 @@ bool ReadFontFromStream(FontData &font, ByteStream &stream)
     }
     if (!stream.CanRead(4))
         return cut();
-    font.Size = stream.ReadInt32();
+    font.Size = StoredFontSize(stream.ReadInt32());
     if (!stream.CanRead(1))
         return cut();
     font.Charset = stream.ReadUInt8();

@@ -6,12 +6,15 @@
 #include <optional>
 #include <vector>
 
+#include "platform/Exception.h"
 #include "stream/StreamStrings.h"
 
 class ByteStream;
+class TBodyReader;
 class TByteSink;
 class TCellInfo;
 class TDirectCellReader;
+class TFieldReader;
 class TSheetModel;
 
 // The template stream: ".vrd" files and the "GridCells" form property.
@@ -84,7 +87,68 @@ private:
     TSheetModel &m_sheet;
 };
 
+// What damaged a template.
+enum class TTemplateDamage {
+    None,
+    HeaderSettings, // a sheet setting in the header cut in two, or a count beyond the header
+    RowEntry,       // a row record for a row outside the sheet, or cut short
+    ColumnRecord,   // a column record longer than the header, or damaged inside
+    CellRecord,     // a cell record damaged inside
+    CellIndex,      // a cell chunk for a position outside the sheet
+    ChunkLength,    // a chunk longer than the rest of the body
+    BodyEnd,        // the body ends inside a chunk's index and length
+    Compressed,     // the compressed data is damaged or ends before its stated size
+};
+
+// How a template load ended. Nothing is shown to the user: the caller does
+// that (RefusalText, DamageText).
+struct TTemplateLoadResult
+{
+    enum class TStatus {
+        Whole,        // everything was read
+        Damaged,      // damage was found; what was read stays in the sheet
+        NotATemplate, // refused before anything changed
+        BoundToData,  // refused: a dataset with records feeds the sheet
+        NoFile,       // the file does not exist; nothing changed
+    };
+    TStatus Status = TStatus::Whole;
+    // The damage that ended the reading, else the first one stepped over;
+    // where it lies (byte offset in the body); how many damaged places were
+    // found; whether the reading ended at damage (else it stepped over every
+    // one and read the rest).
+    TTemplateDamage Damage = TTemplateDamage::None;
+    qint64 DamageOffset = -1;
+    int DamageCount = 0;
+    bool Stopped = false;
+    // What the sheet holds from the template: its size and the cells that
+    // cell chunks made.
+    int Rows = 0;
+    int Cols = 0;
+    int CellsRead = 0;
+
+    bool Whole() const { return Status == TStatus::Whole; }
+    bool Refused() const { return Status == TStatus::NotATemplate || Status == TStatus::BoundToData; }
+    explicit operator bool() const { return Whole(); }
+    // The message a refusal is shown with under "提示"; empty for the others.
+    QString RefusalText() const;
+    // That damage in words, for the user.
+    QString DamageText() const;
+};
+
+// A template read only in part: what was read stays in the sheet.
+class ETemplateDamaged : public EReadError
+{
+public:
+    explicit ETemplateDamaged(const TTemplateLoadResult &result);
+    const TTemplateLoadResult &Result() const { return m_result; }
+
+private:
+    TTemplateLoadResult m_result;
+};
+
 // Replaces a sheet's content by a template of any format version from 1 on.
+// The reader changes the sheet only: it shows no message and leaves the
+// view's editor alone (the control closes it before it reads).
 class TTemplateReader
 {
 public:
@@ -92,17 +156,20 @@ public:
 
     // The format version of the template being (or last) read.
     int Version() const { return m_version; }
-    // Answers true when the whole template was read. A template that cannot
-    // be one (trailer, compressed data, version, tag or header sizes wrong) is
-    // refused with a message before anything changes, and while a dataset with
-    // records feeds the sheet nothing is loaded either (unless
-    // refuseWhileBound is off); both answer false. Damage further in stops the
-    // reading there and answers false, keeping what was read.
-    bool LoadFromBytes(const QByteArray &data, bool refuseWhileBound = true);
-    bool LoadFromStream(ByteStream &source);
-    // A missing file loads nothing and answers false; one that cannot be read
-    // throws EFOpenError.
-    bool LoadFromFile(const QString &fileName);
+    // A template that cannot be one (trailer, compressed size, version, tag
+    // or header sizes wrong, or its header not there whole) is refused before
+    // anything changes (NotATemplate), and so is any template while a dataset
+    // with records feeds the sheet (BoundToData; unless refuseWhileBound is
+    // off). Damage further in is Damaged: a cut or a length beyond the body
+    // ends the reading there; a row, cell or column record damaged inside or
+    // for a position outside the sheet is stepped over. What was read stays.
+    // A compressed body is inflated while its chunks are read. Errors of the
+    // print, chart and object readers pass out as exceptions.
+    TTemplateLoadResult LoadFromBytes(const QByteArray &data, bool refuseWhileBound = true);
+    TTemplateLoadResult LoadFromStream(ByteStream &source);
+    // A missing file answers NoFile; one that cannot be read throws
+    // EFOpenError.
+    TTemplateLoadResult LoadFromFile(const QString &fileName);
 
     // Cell records of the common kind go straight into their new cells
     // (stream/CellRecord_p.h); off, every record goes through the cell's
@@ -110,18 +177,25 @@ public:
     void SetDirectCells(bool on) { m_directCells = on; }
 
 private:
-    // Reads the header, the stream at its first byte; false when a count in
-    // it was damaged (a block that simply ends, as older versions' blocks do,
-    // is no damage).
-    bool ReadHeader(ByteStream &in);
+    // Reads the header block (from version 4 the bytes behind its length;
+    // before, the sizes and the legacy records); false when damage ended it
+    // (a block that simply ends, as older versions' blocks do, is no damage).
+    bool ReadHeader(ByteStream &block);
     bool ReadHeaderSettings(ByteStream &block);
-    // The chunks from `position` of the body on.
-    void ReadChunks(const QByteArray &body, qint64 position, bool &whole);
-    void ReadCellChunk(int index, const char *payload, qint32 length, TDirectCellReader *direct);
+    bool ReadHeaderItems(ByteStream &block, TFieldReader &in);
+    // The chunks to the body's end.
+    void ReadChunks(TBodyReader &body);
+    // False when the record was damaged.
+    bool ReadCellChunk(int index, const char *payload, qint32 length, TDirectCellReader *direct);
+    // Damage at offset of the body; stops: the reading ends there.
+    void NoteDamage(TTemplateDamage damage, qint64 offset, bool stops);
 
     TSheetModel &m_sheet;
     int m_version = CurrentFormatVersion;
     bool m_directCells = true;
     // The rows that the header gave a height, only while the header is read.
     std::vector<bool> m_rowStored;
+    // Body offset of the header block's first byte.
+    qint64 m_headerOffset = 0;
+    TTemplateLoadResult m_result;
 };

@@ -6,7 +6,12 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
 const QByteArray CompressedTrailer("Encrypt");
@@ -14,6 +19,9 @@ const QByteArray PlainTrailer("Decrypt");
 // Deflate cannot expand data by more than this factor; it bounds what a
 // stated size from a damaged file may make us reserve.
 constexpr qint64 MaxInflateRatio = 1032;
+// What TBodyReader inflates at a time: small enough to stay in the
+// processor's caches while the chunks in it are read.
+constexpr qsizetype InflateWindow = 256 * 1024;
 } // namespace
 
 QByteArray CompressStream(const QByteArray &data)
@@ -154,4 +162,201 @@ QByteArray UnwrapTemplateBody(const QByteArray &stream)
     if (stream.size() >= 4 && qFromLittleEndian<qint32>(stream.constData()) >= 11)
         return DecompressStream(stream);
     return stream;
+}
+
+// --- the check value of a zlib stream
+
+namespace {
+
+constexpr quint32 AdlerBase = 65521;
+// The most bytes whose sums stay below 2^32 before they are reduced.
+constexpr qsizetype AdlerMax = 5552;
+
+quint32 Adler32Plain(quint32 adler, const uchar *data, qsizetype length)
+{
+    quint32 s1 = adler & 0xFFFF;
+    quint32 s2 = adler >> 16;
+    while (length > 0) {
+        qsizetype n = qMin(length, AdlerMax);
+        length -= n;
+        while (n-- > 0) {
+            s1 += *data++;
+            s2 += s1;
+        }
+        s1 %= AdlerBase;
+        s2 %= AdlerBase;
+    }
+    return (s2 << 16) | s1;
+}
+
+#if defined(__x86_64__)
+// 32 bytes a step: the byte sums for s1 and the sums weighted 32 down to 1
+// for s2 in vector lanes, the earlier steps' s1 carried in a lane of its own
+// (s2 gains 32 times s1 a step). Sums stay below 2^32 for AdlerMax bytes.
+__attribute__((target("ssse3"))) quint32 Adler32Vector(quint32 adler, const uchar *data, qsizetype length)
+{
+    constexpr qsizetype Step = 32;
+    quint32 s1 = adler & 0xFFFF;
+    quint32 s2 = adler >> 16;
+    qsizetype steps = length / Step;
+    length -= steps * Step;
+    const __m128i weightsHigh = _mm_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17);
+    const __m128i weightsLow = _mm_setr_epi8(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    while (steps > 0) {
+        qsizetype n = qMin<qsizetype>(steps, AdlerMax / Step);
+        steps -= n;
+        __m128i carried = _mm_set_epi32(0, 0, 0, int(s1 * quint32(n)));
+        __m128i sum2 = _mm_set_epi32(0, 0, 0, int(s2));
+        __m128i sum1 = _mm_setzero_si128();
+        do {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16));
+            carried = _mm_add_epi32(carried, sum1);
+            sum1 = _mm_add_epi32(sum1, _mm_sad_epu8(first, zero));
+            sum2 = _mm_add_epi32(sum2, _mm_madd_epi16(_mm_maddubs_epi16(first, weightsHigh), ones));
+            sum1 = _mm_add_epi32(sum1, _mm_sad_epu8(second, zero));
+            sum2 = _mm_add_epi32(sum2, _mm_madd_epi16(_mm_maddubs_epi16(second, weightsLow), ones));
+            data += Step;
+        } while (--n > 0);
+        sum2 = _mm_add_epi32(sum2, _mm_slli_epi32(carried, 5));
+        sum1 = _mm_add_epi32(sum1, _mm_shuffle_epi32(sum1, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum1 = _mm_add_epi32(sum1, _mm_shuffle_epi32(sum1, _MM_SHUFFLE(1, 0, 3, 2)));
+        s1 += quint32(_mm_cvtsi128_si32(sum1));
+        sum2 = _mm_add_epi32(sum2, _mm_shuffle_epi32(sum2, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum2 = _mm_add_epi32(sum2, _mm_shuffle_epi32(sum2, _MM_SHUFFLE(1, 0, 3, 2)));
+        s2 = quint32(_mm_cvtsi128_si32(sum2));
+        s1 %= AdlerBase;
+        s2 %= AdlerBase;
+    }
+    return Adler32Plain((s2 << 16) | s1, data, length);
+}
+#endif
+
+} // namespace
+
+quint32 Adler32(quint32 adler, const char *data, qsizetype length)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(data);
+#if defined(__x86_64__)
+    static const bool vector = __builtin_cpu_supports("ssse3");
+    if (vector)
+        return Adler32Vector(adler, bytes, length);
+#endif
+    return Adler32Plain(adler, bytes, length);
+}
+
+// --- a body in pieces
+
+struct TBodyReader::TInflater
+{
+    z_stream Z{};
+    bool Ready = false;
+    bool Ended = false; // the zlib stream is complete
+    quint32 Check = 1;  // of the bytes inflated so far
+    ~TInflater()
+    {
+        if (Ready)
+            inflateEnd(&Z);
+    }
+};
+
+TBodyReader::TBodyReader(const QByteArray &data) : m_stream(data)
+{
+    const QByteArray &stream = m_stream;
+    qsizetype length = stream.size();
+    if (stream.endsWith(CompressedTrailer)) {
+        m_compressed = true;
+        length -= CompressedTrailer.size();
+    } else if (stream.endsWith(PlainTrailer)) {
+        length -= PlainTrailer.size();
+    } else {
+        m_compressed = stream.size() >= 4 && qFromLittleEndian<qint32>(stream.constData()) >= 11;
+    }
+    if (!m_compressed) {
+        m_plain = stream.constData();
+        m_size = length;
+        m_valid = true;
+        return;
+    }
+    if (length < 4)
+        return;
+    const qint32 stated = qFromLittleEndian<qint32>(stream.constData());
+    const qint64 input = length - 4;
+    if (stated < 0 || stated > input * MaxInflateRatio + 64)
+        return;
+    m_inflater = std::make_unique<TInflater>();
+    if (inflateInit(&m_inflater->Z) != Z_OK)
+        return;
+    m_inflater->Ready = true;
+    // The check value is computed here, several bytes at a time, and
+    // compared with the stream's own at its end.
+    inflateValidate(&m_inflater->Z, 0);
+    m_inflater->Z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.constData() + 4));
+    m_inflater->Z.avail_in = uInt(input);
+    m_size = stated;
+    m_valid = true;
+}
+
+TBodyReader::~TBodyReader() = default;
+
+const char *TBodyReader::Take(qint64 count)
+{
+    if (!m_valid || m_failed || count < 0 || count > Remaining())
+        return nullptr;
+    const char *at = nullptr;
+    if (!m_compressed) {
+        at = m_plain + m_position;
+    } else {
+        if (m_end - m_begin < count && !Fill(count))
+            return nullptr;
+        at = m_window.constData() + m_begin;
+        m_begin += qsizetype(count);
+    }
+    m_position += count;
+    return at;
+}
+
+bool TBodyReader::Fill(qint64 count)
+{
+    if (m_failed)
+        return false;
+    // What was not taken yet moves to the window's start; a piece larger
+    // than the window makes it grow (the stated size bounds it).
+    const qsizetype kept = m_end - m_begin;
+    if (m_begin > 0 && kept > 0)
+        std::memmove(m_window.data(), m_window.constData() + m_begin, size_t(kept));
+    m_begin = 0;
+    m_end = kept;
+    const qsizetype needed = qMax<qsizetype>(qsizetype(count), InflateWindow);
+    if (m_window.size() < needed)
+        m_window.resize(needed);
+    z_stream &z = m_inflater->Z;
+    while (m_end < count) {
+        // Never more than the stated size: readers take exactly that many.
+        const qint64 room = qMin<qint64>(m_window.size() - m_end, m_size - (m_position + m_end));
+        if (room <= 0 || m_inflater->Ended) {
+            m_failed = true;
+            return false;
+        }
+        z.next_out = reinterpret_cast<Bytef *>(m_window.data() + m_end);
+        z.avail_out = uInt(room);
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        const qsizetype produced = qsizetype(room - z.avail_out);
+        m_inflater->Check = Adler32(m_inflater->Check, m_window.constData() + m_end, produced);
+        m_end += produced;
+        if (rc == Z_STREAM_END) {
+            // The stream's check value: the four bytes that ended it.
+            m_inflater->Ended = true;
+            if (qFromBigEndian<quint32>(z.next_in - 4) != m_inflater->Check) {
+                m_failed = true;
+                return false;
+            }
+        } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && produced > 0)) {
+            m_failed = true;
+            return false;
+        }
+    }
+    return true;
 }

@@ -43,3 +43,56 @@ private:
 
 // The compressed transport form of CompressStream's (or Finish's) result.
 QByteArray WrapCompressedBody(const QByteArray &compressed);
+
+// The check value zlib streams end with, over length more bytes of data
+// (adler starts at 1), computed several bytes at a time where the processor
+// can.
+quint32 Adler32(quint32 adler, const char *data, qsizetype length);
+
+// The body of a template in any transport form (recognised as
+// UnwrapTemplateBody does), handed out front to back in pieces: a compressed
+// body is inflated as it is asked for into one small window that is used
+// again and again, so the whole body is never held; a plain one is read
+// where it lies.
+class TBodyReader
+{
+public:
+    // Holds on to stream (shared, not copied).
+    explicit TBodyReader(const QByteArray &stream);
+    ~TBodyReader();
+    TBodyReader(const TBodyReader &) = delete;
+    TBodyReader &operator=(const TBodyReader &) = delete;
+
+    // False when the form cannot hold a body at all (a stated size below 0
+    // or beyond what the data could inflate to); nothing can be taken then.
+    bool Valid() const { return m_valid; }
+    bool Compressed() const { return m_compressed; }
+    // The body's size: the stated one for a compressed body.
+    qint64 Size() const { return m_size; }
+    // Offset in the body of the next byte to be taken.
+    qint64 Position() const { return m_position; }
+    qint64 Remaining() const { return m_size - m_position; }
+    // The next count bytes of the body, in one piece, valid until the next
+    // call; nil when the body holds fewer than count more bytes, or when the
+    // compressed data is damaged or ends before them (Failed()).
+    const char *Take(qint64 count);
+    // The compressed data was damaged or gave out before the stated size.
+    bool Failed() const { return m_failed; }
+
+private:
+    bool Fill(qint64 count);
+
+    struct TInflater;
+    QByteArray m_stream;
+    std::unique_ptr<TInflater> m_inflater;
+    const char *m_plain = nullptr;
+    bool m_valid = false;
+    bool m_compressed = false;
+    bool m_failed = false;
+    qint64 m_size = 0;
+    qint64 m_position = 0;
+    // The window: inflated bytes not yet taken lie in [m_begin, m_end).
+    QByteArray m_window;
+    qsizetype m_begin = 0;
+    qsizetype m_end = 0;
+};

@@ -103,7 +103,7 @@ bool ReadFontGroup(TFieldReader &in, FontData &font)
     quint8 byte = 0;
     if (!in.Int32(number))
         return false;
-    font.Size = number;
+    font.Size = StoredFontSize(number);
     if (!in.Byte(byte))
         return false;
     font.Charset = byte;
@@ -247,19 +247,11 @@ void TTemplateWriter::WriteHeader(ByteStream &out, bool withBodyRows)
 
 // --- reading
 
-bool TTemplateReader::ReadHeader(ByteStream &in)
+bool TTemplateReader::ReadHeader(ByteStream &block)
 {
     const int version = m_version;
     TSheetModel &sheet = m_sheet;
     // The sizes were checked against the bytes before the sheet was touched.
-    MemoryStream ownBlock;
-    ByteStream *source = &in;
-    if (version >= 4) {
-        const qint32 length = in.ReadInt32();
-        ownBlock = MemoryStream(in.ReadBytes(length));
-        source = &ownBlock;
-    }
-    ByteStream &block = *source;
     const int rows = block.ReadInt32();
     const int cols = block.ReadInt32();
 
@@ -301,12 +293,15 @@ bool TTemplateReader::ReadHeader(ByteStream &in)
                 break;
             }
             if (!block.CanRead(size)) {
+                NoteDamage(TTemplateDamage::RowEntry, m_headerOffset + start, true);
                 whole = false;
                 break;
             }
             const QByteArray bytes = block.ReadBytes(size);
-            if (index < 0 || index >= rows)
+            if (index < 0 || index >= rows) {
+                NoteDamage(TTemplateDamage::RowEntry, m_headerOffset + start, false);
                 continue;
+            }
             records[size_t(index)] = RowFromRecord(bytes, version, records[size_t(index)]);
             m_rowStored[size_t(index)] = true;
         }
@@ -324,14 +319,25 @@ bool TTemplateReader::ReadHeader(ByteStream &in)
             const int width = StoredPixelSize(IntAt(bytes, 0));
             const int stored = StoredPixelSize(IntAt(bytes, 8));
             column->SetSizes(width, stored, width, stored, bytes[12] != 0);
-        } else if (!ReadColumnRecord(*column, block, version)) {
-            whole = false;
+        } else {
+            const qint64 start = m_headerOffset + block.Position();
+            bool damaged = false;
+            if (!ReadColumnRecord(*column, block, version, &damaged)) {
+                NoteDamage(TTemplateDamage::ColumnRecord, start, true);
+                whole = false;
+            } else if (damaged) {
+                NoteDamage(TTemplateDamage::ColumnRecord, start, false);
+            }
         }
     }
     sheet.RecalcPositions(TAxisKind::Cols, 0);
 
-    if (version >= 4 && whole)
+    if (version >= 4 && whole) {
+        const qint64 start = m_headerOffset + block.Position();
         whole = ReadHeaderSettings(block);
+        if (!whole)
+            NoteDamage(TTemplateDamage::HeaderSettings, start, true);
+    }
 
     if (version == 4) {
         for (int c = 0; c < cols; ++c)
@@ -368,13 +374,20 @@ bool TTemplateReader::ReadHeader(ByteStream &in)
     return whole;
 }
 
-// Answers false only for damage (a count beyond the block); a block that
-// simply ends, as older versions' blocks do, answers true.
+// Answers false only for damage (an item cut in two, a count beyond the
+// block); a block that simply ends, as older versions' blocks do, answers
+// true.
 bool TTemplateReader::ReadHeaderSettings(ByteStream &block)
+{
+    TFieldReader in(block, m_version);
+    const bool whole = ReadHeaderItems(block, in);
+    return whole && !in.Damaged();
+}
+
+bool TTemplateReader::ReadHeaderItems(ByteStream &block, TFieldReader &in)
 {
     const int version = m_version;
     TSheetModel &sheet = m_sheet;
-    TFieldReader in(block, version);
     quint8 byte = 0;
     qint32 number = 0;
     bool flag = false;

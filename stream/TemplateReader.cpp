@@ -4,7 +4,6 @@
 #include "platform/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
-#include "platform/Prompts.h"
 #include "stream/CellRecord.h"
 #include "stream/CellRecord_p.h"
 #include "stream/StreamStrings.h"
@@ -23,7 +22,6 @@
 // chunks' selection in TemplateWriter.cpp.
 
 namespace {
-const char16_t *const PromptCaption = u"提示";
 const char16_t *const InvalidFormat = u"无效的数据格式";
 const char16_t *const BoundRefusal = u"连接数据库时不可以加载数据。";
 const QByteArray GridTag("VGRD");
@@ -183,9 +181,53 @@ QByteArray TTemplateWriter::WriteGridCells()
     return SaveToBytes(true, !m_sheet.DataSeam().DataSetHoldsRecords());
 }
 
+// --- load results
+
+QString TTemplateLoadResult::RefusalText() const
+{
+    switch (Status) {
+    case TStatus::NotATemplate:
+        return QString::fromUtf16(InvalidFormat);
+    case TStatus::BoundToData:
+        return QString::fromUtf16(BoundRefusal);
+    default:
+        return QString();
+    }
+}
+
+QString TTemplateLoadResult::DamageText() const
+{
+    switch (Damage) {
+    case TTemplateDamage::None:
+        return QString();
+    case TTemplateDamage::HeaderSettings:
+        return QStringLiteral("表格设置不完整");
+    case TTemplateDamage::RowEntry:
+        return QStringLiteral("行记录损坏");
+    case TTemplateDamage::ColumnRecord:
+        return QStringLiteral("列记录损坏");
+    case TTemplateDamage::CellRecord:
+        return QStringLiteral("单元格记录损坏");
+    case TTemplateDamage::CellIndex:
+        return QStringLiteral("单元格的位置超出表格");
+    case TTemplateDamage::ChunkLength:
+        return QStringLiteral("数据块的长度超出文件");
+    case TTemplateDamage::BodyEnd:
+        return QStringLiteral("文件在数据块中间结束");
+    case TTemplateDamage::Compressed:
+        return QStringLiteral("压缩数据损坏或不完整");
+    }
+    return QString();
+}
+
+ETemplateDamaged::ETemplateDamaged(const TTemplateLoadResult &result)
+    : EReadError(QStringLiteral("模板已损坏：%1").arg(result.DamageText())), m_result(result)
+{
+}
+
 // --- loading
 
-bool TTemplateReader::LoadFromStream(ByteStream &source)
+TTemplateLoadResult TTemplateReader::LoadFromStream(ByteStream &source)
 {
     source.SetPosition(0);
     // A source larger than any template is not read into memory at all; the
@@ -194,70 +236,97 @@ bool TTemplateReader::LoadFromStream(ByteStream &source)
     return LoadFromBytes(fits ? source.ReadBytes(source.Size()) : QByteArray(), true);
 }
 
-bool TTemplateReader::LoadFromFile(const QString &fileName)
+TTemplateLoadResult TTemplateReader::LoadFromFile(const QString &fileName)
 {
-    if (!QFileInfo::exists(fileName))
-        return false;
+    if (!QFileInfo(fileName).isFile()) {
+        TTemplateLoadResult missing;
+        missing.Status = TTemplateLoadResult::TStatus::NoFile;
+        return missing;
+    }
     FileStream file(fileName, FileStream::OpenRead);
     return LoadFromStream(file);
 }
 
-bool TTemplateReader::LoadFromBytes(const QByteArray &data, bool refuseWhileBound)
+void TTemplateReader::NoteDamage(TTemplateDamage damage, qint64 offset, bool stops)
 {
-    if (refuseWhileBound && m_sheet.DataSeam().DataSetHoldsRecords()) {
-        m_sheet.GridMessageBox(QString::fromUtf16(BoundRefusal), QString::fromUtf16(PromptCaption),
-                               MB_OK | MB_ICONINFORMATION);
-        return false;
+    // The damage that ended the reading is the one to tell, else the first.
+    if (m_result.DamageCount++ == 0 || (stops && !m_result.Stopped)) {
+        m_result.Damage = damage;
+        m_result.DamageOffset = offset;
     }
-    m_sheet.View().HideEditor();
+    m_result.Status = TTemplateLoadResult::TStatus::Damaged;
+    m_result.Stopped = m_result.Stopped || stops;
+}
+
+TTemplateLoadResult TTemplateReader::LoadFromBytes(const QByteArray &data, bool refuseWhileBound)
+{
+    m_result = TTemplateLoadResult();
+    const auto refuse = [](TTemplateLoadResult::TStatus status) {
+        TTemplateLoadResult refused;
+        refused.Status = status;
+        return refused;
+    };
+    if (refuseWhileBound && m_sheet.DataSeam().DataSetHoldsRecords())
+        return refuse(TTemplateLoadResult::TStatus::BoundToData);
 
     // Everything that makes the data no template is found before the sheet
-    // or its name tables change.
-    const auto refuse = [this] {
-        m_sheet.GridMessageBox(QString::fromUtf16(InvalidFormat), QString::fromUtf16(PromptCaption),
-                               MB_OK | MB_ICONINFORMATION);
-        return false;
-    };
+    // or its name tables change: the frame and the whole header, inflated
+    // as far as that.
+    const auto notATemplate = [&] { return refuse(TTemplateLoadResult::TStatus::NotATemplate); };
     if (data.isEmpty() || StatedBodySize(data) > MaxTemplateBodySize)
-        return refuse();
-    QByteArray body;
-    try {
-        body = UnwrapTemplateBody(data);
-    } catch (const Exception &) {
-        return refuse();
-    }
-    MemoryStream work(body);
-    if (!work.CanRead(8))
-        return refuse();
-    const qint32 storedVersion = work.ReadInt32();
-    if (storedVersion < 1 || work.ReadBytes(4) != GridTag)
-        return refuse();
+        return notATemplate();
+    TBodyReader body(data);
+    if (!body.Valid())
+        return notATemplate();
+    const char *at = body.Take(8);
+    if (!at)
+        return notATemplate();
+    const qint32 storedVersion = qFromLittleEndian<qint32>(at);
+    if (storedVersion < 1 || QByteArray::fromRawData(at + 4, 4) != GridTag)
+        return notATemplate();
     const int version = qMin<int>(storedVersion, CurrentFormatVersion);
-    {
-        qint64 available = work.Remaining();
-        const qint64 headerStart = work.Position();
-        if (version >= 4) {
-            if (!work.CanRead(4))
-                return refuse();
-            available = work.ReadInt32();
-            if (available < 8 || !work.CanRead(available))
-                return refuse();
-        }
-        if (!work.CanRead(8))
-            return refuse();
-        const qint64 rows = work.ReadInt32();
-        const qint64 cols = work.ReadInt32();
-        available -= 8;
-        if (!TSheetModel::CountsFit(rows, cols))
-            return refuse();
-        const qint64 needed = version <= 4 ? (rows + cols) * 16 : cols * 4;
-        if (needed > available)
-            return refuse();
-        work.SetPosition(headerStart);
+    QByteArray header;
+    if (version >= 4) {
+        at = body.Take(4);
+        if (!at)
+            return notATemplate();
+        const qint32 length = qFromLittleEndian<qint32>(at);
+        if (length < 8 || length > body.Remaining())
+            return notATemplate();
+        m_headerOffset = body.Position();
+        at = body.Take(length);
+        if (!at)
+            return notATemplate();
+        header = QByteArray(at, length);
+    } else {
+        m_headerOffset = body.Position();
+        at = body.Take(8);
+        if (!at)
+            return notATemplate();
+        header = QByteArray(at, 8);
+    }
+    const qint64 rows = qFromLittleEndian<qint32>(header.constData());
+    const qint64 cols = qFromLittleEndian<qint32>(header.constData() + 4);
+    if (!TSheetModel::CountsFit(rows, cols))
+        return notATemplate();
+    if (version >= 4) {
+        // Version 4 keeps legacy row and column records; later ones at least
+        // a length for every column record.
+        const qint64 needed = version == 4 ? (rows + cols) * 16 : cols * 4;
+        if (needed > header.size() - 8)
+            return notATemplate();
+    } else {
+        // The legacy row and column records follow the sizes.
+        const qint64 records = (rows + cols) * 16;
+        if (records > body.Remaining())
+            return notATemplate();
+        at = body.Take(records);
+        if (!at)
+            return notATemplate();
+        header.append(at, qsizetype(records));
     }
 
     m_version = version;
-    bool whole = true;
     {
         // Left in this order on every way out: Loading falls, the bracket
         // closes.
@@ -272,12 +341,13 @@ bool TTemplateReader::LoadFromBytes(const QByteArray &data, bool refuseWhileBoun
         m_sheet.ColumnNames().Clear();
         m_sheet.NotifyLayout(TLayoutChange::ScrollOrigin);
 
-        whole = ReadHeader(work);
+        MemoryStream block(header);
+        header = QByteArray();
         // Damage in the header stops the reading there, as anywhere else:
         // cells read against damaged columns or settings would not be the
         // file's.
-        if (whole)
-            ReadChunks(body, work.Position(), whole);
+        if (ReadHeader(block))
+            ReadChunks(body);
         m_sheet.SetLoading(false);
 
         m_sheet.UpdatePageExtent();
@@ -288,37 +358,51 @@ bool TTemplateReader::LoadFromBytes(const QByteArray &data, bool refuseWhileBoun
     m_sheet.InvalidateColumnTitleBar();
     if (m_sheet.Events().OnLeftTopChange)
         m_sheet.Events().OnLeftTopChange(m_sheet.Sender());
-    return whole;
+    m_result.Rows = m_sheet.GetRows();
+    m_result.Cols = m_sheet.GetCols();
+    return m_result;
 }
 
-void TTemplateReader::ReadChunks(const QByteArray &body, qint64 position, bool &whole)
+void TTemplateReader::ReadChunks(TBodyReader &body)
 {
     const qint64 cellCount = qint64(m_sheet.GetRows()) * m_sheet.GetCols();
     const TTemplateChunkHooks &hooks = m_sheet.GetTemplateChunkHooks();
     TDirectCellReader direct(m_sheet, m_version);
     const bool readDirectly = m_directCells && direct.Enabled();
-    // The chunks are read where they lie in the body; only a payload handed
-    // to a reader that takes a stream is copied.
-    const char *const data = body.constData();
-    const qint64 size = body.size();
-    qint64 at = qBound<qint64>(0, position, size);
-    while (size - at >= 8) {
-        const qint32 index = qFromLittleEndian<qint32>(data + at);
-        const qint32 length = qFromLittleEndian<qint32>(data + at + 4);
-        at += 8;
-        if (length < 0 || length > size - at) {
-            whole = false;
+    // The chunks are read where they lie in the body's window; only a
+    // payload handed to a reader that takes a stream is copied.
+    for (;;) {
+        const qint64 start = body.Position();
+        if (body.Remaining() < 8) {
+            if (body.Remaining() > 0)
+                NoteDamage(TTemplateDamage::BodyEnd, start, true);
             return;
         }
-        const char *payload = data + at;
-        at += length;
+        const char *frame = body.Take(8);
+        if (!frame) {
+            NoteDamage(TTemplateDamage::Compressed, start, true);
+            return;
+        }
+        const qint32 index = qFromLittleEndian<qint32>(frame);
+        const qint32 length = qFromLittleEndian<qint32>(frame + 4);
+        if (length < 0 || length > body.Remaining()) {
+            NoteDamage(TTemplateDamage::ChunkLength, start, true);
+            return;
+        }
+        const char *payload = body.Take(length);
+        if (!payload) {
+            NoteDamage(TTemplateDamage::Compressed, start, true);
+            return;
+        }
         if (length < 4)
             continue;
         const QByteArray tag = QByteArray::fromRawData(payload, 4);
         if (tag == CellTag || tag == PlainCellTag) {
             // A chunk for a slot outside the sheet belongs to no cell.
-            if (index >= 0 && index < cellCount)
-                ReadCellChunk(index, payload, length, readDirectly ? &direct : nullptr);
+            if (index < 0 || index >= cellCount)
+                NoteDamage(TTemplateDamage::CellIndex, start, false);
+            else if (!ReadCellChunk(index, payload, length, readDirectly ? &direct : nullptr))
+                NoteDamage(TTemplateDamage::CellRecord, start, false);
         } else if (tag == PrintTag) {
             if (hooks.ReadPrintSettings) {
                 MemoryStream stream(QByteArray(payload, length));
@@ -336,25 +420,26 @@ void TTemplateReader::ReadChunks(const QByteArray &body, qint64 position, bool &
             }
         }
     }
-    if (at < size)
-        whole = false;
 }
 
-void TTemplateReader::ReadCellChunk(int index, const char *payload, qint32 length, TDirectCellReader *direct)
+bool TTemplateReader::ReadCellChunk(int index, const char *payload, qint32 length, TDirectCellReader *direct)
 {
     const int row = m_sheet.IndexToRow(index);
     const int col = m_sheet.IndexToCol(index);
     const bool fresh = !m_sheet.GetCell(row, col);
     TCellInfo *cell = m_sheet.EnsureCell(row, col);
     if (!cell)
-        return;
+        return true;
+    if (fresh)
+        ++m_result.CellsRead;
     if (fresh && direct && direct->Read(*cell, payload, length))
-        return;
+        return true;
     MemoryStream stream(QByteArray(payload, length));
-    ReadCellRecordFromFile(*cell, stream, false, m_version);
+    const bool whole = ReadCellRecordFromFile(*cell, stream, false, m_version);
     if (m_version < 6 && cell->HasFont() && cell->GetFont().Name == QLatin1String("MS Sans Serif")) {
         FontData font = cell->GetFont();
         font.Name = QStringLiteral("Arial");
         cell->SetFont(font);
     }
+    return whole;
 }

@@ -22,6 +22,10 @@
 // on the record counts as ended and every later read answers false too, so a
 // reader can test each field and stop at the first missing one without
 // reading past the record's end. Nothing is allocated beyond the bytes left.
+//
+// Older writers cut records between fields only: a record that ends inside a
+// field, a count beyond the bytes left and a negative count are damage, which
+// Damaged() reports (a negative count still reads as an empty value).
 class TFieldReader
 {
 public:
@@ -30,6 +34,9 @@ public:
     TFieldReader(ByteStream &stream, int version) : m_stream(stream), m_version(version) {}
 
     bool Ended() const { return m_ended; }
+    bool Damaged() const { return m_damaged; }
+    // Damage the caller found in a field it read itself.
+    void MarkDamaged() { m_damaged = true; }
     int Version() const { return m_version; }
     ByteStream &Stream() { return m_stream; }
 
@@ -51,30 +58,52 @@ public:
     // record cannot hold ends the record.
     bool Text(QString &value)
     {
-        if (m_ended || !ReadStrByVersion(m_stream, m_version, value))
+        if (!CountFits())
+            return false;
+        if (!ReadStrByVersion(m_stream, m_version, value))
             return End();
         return true;
     }
     // int32 n, then n raw bytes; n of 0 or less gives no bytes.
     bool CountedBytes(QByteArray &value)
     {
-        qint32 count = 0;
-        if (!Int32(count))
+        if (!CountFits())
             return false;
+        const qint32 count = m_stream.ReadInt32();
         value.clear();
-        if (count <= 0)
-            return true;
-        if (!Fits(count))
-            return false;
-        value = m_stream.ReadBytes(count);
+        if (count > 0)
+            value = m_stream.ReadBytes(count);
         return true;
     }
 
 private:
     bool Fits(qint64 count)
     {
-        if (m_ended || !m_stream.CanRead(count))
+        if (m_ended)
+            return false;
+        if (!m_stream.CanRead(count)) {
+            // Nothing left is where a shorter record ends; anything else is
+            // a field cut in two.
+            m_damaged = m_damaged || m_stream.Remaining() > 0;
             return End();
+        }
+        return true;
+    }
+    // The int32 count of a counted field and its bytes are there; the
+    // stream stays at the count.
+    bool CountFits()
+    {
+        if (!Fits(4))
+            return false;
+        const qint64 at = m_stream.Position();
+        const qint32 count = m_stream.ReadInt32();
+        m_stream.SetPosition(at);
+        if (count < 0)
+            m_damaged = true;
+        else if (!m_stream.CanRead(4 + qint64(count))) {
+            m_damaged = true;
+            return End();
+        }
         return true;
     }
     bool End()
@@ -86,6 +115,7 @@ private:
     ByteStream &m_stream;
     int m_version;
     bool m_ended = false;
+    bool m_damaged = false;
 };
 
 // Appends little-endian fields to the end of a byte array, growing it by
@@ -222,9 +252,25 @@ E EnumOr(quint32 value, int count, E fallback)
 constexpr int MaxStoredPixelSize = 32767;
 constexpr qint64 MaxSheetExtent = qint64(1) << 29;
 
+// Font sizes from files, in points (negative: a cell height): within the
+// sizes that twips of 16 bits hold.
+constexpr int MaxStoredFontSize = 1638;
+
+inline int StoredFontSize(qint32 value)
+{
+    return qBound(-MaxStoredFontSize, int(value), MaxStoredFontSize);
+}
+
 inline int StoredPixelSize(qint32 value)
 {
     return value < 0 ? 0 : (value > MaxStoredPixelSize ? MaxStoredPixelSize : value);
+}
+
+// Pixel distances that may be negative (the space between the characters
+// of vertical text).
+inline int StoredPixelOffset(qint32 value)
+{
+    return qBound(-MaxStoredPixelSize, int(value), MaxStoredPixelSize);
 }
 
 // Unit sizes from files: not negative and no larger than maxUnits (the

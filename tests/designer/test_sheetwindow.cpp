@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -37,7 +38,8 @@ TEST(SheetWindow, OpensATemplateAndReportsOneItCannotRead)
     EXPECT_TRUE(prompts.LastCall().Text.contains(QStringLiteral("missing.vrd")));
     EXPECT_EQ(window.Grid().GetCols(), 3);
 
-    // A file that is no template: the sheet's own message, once.
+    // A file that is no template: the refusal's text, once, saying that
+    // nothing was loaded.
     const QString junk = dir.filePath(QStringLiteral("junk.vrd"));
     QFile file(junk);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -46,5 +48,39 @@ TEST(SheetWindow, OpensATemplateAndReportsOneItCannotRead)
     EXPECT_FALSE(window.OpenTemplate(junk));
     ASSERT_EQ(prompts.CallCount(), 2);
     EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
-    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("无效的数据格式"));
+    EXPECT_TRUE(prompts.LastCall().Text.startsWith(QStringLiteral("无效的数据格式")));
+    EXPECT_TRUE(prompts.LastCall().Text.contains(QStringLiteral("没有读入")));
+    EXPECT_EQ(window.Grid().GetCols(), 3);
+
+    // A folder named like a template has a message of its own.
+    const QString folder = dir.filePath(QStringLiteral("folder.vrd"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(window.OpenTemplate(folder));
+    ASSERT_EQ(prompts.CallCount(), 3);
+    EXPECT_TRUE(prompts.LastCall().Text.contains(QStringLiteral("文件夹")));
+    EXPECT_FALSE(prompts.LastCall().Text.contains(QStringLiteral("找不到")));
+}
+
+TEST(SheetWindow, EveryDamagedTemplateIsReportedWithWhatWasKept)
+{
+    ScriptedPrompts prompts;
+    const QDir dir(QStringLiteral(VOR_TEST_DATA "/damaged"));
+    const QStringList names = dir.entryList({QStringLiteral("*.vrd")}, QDir::Files);
+    ASSERT_GE(names.size(), 10);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        prompts.Reset();
+        TSheetWindow window;
+        EXPECT_FALSE(window.OpenTemplate(dir.filePath(name)));
+        ASSERT_EQ(prompts.CallCount(), 1);
+        const ScriptedPrompts::Call &call = prompts.LastCall();
+        EXPECT_EQ(call.Caption, QStringLiteral("提示"));
+        EXPECT_TRUE(call.Text.contains(name));
+        if (name.startsWith(QLatin1String("refused-"))) {
+            EXPECT_TRUE(call.Text.startsWith(QStringLiteral("无效的数据格式")));
+        } else {
+            EXPECT_TRUE(call.Text.contains(QStringLiteral("已损坏")));
+            EXPECT_TRUE(call.Text.contains(QStringLiteral("已读入 4 行 3 列")));
+        }
+    }
 }

@@ -239,6 +239,34 @@ TEST_F(LineMovesTest, AColumnMovedIntoAMergeSplitsItAndStaysShown)
     ExpectMergesExact(other);
 }
 
+TEST_F(LineMovesTest, AMergeBesideTheMovedLinesKeepsItsNeighboursSingle)
+{
+    // A border on a merge's own edge cuts nothing: the cells beyond it keep
+    // their 1 x 1 span, whether the border comes from a move or is asked for.
+    sheet.SetRows(6);
+    sheet.SetCols(6);
+    sheet.MergeCells(0, 0, 1, 1); // A1:B2
+    SetText(0, 2, QStringLiteral("right"));
+    SetText(2, 0, QStringLiteral("below"));
+    ASSERT_TRUE(sheet.MoveCols(2, 1, 3));
+    sheet.DetachMergeCellsAtCol(2);
+    sheet.DetachMergeCellsAtRow(2);
+    ASSERT_TRUE(sheet.MoveRows(2, 1, 3));
+    EXPECT_EQ(MergeRanges(sheet), (QList<TGridRange>{{0, 0, 1, 1}}));
+    for (int r = 0; r < sheet.GetRows(); ++r) {
+        for (int c = 0; c < sheet.GetCols(); ++c) {
+            const TCellInfo *cell = sheet.GetCell(r, c);
+            if (!cell || (r == 0 && c == 0))
+                continue;
+            EXPECT_EQ(cell->GetRows(), 1) << r << "," << c;
+            EXPECT_EQ(cell->GetCols(), 1) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(Text(0, 3), QStringLiteral("right"));
+    EXPECT_EQ(Text(3, 0), QStringLiteral("below"));
+    ExpectMergesExact(sheet);
+}
+
 TEST_F(LineMovesTest, AMergeAroundTheBlockIsCutIntoPiecesThatTravel)
 {
     sheet.SetCols(8);

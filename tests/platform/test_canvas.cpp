@@ -5,8 +5,11 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPixmap>
+#include <QTextLayout>
 
 #include "platform/Canvas.h"
+#include "platform/Color.h"
+#include "platform/FontMapper.h"
 #include "platform/Picture.h"
 #include "platform/RecordingCanvas.h"
 
@@ -167,6 +170,67 @@ TEST(Canvas, ATextDrawnAgainGivesThePixelsOfItsFirstDrawing)
     EXPECT_GT(CountNot(drawings[0], QRect(0, 0, 140, 30), White), 50);
     EXPECT_TRUE(drawings[0] == drawings[1]);
     EXPECT_TRUE(drawings[1] == drawings[2]);
+}
+
+// Text looks as Qt draws it in any other window: its glyphs blended onto an
+// opaque surface, not the heavier look of glyphs composed from an image of
+// their own. Characters that Chinese text uses come from the CJK face, also
+// in a text of a Latin face.
+TEST(Canvas, TextLooksAsInOtherWindows)
+{
+    const QString text = QStringLiteral("超声诊断报告单 二○○九年 Echo");
+    for (const char *face : {"黑体", "Arial"}) {
+        // Black text on white and light text on black come out as Qt draws
+        // them; other colours on other grounds come close.
+        for (TColor colour : {TColor(clBlack), TColor(clWhite), TColor(0x00E0E0)}) {
+            SCOPED_TRACE(std::string(face) + " " + std::to_string(colour));
+            FontData font;
+            font.Name = QString::fromUtf8(face);
+            font.Size = 14;
+            font.Style = fsBold;
+            font.Color = colour;
+            const QColor background = qGray(ToQColor(colour).rgb()) > 127 ? Black : White;
+            Surface s(260, 40);
+            s.Image.fill(background);
+            s.Canvas->SetFont(font);
+            s.Canvas->SetBrushStyle(bsClear);
+            s.Canvas->TextOut(4, 6, text);
+            const QFont drawing = s.Canvas->DrawingFont();
+            const int baseline = 6 + s.Canvas->FontAscent();
+            const QImage drawn = s.Done();
+
+            QImage expected(260, 40, QImage::Format_RGB32);
+            expected.fill(background);
+            {
+                QPainter painter(&expected);
+                painter.setPen(ToQColor(colour));
+                QTextLayout layout(text, drawing);
+                QFont symbols = drawing;
+                if (FontMapper::CjkCompanion(drawing, symbols)) {
+                    QTextLayout::FormatRange circles;
+                    circles.start = int(text.indexOf(QChar(0x25CB)));
+                    circles.length = 2;
+                    circles.format.setFont(symbols);
+                    layout.setFormats({circles});
+                }
+                layout.beginLayout();
+                QTextLine line = layout.createLine();
+                line.setLineWidth(1000);
+                layout.endLayout();
+                layout.draw(&painter, QPointF(4, baseline - line.ascent()));
+            }
+            int largest = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QRgb a = drawn.pixel(x, y);
+                    const QRgb b = expected.pixel(x, y);
+                    largest = qMax(largest, qMax(qAbs(qRed(a) - qRed(b)),
+                                                 qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b)))));
+                }
+            EXPECT_LE(largest, 3);
+            EXPECT_GT(CountNot(drawn, drawn.rect(), background), 200);
+        }
+    }
 }
 
 TEST(Canvas, SolidBrushFillsTheTextCell)

@@ -85,3 +85,68 @@ TEST(CanvasLines, StyledLinesStartTheirPatternAtTheStart)
     }
     EXPECT_EQ(backwards.pixelColor(2, 4), QColor(Qt::white));
 }
+
+// A line is walked only where it can show: within the clip, and the device,
+// its pixels are the ones the whole line has there, dashes included, and a
+// line whose ends lie millions of pixels away costs what it shows.
+TEST(CanvasLines, ClippedLinesKeepTheirPixels)
+{
+    struct Case
+    {
+        QPoint From, To;
+        TPenStyle Style;
+    };
+    const Case cases[] = {
+        {{-30, -7}, {90, 40}, psSolid},  {{90, 40}, {-30, -7}, psDot},   {{5, -60}, {30, 100}, psDash},
+        {{60, 3}, {-40, 33}, psDashDot}, {{-5, 70}, {70, -5}, psSolid},  {{33, -50}, {3, 120}, psDashDotDot},
+        {{-50, 12}, {120, 12}, psDot},   {{17, 90}, {17, -90}, psSolid},
+    };
+    const QRect clip(10, 8, 30, 20);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("(%1,%2)->(%3,%4) style %5")
+                         .arg(c.From.x())
+                         .arg(c.From.y())
+                         .arg(c.To.x())
+                         .arg(c.To.y())
+                         .arg(int(c.Style))
+                         .toStdString());
+        // The whole line, on an image that holds all of it.
+        QImage whole(300, 300, QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            painter.translate(150, 150);
+            QPainterCanvas canvas(painter);
+            canvas.SetPen({clBlack, 1, c.Style, pmCopy});
+            canvas.MoveTo(c.From);
+            canvas.LineTo(c.To);
+        }
+        // The same line through the canvas's clip on a small image.
+        QImage clipped(50, 40, QImage::Format_RGB32);
+        clipped.fill(Qt::white);
+        {
+            QPainter painter(&clipped);
+            QPainterCanvas canvas(painter);
+            canvas.IntersectClipRect(clip);
+            canvas.SetPen({clBlack, 1, c.Style, pmCopy});
+            canvas.MoveTo(c.From);
+            canvas.LineTo(c.To);
+        }
+        for (int y = 0; y < clipped.height(); ++y)
+            for (int x = 0; x < clipped.width(); ++x) {
+                const QRgb expected = clip.contains(x, y) ? whole.pixel(x + 150, y + 150) : qRgb(255, 255, 255);
+                ASSERT_EQ(clipped.pixel(x, y), expected) << x << "," << y;
+            }
+    }
+
+    // Ends far outside: only the visible stretch is walked.
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QPainterCanvas canvas(painter);
+    canvas.SetPen({clBlack, 1, psDot, pmCopy});
+    canvas.MoveTo(-1000000000, -999999990);
+    canvas.LineTo(1000000000, 1000000017);
+    painter.end();
+    EXPECT_FALSE(BlackPixels(image).isEmpty());
+}

@@ -230,6 +230,53 @@ TEST(Picture, RasterKindsDecodeAndKeepTheirBytes)
     EXPECT_EQ(gif.Image().pixelColor(0, 0), QColor(Qt::red));
 }
 
+TEST(Picture, RasterSizesBeyondTheCapsAreRefusedBeforeDecoding)
+{
+    // Each of these would decode (a few bytes to a canvas of millions of
+    // pixels, some in seconds): a side above 16384 or more than 4096 x 4096
+    // pixels is refused, whatever the kind, by what the file declares.
+    QByteArray png16385;
+    {
+        QBuffer buffer(&png16385);
+        buffer.open(QIODevice::WriteOnly);
+        Filled(16385, 1, Qt::red).save(&buffer, "PNG");
+    }
+    // An icon directory of one entry (claiming 256 x 256) whose image is a PNG.
+    const QByteArray iconOfPng =
+        Bytes().U16(0).U16(1).U16(1).U16(0).U16(1).U16(32).U32(quint32(png16385.size())).U32(22).Raw(png16385).Data();
+    // A 28929 x 256 canvas, and one of 4097 x 4097, round a 1 x 1 image.
+    const QByteArray wideGif =
+        QByteArray::fromHex("474946383861017100010000002c0000000001000100000202440101000002024401003b");
+    const QByteArray squareGif =
+        QByteArray::fromHex("474946383961011001100000002c0000000001000100000202440101000002024401003b");
+    // A first image at x = 20000 on a screen of no size, which the decoder
+    // grows to hold it.
+    const QByteArray farGif = QByteArray::fromHex("474946383961000000000000002c204e0000010001000002024401003b");
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+    } refused[] = {
+        {"bitmap 16385 x 1", Encode(Filled(16385, 1, Qt::red), "BMP")},
+        {"JPEG 16385 x 8", Encode(Filled(16385, 8, Qt::red), "JPEG")},
+        {"GIF 28929 x 256", wideGif},
+        {"GIF 4097 x 4097", squareGif},
+        {"GIF image beyond its empty screen", farGif},
+        {"icon of a 16385 x 1 PNG", iconOfPng},
+    };
+    for (const auto &c : refused) {
+        Picture picture;
+        EXPECT_FALSE(picture.LoadFromBytes(c.Bytes)) << c.Name;
+        EXPECT_TRUE(picture.IsEmpty()) << c.Name;
+    }
+    // At the caps they still decode.
+    for (const QByteArray &bytes : {Encode(Filled(16384, 1, Qt::red), "BMP"), Encode(Filled(16384, 8, Qt::red), "JPEG")}) {
+        Picture picture;
+        ASSERT_TRUE(picture.LoadFromBytes(bytes));
+        EXPECT_EQ(picture.Width(), 16384);
+    }
+}
+
 TEST(Picture, AnIconFileShowsTheImageNearestTheStandardSize)
 {
     // Qt writes one image per file; the reader's choice among several is

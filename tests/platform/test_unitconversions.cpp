@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QPrinter>
+#include "platform/PrintDevice.h"
 
 #include <cmath>
 #include <limits>
@@ -119,9 +119,7 @@ TEST(PrinterMetrics, WithoutAPrinter)
 
 TEST(PrinterMetrics, GivenPrinterAnswersWithItsResolution)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setResolution(300);
+    const RecordingPrintDevice printer(300);
     EXPECT_EQ(PrinterDpiX(&printer), 300);
     EXPECT_EQ(PrinterDpiY(&printer), 300);
     EXPECT_DOUBLE_EQ(PrinterScaleX(&printer), 300.0 / 96);

@@ -173,6 +173,30 @@ TEST(BlobFieldPicture, KindsByHeaderAndLeadingBytes)
     EXPECT_EQ(BlobFieldPicture(WithGraphicHeader(bmp))->Bytes(), bmp);
 }
 
+TEST(BlobFieldPicture, EqualBytesAreDecodedOnceAndShareTheirPixels)
+{
+    // A field's picture is asked for on every paint of its cell: the decoded
+    // form is kept, so later pictures of equal bytes share its pixels
+    // instead of decoding them again.
+    const QByteArray bmp = Encode(7, 5, Qt::blue, "BMP");
+    const std::unique_ptr<Picture> first = BlobFieldPicture(bmp);
+    ASSERT_NE(first, nullptr);
+    const QByteArray copy(bmp.constData(), bmp.size()); // equal bytes, not shared ones
+    for (int paint = 0; paint < 3; ++paint) {
+        const std::unique_ptr<Picture> again = BlobFieldPicture(copy);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->Image().constBits(), first->Image().constBits());
+        EXPECT_EQ(again->Size(), QSize(7, 5));
+    }
+    const std::unique_ptr<Picture> other = BlobFieldPicture(Encode(7, 5, Qt::red, "BMP"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other->Image().constBits(), first->Image().constBits());
+    EXPECT_EQ(other->Image().pixelColor(0, 0), QColor(Qt::red));
+    // Bytes that hold no picture stay without one.
+    for (int paint = 0; paint < 2; ++paint)
+        EXPECT_EQ(BlobFieldPicture(QByteArray(300, '\x5a')), nullptr);
+}
+
 TEST(CellBlobPicture, OnlyWithAutoShowBlobFieldAndBytesFromTheSeam)
 {
     TSheetModel sheet;

@@ -42,6 +42,7 @@ QString RunFormat(const QTextDocument &document, const QTextCharFormat &format)
         vertical = QStringLiteral("super");
     else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
         vertical = QStringLiteral("sub");
+    const QString link = format.isAnchor() ? QStringLiteral(" link=") + format.anchorHref() : QString();
     return QStringLiteral("font=%1 charset=%2 pitch=%3 size=%4 b=%5 i=%6 u=%7 s=%8 p=%9 v=%10 fg=%11 bg=%12")
         .arg(font)
         .arg(format.hasProperty(RichFormat::FontCharset) ? format.intProperty(RichFormat::FontCharset) : 1)
@@ -53,7 +54,8 @@ QString RunFormat(const QTextDocument &document, const QTextCharFormat &format)
         .arg(format.fontStrikeOut())
         .arg(format.boolProperty(RichFormat::Protected))
         .arg(vertical, ColorText(format, QTextFormat::ForegroundBrush),
-             ColorText(format, QTextFormat::BackgroundBrush));
+             ColorText(format, QTextFormat::BackgroundBrush)) +
+           link;
 }
 
 QString ParagraphFormat(const QTextBlock &block)

@@ -12,8 +12,8 @@ class QTextDocument;
 namespace RichTest {
 
 // One line per paragraph ("P align=... li=..."), then one per run of equal
-// format ("  R 'text' font=... size=..."), with every attribute resolved as
-// it takes effect (a run without a font has the document's default font).
+// format ("  R 'text' font=... size=...", with " link=target" for an
+// anchor), with every attribute resolved as it takes effect (a run without a font has the document's default font).
 // Runs of equal format are merged, so that documents that differ only in
 // how their text was split compare equal.
 QStringList Dump(const QTextDocument &document);

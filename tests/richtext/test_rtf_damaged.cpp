@@ -122,3 +122,38 @@ TEST(RtfDamaged, FallbackPictureJoinsOnlyThePictureBeforeIt)
     EXPECT_EQ(ReadText("{\\rtf1 " + picture + fallback + picture + fallback + "}"),
               QString(2, QChar::ObjectReplacementCharacter));
 }
+
+// Found by fuzzing: a no-break space in a font name was written as \~, which
+// means nothing inside the font table, so the name lost it when read again;
+// a ";" inside a name would end the entry.
+TEST(RtfDamaged, SpecialCharactersInFontNamesSurviveTheRoundTrip)
+{
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset0 A\\u160?B\\u59?C\\u8232?D\\u173?E\\u8209?F;}}"
+                                   "\\f0 x}"),
+                        document));
+    const QString name = QStringLiteral("A\u00A0B;C\u2028D\u00ADE\u2011F");
+    const auto family = [](const QTextDocument &d) {
+        return d.firstBlock().begin().fragment().charFormat().fontFamilies().toStringList().value(0);
+    };
+    ASSERT_EQ(family(document), name);
+    const QByteArray written = WriteRtf(document);
+    QTextDocument again;
+    ASSERT_TRUE(ReadRtf(written, again));
+    EXPECT_EQ(family(again), name) << written.toStdString();
+    EXPECT_EQ(WriteRtf(again), written);
+}
+
+// Found by fuzzing: DEL was written as a plain byte, which the Shift-JIS
+// decoder reads as another control character.
+TEST(RtfDamaged, DeleteCharacterInAShiftJisRunSurvivesTheRoundTrip)
+{
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset128 x;}}\\f0 a\\u127?b}"), document));
+    ASSERT_EQ(document.toRawText(), QStringLiteral("a\u007Fb"));
+    const QByteArray written = WriteRtf(document);
+    QTextDocument again;
+    ASSERT_TRUE(ReadRtf(written, again));
+    EXPECT_EQ(again.toRawText(), document.toRawText()) << written.toStdString();
+    EXPECT_EQ(WriteRtf(again), written);
+}

@@ -83,7 +83,7 @@ TEST(RtfReader, WordDocumentWithDestinationsAndListTable)
     EXPECT_TRUE(dump.contains("  R 'Bold' font=Times New Roman charset=0 pitch=2 size=10.5 b=1 i=0 u=0 s=0 p=0 "
                               "v=normal fg=auto bg=auto"));
     EXPECT_TRUE(dump.contains("  R 'link' font=Times New Roman charset=0 pitch=2 size=10.5 b=0 i=0 u=1 s=0 p=0 "
-                              "v=normal fg=#0000ff bg=auto"));
+                              "v=normal fg=#0000ff bg=auto link=http://example.com/"));
     // \ls1 is a bullet list (\levelnfc23), \ls2 a numbered one (\levelnfc0).
     EXPECT_EQ(RichFormat::NumberingOf(document.findBlockByNumber(1)), nsBullet);
     EXPECT_EQ(RichFormat::NumberingOf(document.findBlockByNumber(2)), nsArabicNumbers);
@@ -127,6 +127,9 @@ TEST(RtfReader, CodePagesOfFontsAndUnicodeFallbacks)
         {R"({\rtf1\uc2 a\u20013\'d6\'d0b\u25991 xyc})", u"a中b文c"},
         {R"({\rtf1\uc1 \u-10179?\u-8704?})", u"\U0001F600"}, // a surrogate pair, signed
         {R"({\rtf1 {\uc3 \u20013}abc})", u"中abc"},          // a closing brace ends the fallback
+        {R"({\rtf1\uc0 \u20013\u25991 end})", u"中文end"},     // \uc0: no fallback at all
+        // Shift-JIS in a charset 128 font.
+        {R"({\rtf1\ansi\ansicpg936{\fonttbl{\f0\fcharset128 x;}}\f0 \'82\'a0\'83\'4a})", u"あカ"},
         // Escapes and special characters.
         {R"({\rtf1 a\{b\}c\\d\tab e\~f\_g\emdash\bullet})", u"a{b}c\\d\te\u00A0f\u2011g\u2014\u2022"},
         {"{\\rtf1 line\\line next}", u"line\u2028next"},
@@ -141,10 +144,13 @@ TEST(RtfReader, CodePagesOfFontsAndUnicodeFallbacks)
 TEST(RtfReader, FontNamesInTheirCodePageAndColourTableWithAutomaticEntry)
 {
     QTextDocument document;
+    // "ＭＳ 明朝" in Shift-JIS: a Japanese face name (charset 128).
     Read(document, "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil\\fcharset134 " + Gbk(QStringLiteral("黑体")) +
-                       ";}{\\f1 Courier New;}}{\\colortbl;\\red10\\green20\\blue30;}"
-                       "\\f0\\cf1 a\\cf0 b\\f1\\cf7 c}");
+                       ";}{\\f1 Courier New;}{\\f2\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}}"
+                       "{\\colortbl;\\red10\\green20\\blue30;}"
+                       "\\f0\\cf1 a\\cf0 b\\f1\\cf7 c\\f2 d}");
     EXPECT_EQ(FormatAt(document, 0).fontFamilies().toStringList().value(0), QStringLiteral("黑体"));
+    EXPECT_EQ(FormatAt(document, 3).fontFamilies().toStringList().value(0), QStringLiteral("ＭＳ 明朝"));
     EXPECT_EQ(FormatAt(document, 0).foreground().color(), QColor(10, 20, 30));
     EXPECT_FALSE(FormatAt(document, 1).hasProperty(QTextFormat::ForegroundBrush)) << "\\cf0 is automatic";
     EXPECT_FALSE(FormatAt(document, 2).hasProperty(QTextFormat::ForegroundBrush)) << "an index beyond the table";

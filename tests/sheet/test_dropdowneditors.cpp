@@ -140,6 +140,9 @@ TEST_F(DropDownTest, ADateCellOpensTheCalendarOnItsDate)
     auto *editor = Open<TInplaceEditorList>(3, 1);
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->ActiveList(), editor->Calendar());
+    // Chinese month and day names on any machine's locale.
+    EXPECT_EQ(editor->Calendar()->locale().language(), QLocale::Chinese);
+    EXPECT_EQ(editor->Calendar()->locale().monthName(3), QStringLiteral("三月"));
     editor->DropDown();
     EXPECT_EQ(editor->Calendar()->selectedDate(), QDate(2026, 3, 15));
     editor->Calendar()->setSelectedDate(QDate(2026, 3, 20));

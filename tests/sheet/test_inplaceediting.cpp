@@ -120,6 +120,75 @@ TEST_F(EditingTest, TypingOnTheGridOpensTheEditorWithTheKey)
     EXPECT_EQ(grid.GetCell(3, 1)->GetText(), "7");
 }
 
+TEST_F(EditingTest, BackspaceOnTheGridEmptiesTheCellWithOneChange)
+{
+    Cell(2, 1).SetText(QStringLiteral("gone"));
+    grid.SetCurrentCellQuiet(2, 1);
+    log.Take();
+    Key(grid, Qt::Key_Backspace);
+    ASSERT_TRUE(grid.GetEditorMode());
+    EXPECT_EQ(EditorText(), "");
+    EXPECT_EQ(Cell(2, 1).GetText(), "");
+    EXPECT_EQ(log.Take(), (Events{"ShowEditor 2,1", "Change 2,1"}));
+    grid.HideEditor();
+    EXPECT_EQ(log.Take(), (Events{"SetText 2,1 ", "UpdateData 2,1", "AfterEdit 2,1"}));
+}
+
+// Opening the editor moves no text: its line sits where the sheet painted
+// the cell's text, in every alignment, in a Latin and in a CJK face.
+TEST_F(EditingTest, TheEditorShowsTheTextWhereTheCellShowedIt)
+{
+    // The box of the dark pixels of an image, in client coordinates.
+    const auto inkBox = [](const QImage &image, QPoint offset) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    box |= QRect(x, y, 1, 1);
+        return box.translated(offset);
+    };
+    grid.SetColWidth(1, 160);
+    grid.SetRowHeight(1, 44);
+    const TAlignment horizontal[] = {taLeftJustify, taCenter, taRightJustify};
+    const TVerAlignment vertical[] = {vtaTop, vtaCenter, vtaBottom};
+    for (const char *face : {"Arial", "宋体"}) {
+        for (TAlignment h : horizontal) {
+            for (TVerAlignment v : vertical) {
+                SCOPED_TRACE(std::string(face) + " " + std::to_string(h) + " " + std::to_string(v));
+                TCellInfo &cell = Cell(1, 1);
+                FontData font;
+                font.Name = QString::fromUtf8(face);
+                font.Size = 11;
+                cell.SetFont(font);
+                cell.SetText(QStringLiteral("Echo 肝脏 12"));
+                cell.SetHorAlignment(h);
+                cell.SetVerAlignment(v);
+                grid.SetCurrentCellQuiet(2, 2);
+                grid.PaintBackBuffer();
+                const QRect cellRect = grid.CellSpanRect(1, 1);
+                const QRect painted = inkBox(grid.BackBuffer().copy(cellRect), cellRect.topLeft());
+                ASSERT_FALSE(painted.isEmpty());
+
+                grid.SetCurrentCellQuiet(1, 1);
+                grid.BeginEdit();
+                ASSERT_NE(Editor(), nullptr);
+                ASSERT_TRUE(Editor()->isVisible());
+                // The caret aside: only the text is compared.
+                Editor()->setReadOnly(true);
+                const QRect edited = inkBox(Editor()->grab().toImage(), Editor()->geometry().topLeft());
+                Editor()->setReadOnly(false);
+                grid.HideEditor();
+                // The sheet cuts glyphs that reach below the text's box; the
+                // editor shows them whole.
+                EXPECT_EQ(edited.topLeft(), painted.topLeft());
+                EXPECT_EQ(edited.right(), painted.right());
+                EXPECT_GE(edited.bottom(), painted.bottom());
+                EXPECT_LE(edited.bottom(), painted.bottom() + 1);
+            }
+        }
+    }
+}
+
 TEST_F(EditingTest, MarksAndReadOnlyCellsOpenNoEditor)
 {
     Cell(1, 1).SetCellType(ctCheckBox);

@@ -15,7 +15,11 @@ namespace {
 class KeyGrid : public TVorGrid
 {
 public:
-    void CopyToClipboard() override { Calls.append(QStringLiteral("Copy")); }
+    bool CopyToClipboard() override
+    {
+        Calls.append(QStringLiteral("Copy"));
+        return CopySucceeds;
+    }
     void PasteFromClipboard(bool valuesOnly) override
     {
         Calls.append(valuesOnly ? QStringLiteral("PasteValues") : QStringLiteral("Paste"));
@@ -24,6 +28,7 @@ public:
     void SetOption(TVorGridOption option, bool on) { SetOptions(WithOption(GetOptions(), option, on)); }
 
     QStringList Calls;
+    bool CopySucceeds = true;
 };
 
 class KeyboardTest : public ::testing::Test
@@ -115,8 +120,19 @@ TEST_F(KeyboardTest, RadioCellsStepTheirItemInsteadOfMoving)
     EXPECT_EQ(radio.GetItemIndex(), 0);
     Press(Qt::Key_Down);
     Press(Qt::Key_Down);
+    EXPECT_EQ(radio.GetItemIndex(), 2);
+    EXPECT_FALSE(log.Take().empty()) << "a step is a change";
+    // Down on the last item and Up on the first change nothing and tell
+    // nobody.
     Press(Qt::Key_Down);
     EXPECT_EQ(radio.GetItemIndex(), 2);
+    EXPECT_EQ(log.Take(), Events{});
+    EXPECT_EQ(Current(), QPoint(1, 1));
+    radio.SetItemIndex(0);
+    log.Take();
+    Press(Qt::Key_Up);
+    EXPECT_EQ(radio.GetItemIndex(), 0);
+    EXPECT_EQ(log.Take(), Events{});
     EXPECT_EQ(Current(), QPoint(1, 1));
 }
 
@@ -248,9 +264,10 @@ TEST_F(KeyboardTest, DeleteClearsTheSelectedCellsThatMayChange)
     EXPECT_EQ(grid.GetCell(1, 0)->GetText(), "");
     EXPECT_EQ(grid.GetCell(1, 1)->GetText(), "x");
     EXPECT_EQ(grid.GetCell(2, 0)->GetText(), "x");
-    // The cells' own text setter raises the events.
-    EXPECT_EQ(log.Take(),
-              (Events{"Change 0,0", "UpdateData 0,0", "Change 0,1", "UpdateData 0,1", "Change 1,0", "UpdateData 1,0"}));
+    // The cells' own text setter raises OnChange and OnUpdateData, then the
+    // clearing its own OnChange.
+    EXPECT_EQ(log.Take(), (Events{"Change 0,0", "UpdateData 0,0", "Change 0,0", "Change 0,1", "UpdateData 0,1",
+                                  "Change 0,1", "Change 1,0", "UpdateData 1,0", "Change 1,0"}));
     // Without a selection the current cell alone.
     grid.ClearSelection();
     grid.SetCurrentCellQuiet(2, 1);
@@ -289,6 +306,53 @@ TEST_F(KeyboardTest, CommandKeysFollowTheirFlags)
     grid.SetOption(vgoEditing, false);
     Press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(grid.Calls.isEmpty());
+}
+
+TEST_F(KeyboardTest, CutClearsOnlyWhatACopyPutOnTheClipboard)
+{
+    const auto fill = [](TCustomVorGrid &sheet) {
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 2; ++col)
+                sheet.EnsureCell(row, col)->SetText(QStringLiteral("t%1%2").arg(row).arg(col));
+        sheet.SetCurrentCellQuiet(0, 0);
+        sheet.SelectRange(0, 0, 1, 1);
+    };
+    const auto texts = [](TCustomVorGrid &sheet) {
+        QStringList out;
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 2; ++col)
+                out.append(sheet.GetCell(row, col)->GetText());
+        return out;
+    };
+    const QStringList filled{"t00", "t01", "t10", "t11"};
+
+    // A clipboard whose copy fails: the cut keeps every cell.
+    grid.CopySucceeds = false;
+    fill(grid);
+    Press(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(grid.Calls, QStringList{"Copy"});
+    EXPECT_EQ(texts(grid), filled);
+    grid.CopySucceeds = true;
+    Press(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(texts(grid), (QStringList{"", "", "", ""}));
+
+    // Without a clipboard service copy and cut say so, once each, and
+    // change nothing.
+    TVorGrid plain;
+    plain.SetRows(3);
+    plain.SetCols(3);
+    ShowActive(plain, QSize(300, 200));
+    fill(plain);
+    prompts.Reset();
+    for (Qt::Key key : {Qt::Key_C, Qt::Key_X}) {
+        SCOPED_TRACE(key);
+        Key(plain, key, Qt::ControlModifier);
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+        EXPECT_TRUE(prompts.LastCall().Text.contains(QStringLiteral("剪贴板")));
+        EXPECT_EQ(texts(plain), filled);
+        prompts.Reset();
+    }
 }
 
 TEST_F(KeyboardTest, PageKeysScroll)

@@ -23,7 +23,6 @@
 namespace {
 
 const QString InvalidFormat = QStringLiteral("无效的数据格式");
-const QString Caption = QStringLiteral("提示");
 
 QByteArray Plain(const QByteArray &body)
 {
@@ -42,7 +41,7 @@ QByteArray Save(TSheetModel &sheet, bool compress = true, bool withBodyRows = tr
 
 bool Load(TSheetModel &sheet, const QByteArray &data)
 {
-    return TTemplateReader(sheet).LoadFromBytes(data);
+    return TTemplateReader(sheet).LoadFromBytes(data).Whole();
 }
 
 class Template : public ::testing::Test
@@ -241,20 +240,19 @@ TEST_F(Template, RefusedDataLeavesTheSheetAndItsNamesAlone)
         Plain(hugeRows),
         Plain(longHeader),
         Plain(Bytes().I32(0).Raw("VGRD")),                             // version 0
-        before.left(before.size() / 2) + "Encrypt",                    // cut compressed data
+        before.left(40) + "Encrypt",                                   // compressed data cut inside the header
         Bytes().I32(0x7FFFFFFF).Raw("\x78\xDA").Raw("Encrypt").Data(), // stated size beyond any template
         QByteArray(),
         QByteArray("Decrypt"),
     };
     for (const QByteArray &data : cases) {
-        prompts.Reset();
-        EXPECT_FALSE(Load(sheet, data));
-        ASSERT_EQ(prompts.CallCount(), 1);
-        EXPECT_EQ(prompts.LastCall().Text, InvalidFormat);
-        EXPECT_EQ(prompts.LastCall().Caption, Caption);
-        EXPECT_EQ(prompts.LastCall().Flags, MB_OK | MB_ICONINFORMATION);
+        const TTemplateLoadResult result = TTemplateReader(sheet).LoadFromBytes(data);
+        EXPECT_EQ(result.Status, TTemplateLoadResult::TStatus::NotATemplate);
+        EXPECT_EQ(result.RefusalText(), InvalidFormat);
         ExpectRestored(sheet);
     }
+    // The reader itself shows nothing.
+    EXPECT_EQ(prompts.CallCount(), 0);
     EXPECT_EQ(Save(sheet), before);
     EXPECT_EQ(sheet.CellByName(QStringLiteral("keptcell")), sheet.GetCell(1, 1));
     // The column name is still taken.
@@ -586,7 +584,14 @@ TEST_F(Template, OldCellFontsAndChunksOutsideTheSheet)
         writer.Version = version;
         writer.Chunks = Bytes().I32(1).Block(record).I32(6).Block(record).I32(-1).Block(record);
         TSheetModel sheet;
-        ASSERT_TRUE(Load(sheet, Plain(writer.Body())));
+        // Chunks for positions outside the sheet are damage that is stepped
+        // over.
+        const TTemplateLoadResult result = TTemplateReader(sheet).LoadFromBytes(Plain(writer.Body()));
+        EXPECT_EQ(result.Status, TTemplateLoadResult::TStatus::Damaged);
+        EXPECT_EQ(result.Damage, TTemplateDamage::CellIndex);
+        EXPECT_EQ(result.DamageCount, 2);
+        EXPECT_FALSE(result.Stopped);
+        EXPECT_EQ(result.CellsRead, 1);
         ASSERT_NE(sheet.GetCell(0, 1), nullptr);
         EXPECT_EQ(sheet.GetCell(0, 1)->GetText(), QStringLiteral("x"));
         EXPECT_EQ(sheet.GetCell(0, 1)->GetFont().Name,

@@ -227,9 +227,13 @@ void ExpectSameLoad(const QByteArray &body, const std::string &where)
     TTemplateReader directReader(direct);
     TTemplateReader settersReader(setters);
     settersReader.SetDirectCells(false);
-    const bool directWhole = directReader.LoadFromBytes(data);
-    const bool settersWhole = settersReader.LoadFromBytes(data);
-    ASSERT_EQ(directWhole, settersWhole) << where;
+    const TTemplateLoadResult directResult = directReader.LoadFromBytes(data);
+    const TTemplateLoadResult settersResult = settersReader.LoadFromBytes(data);
+    // Damage is told alike whichever way the records went.
+    ASSERT_EQ(directResult.Status, settersResult.Status) << where;
+    ASSERT_EQ(directResult.Damage, settersResult.Damage) << where;
+    ASSERT_EQ(directResult.DamageCount, settersResult.DamageCount) << where;
+    ASSERT_EQ(directResult.CellsRead, settersResult.CellsRead) << where;
     ASSERT_EQ(direct.GetRows(), setters.GetRows()) << where;
     ASSERT_EQ(direct.GetCols(), setters.GetCols()) << where;
     for (int r = 0; r < direct.GetRows(); ++r) {

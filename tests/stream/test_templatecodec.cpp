@@ -5,6 +5,10 @@
 
 #include <QtEndian>
 
+#include <zlib.h>
+
+#include <algorithm>
+
 namespace {
 QByteArray Int32(qint32 v)
 {
@@ -61,4 +65,84 @@ TEST(TemplateCodec, StatedSizeSmallerThanTheDataTakesOnlyThatMany)
     QByteArray data = CompressStream(body);
     qToLittleEndian<qint32>(10, data.data());
     EXPECT_EQ(DecompressStream(data), body.left(10));
+}
+
+// The body handed out in pieces, of any sizes, is the body UnwrapTemplateBody
+// gives whole, in every transport form; damaged compressed data stops the
+// pieces where it fails.
+TEST(TemplateCodec, TheBodyComesInPiecesAsItIsWhole)
+{
+    QByteArray body = Int32(12) + QByteArray("VGRD");
+    for (int i = 0; i < 40000; ++i)
+        body += QByteArray::number(i * 7919 % 1000) + ' ';
+    const QByteArray forms[] = {WrapTemplateBody(body, true), WrapTemplateBody(body, false), CompressStream(body)};
+    for (const QByteArray &form : forms) {
+        for (qint64 piece : {1, 7, 4096, 300000}) {
+            SCOPED_TRACE(piece);
+            TBodyReader reader(form);
+            ASSERT_TRUE(reader.Valid());
+            ASSERT_EQ(reader.Size(), body.size());
+            QByteArray joined;
+            while (reader.Remaining() > 0) {
+                const qint64 count = qMin(piece, reader.Remaining());
+                const char *at = reader.Take(count);
+                ASSERT_NE(at, nullptr);
+                joined.append(at, qsizetype(count));
+            }
+            EXPECT_EQ(joined, body);
+            EXPECT_EQ(reader.Take(1), nullptr);
+            EXPECT_FALSE(reader.Failed());
+        }
+    }
+
+    const QByteArray good = CompressStream(body);
+    const QByteArray cut = good.left(good.size() / 2) + "Encrypt";
+    TBodyReader cutReader(cut);
+    ASSERT_TRUE(cutReader.Valid());
+    qint64 taken = 0;
+    while (cutReader.Take(1000))
+        taken += 1000;
+    EXPECT_TRUE(cutReader.Failed());
+    EXPECT_GT(taken, 0);
+    EXPECT_LT(taken, body.size());
+    // A stated size no data could inflate to, or below 0: nothing at all.
+    EXPECT_FALSE(TBodyReader(Int32(-1) + good.mid(4) + "Encrypt").Valid());
+    EXPECT_FALSE(TBodyReader(Int32(0x7FFFFFFF) + good.mid(4) + "Encrypt").Valid());
+    // Data whose check value does not match: the pieces fail once the
+    // inflating reaches its end.
+    QByteArray longBody;
+    for (int i = 0; i < 400000; ++i)
+        longBody += QByteArray::number(quint32(i) * 7919u % 100003u) + ' ';
+    QByteArray wrongCheck = CompressStream(longBody);
+    wrongCheck[wrongCheck.size() - 1] = char(wrongCheck[wrongCheck.size() - 1] ^ 1);
+    TBodyReader checked(wrongCheck + "Encrypt");
+    qint64 checkedTaken = 0;
+    while (checked.Take(1000))
+        checkedTaken += 1000;
+    EXPECT_TRUE(checked.Failed());
+    EXPECT_GT(checkedTaken, 0);
+    EXPECT_LT(checkedTaken, longBody.size());
+    // More stated than the data holds: the pieces fail at its end.
+    TBodyReader longer(Int32(body.size() + 10) + good.mid(4) + "Encrypt");
+    EXPECT_NE(longer.Take(body.size()), nullptr);
+    EXPECT_EQ(longer.Take(10), nullptr);
+    EXPECT_TRUE(longer.Failed());
+}
+
+TEST(TemplateCodec, CheckValuesAreZlibs)
+{
+    QByteArray data(70000, '\0');
+    quint32 state = 12345;
+    for (char &c : data) {
+        state = state * 1103515245 + 12345;
+        c = char(state >> 23);
+    }
+    std::fill(data.begin(), data.begin() + 9000, '\xFF'); // the largest sums
+    for (qsizetype length : {0, 1, 31, 32, 33, 5551, 5552, 5553, 5600, 20000, 70000}) {
+        for (quint32 start : {1u, 0xFFF0FFF0u, 0xFFF00000u}) {
+            const quint32 expected =
+                quint32(adler32(start, reinterpret_cast<const Bytef *>(data.constData()), uInt(length)));
+            EXPECT_EQ(Adler32(start, data.constData(), length), expected) << length << " " << start;
+        }
+    }
 }

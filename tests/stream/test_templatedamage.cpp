@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QtEndian>
 
+#include <climits>
 #include <random>
 
 namespace {
@@ -107,7 +108,7 @@ protected:
     // whole and the reader's state restored.
     bool Load(const QByteArray &data, TSheetModel &sheet)
     {
-        const bool whole = TTemplateReader(sheet).LoadFromBytes(data);
+        const bool whole = TTemplateReader(sheet).LoadFromBytes(data).Whole();
         EXPECT_EQ(sheet.GetUpdateCount(), 0);
         EXPECT_FALSE(sheet.GetLoading());
         ExpectConsistent(sheet);
@@ -137,26 +138,31 @@ TEST_F(TemplateDamage, CommittedDamagedFilesLoadAsTheirNamesSay)
     ASSERT_GE(names.size(), 10);
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
-        prompts.Reset();
         TSheetModel sheet;
         sheet.EnsureCell(1, 1)->SetName(QStringLiteral("Before"));
         const QString path = dir.filePath(name);
-        const bool whole = TTemplateReader(sheet).LoadFromFile(path);
+        const TTemplateLoadResult result = TTemplateReader(sheet).LoadFromFile(path);
         EXPECT_EQ(sheet.GetUpdateCount(), 0);
         if (name.startsWith(QLatin1String("refused-"))) {
-            EXPECT_FALSE(whole);
-            ASSERT_EQ(prompts.CallCount(), 1);
-            EXPECT_EQ(prompts.LastCall().Text, InvalidFormat);
+            EXPECT_EQ(result.Status, TTemplateLoadResult::TStatus::NotATemplate);
+            EXPECT_EQ(result.RefusalText(), InvalidFormat);
             EXPECT_EQ(sheet.GetRows(), 6);
             EXPECT_EQ(sheet.CellByName(QStringLiteral("Before")), sheet.GetCell(1, 1));
         } else {
-            EXPECT_EQ(whole, name.startsWith(QLatin1String("read-")));
-            EXPECT_EQ(prompts.CallCount(), 0);
+            // Every damaged file says so: "partial-" ones stop at their
+            // damage, "read-" ones step over it and read the rest.
+            EXPECT_EQ(result.Status, TTemplateLoadResult::TStatus::Damaged);
+            EXPECT_NE(result.Damage, TTemplateDamage::None);
+            EXPECT_FALSE(result.DamageText().isEmpty());
+            EXPECT_EQ(result.Stopped, name.startsWith(QLatin1String("partial-")));
+            EXPECT_EQ(result.Rows, 4);
             EXPECT_EQ(sheet.GetRows(), 4);
             EXPECT_EQ(sheet.CellByName(QStringLiteral("Before")), nullptr);
         }
         ExpectConsistent(sheet);
     }
+    // The reader shows nothing itself.
+    EXPECT_EQ(prompts.CallCount(), 0);
 }
 
 TEST_F(TemplateDamage, EveryCutOfABodyReadsWhatItHolds)
@@ -195,6 +201,33 @@ TEST_F(TemplateDamage, RandomDamageNeverBreaksTheSheet)
         Load(noise, sheet);
         Load(Bytes().I32(12).Raw("VGRD").Raw(noise).Raw("Decrypt"), sheet);
     }
+}
+
+// The body is inflated while it is read: compressed data cut behind the
+// header loads the cells before the cut, and says where it stopped.
+TEST_F(TemplateDamage, CompressedDataCutBehindTheHeaderKeepsWhatCameBefore)
+{
+    TSheetModel source;
+    source.SetRows(400);
+    source.SetCols(3);
+    for (int row = 0; row < 400; ++row)
+        for (int col = 0; col < 3; ++col)
+            source.EnsureCell(row, col)->SetText(QStringLiteral("第%1行%2列").arg(row).arg(col * 7919 % 13));
+    const QByteArray whole = TTemplateWriter(source).SaveToBytes(true);
+    const QByteArray cut = whole.left(whole.size() / 2) + "Encrypt";
+    TSheetModel sheet;
+    const TTemplateLoadResult result = TTemplateReader(sheet).LoadFromBytes(cut);
+    EXPECT_EQ(result.Status, TTemplateLoadResult::TStatus::Damaged);
+    EXPECT_EQ(result.Damage, TTemplateDamage::Compressed);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(sheet.GetRows(), 400);
+    EXPECT_GT(result.CellsRead, 0);
+    EXPECT_LT(result.CellsRead, 1200);
+    // The cells before the cut are the file's, the ones behind it are not there.
+    EXPECT_EQ(sheet.GetCell(0, 0)->GetText(), QStringLiteral("第0行0列"));
+    EXPECT_EQ(sheet.GetCell(399, 2), nullptr);
+    EXPECT_EQ(sheet.GetUpdateCount(), 0);
+    ExpectConsistent(sheet);
 }
 
 TEST_F(TemplateDamage, HeaderCountsBeyondTheBlockStopTheHeader)
@@ -240,6 +273,56 @@ TEST_F(TemplateDamage, DamageInTheHeaderStopsBeforeTheCells)
     TSheetModel sheet;
     EXPECT_TRUE(Load(body + "Decrypt", sheet));
     EXPECT_EQ(sheet.CellByName(QStringLiteral("金额")), sheet.GetCell(0, 0));
+}
+
+TEST_F(TemplateDamage, RowEntriesOutsideTheRowsAreSkippedAndTheRestIsRead)
+{
+    // An index at the row count, one past it, far past it or below 0 names no
+    // row: its record is passed over (nothing lands beyond the row list) and
+    // the load is told as damaged, while the entries around it still give
+    // their rows.
+    for (const int index : {3, 4, -1, 1000, INT_MIN}) {
+        SCOPED_TRACE(index);
+        OldTemplateWriter writer;
+        writer.Version = 12;
+        writer.Rows = 3;
+        writer.RowEntries = {{1, 30, 30, true}, {index, 44, 44, false}, {2, 31, 31, true}};
+        TSheetModel sheet;
+        EXPECT_FALSE(Load(Plain(writer.Body()), sheet));
+        ASSERT_EQ(sheet.GetRows(), 3);
+        EXPECT_EQ(sheet.RowHeight(0), 18);
+        EXPECT_EQ(sheet.RowHeight(1), 30);
+        EXPECT_EQ(sheet.RowHeight(2), 31);
+        for (int r = 0; r < 3; ++r)
+            EXPECT_TRUE(sheet.IsRowVisible(r)) << r;
+        EXPECT_EQ(sheet.GetRowRecord(2).BottomEdge, 18 + 30 + 31);
+        EXPECT_EQ(prompts.CallCount(), 0);
+    }
+}
+
+TEST_F(TemplateDamage, ASortIndicatorOutsideTheColumnsIsNotTaken)
+{
+    const int cols = 4;
+    const struct
+    {
+        qint32 Stored;
+        int Loaded;
+    } cases[] = {{-1, -1}, {0, 0}, {cols - 1, cols - 1}, {cols, -1}, {cols + 1, -1}, {-2, -1}, {INT_MIN, -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Stored);
+        OldTemplateWriter writer;
+        writer.Version = 12;
+        writer.Cols = cols;
+        writer.SortIndicatorCol = c.Stored;
+        TSheetModel sheet;
+        sheet.SetCols(cols);
+        sheet.SetSortIndicatorCol(2);
+        EXPECT_TRUE(Load(Plain(writer.Body()), sheet));
+        EXPECT_EQ(sheet.GetSortIndicatorCol(), c.Loaded);
+        // The direction after it is still read, and so is the rest.
+        EXPECT_EQ(sheet.GetSortDirection(), 1);
+        EXPECT_EQ(sheet.GetRTFLineSpace(), 1.5);
+    }
 }
 
 TEST_F(TemplateDamage, HugeSizesNeverOverflowTheSheetsExtent)

@@ -40,6 +40,8 @@ void ExpectMergesExact(const TSheetModel &sheet, bool allowStaleSingles)
             const TCellInfo *cell = sheet.GetCell(r, c);
             if (!cell)
                 continue;
+            EXPECT_TRUE(cell->GetRows() >= 1 && cell->GetCols() >= 1)
+                << "(" << r << ", " << c << ") spans " << cell->GetRows() << " x " << cell->GetCols();
             const bool master = cell->IsShownCell() && cell->GetRows() * cell->GetCols() > 1;
             EXPECT_EQ(master, listed.contains(cell)) << "(" << r << ", " << c << ")";
             if (cell->IsShownCell())

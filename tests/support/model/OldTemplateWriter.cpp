@@ -112,7 +112,7 @@ QByteArray OldTemplateWriter::Settings() const
     b.I32(TitleRows);
     if (!item(27))
         return b;
-    b.I32(-1).U8(1);
+    b.I32(SortIndicatorCol).U8(1);
     if (!item(28))
         return b;
     b.I32(0).I32(0).U8(0);

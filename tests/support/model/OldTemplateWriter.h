@@ -35,6 +35,7 @@ struct OldTemplateWriter
     QString ColumnTitles;
     QString FontName = QStringLiteral("MS Sans Serif");
     qint32 TitleRows = 1;
+    qint32 SortIndicatorCol = -1;
     qint32 DefaultRowHeight = 18;
     QByteArray BackGround;
     QString CurrencySymbol = QStringLiteral("¥");

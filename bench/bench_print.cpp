@@ -1,0 +1,175 @@
+// The print engine: pagination of templates of 10,000 and 100,000 rows, and
+// printing the 10,000-row template to a PDF file; a page of 500 styled cells
+// (frames, currency columns, turned text) painted onto a 600-dpi page image
+// and into a PDF.
+//
+// Prints, each the fastest of three rounds:
+//   paginate N rows: the time of a full pagination, and per row (it must
+//     stay flat as the rows grow);
+//   pdf: the time of printing every page of the 10,000-row template, per
+//     page and in pages per second;
+//   page of 500 cells: per page image at 600 dpi and per PDF page.
+// With --save-vrd FILE the 10,000-row sheet is written as a plain template
+// too, to print the same cells elsewhere.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "model/SheetModel.h"
+#include "platform/Canvas.h"
+#include "platform/Dpi.h"
+#include "platform/PrintDevice.h"
+#include "print/VorPrint.h"
+#include "stream/Template.h"
+
+namespace {
+constexpr int Rounds = 3;
+constexpr int Cols = 8;
+
+void BuildSheet(TSheetModel &sheet, int rows)
+{
+    sheet.SetGridType(gtExcel);
+    sheet.SetCols(Cols);
+    sheet.SetRows(rows);
+    sheet.BeginUpdate();
+    for (int c = 0; c < Cols; ++c)
+        sheet.SetColWidth(c, 90);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < Cols; ++c) {
+            TCellInfo &cell = *sheet.EnsureCell(r, c);
+            cell.SetText(c == 0 ? QStringLiteral("第%1行").arg(r + 1) : QString::number((r * 7 + c) % 1000 + 0.25));
+            cell.SetHorAlignment(c == 0 ? taLeftJustify : taRightJustify);
+            cell.SetBottomFrame(r % 2 == 0);
+        }
+    }
+    sheet.EndUpdate();
+}
+
+// A page of 500 cells of every kind the renderer has work with.
+void BuildStyledPage(TSheetModel &sheet)
+{
+    sheet.SetGridType(gtExcel);
+    sheet.SetCols(10);
+    sheet.SetRows(50);
+    sheet.BeginUpdate();
+    for (int c = 0; c < 10; ++c)
+        sheet.SetColWidth(c, 68);
+    for (int r = 0; r < 50; ++r) {
+        for (int c = 0; c < 10; ++c) {
+            TCellInfo &cell = *sheet.EnsureCell(r, c);
+            cell.SetText(QString::number((r * 13 + c * 7) % 10000 + 0.5));
+            cell.SetLeftFrame(true);
+            cell.SetTopFrame(true);
+            cell.SetRightFrame(c == 9);
+            cell.SetBottomFrame(r == 49);
+            cell.SetBackColor(TColor(0xF8F8F8 - (r % 3) * 0x101010));
+            if (c % 3 == 1)
+                cell.SetValueType(vtCurrency);
+            if (c % 5 == 4)
+                cell.SetFontAngle(90);
+        }
+    }
+    sheet.EndUpdate();
+}
+
+double Fastest(const std::function<void()> &work)
+{
+    double best = 1e300;
+    for (int round = 0; round < Rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+// The sheet as its template, read back: what printing a file works on.
+QByteArray TemplateOf(int rows)
+{
+    TSheetModel sheet;
+    BuildSheet(sheet, rows);
+    return TTemplateWriter(sheet).SaveToBytes();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ScreenDpi::SetOverride(96, 96);
+    QTemporaryDir dir;
+
+    for (const int rows : {10000, 100000}) {
+        TSheetModel sheet;
+        TVorPrint print;
+        print.SetSheet(&sheet);
+        TTemplateReader(sheet).LoadFromBytes(TemplateOf(rows));
+        print.SetTitleRows(1);
+        int pages = 0;
+        const double ms = Fastest([&] {
+            print.InvalidatePages();
+            pages = print.PageCount();
+        });
+        std::printf("paginate %6d rows: %8.3f ms, %6.3f us per row (%d pages)\n", rows, ms, ms * 1000 / rows, pages);
+    }
+
+    {
+        const QByteArray file = TemplateOf(10000);
+        if (argc > 2 && std::strcmp(argv[1], "--save-vrd") == 0) {
+            TSheetModel sheet;
+            TTemplateReader(sheet).LoadFromBytes(file);
+            QFile out(QString::fromLocal8Bit(argv[2]));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(TTemplateWriter(sheet).SaveToBytes(false));
+        }
+        TSheetModel sheet;
+        TVorPrint print;
+        print.SetSheet(&sheet);
+        TTemplateReader(sheet).LoadFromBytes(file);
+        print.SetShowProgress(false);
+        TFooterParams footer;
+        footer.MiddleText = QStringLiteral("[PAGE#] / [TOTALPAGES]");
+        print.SetPageFooter(footer);
+        PrintDevice::Select(PrintDevice::PdfFile(dir.filePath(QStringLiteral("sheet.pdf"))));
+        const int pages = print.PageCount();
+        const double ms = Fastest([&] { print.RunPrintJob(); });
+        std::printf("pdf of 10000 rows: %d pages, %8.1f ms, %6.2f ms per page, %6.1f pages per second\n", pages, ms,
+                    ms / pages, pages * 1000 / ms);
+        PrintDevice::Select(nullptr);
+    }
+
+    {
+        TSheetModel sheet;
+        BuildStyledPage(sheet);
+        TVorPrint print;
+        print.SetSheet(&sheet);
+        PrintDevice::Select(std::make_unique<RecordingPrintDevice>(600));
+        print.PageCount();
+        const QRect frame = print.PageFrame();
+        QImage image(frame.size(), QImage::Format_RGB32);
+        const double imageMs = Fastest([&] {
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QPainterCanvas canvas(painter, 600, 600);
+            print.PaintPageScaled(1, canvas, QRect(QPoint(0, 0), frame.size()), 6.25, 6.25);
+        });
+        PrintDevice::Select(PrintDevice::PdfFile(dir.filePath(QStringLiteral("page.pdf"))));
+        print.SetShowProgress(false);
+        print.InvalidatePages();
+        const double pdfMs = Fastest([&] { print.RunPrintJob(); });
+        std::printf("page of 500 cells: %6.2f ms per 600-dpi page image, %6.2f ms per PDF page (%d pages)\n", imageMs,
+                    pdfMs / std::max(1, print.PageCount()), print.PageCount());
+        PrintDevice::Select(nullptr);
+    }
+    return 0;
+}

@@ -1,0 +1,230 @@
+#include "print/VorPrint.h"
+
+
+#include "platform/Canvas.h"
+#include "platform/Exception.h"
+#include "platform/PrintDevice.h"
+#include "platform/Prompts.h"
+#include "platform/UnitConversions.h"
+
+namespace {
+int ToPageNumber(const QString &piece)
+{
+    bool ok = false;
+    const int value = piece.toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(piece));
+    return value;
+}
+
+// Writes the paper fields into the current printer's device mode; -1 for
+// source or orientation leaves that field as it is.
+void SetPrinterPaper(PrintDevice &printer, int code, int source, int orientation, int length = 0, int width = 0)
+{
+    TDeviceMode mode = printer.DeviceMode();
+    mode.Fields &= ~(DM_PAPERLENGTH | DM_PAPERWIDTH);
+    mode.PaperSize = qint16(code);
+    if (code == DMPAPER_USER) {
+        mode.PaperLength = qint16(length);
+        mode.PaperWidth = qint16(width);
+        mode.Fields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+    }
+    if (qint16(source) != -1) {
+        mode.DefaultSource = qint16(source);
+        mode.Fields |= DM_DEFAULTSOURCE;
+    }
+    if (orientation != -1) {
+        mode.Orientation = qint16(orientation);
+        mode.Fields |= DM_ORIENTATION;
+    }
+    mode.Fields |= DM_PAPERSIZE;
+    printer.SetDeviceMode(mode);
+}
+} // namespace
+
+std::optional<std::set<int>> TVorPrint::ParsePageList(const QString &text, int lastPage)
+{
+    QString list = text;
+    list.remove(QLatin1Char(' '));
+    if (list.isEmpty())
+        return std::nullopt;
+    if (list.endsWith(QLatin1Char('-')))
+        list += QString::number(lastPage);
+    std::set<int> pages;
+    for (const QString &piece : list.split(QLatin1Char(','))) {
+        const QStringList ends = piece.split(QLatin1Char('-'));
+        if (ends.size() == 1) {
+            const int page = ToPageNumber(piece);
+            if (page >= 1 && page <= lastPage)
+                pages.insert(page);
+            continue;
+        }
+        // "a-b": a later "-" starts the range again, as the list is read
+        // from left to right.
+        for (const QString &end : ends)
+            ToPageNumber(end);
+        const int from = qMax(1, ToPageNumber(ends[ends.size() - 2]));
+        const int to = qMin(lastPage, ToPageNumber(ends.last()));
+        for (int page = from; page <= to; ++page)
+            pages.insert(page);
+    }
+    return pages;
+}
+
+QRect TVorPrint::PageFrame() const
+{
+    const int left = qMax(MMToPrinterPxX(m_pageMargins.Left), PrinterOffsetX());
+    const int top = qMax(MMToPrinterPxY(m_pageMargins.Top), PrinterOffsetY());
+    const int right = PrinterPageWidthPx() - qMax(MMToPrinterPxX(m_pageMargins.Right), PrinterOffsetX());
+    const int bottom = PrinterPageHeightPx() - qMax(MMToPrinterPxY(m_pageMargins.Bottom), PrinterOffsetY());
+    return QRect(left, top, right - left, bottom - top);
+}
+
+bool TVorPrint::PrintPages(bool repaginate)
+{
+    m_pagesDirty = m_pagesDirty || repaginate;
+    m_forPrinter = true;
+    m_loopError.clear();
+    bool done = true;
+    try {
+        const int total = PageCount();
+        Copies = qMax(1, Copies);
+        const std::optional<std::set<int>> list = ParsePageList(PageRange, total);
+        const auto selected = [&](int n) {
+            if (list && list->count(n) == 0)
+                return false;
+            return PageSet == 0 || (PageSet == 1 && n % 2 == 1) || (PageSet == 2 && n % 2 == 0);
+        };
+        bool firstPage = true;
+        const auto printIfSelected = [&](int n) {
+            if (!selected(n))
+                return;
+            PrintOnePage(n, !firstPage);
+            firstPage = false;
+        };
+        const auto advance = [this] {
+            if (m_progressShown && m_progress)
+                m_progress->Advance();
+        };
+        if (Collate) {
+            for (int copy = 0; copy < Copies && !m_aborted; ++copy) {
+                for (int n = 1; n <= total && !m_aborted; ++n) {
+                    advance();
+                    if (!m_aborted)
+                        printIfSelected(n);
+                }
+            }
+        } else {
+            for (int n = 1; n <= total && !m_aborted; ++n) {
+                advance();
+                for (int copy = 0; copy < Copies && !m_aborted; ++copy)
+                    printIfSelected(n);
+            }
+        }
+    } catch (const std::exception &error) {
+        done = false;
+        m_loopError = QString::fromUtf8(error.what());
+    }
+    m_forPrinter = false;
+    if (OnPrintFinish)
+        OnPrintFinish(this);
+    return done;
+}
+
+void TVorPrint::PrintOnePage(int pageNo, bool newPage)
+{
+    PrintDevice *printer = PrinterHandle();
+    if (!printer || !printer->Printing() || pageNo < 1 || pageNo > PageCount())
+        return;
+    struct TScaleReset
+    {
+        TVorPrint &print;
+        ~TScaleReset()
+        {
+            print.m_scaleX = 1.0;
+            print.m_scaleY = 1.0;
+        }
+    } reset{*this};
+    m_scaleX = PrinterScaleX(printer);
+    m_scaleY = PrinterScaleY(printer);
+    const QRect frame = PageFrame();
+    if (newPage)
+        printer->NewPage();
+    if (m_directToPrinter) {
+        PaintPage(pageNo, printer->GetCanvas(), frame, true);
+        return;
+    }
+    // The page is drawn in screen pixels and stretched onto the frame.
+    const QSize size(int(frame.width() / m_scaleX), int(frame.height() / m_scaleY));
+    m_scaleX = 1.0;
+    m_scaleY = 1.0;
+    Canvas &canvas = printer->BeginPageImage(size, frame);
+    try {
+        PaintPage(pageNo, canvas, QRect(QPoint(0, 0), size));
+    } catch (...) {
+        printer->EndPageImage();
+        throw;
+    }
+    printer->EndPageImage();
+}
+
+void TVorPrint::RunPrintLoop()
+{
+    const bool done = PrintPages(false);
+    if (PrintDevice *printer = PrinterHandle()) {
+        if (done && !m_aborted)
+            printer->EndDoc();
+        else
+            printer->Abort();
+    }
+    if (!done)
+        CurrentPrompts().MessageBox(nullptr, m_loopError, QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+    if (m_progressShown && m_progress)
+        m_progress->Close(m_aborted || !done);
+}
+
+void TVorPrint::ApplyPaperSettings()
+{
+    PrintDevice *printer = PrinterHandle();
+    if (!printer || printer->Printing())
+        return;
+    const int orientation = m_orientation == poLandscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    if (m_pageSize == DMPAPER_USER) {
+        SetPrinterPaper(*printer, DMPAPER_USER, m_paperSource, orientation,
+                        int(RoundHalfAway(static_cast<long double>(m_pageHeight) * 10)),
+                        int(RoundHalfAway(static_cast<long double>(m_pageWidth) * 10)));
+    } else {
+        SetPrinterPaper(*printer, m_pageSize, m_paperSource, orientation);
+    }
+}
+
+// The paper as portrait width and height: a landscape page keeps the
+// dimensions it would be written back with.
+void TVorPrint::ReadPrinterSettings()
+{
+    const PrintDevice *printer = PrinterHandle();
+    if (!printer)
+        return;
+    const TDeviceMode &mode = printer->DeviceMode();
+    m_pageSize = mode.PaperSize;
+    QSize paper = printer->PageSizePx();
+    const bool landscape = mode.Orientation != DMORIENT_PORTRAIT;
+    if (landscape)
+        paper.transpose();
+    m_pageWidth = int(RoundHalfAway(static_cast<long double>(paper.width()) / printer->DpiX() * 25.4L));
+    m_pageHeight = int(RoundHalfAway(static_cast<long double>(paper.height()) / printer->DpiY() * 25.4L));
+    m_paperSource = mode.DefaultSource;
+    m_orientation = landscape ? poLandscape : poPortrait;
+}
+
+int TVorPrint::PaperWidthPx()
+{
+    ApplyPaperSettings();
+    return int(RoundHalfAway(PrinterPageWidthPx() / static_cast<long double>(PrinterScaleX(PrinterHandle()))));
+}
+
+int TVorPrint::PaperHeightPx()
+{
+    ApplyPaperSettings();
+    return int(RoundHalfAway(PrinterPageHeightPx() / static_cast<long double>(PrinterScaleY(PrinterHandle()))));
+}

@@ -1,0 +1,427 @@
+#include "print/VorPrint.h"
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include "model/SheetModel.h"
+#include "platform/ByteStream.h"
+#include "platform/Exception.h"
+#include "platform/PrintDevice.h"
+#include "platform/Prompts.h"
+#include "sheet/VorGrids.h"
+#include "stream/StreamStrings.h"
+
+namespace {
+const QByteArray PrintTag = QByteArrayLiteral("PrnD");
+
+// Zoom tables multiply sizes by the percent in integers; beyond this a
+// stored zoom is damage, not a setting.
+constexpr int MaxPrintZoom = 1000;
+} // namespace
+
+// The private message sink of the component: requests posted to it run when
+// the event loop next dispatches them, in posting order, and die with the
+// component. No exception leaves a job: it is shown under "提示".
+class TVorPrint::TJobQueue : public QObject
+{
+public:
+    explicit TJobQueue(TVorPrint &owner) : m_owner(owner) {}
+
+    void Post(void (TVorPrint::*job)())
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this, job] {
+                try {
+                    (m_owner.*job)();
+                } catch (const std::exception &error) {
+                    CurrentPrompts().MessageBox(nullptr, QString::fromUtf8(error.what()), QStringLiteral("提示"),
+                                                MB_OK | MB_ICONINFORMATION);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    TVorPrint &m_owner;
+};
+
+TVorPrint::TVorPrint() : m_jobs(std::make_unique<TJobQueue>(*this))
+{
+    m_reportTitle.Font.Style |= fsBold;
+    // The paper of the selected printer, when there is one.
+    if (PrintDevice::Current())
+        ReadPrinterSettings();
+}
+
+TVorPrint::~TVorPrint()
+{
+    Unbind();
+}
+
+// --- the sheet
+
+TCustomVorGrid *TVorPrint::GetVorGrid() const
+{
+    return m_grid.data();
+}
+
+void TVorPrint::SetVorGrid(TCustomVorGrid *grid)
+{
+    if (grid == m_grid.data() && (!grid || m_sheet == &grid->Model()))
+        return;
+    Unbind();
+    if (grid)
+        Bind(&grid->Model(), grid);
+    m_pagesDirty = true;
+}
+
+void TVorPrint::SetSheet(TSheetModel *sheet)
+{
+    if (sheet == m_sheet && !m_grid)
+        return;
+    Unbind();
+    if (sheet)
+        Bind(sheet, nullptr);
+    m_pagesDirty = true;
+}
+
+void TVorPrint::Bind(TSheetModel *sheet, TCustomVorGrid *grid)
+{
+    m_sheet = sheet;
+    m_grid = grid;
+    InstallHooks();
+    if (grid) {
+        // The page lines come from this component; a failed pagination shows
+        // no lines rather than an error in the middle of painting.
+        grid->PageLines().SetPrintLink([this](std::vector<QRect> &rects) {
+            std::vector<QRect> pages;
+            try {
+                FillPageRects(pages);
+            } catch (const Exception &) {
+                pages.clear();
+            }
+            rects.assign(pages.begin(), pages.end());
+        });
+        QObject::connect(grid, &QObject::destroyed, m_jobs.get(), [this] {
+            m_sheet = nullptr;
+            m_grid = nullptr;
+            m_pagesDirty = true;
+        });
+    }
+    SetPrintZoom(m_printZoom);
+}
+
+void TVorPrint::Unbind()
+{
+    if (m_grid) {
+        QObject::disconnect(m_grid.data(), nullptr, m_jobs.get(), nullptr);
+        m_grid->PageLines().SetPrintLink(nullptr);
+    }
+    if (m_sheet) {
+        TTemplateChunkHooks &hooks = m_sheet->GetTemplateChunkHooks();
+        hooks.WritePrintSettings = nullptr;
+        hooks.ReadPrintSettings = nullptr;
+    }
+    m_sheet = nullptr;
+    m_grid = nullptr;
+}
+
+void TVorPrint::InstallHooks()
+{
+    TTemplateChunkHooks &hooks = m_sheet->GetTemplateChunkHooks();
+    hooks.WritePrintSettings = [this](TSheetModel &) { return SettingsBlock(); };
+    hooks.ReadPrintSettings = [this](TSheetModel &, ByteStream &payload, int formatVersion) {
+        const int previous = m_fileVersion;
+        SetFileVersion(formatVersion);
+        payload.SetPosition(0);
+        LoadPrintSettings(payload);
+        SetFileVersion(previous);
+    };
+}
+
+void TVorPrint::Zoom()
+{
+    if (m_sheet)
+        m_sheet->Zoom(m_printZoom);
+}
+
+// --- properties
+
+void TVorPrint::SetPageMargins(const TPageMargins &value)
+{
+    m_pageMargins = value;
+    m_pagesDirty = true;
+}
+
+void TVorPrint::SetReportTitle(const TTitleParams &value)
+{
+    m_reportTitle = value;
+    m_pagesDirty = true;
+}
+
+void TVorPrint::SetPageHeader(const TPageHeaderParams &value)
+{
+    m_pageHeader = value;
+    m_pagesDirty = true;
+}
+
+void TVorPrint::SetPageFooter(const TFooterParams &value)
+{
+    m_pageFooter = value;
+    m_pagesDirty = true;
+}
+
+void TVorPrint::SetFooter(const TFooterParams &value)
+{
+    m_footer = value;
+    m_pagesDirty = true;
+}
+
+void TVorPrint::SetSummary(const TFooterParams &value)
+{
+    m_summary = value;
+    m_pagesDirty = true;
+}
+
+void TVorPrint::SetTitleRows(int value)
+{
+    m_titleRows = value;
+    m_pagesDirty = true;
+}
+
+void TVorPrint::SetFooterRows(int value)
+{
+    m_footerRows = value;
+    m_pagesDirty = true;
+}
+
+void TVorPrint::SetTitleColumns(int value)
+{
+    m_titleColumns = value;
+    m_pagesDirty = true;
+}
+
+void TVorPrint::SetFooterColumns(int value)
+{
+    m_footerColumns = value;
+    m_pagesDirty = true;
+}
+
+void TVorPrint::SetPageColumns(int value)
+{
+    m_pageColumns = value;
+    m_pagesDirty = true;
+}
+
+void TVorPrint::SetHorzSpaceToBreak(int value)
+{
+    m_horzSpaceToBreak = value;
+    m_pagesDirty = true;
+}
+
+void TVorPrint::SetVertSpaceToBreak(int value)
+{
+    m_vertSpaceToBreak = value;
+    m_pagesDirty = true;
+}
+
+void TVorPrint::SetPrintZoom(int value)
+{
+    m_printZoom = value;
+    Zoom();
+}
+
+// --- jobs
+
+void TVorPrint::Print()
+{
+    m_jobs->Post(&TVorPrint::RunPrintJob);
+}
+
+void TVorPrint::Preview()
+{
+    m_jobs->Post(&TVorPrint::RunPreviewJob);
+}
+
+void TVorPrint::RunPrintJob()
+{
+    if (OnBeforePrint)
+        OnBeforePrint(this);
+    Zoom();
+    m_pagesDirty = true;
+    Copies = qMax(1, Copies);
+    PrintDevice *device = PrintDevice::Current();
+    if (device) {
+        ApplyPaperSettings();
+        device->SetTitle(m_documentName);
+        m_aborted = false;
+        // Pagination comes before the document begins, so that an error in
+        // it leaves no document open.
+        PageCount();
+        device->BeginDoc();
+        if (m_showProgress && m_progress) {
+            m_progressShown = true;
+            m_progress->Run(m_totalPages, [this] { RunPrintLoop(); });
+            m_progressShown = false;
+            // A progress window closed before the loop ran leaves no
+            // document open either.
+            if (device->Printing())
+                device->Abort();
+        } else {
+            const bool done = PrintPages(false);
+            if (done && !m_aborted) {
+                device->EndDoc();
+            } else {
+                device->Abort();
+                if (!done)
+                    CurrentPrompts().MessageBox(nullptr, m_loopError, QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+            }
+        }
+    }
+    m_aborted = false;
+    if (OnAfterPrint)
+        OnAfterPrint(this);
+}
+
+void TVorPrint::RunPreviewJob()
+{
+    if (OnBeforePreview)
+        OnBeforePreview(this);
+    Zoom();
+    m_aborted = false;
+    m_pagesDirty = true;
+    m_forPrinter = false;
+    m_scaleX = 1.0;
+    m_scaleY = 1.0;
+    if (ShowPreview)
+        ShowPreview(this, m_modalPreview);
+    m_aborted = false;
+    if (OnAfterPreview)
+        OnAfterPreview(this);
+}
+
+// --- the settings block
+
+void TVorPrint::SavePrintSettings(ByteStream &stream) const
+{
+    stream.WriteBytes(PrintTag);
+    stream.WriteInt32(m_pageSize);
+    stream.WriteInt32(m_pageWidth);
+    stream.WriteInt32(m_pageHeight);
+    stream.WriteInt32(m_pageMargins.Left);
+    stream.WriteInt32(m_pageMargins.Top);
+    stream.WriteInt32(m_pageMargins.Right);
+    stream.WriteInt32(m_pageMargins.Bottom);
+    stream.WriteUInt8(m_orientation == poLandscape ? 1 : 0);
+    m_reportTitle.SaveToStream(stream);
+    m_pageHeader.SaveToStream(stream);
+    m_pageFooter.SaveToStream(stream);
+    m_footer.SaveToStream(stream);
+    m_summary.SaveToStream(stream);
+    stream.WriteInt32(m_titleRows);
+    stream.WriteInt32(m_footerRows);
+    stream.WriteBool(m_horzAutoCenter);
+    stream.WriteBool(m_vertAutoCenter);
+    stream.WriteBool(m_colorPrinter);
+    WriteWideStr(stream, m_documentName);
+    stream.WriteBool(m_showProgress);
+    stream.WriteBool(m_modalPreview);
+    stream.WriteBool(m_disablePrint);
+    stream.WriteInt32(m_horzSpaceToBreak);
+    stream.WriteInt32(m_vertSpaceToBreak);
+    stream.WriteInt32(m_pageColumns);
+    stream.WriteInt32(m_titleColumns);
+    stream.WriteInt32(m_footerColumns);
+    stream.WriteBool(m_directToPrinter);
+    stream.WriteInt32(m_printZoom);
+    stream.WriteBool(m_printGridLine);
+}
+
+QByteArray TVorPrint::SettingsBlock() const
+{
+    MemoryStream stream;
+    SavePrintSettings(stream);
+    return stream.Data();
+}
+
+// Everything is read into a copy first: a block that ends early, or holds a
+// value no writer produces, changes nothing.
+bool TVorPrint::LoadPrintSettings(ByteStream &stream)
+{
+    if (!stream.CanRead(4) || stream.ReadBytes(4) != PrintTag)
+        return false;
+    const int version = m_fileVersion;
+    const auto int32 = [&stream](int &value) {
+        if (!stream.CanRead(4))
+            return false;
+        value = stream.ReadInt32();
+        return true;
+    };
+    const auto byte = [&stream](bool &value) {
+        if (!stream.CanRead(1))
+            return false;
+        value = stream.ReadUInt8() != 0;
+        return true;
+    };
+
+    int pageSize = 0, pageWidth = 0, pageHeight = 0;
+    TPageMargins margins;
+    if (!int32(pageSize) || !int32(pageWidth) || !int32(pageHeight) || !int32(margins.Left) || !int32(margins.Top) ||
+        !int32(margins.Right) || !int32(margins.Bottom) || !stream.CanRead(1))
+        return false;
+    const quint8 orientation = stream.ReadUInt8();
+    if (orientation > 1)
+        return false;
+    TTitleParams title = m_reportTitle;
+    TPageHeaderParams header = m_pageHeader;
+    TFooterParams pageFooter = m_pageFooter, footer = m_footer, summary = m_summary;
+    if (!title.LoadFromStream(stream, version) || !header.LoadFromStream(stream, version) ||
+        !pageFooter.LoadFromStream(stream, version) || !footer.LoadFromStream(stream, version) ||
+        !summary.LoadFromStream(stream, version))
+        return false;
+    int titleRows = 0, footerRows = 0;
+    bool horzCenter = false, vertCenter = false, colorPrinter = false;
+    if (!int32(titleRows) || !int32(footerRows) || !byte(horzCenter) || !byte(vertCenter) || !byte(colorPrinter))
+        return false;
+    QString documentName;
+    if (!ReadWideStr(stream, documentName))
+        return false;
+    bool showProgress = false, modalPreview = false, disablePrint = false, direct = false, gridLine = false;
+    int horzSpace = 0, vertSpace = 0, pageColumns = 0, titleColumns = 0, footerColumns = 0, zoom = 0;
+    if (!byte(showProgress) || !byte(modalPreview) || !byte(disablePrint) || !int32(horzSpace) ||
+        !int32(vertSpace) || !int32(pageColumns) || !int32(titleColumns) || !int32(footerColumns) || !byte(direct) ||
+        !int32(zoom) || !byte(gridLine))
+        return false;
+    if (zoom < 1 || zoom > MaxPrintZoom)
+        return false;
+
+    m_pageSize = pageSize;
+    m_pageWidth = pageWidth;
+    m_pageHeight = pageHeight;
+    m_pageMargins = margins;
+    m_orientation = orientation == 1 ? poLandscape : poPortrait;
+    m_reportTitle = title;
+    m_pageHeader = header;
+    m_pageFooter = pageFooter;
+    m_footer = footer;
+    m_summary = summary;
+    m_titleRows = titleRows;
+    m_footerRows = footerRows;
+    m_horzAutoCenter = horzCenter;
+    m_vertAutoCenter = vertCenter;
+    m_colorPrinter = colorPrinter;
+    m_documentName = documentName;
+    m_showProgress = showProgress;
+    m_modalPreview = modalPreview;
+    m_disablePrint = disablePrint;
+    m_horzSpaceToBreak = horzSpace;
+    m_vertSpaceToBreak = vertSpace;
+    m_pageColumns = pageColumns;
+    m_titleColumns = titleColumns;
+    m_footerColumns = footerColumns;
+    m_directToPrinter = direct;
+    m_printGridLine = gridLine;
+    SetPrintZoom(zoom);
+    return true;
+}

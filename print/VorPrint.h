@@ -1,0 +1,321 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "print/ReportObj.h"
+
+class ByteStream;
+class Canvas;
+class QObject;
+class TCustomVorGrid;
+class TSheetModel;
+
+enum TPrinterOrientation : quint8 { poPortrait, poLandscape };
+
+// Where a global page lies: its record (0-based), its page within the record
+// (1-based) and the record's page count.
+struct TPageMapEntry
+{
+    int RecordIndex = 0;
+    int PageInRecord = 1;
+    int RecordPages = 1;
+
+    bool operator==(const TPageMapEntry &) const = default;
+};
+
+// What shows the progress of a print job (the print user interface's
+// progress window). Run shows it (modally) and calls work once it shows;
+// work advances it one step per page and closes it, cancelled or done. Its
+// cancel button calls TVorPrint::Abort.
+class TPrintProgress
+{
+public:
+    virtual ~TPrintProgress() = default;
+    virtual void Run(int maximum, const std::function<void()> &work) = 0;
+    virtual void Advance() = 0;
+    virtual void Close(bool cancelled) = 0;
+};
+
+// The print component: one sheet with its page settings, paginated,
+// painted page by page and printed on the current printer
+// (PrintDevice::Current; without one the metrics of a machine without a
+// printer hold, and nothing can be printed). It works on a sheet model alone
+// (tests, the wizard, printing from a command) or on a sheet control.
+//
+// Lengths: sheet pixels at the print zoom for page rectangles (from the
+// top-left of row 0 and column 0), screen pixels for section heights and
+// break spaces, millimetres for the paper and margins.
+//
+// For a preview: PageCount(), then PaintPage(n, canvas, frame) for any page
+// onto any canvas (a page image at scale 1), PageFrame() for where a page
+// goes on its paper; PageRange/PageSet/Copies/Collate are the print dialog's
+// choices; SetProgress installs the progress window.
+//
+// Files: VorPrint.cpp (life, binding, properties, jobs, the settings block),
+// Pagination.cpp, PagePainter.cpp, PrintLoop.cpp.
+class TVorPrint
+{
+public:
+    TVorPrint();
+    virtual ~TVorPrint();
+    TVorPrint(const TVorPrint &) = delete;
+    TVorPrint &operator=(const TVorPrint &) = delete;
+
+    // --- the sheet
+    TCustomVorGrid *GetVorGrid() const;
+    // Binds a control (nil: none); the control's back reference (its page
+    // lines and template chunk) names this component while bound, and a
+    // control that goes away unbinds itself.
+    void SetVorGrid(TCustomVorGrid *grid);
+    // A sheet model without a control; the model must outlive the binding.
+    TSheetModel *GetSheet() const { return m_sheet; }
+    void SetSheet(TSheetModel *sheet);
+
+    // --- page settings
+    int GetPageSize() const { return m_pageSize; }
+    void SetPageSize(int value) { m_pageSize = value; }
+    int GetPageWidth() const { return m_pageWidth; }
+    void SetPageWidth(int mm) { m_pageWidth = mm; }
+    int GetPageHeight() const { return m_pageHeight; }
+    void SetPageHeight(int mm) { m_pageHeight = mm; }
+    const TPageMargins &GetPageMargins() const { return m_pageMargins; }
+    void SetPageMargins(const TPageMargins &value);
+    TPrinterOrientation GetOrientation() const { return m_orientation; }
+    void SetOrientation(TPrinterOrientation value) { m_orientation = value; }
+    qint16 GetPaperSource() const { return m_paperSource; }
+    void SetPaperSource(qint16 value) { m_paperSource = value; }
+
+    const TTitleParams &GetReportTitle() const { return m_reportTitle; }
+    void SetReportTitle(const TTitleParams &value);
+    const TPageHeaderParams &GetPageHeader() const { return m_pageHeader; }
+    void SetPageHeader(const TPageHeaderParams &value);
+    const TFooterParams &GetPageFooter() const { return m_pageFooter; }
+    void SetPageFooter(const TFooterParams &value);
+    const TFooterParams &GetFooter() const { return m_footer; }
+    void SetFooter(const TFooterParams &value);
+    const TFooterParams &GetSummary() const { return m_summary; }
+    void SetSummary(const TFooterParams &value);
+
+    int GetTitleRows() const { return m_titleRows; }
+    void SetTitleRows(int value);
+    int GetFooterRows() const { return m_footerRows; }
+    void SetFooterRows(int value);
+    int GetTitleColumns() const { return m_titleColumns; }
+    void SetTitleColumns(int value);
+    int GetFooterColumns() const { return m_footerColumns; }
+    void SetFooterColumns(int value);
+    int GetPageColumns() const { return m_pageColumns; }
+    void SetPageColumns(int value);
+    int GetHorzSpaceToBreak() const { return m_horzSpaceToBreak; }
+    void SetHorzSpaceToBreak(int value);
+    int GetVertSpaceToBreak() const { return m_vertSpaceToBreak; }
+    void SetVertSpaceToBreak(int value);
+    bool GetHorzAutoCenter() const { return m_horzAutoCenter; }
+    void SetHorzAutoCenter(bool value) { m_horzAutoCenter = value; }
+    bool GetVertAutoCenter() const { return m_vertAutoCenter; }
+    void SetVertAutoCenter(bool value) { m_vertAutoCenter = value; }
+    bool GetColorPrinter() const { return m_colorPrinter; }
+    void SetColorPrinter(bool value) { m_colorPrinter = value; }
+    QString GetDocumentName() const { return m_documentName; }
+    void SetDocumentName(const QString &value) { m_documentName = value; }
+    bool GetShowProgress() const { return m_showProgress; }
+    void SetShowProgress(bool value) { m_showProgress = value; }
+    bool GetModalPreview() const { return m_modalPreview; }
+    void SetModalPreview(bool value) { m_modalPreview = value; }
+    bool GetDisablePrint() const { return m_disablePrint; }
+    void SetDisablePrint(bool value) { m_disablePrint = value; }
+    bool GetDirectToPrinter() const { return m_directToPrinter; }
+    void SetDirectToPrinter(bool value) { m_directToPrinter = value; }
+    bool GetPrintGridLine() const { return m_printGridLine; }
+    void SetPrintGridLine(bool value) { m_printGridLine = value; }
+    // Percent; re-zooms the bound sheet but leaves the pages as they are.
+    int GetPrintZoom() const { return m_printZoom; }
+    void SetPrintZoom(int value);
+
+    // --- print-job options (the print dialog's; never stored)
+    int Copies = 1;
+    bool Collate = true;
+    QString PageRange;    // "1,3,5-12", "3-"; empty: all pages
+    quint8 PageSet = 0;   // 0 all, 1 odd, 2 even
+
+    // --- events
+    std::function<void(TVorPrint *sender, int pageNo, QString &text)> OnPrintText;
+    std::function<void(TVorPrint *sender, int pageNo, int pageCount)> OnBeforePrintPage;
+    std::function<void(TVorPrint *sender, int pageNo, int pageCount)> OnAfterPrintPage;
+    std::function<void(TVorPrint *sender, const QRect &cellArea)> OnPrintCell;
+    std::function<void(TVorPrint *sender, int &recordCount)> OnGetRecordCount;
+    std::function<void(TVorPrint *sender, int recordIndex)> OnPrintRecord;
+    std::function<void(TVorPrint *sender)> OnPrintFinish;
+    std::function<void(TVorPrint *sender)> CallPrintMethod;
+    std::function<void(TVorPrint *sender)> OnBeforePrint;
+    std::function<void(TVorPrint *sender)> OnAfterPrint;
+    std::function<void(TVorPrint *sender)> OnBeforePreview;
+    std::function<void(TVorPrint *sender)> OnAfterPreview;
+    // The preview window, installed by the print user interface: shows the
+    // component's pages (modally when asked).
+    std::function<void(TVorPrint *sender, bool modal)> ShowPreview;
+
+    // --- jobs: queued, carried out by the event loop in posting order
+    virtual void Print();
+    virtual void Preview();
+    // The jobs themselves.
+    void RunPrintJob();
+    void RunPreviewJob();
+    // Cancel: pagination and the print loop stop at their next check.
+    void Abort() { m_aborted = true; }
+    bool GetAborted() const { return m_aborted; }
+    // The progress window (not owned; nil: none); used with ShowProgress.
+    void SetProgress(TPrintProgress *progress) { m_progress = progress; }
+
+    // --- pagination (Pagination.cpp)
+    int PageCount();
+    int CalcPageBreaks(std::vector<QRect> &list, const QRect &area);
+    void LocatePage(int &pageNo, int &pageCount);
+    int FillPageRects(std::vector<QRect> &list);
+    void InvalidatePages() { m_pagesDirty = true; }
+    bool GetPagesDirty() const { return m_pagesDirty; }
+    // Screen pixels.
+    int SectionTextHeight(const QString &text, const FontData &font);
+    int ReportTitleHeight();
+    int PageHeaderHeight();
+    int FooterHeight();
+    int SummaryHeight();
+    int PageFooterHeight();
+    // The current record's page rectangles and repeats.
+    const std::vector<QRect> &PageRects() const { return m_pageRects; }
+    int HorzBandCount() const { return m_horzBandCount; }
+    int VertBandCount() const { return m_vertBandCount; }
+    const std::vector<QRect> &TitleRowRects() const { return m_titleRowRects; }
+    const std::vector<QRect> &FooterRowRects() const { return m_footerRowRects; }
+    const std::vector<QRect> &TitleColRects() const { return m_titleColRects; }
+    const std::vector<QRect> &FooterColRects() const { return m_footerColRects; }
+    // The entry of a global page; nil when there is none.
+    const TPageMapEntry *PageMapEntry(int pageNo) const;
+
+    // --- page painting (PagePainter.cpp)
+    // Page pageNo (1-based) into the frame r (inside the margins) of canvas.
+    // printerCanvas: canvas is the printer's, at ScaleX/ScaleY.
+    void PaintPage(int pageNo, Canvas &canvas, const QRect &r, bool printerCanvas = false);
+    // The same at a scale of canvas pixels per screen pixel (a preview's
+    // zoom, a page image at a printer's resolution): sheet lengths and
+    // section heights scale alike; the canvas sizes fonts for its own
+    // resolution, which should be scale x the screen's.
+    void PaintPageScaled(int pageNo, Canvas &canvas, const QRect &r, double scaleX, double scaleY);
+    static QString ReplacePageMacros(const QString &text, int pageNo, int totalPages, int ownerPage, int ownerPages);
+    // A sheet region: src (sheet pixels at the print zoom) into dest.
+    void RenderRegion(Canvas &canvas, const QRect &dest, int pageIndex, const QRect &src);
+    static int LineExtent(double scale);
+    int ZoomValue(int value) const;
+    double GetScaleX() const { return m_scaleX; }
+    double GetScaleY() const { return m_scaleY; }
+    // The frame a page is painted into on its paper, in printer pixels.
+    QRect PageFrame() const;
+
+    // --- print loop and printer settings (PrintLoop.cpp)
+    // The page numbers a page list selects, cut to 1 .. lastPage; none for
+    // an empty text (every page). A list may select no page at all. Throws
+    // EConvertError on a piece that is no number.
+    static std::optional<std::set<int>> ParsePageList(const QString &text, int lastPage);
+    bool PrintPages(bool repaginate);
+    void PrintOnePage(int pageNo, bool newPage);
+    void RunPrintLoop();
+    void ApplyPaperSettings();
+    void ReadPrinterSettings();
+    int PaperWidthPx();
+    int PaperHeightPx();
+
+    // --- the settings block ("PrnD")
+    void SavePrintSettings(ByteStream &stream) const;
+    QByteArray SettingsBlock() const;
+    // False when the block is not one or is damaged: then nothing changes.
+    bool LoadPrintSettings(ByteStream &stream);
+    void SetFileVersion(int version) { m_fileVersion = version; }
+    int GetFileVersion() const { return m_fileVersion; }
+
+private:
+    class TJobQueue;
+    struct TSectionHeights;
+
+    void Bind(TSheetModel *sheet, TCustomVorGrid *grid);
+    void Unbind();
+    void InstallHooks();
+    void Zoom();
+    // Pagination helpers.
+    void LowerRepeatCounts();
+    QSize PrintableArea(bool forPageLines);
+    void BuildRepeatLists();
+    int RowEdge(int row) const; // bottom of row at the print zoom
+    int ColEdge(int col) const;
+    // Painting helpers.
+    void DrawSection(Canvas &canvas, const TSectionParams &section, const QRect &band, bool fill);
+    void DrawSectionText(Canvas &canvas, QString text, QRect rect, int format, int pageNo, int ownerPage,
+                         int ownerPages);
+    void SelectPrintFont(Canvas &canvas, const FontData &font) const;
+
+    QPointer<TCustomVorGrid> m_grid;
+    TSheetModel *m_sheet = nullptr;
+    std::unique_ptr<TJobQueue> m_jobs;
+    TPrintProgress *m_progress = nullptr;
+
+    int m_pageSize = 9;
+    int m_pageWidth = 0;
+    int m_pageHeight = 0;
+    TPageMargins m_pageMargins;
+    TPrinterOrientation m_orientation = poPortrait;
+    qint16 m_paperSource = 0;
+    TTitleParams m_reportTitle;
+    TPageHeaderParams m_pageHeader;
+    TFooterParams m_pageFooter;
+    TFooterParams m_footer;
+    TFooterParams m_summary;
+    int m_titleRows = 0;
+    int m_footerRows = 0;
+    int m_titleColumns = 0;
+    int m_footerColumns = 0;
+    int m_pageColumns = 1;
+    int m_horzSpaceToBreak = 200;
+    int m_vertSpaceToBreak = 200;
+    bool m_horzAutoCenter = true;
+    bool m_vertAutoCenter = false;
+    bool m_colorPrinter = true;
+    QString m_documentName;
+    bool m_showProgress = true;
+    bool m_modalPreview = true;
+    bool m_disablePrint = false;
+    bool m_directToPrinter = false;
+    int m_printZoom = 100;
+    bool m_printGridLine = true;
+
+    // Pagination state: the page map by global page number, the current
+    // record's rectangles.
+    QHash<int, TPageMapEntry> m_pageMap;
+    int m_currentRecord = -1;
+    int m_totalPages = 0;
+    bool m_pagesDirty = true;
+    std::vector<QRect> m_pageRects;
+    int m_horzBandCount = 0;
+    int m_vertBandCount = 0;
+    std::vector<QRect> m_titleRowRects;
+    std::vector<QRect> m_footerRowRects;
+    std::vector<QRect> m_titleColRects;
+    std::vector<QRect> m_footerColRects;
+
+    bool m_forPrinter = false;
+    bool m_progressShown = false;
+    bool m_scaleSections = false; // section heights follow ScaleX/ScaleY
+    QString m_loopError; // what ended the last print loop
+    bool m_aborted = false;
+    double m_scaleX = 1.0;
+    double m_scaleY = 1.0;
+    int m_fileVersion = 12;
+};

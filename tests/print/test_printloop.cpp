@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <iterator>
+
+#include "model/SheetModel.h"
+#include "platform/Exception.h"
+#include "platform/PrintDevice.h"
+#include "platform/Prompts.h"
+#include "platform/RecordingCanvas.h"
+#include "platform/UnitConversions.h"
+#include "print/VorPrint.h"
+
+namespace {
+// A progress window stand-in: runs the work at once and notes what it saw.
+class FakeProgress : public TPrintProgress
+{
+public:
+    void Run(int maximum, const std::function<void()> &work) override
+    {
+        Maximum = maximum;
+        work();
+    }
+    void Advance() override
+    {
+        ++Steps;
+        if (OnAdvance)
+            OnAdvance();
+    }
+    void Close(bool cancelled) override { Closed.append(cancelled); }
+
+    int Maximum = -1;
+    int Steps = 0;
+    QList<bool> Closed;
+    std::function<void()> OnAdvance;
+};
+
+// A sheet of three pages on a 600 dpi recording printer; every page footer
+// names its page, so the page order reads off the recorded pages.
+class PrintLoopTest : public ::testing::Test
+{
+protected:
+    PrintLoopTest()
+    {
+        device = static_cast<RecordingPrintDevice *>(PrintDevice::Select(std::make_unique<RecordingPrintDevice>(600)));
+        sheet.SetGridType(gtExcel);
+        sheet.SetRows(27);
+        sheet.SetCols(5);
+        for (int r = 0; r < 27; ++r)
+            sheet.SetRowHeight(r, 100);
+        for (int c = 0; c < 5; ++c)
+            sheet.SetColWidth(c, 100);
+        print.SetSheet(&sheet);
+        print.SetShowProgress(false);
+        print.SetDirectToPrinter(true);
+        TFooterParams footer;
+        footer.MiddleText = QStringLiteral("<[PAGE#]/[TOTALPAGES]>");
+        print.SetPageFooter(footer);
+    }
+    ~PrintLoopTest() override { PrintDevice::Select(nullptr); }
+
+    // The page numbers printed, in order ("" for a page left empty).
+    QStringList PrintedPages() const
+    {
+        QStringList pages;
+        for (const RecordingPrintDevice::Page &page : device->Pages()) {
+            QString number;
+            for (const RecordingCanvas::Call &call : page.Calls->CallsNamed(QStringLiteral("DrawText"))) {
+                const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^<(\\d+)/3>$")).match(call.Text);
+                if (m.hasMatch())
+                    number = m.captured(1);
+            }
+            pages.append(number);
+        }
+        return pages;
+    }
+
+    RecordingPrintDevice *device = nullptr;
+    TSheetModel sheet;
+    TVorPrint print;
+};
+} // namespace
+
+TEST_F(PrintLoopTest, CopiesCollationPageListsAndOddEvenPages)
+{
+    ASSERT_EQ(print.PageCount(), 3);
+    struct Case
+    {
+        int copies;
+        bool collate;
+        const char *range;
+        int pageSet;
+        QStringList pages;
+    };
+    const Case cases[] = {
+        {1, true, "", 0, {"1", "2", "3"}},
+        {2, true, "", 0, {"1", "2", "3", "1", "2", "3"}},
+        {2, false, "", 0, {"1", "1", "2", "2", "3", "3"}},
+        {0, true, "", 0, {"1", "2", "3"}},
+        {1, true, "2-", 2, {"2"}},
+        {1, true, " 3 , 1", 0, {"1", "3"}},
+        {1, true, "", 1, {"1", "3"}},
+        {2, true, "2,2", 0, {"2", "2"}},
+        {1, true, "1-999999999", 0, {"1", "2", "3"}},
+        {1, true, "5-3", 0, {""}},
+        {1, true, "7-9", 0, {""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.range);
+        print.Copies = c.copies;
+        print.Collate = c.collate;
+        print.PageRange = QString::fromUtf8(c.range);
+        print.PageSet = quint8(c.pageSet);
+        print.RunPrintJob();
+        EXPECT_EQ(PrintedPages(), c.pages);
+        EXPECT_EQ(device->Aborted(), 0);
+    }
+    EXPECT_EQ(device->Documents(), int(std::size(cases)));
+}
+
+TEST(PageList, ClampsToTheExistingPagesAndKeepsASet)
+{
+    using Pages = std::set<int>;
+    EXPECT_EQ(TVorPrint::ParsePageList(QString(), 5), std::nullopt);
+    EXPECT_EQ(TVorPrint::ParsePageList(QStringLiteral("  "), 5), std::nullopt);
+    EXPECT_EQ(TVorPrint::ParsePageList(QStringLiteral("1,3,5-12"), 7), (Pages{1, 3, 5, 6, 7}));
+    EXPECT_EQ(TVorPrint::ParsePageList(QStringLiteral("3-"), 5), (Pages{3, 4, 5}));
+    EXPECT_EQ(TVorPrint::ParsePageList(QStringLiteral("0-2"), 5), (Pages{1, 2}));
+    EXPECT_EQ(TVorPrint::ParsePageList(QStringLiteral("5-3"), 5), Pages{});
+    EXPECT_EQ(TVorPrint::ParsePageList(QStringLiteral("1-2147483647"), 2), (Pages{1, 2}));
+    for (const char *bad : {"a", "1,,2", "1-x", "-1", "99999999999", "1;2"})
+        EXPECT_THROW(TVorPrint::ParsePageList(QString::fromUtf8(bad), 5), EConvertError) << bad;
+}
+
+TEST_F(PrintLoopTest, ABadPageListAbortsTheDocumentAndSaysWhy)
+{
+    ScriptedPrompts prompts;
+    int finished = 0;
+    print.OnPrintFinish = [&](TVorPrint *) { ++finished; };
+    print.PageRange = QStringLiteral("1-x");
+    print.RunPrintJob();
+    EXPECT_EQ(device->Aborted(), 1);
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+    EXPECT_GE(finished, 1);
+    EXPECT_FALSE(device->Printing());
+}
+
+TEST_F(PrintLoopTest, ProgressAdvancesPerPageAndClosesAsCancelledWhenAborted)
+{
+    FakeProgress progress;
+    print.SetProgress(&progress);
+    print.SetShowProgress(true);
+    print.RunPrintJob();
+    EXPECT_EQ(progress.Maximum, 3);
+    EXPECT_EQ(progress.Steps, 3);
+    EXPECT_EQ(progress.Closed, QList<bool>{false});
+    EXPECT_EQ(device->Aborted(), 0);
+
+    progress.Steps = 0;
+    progress.OnAdvance = [&] {
+        if (progress.Steps == 2)
+            print.Abort();
+    };
+    print.RunPrintJob();
+    EXPECT_EQ(progress.Closed, (QList<bool>{false, true}));
+    EXPECT_EQ(device->Aborted(), 1);
+    EXPECT_EQ(PrintedPages(), QStringList{"1"});
+    EXPECT_FALSE(print.GetAborted()) << "the next job starts afresh";
+
+    // An error inside the loop closes the window as cancelled, never done.
+    ScriptedPrompts prompts;
+    progress.OnAdvance = nullptr;
+    print.PageRange = QStringLiteral("x");
+    print.RunPrintJob();
+    EXPECT_EQ(progress.Closed.last(), true);
+    EXPECT_EQ(device->Aborted(), 2);
+    EXPECT_EQ(prompts.CallCount(), 1);
+}
+
+TEST_F(PrintLoopTest, PrintRequestsRunFromTheEventLoop)
+{
+    int before = 0, after = 0;
+    print.OnBeforePrint = [&](TVorPrint *) { ++before; };
+    print.OnAfterPrint = [&](TVorPrint *) { ++after; };
+    print.Print();
+    print.Print();
+    EXPECT_EQ(before, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(before, 2);
+    EXPECT_EQ(after, 2);
+    EXPECT_EQ(device->Documents(), 2);
+}
+
+TEST_F(PrintLoopTest, PagesThroughPageImagesFillTheFrameInScreenPixels)
+{
+    print.SetDirectToPrinter(false);
+    print.RunPrintJob();
+    ASSERT_EQ(device->Pages().size(), 3);
+    // 15 mm margins are 354 printer pixels at 600 dpi; A4 is 4961 x 7016.
+    const QRect frame(354, 354, 4961 - 708, 7016 - 708);
+    for (const RecordingPrintDevice::Page &page : device->Pages()) {
+        EXPECT_EQ(page.ImageTargets, QList<QRect>{frame});
+        EXPECT_EQ(page.ImageSizes, QList<QSize>{QSize(int(frame.width() / 6.25), int(frame.height() / 6.25))});
+    }
+    EXPECT_DOUBLE_EQ(print.GetScaleX(), 1.0);
+}
+
+TEST(PrinterPaper, UnprintableEdgesWidenTheMarginsAndCustomPaperKeepsItsPortraitSize)
+{
+    RecordingPrintDevice *device =
+        static_cast<RecordingPrintDevice *>(PrintDevice::Select(std::make_unique<RecordingPrintDevice>(600, QPoint(400, 300))));
+    TVorPrint print;
+    EXPECT_EQ(print.PageFrame(), QRect(400, 354, 4961 - 800, 7016 - 708));
+
+    print.SetPageSize(DMPAPER_USER);
+    print.SetPageWidth(210);
+    print.SetPageHeight(297);
+    print.SetOrientation(poLandscape);
+    print.ApplyPaperSettings();
+    EXPECT_EQ(device->DeviceMode().PaperLength, 2970);
+    EXPECT_EQ(device->DeviceMode().PaperWidth, 2100);
+    EXPECT_EQ(device->DeviceMode().Orientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(device->PageSizePx(), QSize(7016, 4961));
+    print.ReadPrinterSettings();
+    EXPECT_EQ(print.GetPageWidth(), 210);
+    EXPECT_EQ(print.GetPageHeight(), 297);
+    print.ApplyPaperSettings();
+    EXPECT_EQ(device->DeviceMode().PaperLength, 2970) << "no swap on a round trip";
+    EXPECT_EQ(print.PaperWidthPx(), 1123);
+
+    print.SetPageSize(DMPAPER_A4);
+    print.SetOrientation(poPortrait);
+    print.ApplyPaperSettings();
+    EXPECT_EQ(device->DeviceMode().Fields & (DM_PAPERLENGTH | DM_PAPERWIDTH), 0u);
+    EXPECT_EQ(PrinterPageWidthPx(), 4961);
+    PrintDevice::Select(nullptr);
+}
