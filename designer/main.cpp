@@ -2,6 +2,8 @@
 
 #include "designer/SheetWindow.h"
 #include "richtext/CellRichEdit.h"
+#include "services/chart/ChartServices.h"
+#include "services/ole/OleServices.h"
 #include "sheet/InplaceRichEdit.h"
 
 int main(int argc, char **argv)
@@ -13,6 +15,9 @@ int main(int argc, char **argv)
     InstallCellRichEditFactory();
     // Rich-text and memo cells are edited in place by their own editors.
     InstallMultiLineEditors();
+    // Sheets make their charts and OLE objects and keep them in templates.
+    InstallChartServices();
+    InstallOleServices();
     TSheetWindow window;
     window.setWindowTitle(title);
     window.resize(1024, 720);

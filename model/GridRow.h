@@ -20,7 +20,7 @@ struct TGridRow
     qint32 StoredHeight = 0; // the height to show the row with; kept while hidden
     bool Visible = false;
     qint32 RecordNo = 0;      // bound sheets: 1-based dataset record shown; 0 none
-    qint32 Kind = 0;          // 0 data row, 1 group header, 2 group footer (3 while built)
+    qint32 Kind = 0;          // 0 data row, 1 group header, 2 group footer, 3 grand total
     qint32 Level = 0;         // header: group level + 1; footer: leading blank columns
     qint32 Expanded = 0;      // header: bit 0 set while expanded
     qint32 GroupEndLevel = 0; // last shown row of a group: level that closes here

@@ -4,6 +4,7 @@
 
 #include "model/CellRefs.h"
 #include "platform/Exception.h"
+#include "platform/Prefetch.h"
 
 // Moving a block of rows or columns to another place of the sheet. Every
 // line index goes through one mapping (MovedIndex): the cells, the axis
@@ -310,4 +311,127 @@ void TSheetModel::RewriteMovedReferences(TAxisKind axis, int from, int count, in
         if (result != text)
             cell->SetFormulaTextQuiet(result);
     }
+}
+
+// --- rows placed as one permutation
+
+void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<int> &targets)
+{
+    if (!Alive() || sources.size() != targets.size())
+        return;
+    // Where each row goes and where each place takes its row from (-1: it
+    // stays); a list that is no permutation of its rows changes nothing.
+    std::vector<int> destination(size_t(m_rows), -1);
+    std::vector<int> origin(size_t(m_rows), -1);
+    bool anyMove = false;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const int from = sources[i];
+        const int to = targets[i];
+        if (from < 0 || from >= m_rows || to < 0 || to >= m_rows || destination[size_t(from)] != -1 ||
+            origin[size_t(to)] != -1)
+            return;
+        destination[size_t(from)] = to;
+        origin[size_t(to)] = from;
+        anyMove = anyMove || from != to;
+    }
+    for (size_t i = 0; i < targets.size(); ++i)
+        if (destination[size_t(targets[i])] == -1)
+            return; // a row would be overwritten without going anywhere
+    if (!anyMove)
+        return;
+
+    TReentryGuard::TScope restructuring(m_cellGuard);
+    m_merges.ClearMarks();
+
+    // Each cycle of the permutation turns once: the row at its start is set
+    // aside, every place takes the row it receives, and the start's row goes
+    // to the place that was left. Every row and every cell moves once.
+    const int cols = m_cols;
+    std::vector<std::unique_ptr<TCellInfo>> aside(static_cast<size_t>(cols));
+    std::vector<TCellInfo *> styled; // cells with borders to set again
+    const auto moveCells = [&](int row, const auto &take) {
+        const int base = CellIndex(row, 0);
+        for (int col = 0; col < cols; ++col) {
+            if (std::unique_ptr<TCellInfo> cell = take(col)) {
+                cell->SetRow(row);
+                if (cell->HasStyle())
+                    styled.push_back(cell.get());
+                m_cells.Put(base + col, std::move(cell));
+            }
+        }
+    };
+    int firstChanged = m_rows;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const int start = sources[i];
+        if (destination[size_t(start)] == start || destination[size_t(start)] == -1)
+            continue; // stays, or already placed
+        const TAxisLine startLine = m_rowAxis.Line(start);
+        const TRowInfo startInfo = m_rowInfo[size_t(start)];
+        const int startBase = CellIndex(start, 0);
+        for (int col = 0; col < cols; ++col)
+            aside[size_t(col)] = m_cells.Take(startBase + col);
+        int place = start;
+        for (;;) {
+            const int from = origin[size_t(place)];
+            destination[size_t(from)] = -1; // placed
+            firstChanged = qMin(firstChanged, place);
+            if (from == start) {
+                m_rowAxis.RawLine(place) = startLine;
+                m_rowInfo[size_t(place)] = startInfo;
+                moveCells(place, [&](int col) { return std::move(aside[size_t(col)]); });
+                break;
+            }
+            // The cells of the row after this one are asked for early.
+            if (const int next = origin[size_t(from)]; next >= 0 && next != start) {
+                const int nextBase = CellIndex(next, 0);
+                for (int col = 0; col < cols; ++col)
+                    PrefetchObject(m_cells.GetItem(nextBase + col));
+            }
+            m_rowAxis.RawLine(place) = m_rowAxis.Line(from);
+            m_rowInfo[size_t(place)] = m_rowInfo[size_t(from)];
+            const int fromBase = CellIndex(from, 0);
+            moveCells(place, [&](int col) { return m_cells.Take(fromBase + col); });
+            place = from;
+        }
+    }
+    m_rowAxis.RecalcEdges(firstChanged);
+    m_merges.Refresh();
+
+    // References to one cell follow it; a range keeps the rows it names.
+    std::vector<int> movedTo;
+    if (m_formulas.Cells().GetCount() > 0) {
+        movedTo.assign(size_t(m_rows), -1);
+        for (size_t i = 0; i < sources.size(); ++i)
+            movedTo[size_t(sources[i])] = targets[i];
+    }
+    for (int i = m_formulas.Cells().GetCount() - 1; i >= 0; --i) {
+        TCellInfo *cell = m_formulas.Cells().Get(i);
+        QString text;
+        try {
+            if (!cell || cell->GetCellType() == ctRichEdit)
+                continue;
+            text = cell->GetText();
+        } catch (const Exception &) {
+            continue;
+        }
+        if (!StartsAsFormula(text))
+            continue;
+        const QList<TFormulaPiece> pieces = SplitFormulaPieces(text.mid(1));
+        QString result = QStringLiteral("=");
+        for (qsizetype p = 0; p < pieces.size(); ++p) {
+            int row = -1;
+            int col = -1;
+            const bool rangeEnd = IsRangeColon(pieces, p - 1) || IsRangeColon(pieces, p + 1);
+            if (rangeEnd || !PieceCell(pieces, p, row, col) || row >= m_rows || movedTo[size_t(row)] < 0) {
+                result += pieces[p].Text;
+                continue;
+            }
+            result += ReplaceReference(pieces[p].Text, CellName(movedTo[size_t(row)], col));
+        }
+        if (result != text)
+            cell->SetFormulaTextQuiet(result);
+    }
+
+    for (TCellInfo *cell : styled)
+        ReapplyCellBorders(cell);
 }

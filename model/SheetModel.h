@@ -281,6 +281,10 @@ public:
     const TGridDataBinding &DataSeam() const { return *m_dataBinding; }
     bool GetGrouped() const { return m_dataBinding->IsGrouped(); }
     bool GetDataRowsNumbered() const { return m_dataRowsNumbered; }
+    // With a bound dataset and the rows not yet numbered: every body row
+    // records the dataset record it shows (RecordNo), so that the record
+    // travels with its row when rows move; the rows count as numbered then.
+    void RenumberDataRows();
     void SetDataRowsNumbered(bool value) { m_dataRowsNumbered = value; }
     bool GetColumnsSetByUser() const { return m_columnsSetByUser; }
     void SetColumnsSetByUser(bool value) { m_columnsSetByUser = value; }
@@ -315,6 +319,14 @@ public:
     // Where line `index` goes in such a move (to > from: the block ends at
     // to; to <= from: it starts there); other lines keep their index.
     static void AdjustIndexForMove(int from, int count, int to, int &index);
+    // Rows change places as one permutation (sorting, grouping): row
+    // targets[i] receives what row sources[i] holds now, its size, record and
+    // cell objects (each told its new row). Both lists name the same rows;
+    // rows named in neither stay. Merges are marked again, a formula's
+    // reference to one cell follows that cell (range ends stay as written),
+    // and moved cells set their borders again. Raises no events and reports
+    // no damage: callers hold an update bracket.
+    void PlaceRows(const std::vector<int> &sources, const std::vector<int> &targets);
     static int MovedIndex(int from, int count, int to, int index);
     // Merges that straddle the border before column (row) `line` become two
     // merges, the master keeping the part before it.
@@ -485,13 +497,23 @@ public:
     void SetAutoShowBlobField(bool value);
     bool GetIncludeHiddenData() const { return m_includeHiddenData; }
     void SetIncludeHiddenData(bool value);
+    // Hidden rows (columns) go into exported workbooks at size 0; otherwise
+    // they are left out.
     bool GetExportHiddenRow() const { return m_exportHiddenRow; }
     bool GetExportHiddenCol() const { return m_exportHiddenCol; }
+    void SetExportHiddenRow(bool value) { m_exportHiddenRow = value; }
+    void SetExportHiddenCol(bool value) { m_exportHiddenCol = value; }
     int GetSortBeginRow() const { return m_sortBeginRow; }
     int GetSortEndRow() const { return m_sortEndRow; }
     void SetSortRows(int beginRow, int endRow);
+    // The first row of the sort (filter) range, bounded to 0 .. Rows - 1; the
+    // last row, -1 (the sheet's last row) or bounded to Rows - 1.
+    void SetSortBeginRow(int value);
+    void SetSortEndRow(int value);
     int GetFilterBeginRow() const { return m_filterBeginRow; }
     int GetFilterEndRow() const { return m_filterEndRow; }
+    void SetFilterBeginRow(int value);
+    void SetFilterEndRow(int value);
     // The sort records its column here; -1 when the rows are not sorted.
     int GetSortIndicatorCol() const { return m_sortIndicatorCol; }
     void SetSortIndicatorCol(int col);
@@ -640,6 +662,9 @@ public:
     // against nested event processing.
     TReentryGuard &CellGuard() { return m_cellGuard; }
     TReentryGuard &ColumnPushGuard() { return m_columnPushGuard; }
+    // Busy while a sort or a grouping runs, against a second one started
+    // from the events they raise.
+    TReentryGuard &SortingGuard() { return m_sortingGuard; }
 
 private:
     // Hands damage to the view and the observers, unless a bracket is open.
@@ -662,7 +687,6 @@ private:
     void FreeColumns();
     void UpdatePageWidth();
     void UpdatePageHeight();
-    void RenumberDataRows();
     void RenumberColumns(int from);
     void ClearContent(bool clearRows, bool clearCols);
     // The shared bodies of the row and column operations
@@ -698,6 +722,7 @@ private:
     TReentryGuard m_cellGuard;
     TReentryGuard m_columnPushGuard;
     TReentryGuard m_richEditGuard;
+    TReentryGuard m_sortingGuard;
 
     int m_rows = 0;
     int m_cols = 0;

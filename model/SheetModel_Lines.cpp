@@ -101,6 +101,11 @@ void TSheetModel::ResizeCellList(int rows, int cols)
 void TSheetModel::ShiftCells(TAxisKind axis, int at, int shift, int newRows, int newCols)
 {
     const int oldCols = m_cols;
+    if (axis == TAxisKind::Rows && shift >= 0 && at >= m_rows && newCols == oldCols) {
+        // Rows added after the last one: every cell keeps its place.
+        m_cells.SetCount(int(qint64(newRows) * newCols));
+        return;
+    }
     std::vector<std::unique_ptr<TCellInfo>> slots(size_t(qint64(newRows) * newCols));
     std::vector<std::unique_ptr<TCellInfo>> removed;
     for (int i = 0; i < m_cells.GetCount(); ++i) {
@@ -116,9 +121,11 @@ void TSheetModel::ShiftCells(TAxisKind axis, int at, int shift, int newRows, int
                 continue;
             }
             line += shift;
+            // Cells before the change keep their row and column (and are
+            // not touched, on a sheet of many cells).
+            cell->SetRow(row);
+            cell->SetCol(col);
         }
-        cell->SetRow(row);
-        cell->SetCol(col);
         slots[size_t(qint64(row) * newCols + col)] = std::move(cell);
     }
     m_cells.SwapSlots(slots);

@@ -482,6 +482,37 @@ void TSheetModel::SetSortRows(int beginRow, int endRow)
     m_sortEndRow = endRow;
 }
 
+namespace {
+int BoundFirstRow(int value, int rows)
+{
+    return qMax(0, qMin(value, rows - 1));
+}
+int BoundLastRow(int value, int rows)
+{
+    return value < 0 ? -1 : qMin(value, rows - 1);
+}
+} // namespace
+
+void TSheetModel::SetSortBeginRow(int value)
+{
+    m_sortBeginRow = BoundFirstRow(value, m_rows);
+}
+
+void TSheetModel::SetSortEndRow(int value)
+{
+    m_sortEndRow = BoundLastRow(value, m_rows);
+}
+
+void TSheetModel::SetFilterBeginRow(int value)
+{
+    m_filterBeginRow = BoundFirstRow(value, m_rows);
+}
+
+void TSheetModel::SetFilterEndRow(int value)
+{
+    m_filterEndRow = BoundLastRow(value, m_rows);
+}
+
 void TSheetModel::SetSortIndicatorCol(int col)
 {
     m_sortIndicatorCol = col;

@@ -200,6 +200,10 @@ public:
 
     QPainter &Painter() { return m_painter; }
     QRect Bounds() const override;
+    // Text on an image is a copy of its picture drawn once, so that repaints
+    // of the sheet match pixel for pixel; off, it is drawn from its glyphs,
+    // as on pages and printers (a page image whose texts are mostly new).
+    void SetTextImages(bool value) { m_textImages = value && TargetImage() != nullptr; }
 
     void LineTo(int x, int y) override;
     using Canvas::LineTo;

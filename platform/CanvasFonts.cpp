@@ -241,9 +241,16 @@ const PreparedFont::TTextImage *PreparedFont::TextImage(const QString &text, QRg
     // Room around the cell for glyphs that reach past their advances
     // (italics, accents, descenders below the cell).
     const int pad = m_font.pixelSize() / 5 + 2;
+    // A text too large for an image of bounded size (a huge font, a very
+    // long line) is drawn from its glyphs instead.
+    constexpr qint64 MaxTextImagePixels = 16 * 1024 * 1024;
+    const qint64 width = qMax<qint64>(1, qint64(Width(text)) + 2 * pad);
+    const qint64 height = qint64(m_metrics.Height()) + 2 * pad;
+    if (width * height > MaxTextImagePixels)
+        return nullptr;
     TTextImage entry;
     entry.Offset = QPoint(-pad, -pad);
-    const QSize size(qMax(1, Width(text) + 2 * pad), m_metrics.Height() + 2 * pad);
+    const QSize size{int(width), int(height)};
     // The glyphs are drawn as Qt draws text everywhere else, onto an opaque
     // surface (its antialiasing blends in linear light, which glyphs drawn
     // onto a transparent image would not): onto white for a dark text, onto

@@ -114,4 +114,21 @@ QString Text()
     return data && data->hasText() ? data->text() : QString();
 }
 
+bool HasText()
+{
+    const QMimeData *data = VisibleData();
+    return data && data->hasText();
+}
+
+QByteArray RichText()
+{
+    const QMimeData *data = VisibleData();
+    if (!data)
+        return QByteArray();
+    for (const char *type : {"text/rtf", "application/rtf", "text/richtext"})
+        if (data->hasFormat(QLatin1String(type)))
+            return data->data(QLatin1String(type));
+    return QByteArray();
+}
+
 } // namespace Clipboard

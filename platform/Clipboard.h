@@ -24,4 +24,7 @@ void Close();                      // the outermost close publishes the batch
 bool HasFormat(const QString &format);
 QByteArray Data(const QString &format); // empty when the format is absent
 QString Text();                         // empty when there is no text
+bool HasText();
+// Rich text in RTF ("text/rtf"), as word processors put it; empty when none.
+QByteArray RichText();
 } // namespace Clipboard

@@ -103,8 +103,8 @@ bool TVorPrint::PrintPages(bool repaginate)
             firstPage = false;
         };
         const auto advance = [this] {
-            if (m_progressShown && m_progress)
-                m_progress->Advance();
+            if (m_activeProgress)
+                m_activeProgress->Advance();
         };
         if (Collate) {
             for (int copy = 0; copy < Copies && !m_aborted; ++copy) {
@@ -171,16 +171,20 @@ void TVorPrint::PrintOnePage(int pageNo, bool newPage)
 void TVorPrint::RunPrintLoop()
 {
     const bool done = PrintPages(false);
+    // A cancel that came after the last page still aborts the document:
+    // nothing the user cancelled is reported as printed.
+    const bool printed = done && !m_aborted;
     if (PrintDevice *printer = PrinterHandle()) {
-        if (done && !m_aborted)
+        if (printed)
             printer->EndDoc();
         else
             printer->Abort();
     }
+    m_jobResult = printed ? TPrintJobResult::Printed : done ? TPrintJobResult::Cancelled : TPrintJobResult::Failed;
     if (!done)
         CurrentPrompts().MessageBox(nullptr, m_loopError, QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
-    if (m_progressShown && m_progress)
-        m_progress->Close(m_aborted || !done);
+    if (m_activeProgress)
+        m_activeProgress->Close(!printed);
 }
 
 void TVorPrint::ApplyPaperSettings()

@@ -8,6 +8,8 @@
 #include "platform/Exception.h"
 #include "platform/PrintDevice.h"
 #include "platform/Prompts.h"
+#include "print/PrnProgressForm.h"
+#include "print/VorPreview.h"
 #include "sheet/VorGrids.h"
 #include "stream/StreamStrings.h"
 
@@ -21,29 +23,47 @@ constexpr int MaxPrintZoom = 1000;
 
 // The private message sink of the component: requests posted to it run when
 // the event loop next dispatches them, in posting order, and die with the
-// component. No exception leaves a job: it is shown under "提示".
+// component. A request that arrives while a print job runs (its progress
+// window lets events through) waits until the job ends. No exception leaves a
+// job: it is shown under "提示".
 class TVorPrint::TJobQueue : public QObject
 {
 public:
+    using TJob = void (TVorPrint::*)();
+
     explicit TJobQueue(TVorPrint &owner) : m_owner(owner) {}
 
-    void Post(void (TVorPrint::*job)())
+    void Post(TJob job)
     {
-        QMetaObject::invokeMethod(
-            this,
-            [this, job] {
-                try {
-                    (m_owner.*job)();
-                } catch (const std::exception &error) {
-                    CurrentPrompts().MessageBox(nullptr, QString::fromUtf8(error.what()), QStringLiteral("提示"),
-                                                MB_OK | MB_ICONINFORMATION);
-                }
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, job] { Run(job); }, Qt::QueuedConnection);
+    }
+
+    // The requests that waited for a print job, posted again in their order.
+    void PostDeferred()
+    {
+        std::vector<TJob> waiting;
+        waiting.swap(m_deferred);
+        for (const TJob job : waiting)
+            Post(job);
     }
 
 private:
+    void Run(TJob job)
+    {
+        if (m_owner.m_printing) {
+            m_deferred.push_back(job);
+            return;
+        }
+        try {
+            (m_owner.*job)();
+        } catch (const std::exception &error) {
+            CurrentPrompts().MessageBox(nullptr, QString::fromUtf8(error.what()), QStringLiteral("提示"),
+                                        MB_OK | MB_ICONINFORMATION);
+        }
+    }
+
     TVorPrint &m_owner;
+    std::vector<TJob> m_deferred;
 };
 
 TVorPrint::TVorPrint() : m_jobs(std::make_unique<TJobQueue>(*this))
@@ -56,7 +76,18 @@ TVorPrint::TVorPrint() : m_jobs(std::make_unique<TJobQueue>(*this))
 
 TVorPrint::~TVorPrint()
 {
+    // Open windows (a modeless preview) still use the component while they
+    // close: they go first. They may have freed themselves already.
+    for (const QPointer<QObject> &window : m_windows)
+        delete window.data();
+    m_windows.clear();
     Unbind();
+}
+
+void TVorPrint::AdoptWindow(QObject *window)
+{
+    std::erase_if(m_windows, [](const QPointer<QObject> &w) { return w.isNull(); });
+    m_windows.emplace_back(window);
 }
 
 // --- the sheet
@@ -246,6 +277,17 @@ void TVorPrint::Preview()
 
 void TVorPrint::RunPrintJob()
 {
+    struct TPrintingScope
+    {
+        TVorPrint &print;
+        explicit TPrintingScope(TVorPrint &p) : print(p) { print.m_printing = true; }
+        ~TPrintingScope()
+        {
+            print.m_printing = false;
+            print.m_jobs->PostDeferred();
+        }
+    } printing(*this);
+    m_jobResult = TPrintJobResult::None;
     if (OnBeforePrint)
         OnBeforePrint(this);
     Zoom();
@@ -258,22 +300,32 @@ void TVorPrint::RunPrintJob()
         m_aborted = false;
         // Pagination comes before the document begins, so that an error in
         // it leaves no document open.
+        m_jobResult = TPrintJobResult::Failed;
         PageCount();
         device->BeginDoc();
-        if (m_showProgress && m_progress) {
-            m_progressShown = true;
-            m_progress->Run(m_totalPages, [this] { RunPrintLoop(); });
-            m_progressShown = false;
-            // A progress window closed before the loop ran leaves no
-            // document open either.
+        TPrintProgress *progress = m_progress;
+        if (m_showProgress && !progress) {
+            if (!m_progressWindow)
+                m_progressWindow = std::make_unique<TPrnProgressWindow>(*this);
+            progress = m_progressWindow.get();
+        }
+        if (m_showProgress && progress) {
+            // A window closed before the loop ran is a cancelled job.
+            m_jobResult = TPrintJobResult::Cancelled;
+            m_activeProgress = progress;
+            progress->Run(m_totalPages, [this] { RunPrintLoop(); });
+            m_activeProgress = nullptr;
+            // ... and leaves no document open either.
             if (device->Printing())
                 device->Abort();
         } else {
             const bool done = PrintPages(false);
             if (done && !m_aborted) {
                 device->EndDoc();
+                m_jobResult = TPrintJobResult::Printed;
             } else {
                 device->Abort();
+                m_jobResult = done ? TPrintJobResult::Cancelled : TPrintJobResult::Failed;
                 if (!done)
                     CurrentPrompts().MessageBox(nullptr, m_loopError, QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
             }
@@ -296,6 +348,8 @@ void TVorPrint::RunPreviewJob()
     m_scaleY = 1.0;
     if (ShowPreview)
         ShowPreview(this, m_modalPreview);
+    else
+        TfrmVorPreview::Execute(*this, m_modalPreview);
     m_aborted = false;
     if (OnAfterPreview)
         OnAfterPreview(this);

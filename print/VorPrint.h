@@ -46,6 +46,11 @@ public:
     virtual void Close(bool cancelled) = 0;
 };
 
+// How the last print job ended: nothing began (no printer), every page
+// printed, cancelled (the document was aborted), or an error ended it (the
+// document was aborted too).
+enum class TPrintJobResult : quint8 { None, Printed, Cancelled, Failed };
+
 // The print component: one sheet with its page settings, paginated,
 // painted page by page and printed on the current printer
 // (PrintDevice::Current; without one the metrics of a machine without a
@@ -161,8 +166,8 @@ public:
     std::function<void(TVorPrint *sender)> OnAfterPrint;
     std::function<void(TVorPrint *sender)> OnBeforePreview;
     std::function<void(TVorPrint *sender)> OnAfterPreview;
-    // The preview window, installed by the print user interface: shows the
-    // component's pages (modally when asked).
+    // Replaces the preview window (TfrmVorPreview) of the preview job: shows
+    // the component's pages (modally when asked).
     std::function<void(TVorPrint *sender, bool modal)> ShowPreview;
 
     // --- jobs: queued, carried out by the event loop in posting order
@@ -174,8 +179,18 @@ public:
     // Cancel: pagination and the print loop stop at their next check.
     void Abort() { m_aborted = true; }
     bool GetAborted() const { return m_aborted; }
-    // The progress window (not owned; nil: none); used with ShowProgress.
+    // A window that starts afresh clears a cancel request.
+    void ClearAbort() { m_aborted = false; }
+    // Replaces the progress window (TfrmPrnProgress) shown with ShowProgress
+    // (not owned; nil: the progress window again).
     void SetProgress(TPrintProgress *progress) { m_progress = progress; }
+    // A print job is running (its progress window lets events through; other
+    // jobs wait until it ends).
+    bool Printing() const { return m_printing; }
+    TPrintJobResult GetJobResult() const { return m_jobResult; }
+    // A window that lives on after its job (a modeless preview) and goes
+    // with the component when still open.
+    void AdoptWindow(QObject *window);
 
     // --- pagination (Pagination.cpp)
     int PageCount();
@@ -266,6 +281,8 @@ private:
     TSheetModel *m_sheet = nullptr;
     std::unique_ptr<TJobQueue> m_jobs;
     TPrintProgress *m_progress = nullptr;
+    std::unique_ptr<TPrintProgress> m_progressWindow; // made on first use
+    std::vector<QPointer<QObject>> m_windows;
 
     int m_pageSize = 9;
     int m_pageWidth = 0;
@@ -311,7 +328,9 @@ private:
     std::vector<QRect> m_footerColRects;
 
     bool m_forPrinter = false;
-    bool m_progressShown = false;
+    bool m_printing = false;
+    TPrintJobResult m_jobResult = TPrintJobResult::None;
+    TPrintProgress *m_activeProgress = nullptr; // while its window shows
     bool m_scaleSections = false; // section heights follow ScaleX/ScaleY
     QString m_loopError; // what ended the last print loop
     bool m_aborted = false;

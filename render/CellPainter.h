@@ -80,6 +80,25 @@ public:
     // frame left outside the table.
     static void DrawTableEdgeLine(Canvas &canvas, QPoint start, QPoint end, TLineOrientation orientation);
 
+    // Lines and frames of a position without a cell object in r (canvas
+    // pixels); a top (bottom) line that grouping hides is painted over.
+    void DrawListCellFrame(Canvas &canvas, const QRect &r, int row, int col, bool bottomAllowed, bool topAllowed,
+                           bool blackLines, bool highlight);
+    // The corner joins of this sheet's cells.
+    TCornerJoins &Joins();
+
+    // The cell's picture, check mark or radio items (CellGraphics.cpp) in
+    // rect (canvas pixels); markRect: where it went, relative to rect (empty
+    // when nothing was drawn); true when it showed a picture of the cell's
+    // bound field. Both read the sheet's paint override record, which the
+    // caller fills for the position first (the workbook export draws cells'
+    // pictures this way to put them into workbooks).
+    bool DrawCellGraphic(Canvas &canvas, const TCellInfo *cell, const QRect &rect, QRect &markRect);
+    // A position's check box, radio items or picture in r (canvas pixels);
+    // answers its cell type, where the content went relative to r, and
+    // whether it showed the picture of its bound field (blobShown).
+    TCellType DrawListCellContent(Canvas &canvas, int row, int col, const QRect &r, QRect &placement, bool &blobShown);
+
     // The rich-text controls that lay out rich-text cells while they are
     // painted (at most 5 kept).
     TRichEditPool &PaintRichEditPool() { return *m_paintRichEditPool; }
@@ -137,19 +156,6 @@ private:
     // The colour a side that is off takes from the area right of (below) a
     // sub-cell; neighbourColour: it came from a neighbour on the right.
     TColor NeighbourColour(const TCellInfo *sub, TCellSide side, const TCellPaint &p, bool &neighbourColour);
-    // Lines and frames of a position without a cell object in r (canvas
-    // pixels); a top (bottom) line that grouping hides is painted over.
-    void DrawListCellFrame(Canvas &canvas, const QRect &r, int row, int col, bool bottomAllowed, bool topAllowed,
-                           bool blackLines, bool highlight);
-    // The corner joins of this sheet's cells.
-    TCornerJoins &Joins();
-    // The cell's picture, check mark or radio items (CellGraphics.cpp); true
-    // when it showed a picture of the cell's bound field.
-    bool DrawCellGraphic(Canvas &canvas, const TCellInfo *cell, const QRect &rect, QRect &markRect);
-    // A position's check box, radio items or picture in r (canvas pixels);
-    // answers its cell type, where the content went relative to r, and
-    // whether it showed the picture of its bound field (blobShown).
-    TCellType DrawListCellContent(Canvas &canvas, int row, int col, const QRect &r, QRect &placement, bool &blobShown);
     // The sheet's background picture under rect, drawn into dest; origin:
     // canvas pixels of the picture's origin.
     void DrawBackgroundPart(Canvas &canvas, const QRect &rect, QPoint origin, bool blended, const QRect &dest);

@@ -36,6 +36,12 @@ TAnchoredControls::TOleFactory &OleFactory()
     return factory;
 }
 
+std::vector<TAnchoredControls::TGridSetup> &GridSetups()
+{
+    static std::vector<TAnchoredControls::TGridSetup> setups;
+    return setups;
+}
+
 int GripHit(const QWidget &control, QPoint point, bool wholeControl)
 {
     if (wholeControl)
@@ -237,6 +243,12 @@ void TAnchoredControls::SetOleFactory(TOleFactory factory)
     OleFactory() = std::move(factory);
 }
 
+void TAnchoredControls::AddGridSetup(TGridSetup setup)
+{
+    if (setup)
+        GridSetups().push_back(std::move(setup));
+}
+
 QWidget *MakePlainChart(TCustomVorGrid &grid)
 {
     auto *chart = new QFrame(&grid);
@@ -246,7 +258,11 @@ QWidget *MakePlainChart(TCustomVorGrid &grid)
     return chart;
 }
 
-TAnchoredControls::TAnchoredControls(TCustomVorGrid &grid) : m_grid(grid) {}
+TAnchoredControls::TAnchoredControls(TCustomVorGrid &grid) : m_grid(grid)
+{
+    for (const TGridSetup &setup : GridSetups())
+        setup(grid);
+}
 
 TAnchoredControls::~TAnchoredControls()
 {
@@ -409,6 +425,8 @@ QWidget *TAnchoredControls::InsertOleObjectAt(int x, int y, const QString &name,
         object->setObjectName(name);
     TCustomVorGrid::MarkGridOwned(object);
     TInnerControl *anchor = Anchor(m_ole, object, QPoint(x, y));
+    // An OLE object offers move and size grips unless told otherwise.
+    anchor->SetNativeHitTest(false);
     object->move(x, y);
     anchor->AnchorAt(QPoint(x, y));
     object->show();
@@ -418,6 +436,11 @@ QWidget *TAnchoredControls::InsertOleObjectAt(int x, int y, const QString &name,
 QWidget *TAnchoredControls::GetOleObject(int index) const
 {
     return index >= 0 && index < OleObjectCount() ? m_ole[size_t(index)]->Control() : nullptr;
+}
+
+TInnerControl *TAnchoredControls::OleAnchor(int index) const
+{
+    return index >= 0 && index < OleObjectCount() ? m_ole[size_t(index)].get() : nullptr;
 }
 
 int TAnchoredControls::FocusedOleObjectIndex() const
@@ -558,6 +581,26 @@ void TAnchoredControls::ChildRemoved(QObject *child)
 
 // --- lines under the anchors
 
+void TAnchoredControls::TellObservingControls(const std::function<void(TSheetObserver &)> &call)
+{
+    // The controls only read the sheet when told; none is freed meanwhile,
+    // but the walk holds guarded pointers all the same.
+    std::vector<QPointer<QWidget>> controls;
+    for (TAnchors *list : {&m_charts, &m_ole}) {
+        for (const auto &anchor : *list)
+            controls.emplace_back(anchor->Control());
+    }
+    for (const QPointer<QWidget> &control : controls) {
+        if (auto *observer = dynamic_cast<TSheetObserver *>(control.data()))
+            call(*observer);
+    }
+}
+
+void TAnchoredControls::SheetDamaged(const TSheetDamage &damage)
+{
+    TellObservingControls([&](TSheetObserver &o) { o.SheetDamaged(damage); });
+}
+
 void TAnchoredControls::LinesInserted(TAxisKind axis, int first, int count)
 {
     for (TAnchors *list : {&m_ole, &m_embedded, &m_charts}) {
@@ -570,6 +613,7 @@ void TAnchoredControls::LinesInserted(TAxisKind axis, int first, int count)
             anchor->SetAnchor(row, col, anchor->OffsetX(), anchor->OffsetY());
         }
     }
+    TellObservingControls([&](TSheetObserver &o) { o.LinesInserted(axis, first, count); });
 }
 
 void TAnchoredControls::LinesRemoved(TAxisKind axis, int first, int count)
@@ -586,6 +630,7 @@ void TAnchoredControls::LinesRemoved(TAxisKind axis, int first, int count)
             anchor->SetAnchor(row, col, anchor->OffsetX(), anchor->OffsetY());
         }
     }
+    TellObservingControls([&](TSheetObserver &o) { o.LinesRemoved(axis, first, count); });
 }
 
 void TAnchoredControls::LinesMoved(TAxisKind axis, int from, int count, int to)
@@ -600,15 +645,19 @@ void TAnchoredControls::LinesMoved(TAxisKind axis, int from, int count, int to)
             anchor->SetAnchor(row, col, anchor->OffsetX(), anchor->OffsetY());
         }
     }
+    TellObservingControls([&](TSheetObserver &o) { o.LinesMoved(axis, from, count, to); });
     RepositionAll();
 }
 
 void TAnchoredControls::CellsCleared()
 {
-    for (TAnchors *list : {&m_ole, &m_embedded, &m_charts}) {
-        for (const auto &anchor : *list)
-            anchor->SetAnchor(-1, -1, anchor->OffsetX(), anchor->OffsetY());
-    }
+    // Freeing every cell frees the sheet's charts and OLE objects with them
+    // (a template being read brings its own); other controls lose their
+    // anchors and are re-anchored from under them.
+    FreeCharts();
+    ClearOleObjects();
+    for (const auto &anchor : m_embedded)
+        anchor->SetAnchor(-1, -1, anchor->OffsetX(), anchor->OffsetY());
 }
 
 HitTest ResizeHitTest(const QWidget *control, const QPoint &screenPoint, int band)

@@ -13,6 +13,7 @@
 #include "model/SheetObserver.h"
 #include "model/UnitRoutines.h"
 
+class Canvas;
 class QWidget;
 class TAnchoredControls;
 class TCustomVorGrid;
@@ -20,6 +21,17 @@ class TCustomVorGrid;
 // The resize hit test (ResizeHitTestAt) of a widget at a point of the screen,
 // Ctrl as the keyboard holds it now.
 HitTest ResizeHitTest(const QWidget *control, const QPoint &screenPoint, int band);
+
+// A control over the sheet that can draw itself onto any canvas (a printed
+// page, a preview, a recording): charts and OLE objects. dest is in canvas
+// pixels; the control is laid out at dest's size divided by the scale, the
+// size it has on the screen.
+class IAnchoredDrawing
+{
+public:
+    virtual ~IAnchoredDrawing() = default;
+    virtual void DrawOn(Canvas &canvas, const QRect &dest, double scaleX, double scaleY) const = 0;
+};
 
 // The anchor of one control that floats over the grid: the cell it belongs
 // to and its offset from the top-left corner of that cell's span (client
@@ -98,6 +110,10 @@ public:
     using TOleFactory = std::function<QWidget *(TCustomVorGrid &grid, bool showDialog)>;
     static void SetChartFactory(TChartFactory factory);
     static void SetOleFactory(TOleFactory factory);
+    // Run for every grid made from now on, once its model stands (the
+    // services put their template-chunk readers and writers there).
+    using TGridSetup = std::function<void(TCustomVorGrid &grid)>;
+    static void AddGridSetup(TGridSetup setup);
 
     explicit TAnchoredControls(TCustomVorGrid &grid);
     ~TAnchoredControls() override;
@@ -133,6 +149,7 @@ public:
     QWidget *InsertOleObjectAt(int x, int y, const QString &name, bool showDialog);
     int OleObjectCount() const { return int(m_ole.size()); }
     QWidget *GetOleObject(int index) const;
+    TInnerControl *OleAnchor(int index) const;
     int OleObjectIndex(const QWidget *control) const;
     int FocusedOleObjectIndex() const;
     void DeleteOleObject(int index);
@@ -152,7 +169,10 @@ public:
     // A control left the grid (or is being destroyed): its anchor goes.
     void ChildRemoved(QObject *child);
 
-    // Lines moved under the anchors.
+    // Lines moved under the anchors. Charts and OLE objects that observe
+    // the sheet (series taken from cells) hear of every change through
+    // these, after their anchors moved; freeing all cells frees them too.
+    void SheetDamaged(const TSheetDamage &damage) override;
     void LinesInserted(TAxisKind axis, int first, int count) override;
     void LinesRemoved(TAxisKind axis, int first, int count) override;
     void LinesMoved(TAxisKind axis, int from, int count, int to) override;
@@ -167,6 +187,8 @@ private:
     // Takes the control's anchor out of every list; true when one was there.
     bool Forget(const QObject *control);
     bool IsGridPart(QWidget *widget) const;
+    // Calls `call` for every chart and OLE object that observes the sheet.
+    void TellObservingControls(const std::function<void(TSheetObserver &)> &call);
 
     TCustomVorGrid &m_grid;
     TAnchors m_charts;

@@ -379,6 +379,8 @@ public:
     void SetIncludeHiddenData(bool value) { m_model->SetIncludeHiddenData(value); }
     bool GetExportHiddenRow() const { return m_model->GetExportHiddenRow(); }
     bool GetExportHiddenCol() const { return m_model->GetExportHiddenCol(); }
+    void SetExportHiddenRow(bool value) { m_model->SetExportHiddenRow(value); }
+    void SetExportHiddenCol(bool value) { m_model->SetExportHiddenCol(value); }
     int GetSortBeginRow() const { return m_model->GetSortBeginRow(); }
     int GetSortEndRow() const { return m_model->GetSortEndRow(); }
     int GetFilterBeginRow() const { return m_model->GetFilterBeginRow(); }

@@ -1,6 +1,6 @@
 #include "designer/inspector/GraphiEdit.h"
 
-#include "designer/inspector/DialogFont.h"
+#include "platform/DialogFont.h"
 #include "platform/Canvas.h"
 #include "platform/Exception.h"
 #include "platform/Picture.h"

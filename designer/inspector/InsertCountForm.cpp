@@ -1,6 +1,6 @@
 #include "designer/inspector/InsertCountForm.h"
 
-#include "designer/inspector/DialogFont.h"
+#include "platform/DialogFont.h"
 #include "platform/Prompts.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "designer/inspector/InspForm.h"
 
-#include "designer/inspector/DialogFont.h"
+#include "platform/DialogFont.h"
 #include "designer/inspector/Inspector.h"
 #include "platform/Settings.h"
 

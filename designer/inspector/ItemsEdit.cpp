@@ -1,6 +1,6 @@
 #include "designer/inspector/ItemsEdit.h"
 
-#include "designer/inspector/DialogFont.h"
+#include "platform/DialogFont.h"
 #include "platform/AnsiText.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"

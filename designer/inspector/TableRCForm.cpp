@@ -1,6 +1,6 @@
 #include "designer/inspector/TableRCForm.h"
 
-#include "designer/inspector/DialogFont.h"
+#include "platform/DialogFont.h"
 #include "platform/Prompts.h"
 
 #include <QLabel>

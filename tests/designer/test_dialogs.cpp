@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "designer/inspector/AboutForm.h"
-#include "designer/inspector/DialogFont.h"
+#include "platform/DialogFont.h"
 #include "designer/inspector/FieldNamesForm.h"
 #include "designer/inspector/InsertCountForm.h"
 #include "designer/inspector/TableRCForm.h"

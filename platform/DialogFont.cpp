@@ -1,4 +1,4 @@
-#include "designer/inspector/DialogFont.h"
+#include "platform/DialogFont.h"
 
 #include "platform/Dpi.h"
 #include "platform/FontMapper.h"

@@ -1,0 +1,194 @@
+// Feeds arbitrary bytes to the workbook reader: by the first byte, as a
+// whole ".xlsx" package, or as the worksheet, the styles or the shared
+// strings of an otherwise sound package (stored, so that the XML readers see
+// the bytes as they are). Every sheet is read and every cell it holds asked
+// for everything; a small enough worksheet is also imported into a sheet.
+// Any crash, hang, leak or unbounded allocation is a finding; refusals and
+// damaged parts are not.
+
+#include "platform/Dpi.h"
+#include "platform/Exception.h"
+#include "platform/Prompts.h"
+#include "services/workbook/ExcelConstants.h"
+#include "services/workbook/WorkbookExchange.h"
+#include "services/workbook/WorkbookReader.h"
+#include "sheet/VorGrids.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class SilentPrompts : public Prompts
+{
+public:
+    int MessageBox(QWidget *, const QString &, const QString &, int) override { return IDOK; }
+};
+
+void Put16(QByteArray &out, quint32 v)
+{
+    out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+}
+
+void Put32(QByteArray &out, quint32 v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+// A zip archive of stored entries.
+QByteArray StoredZip(const std::vector<std::pair<QByteArray, QByteArray>> &entries)
+{
+    QByteArray out, directory;
+    for (const auto &[name, data] : entries) {
+        const quint32 offset = quint32(out.size());
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+        for (int central = 0; central < 2; ++central) {
+            QByteArray &o = central ? directory : out;
+            Put32(o, central ? 0x02014b50 : 0x04034b50);
+            if (central)
+                Put16(o, 20);
+            Put16(o, 20);
+            Put16(o, 0);
+            Put16(o, 0);
+            Put16(o, 0);
+            Put16(o, 0x21);
+            Put32(o, crc);
+            Put32(o, quint32(data.size()));
+            Put32(o, quint32(data.size()));
+            Put16(o, quint32(name.size()));
+            Put16(o, 0);
+            if (central) {
+                Put16(o, 0);
+                Put16(o, 0);
+                Put16(o, 0);
+                Put32(o, 0);
+                Put32(o, offset);
+            }
+            o.append(name);
+            if (!central)
+                o.append(data);
+        }
+    }
+    const quint32 directoryOffset = quint32(out.size());
+    out.append(directory);
+    Put32(out, 0x06054b50);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, quint32(entries.size()));
+    Put16(out, quint32(entries.size()));
+    Put32(out, quint32(directory.size()));
+    Put32(out, directoryOffset);
+    Put16(out, 0);
+    return out;
+}
+
+QByteArray Package(int part, const QByteArray &bytes)
+{
+    const QByteArray sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\" s=\"1\"><v>0</v></c>"
+                             "<c r=\"B1\" s=\"2\"><v>1.5</v></c><c r=\"C1\"><f>A1</f><v>0</v></c></row>"
+                             "</sheetData><mergeCells><mergeCell ref=\"A2:B3\"/></mergeCells></worksheet>";
+    const QByteArray styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"0.00%\"/></numFmts>"
+                              "<fonts><font/><font><b/><color theme=\"3\" tint=\"0.4\"/></font></fonts>"
+                              "<fills><fill/><fill><patternFill patternType=\"solid\"><fgColor indexed=\"5\"/>"
+                              "</patternFill></fill></fills><borders><border/><border><left style=\"thin\"/>"
+                              "</border></borders><cellXfs><xf/><xf fontId=\"1\" fillId=\"1\" borderId=\"1\"/>"
+                              "<xf numFmtId=\"164\"/></cellXfs></styleSheet>";
+    const QByteArray strings = "<sst><si><t>a</t></si></sst>";
+    return StoredZip({
+        {"_rels/.rels", "<Relationships><Relationship Id=\"r\" Type=\"x/officeDocument\" "
+                        "Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" r:id=\"r1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"r1\" Type=\"x/worksheet\" Target=\"worksheets/s.xml\"/>"
+         "<Relationship Id=\"r2\" Type=\"x/styles\" Target=\"styles.xml\"/>"
+         "<Relationship Id=\"r3\" Type=\"x/sharedStrings\" Target=\"strings.xml\"/></Relationships>"},
+        {"xl/worksheets/s.xml", part == 1 ? bytes : sheet},
+        {"xl/worksheets/_rels/s.xml.rels", "<Relationships><Relationship Id=\"c\" Type=\"x/comments\" "
+                                           "Target=\"../comments.xml\"/></Relationships>"},
+        {"xl/comments.xml", part == 3 ? bytes
+                                      : QByteArray("<comments><commentList><comment ref=\"A1\"><text><t>c"
+                                                   "</t></text></comment></commentList></comments>")},
+        {"xl/styles.xml", part == 2 ? bytes : styles},
+        {"xl/strings.xml", strings},
+    });
+}
+
+void ReadEverything(TReadWorkbook &book)
+{
+    for (int s = 1; s <= book.SheetCount() && s <= 4; ++s) {
+        TReadWorksheet &ws = *book.Sheets(s);
+        // Every cell a sheet holds lies in its used range; a range far
+        // larger than the cells is walked by the cells' count only.
+        const qint64 area = qint64(ws.UsedRangeRows()) * ws.UsedRangeColumns();
+        const int rows = area <= 4096 ? ws.UsedRangeRows() : 1;
+        const int cols = area <= 4096 ? ws.UsedRangeColumns() : 1;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                const TReadRange cell = ws.Cells(ws.UsedRangeRow() + r, ws.UsedRangeColumn() + c);
+                cell.Formula();
+                cell.Text();
+                cell.Value();
+                cell.CommentText();
+                cell.MergeAreaRows();
+                cell.MergeAreaColumns();
+                cell.Font();
+                cell.Interior();
+                for (int edge : {xl::EdgeLeft, xl::EdgeTop, xl::EdgeRight, xl::EdgeBottom})
+                    cell.Borders(edge);
+            }
+        }
+        for (int c = 1; c <= 4; ++c)
+            ws.ColumnWidth(c);
+        for (int r = 1; r <= 4; ++r)
+            ws.RowHeight(r);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+    static SilentPrompts prompts;
+    SetPrompts(&prompts);
+    ScreenDpi::SetOverride(96, 96);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const int part = data[0] % 4;
+    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    const QByteArray package = part == 0 ? bytes : Package(part, bytes);
+    try {
+        // A budget of a few megabytes keeps every run short.
+        std::unique_ptr<TReadWorkbook> book = TReadWorkbook::OpenXlsx(package, 8 << 20);
+        ReadEverything(*book);
+        TReadWorksheet *first = book->Sheets(1);
+        if (first && !book->Damaged() && qint64(first->UsedRangeRows()) * first->UsedRangeColumns() <= 400) {
+            static QTemporaryDir folder;
+            const QString path = folder.filePath(QStringLiteral("in.xlsx"));
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(package);
+                file.close();
+                TVorGrid grid;
+                ImportFromExcel(grid, path);
+            }
+        }
+    } catch (const Exception &) {
+        // Refused: no workbook.
+    }
+    return 0;
+}

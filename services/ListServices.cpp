@@ -1,0 +1,64 @@
+#include "services/ListServices.h"
+
+#include "model/SheetModel.h"
+#include "services/filter/AutoFilter.h"
+#include "services/filter/FilterDialogs.h"
+#include "services/group/Grouping.h"
+#include "services/sort/RowSort.h"
+#include "sheet/VorGrids.h"
+
+bool TListServicesSeam::SortByColumn(int col, int direction)
+{
+    return TRowSort(m_sheet).SortByColumn(col, direction != 0);
+}
+
+void TListServicesSeam::ApplyFilters()
+{
+    TAutoFilter(m_sheet).ApplyFilters();
+}
+
+bool TListViewCommands::RunFilterDialog(TCustomVorGrid &grid, int col, int kind)
+{
+    TVorColumn *column = grid.Model().GetColumn(col);
+    return column && ::RunFilterDialog(*column, kind, &grid);
+}
+
+bool TListServicesSeam::IsGrouped() const
+{
+    return m_sheet.GetStoredGrouped();
+}
+
+void TListServicesSeam::ClearGrouping()
+{
+    TGrouping(m_sheet).ClearGrouping();
+}
+
+void TListServicesSeam::Regroup()
+{
+    TGrouping(m_sheet).Regroup();
+}
+
+bool TListServicesSeam::GroupedRowRange(int &first, int &last) const
+{
+    if (!m_sheet.GetStoredGrouped())
+        return false;
+    first = m_sheet.GetGroupFirstRow();
+    last = m_sheet.GetGroupLastRow();
+    return true;
+}
+
+bool TListServicesSeam::IsGroupLockedCell(int row, int col) const
+{
+    return TGrouping(m_sheet).IsGroupLockedCell(row, col);
+}
+
+void InstallListServices(TSheetModel &sheet)
+{
+    sheet.SetDataSeams(std::make_shared<TListServicesSeam>(sheet));
+}
+
+void InstallListServices(TCustomVorGrid &grid)
+{
+    InstallListServices(grid.Model());
+    grid.SetViewCommands(std::make_shared<TListViewCommands>());
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+#include "model/DataBinding.h"
+#include "model/DataMutation.h"
+#include "sheet/ViewCommands.h"
+
+class TCustomVorGrid;
+class TSheetModel;
+
+// Sorting, the auto-filter and grouping behind the sheet's data seams: the
+// sheet asks the binding whether and where it is grouped (from painting
+// threads too: the answers only read the row records), and the title bars'
+// sort and filter menus reach the mutation. Binding to datasets is not its
+// business: it answers as a sheet without a dataset.
+class TListServicesSeam : public TGridDataBinding, public TGridDataMutation
+{
+public:
+    explicit TListServicesSeam(TSheetModel &sheet) : m_sheet(sheet) {}
+
+    // --- binding
+    bool IsGrouped() const override;
+    bool GroupedRowRange(int &first, int &last) const override;
+    bool IsGroupLockedCell(int row, int col) const override;
+
+    // --- mutation
+    bool SortByColumn(int col, int direction) override;
+    void ApplyFilters() override;
+    void ClearGrouping() override;
+    void Regroup() override;
+
+private:
+    TSheetModel &m_sheet;
+};
+
+// The filter dialogs of the title bars' filter menu, owned by the view.
+class TListViewCommands : public TGridViewCommands
+{
+public:
+    bool RunFilterDialog(TCustomVorGrid &grid, int col, int kind) override;
+};
+
+// Gives the sheet the list services (replacing its seams).
+void InstallListServices(TSheetModel &sheet);
+// ... and the view its filter dialogs.
+void InstallListServices(TCustomVorGrid &grid);

@@ -1,0 +1,130 @@
+#include "services/clipboard/CellBlock.h"
+
+#include <QtEndian>
+
+#include <climits>
+
+#include <vector>
+
+#include "model/SheetModel.h"
+#include "platform/ByteStream.h"
+#include "stream/CellRecord.h"
+
+namespace {
+
+constexpr char BlockTag[] = "Cells";
+constexpr qsizetype TagSize = 5;
+constexpr qsizetype HeaderSize = TagSize + 4 * 4;
+
+qint32 Int32At(const QByteArray &bytes, qsizetype at)
+{
+    return qFromLittleEndian<qint32>(bytes.constData() + at);
+}
+
+// Where each record of a block of rows x cols cells lies (offset and length,
+// length 0 for none); false for a block that does not hold what it claims.
+bool IndexRecords(const QByteArray &block, qint64 rows, qint64 cols,
+                  std::vector<std::pair<qsizetype, qint32>> &records)
+{
+    // Every cell takes at least its length field.
+    const qint64 room = (block.size() - HeaderSize) / 4;
+    if (rows > room || cols > room || rows * cols > room)
+        return false;
+    const qint64 cells = rows * cols;
+    records.reserve(size_t(cells));
+    qsizetype at = HeaderSize;
+    for (qint64 i = 0; i < cells; ++i) {
+        if (block.size() - at < 4)
+            return false;
+        const qint32 length = Int32At(block, at);
+        at += 4;
+        if (length > 0) {
+            if (length > block.size() - at)
+                return false;
+            records.emplace_back(at, length);
+            at += length;
+        } else {
+            records.emplace_back(at, 0);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray SaveCellBlock(TSheetModel &sheet, int top, int left, int cols, int rows)
+{
+    if (cols <= 0 || rows <= 0 || sheet.IsInvalidCell(top, left) || qint64(top) + rows > sheet.GetRows() ||
+        qint64(left) + cols > sheet.GetCols())
+        return QByteArray();
+    MemoryStream out;
+    out.WriteBuffer(BlockTag, TagSize);
+    out.WriteInt32(top);
+    out.WriteInt32(left);
+    out.WriteInt32(top + rows - 1);
+    out.WriteInt32(left + cols - 1);
+    MemoryStream record;
+    for (int row = top; row < top + rows; ++row) {
+        for (int col = left; col < left + cols; ++col) {
+            TCellInfo *cell = sheet.EnsureCell(row, col);
+            WriteCellRecord(*cell, record);
+            out.WriteInt32(qint32(record.Size()));
+            out.WriteBytes(record.Data());
+        }
+    }
+    return out.Data();
+}
+
+bool LoadCellBlock(TSheetModel &sheet, const QByteArray &block, int row, int col, bool applySizes, bool valuesOnly)
+{
+    if (sheet.IsInvalidCell(row, col) || block.isEmpty())
+        return false;
+    sheet.CloseEditors();
+    if (block.size() < TagSize || !block.startsWith(QByteArrayView(BlockTag, TagSize)))
+        return false;
+    if (block.size() < HeaderSize)
+        return false;
+    const qint64 top = Int32At(block, TagSize);
+    const qint64 left = Int32At(block, TagSize + 4);
+    const qint64 bottom = Int32At(block, TagSize + 8);
+    const qint64 right = Int32At(block, TagSize + 12);
+    const qint64 rows = bottom - top + 1;
+    const qint64 cols = right - left + 1;
+    if (rows < 1 || cols < 1)
+        return false;
+    // The whole block is checked before the first cell changes.
+    std::vector<std::pair<qsizetype, qint32>> records;
+    if (!IndexRecords(block, rows, cols, records))
+        return false;
+
+    TReentryGuard::TScope cellLock(sheet.CellGuard());
+    TSheetModel::TUpdateGuard bracket(sheet, TSheetModel::TUpdateGuard::TMode::End);
+    // A pasted cell's name wins over the cell that held it so far. Loading
+    // ends before the bracket closes.
+    struct TLoadingScope
+    {
+        TSheetModel &Sheet;
+        bool Before;
+        ~TLoadingScope() { Sheet.SetLoading(Before); }
+    } loading{sheet, sheet.GetLoading()};
+    sheet.SetLoading(true);
+    size_t next = 0;
+    for (qint64 r = 0; r < rows; ++r) {
+        for (qint64 c = 0; c < cols; ++c) {
+            const auto [at, length] = records[next++];
+            const qint64 targetRow = row + r;
+            const qint64 targetCol = col + c;
+            if (length <= 0 || targetRow >= sheet.GetRows() || targetCol >= sheet.GetCols())
+                continue;
+            TCellInfo *cell = sheet.EnsureCell(int(targetRow), int(targetCol));
+            if (!cell)
+                continue;
+            MemoryStream stream(block.mid(at, length));
+            if (valuesOnly)
+                ReadCellTextRecord(*cell, stream);
+            else
+                ReadCellRecord(*cell, stream, applySizes);
+        }
+    }
+    return true;
+}

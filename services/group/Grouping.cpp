@@ -1,0 +1,818 @@
+#include "services/group/Grouping.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+#include "model/CellRefs.h"
+#include "model/SheetModel.h"
+#include "model/VorColumn.h"
+#include "platform/Exception.h"
+#include "platform/NumberText.h"
+#include "platform/Picture.h"
+#include "platform/Prompts.h"
+#include "services/common/BusyCursor.h"
+#include "services/common/ListTexts.h"
+#include "services/common/ServiceTexts.h"
+#include "services/filter/AutoFilter.h"
+#include "services/group/GroupGlyphs.h"
+#include "services/sort/RowSort.h"
+#include "services/sort/SortItems.h"
+
+struct TGrouping::TKey
+{
+    int Col = -1;
+    bool Ascending = true;
+    bool Footer = true;
+};
+
+namespace {
+
+bool SameText(const QString &a, const QString &b, Qt::CaseSensitivity cs = Qt::CaseInsensitive)
+{
+    return a.compare(b, cs) == 0;
+}
+
+// A place of the outline: a data row, or a header (with the item whose key
+// it shows) or a footer row.
+struct TOutlineEntry
+{
+    TSortData *Item = nullptr;
+    qint32 Kind = rkData;
+    qint32 Level = 0; // 1-based level of a header or footer
+};
+
+// For every key of every item, a number that is equal exactly when the key
+// texts are: the text ranks of text keys, and for number keys an id per
+// distinct text ("10" and "10.0" are different keys). Indexed by key, then
+// by the item's place in the list as built.
+std::vector<int> KeyTextIds(const TSortList &list, const std::vector<bool> &numeric, int levels)
+{
+    const int count = list.Count();
+    std::vector<int> ids(size_t(levels) * size_t(count));
+    for (int level = 0; level < levels; ++level) {
+        int *column = ids.data() + size_t(level) * size_t(count);
+        if (!numeric[size_t(level)]) {
+            for (int i = 0; i < count; ++i)
+                column[i] = list.At(i)->Keys[size_t(level)].Rank;
+            continue;
+        }
+        QHash<QString, int> seen;
+        for (int i = 0; i < count; ++i) {
+            const QString &text = list.At(i)->Keys[size_t(level)].Text;
+            auto found = seen.constFind(text);
+            if (found == seen.constEnd())
+                found = seen.insert(text, int(seen.size()));
+            column[i] = *found;
+        }
+    }
+    return ids;
+}
+
+// An open footer while the summaries are added up from the bottom.
+struct TFooterData
+{
+    int Level = 0;
+    int LastRow = -1;
+    std::vector<TFooterSum> Sums;
+};
+
+} // namespace
+
+// --- state
+
+TRowInfo *TGrouping::Info(int row) const
+{
+    return m_sheet.GetRowInfo(row);
+}
+
+bool TGrouping::IsGrouped() const
+{
+    return m_sheet.GetStoredGrouped();
+}
+
+int TGrouping::GroupFirstRow() const
+{
+    return m_sheet.GetGroupFirstRow();
+}
+
+int TGrouping::GroupLastRow() const
+{
+    return m_sheet.GetGroupLastRow();
+}
+
+void TGrouping::ClearGrouping()
+{
+    m_sheet.SetStoredGrouped(false, m_sheet.GetGroupFirstRow(), m_sheet.GetGroupLastRow());
+    for (int col = 0; col < m_sheet.GetColumnCount(); ++col) {
+        TVorColumn *column = m_sheet.GetColumn(col);
+        column->SetGrouped(false);
+        column->SetGroupIndex(-1);
+    }
+}
+
+QString TGrouping::LeadingKeySpec(const TSheetModel &sheet, int col, bool ascending)
+{
+    QStringList items;
+    for (int i = 0; i < sheet.GetColumnCount(); ++i) {
+        const TVorColumn *column = sheet.GetColumn(i);
+        if (!column->GetGrouped())
+            break;
+        const bool up = i == col ? ascending : column->GetGroupAscending();
+        items.append(QString::number(i) + (up ? QLatin1String(":ASC") : QLatin1String(":DESC")) +
+                     (column->GetGroupFooter() ? QLatin1String(":True") : QLatin1String(":False")));
+    }
+    return items.join(QLatin1Char(';'));
+}
+
+void TGrouping::Regroup()
+{
+    if (!IsGrouped())
+        return;
+    const int col = m_sheet.GetSortIndicatorCol();
+    const bool ascending = m_sheet.GetSortDirection() != 0;
+    // Every key column in its own direction.
+    const TVorColumn *column = m_sheet.GetColumn(col);
+    const bool keyAscending = column && column->GetGrouped() ? column->GetGroupAscending() : ascending;
+    const QString spec = LeadingKeySpec(m_sheet, col, keyAscending);
+    if (!spec.isEmpty())
+        GroupRows(spec, col, ascending);
+}
+
+void TGrouping::SetShowGroupFooter(bool value)
+{
+    if (value == m_sheet.GetShowGroupFooter())
+        return;
+    m_sheet.SetShowGroupFooter(value);
+    Regroup();
+}
+
+// --- rows
+
+void TGrouping::ShowRow(int row)
+{
+    TAxisLine &line = m_sheet.RowAxis().RawLine(row);
+    line.Size = line.StoredSize;
+    line.Units = line.SavedUnits;
+    line.Visible = true;
+}
+
+void TGrouping::HideRow(int row)
+{
+    TAxisLine &line = m_sheet.RowAxis().RawLine(row);
+    line.Size = 0;
+    line.Units = 0;
+    line.Visible = false;
+}
+
+void TGrouping::ResetRowCells(int row)
+{
+    for (int col = 0; col < m_sheet.GetCols(); ++col) {
+        TCellInfo *cell = m_sheet.GetCell(row, col);
+        if (!cell)
+            continue;
+        if (cell->GetCols() > 1)
+            cell->SetCols(1);
+        cell->SetText(QString());
+        if (cell->HasRichText())
+            cell->EmptyRichText();
+        if (cell->HasGraphic())
+            cell->GetGraphic().Clear();
+    }
+}
+
+void TGrouping::LoadGlyph(int row, bool expanded)
+{
+    const TRowInfo *info = Info(row);
+    if (!info || info->Level < 1)
+        return;
+    if (TCellInfo *cell = m_sheet.EnsureCell(row, info->Level - 1))
+        cell->SetGraphic(GroupGlyph(expanded));
+}
+
+// --- building the outline
+
+bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
+{
+    // A grouping or sort under way: nothing may change, the key columns
+    // included.
+    if (m_sheet.SortingGuard().Busy() || m_sheet.GetRows() < 2)
+        return false;
+    TRowSort sort(m_sheet);
+    int first = 0;
+    int last = -1;
+    sort.SortRange(first, last);
+    if (last - first + 1 < 2 || spec.isEmpty())
+        return false;
+    if (sort.SortRangeHasUnequalMerges()) {
+        m_sheet.GridMessageBox(ServiceTexts::UnequalMerges(), ServiceTexts::PromptCaption(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+
+    std::vector<TKey> keys;
+    QStringList items;
+    SplitToStrings(spec, QStringLiteral(";"), items);
+    for (const QString &item : items) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        TKey key;
+        key.Col = StrToInt(parts.at(0));
+        if (parts.size() >= 2)
+            key.Ascending = SameText(parts.at(1), QStringLiteral("ASC"));
+        if (parts.size() >= 3)
+            key.Footer = SameText(parts.at(2), QStringLiteral("True"));
+        if (m_sheet.IsInvalidCol(key.Col))
+            return false;
+        for (const TKey &earlier : keys)
+            if (earlier.Col == key.Col)
+                return false;
+        keys.push_back(key);
+    }
+    if (keys.empty())
+        return false;
+    const int levels = int(keys.size());
+    // Header and footer rows are single rows: every row of the range must
+    // stand on its own in the first key column.
+    for (int row = first; row <= last; ++row) {
+        const TCellInfo *cell = m_sheet.GetCell(row, keys[0].Col);
+        if (cell && (!cell->IsShownCell() || cell->GetRows() > 1))
+            return false;
+    }
+
+    TReentryGuard::TScope sorting(m_sheet.SortingGuard());
+    TBusyCursor cursor;
+    TSheetModel::TUpdateGuard bracket(m_sheet, TSheetModel::TUpdateGuard::TMode::End);
+    m_sheet.CloseEditors();
+
+    // The key columns go to the left edge in key order; the sort column is
+    // found again by its tag after the moves.
+    ClearGrouping();
+    for (const TKey &key : keys)
+        m_sheet.GetColumn(key.Col)->SetGroupIndex(key.Col);
+    const bool sortColValid = !m_sheet.IsInvalidCol(sortCol);
+    const bool sortColIsKey =
+        sortColValid && std::any_of(keys.begin(), keys.end(), [&](const TKey &k) { return k.Col == sortCol; });
+    const int sortTag = sortColValid ? sortCol : -1;
+    const auto columnTagged = [&](int tag) {
+        for (int c = 0; c < m_sheet.GetColumnCount(); ++c)
+            if (m_sheet.GetColumn(c)->GetGroupIndex() == tag)
+                return c;
+        return -1;
+    };
+    if (sortColValid && !sortColIsKey)
+        m_sheet.GetColumn(sortCol)->SetGroupIndex(sortCol);
+    for (int i = 0; i < levels; ++i) {
+        const int at = columnTagged(keys[size_t(i)].Col);
+        if (at != i)
+            m_sheet.MoveCols(at, 1, i);
+        if (sortColIsKey && keys[size_t(i)].Col == sortTag)
+            sortCol = i; // the indicator stays with its column
+        keys[size_t(i)].Col = i;
+        m_sheet.GetColumn(i)->SetGrouped(true);
+    }
+    if (sortColValid && !sortColIsKey) {
+        sortCol = columnTagged(sortTag);
+        keys.push_back(TKey{sortCol, ascending, false});
+    }
+
+    TAutoFilter filter(m_sheet);
+    if (filter.ClearFilters())
+        filter.ApplyFilters();
+
+    // An earlier outline's header titles go back to plain cells.
+    std::vector<TCellInfo *> titles;
+    for (int i = 0; i < m_sheet.Merges().Count(); ++i) {
+        TCellInfo *master = m_sheet.Merges().Master(i);
+        const TRowInfo *info = Info(master->GetRow());
+        if (master->GetRow() >= first && master->GetRow() <= last && info && info->Kind == rkGroupHeader &&
+            master->GetCols() >= 2)
+            titles.push_back(master);
+    }
+    for (TCellInfo *title : titles) {
+        title->SetCols(1);
+        title->SetText(QString());
+        if (title->HasGraphic())
+            title->GetGraphic().Clear();
+        title->SetTextLMargin(3);
+    }
+
+    // Rows of an earlier outline are left over: reused as the new headers
+    // and footers where they go round.
+    int leftovers = 0;
+    for (int row = first; row <= last; ++row) {
+        TRowInfo *info = Info(row);
+        if (info->Kind >= rkGroupHeader && info->Kind <= rkGrandTotal) {
+            ++leftovers;
+            if (info->Kind == rkGrandTotal)
+                info->Kind = rkGroupFooter;
+        }
+        info->Level = info->Expanded = info->GroupEndLevel = 0;
+        ShowRow(row);
+    }
+    if (sort.BoundToRecords())
+        m_sheet.RenumberDataRows();
+
+    TSortList list;
+    std::vector<bool> numeric(keys.size(), true);
+    for (int row = first; row <= last; ++row) {
+        TSortData &item = list.Add();
+        item.Row = row;
+        item.Col = keys[0].Col;
+        item.Ascending = keys[0].Ascending;
+        item.RowKind = m_sheet.GetRowInfo(row)->Kind;
+        item.Keys.resize(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) {
+            TSortValue &value = item.Keys[k];
+            bool covered = false;
+            value.Text = ListText(m_sheet, row, keys[k].Col, covered);
+            value.Ascending = keys[k].Ascending;
+            value.Col = keys[k].Col;
+            if (numeric[k] && ReadListNumber(value.Text, value.Value) == TListNumber::NotNumber)
+                numeric[k] = false;
+        }
+    }
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (!numeric[k])
+            list.MakeTextKeys(int(k));
+    const std::vector<int> keyIds = KeyTextIds(list, numeric, levels);
+    const int itemCount = list.Count();
+    SortItems(list.Order(), 0, list.Count() - 1, TSortCompare(m_sheet, list, numeric));
+
+    // The outline in list order. Data rows come first in the sorted list,
+    // then the leftover headers, then the leftover footers.
+    std::vector<TOutlineEntry> outline;
+    outline.reserve(size_t(itemCount) + size_t(itemCount) / 4);
+    std::vector<TSortData *> spare;
+    std::vector<int> open;
+    const auto closeFrom = [&](int level) {
+        while (!open.empty() && open.back() >= level) {
+            const int closing = open.back();
+            open.pop_back();
+            if (keys[size_t(closing)].Footer)
+                outline.push_back(TOutlineEntry{nullptr, rkGroupFooter, closing + 1});
+        }
+    };
+    int previous = -1; // the place of the data item before
+    for (TSortData *item : list.Order()) {
+        if (item->RowKind != rkData) {
+            spare.push_back(item);
+            continue;
+        }
+        const int position = item->Position;
+        int opens = -1;
+        if (previous < 0) {
+            opens = 0;
+        } else {
+            for (int level = 0; level < levels; ++level) {
+                const size_t base = size_t(level) * size_t(itemCount);
+                if (keyIds[base + size_t(position)] != keyIds[base + size_t(previous)]) {
+                    opens = level;
+                    break;
+                }
+            }
+        }
+        if (opens >= 0) {
+            for (int level = opens; level < levels; ++level) {
+                closeFrom(level);
+                outline.push_back(TOutlineEntry{item, rkGroupHeader, level + 1});
+                open.push_back(level);
+            }
+        }
+        outline.push_back(TOutlineEntry{item, rkData, 0});
+        previous = position;
+    }
+    closeFrom(0);
+
+    // Rows for the headers and footers: leftovers first, then new rows
+    // inserted at once just after the range (the grand total among them when
+    // no leftover is left for it).
+    int special = 0;
+    for (const TOutlineEntry &entry : outline)
+        if (entry.Kind != rkData)
+            ++special;
+    const int reused = qMin(special, int(spare.size()));
+    const bool grandTotal = m_sheet.GetShowGroupFooter();
+    const bool grandReuses = grandTotal && int(spare.size()) > special;
+    const int newOutlineRows = special - reused;
+    const int newRows = newOutlineRows + (grandTotal && !grandReuses ? 1 : 0);
+    if (newRows > 0) {
+        if (last >= m_sheet.GetRows() - 1)
+            m_sheet.AppendRows(newRows, false);
+        else
+            m_sheet.InsertRows(last + 1, newRows, false);
+    }
+    std::vector<int> freshRows;
+    for (int i = 0; i < newOutlineRows; ++i) {
+        TSortData &item = list.Add();
+        item.Row = last + 1 + i;
+        freshRows.push_back(item.Row);
+    }
+    const int rangeEnd = last + newOutlineRows;
+
+    std::vector<TSortData *> order;
+    order.reserve(size_t(rangeEnd - first + 1));
+    size_t nextSpare = 0;
+    size_t nextFresh = 0;
+    std::vector<TSortData *> &all = list.Order();
+    const size_t freshBase = all.size() - size_t(newOutlineRows);
+    for (const TOutlineEntry &entry : outline) {
+        if (entry.Kind == rkData)
+            order.push_back(entry.Item); // a header's item is its first data row's
+        else if (nextSpare < size_t(reused))
+            order.push_back(spare[nextSpare++]);
+        else
+            order.push_back(all[freshBase + nextFresh++]);
+    }
+    const int outlineEnd = first + int(outline.size()) - 1;
+    for (size_t i = nextSpare; i < spare.size(); ++i)
+        order.push_back(spare[i]);
+    sort.PlaceItems(order, first, 1);
+
+    // The header and footer rows take their kinds, levels and titles.
+    const int cols = m_sheet.GetCols();
+    for (size_t k = 0; k < outline.size(); ++k) {
+        const TOutlineEntry &entry = outline[k];
+        if (entry.Kind == rkData)
+            continue;
+        const int row = first + int(k);
+        ResetRowCells(row);
+        TRowInfo *info = Info(row);
+        info->Kind = entry.Kind;
+        info->Level = entry.Level;
+        info->Expanded = 0;
+        if (entry.Kind != rkGroupHeader)
+            continue;
+        TCellInfo *title = m_sheet.EnsureCell(row, entry.Level - 1);
+        title->SetText(entry.Item->Keys[size_t(entry.Level - 1)].Text);
+        title->SetGraphic(GroupGlyph(false));
+        title->SetGraphicHorAlign(taLeftJustify);
+        title->SetTextLMargin(18);
+        title->SetCols(cols - (entry.Level - 1));
+    }
+
+    // Summaries, from the bottom up; the outline starts collapsed.
+    std::vector<int> sumCols;
+    for (int col = 0; col < cols; ++col)
+        if (m_sheet.GetColumn(col)->GetFormulaType() != ftNone)
+            sumCols.push_back(col);
+    const auto zeroSums = [&] {
+        std::vector<TFooterSum> sums(sumCols.size());
+        for (size_t i = 0; i < sumCols.size(); ++i)
+            sums[i].Col = sumCols[i];
+        return sums;
+    };
+    std::vector<TFooterSum> grand = zeroSums();
+    std::vector<TFooterData> footers;
+    for (int row = outlineEnd; row >= first; --row) {
+        const TRowInfo *info = Info(row);
+        if (info->Kind == rkGroupFooter) {
+            footers.push_back(TFooterData{info->Level, row - 1, zeroSums()});
+        } else if (info->Kind == rkData) {
+            for (size_t i = 0; i < sumCols.size(); ++i) {
+                const long double value = SummaryValue(row, sumCols[i]);
+                grand[i].Sum += value;
+                ++grand[i].Count;
+                for (TFooterData &footer : footers) {
+                    footer.Sums[i].Sum += value;
+                    ++footer.Sums[i].Count;
+                }
+            }
+        } else if (info->Kind == rkGroupHeader) {
+            for (auto it = footers.rbegin(); it != footers.rend(); ++it) {
+                if (it->Level != info->Level)
+                    continue;
+                for (const TFooterSum &sum : it->Sums)
+                    WriteFooterCell(it->LastRow + 1, sum.Col, row + 1, it->LastRow, sum);
+                footers.erase(std::next(it).base());
+                break;
+            }
+        }
+        if (info->Kind == rkGroupHeader && info->Level == 1)
+            ShowRow(row);
+        else
+            HideRow(row);
+    }
+
+    // The grand total.
+    int grandRow = -1;
+    if (grandTotal) {
+        grandRow = outlineEnd + 1;
+        if (grandReuses)
+            ResetRowCells(grandRow);
+        TRowInfo *info = Info(grandRow);
+        *info = TRowInfo{info->RecordNo, rkGrandTotal, 0, 0, 0};
+        TAxisLine &line = m_sheet.RowAxis().RawLine(grandRow);
+        line.Size = line.StoredSize = m_sheet.GetDefaultRowHeight();
+        line.Units = line.SavedUnits = m_sheet.PixelsToUnitsY(line.Size);
+        line.Visible = true;
+        if (TCellInfo *cell = m_sheet.GetCell(grandRow, 0)) {
+            if (cell->HasGraphic())
+                cell->GetGraphic().Clear();
+            if (cell->GetCols() > 1)
+                cell->SetCols(1);
+        }
+        for (const TFooterSum &sum : grand)
+            WriteFooterCell(grandRow, sum.Col, first, outlineEnd, sum);
+    }
+
+    m_sheet.RecalcPositions(TAxisKind::Rows, 0);
+    m_sheet.Merges().Refresh();
+    // Leftovers that found no use go, the last first (rows that show no
+    // record, so a bound sheet lets them go too).
+    m_sheet.SetDataRowsNumbered(true);
+    const int usedEnd = grandRow >= 0 ? grandRow : outlineEnd;
+    for (int row = rangeEnd; row > usedEnd; --row)
+        m_sheet.DeleteRow(row);
+    m_sheet.UpdatePageExtent();
+    m_sheet.NotifyLayout(TLayoutChange::Extent);
+
+    m_sheet.SetSortIndicatorCol(sortCol);
+    m_sheet.SetSortDirection(ascending ? 1 : 0);
+    m_sheet.InvalidateColumnTitleBar();
+    m_sheet.SetStoredGrouped(true, first, outlineEnd);
+    if (const TChangeEvent &sorted = m_sheet.Events().OnSorted)
+        sorted(m_sheet.Sender(), sortCol);
+
+    ClearGrouping();
+    const int keyCount = levels;
+    for (int i = 0; i < keyCount; ++i) {
+        TVorColumn *column = m_sheet.GetColumn(i);
+        column->SetGrouped(true);
+        column->SetGroupAscending(keys[size_t(i)].Ascending);
+        column->SetGroupFooter(keys[size_t(i)].Footer);
+    }
+    m_sheet.SetStoredGrouped(true, first, outlineEnd);
+    m_sheet.SetOptions(WithOption(m_sheet.GetOptions(), vgoShowFilter, false));
+    return true;
+}
+
+long double TGrouping::SummaryValue(int row, int col) const
+{
+    bool covered = false;
+    const QString text = ListText(m_sheet, row, col, covered);
+    if (StartsAsFormula(text)) {
+        if (const TCellInfo *cell = m_sheet.GetCell(row, col)) {
+            const Variant value = cell->GetCellValue();
+            if (value.IsNumeric())
+                return value.AsDouble();
+        }
+        return 0;
+    }
+    double number = 0;
+    return ReadNumber(text, number) ? number : 0;
+}
+
+void TGrouping::WriteFooterCell(int footerRow, int col, int firstRow, int lastRow, const TFooterSum &sum)
+{
+    const TRowInfo *info = Info(footerRow);
+    const TVorColumn *column = m_sheet.GetColumn(col);
+    if (!info || !column)
+        return;
+    if (info->Kind == rkGroupFooter && col < info->Level)
+        return;
+    const auto range = [&](const char *function) {
+        return QStringLiteral("=%1(%2:%3)")
+            .arg(QLatin1String(function), CellName(firstRow, col), CellName(lastRow, col));
+    };
+    QString text;
+    switch (column->GetFormulaType()) {
+    case ftSum:
+        text = range("Sum");
+        break;
+    case ftCount:
+        text = QString::number(sum.Count);
+        break;
+    case ftMin:
+        text = range("Min");
+        break;
+    case ftMax:
+        text = range("Max");
+        break;
+    case ftAvg:
+        // No rows, no average (rather than a division by zero).
+        text = FloatToStrG(sum.Count > 0 ? double(sum.Sum / sum.Count) : 0.0);
+        break;
+    default:
+        return;
+    }
+    TCellInfo *cell = m_sheet.EnsureCell(footerRow, col);
+    if (!cell)
+        return;
+    cell->SetStoredText(text);
+    if (StartsAsFormula(text))
+        m_sheet.Formulas().Add(cell);
+    else
+        m_sheet.Formulas().Remove(cell);
+    cell->SetNumericResult(true);
+}
+
+// --- collapsing and expanding
+
+bool TGrouping::IsGroupExpanded(int row) const
+{
+    const TRowInfo *info = Info(row);
+    return info && (info->Expanded & 1) != 0;
+}
+
+void TGrouping::SetGroupExpanded(int row, bool value)
+{
+    if (TRowInfo *info = Info(row))
+        info->Expanded = value ? (info->Expanded | 1) : (info->Expanded & ~1);
+}
+
+int TGrouping::NearestTopHeader(int row) const
+{
+    for (int r = row; r >= 0; --r) {
+        const TRowInfo *info = Info(r);
+        if (info && info->Kind == rkGroupHeader && info->Level == 1)
+            return r;
+    }
+    return -1;
+}
+
+void TGrouping::LayOutFrom(int row)
+{
+    m_sheet.RecalcPositions(TAxisKind::Rows, row);
+    if (m_sheet.GetUpdateCount() > 0)
+        return;
+    m_sheet.UpdatePageExtent();
+    m_sheet.NotifyLayout(TLayoutChange::Extent);
+    m_sheet.InvalidateFromRow(row);
+}
+
+int TGrouping::ShowGroupRows(int row, bool show)
+{
+    const TRowInfo *header = Info(row);
+    if (!header)
+        return 0;
+    const int last = GroupLastRow();
+    const int level = header->Level;
+    int r = row + 1;
+    while (r <= last) {
+        const TRowInfo *info = Info(r);
+        if ((info->Kind == rkGroupHeader || info->Kind == rkGroupFooter) && info->Level <= level) {
+            if (info->Kind == rkGroupFooter && info->Level == level) {
+                if (show)
+                    ShowRow(r);
+                return r - row;
+            }
+            return r - row - 1;
+        }
+        if (show)
+            ShowRow(r);
+        if (info->Kind == rkGroupHeader) {
+            // A deeper group shows its rows only while it is expanded.
+            const int inner = ShowGroupRows(r, show && IsGroupExpanded(r));
+            r += inner + 1;
+            continue;
+        }
+        ++r;
+    }
+    return last - row;
+}
+
+int TGrouping::MarkGroupEnds(int row)
+{
+    TRowInfo *header = Info(row);
+    if (!header)
+        return 0;
+    const int last = GroupLastRow();
+    const int level = header->Level;
+    header->GroupEndLevel = 0;
+    // The last row of the group that shows (the header itself when all are
+    // hidden) carries the closing line.
+    const auto markLastShown = [&](int below, int value) {
+        for (int r = below; r >= row; --r) {
+            if (m_sheet.RowAxis().Size(r) > 0) {
+                Info(r)->GroupEndLevel = value;
+                return;
+            }
+        }
+    };
+    int r = row + 1;
+    while (r <= last) {
+        TRowInfo *info = Info(r);
+        if ((info->Kind == rkGroupHeader || info->Kind == rkGroupFooter) && info->Level <= level) {
+            if (info->Kind == rkGroupFooter && info->Level == level) {
+                info->GroupEndLevel = level;
+                return r - row;
+            }
+            markLastShown(r - 1, level);
+            return r - row - 1;
+        }
+        info->GroupEndLevel = 0;
+        if (info->Kind == rkGroupHeader) {
+            const int inner = MarkGroupEnds(r);
+            r += inner + 1;
+            continue;
+        }
+        ++r;
+    }
+    markLastShown(last, 1);
+    return last - row;
+}
+
+void TGrouping::CollapseGroup(int row)
+{
+    const TRowInfo *header = Info(row);
+    if (!header || header->Kind != rkGroupHeader || !IsGrouped() || !IsGroupExpanded(row))
+        return;
+    {
+        TSheetModel::TUpdateGuard counting(m_sheet, TSheetModel::TUpdateGuard::TMode::Lower);
+        const int level = header->Level;
+        for (int r = row + 1; r <= GroupLastRow(); ++r) {
+            const TRowInfo *info = Info(r);
+            if (info->Kind != rkData && info->Level <= level) {
+                if (info->Kind == rkGroupFooter && info->Level == level)
+                    HideRow(r);
+                break;
+            }
+            HideRow(r);
+        }
+        MarkGroupEnds(NearestTopHeader(row));
+        SetGroupExpanded(row, false);
+        LoadGlyph(row, false);
+        m_sheet.RecalcPositions(TAxisKind::Rows, row);
+    }
+    LayOutFrom(row);
+}
+
+void TGrouping::ExpandGroup(int row)
+{
+    const TRowInfo *header = Info(row);
+    if (!header || header->Kind != rkGroupHeader || !IsGrouped() || IsGroupExpanded(row))
+        return;
+    {
+        TSheetModel::TUpdateGuard counting(m_sheet, TSheetModel::TUpdateGuard::TMode::Lower);
+        SetGroupExpanded(row, true);
+        ShowRow(row);
+        ShowGroupRows(row, true);
+        MarkGroupEnds(NearestTopHeader(row));
+        LoadGlyph(row, true);
+        m_sheet.RecalcPositions(TAxisKind::Rows, row);
+    }
+    LayOutFrom(row);
+}
+
+void TGrouping::ToggleCurrentGroup(int row, int col)
+{
+    if (m_sheet.IsInvalidCell(row, col))
+        return;
+    const TRowInfo *info = Info(row);
+    if (!info || info->Kind != rkGroupHeader)
+        return;
+    if (IsGroupExpanded(row))
+        CollapseGroup(row);
+    else
+        ExpandGroup(row);
+}
+
+// --- queries
+
+bool TGrouping::IsGroupLockedCell(int row, int col) const
+{
+    const TRowInfo *info = Info(row);
+    if (!info)
+        return false;
+    if (info->Kind >= rkGroupHeader && info->Kind <= rkGrandTotal)
+        return true;
+    const TVorColumn *column = m_sheet.GetColumn(col);
+    return IsGrouped() && column && column->GetGrouped() && row >= GroupFirstRow() && row <= GroupLastRow();
+}
+
+bool TGrouping::IsCellTextShown(int row, int col) const
+{
+    const TRowInfo *info = Info(row);
+    const TVorColumn *column = m_sheet.GetColumn(col);
+    if (!info || !column)
+        return true;
+    if (info->Kind == rkData && column->GetGrouped() && IsGrouped() && row >= GroupFirstRow() &&
+        row <= GroupLastRow())
+        return false;
+    return !(info->Kind == rkGroupFooter && col < info->Level);
+}
+
+int TGrouping::GetGroupRowInfo(int row, int &expanded, int &level) const
+{
+    expanded = 0;
+    level = -1;
+    const TRowInfo *info = Info(row);
+    if (!info)
+        return 0;
+    if (info->Kind == rkGroupHeader)
+        expanded = info->Expanded;
+    if (IsGrouped() && info->Level > 0)
+        level = info->Level - 1;
+    return info->Kind;
+}
+
+bool TGrouping::NotGroupedOrFiltered() const
+{
+    if (IsGrouped())
+        return false;
+    for (int col = 0; col < m_sheet.GetColumnCount(); ++col)
+        if (m_sheet.GetColumn(col)->GetFilterKind() != 0)
+            return false;
+    return true;
+}

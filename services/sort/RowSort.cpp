@@ -1,0 +1,156 @@
+#include "services/sort/RowSort.h"
+
+#include "model/SheetModel.h"
+#include "platform/Prompts.h"
+#include "services/common/BusyCursor.h"
+#include "services/common/ListTexts.h"
+#include "services/common/ServiceTexts.h"
+#include "services/group/Grouping.h"
+#include "services/sort/SortItems.h"
+
+bool TRowSort::BoundToRecords() const
+{
+    return m_sheet.DataBinding().HasActiveDataSet() && m_sheet.DataBinding().DataSetHoldsRecords();
+}
+
+void TRowSort::SortRange(int &first, int &last) const
+{
+    first = m_sheet.GetSortBeginRow();
+    last = m_sheet.GetSortEndRow() == -1 ? m_sheet.GetRows() - 1 : m_sheet.GetSortEndRow();
+    if (BoundToRecords()) {
+        first = qMax(first, m_sheet.GetTitleRows());
+        last = qMin(last, m_sheet.GetRows() - m_sheet.GetFooterRows() - 1);
+    }
+    first = qMax(first, 0);
+    last = qMin(last, m_sheet.GetRows() - 1);
+}
+
+bool TRowSort::SortRangeHasUnequalMerges() const
+{
+    int first = 0;
+    int last = -1;
+    SortRange(first, last);
+    const auto isHeader = [&](int row) {
+        const TRowInfo *info = m_sheet.GetRowInfo(row);
+        return info && info->Kind == 1;
+    };
+    // A title merged over the columns of a group header row is no block.
+    const auto exempt = [&](const TCellInfo *cell, int row) { return cell->GetCols() > 1 && isHeader(row); };
+    const TMergeIndex &merges = m_sheet.Merges();
+    for (int i = 0; i < merges.Count(); ++i) {
+        const TCellInfo *master = merges.Master(i);
+        const int top = master->GetRow();
+        const int col = master->GetCol();
+        const int rows = master->GetRows();
+        const int cols = master->GetCols();
+        if (exempt(master, top))
+            continue;
+        const int bottom = top + rows - 1;
+        const bool startsInside = top >= first && top <= last;
+        if (rows > 1 && top < first && bottom >= first)
+            return true; // enters the range from above
+        if (rows > 1 && startsInside && bottom > last)
+            return true; // leaves it below
+        if (!startsInside || (rows <= 1 && cols <= 1))
+            continue;
+        // Every block of the range must be merged alike in this column ...
+        for (int row = first; row <= last; ++row) {
+            const TCellInfo *cell = m_sheet.GetCell(row, col);
+            if (!cell)
+                return true;
+            if (!cell->IsShownCell() || exempt(cell, row))
+                continue;
+            if ((cols > 1 && cell->GetCols() != cols) || (rows > 1 && cell->GetRows() != rows))
+                return true;
+        }
+        // ... and every column of a block as high as the merge.
+        if (rows > 1) {
+            for (int c = 0; c < m_sheet.GetCols(); ++c) {
+                const TCellInfo *cell = m_sheet.GetCell(top, c);
+                if (!cell)
+                    return true;
+                if (cell->IsShownCell() && !exempt(cell, top) && cell->GetRows() != rows)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TRowSort::PlaceItems(const std::vector<TSortData *> &items, int first, int span)
+{
+    std::vector<int> sources;
+    std::vector<int> targets;
+    sources.reserve(items.size());
+    targets.reserve(items.size());
+    for (size_t k = 0; k < items.size(); ++k) {
+        sources.push_back(items[k]->Row);
+        targets.push_back(first + int(k) * span);
+    }
+    m_sheet.PlaceRows(sources, targets);
+}
+
+bool TRowSort::SortByColumn(int col, bool ascending)
+{
+    if (m_sheet.GetGrouped()) {
+        // A grouped sheet sorts inside its groups: the grouping is built again
+        // with the clicked column in the requested direction.
+        const QString spec = TGrouping::LeadingKeySpec(m_sheet, col, ascending);
+        if (!spec.isEmpty())
+            return TGrouping(m_sheet).GroupRows(spec, col, ascending);
+    }
+    if (m_sheet.IsInvalidCol(col) || m_sheet.SortingGuard().Busy())
+        return false;
+    TReentryGuard::TScope sorting(m_sheet.SortingGuard());
+    TBusyCursor cursor;
+    if (SortRangeHasUnequalMerges()) {
+        m_sheet.GridMessageBox(ServiceTexts::UnequalMerges(), ServiceTexts::PromptCaption(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    m_sheet.CloseEditors();
+
+    int first = 0;
+    int last = -1;
+    SortRange(first, last);
+    const bool bound = BoundToRecords();
+    if (bound)
+        m_sheet.RenumberDataRows();
+
+    TSortList list;
+    bool numeric = true;
+    for (int row = first; row <= last; ++row) {
+        PrefetchListCell(m_sheet, row + 16, col);
+        PrefetchListText(m_sheet, row + 8, col);
+        bool covered = false;
+        const QString text = ListText(m_sheet, row, col, covered);
+        if (covered)
+            continue;
+        TSortData &item = list.Add();
+        item.Text = text;
+        item.Ascending = ascending;
+        item.Col = col;
+        item.Row = row;
+        item.RowKind = m_sheet.GetRowInfo(row)->Kind;
+        if (numeric && ReadListNumber(text, item.Value) == TListNumber::NotNumber)
+            numeric = false;
+    }
+    if (!numeric)
+        list.MakeTextKeys();
+    const TSortCompare compare(m_sheet, list, {numeric});
+    SortItems(list.Order(), 0, list.Count() - 1, compare);
+
+    const TCellInfo *blockCell = m_sheet.GetCell(first, col);
+    const int span = blockCell ? qMax(1, blockCell->GetRows()) : 1;
+    {
+        TSheetModel::TUpdateGuard bracket(m_sheet, TSheetModel::TUpdateGuard::TMode::End);
+        PlaceItems(list.Order(), first, span);
+        m_sheet.NotifyLayout(TLayoutChange::Extent);
+        m_sheet.SetDataRowsNumbered(true);
+        m_sheet.SetSortIndicatorCol(col);
+        m_sheet.SetSortDirection(ascending ? 1 : 0);
+        m_sheet.InvalidateColumnTitleBar();
+    }
+    if (const TChangeEvent &sorted = m_sheet.Events().OnSorted)
+        sorted(m_sheet.Sender(), col);
+    return true;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "platform/FontData.h"
+
+class QProgressBar;
+class TCustomVorGrid;
+
+// Exchanging sheets with spreadsheet workbooks: the export writes a sheet
+// into a new ".xlsx" workbook, the import reads one worksheet of an ".xlsx"
+// workbook (or the values of a legacy ".xls" one) into the sheet. Both run
+// on the user-interface thread, process pending events now and then while
+// they work, show the busy cursor, report their steps through the sheet's
+// OnImportExportProgress (Sender, Count, Pos; once more at the end with Pos
+// = Count) and an optional progress bar, and show no message of their own.
+
+// The extension the designer offers for exported workbooks.
+inline constexpr char DefaultWorkbookExtension[] = ".xlsx";
+
+struct TWorkbookExportOptions
+{
+    // A title row above the sheet, merged over its columns; none when empty.
+    QString Title;
+    // The title's font; the workbook's standard font without one.
+    std::optional<FontData> TitleFont;
+    // Every cell edge is written as a thin line (black where the cell draws
+    // a grid line); otherwise only frames are.
+    bool ExportGridLines = false;
+    // Set to the steps' range and shown while the export runs.
+    QProgressBar *ProgressBar = nullptr;
+};
+
+// Writes the sheet (values, formulas, number formats, fonts, fills,
+// borders, merges, column widths, row heights, comments and pictures) into
+// the workbook fileName. True when the workbook was saved; false after any
+// failure, when a file that was there before is left as it was. error, when
+// given, gets the reason of a failure.
+bool ExportToExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkbookExportOptions &options = {},
+                   QString *error = nullptr);
+
+struct TWorkbookImportOptions
+{
+    // The worksheet's range to read, 0-based; -1 in the last two reads to
+    // the last used row or column.
+    int FirstRow = 0;
+    int FirstCol = 0;
+    int LastRow = -1;
+    int LastCol = -1;
+    // The worksheet, 0-based.
+    int SheetIndex = 0;
+    QProgressBar *ProgressBar = nullptr;
+};
+
+// Clears the sheet and fills it from the worksheet: the sheet takes the
+// range's size, column widths and row heights, and each cell its value (the
+// formula of a formula cell, else the text the workbook shows), comment,
+// merge, alignments, wrap and shrink flags, font, fill and borders. True
+// when the import ran to its end. A file that cannot be read as a workbook
+// gives false and leaves the sheet as it was.
+bool ImportFromExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkbookImportOptions &options = {},
+                     QString *error = nullptr);

@@ -1,0 +1,1013 @@
+#include "services/workbook/WorkbookWriter.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Exception.h"
+#include "platform/Variant.h"
+#include "services/workbook/ExcelConstants.h"
+#include "services/workbook/WorkbookWriter_p.h"
+
+// --- the look of a cell
+
+bool TXlsxStyle::operator==(const TXlsxStyle &other) const
+{
+    return std::memcmp(this, &other, sizeof(TXlsxStyle)) == 0;
+}
+
+size_t qHash(const TXlsxStyle &style, size_t seed)
+{
+    return qHashBits(&style, sizeof(TXlsxStyle), seed);
+}
+
+int XlsxColumnPixels(double characters)
+{
+    if (characters <= 0)
+        return 0;
+    if (characters < 1)
+        return int(characters * (XlsxDigitWidth + XlsxColumnPadding) + 0.5);
+    return int(characters * XlsxDigitWidth + 0.5) + XlsxColumnPadding;
+}
+
+// --- the sheet's data
+
+TXlsxSheetData::TXlsxSheetData()
+{
+    m_lastFontName = QString::fromLatin1(XlsxStandardFont);
+    FontNames.push_back(m_lastFontName);
+    FontNameIndex.insert(m_lastFontName, 0);
+    NumFormats.push_back(QString());
+    NumFormatIndex.insert(QString(), 0);
+    m_textFormat = InternNumFormat(QStringLiteral("@"));
+}
+
+void TXlsxSheetData::Reserve(int rows, int cols)
+{
+    rows = std::clamp(rows, 0, XlsxMaxRows);
+    cols = std::clamp(cols, 0, XlsxMaxCols);
+    if (cols > Width)
+        Widen(cols);
+    if (rows > Height) {
+        Height = rows;
+        Cells.resize(size_t(Height) * size_t(Width));
+    }
+    m_lastRow = -1;
+}
+
+void TXlsxSheetData::Widen(int width)
+{
+    std::vector<TXlsxCell> wider(size_t(Height) * size_t(width));
+    for (int r = 0; r < Height; ++r)
+        std::copy_n(Cells.begin() + ptrdiff_t(r) * Width, Width, wider.begin() + ptrdiff_t(r) * width);
+    Cells.swap(wider);
+    Width = width;
+}
+
+TXlsxCell &TXlsxSheetData::TouchNew(int row, int col)
+{
+    // The table grows by at least half of it at a time; the remembered cell
+    // may move with it.
+    if (col >= Width)
+        Widen(std::min(XlsxMaxCols, std::max(col + 1, Width + Width / 2)));
+    if (row >= Height) {
+        Height = std::min(XlsxMaxRows, std::max(row + 1, Height + Height / 2));
+        Cells.resize(size_t(Height) * size_t(Width));
+    }
+    TXlsxCell &cell = Cells[size_t(row) * size_t(Width) + size_t(col)];
+    cell.Used = true;
+    m_lastRow = row;
+    m_lastCol = col;
+    m_lastCell = &cell;
+    return cell;
+}
+
+quint16 TXlsxSheetData::InternFontName(const QString &name)
+{
+    if (name == m_lastFontName)
+        return m_lastFontIndex;
+    const auto found = FontNameIndex.constFind(name);
+    if (found != FontNameIndex.constEnd()) {
+        m_lastFontName = name;
+        m_lastFontIndex = *found;
+        return *found;
+    }
+    // More distinct names than a workbook can tell apart fall back to the
+    // standard font.
+    if (FontNames.size() >= 0xFFFF)
+        return 0;
+    const quint16 index = quint16(FontNames.size());
+    FontNames.push_back(name);
+    FontNameIndex.insert(name, index);
+    return index;
+}
+
+quint16 TXlsxSheetData::InternNumFormat(const QString &format)
+{
+    if (format == m_lastNumFormat)
+        return m_lastNumFormatIndex;
+    const auto found = NumFormatIndex.constFind(format);
+    if (found != NumFormatIndex.constEnd()) {
+        m_lastNumFormat = format;
+        m_lastNumFormatIndex = *found;
+        return *found;
+    }
+    if (NumFormats.size() >= 0xFFFF)
+        return 0;
+    const quint16 index = quint16(NumFormats.size());
+    NumFormats.push_back(format);
+    NumFormatIndex.insert(format, index);
+    return index;
+}
+
+namespace {
+
+// Rows and columns of the object model (from 1) to the sheet's (from 0),
+// within what the format holds.
+int RowIndex(int row)
+{
+    return std::clamp(row, 1, XlsxMaxRows) - 1;
+}
+
+int ColIndex(int col)
+{
+    return std::clamp(col, 1, XlsxMaxCols) - 1;
+}
+
+quint32 RgbOf(TColor color)
+{
+    // A system colour has no place in a file; the caller resolves it.
+    return IsSystemColor(color) ? 0u : quint32(color) & 0xFFFFFFu;
+}
+
+QByteArray CutText(const QString &text)
+{
+    // The format holds at most 32767 characters in a cell or comment.
+    return text.size() > XlsxMaxTextLength ? text.left(XlsxMaxTextLength).toUtf8() : text.toUtf8();
+}
+
+int SideOfEdge(int edge)
+{
+    switch (edge) {
+    case xl::EdgeLeft:
+        return xsLeft;
+    case xl::EdgeTop:
+        return xsTop;
+    case xl::EdgeRight:
+        return xsRight;
+    case xl::EdgeBottom:
+        return xsBottom;
+    default:
+        return -1;
+    }
+}
+
+// A typed value: "1,234.5", "-7", "12%" are numbers, anything else text.
+bool ParseTypedNumber(const QString &text, double &value)
+{
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    // Longer than any number a cell keeps: text.
+    if (n == 0 || n > 64)
+        return false;
+    char digits[80];
+    int length = 0;
+    bool negative = false;
+    if (t[i] == u'-' || t[i] == u'+') {
+        negative = t[i] == u'-';
+        ++i;
+    }
+    bool percent = false;
+    qsizetype end = n;
+    if (end > i && t[end - 1] == u'%') {
+        percent = true;
+        --end;
+    }
+    int wholeDigits = 0;
+    int group = -1; // digits since the last ",", -1 before the first
+    bool sawPoint = false;
+    bool sawDigit = false;
+    bool sawExponent = false;
+    for (; i < end; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            digits[length++] = char(c);
+            sawDigit = true;
+            if (!sawPoint && !sawExponent) {
+                ++wholeDigits;
+                if (group >= 0)
+                    ++group;
+            }
+        } else if (c == u',' && !sawPoint && !sawExponent && wholeDigits > 0 && (group == -1 || group == 3)) {
+            if (group == -1 && wholeDigits > 3)
+                return false;
+            group = 0;
+        } else if (c == u'.' && !sawPoint && !sawExponent) {
+            if (group >= 0 && group != 3)
+                return false;
+            sawPoint = true;
+            digits[length++] = '.';
+        } else if ((c == u'e' || c == u'E') && sawDigit && !sawExponent) {
+            if (group >= 0 && group != 3)
+                return false;
+            sawExponent = true;
+            digits[length++] = 'e';
+            if (i + 1 < end && (t[i + 1] == u'-' || t[i + 1] == u'+'))
+                digits[length++] = char(t[++i].unicode());
+        } else {
+            return false;
+        }
+    }
+    if (!sawDigit || (group >= 0 && group != 3 && !sawPoint && !sawExponent))
+        return false;
+    double v = 0;
+    const auto parsed = std::from_chars(digits, digits + length, v);
+    if (parsed.ec != std::errc() || parsed.ptr != digits + length || !std::isfinite(v))
+        return false;
+    if (percent)
+        v /= 100;
+    value = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
+// --- ranges
+
+TXlsxRange::TXlsxRange(TXlsxSheetData &sheet, int row1, int col1, int row2, int col2)
+    : m_sheet(&sheet), m_row1(std::min(row1, row2)), m_col1(std::min(col1, col2)), m_row2(std::max(row1, row2)),
+      m_col2(std::max(col1, col2))
+{
+    m_row1 = RowIndex(m_row1) + 1;
+    m_row2 = RowIndex(m_row2) + 1;
+    m_col1 = ColIndex(m_col1) + 1;
+    m_col2 = ColIndex(m_col2) + 1;
+}
+
+template <typename Fn>
+void TXlsxRange::ForEachCell(Fn &&fn) const
+{
+    for (int r = m_row1; r <= m_row2; ++r)
+        for (int c = m_col1; c <= m_col2; ++c)
+            fn(m_sheet->Touch(r - 1, c - 1));
+}
+
+TXlsxBorder TXlsxRange::Borders(int index) const
+{
+    return TXlsxBorder(*this, SideOfEdge(index));
+}
+
+TXlsxComment TXlsxRange::AddComment() const
+{
+    TXlsxSheetData &sheet = *m_sheet;
+    const int row = m_row1 - 1;
+    const int col = m_col1 - 1;
+    // One comment per cell: adding again starts it afresh.
+    const quint64 key = quint64(row) << 16 | quint64(col);
+    const auto found = sheet.CommentAt.constFind(key);
+    if (found != sheet.CommentAt.constEnd()) {
+        sheet.Comments[size_t(*found)] = TXlsxCommentData{row, col, {}, false};
+        return TXlsxComment(sheet, *found);
+    }
+    sheet.CommentAt.insert(key, int(sheet.Comments.size()));
+    sheet.Comments.push_back(TXlsxCommentData{row, col, {}, false});
+    return TXlsxComment(sheet, int(sheet.Comments.size() - 1));
+}
+
+void TXlsxRange::Merge() const
+{
+    if (m_row1 == m_row2 && m_col1 == m_col2)
+        return;
+    const TXlsxMerge merge{m_row1 - 1, m_col1 - 1, m_row2 - 1, m_col2 - 1};
+    // A merge that meets earlier ones takes their place, as merging over
+    // merged cells does.
+    auto meets = [&](const TXlsxMerge &m) {
+        return !(m.Row2 < merge.Row1 || m.Row1 > merge.Row2 || m.Col2 < merge.Col1 || m.Col1 > merge.Col2);
+    };
+    std::vector<TXlsxMerge> &merges = m_sheet->Merges;
+    merges.erase(std::remove_if(merges.begin(), merges.end(), meets), merges.end());
+    merges.push_back(merge);
+    ForEachCell([](TXlsxCell &) {});
+}
+
+void TXlsxRange::SetHorizontalAlignment(int alignment) const
+{
+    TXlsxHAlign a = TXlsxHAlign::General;
+    switch (alignment) {
+    case xl::Left:
+        a = TXlsxHAlign::Left;
+        break;
+    case xl::Right:
+        a = TXlsxHAlign::Right;
+        break;
+    case xl::Center:
+        a = TXlsxHAlign::Center;
+        break;
+    case xl::Fill:
+        a = TXlsxHAlign::Fill;
+        break;
+    case xl::Justify:
+        a = TXlsxHAlign::Justify;
+        break;
+    case xl::CenterAcrossSelection:
+        a = TXlsxHAlign::CenterAcross;
+        break;
+    case xl::Distributed:
+        a = TXlsxHAlign::Distributed;
+        break;
+    default:
+        break;
+    }
+    ForEachCell([a](TXlsxCell &cell) { cell.Style.HAlign = a; });
+}
+
+void TXlsxRange::SetVerticalAlignment(int alignment) const
+{
+    TXlsxVAlign a = TXlsxVAlign::Default;
+    switch (alignment) {
+    case xl::Top:
+        a = TXlsxVAlign::Top;
+        break;
+    case xl::Center:
+        a = TXlsxVAlign::Center;
+        break;
+    case xl::Bottom:
+        a = TXlsxVAlign::Bottom;
+        break;
+    case xl::Justify:
+        a = TXlsxVAlign::Justify;
+        break;
+    case xl::Distributed:
+        a = TXlsxVAlign::Distributed;
+        break;
+    default:
+        break;
+    }
+    ForEachCell([a](TXlsxCell &cell) { cell.Style.VAlign = a; });
+}
+
+void TXlsxRange::SetWrapText(bool on) const
+{
+    ForEachCell([on](TXlsxCell &cell) {
+        cell.Style.Flags = on ? (cell.Style.Flags | TXlsxStyle::Wrap) : (cell.Style.Flags & ~TXlsxStyle::Wrap);
+    });
+}
+
+void TXlsxRange::SetShrinkToFit(bool on) const
+{
+    ForEachCell([on](TXlsxCell &cell) {
+        cell.Style.Flags = on ? (cell.Style.Flags | TXlsxStyle::Shrink) : (cell.Style.Flags & ~TXlsxStyle::Shrink);
+    });
+}
+
+void TXlsxRange::SetNumberFormatLocal(const QString &format) const
+{
+    const QString code = format.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ? QString() : format;
+    const quint16 index = m_sheet->InternNumFormat(code);
+    ForEachCell([index](TXlsxCell &cell) { cell.Style.NumFormat = index; });
+}
+
+void TXlsxRange::SetValue(const QString &text) const
+{
+    const quint16 textFormat = m_sheet->TextFormat();
+    qint32 textIndex = -1;
+    ForEachCell([&](TXlsxCell &cell) {
+        cell.Text = cell.Result = -1;
+        if (text.isEmpty()) {
+            cell.Kind = TXlsxKind::Blank;
+            return;
+        }
+        double number = 0;
+        if (cell.Style.NumFormat != textFormat && ParseTypedNumber(text, number)) {
+            cell.Kind = TXlsxKind::Number;
+            cell.Number = number;
+            // A typed percentage shows as one.
+            if (cell.Style.NumFormat == 0 && QStringView(text).trimmed().endsWith(u'%'))
+                cell.Style.NumFormat = m_sheet->InternNumFormat(QStringLiteral("0%"));
+            return;
+        }
+        if (textIndex < 0)
+            textIndex = m_sheet->AddText(CutText(text));
+        cell.Kind = TXlsxKind::Text;
+        cell.Text = textIndex;
+    });
+}
+
+void TXlsxRange::SetFormula(const QString &formula, const Variant &result) const
+{
+    const qint32 body = m_sheet->AddText((formula.startsWith(u'=') ? formula.mid(1) : formula).toUtf8());
+    const qint32 shown = result.IsText() ? m_sheet->AddText(CutText(result.AsWide())) : -1;
+    double number = 0;
+    if (result.IsNumeric()) {
+        number = result.AsDouble();
+        number = std::isfinite(number) ? number : 0;
+    }
+    ForEachCell([&](TXlsxCell &cell) {
+        cell.Kind = TXlsxKind::Formula;
+        cell.Text = body;
+        cell.Result = shown;
+        cell.NumericResult = result.IsNumeric();
+        cell.Number = number;
+    });
+}
+
+void TXlsxRange::Select() const
+{
+    m_sheet->SelectedRow = m_row1 - 1;
+    m_sheet->SelectedCol = m_col1 - 1;
+}
+
+// --- font, interior, borders, comments
+
+void TXlsxFont::SetName(const QString &name)
+{
+    const quint16 index =
+        m_range.m_sheet->InternFontName(name.isEmpty() ? QString::fromLatin1(XlsxStandardFont) : name);
+    m_range.ForEachCell([index](TXlsxCell &cell) { cell.Style.FontName = index; });
+}
+
+void TXlsxFont::SetSize(double points)
+{
+    // The format's font sizes run from 1 to 409 points.
+    const quint16 size = quint16(std::lround(std::clamp(std::isfinite(points) ? points : 11.0, 1.0, 409.0) * 100));
+    m_range.ForEachCell([size](TXlsxCell &cell) { cell.Style.FontSize = size; });
+}
+
+void TXlsxFont::SetColor(TColor color)
+{
+    const quint32 rgb = RgbOf(color);
+    m_range.ForEachCell([rgb](TXlsxCell &cell) { cell.Style.FontColor = rgb; });
+}
+
+void TXlsxFont::SetBold(bool on)
+{
+    m_range.ForEachCell([on](TXlsxCell &cell) {
+        cell.Style.FontFlags =
+            on ? (cell.Style.FontFlags | TXlsxStyle::FontBold) : (cell.Style.FontFlags & ~TXlsxStyle::FontBold);
+    });
+}
+
+void TXlsxFont::SetItalic(bool on)
+{
+    m_range.ForEachCell([on](TXlsxCell &cell) {
+        cell.Style.FontFlags =
+            on ? (cell.Style.FontFlags | TXlsxStyle::FontItalic) : (cell.Style.FontFlags & ~TXlsxStyle::FontItalic);
+    });
+}
+
+void TXlsxFont::SetStrikethrough(bool on)
+{
+    m_range.ForEachCell([on](TXlsxCell &cell) {
+        cell.Style.FontFlags =
+            on ? (cell.Style.FontFlags | TXlsxStyle::FontStrike) : (cell.Style.FontFlags & ~TXlsxStyle::FontStrike);
+    });
+}
+
+void TXlsxFont::SetUnderline(int style)
+{
+    TXlsxUnderline u = TXlsxUnderline::None;
+    switch (style) {
+    case xl::UnderlineStyleSingle:
+        u = TXlsxUnderline::Single;
+        break;
+    case xl::UnderlineStyleDouble:
+        u = TXlsxUnderline::Double;
+        break;
+    case xl::UnderlineStyleSingleAccounting:
+        u = TXlsxUnderline::SingleAccounting;
+        break;
+    case xl::UnderlineStyleDoubleAccounting:
+        u = TXlsxUnderline::DoubleAccounting;
+        break;
+    default:
+        break;
+    }
+    m_range.ForEachCell([u](TXlsxCell &cell) { cell.Style.SetUnderline(u); });
+}
+
+void TXlsxInterior::SetColor(TColor color)
+{
+    // Giving a colour fills the cells, as it does in the object model.
+    const quint32 rgb = RgbOf(color);
+    m_range.ForEachCell([rgb](TXlsxCell &cell) {
+        cell.Style.FillColor = rgb;
+        cell.Style.Solid = 1;
+    });
+}
+
+void TXlsxInterior::SetPattern(int pattern)
+{
+    const quint8 solid = pattern == xl::PatternNone ? 0 : 1;
+    m_range.ForEachCell([solid](TXlsxCell &cell) { cell.Style.Solid = solid; });
+}
+
+void TXlsxBorder::SetColor(TColor color)
+{
+    if (m_side < 0)
+        return;
+    const quint32 rgb = RgbOf(color);
+    const int side = m_side;
+    m_range.ForEachCell([rgb, side](TXlsxCell &cell) { cell.Style.BorderColor[side] = rgb; });
+}
+
+void TXlsxBorder::SetLineStyle(int style)
+{
+    if (m_side < 0)
+        return;
+    TXlsxLine line = TXlsxLine::None;
+    switch (style) {
+    case xl::Continuous:
+        line = TXlsxLine::Continuous;
+        break;
+    case xl::Dash:
+        line = TXlsxLine::Dash;
+        break;
+    case xl::Dot:
+        line = TXlsxLine::Dot;
+        break;
+    case xl::DashDot:
+        line = TXlsxLine::DashDot;
+        break;
+    case xl::DashDotDot:
+        line = TXlsxLine::DashDotDot;
+        break;
+    case xl::SlantDashDot:
+        line = TXlsxLine::SlantDashDot;
+        break;
+    case xl::Double:
+        line = TXlsxLine::Double;
+        break;
+    default:
+        break;
+    }
+    const int side = m_side;
+    m_range.ForEachCell([line, side](TXlsxCell &cell) { cell.Style.Line[side] = line; });
+}
+
+void TXlsxBorder::SetWeight(int weight)
+{
+    if (m_side < 0)
+        return;
+    TXlsxWeight w;
+    switch (weight) {
+    case xl::Hairline:
+        w = TXlsxWeight::Hairline;
+        break;
+    case xl::Thin:
+        w = TXlsxWeight::Thin;
+        break;
+    case xl::Medium:
+        w = TXlsxWeight::Medium;
+        break;
+    case xl::Thick:
+        w = TXlsxWeight::Thick;
+        break;
+    default:
+        return;
+    }
+    const int side = m_side;
+    m_range.ForEachCell([w, side](TXlsxCell &cell) { cell.Style.Weight[side] = w; });
+}
+
+void TXlsxComment::SetVisible(bool on)
+{
+    m_sheet->Comments[size_t(m_index)].Visible = on;
+}
+
+void TXlsxComment::SetText(const QString &text)
+{
+    m_sheet->Comments[size_t(m_index)].Text = CutText(text);
+}
+
+void TXlsxPicture::IncrementLeft(double points)
+{
+    m_sheet.Pictures[size_t(m_index)].LeftPoints += points;
+}
+
+void TXlsxPicture::IncrementTop(double points)
+{
+    m_sheet.Pictures[size_t(m_index)].TopPoints += points;
+}
+
+// --- the worksheet
+
+TXlsxWorksheet::TXlsxWorksheet() : m_data(std::make_unique<TXlsxSheetData>()) {}
+
+TXlsxWorksheet::~TXlsxWorksheet() = default;
+
+void TXlsxWorksheet::SetColumnWidth(int col, double characters)
+{
+    const int index = ColIndex(col);
+    if (size_t(index) >= m_data->ColumnWidths.size())
+        m_data->ColumnWidths.resize(size_t(index) + 1, -1);
+    if (!std::isfinite(characters))
+        characters = 0;
+    m_data->ColumnWidths[size_t(index)] = std::clamp(characters, 0.0, XlsxMaxColumnWidth);
+}
+
+double TXlsxWorksheet::ColumnWidth(int col) const
+{
+    const size_t index = size_t(ColIndex(col));
+    if (index < m_data->ColumnWidths.size() && m_data->ColumnWidths[index] >= 0)
+        return m_data->ColumnWidths[index];
+    // libxlsxwriter's default column.
+    return 8.43;
+}
+
+double TXlsxWorksheet::ColumnWidthPoints(int col) const
+{
+    return XlsxColumnPixels(ColumnWidth(col)) * 72.0 / 96.0;
+}
+
+void TXlsxWorksheet::SetRowHeight(int row, double points)
+{
+    const int index = RowIndex(row);
+    if (size_t(index) >= m_data->RowHeights.size())
+        m_data->RowHeights.resize(size_t(index) + 1, -1);
+    if (!std::isfinite(points))
+        points = 0;
+    m_data->RowHeights[size_t(index)] = std::clamp(points, 0.0, XlsxMaxRowHeight);
+}
+
+double TXlsxWorksheet::RowHeight(int row) const
+{
+    const size_t index = size_t(RowIndex(row));
+    if (index < m_data->RowHeights.size() && m_data->RowHeights[index] >= 0)
+        return m_data->RowHeights[index];
+    return 15;
+}
+
+void TXlsxWorksheet::ReserveCells(int rows, int cols)
+{
+    m_data->Reserve(rows, cols);
+}
+
+TXlsxRange TXlsxWorksheet::Range(int row1, int col1, int row2, int col2)
+{
+    return TXlsxRange(*m_data, row1, col1, row2, col2);
+}
+
+TXlsxPicture TXlsxWorksheet::InsertPicture(const QImage &image)
+{
+    TXlsxPictureData picture;
+    picture.Row = m_data->SelectedRow;
+    picture.Col = m_data->SelectedCol;
+    QBuffer buffer(&picture.Png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    m_data->Pictures.push_back(std::move(picture));
+    return TXlsxPicture(*m_data, int(m_data->Pictures.size() - 1));
+}
+
+// --- saving
+
+namespace {
+
+quint8 BorderType(TXlsxLine line, TXlsxWeight weight)
+{
+    const bool heavy = weight == TXlsxWeight::Medium || weight == TXlsxWeight::Thick;
+    switch (line) {
+    case TXlsxLine::None:
+        return LXW_BORDER_NONE;
+    case TXlsxLine::Continuous:
+        switch (weight) {
+        case TXlsxWeight::Hairline:
+            return LXW_BORDER_HAIR;
+        case TXlsxWeight::Thin:
+            return LXW_BORDER_THIN;
+        case TXlsxWeight::Medium:
+            return LXW_BORDER_MEDIUM;
+        case TXlsxWeight::Thick:
+            return LXW_BORDER_THICK;
+        }
+        return LXW_BORDER_THIN;
+    case TXlsxLine::Dash:
+        return heavy ? LXW_BORDER_MEDIUM_DASHED : LXW_BORDER_DASHED;
+    case TXlsxLine::Dot:
+        return LXW_BORDER_DOTTED;
+    case TXlsxLine::DashDot:
+        return heavy ? LXW_BORDER_MEDIUM_DASH_DOT : LXW_BORDER_DASH_DOT;
+    case TXlsxLine::DashDotDot:
+        return heavy ? LXW_BORDER_MEDIUM_DASH_DOT_DOT : LXW_BORDER_DASH_DOT_DOT;
+    case TXlsxLine::SlantDashDot:
+        return LXW_BORDER_SLANT_DASH_DOT;
+    case TXlsxLine::Double:
+        return LXW_BORDER_DOUBLE;
+    }
+    return LXW_BORDER_NONE;
+}
+
+// libxlsxwriter counts colours as 0xRRGGBB.
+lxw_color_t LxwColor(quint32 bgr)
+{
+    return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+}
+
+class TFormatTable
+{
+public:
+    TFormatTable(lxw_workbook *workbook, const TXlsxSheetData &sheet) : m_workbook(workbook)
+    {
+        m_names.reserve(sheet.FontNames.size());
+        for (const QString &name : sheet.FontNames)
+            m_names.push_back(name.toUtf8());
+        m_formats.reserve(sheet.NumFormats.size());
+        for (const QString &format : sheet.NumFormats)
+            m_formats.push_back(format.toUtf8());
+    }
+
+    lxw_format *Of(const TXlsxStyle &style)
+    {
+        // Runs of equal looks are the common case: one comparison.
+        if (m_last && style == m_lastStyle)
+            return m_last;
+        lxw_format *&format = m_table[style];
+        if (!format)
+            format = Make(style);
+        m_lastStyle = style;
+        m_last = format;
+        return format;
+    }
+
+private:
+    lxw_format *Make(const TXlsxStyle &s)
+    {
+        lxw_format *f = workbook_add_format(m_workbook);
+        if (s.FontName != 0)
+            format_set_font_name(f, m_names[s.FontName].constData());
+        if (s.FontSize != 1100)
+            format_set_font_size(f, s.FontSize / 100.0);
+        if (s.FontColor != TXlsxStyle::AutoColor)
+            format_set_font_color(f, LxwColor(s.FontColor));
+        if (s.FontFlags & TXlsxStyle::FontBold)
+            format_set_bold(f);
+        if (s.FontFlags & TXlsxStyle::FontItalic)
+            format_set_italic(f);
+        if (s.FontFlags & TXlsxStyle::FontStrike)
+            format_set_font_strikeout(f);
+        switch (s.Underline()) {
+        case TXlsxUnderline::None:
+            break;
+        case TXlsxUnderline::Single:
+            format_set_underline(f, LXW_UNDERLINE_SINGLE);
+            break;
+        case TXlsxUnderline::Double:
+            format_set_underline(f, LXW_UNDERLINE_DOUBLE);
+            break;
+        case TXlsxUnderline::SingleAccounting:
+            format_set_underline(f, LXW_UNDERLINE_SINGLE_ACCOUNTING);
+            break;
+        case TXlsxUnderline::DoubleAccounting:
+            format_set_underline(f, LXW_UNDERLINE_DOUBLE_ACCOUNTING);
+            break;
+        }
+        static const quint8 hAligns[] = {LXW_ALIGN_NONE,          LXW_ALIGN_LEFT,       LXW_ALIGN_CENTER,
+                                         LXW_ALIGN_RIGHT,         LXW_ALIGN_FILL,       LXW_ALIGN_JUSTIFY,
+                                         LXW_ALIGN_CENTER_ACROSS, LXW_ALIGN_DISTRIBUTED};
+        if (s.HAlign != TXlsxHAlign::General)
+            format_set_align(f, hAligns[int(s.HAlign)]);
+        static const quint8 vAligns[] = {LXW_ALIGN_NONE,
+                                         LXW_ALIGN_VERTICAL_TOP,
+                                         LXW_ALIGN_VERTICAL_CENTER,
+                                         LXW_ALIGN_VERTICAL_BOTTOM,
+                                         LXW_ALIGN_VERTICAL_JUSTIFY,
+                                         LXW_ALIGN_VERTICAL_DISTRIBUTED};
+        if (s.VAlign != TXlsxVAlign::Default)
+            format_set_align(f, vAligns[int(s.VAlign)]);
+        if (s.Flags & TXlsxStyle::Wrap)
+            format_set_text_wrap(f);
+        if (s.Flags & TXlsxStyle::Shrink)
+            format_set_shrink(f);
+        if (s.NumFormat != 0)
+            format_set_num_format(f, m_formats[s.NumFormat].constData());
+        if (s.Solid) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, LxwColor(s.FillColor));
+        }
+        const quint8 left = BorderType(s.Line[xsLeft], s.Weight[xsLeft]);
+        const quint8 top = BorderType(s.Line[xsTop], s.Weight[xsTop]);
+        const quint8 right = BorderType(s.Line[xsRight], s.Weight[xsRight]);
+        const quint8 bottom = BorderType(s.Line[xsBottom], s.Weight[xsBottom]);
+        if (left != LXW_BORDER_NONE) {
+            format_set_left(f, left);
+            format_set_left_color(f, LxwColor(s.BorderColor[xsLeft]));
+        }
+        if (top != LXW_BORDER_NONE) {
+            format_set_top(f, top);
+            format_set_top_color(f, LxwColor(s.BorderColor[xsTop]));
+        }
+        if (right != LXW_BORDER_NONE) {
+            format_set_right(f, right);
+            format_set_right_color(f, LxwColor(s.BorderColor[xsRight]));
+        }
+        if (bottom != LXW_BORDER_NONE) {
+            format_set_bottom(f, bottom);
+            format_set_bottom_color(f, LxwColor(s.BorderColor[xsBottom]));
+        }
+        return f;
+    }
+
+    lxw_workbook *m_workbook;
+    std::vector<QByteArray> m_names;
+    std::vector<QByteArray> m_formats;
+    QHash<TXlsxStyle, lxw_format *> m_table;
+    TXlsxStyle m_lastStyle;
+    lxw_format *m_last = nullptr;
+};
+
+// Collects the first error of a run of libxlsxwriter calls.
+class TLxwErrors
+{
+public:
+    void Note(lxw_error error, const char *what)
+    {
+        if (error != LXW_NO_ERROR && m_first.isEmpty())
+            m_first = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(lxw_strerror(error)));
+    }
+    const QString &First() const { return m_first; }
+
+private:
+    QString m_first;
+};
+
+void WriteSheet(lxw_workbook *workbook, lxw_worksheet *ws, const TXlsxSheetData &sheet, TLxwErrors &errors)
+{
+    // Columns: runs of equal widths in one record each.
+    const std::vector<double> &widths = sheet.ColumnWidths;
+    for (size_t first = 0; first < widths.size();) {
+        size_t last = first;
+        while (last + 1 < widths.size() && widths[last + 1] == widths[first])
+            ++last;
+        if (widths[first] >= 0) {
+            lxw_row_col_options options = {};
+            options.hidden = widths[first] == 0;
+            errors.Note(
+                worksheet_set_column_opt(ws, lxw_col_t(first), lxw_col_t(last), widths[first], nullptr, &options),
+                "column");
+        }
+        first = last + 1;
+    }
+    for (size_t row = 0; row < sheet.RowHeights.size(); ++row) {
+        const double height = sheet.RowHeights[row];
+        if (height < 0)
+            continue;
+        lxw_row_col_options options = {};
+        options.hidden = height == 0;
+        errors.Note(
+            worksheet_set_row_opt(ws, lxw_row_t(row), height == 0 ? LXW_DEF_ROW_HEIGHT : height, nullptr, &options),
+            "row");
+    }
+
+    TFormatTable formats(workbook, sheet);
+    auto TextOf = [&](qint32 index) {
+        return index >= 0 && size_t(index) < sheet.Texts.size() ? sheet.Texts[size_t(index)].constData() : "";
+    };
+    // Merged ranges first: the cells written afterwards keep their own looks.
+    for (const TXlsxMerge &m : sheet.Merges) {
+        const TXlsxCell *first = sheet.Find(m.Row1, m.Col1);
+        lxw_format *format = formats.Of(first ? first->Style : TXlsxStyle());
+        errors.Note(worksheet_merge_range(ws, lxw_row_t(m.Row1), lxw_col_t(m.Col1), lxw_row_t(m.Row2),
+                                          lxw_col_t(m.Col2), "", format),
+                    "merge");
+    }
+    for (int r = 0; r < sheet.Height; ++r) {
+        for (int c = 0; c < sheet.Width; ++c) {
+            const TXlsxCell &cell = *sheet.Find(r, c);
+            if (!cell.Used)
+                continue;
+            lxw_format *format = formats.Of(cell.Style);
+            const lxw_row_t row = lxw_row_t(r);
+            const lxw_col_t col = lxw_col_t(c);
+            switch (cell.Kind) {
+            case TXlsxKind::Blank:
+                errors.Note(worksheet_write_blank(ws, row, col, format), "cell");
+                break;
+            case TXlsxKind::Number:
+                errors.Note(worksheet_write_number(ws, row, col, cell.Number, format), "cell");
+                break;
+            case TXlsxKind::Text:
+                errors.Note(worksheet_write_string(ws, row, col, TextOf(cell.Text), format), "cell");
+                break;
+            case TXlsxKind::Formula:
+                if (cell.NumericResult)
+                    errors.Note(worksheet_write_formula_num(ws, row, col, TextOf(cell.Text), format, cell.Number),
+                                "formula");
+                else
+                    errors.Note(
+                        worksheet_write_formula_str(ws, row, col, TextOf(cell.Text), format, TextOf(cell.Result)),
+                        "formula");
+                break;
+            }
+        }
+    }
+    for (const TXlsxCommentData &comment : sheet.Comments) {
+        lxw_comment_options options = {};
+        options.visible = comment.Visible ? LXW_COMMENT_DISPLAY_VISIBLE : LXW_COMMENT_DISPLAY_HIDDEN;
+        errors.Note(worksheet_write_comment_opt(ws, lxw_row_t(comment.Row), lxw_col_t(comment.Col),
+                                                comment.Text.constData(), &options),
+                    "comment");
+    }
+    for (const TXlsxPictureData &picture : sheet.Pictures) {
+        if (picture.Png.isEmpty())
+            continue;
+        lxw_image_options options = {};
+        // Offsets in pixels of 96 per inch.
+        options.x_offset = int32_t(std::lround(picture.LeftPoints * 96.0 / 72.0));
+        options.y_offset = int32_t(std::lround(picture.TopPoints * 96.0 / 72.0));
+        errors.Note(worksheet_insert_image_buffer_opt(ws, lxw_row_t(picture.Row), lxw_col_t(picture.Col),
+                                                      reinterpret_cast<const unsigned char *>(picture.Png.constData()),
+                                                      size_t(picture.Png.size()), &options),
+                    "picture");
+    }
+}
+
+} // namespace
+
+TXlsxWorkbook::TXlsxWorkbook() = default;
+
+TXlsxWorkbook::~TXlsxWorkbook() = default;
+
+void TXlsxWorkbook::SaveAs(const QString &fileName)
+{
+    const QFileInfo target(fileName);
+    const QDir folder = target.absoluteDir();
+    if (!folder.exists())
+        throw EWriteError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+
+    // The new file is made beside the old one under a name of its own and
+    // takes the old one's place only once complete.
+    QString tempName;
+    {
+        QTemporaryFile temp(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+        temp.setAutoRemove(false);
+        if (!temp.open())
+            throw EWriteError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+        tempName = temp.fileName();
+    }
+    auto removeTemp = [&] { QFile::remove(tempName); };
+
+    const QByteArray path = QFile::encodeName(tempName);
+    lxw_workbook_options options = {};
+    lxw_workbook *workbook = workbook_new_opt(path.constData(), &options);
+    if (!workbook) {
+        removeTemp();
+        throw EWriteError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+    }
+    TLxwErrors errors;
+    lxw_worksheet *ws = workbook_add_worksheet(workbook, nullptr);
+    if (ws)
+        WriteSheet(workbook, ws, m_sheet.Data(), errors);
+    else
+        errors.Note(LXW_ERROR_MEMORY_MALLOC_FAILED, "sheet");
+    errors.Note(workbook_close(workbook), "file");
+    if (!errors.First().isEmpty()) {
+        removeTemp();
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\" (%2)").arg(fileName, errors.First()));
+    }
+
+    // The file takes the permissions a new file gets, or the old file's.
+    QFile::setPermissions(tempName, target.exists() ? QFile::permissions(fileName)
+                                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (std::rename(path.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        removeTemp();
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\"").arg(fileName));
+    }
+}
+
+TXlsxApplication::TXlsxApplication() = default;
+
+TXlsxApplication::~TXlsxApplication() = default;
+
+TXlsxWorkbook &TXlsxApplication::AddWorkbook()
+{
+    m_workbook = std::make_unique<TXlsxWorkbook>();
+    return *m_workbook;
+}
+
+QString TXlsxApplication::StandardFont() const
+{
+    return QString::fromLatin1(XlsxStandardFont);
+}
+
+double TXlsxApplication::StandardFontSize() const
+{
+    return XlsxStandardFontSize;
+}
+
+void TXlsxApplication::CloseWorkbooks()
+{
+    m_workbook.reset();
+}

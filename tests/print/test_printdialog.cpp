@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFocusEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include "model/SheetModel.h"
+#include "platform/PrintDevice.h"
+#include "platform/Prompts.h"
+#include "print/PrintSetting.h"
+#include "print/PrinterChoice.h"
+#include "print/PrnProgressForm.h"
+#include "print/VorPrint.h"
+
+namespace {
+RecordingPrintDevice *SelectRecording()
+{
+    return static_cast<RecordingPrintDevice *>(PrintDevice::Select(std::make_unique<RecordingPrintDevice>(96)));
+}
+
+// Three pages of ten 100-pixel rows on a 96-dpi printer, printed behind the
+// progress window.
+class ProgressTest : public ::testing::Test
+{
+protected:
+    ProgressTest()
+    {
+        device = SelectRecording();
+        sheet.SetRows(27);
+        sheet.SetCols(2);
+        for (int r = 0; r < 27; ++r)
+            sheet.SetRowHeight(r, 100);
+        print.SetSheet(&sheet);
+        print.SetDirectToPrinter(true);
+    }
+    ~ProgressTest() override { PrintDevice::Select(nullptr); }
+
+    // The progress window once it shows: lets it start the print loop.
+    static int LetItRun(QDialog &d)
+    {
+        QCoreApplication::processEvents();
+        return d.result();
+    }
+
+    ScriptedPrompts prompts;
+    RecordingPrintDevice *device = nullptr;
+    TSheetModel sheet;
+    TVorPrint print;
+};
+} // namespace
+
+TEST(PrintDialog, ListsTheSystemPrintersAndPdfAndKeepsThePrinterWhenCancelled)
+{
+    ScriptedPrompts prompts;
+    RecordingPrintDevice *device = SelectRecording();
+    QStringList expected{QStringLiteral("Recording")};
+    expected << PrintDevice::SystemPrinterNames() << TPrinterChoice::PdfEntryText();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+
+    struct Case
+    {
+        const char *name;
+        bool ok;
+        QString fileChosen; // empty: the file chooser is cancelled
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"cancel after choosing PDF", false, QString(), false},
+        {"OK, but no file chosen", true, QString(), false},
+        {"OK with a file", true, pdf, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmPrintSetting dialog;
+        QStringList items;
+        for (int i = 0; i < dialog.CB1->count(); ++i)
+            items << dialog.CB1->itemText(i);
+        EXPECT_EQ(items, expected);
+        EXPECT_EQ(dialog.CB1->currentIndex(), 0);
+        EXPECT_EQ(dialog.CB2->count(), 3);
+        EXPECT_EQ(dialog.E1->value(), 1);
+        EXPECT_TRUE(dialog.RB1->isChecked());
+        if (c.ok)
+            prompts.AnswerFileName(c.fileChosen);
+        prompts.AnswerDialog([&](QDialog &d) {
+            dialog.CB1->setCurrentIndex(dialog.CB1->count() - 1);
+            (c.ok ? dialog.Button1 : dialog.Button2)->click();
+            if (c.ok && !c.accepted) {
+                EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
+            }
+            return d.result();
+        });
+        EXPECT_EQ(dialog.ShowModal() == QDialog::Accepted, c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(PrintDevice::Current(), device);
+        }
+    }
+    ASSERT_NE(PrintDevice::Current(), nullptr);
+    EXPECT_EQ(PrintDevice::Current()->Kind(), PrintDevice::TKind::PdfFile);
+    EXPECT_EQ(PrintDevice::Current()->Name(), pdf);
+    EXPECT_EQ(prompts.FileCalls().size(), 2) << "the file chooser opens only on OK";
+    EXPECT_EQ(prompts.FileCalls().last().Filter, QStringLiteral("PDF 文件 (*.pdf)"));
+
+    // The PDF file is the current printer the next time.
+    TfrmPrintSetting again;
+    EXPECT_EQ(again.CB1->currentText(), TPrinterChoice::PdfEntryText());
+    PrintDevice::Select(nullptr);
+    TfrmPrintSetting none;
+    EXPECT_EQ(none.CB1->count(), PrintDevice::SystemPrinterNames().size() + 1);
+    EXPECT_EQ(none.CB1->currentIndex(), 0) << "the default printer, or the PDF file without one";
+}
+
+TEST(PrintDialog, RangeEditCollatePictureAndOptionsInAndOut)
+{
+    ScriptedPrompts prompts;
+    TfrmPrintSetting dialog;
+    dialog.SetCopies(0);
+    EXPECT_EQ(dialog.Copies(), 1);
+    dialog.SetPageSet(2);
+    EXPECT_EQ(dialog.CB2->currentText(), QStringLiteral("偶数页"));
+    dialog.SetPageRange(QStringLiteral("3-"));
+    EXPECT_EQ(dialog.PageRangeKind(), TfrmPrintSetting::prRange);
+    EXPECT_EQ(dialog.PageRangeText(), QStringLiteral("3-"));
+
+    dialog.RB1->setChecked(true);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(dialog.E2, &focus);
+    EXPECT_TRUE(dialog.RB3->isChecked()) << "entering the range edit chooses the range";
+
+    dialog.show();
+    const QImage collated = dialog.PB1->grab().toImage();
+    dialog.CollateCB->click();
+    EXPECT_FALSE(dialog.Collate());
+    const QImage uncollated = dialog.PB1->grab().toImage();
+    EXPECT_NE(collated, uncollated);
+    dialog.CollateCB->click();
+    EXPECT_EQ(dialog.PB1->grab().toImage(), collated);
+    EXPECT_FALSE(dialog.PropButton->isEnabled());
+}
+
+TEST_F(ProgressTest, TheWindowRunsTheLoopAndCountsEveryPageVisited)
+{
+    print.Copies = 2;
+    print.Collate = true;
+    QStringList labels;
+    print.OnAfterPrintPage = [&](TVorPrint *, int, int) {
+        labels << TfrmPrnProgress::Instance()->lblProgress->text();
+    };
+    prompts.AnswerDialog([&](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("正在准备报表"));
+        EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(static_cast<TfrmPrnProgress &>(d).lblProgress->text(), QString()) << "nothing printed yet";
+        return LetItRun(d);
+    });
+    print.RunPrintJob();
+    EXPECT_EQ(labels.last(), QStringLiteral("正在打印报表： 6/3"));
+    EXPECT_EQ(labels.first(), QStringLiteral("正在打印报表： 1/3"));
+    EXPECT_EQ(print.GetJobResult(), TPrintJobResult::Printed);
+    EXPECT_EQ(device->Documents(), 1);
+    EXPECT_EQ(device->Aborted(), 0);
+    EXPECT_EQ(device->Pages().size(), 6);
+    EXPECT_EQ(TfrmPrnProgress::Instance(), nullptr) << "the window goes when the job ends";
+}
+
+// The cancel button aborts the document and the job ends as cancelled, never
+// as printed: during the loop, before it began, and for a PDF file (which is
+// then not left behind half-written).
+TEST_F(ProgressTest, CancellingAbortsTheDocumentAndReportsTheJobCancelled)
+{
+    print.OnAfterPrintPage = [&](TVorPrint *, int pageNo, int) {
+        if (pageNo == 1)
+            TfrmPrnProgress::Instance()->btnCancel->click();
+    };
+    int result = -1;
+    prompts.AnswerDialog([&](QDialog &d) { return result = LetItRun(d); });
+    print.RunPrintJob();
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(print.GetJobResult(), TPrintJobResult::Cancelled);
+    EXPECT_EQ(device->Aborted(), 1);
+    EXPECT_EQ(device->Pages().size(), 1);
+    EXPECT_FALSE(device->Printing());
+    EXPECT_FALSE(print.GetAborted());
+
+    print.OnAfterPrintPage = nullptr;
+    int started = 0;
+    print.OnBeforePrintPage = [&](TVorPrint *, int, int) { ++started; };
+    prompts.AnswerDialog([&](QDialog &d) {
+        static_cast<TfrmPrnProgress &>(d).btnCancel->click();
+        return LetItRun(d);
+    });
+    print.RunPrintJob();
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(print.GetJobResult(), TPrintJobResult::Cancelled);
+    EXPECT_EQ(device->Aborted(), 2);
+    EXPECT_FALSE(device->Printing());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("cancelled.pdf"));
+    PrintDevice::Select(PrintDevice::PdfFile(pdf));
+    print.OnBeforePrintPage = [&](TVorPrint *, int pageNo, int) {
+        if (pageNo == 2)
+            TfrmPrnProgress::Instance()->btnCancel->click();
+    };
+    prompts.AnswerDialog(LetItRun);
+    print.RunPrintJob();
+    EXPECT_EQ(print.GetJobResult(), TPrintJobResult::Cancelled);
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(ProgressTest, RequestsArrivingWhilePrintingWaitForTheJob)
+{
+    int previews = 0;
+    print.OnBeforePreview = [&](TVorPrint *) { ++previews; };
+    print.ShowPreview = [](TVorPrint *, bool) {};
+    print.OnAfterPrintPage = [&](TVorPrint *, int pageNo, int) {
+        if (pageNo == 1) {
+            print.Preview();
+            print.Print();
+        }
+        EXPECT_EQ(previews, 0) << "page " << pageNo;
+    };
+    prompts.AnswerDialog(LetItRun);
+    prompts.AnswerDialog(LetItRun);
+    print.RunPrintJob();
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(device->Documents(), 1);
+    print.OnAfterPrintPage = nullptr;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(device->Documents(), 2) << "the print request waited and ran after";
+}

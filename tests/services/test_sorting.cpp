@@ -1,0 +1,229 @@
+// Sorting a sheet's rows by one column: numbers and texts both ways, rows
+// moving whole (sizes, records, cells, formulas), merged blocks, refusals,
+// the sort range, the title bar and the indicator.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "model/CellInfo.h"
+#include "model/VorColumn.h"
+#include "platform/Prompts.h"
+#include "services/ServiceSheets.h"
+#include "services/sort/RowSort.h"
+#include "sheet/TitleBar.h"
+#include "support/GridConsistency.h"
+#include "support/model/RowEdits.h"
+
+namespace {
+
+QStringList Ids(int count)
+{
+    QStringList ids;
+    for (int i = 0; i < count; ++i)
+        ids.append(QStringLiteral("r%1").arg(i));
+    return ids;
+}
+
+} // namespace
+
+TEST(Sorting, ColumnsSortByNumberOrByTextBothWays)
+{
+    struct Case
+    {
+        QStringList Texts;
+        bool Ascending;
+        QStringList Expected;
+    };
+    const QList<Case> cases = {
+        {{"10", "9", "", "100"}, true, {"", "9", "10", "100"}},
+        {{"10", "9", "", "100"}, false, {"100", "10", "9", ""}},
+        {{"2.5", "-1", "1e1", " 3 "}, true, {"-1", "2.5", " 3 ", "1e1"}},
+        // One text that is no number: the whole column sorts as text.
+        {{"10", "9", "", "100", "abc"}, true, {"", "10", "100", "9", "abc"}},
+        {{"王五", "b", "李四", "A", "张三"}, true, {"A", "b", "李四", "王五", "张三"}},
+        {{"王五", "b", "李四", "A", "张三"}, false, {"张三", "王五", "李四", "b", "A"}},
+    };
+    for (const Case &c : cases) {
+        auto grid = MakeListSheet(int(c.Texts.size()), 2);
+        TSheetModel &sheet = grid->Model();
+        FillColumn(sheet, 0, c.Texts);
+        FillColumn(sheet, 1, Ids(int(c.Texts.size())));
+        ASSERT_TRUE(TRowSort(sheet).SortByColumn(0, c.Ascending));
+        EXPECT_EQ(ColumnTexts(sheet, 0), c.Expected) << c.Texts.join('|').toStdString();
+        // The other cells went with their rows.
+        for (int row = 0; row < sheet.GetRows(); ++row)
+            EXPECT_EQ(sheet.GetCell(row, 1)->GetText(),
+                      QStringLiteral("r%1").arg(c.Texts.indexOf(sheet.GetCell(row, 0)->GetText())));
+        EXPECT_EQ(sheet.GetSortIndicatorCol(), 0);
+        EXPECT_EQ(sheet.GetSortDirection(), c.Ascending ? 1 : 0);
+        ExpectConsistent(sheet);
+    }
+}
+
+TEST(Sorting, EqualKeysKeepTheOrderTheSortGivesThem)
+{
+    auto grid = MakeListSheet(17, 2);
+    TSheetModel &sheet = grid->Model();
+    FillColumn(sheet, 0, QStringList(17, QStringLiteral("同")));
+    FillColumn(sheet, 1, Ids(17));
+    ASSERT_TRUE(TRowSort(sheet).SortByColumn(0, true));
+    EXPECT_EQ(ColumnTexts(sheet, 1), (QStringList{"r0", "r15", "r14", "r13", "r12", "r11", "r10", "r9", "r8", "r7",
+                                                  "r6", "r5", "r4", "r3", "r2", "r1", "r16"}));
+}
+
+TEST(Sorting, RowsTakeTheirSizesRecordsAndFormulasAlong)
+{
+    auto grid = MakeListSheet(5, 3);
+    TSheetModel &sheet = grid->Model();
+    sheet.SetOptions(WithOption(sheet.GetOptions(), vgoAutoCalFormula, true));
+    FillColumn(sheet, 0, {"3", "1", "2", "", ""});
+    // Each row's formula reads its own row; the total names one cell.
+    FillColumn(sheet, 1, {"=A1*10", "=A2*10", "=A3*10"});
+    sheet.EnsureCell(4, 2)->SetText(QStringLiteral("=B2"));
+    for (int row = 0; row < 3; ++row) {
+        sheet.SetRowHeight(row, 20 + row);
+        EditRowRecord(sheet, row, [&](TGridRow &r) { r.RecordNo = 7 + row; });
+    }
+    sheet.SetSortEndRow(2);
+    ASSERT_TRUE(TRowSort(sheet).SortByColumn(0, true));
+    EXPECT_EQ(ColumnTexts(sheet, 0), (QStringList{"1", "2", "3", "", ""}));
+    EXPECT_EQ(ColumnTexts(sheet, 1, 0, 2), (QStringList{"=A1*10", "=A2*10", "=A3*10"}));
+    EXPECT_EQ(sheet.GetCell(0, 1)->GetCellValue().AsDouble(), 10);
+    EXPECT_EQ(sheet.GetCell(2, 1)->GetCellValue().AsDouble(), 30);
+    // The total follows the cell it named (row 2's, now row 1).
+    EXPECT_EQ(sheet.GetCell(4, 2)->GetText(), QStringLiteral("=B1"));
+    EXPECT_EQ(sheet.GetCell(4, 2)->GetCellValue().AsDouble(), 10);
+    EXPECT_EQ(sheet.RowHeight(0), 21);
+    EXPECT_EQ(sheet.RowHeight(1), 22);
+    EXPECT_EQ(sheet.RowHeight(2), 20);
+    EXPECT_EQ(sheet.GetRowInfo(0)->RecordNo, 8);
+    EXPECT_EQ(sheet.GetRowInfo(2)->RecordNo, 7);
+    EXPECT_EQ(sheet.RowBottom(2), 63);
+    EXPECT_TRUE(sheet.GetDataRowsNumbered());
+    ExpectConsistent(sheet);
+}
+
+TEST(Sorting, MergedBlocksSortAsBlocks)
+{
+    auto grid = MakeListSheet(6, 2);
+    TSheetModel &sheet = grid->Model();
+    FillColumn(sheet, 0, {"c", "", "a", "", "b", ""});
+    FillColumn(sheet, 1, {"C", "c2", "A", "a2", "B", "b2"});
+    // Every column of each block's first row is merged over both rows.
+    for (int row : {0, 2, 4})
+        for (int col : {0, 1})
+            sheet.EnsureCell(row, col)->SetRows(2);
+    ASSERT_TRUE(TRowSort(sheet).SortByColumn(0, true));
+    EXPECT_EQ(ColumnTexts(sheet, 0), (QStringList{"a", "", "b", "", "c", ""}));
+    // The covered rows stay where they are.
+    EXPECT_EQ(ColumnTexts(sheet, 1), (QStringList{"A", "c2", "B", "a2", "C", "b2"}));
+    EXPECT_EQ(sheet.GetCell(2, 0)->GetRows(), 2);
+    EXPECT_EQ(sheet.GetCell(3, 0)->GetMergeMasterRow(), 2);
+    ExpectConsistent(sheet);
+}
+
+TEST(Sorting, UnequalMergesAreRefusedWithAWarning)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TSheetModel &)> Merge;
+    };
+    const QList<Case> cases = {
+        {"a merge that enters the range from above",
+         [](TSheetModel &s) {
+             s.SetSortBeginRow(1);
+             s.EnsureCell(0, 1)->SetRows(2);
+         }},
+        {"blocks of two and three rows",
+         [](TSheetModel &s) {
+             s.EnsureCell(0, 0)->SetRows(2);
+             s.EnsureCell(0, 1)->SetRows(2);
+             s.EnsureCell(2, 0)->SetRows(3);
+             s.EnsureCell(2, 1)->SetRows(3);
+         }},
+    };
+    for (const Case &c : cases) {
+        ScriptedPrompts prompts;
+        auto grid = MakeListSheet(5, 2);
+        TSheetModel &sheet = grid->Model();
+        FillColumn(sheet, 0, {"e", "d", "c", "b", "a"});
+        c.Merge(sheet);
+        const QStringList before = ColumnTexts(sheet, 0);
+        EXPECT_FALSE(TRowSort(sheet).SortByColumn(0, true)) << c.Name;
+        EXPECT_EQ(ColumnTexts(sheet, 0), before) << c.Name;
+        ASSERT_EQ(prompts.CallCount(), 1) << c.Name;
+        EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("此操作需要合并单元格具有相同大小。"));
+        EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+        EXPECT_EQ(prompts.LastCall().Flags & MB_ICONMASK, MB_ICONWARNING);
+        EXPECT_EQ(sheet.GetSortIndicatorCol(), -1);
+    }
+}
+
+TEST(Sorting, InvalidColumnsAndASortUnderWayChangeNothing)
+{
+    auto grid = MakeListSheet(4, 2);
+    TSheetModel &sheet = grid->Model();
+    FillColumn(sheet, 0, {"4", "3", "2", "1"});
+    EXPECT_FALSE(TRowSort(sheet).SortByColumn(2, true));
+    EXPECT_FALSE(TRowSort(sheet).SortByColumn(-1, true));
+    // A handler that sorts again while the sort reads the rows.
+    int nested = 0;
+    sheet.Events().OnGetText = [&](TObject *, int, int, QString &) {
+        if (TRowSort(sheet).SortByColumn(0, false))
+            ++nested;
+    };
+    EXPECT_TRUE(TRowSort(sheet).SortByColumn(1, true)); // column 1 has no cells: OnGetText reads it
+    EXPECT_EQ(nested, 0);
+    sheet.Events().OnGetText = nullptr;
+    EXPECT_TRUE(TRowSort(sheet).SortByColumn(0, true));
+}
+
+TEST(Sorting, TheRangeIsBoundedAndSortsOnlyItsRows)
+{
+    auto grid = MakeListSheet(6, 1);
+    TSheetModel &sheet = grid->Model();
+    sheet.SetSortEndRow(100);
+    EXPECT_EQ(sheet.GetSortEndRow(), 5);
+    sheet.SetSortEndRow(-7);
+    EXPECT_EQ(sheet.GetSortEndRow(), -1);
+    sheet.SetSortBeginRow(-3);
+    EXPECT_EQ(sheet.GetSortBeginRow(), 0);
+    FillColumn(sheet, 0, {"f", "e", "d", "c", "b", "a"});
+    sheet.SetSortBeginRow(1);
+    sheet.SetSortEndRow(4);
+    ASSERT_TRUE(TRowSort(sheet).SortByColumn(0, true));
+    EXPECT_EQ(ColumnTexts(sheet, 0), (QStringList{"f", "b", "c", "d", "e", "a"}));
+}
+
+TEST(Sorting, TheTitleBarSortsAndShowsTheIndicator)
+{
+    auto grid = MakeListSheet(3, 3);
+    TVorGrid &g = *grid;
+    g.SetOptions(WithOption(g.GetOptions(), vgoSorting, true));
+    g.resize(400, 300);
+    g.show();
+    TSheetModel &sheet = g.Model();
+    FillColumn(sheet, 1, {"2", "3", "1"});
+    FillColumn(sheet, 2, {"b", "a", "c"});
+    TInnerPanel &bar = *g.ColumnTitlePanel();
+    const auto click = [&](int col) {
+        const QPoint at = bar.TitleRect(col).center();
+        bar.MouseDown(Qt::LeftButton, Qt::NoModifier, at);
+        bar.Click();
+        bar.MouseUp(Qt::LeftButton, Qt::NoModifier, at);
+    };
+    click(1);
+    EXPECT_EQ(ColumnTexts(sheet, 1), (QStringList{"1", "2", "3"}));
+    EXPECT_NE(bar.SortGlyph(1), nullptr);
+    click(1);
+    EXPECT_EQ(ColumnTexts(sheet, 1), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(g.GetSortDirection(), 0);
+    // Another column keeps the direction.
+    click(2);
+    EXPECT_EQ(ColumnTexts(sheet, 2), (QStringList{"c", "b", "a"}));
+    EXPECT_EQ(g.GetSortIndicatorCol(), 2);
+    EXPECT_EQ(bar.SortGlyph(1), nullptr);
+    EXPECT_NE(bar.SortGlyph(2), nullptr);
+}

@@ -1,0 +1,354 @@
+// The workbook import: worksheets read into sheets, from workbooks built
+// by hand, by the export, and by LibreOffice.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "services/workbook/WorkbookExchange.h"
+#include "sheet/VorGrids.h"
+#include "test_workbook_support.h"
+
+namespace {
+
+class WorkbookImport : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QString WriteSheet(const QByteArray &sheet, const QByteArray &styles = {})
+    {
+        TXlsxParts parts;
+        parts.Sheet = sheet;
+        parts.Styles = styles;
+        return Write(QStringLiteral("in.xlsx"), MinimalXlsx(parts));
+    }
+
+    static QString Text(const TCustomVorGrid &grid, int row, int col)
+    {
+        const TCellInfo *cell = grid.GetCell(row, col);
+        return cell ? cell->GetText() : QString();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// Borders: 1 dashed red bottom, 2 thin black bottom; fills: 2 solid yellow.
+const QByteArray BorderStyles =
+    "<styleSheet><fonts><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+    "<fills><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
+    "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFFFF00\"/></patternFill></fill></fills>"
+    "<borders><border/><border><bottom style=\"dashed\"><color rgb=\"FFFF0000\"/></bottom></border>"
+    "<border><bottom style=\"thin\"><color rgb=\"FF000000\"/></bottom></border>"
+    "<border><left style=\"thick\"><color rgb=\"FF00FF00\"/></left><top style=\"mediumDashDot\">"
+    "<color rgb=\"FF0000FF\"/></top><right style=\"dotted\"><color rgb=\"FF808080\"/></right></border></borders>"
+    "<cellXfs><xf/><xf borderId=\"1\"/><xf borderId=\"2\"/><xf fillId=\"2\"/><xf borderId=\"3\"/></cellXfs>"
+    "</styleSheet>";
+
+TEST_F(WorkbookImport, TheSheetTakesTheUsedRangeFromItsStart)
+{
+    // A used range from C3 to D4 is read from A1: the sheet is 4 x 4 with
+    // its first two rows and columns empty, and no row or column more.
+    const QString path = WriteSheet("<sheetData><row r=\"3\"><c r=\"C3\"><v>1</v></c></row>"
+                                    "<row r=\"4\"><c r=\"D4\"><v>2</v></c></row></sheetData>");
+    TVorGrid grid;
+    ASSERT_TRUE(ImportFromExcel(grid, path));
+    EXPECT_EQ(grid.GetRows(), 4);
+    EXPECT_EQ(grid.GetCols(), 4);
+    EXPECT_EQ(Text(grid, 2, 2), QStringLiteral("1"));
+    EXPECT_EQ(Text(grid, 3, 3), QStringLiteral("2"));
+    EXPECT_EQ(Text(grid, 0, 0), QString());
+    EXPECT_EQ(grid.GetColor(), clWhite);
+}
+
+TEST_F(WorkbookImport, APartOfTheWorksheetAndItsSizes)
+{
+    // Rows 3 and 4, columns B and C: worksheet row 3's height is on sheet
+    // row 0 (points at 96 dpi, and 3 pixels more).
+    const QString path =
+        WriteSheet("<cols><col min=\"2\" max=\"2\" width=\"20.7109375\"/></cols><sheetData>"
+                   "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"3\" ht=\"30\"><c r=\"B3\"><v>3</v></c>"
+                   "<c r=\"C3\"><v>4</v></c></row><row r=\"4\" hidden=\"1\"><c r=\"C4\"><v>5</v></c></row>"
+                   "<row r=\"6\"><c r=\"F6\"><v>6</v></c></row></sheetData>");
+    TVorGrid grid;
+    TWorkbookImportOptions options;
+    options.FirstRow = 2;
+    options.FirstCol = 1;
+    options.LastRow = 3;
+    options.LastCol = 2;
+    ASSERT_TRUE(ImportFromExcel(grid, path, options));
+    ASSERT_EQ(grid.GetRows(), 2);
+    ASSERT_EQ(grid.GetCols(), 2);
+    EXPECT_EQ(grid.RowHeight(0), 43);
+    EXPECT_EQ(grid.RowHeight(1), 3); // hidden: 0 points
+    EXPECT_EQ(grid.ColWidth(0), 148);
+    EXPECT_EQ(grid.ColWidth(1), 67); // the standard 64 pixels
+    EXPECT_EQ(Text(grid, 0, 0), QStringLiteral("3"));
+    EXPECT_EQ(Text(grid, 1, 1), QStringLiteral("5"));
+
+    // Ranges past the last used row and column stop there; a start past it
+    // starts at it.
+    options.FirstRow = 40;
+    options.FirstCol = 1;
+    options.LastRow = 99;
+    options.LastCol = -1;
+    ASSERT_TRUE(ImportFromExcel(grid, path, options));
+    EXPECT_EQ(grid.GetRows(), 1);
+    EXPECT_EQ(grid.GetCols(), 5);
+    EXPECT_EQ(Text(grid, 0, 4), QStringLiteral("6"));
+}
+
+TEST_F(WorkbookImport, CellsTakeFormulasMergesFontsAndFrames)
+{
+    const QString path = WriteSheet(
+        "<sheetData><row r=\"1\"><c r=\"A1\"><f>B1*2</f><v>8</v></c><c r=\"B1\"><v>4</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" s=\"1\"/><c r=\"B2\" s=\"2\"/><c r=\"C2\" s=\"3\"/><c r=\"D2\" s=\"4\"/></row>"
+        "<row r=\"3\"><c r=\"A3\"><v>m</v></c></row></sheetData>"
+        "<mergeCells><mergeCell ref=\"A3:B4\"/></mergeCells>",
+        BorderStyles);
+    TVorGrid grid;
+    grid.SetLineColor(clBlack);
+    ASSERT_TRUE(ImportFromExcel(grid, path));
+    EXPECT_EQ(Text(grid, 0, 0), QStringLiteral("=B1*2"));
+    EXPECT_EQ(grid.GetCell(0, 0)->GetCellValue().AsWide(), QStringLiteral("8"));
+
+    const TCellInfo &dashed = *grid.GetCell(1, 0);
+    EXPECT_TRUE(dashed.GetBottomFrame());
+    EXPECT_EQ(dashed.GetBottomFrameStyle(), psDash);
+    EXPECT_EQ(dashed.GetBottomFrameColor(), clRed);
+    EXPECT_EQ(dashed.GetBottomFrameWidth(), 1);
+    // Thin black on a sheet whose lines are black: no frame.
+    EXPECT_FALSE(grid.GetCell(1, 1)->GetBottomFrame());
+    // A filled cell without borders loses its grid lines.
+    const TCellInfo &filled = *grid.GetCell(1, 2);
+    EXPECT_EQ(filled.GetBackColor(), clYellow);
+    EXPECT_FALSE(filled.GetLeftLine() || filled.GetTopLine() || filled.GetRightLine() || filled.GetBottomLine());
+    EXPECT_TRUE(grid.GetCell(1, 1)->GetLeftLine());
+    // Widths and styles by the weight and line style.
+    const TCellInfo &framed = *grid.GetCell(1, 3);
+    EXPECT_EQ(framed.GetLeftFrameWidth(), 3);
+    EXPECT_EQ(framed.GetLeftFrameColor(), clLime);
+    EXPECT_EQ(framed.GetTopFrameWidth(), 2);
+    EXPECT_EQ(framed.GetTopFrameStyle(), psDashDot);
+    EXPECT_EQ(framed.GetRightFrameStyle(), psDot);
+
+    const TCellInfo &merged = *grid.GetCell(2, 0);
+    EXPECT_EQ(merged.GetCols(), 2);
+    EXPECT_EQ(merged.GetRows(), 2);
+    EXPECT_FALSE(grid.GetCell(3, 1)->IsShownCell());
+    EXPECT_EQ(merged.GetCellType(), ctEdit);
+}
+
+TEST_F(WorkbookImport, OnImportCellSeesTheFormulaAndMayAnswerItself)
+{
+    const QString path = WriteSheet("<sheetData><row r=\"1\"><c r=\"A1\"><f>B1+1</f><v>2</v></c>"
+                                    "<c r=\"B1\"><v>1</v></c></row></sheetData>");
+    TVorGrid grid;
+    std::vector<QString> seen;
+    grid.OnImportCell = [&](TObject *, int row, int col, QString &value, bool &handled) {
+        seen.push_back(QStringLiteral("%1,%2:%3").arg(row).arg(col).arg(value));
+        if (col == 1) {
+            value = QStringLiteral("mine");
+            handled = true;
+        }
+    };
+    ASSERT_TRUE(ImportFromExcel(grid, path));
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("0,0:=B1+1"), QStringLiteral("0,1:1")}));
+    EXPECT_EQ(Text(grid, 0, 0), QStringLiteral("=B1+1"));
+    EXPECT_EQ(Text(grid, 0, 1), QStringLiteral("mine"));
+}
+
+TEST_F(WorkbookImport, WhatCannotBeReadLeavesTheSheetAsItWas)
+{
+    TVorGrid grid;
+    grid.SetCols(2);
+    grid.SetRows(2);
+    grid.EnsureCell(1, 1)->SetText(QStringLiteral("kept"));
+    std::vector<std::pair<int, int>> progress;
+    grid.OnImportExportProgress = [&](TObject *, int count, int pos) { progress.emplace_back(count, pos); };
+    QString error;
+    EXPECT_FALSE(ImportFromExcel(grid, m_dir.filePath(QStringLiteral("missing.xlsx")), {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(ImportFromExcel(grid, Write(QStringLiteral("junk.xlsx"), "PK\x03\x04 not really")));
+    const QByteArray compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    EXPECT_FALSE(ImportFromExcel(grid, Write(QStringLiteral("junk.xls"), compoundFile + QByteArray(600, '\x7f'))));
+    TWorkbookImportOptions secondSheet;
+    secondSheet.SheetIndex = 1;
+    EXPECT_FALSE(ImportFromExcel(grid, WriteSheet("<sheetData/>"), secondSheet));
+    EXPECT_EQ(grid.GetRows(), 2);
+    EXPECT_EQ(Text(grid, 1, 1), QStringLiteral("kept"));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().first, progress.back().second);
+}
+
+TEST_F(WorkbookImport, ImportsWhatTheExportWrote)
+{
+    TVorGrid source;
+    source.SetCols(3);
+    source.SetRows(3);
+    source.SetColWidth(0, 90);
+    source.SetRowHeight(1, 40);
+    TCellInfo &a = *source.EnsureCell(0, 0);
+    a.SetText(QStringLiteral("甲"));
+    a.SetCols(2);
+    a.SetHorAlignment(taRightJustify);
+    FontData font;
+    font.Name = QStringLiteral("Liberation Serif");
+    font.Size = 12;
+    font.Color = clNavy;
+    font.Style = fsBold | fsUnderline;
+    a.SetFont(font);
+    a.SetBackColor(clAqua);
+    a.SetHint(QStringLiteral("说明"));
+    TCellInfo &b = *source.EnsureCell(1, 2);
+    b.SetText(QStringLiteral("=1+2"));
+    b.SetBottomFrame(true);
+    b.SetBottomFrameColor(clRed);
+    b.SetBottomFrameWidth(2);
+    b.SetBottomFrameStyle(psDashDotDot);
+    source.EnsureCell(2, 1)->SetText(QStringLiteral("12.5"));
+    const QString path = m_dir.filePath(QStringLiteral("round.xlsx"));
+    ASSERT_TRUE(ExportToExcel(source, path));
+
+    TVorGrid grid;
+    ASSERT_TRUE(ImportFromExcel(grid, path));
+    ASSERT_EQ(grid.GetRows(), 3);
+    ASSERT_EQ(grid.GetCols(), 3);
+    const TCellInfo &ia = *grid.GetCell(0, 0);
+    EXPECT_EQ(ia.GetText(), QStringLiteral("甲"));
+    EXPECT_EQ(ia.GetCols(), 2);
+    EXPECT_EQ(ia.GetHorAlignment(), taRightJustify);
+    EXPECT_EQ(ia.GetVerAlignment(), a.GetVerAlignment());
+    EXPECT_EQ(ia.OwnFont()->Name, QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(ia.OwnFont()->Size, 12);
+    EXPECT_EQ(ia.OwnFont()->Color, clNavy);
+    EXPECT_EQ(ia.OwnFont()->Style, fsBold | fsUnderline);
+    EXPECT_EQ(ia.GetBackColor(), clAqua);
+    EXPECT_EQ(ia.GetHint(), QStringLiteral("说明"));
+    const TCellInfo &ib = *grid.GetCell(1, 2);
+    EXPECT_EQ(ib.GetText(), QStringLiteral("=1+2"));
+    EXPECT_TRUE(ib.GetBottomFrame());
+    EXPECT_EQ(ib.GetBottomFrameColor(), clRed);
+    EXPECT_EQ(ib.GetBottomFrameWidth(), 2);
+    EXPECT_EQ(ib.GetBottomFrameStyle(), psDashDotDot);
+    EXPECT_EQ(Text(grid, 2, 1), QStringLiteral("12.5"));
+    // Sizes come back 3 pixels wider, as the import adds them.
+    EXPECT_EQ(grid.ColWidth(0), 93);
+    EXPECT_EQ(grid.RowHeight(1), 43);
+}
+
+// A spreadsheet document as LibreOffice writes them in flat XML.
+const char FlatDocument[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:automatic-styles>
+  <style:style style:name="bold" style:family="table-cell">
+   <style:text-properties fo:font-weight="bold" fo:font-size="14pt" fo:color="#ff0000" fo:font-family="宋体"
+    style:font-weight-asian="bold" style:font-size-asian="14pt" style:font-family-asian="宋体"/>
+  </style:style>
+  <style:style style:name="italic" style:family="table-cell">
+   <style:text-properties fo:font-style="italic" style:font-style-asian="italic" style:text-underline-style="solid"
+    style:text-underline-width="auto" style:text-underline-color="font-color"/>
+  </style:style>
+  <style:style style:name="boxed" style:family="table-cell">
+   <style:table-cell-properties fo:border-bottom="0.74pt dashed #0000ff" fo:border-left="1.74pt solid #000000"/>
+  </style:style>
+  <style:style style:name="filled" style:family="table-cell">
+   <style:table-cell-properties fo:background-color="#ffff00"/>
+  </style:style>
+ </office:automatic-styles>
+ <office:body><office:spreadsheet><table:table table:name="Sheet1">
+  <table:table-column table:number-columns-repeated="4"/>
+  <table:table-row>
+   <table:table-cell table:style-name="bold" office:value-type="string"><text:p>标题</text:p></table:table-cell>
+   <table:table-cell table:number-columns-spanned="2" table:number-rows-spanned="2" office:value-type="string"><text:p>合并</text:p></table:table-cell>
+   <table:covered-table-cell/>
+   <table:table-cell office:value-type="float" office:value="3.5"><text:p>3.5</text:p></table:table-cell>
+  </table:table-row>
+  <table:table-row>
+   <table:table-cell table:style-name="italic" office:value-type="string"><text:p>斜体</text:p></table:table-cell>
+   <table:covered-table-cell table:number-columns-repeated="2"/>
+   <table:table-cell table:formula="of:=[.D1]*2" office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell>
+  </table:table-row>
+  <table:table-row>
+   <table:table-cell table:style-name="boxed" office:value-type="string"><text:p>框</text:p></table:table-cell>
+   <table:table-cell table:style-name="filled" office:value-type="float" office:value="-12"><text:p>-12</text:p></table:table-cell>
+   <table:table-cell/>
+   <table:table-cell office:value-type="string"><text:p>末</text:p></table:table-cell>
+  </table:table-row>
+ </table:table></office:spreadsheet></office:body>
+</office:document>
+)";
+
+TEST_F(WorkbookImport, AWorkbookThatLibreOfficeWrote)
+{
+    if (!LibreOfficeAvailable())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const QString document = Write(QStringLiteral("made.fods"), FlatDocument);
+    const QString workbook = LibreOfficeConvert(document, QStringLiteral("xlsx"), m_dir.path());
+    ASSERT_FALSE(workbook.isEmpty());
+    TVorGrid grid;
+    ASSERT_TRUE(ImportFromExcel(grid, workbook));
+    ASSERT_EQ(grid.GetRows(), 3);
+    ASSERT_EQ(grid.GetCols(), 4);
+    const char *texts[3][4] = {{"标题", "合并", "", "3.5"}, {"斜体", "", "", "=D1*2"}, {"框", "-12", "", "末"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(Text(grid, r, c), QString::fromUtf8(texts[r][c])) << r << "," << c;
+
+    const TCellInfo &merged = *grid.GetCell(0, 1);
+    EXPECT_EQ(merged.GetCols(), 2);
+    EXPECT_EQ(merged.GetRows(), 2);
+    const FontData &bold = *grid.GetCell(0, 0)->OwnFont();
+    EXPECT_EQ(bold.Name, QStringLiteral("宋体"));
+    EXPECT_EQ(bold.Size, 14);
+    EXPECT_EQ(bold.Color, clRed);
+    EXPECT_EQ(bold.Style, fsBold);
+    EXPECT_EQ(grid.GetCell(1, 0)->OwnFont()->Style, fsItalic | fsUnderline);
+    const TCellInfo &boxed = *grid.GetCell(2, 0);
+    EXPECT_TRUE(boxed.GetBottomFrame());
+    EXPECT_EQ(boxed.GetBottomFrameStyle(), psDash);
+    EXPECT_EQ(boxed.GetBottomFrameColor(), clBlue);
+    EXPECT_TRUE(boxed.GetLeftFrame());
+    EXPECT_EQ(boxed.GetLeftFrameStyle(), psSolid);
+    EXPECT_EQ(boxed.GetLeftFrameWidth(), 2);
+    EXPECT_EQ(boxed.GetLeftFrameColor(), clBlack);
+    EXPECT_FALSE(boxed.GetTopFrame());
+    EXPECT_EQ(grid.GetCell(2, 1)->GetBackColor(), clYellow);
+}
+
+TEST_F(WorkbookImport, TheValuesOfALegacyWorkbook)
+{
+    if (!LibreOfficeAvailable())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const QString document = Write(QStringLiteral("legacy.fods"), FlatDocument);
+    const QString workbook = LibreOfficeConvert(document, QStringLiteral("xls:MS Excel 97"), m_dir.path());
+    ASSERT_FALSE(workbook.isEmpty());
+    TVorGrid grid;
+    QString error;
+    ASSERT_TRUE(ImportFromExcel(grid, workbook, {}, &error)) << error.toStdString();
+    ASSERT_EQ(grid.GetRows(), 3);
+    ASSERT_EQ(grid.GetCols(), 4);
+    // libfreexl reads no formula results: the formula cell comes empty.
+    const char *texts[3][4] = {{"标题", "合并", "", "3.5"}, {"斜体", "", "", ""}, {"框", "-12", "", "末"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(Text(grid, r, c), QString::fromUtf8(texts[r][c])) << r << "," << c;
+}
+
+} // namespace

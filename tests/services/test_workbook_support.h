@@ -1,0 +1,58 @@
+#pragma once
+
+// Helpers of the workbook tests: zip packages built by hand (whole, damaged
+// or lying about their sizes), minimal ".xlsx" packages around a sheet's
+// XML, and LibreOffice headless as the independent reader and writer of
+// workbooks.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TZipBuilder
+{
+public:
+    // deflate: compressed (raw deflate), else stored. declaredSize, when not
+    // negative, is written as the entry's uncompressed size instead of the
+    // real one.
+    void Add(const QString &name, const QByteArray &data, bool deflate = true, qint64 declaredSize = -1);
+    QByteArray Bytes() const;
+
+private:
+    struct TEntry
+    {
+        QByteArray Name;
+        QByteArray Stored;
+        quint32 Crc;
+        quint32 Size;
+        quint16 Method;
+    };
+    std::vector<TEntry> m_entries;
+};
+
+// The parts of a one-sheet workbook. Empty parts are left out of the
+// package.
+struct TXlsxParts
+{
+    QByteArray Sheet;                        // the <sheetData>... inside <worksheet>
+    QByteArray SharedStrings;                // the <si> items
+    QByteArray Styles;                       // the whole styles part
+    QByteArray SheetRels;                    // the <Relationship> items of the sheet
+    QList<QPair<QString, QByteArray>> Extra; // further parts by name
+};
+QByteArray MinimalXlsx(const TXlsxParts &parts);
+// The whole worksheet part around a body.
+QByteArray WorksheetXml(const QByteArray &body);
+
+// LibreOffice headless (soffice); the tests that need it skip without it.
+bool LibreOfficeAvailable();
+// Converts input into outDir with the filter ("csv:...", "xlsx", "xls:MS
+// Excel 97"); the path of the result, empty on failure.
+QString LibreOfficeConvert(const QString &input, const QString &filter, const QString &outDir);
+// The cells of a workbook's first sheet as LibreOffice shows them, by way
+// of a CSV file (UTF-8, quoted fields).
+QList<QStringList> LibreOfficeCells(const QString &workbook, const QString &outDir);
+QList<QStringList> ParseCsv(const QString &text);
