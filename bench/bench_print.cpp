@@ -1,7 +1,7 @@
 // The print engine: pagination of templates of 10,000 and 100,000 rows, and
 // printing the 10,000-row template to a PDF file; a page of 500 styled cells
-// (frames, currency columns, turned text) painted onto a 600-dpi page image
-// and into a PDF.
+// (frames, currency columns, turned text) painted by the print renderer onto
+// a 600-dpi page image and into a PDF (through a page record, and directly).
 //
 // Prints, each the fastest of three rounds:
 //   paginate N rows: the time of a full pagination, and per row (it must
@@ -9,6 +9,7 @@
 //   pdf: the time of printing every page of the 10,000-row template, per
 //     page and in pages per second;
 //   page of 500 cells: per page image at 600 dpi and per PDF page.
+// With --page only the page of 500 cells is measured.
 // With --save-vrd FILE the 10,000-row sheet is written as a plain template
 // too, to print the same cells elsewhere.
 
@@ -16,7 +17,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
+#include <QPicture>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -28,6 +31,7 @@
 #include "platform/Canvas.h"
 #include "platform/Dpi.h"
 #include "platform/PrintDevice.h"
+#include "platform/RecordingCanvas.h"
 #include "print/VorPrint.h"
 #include "stream/Template.h"
 
@@ -108,8 +112,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ScreenDpi::SetOverride(96, 96);
     QTemporaryDir dir;
+    // --page: only the page of 500 cells (for profiling the renderer).
+    const bool pageOnly = argc > 1 && std::strcmp(argv[1], "--page") == 0;
 
     for (const int rows : {10000, 100000}) {
+        if (pageOnly)
+            break;
         TSheetModel sheet;
         TVorPrint print;
         print.SetSheet(&sheet);
@@ -123,7 +131,7 @@ int main(int argc, char **argv)
         std::printf("paginate %6d rows: %8.3f ms, %6.3f us per row (%d pages)\n", rows, ms, ms * 1000 / rows, pages);
     }
 
-    {
+    if (!pageOnly) {
         const QByteArray file = TemplateOf(10000);
         if (argc > 2 && std::strcmp(argv[1], "--save-vrd") == 0) {
             TSheetModel sheet;
@@ -163,12 +171,40 @@ int main(int argc, char **argv)
             QPainterCanvas canvas(painter, 600, 600);
             print.PaintPageScaled(1, canvas, QRect(QPoint(0, 0), frame.size()), 6.25, 6.25);
         });
+        // The page recorded at 600 dpi (the page image the print loop
+        // stretches onto a printer), without rasterising it.
+        const double recordMs = Fastest([&] {
+            QPicture record;
+            QPainter painter(&record);
+            QPainterCanvas canvas(painter, 600, 600);
+            print.PaintPageScaled(1, canvas, QRect(QPoint(0, 0), frame.size()), 6.25, 6.25);
+        });
+        // The renderer's own work: the calls it makes, logged without drawing.
+        QMap<QString, int> counts;
+        const double logMs = Fastest([&] {
+            RecordingCanvas canvas(QRect(QPoint(0, 0), frame.size()), 600, 600);
+            print.PaintPageScaled(1, canvas, QRect(QPoint(0, 0), frame.size()), 6.25, 6.25);
+            counts.clear();
+            for (const auto &call : canvas.Calls())
+                ++counts[call.Name];
+        });
+        std::printf("page of 500 cells: %6.2f ms per 600-dpi page record, %6.2f ms logging its calls (", recordMs,
+                    logMs);
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            std::printf(" %s %d", qPrintable(it.key()), it.value());
+        std::printf(" )\n");
         PrintDevice::Select(PrintDevice::PdfFile(dir.filePath(QStringLiteral("page.pdf"))));
         print.SetShowProgress(false);
         print.InvalidatePages();
         const double pdfMs = Fastest([&] { print.RunPrintJob(); });
-        std::printf("page of 500 cells: %6.2f ms per 600-dpi page image, %6.2f ms per PDF page (%d pages)\n", imageMs,
-                    pdfMs / std::max(1, print.PageCount()), print.PageCount());
+        // Straight onto the PDF's 600-dpi canvas: every line and glyph at the
+        // printer's scale.
+        print.SetDirectToPrinter(true);
+        const double directMs = Fastest([&] { print.RunPrintJob(); });
+        std::printf("page of 500 cells: %6.2f ms per 600-dpi page image (rasterised), %6.2f ms per PDF page, %6.2f ms per PDF "
+                    "page drawn directly (%d pages)\n",
+                    imageMs, pdfMs / std::max(1, print.PageCount()), directMs / std::max(1, print.PageCount()),
+                    print.PageCount());
         PrintDevice::Select(nullptr);
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The kind of a bound data field, as far as the sheet cares: Boolean fields
 // make check boxes, date and time fields make date cells.
@@ -69,6 +70,24 @@ public:
     // The position is a data cell of the detail dataset that may not be
     // edited (its field or dataset refuses changes).
     virtual bool IsReadOnlyDataCell(int row, int col) const { return false; }
+
+    // --- what the sheet's keys, mouse and drop-downs ask of bound data.
+    // Asked on the user-interface thread only, never by a painter (an
+    // implementation may read other datasets to answer).
+    // The row shows a record of the detail dataset.
+    virtual bool IsDataRow(int row) const { return false; }
+    // DataSource's dataset may be written.
+    virtual bool DetailCanModify() const { return false; }
+    // DataSource's dataset is inserting a record nobody changed yet.
+    virtual bool DetailInsertingUnchanged() const { return false; }
+    // The position is bound to a lookup field whose key may be chosen.
+    virtual bool IsLookupCell(int row, int col) const { return false; }
+    // The keys of the lookup records, the texts they show (same order) and
+    // the key the field holds now; false when the position has no lookup.
+    virtual bool LookupChoices(int row, int col, QStringList &keys, QStringList &texts, QString &currentKey) const
+    {
+        return false;
+    }
 
     // Grouping: the sheet is grouped; the grouped rows, first and last
     // inclusive (false when not grouped); the position is locked by it (a

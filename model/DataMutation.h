@@ -38,4 +38,25 @@ public:
     // Grouping: undone, and done again after a grouped column changed.
     virtual void ClearGrouping() {}
     virtual void Regroup() {}
+
+    // --- what the sheet's keys, mouse and drop-downs make of bound data
+    // The current row goes to row: unless (row, col) is a master field, the
+    // detail dataset moves to the record the row shows (the views' open
+    // editors are committed first); dropUnchangedInsert also drops a new
+    // record nobody changed before the move.
+    virtual void MoveToRecordOfRow(int row, int col, bool dropUnchangedInsert) {}
+    // The detail dataset inserts (append: appends) a record at a data row.
+    virtual void InsertRecord(int row, bool append) {}
+    // The pending edit is posted, then a record appended (Down on the last
+    // data row).
+    virtual void PostAndAppendRecord() {}
+    // The detail record shown at the row is deleted.
+    virtual void DeleteRecord(int row) {}
+    // Esc: the edits of the dataset behind the position are cancelled.
+    virtual void CancelEdits(int row, int col, bool editorWasOpen) {}
+    // Writes a key chosen from TGridDataBinding::LookupChoices.
+    virtual bool WriteLookupKey(int row, int col, const QString &key) { return false; }
+    // A view's current cell settled at (row, col): whoever shows the field
+    // behind it (the picture and memo viewer) follows. Changes no cell.
+    virtual void CurrentCellSettled(int row, int col) {}
 };

@@ -97,6 +97,7 @@ public:
     }
 
     explicit operator bool() const { return bool(m_handler); }
+    bool operator==(std::nullptr_t) const { return !m_handler; }
     void operator()(Args... args) const
     {
         if (THandlerBarrier::Up()) {

@@ -265,7 +265,7 @@ public:
     TCellType GetCellType() const { return m_defaults.CellType; }
     // Converts the text of every cell whose type changes into or out of rich text.
     void SetCellType(TCellType value);
-    QString GetFieldName() const { return m_fieldName; }
+    const QString &GetFieldName() const { return m_fieldName; }
     void SetFieldName(const QString &name);
     bool HasBoundField() const { return m_fieldBound; }
     QString GetName() const { return m_name; }

@@ -492,7 +492,16 @@ void QPainterCanvas::DrawTextCell(int x, int y, const QString &text, bool expand
     // Each run is shaped once per font and drawn from its glyphs, with its
     // baseline Ascent below the top of the text cell.
     const int baseline = y + metrics.Ascent;
+    // A page record keeps text as text: its engine would turn glyph runs
+    // into outlines, many times larger and slower to record.
+    const bool record = m_painter.device() && m_painter.device()->devType() == QInternal::Picture;
+    if (record)
+        m_painter.setFont(DrawingFont());
     const auto drawRun = [&](int runX, const QString &run) {
+        if (record) {
+            m_painter.drawText(QPointF(runX, baseline), run);
+            return;
+        }
         const PreparedFont::TShapedText &shaped = prepared.Shaped(run);
         const QPointF origin(runX, baseline - shaped.Ascent);
         for (const QGlyphRun &glyphs : shaped.Runs)

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 const QDate DayZero(1899, 12, 30);
@@ -116,34 +117,76 @@ QByteArray Trimmed(const QString &text)
 }
 } // namespace
 
+// The general form of value = 0.d1d2...dn x 10^exponent (digits without
+// trailing zeros): fixed from 0.00001 up to 15 whole digits, else with "E".
+static QString GeneralText(bool negative, const char *digits, int count, int exponent)
+{
+    char text[64];
+    int length = 0;
+    if (negative)
+        text[length++] = '-';
+    const auto put = [&](char c) { text[length++] = c; };
+    if (exponent > 15 || exponent < -4) {
+        put(digits[0]);
+        if (count > 1) {
+            put('.');
+            for (int i = 1; i < count; ++i)
+                put(digits[i]);
+        }
+        put('E');
+        const auto r = std::to_chars(text + length, text + sizeof text, exponent - 1);
+        length = int(r.ptr - text);
+    } else if (exponent <= 0) {
+        put('0');
+        put('.');
+        for (int i = 0; i < -exponent; ++i)
+            put('0');
+        for (int i = 0; i < count; ++i)
+            put(digits[i]);
+    } else {
+        for (int i = 0; i < exponent; ++i)
+            put(i < count ? digits[i] : '0');
+        if (count > exponent) {
+            put('.');
+            for (int i = exponent; i < count; ++i)
+                put(digits[i]);
+        }
+    }
+    return QString::fromLatin1(text, length);
+}
+
 QString FloatToStrG(double value)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    // The shortest decimal that reads back as the value: when it has at most
+    // 15 significant digits, it is also the value rounded to 15 digits (the
+    // rounding boundaries lie far beyond the 53 bits of a normal number's
+    // precision; subnormal numbers have fewer and take the long way).
+    char shortest[40];
+    const auto r = std::to_chars(shortest, shortest + sizeof shortest, std::fabs(value), std::chars_format::scientific);
+    char digits[24];
+    int count = 0;
+    const char *p = shortest;
+    for (; p < r.ptr && *p != 'e'; ++p) {
+        if (*p != '.')
+            digits[count++] = *p;
+    }
+    if (count <= 15 && p < r.ptr && std::fabs(value) >= std::numeric_limits<double>::min()) {
+        while (count > 1 && digits[count - 1] == '0')
+            --count;
+        int exponent = 0;
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, exponent);
+        return GeneralText(value < 0, digits, count, exponent + 1);
+    }
     const Decimal d = ToDecimal(value, 15);
     if (d.digits.isEmpty())
         return QStringLiteral("0");
-    QByteArray text;
-    if (d.negative)
-        text.append('-');
-    // Fixed from 0.00001 (0.1 x 10^-4) up to 15 whole digits.
-    if (d.exponent > 15 || d.exponent < -4) {
-        text.append(d.digits[0]);
-        if (d.digits.size() > 1)
-            text.append('.').append(d.digits.mid(1));
-        text.append('E').append(QByteArray::number(d.exponent - 1));
-    } else if (d.exponent <= 0) {
-        text.append("0.").append(QByteArray(-d.exponent, '0')).append(d.digits);
-    } else {
-        text.append(d.digits.left(d.exponent));
-        if (d.digits.size() < d.exponent)
-            text.append(QByteArray(d.exponent - d.digits.size(), '0'));
-        if (d.digits.size() > d.exponent)
-            text.append('.').append(d.digits.mid(d.exponent));
-    }
-    return QString::fromLatin1(text);
+    return GeneralText(d.negative, d.digits.constData(), int(d.digits.size()), d.exponent);
 }
 
 qint64 NumberTextParts::Exponent() const
@@ -320,7 +363,36 @@ double NowDayNumber()
 
 QString DateToStr(double dayNumber)
 {
-    return DayNumberToDate(dayNumber).toString(QStringLiteral("yyyy-MM-dd"));
+    return DateToText(DayNumberToDate(dayNumber));
+}
+
+QString DateToText(const QDate &date)
+{
+    if (!date.isValid())
+        return QString();
+    int year = date.year();
+    const bool negative = year < 0;
+    year = std::abs(year);
+    char text[16];
+    int length = 0;
+    if (negative)
+        text[length++] = '-';
+    // At least four digits for the year, as "yyyy" writes it.
+    char yearDigits[12];
+    const auto r = std::to_chars(yearDigits, yearDigits + sizeof yearDigits, year);
+    for (int pad = int(r.ptr - yearDigits); pad < 4; ++pad)
+        text[length++] = '0';
+    for (const char *p = yearDigits; p < r.ptr; ++p)
+        text[length++] = *p;
+    const int month = date.month();
+    const int day = date.day();
+    text[length++] = '-';
+    text[length++] = char('0' + month / 10);
+    text[length++] = char('0' + month % 10);
+    text[length++] = '-';
+    text[length++] = char('0' + day / 10);
+    text[length++] = char('0' + day % 10);
+    return QString::fromLatin1(text, length);
 }
 
 bool TryStrToDate(const QString &text, double &dayNumber)

@@ -49,5 +49,7 @@ QDate DayNumberToDate(double dayNumber);
 double DateTimeToDayNumber(const QDateTime &dateTime);
 double NowDayNumber();
 QString DateToStr(double dayNumber);
+// The same for a date (empty for an invalid one).
+QString DateToText(const QDate &date);
 // Reads "yyyy-mm-dd" (also "/" between the parts); the time of day is 0.
 bool TryStrToDate(const QString &text, double &dayNumber);

@@ -39,6 +39,17 @@ void Settings::WriteInteger(const QString &name, int value)
     m_settings->setValue(name, value);
 }
 
+QString Settings::ReadString(const QString &name, const QString &defaultValue) const
+{
+    const QVariant value = m_settings->value(name);
+    return value.isValid() ? value.toString() : defaultValue;
+}
+
+void Settings::WriteString(const QString &name, const QString &value)
+{
+    m_settings->setValue(name, value);
+}
+
 void Settings::DeleteValue(const QString &name)
 {
     m_settings->remove(name);

@@ -24,6 +24,9 @@ public:
     // The stored integer, or defaultValue when absent or not an integer.
     int ReadInteger(const QString &name, int defaultValue) const;
     void WriteInteger(const QString &name, int value);
+    // The stored text, or defaultValue when absent.
+    QString ReadString(const QString &name, const QString &defaultValue = QString()) const;
+    void WriteString(const QString &name, const QString &value);
     void DeleteValue(const QString &name);
     // Writes pending changes to storage (also done on destruction).
     void Sync();

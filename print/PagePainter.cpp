@@ -86,6 +86,12 @@ void TVorPrint::PaintPage(int pageNo, Canvas &canvas, const QRect &r, bool print
 {
     if (pageNo < 1 || !m_sheet || pageNo > PageCount())
         return;
+    struct TCanvasKind
+    {
+        bool &flag;
+        ~TCanvasKind() { flag = false; }
+    } canvasKind{m_printerCanvas};
+    m_printerCanvas = printerCanvas;
     const int globalPage = pageNo;
     int ownerPage = pageNo;
     int ownerPages = m_totalPages;
@@ -176,6 +182,14 @@ void TVorPrint::PaintPage(int pageNo, Canvas &canvas, const QRect &r, bool print
         const int hband = index % bands;
         const int vband = index / bands;
         const QRect slice(x, sheetTop, sliceWidth(index), sliceHeight(index));
+        if (columnTitleRow > 0) {
+            // The column titles above the slice, cut to its width.
+            const Canvas::ClipState clip = canvas.SaveClip();
+            canvas.IntersectClipRect(QRect(slice.left(), sheetTop - columnTitleRow, slice.width() + 1, columnTitleRow + 1));
+            DrawColumnTitleRow(canvas, QRect(slice.left(), sheetTop - columnTitleRow, slice.width(), columnTitleRow),
+                               rect.left());
+            canvas.RestoreClip(clip);
+        }
         const int e = LineExtent(m_scaleX);
         const Canvas::ClipState clip = canvas.SaveClip();
         canvas.IntersectClipRect(slice.adjusted(-e, -e, e, e));
@@ -287,11 +301,12 @@ void TVorPrint::RenderRegion(Canvas &canvas, const QRect &dest, int, const QRect
     canvas.IntersectClipRect(dest.adjusted(-e, -e, e + 1, e + 1));
     try {
         TPrintRenderContext context{src.left(), src.top(), dest.left(), dest.top(), m_scaleX, m_scaleY, !m_colorPrinter};
-        TPrintRenderer renderer(*m_sheet, context);
+        TPrintRenderer renderer(*this, *m_sheet, context, m_printerCanvas);
         const TPrintCellRange range = renderer.CellRange(src.width(), src.height());
         if (OnPrintCell)
             OnPrintCell(this, MakeRect(range.FirstCol, range.FirstRow, range.LastCol, range.LastRow));
         renderer.RenderCells(canvas, range);
+        renderer.RenderControls(canvas, src.width(), src.height());
     } catch (...) {
         canvas.RestoreClip(clip);
         throw;

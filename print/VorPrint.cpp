@@ -35,7 +35,10 @@ public:
 
     void Post(TJob job)
     {
-        QMetaObject::invokeMethod(this, [this, job] { Run(job); }, Qt::QueuedConnection);
+        // The job travels as a plain callable bound here (a member pointer
+        // stored in the queued functor itself trips the sanitizers).
+        std::function<void()> run = [queue = this, job] { queue->Run(job); };
+        QMetaObject::invokeMethod(this, [run = std::move(run)] { run(); }, Qt::QueuedConnection);
     }
 
     // The requests that waited for a print job, posted again in their order.

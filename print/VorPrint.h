@@ -17,6 +17,7 @@
 class ByteStream;
 class Canvas;
 class QObject;
+class QWidget;
 class TCustomVorGrid;
 class TSheetModel;
 
@@ -158,6 +159,9 @@ public:
     std::function<void(TVorPrint *sender, int pageNo, int pageCount)> OnBeforePrintPage;
     std::function<void(TVorPrint *sender, int pageNo, int pageCount)> OnAfterPrintPage;
     std::function<void(TVorPrint *sender, const QRect &cellArea)> OnPrintCell;
+    // Whether an embedded control or a chart is printed (needPrint starts
+    // true); OLE objects are always printed.
+    std::function<void(TVorPrint *sender, QWidget *control, bool &needPrint)> OnPrintUserControl;
     std::function<void(TVorPrint *sender, int &recordCount)> OnGetRecordCount;
     std::function<void(TVorPrint *sender, int recordIndex)> OnPrintRecord;
     std::function<void(TVorPrint *sender)> OnPrintFinish;
@@ -230,6 +234,9 @@ public:
     // A sheet region: src (sheet pixels at the print zoom) into dest.
     void RenderRegion(Canvas &canvas, const QRect &dest, int pageIndex, const QRect &src);
     static int LineExtent(double scale);
+    // The sheet's column-title row (gtGrid) with dest's top-left as its
+    // corner; srcX: the sheet x (print zoom) at dest's left.
+    void DrawColumnTitleRow(Canvas &canvas, const QRect &dest, int srcX);
     int ZoomValue(int value) const;
     double GetScaleX() const { return m_scaleX; }
     double GetScaleY() const { return m_scaleY; }
@@ -258,6 +265,7 @@ public:
     int GetFileVersion() const { return m_fileVersion; }
 
 private:
+    friend class TPrintRenderer;
     class TJobQueue;
     struct TSectionHeights;
 
@@ -276,6 +284,8 @@ private:
     void DrawSectionText(Canvas &canvas, QString text, QRect rect, int format, int pageNo, int ownerPage,
                          int ownerPages);
     void SelectPrintFont(Canvas &canvas, const FontData &font) const;
+    // The canvas a page is painted on is the printer's own.
+    bool m_printerCanvas = false;
 
     QPointer<TCustomVorGrid> m_grid;
     TSheetModel *m_sheet = nullptr;

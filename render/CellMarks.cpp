@@ -69,15 +69,21 @@ void DrawCheckBoxMark(Canvas &canvas, QRect rect, int state, bool enabled, bool 
     canvas.SetBrush(brush);
 }
 
-void DrawGraphicTiled(Canvas &canvas, const Picture &picture, const QRect &rect, int tileWidth, int tileHeight)
+void DrawGraphicTiled(Canvas &canvas, const Picture &picture, const QRect &rect, int tileWidth, int tileHeight,
+                      const TLayoutMap &map)
 {
-    if (picture.Width() <= 0 || picture.Height() <= 0 || tileWidth <= 0 || tileHeight <= 0 || rect.isEmpty())
+    if (picture.Width() <= 0 || picture.Height() <= 0 || tileWidth <= 0 || tileHeight <= 0 || rect.width() <= 0 ||
+        rect.height() <= 0)
         return;
     // Only the tiles that can show are drawn, still laid from the rect's
-    // top-left: a tall cell costs what is in view.
-    const QRect shown = rect & canvas.ClipBox();
-    if (shown.isEmpty())
-        return;
+    // top-left: a tall cell costs what is in view. A mapped rect (a page)
+    // is composed whole and stretched onto the canvas in one piece.
+    QRect shown = rect;
+    if (map.IsIdentity()) {
+        shown = rect & canvas.ClipBox();
+        if (shown.isEmpty())
+            return;
+    }
     const int firstRow = (shown.top() - rect.top()) / tileHeight;
     const int firstCol = (shown.left() - rect.left()) / tileWidth;
     const int lastRow = (BottomEdge(shown) - 1 - rect.top()) / tileHeight;
@@ -93,7 +99,10 @@ void DrawGraphicTiled(Canvas &canvas, const Picture &picture, const QRect &rect,
             for (int c = 0; c <= lastCol - firstCol; ++c)
                 picture.Draw(painter, QRectF(c * tileWidth, r * tileHeight, tileWidth, tileHeight));
     }
-    canvas.Draw(area.left(), area.top(), tiles);
+    if (map.IsIdentity())
+        canvas.Draw(area.left(), area.top(), tiles);
+    else
+        canvas.StretchDraw(map.Rect(area), tiles);
 }
 
 namespace {
@@ -114,11 +123,13 @@ QImage TransparentImage(const Picture &picture, TColor transparentColor)
 
 } // namespace
 
-QRect DrawPictureInBox(Canvas &canvas, const Picture &picture, const QRect &box, const TPictureLook &look)
+QRect DrawPictureInBox(Canvas &canvas, const Picture &picture, const QRect &box, const TPictureLook &look,
+                       const TLayoutMap &map)
 {
     if (picture.Width() <= 0 || picture.Height() <= 0)
         return QRect();
-    const QSize size = FittedPictureSize(picture.Size(), box.size(), look.Stretch, look.Fine);
+    const QSize natural = look.Natural.isValid() ? look.Natural : picture.Size();
+    const QSize size = FittedPictureSize(natural, box.size(), look.Stretch, look.Fine);
     if (size.width() <= 0 || size.height() <= 0)
         return QRect();
     const bool transparent = look.Transparent && picture.GetKind() == Picture::Kind::Bitmap;
@@ -129,40 +140,46 @@ QRect DrawPictureInBox(Canvas &canvas, const Picture &picture, const QRect &box,
             canvas.DrawPicture(target, picture);
     };
     if (look.Tile) {
-        DrawGraphicTiled(canvas, picture, box, size.width(), size.height());
-        return box;
+        const QSize tile = look.TileSize.isValid() ? look.TileSize : size;
+        DrawGraphicTiled(canvas, picture, box, tile.width(), tile.height(), map);
+        return map.Rect(box);
     }
     if (!look.Stretch || look.Fine) {
-        const QRect placed = PlaceBox(box, size.width(), size.height(), look.HorAlign, look.VerAlign);
+        const QRect placed = map.Rect(PlaceBox(box, size.width(), size.height(), look.HorAlign, look.VerAlign));
         const Canvas::ClipState clip = canvas.SaveClip();
-        canvas.IntersectClipRect(box);
+        canvas.IntersectClipRect(map.Rect(box));
         draw(placed);
         canvas.RestoreClip(clip);
         return placed;
     }
-    draw(box);
-    return box;
+    draw(map.Rect(box));
+    return map.Rect(box);
 }
 
-QRect DrawRadioItems(Canvas &canvas, const QRect &box, const QStringList &items, int checkedIndex)
+QRect DrawRadioItems(Canvas &canvas, const QRect &box, const QStringList &items, int checkedIndex, double unitX,
+                     double unitY)
 {
     if (items.isEmpty())
         return QRect();
+    const auto ux = [&](int v) { return int(RoundHalfAway(static_cast<long double>(v) * unitX)); };
+    const auto uy = [&](int v) { return int(RoundHalfAway(static_cast<long double>(v) * unitY)); };
     const Canvas::ClipState clip = canvas.SaveClip();
     canvas.IntersectClipRect(box);
     const TBrushStyle brushStyle = canvas.GetBrush().Style;
     canvas.SetBrushStyle(bsClear);
     int y = box.top();
+    int bottom = y;
     int widest = 0;
     for (int i = 0; i < items.size(); ++i) {
-        canvas.DrawFrameControl(QRect(box.left(), y, 12, 12), DFC_BUTTON,
-                                DFCS_BUTTONRADIO | (i == checkedIndex ? DFCS_CHECKED : 0));
+        const QRect mark(box.left(), y, ux(12), uy(12));
+        canvas.DrawFrameControl(mark, DFC_BUTTON, DFCS_BUTTONRADIO | (i == checkedIndex ? DFCS_CHECKED : 0));
         const int textHeight = canvas.TextHeight(items[i]);
-        canvas.TextOut(box.left() + 17, y - (textHeight - 11) / 2, items[i]);
+        canvas.TextOut(box.left() + ux(17), y - (textHeight - ux(11)) / 2, items[i]);
         widest = qMax(widest, canvas.TextWidth(items[i]));
-        y += 15;
+        bottom = y + mark.height();
+        y = bottom + ux(3);
     }
     canvas.SetBrushStyle(brushStyle);
     canvas.RestoreClip(clip);
-    return QRect(box.left(), box.top(), widest + 17, y - 3 - box.top());
+    return QRect(box.left(), box.top(), widest + ux(17), bottom - box.top());
 }

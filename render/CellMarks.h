@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "platform/Color.h"
+#include "render/LayoutMap.h"
 
 class Canvas;
 class Picture;
@@ -29,9 +30,12 @@ QSize FittedPictureSize(QSize natural, QSize box, bool stretch, bool fine);
 // the button shadow colour (button face when hot).
 void DrawCheckBoxMark(Canvas &canvas, QRect rect, int state, bool enabled, bool flat, bool pushed, bool hot);
 
-// The picture drawn at tileWidth x tileHeight over rect, as many times as it
-// takes, cut at rect's right and bottom.
-void DrawGraphicTiled(Canvas &canvas, const Picture &picture, const QRect &rect, int tileWidth, int tileHeight);
+// The picture drawn at tileWidth x tileHeight over rect (layout units), as
+// many times as it takes, cut at rect's right and bottom: composed once at
+// rect's size and mapped onto the canvas in one piece. A picture, tile or
+// rectangle of no size draws nothing.
+void DrawGraphicTiled(Canvas &canvas, const Picture &picture, const QRect &rect, int tileWidth, int tileHeight,
+                      const TLayoutMap &map = {});
 
 // How a cell shows its picture in its graphic box.
 struct TPictureLook
@@ -43,13 +47,23 @@ struct TPictureLook
     TColor TransparentColor = clBlack;
     int HorAlign = 0;
     int VerAlign = 0;
+    // The size the picture is placed at before stretching (layout units);
+    // empty: its own. A page gives it zoomed.
+    QSize Natural;
+    // The size of one tile; empty: the placed size.
+    QSize TileSize;
 };
 
-// Draws picture in box as look says; answers where it went (canvas pixels),
-// empty when nothing was drawn (an empty picture, a box with no room).
-QRect DrawPictureInBox(Canvas &canvas, const Picture &picture, const QRect &box, const TPictureLook &look);
+// Draws picture in box (layout units) as look says, mapped onto the canvas
+// by map; answers where it went (canvas pixels), empty when nothing was
+// drawn (an empty picture, a box with no room).
+QRect DrawPictureInBox(Canvas &canvas, const Picture &picture, const QRect &box, const TPictureLook &look,
+                       const TLayoutMap &map = {});
 
-// Radio items down box from its top, one every 15 pixels: a 12-pixel mark
-// at the box's left, the caption 17 pixels in. Clipped to box. Answers what
-// they cover: the widest caption + 17 wide, down to the last mark's bottom.
-QRect DrawRadioItems(Canvas &canvas, const QRect &box, const QStringList &items, int checkedIndex);
+// Radio items down box from its top, one every 15 units: a 12-unit mark at
+// the box's left, the caption 17 units in. Clipped to box. Answers what they
+// cover: the widest caption + 17 wide, down to the last mark's bottom. box is
+// in canvas pixels; a unit is unitX (unitY) canvas pixels (a page: its scale
+// times the print zoom).
+QRect DrawRadioItems(Canvas &canvas, const QRect &box, const QStringList &items, int checkedIndex,
+                     double unitX = 1.0, double unitY = 1.0);

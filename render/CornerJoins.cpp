@@ -169,6 +169,82 @@ int CornerJoinOffset(TLineEnd end, const TCornerArms &arms)
     return WidestArm(arms.Continuation, arms.Own, c1, c2) == 2 ? (m >= 3 ? 1 : 0) : (m >= 2 ? -2 : -1);
 }
 
+int PrintCornerJoinOffset(TLineEnd end, const TCornerArms &arms, const TPrintJoinRules &rules, bool firstCol)
+{
+    const int own = arms.Own;
+    const int xf = arms.Crossing;
+    const int dn = arms.NeighbourCrossing;
+    const int dc = arms.Continuation;
+    if (dc == 0 && xf == 0 && dn == 0)
+        return CornerJoinOffset(end, arms); // grid lines only: as on the screen
+    const int fp = rules.ForPrinter ? 1 : 0;
+    const auto wide = [](int a, int b, int limit) { return a > limit || b > limit; };
+    switch (end) {
+    case TLineEnd::LeftTop:
+        switch (WidestArm(xf, dn, own, dc)) {
+        case 1: return xf > 2 ? 2 : 1;
+        case 2: return dn > 2 ? 2 : 1;
+        case 3: return wide(dn, xf, 1) ? -1 : 0;
+        default: return wide(dn, xf, 2) ? 2 : 1;
+        }
+    case TLineEnd::LeftBottom:
+        switch (WidestArm(dn, xf, dc, own)) {
+        case 1: return dn > 1 ? -2 : -1;
+        case 2: return xf > 1 ? -2 : -fp;
+        case 3: return dc > 1 && (dn >= 2 || xf >= 2) ? -2 : -1;
+        default: return 0;
+        }
+    case TLineEnd::TopLeft:
+        switch (WidestArm(own, dc, dn, xf)) {
+        case 1: return wide(dn, xf, 1) ? -1 : (firstCol ? 0 : -1);
+        case 2: return wide(dn, xf, 2) ? 2 : fp;
+        case 3: return dn > 2 ? 2 : 1;
+        default: return xf > 2 ? 2 : 1;
+        }
+    case TLineEnd::TopRight:
+        switch (WidestArm(dc, own, xf, dn)) {
+        case 1: return wide(dn, xf, 1) ? -2 : -1;
+        case 2: return wide(dn, xf, 2) ? 1 : 0;
+        case 3: return xf > 1 ? -2 : -1;
+        default: return dn > 1 ? -2 : -1;
+        }
+    case TLineEnd::RightTop:
+        switch (WidestArm(dn, xf, own, dc)) {
+        case 1: return dn > 2 ? 2 : 1;
+        case 2: return xf > 2 ? 2 : 1;
+        case 3: return wide(xf, dn, 1) ? -1 : 0;
+        default: return wide(xf, dn, 2) ? 2 : 1;
+        }
+    case TLineEnd::RightBottom:
+        switch (WidestArm(xf, dn, dc, own)) {
+        case 1: return xf > 1 ? -2 : -1;
+        case 2: return dn > 1 ? -2 : -1;
+        case 3: return dc > 1 && (xf >= 2 || dn >= 2) ? -2 : -1;
+        default: return 0;
+        }
+    case TLineEnd::BottomLeft:
+        switch (WidestArm(own, dc, xf, dn)) {
+        case 1: return wide(xf, dn, 1) ? -1 : 0;
+        case 2: return wide(xf, dn, 2) ? 2 : 1;
+        case 3: return xf > 2 ? 2 : fp;
+        default: return dn > 2 ? 2 : 1;
+        }
+    case TLineEnd::BottomRight:
+        break;
+    }
+    switch (WidestArm(dc, own, dn, xf)) {
+    case 1: return wide(xf, dn, 1) ? -2 : 0;
+    case 2: return wide(xf, dn, 2) ? 1 : 0;
+    case 3: return dn > 1 ? -2 : -1;
+    default: return xf > 1 ? -2 : -1;
+    }
+}
+
+int TCornerJoins::Offset(TLineEnd end, const TCornerArms &arms, int col) const
+{
+    return m_print ? PrintCornerJoinOffset(end, arms, *m_print, col == 0) : CornerJoinOffset(end, arms);
+}
+
 TCornerJoins::TCornerJoins(const TSheetModel &sheet)
     : m_sheet(sheet), m_scratch(std::make_unique<TCellData>()), m_noOverrides(std::make_unique<TCellData>())
 {
@@ -303,8 +379,10 @@ int TCornerJoins::Join(TLineEnd end, const TCellInfo &cell, const TCellData *rec
     const TOwnSides &sides = OwnSides(cell, record);
     const int own = int(shape.Own);
     const int crossing = int(shape.Crossing);
-    return CornerJoinOffset(end, Arms(end, cell.GetRow(), cell.GetCol(), {sides.Widths[own], sides.Looks[own].Line},
-                                      {sides.Widths[crossing], sides.EdgeShown[crossing]}));
+    return Offset(end,
+                  Arms(end, cell.GetRow(), cell.GetCol(), {sides.Widths[own], sides.Looks[own].Line},
+                       {sides.Widths[crossing], sides.EdgeShown[crossing]}),
+                  cell.GetCol());
 }
 
 int TCornerJoins::ListJoin(TLineEnd end, int row, int col, const TCellData *record)
@@ -316,7 +394,7 @@ int TCornerJoins::ListJoin(TLineEnd end, int row, int col, const TCellData *reco
         const bool assigned = record && record->IsAssigned(SideAttrs[int(side)].Frame);
         return TArm{assigned && look.Frame && look.Line ? look.Width : 0, look.Line};
     };
-    return CornerJoinOffset(end, Arms(end, row, col, arm(shape.Own), arm(shape.Crossing)));
+    return Offset(end, Arms(end, row, col, arm(shape.Own), arm(shape.Crossing)), col);
 }
 
 TColor TCornerJoins::CellFillColor(const TCellInfo *cell, TColor brush)

@@ -43,6 +43,18 @@ int WidestArm(int a, int b, int c, int d);
 // one that starts at the corner goes through it.
 int CornerJoinOffset(TLineEnd end, const TCornerArms &arms);
 
+// The page's joins differ from the screen's at a few thin corners: a thin
+// line meeting a thin frame reaches one unit less far on the preview than
+// on paper (forPrinter), a top line of a cell off column 0 that wins its
+// corner against thin lines starts one unit earlier (firstCol false), and a
+// bottom line whose continuation wins against thin lines stops at the
+// corner. Offsets are in region units, before the printer scale.
+struct TPrintJoinRules
+{
+    bool ForPrinter = false;
+};
+int PrintCornerJoinOffset(TLineEnd end, const TCornerArms &arms, const TPrintJoinRules &rules, bool firstCol);
+
 // The corners of the sheet's cells read from its model: frames, grid lines,
 // merged areas and the application's per-cell overrides. Cells without a
 // cell object take their lines from the overrides alone (on unless switched
@@ -52,6 +64,8 @@ class TCornerJoins
 public:
     explicit TCornerJoins(const TSheetModel &sheet);
     ~TCornerJoins();
+    // Offsets by the page's rules (nil: the screen's).
+    void SetPrintRules(const TPrintJoinRules *rules) { m_print = rules; }
     TCornerJoins(const TCornerJoins &) = delete;
     TCornerJoins &operator=(const TCornerJoins &) = delete;
 
@@ -114,7 +128,10 @@ private:
     };
     const TOwnSides &OwnSides(const TCellInfo &cell, const TCellData *record);
 
+    int Offset(TLineEnd end, const TCornerArms &arms, int col) const;
+
     const TSheetModel &m_sheet;
+    const TPrintJoinRules *m_print = nullptr;
     // Overrides of the cells looked at; the painting record of the cell
     // being painted stays untouched.
     std::unique_ptr<TCellData> m_scratch;

@@ -41,14 +41,22 @@ void DrawCurrencyDigits(Canvas &canvas, const TCurrencyColumns &c, double value,
     if (w <= 0)
         return; // the columns would never reach the left edge
     const auto device = [&](int x) { return c.DstX + int(std::lround(x * c.ScaleX)); };
+    const auto layoutWidth = [&](const QString &s) {
+        const int width = canvas.TextWidth(s);
+        return c.ScaleX == 1.0 || c.ScaleX <= 0 ? width : int(std::lround(width / c.ScaleX));
+    };
     const int clipLeft = c.Clip.left();
-    const int inset = (w - canvas.TextWidth(c.Capitals ? QStringLiteral("壹") : QStringLiteral("9"))) / 2 + 1;
+    const int inset = (w - layoutWidth(c.Capitals ? QStringLiteral("壹") : QStringLiteral("9"))) / 2 + 1;
     const TColor savedPen = canvas.GetPen().Color;
     TLineColors colors(c);
     const auto drawLine = [&](int x, TColor color) {
         if (!c.LinesOn || device(x) < clipLeft)
             return;
         canvas.SetPenColor(color);
+        if (c.Line) {
+            c.Line(canvas, x);
+            return;
+        }
         canvas.MoveTo(device(x), c.LineTop);
         canvas.LineTo(device(x), c.LineBottom);
     };
@@ -79,7 +87,7 @@ void DrawCurrencyDigits(Canvas &canvas, const TCurrencyColumns &c, double value,
         }
         if (!c.Symbol.isEmpty()) {
             drawLine(x - w, colors.Next());
-            canvas.TextRect(c.Clip, device(x - w + (w - canvas.TextWidth(c.Symbol)) / 2 + 1), c.TextY, c.Symbol);
+            canvas.TextRect(c.Clip, device(x - w + (w - layoutWidth(c.Symbol)) / 2 + 1), c.TextY, c.Symbol);
             x -= w;
         }
     }

@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 #include "platform/Color.h"
 
 class Canvas;
@@ -42,8 +44,15 @@ struct TCurrencyColumns
     bool LinesOn = true;
     int DstX = 0;
     double ScaleX = 1.0;
+    // Draws one separator line at layout x in the pen colour set for it
+    // (a page strokes its lines at the printer's scale); empty: a 1-pixel
+    // line from LineTop to LineBottom.
+    std::function<void(Canvas &canvas, int x)> Line;
 };
 
+// Characters sit inside their columns by their widths in layout units (the
+// canvas's widths divided by ScaleX), so that a printer's larger glyphs do not
+// push them out of their columns.
 // value: the amount; text: it formatted with Decimals decimals ("%.*f").
 // No digits and no symbol are drawn for an amount of 0; a minus sign takes a
 // column of its own. A column width of 0 or less draws nothing at all.

@@ -135,31 +135,35 @@ TVerticalText LayoutVerticalText(const Canvas &canvas, const QString &text, int 
 }
 
 void DrawVerticalText(Canvas &canvas, int space, const QRect &rect, const QString &text, TAlignment horAlignment,
-                      TVerAlignment verAlignment)
+                      TVerAlignment verAlignment, const Canvas *measure, const TLayoutMap &map)
 {
-    const TVerticalText layout = LayoutVerticalText(canvas, text, space, rect.height());
+    const TVerticalText layout = LayoutVerticalText(measure ? *measure : canvas, text, space, rect.height());
     if (layout.Columns.empty())
         return;
     const QRect block = AlignBoxInRect(rect, layout.BlockWidth(), layout.BlockHeight, horAlignment, verAlignment);
+    const QRect clip = map.Rect(rect);
+    const QRect device = map.Rect(block);
+    const int columnWidth = map.W(layout.ColumnWidth);
     const int columnCount = int(layout.Columns.size());
     for (int c = 0; c < columnCount; ++c) {
         const TVerticalText::TColumn &column = layout.Columns[size_t(c)];
-        const int x0 = block.left() + c * (layout.ColumnWidth + 2);
-        int y = block.top();
+        int y0 = device.top();
         if (c == columnCount - 1)
-            y += (block.height() - column.Height) / 2;
+            y0 += (device.height() - map.H(column.Height)) / 2;
+        int j = 0; // layout units down the column
         for (int g = column.First; g < column.First + column.Count; ++g) {
             const TVerticalText::TGlyph &glyph = layout.Glyphs[size_t(g)];
             if (glyph.Space) {
-                y += space + 1;
+                j += space + 1;
                 continue;
             }
-            const int x = x0 + (layout.ColumnWidth - glyph.Width) / 2;
+            const int x = device.left() + c * columnWidth + map.W(2 * c + (layout.ColumnWidth - glyph.Width) / 2);
+            const int y = y0 + map.H(j);
             if (glyph.Sideways)
-                DrawRotatedText(canvas, rect, x, y, glyph.Text, 270);
+                DrawRotatedText(canvas, clip, x, y, glyph.Text, 270);
             else
-                canvas.TextRect(rect, x, y, glyph.Text);
-            y += space + glyph.Height;
+                canvas.TextRect(clip, x, y, glyph.Text);
+            j += space + glyph.Height;
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/CellRec.h"
+#include "render/LayoutMap.h"
 
 class Canvas;
 
@@ -70,6 +71,9 @@ struct TVerticalText
 TVerticalText LayoutVerticalText(const Canvas &canvas, const QString &text, int space, int height);
 // Draws text in vertical columns placed in rect by the alignments, each
 // character centred in its column and clipped to rect; the last column is
-// centred vertically in the block.
+// centred vertically in the block. The columns are laid out in layout units,
+// the characters measured on measure (nil: canvas itself), and mapped to the
+// canvas by map: a page measures with its print font at the screen's
+// resolution and draws at the printer's scale.
 void DrawVerticalText(Canvas &canvas, int space, const QRect &rect, const QString &text, TAlignment horAlignment,
-                      TVerAlignment verAlignment);
+                      TVerAlignment verAlignment, const Canvas *measure = nullptr, const TLayoutMap &map = {});

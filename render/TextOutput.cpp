@@ -50,7 +50,7 @@ void ShrinkFontToFit(Canvas &canvas, const QString &text, const QRect &rect)
     }
 }
 
-void Draw3DBox(Canvas &canvas, const QRect &rect, TColor color)
+void Draw3DBox(Canvas &canvas, const QRect &rect, TColor color, bool edgesOutside)
 {
     const CanvasPen pen = canvas.GetPen();
     const CanvasBrush brush = canvas.GetBrush();
@@ -58,8 +58,8 @@ void Draw3DBox(Canvas &canvas, const QRect &rect, TColor color)
     canvas.FillRect(rect);
     const int left = rect.left();
     const int top = rect.top();
-    const int right = RightEdge(rect) - 1; // last column inside
-    const int bottom = BottomEdge(rect) - 1;
+    const int right = RightEdge(rect) - (edgesOutside ? 0 : 1);
+    const int bottom = BottomEdge(rect) - (edgesOutside ? 0 : 1);
     canvas.SetPen({clWhite, 1, psSolid, pmCopy});
     canvas.MoveTo(left, bottom);
     canvas.LineTo(left, top);

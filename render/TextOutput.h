@@ -28,8 +28,10 @@ void DrawRotatedText(Canvas &canvas, const QRect &clip, int x, int y, const QStr
 void ShrinkFontToFit(Canvas &canvas, const QString &text, const QRect &rect);
 
 // A raised box: rect filled with color, a white edge at its left and top, a
-// grey one at its right and bottom. Pen and brush are kept.
-void Draw3DBox(Canvas &canvas, const QRect &rect, TColor color);
+// grey one at its right and bottom. Pen and brush are kept. The screen draws
+// the grey edge on rect's last column and row; a page draws it on its right
+// and bottom edges (edgesOutside), where the neighbour's box begins.
+void Draw3DBox(Canvas &canvas, const QRect &rect, TColor color, bool edgesOutside = false);
 
 // The red triangle in the top-right corner of a cell that has a hint.
 void DrawCommentMark(Canvas &canvas, const QRect &cellRect);

@@ -184,6 +184,9 @@ int TGridEditing::GetEditStyle(int col, int row)
 {
     if (m_grid.IsInvalidCell(row, col))
         return 0;
+    // A lookup field offers its lookup records whatever the cell's type.
+    if (m_grid.Model().DataBinding().IsLookupCell(row, col))
+        return 2;
     TCellInfo *cell = m_grid.EnsureCell(row, col);
     switch (cell->GetCellType()) {
     case ctCombo:

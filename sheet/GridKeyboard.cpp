@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "platform/CanvasTypes.h"
+#include "platform/Exception.h"
 #include "platform/Prompts.h"
 #include "sheet/GridEditing.h"
 #include "sheet/GridMouse.h"
@@ -28,7 +29,12 @@ void TGridKeyboard::KeyDown(int &key, Qt::KeyboardModifiers shift)
     shift = ShiftState(shift);
     if (m_grid.OnKeyDown)
         m_grid.OnKeyDown(&m_grid, key, shift);
-    HandleKey(key, shift, false);
+    // The keys of the sheet and of its editors come here.
+    try {
+        HandleKey(key, shift, false);
+    } catch (const Exception &error) {
+        m_grid.ShowDataError(error);
+    }
 }
 
 bool TGridKeyboard::ConfirmRowDelete()
@@ -172,9 +178,12 @@ void TGridKeyboard::HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEn
         if (!(m_grid.HasOption(vgoCanInsert) || m_grid.HasOption(vgoCanAppend)) || !valid ||
             !m_grid.HasOption(vgoEditing))
             break;
-        // Rows of a bound dataset are inserted by the data services.
-        if (m_grid.Model().DataBinding().HasActiveDataSet())
+        // A bound dataset gets a record, on a data row only.
+        if (m_grid.Model().DataBinding().HasActiveDataSet()) {
+            if (IsListDataRow(selection.CurrentRow()) && m_grid.Model().DataBinding().DetailCanModify())
+                m_grid.Model().DataMutation().InsertRecord(selection.CurrentRow(), !m_grid.HasOption(vgoCanInsert));
             break;
+        }
         if (m_grid.HasOption(vgoCanInsert)) {
             m_grid.InsertRows(selection.CurrentRow(), 1, true);
         } else {
@@ -186,10 +195,14 @@ void TGridKeyboard::HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEn
         if (ctrl) {
             if (!m_grid.HasOption(vgoCanDelete) || !m_grid.HasOption(vgoEditing) || !valid)
                 break;
-            if (m_grid.Model().DataBinding().HasActiveDataSet() && m_grid.Model().DataBinding().DataSetHoldsRecords())
-                break; // the data services delete records
-            if (ConfirmRowDelete())
+            const TGridDataBinding &seam = m_grid.Model().DataBinding();
+            if (seam.HasActiveDataSet() && seam.DataSetHoldsRecords()) {
+                const int row = selection.CurrentRow();
+                if (IsListDataRow(row) && seam.DetailCanModify() && ConfirmRowDelete())
+                    m_grid.Model().DataMutation().DeleteRecord(row);
+            } else if (ConfirmRowDelete()) {
                 m_grid.DeleteRow(selection.CurrentRow());
+            }
         } else if (shift == Qt::NoModifier) {
             m_grid.ClearSelectedCells();
         }
@@ -207,8 +220,15 @@ void TGridKeyboard::HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEn
             m_grid.ShowFindDialog();
         break;
     case Qt::Key_V:
-        if (ctrl && m_grid.HasOption(vgoCanPaste) && m_grid.HasOption(vgoEditing))
+        if (ctrl && m_grid.HasOption(vgoCanPaste) && m_grid.HasOption(vgoEditing)) {
+            // Pasting over the records of a dataset that refuses changes
+            // would change cells only.
+            const TGridDataBinding &seam = m_grid.Model().DataBinding();
+            if (seam.HasActiveDataSet() && seam.DataSetHoldsRecords() && seam.IsDataRow(selection.CurrentRow()) &&
+                !seam.DetailCanModify())
+                break;
             m_grid.PasteFromClipboard(false);
+        }
         break;
     case Qt::Key_X:
         // A copy that failed leaves the cells as they are: their text would
@@ -243,12 +263,18 @@ void TGridKeyboard::PlainMove(int key)
             return;
     }
     const bool changes = row != oldRow || col != oldCol;
+    TGridDataMutation &data = m_grid.Model().DataMutation();
     if (key == Qt::Key_Left) {
         selection.ClearSelectionRepaint();
         m_grid.RedrawOldFocusCell();
+        if (row != oldRow)
+            data.MoveToRecordOfRow(row, col, false);
         if (changes)
             m_grid.HideEditor();
     } else {
+        // Leaving a new record nobody filled in drops it.
+        if (row != oldRow)
+            data.MoveToRecordOfRow(row, col, true);
         if (changes)
             m_grid.HideEditor();
         selection.ClearSelectionRepaint();
@@ -344,9 +370,28 @@ void TGridKeyboard::Extend(int key)
     selection.SetSelEnd(endRow, endCol);
 }
 
+bool TGridKeyboard::IsListDataRow(int row) const
+{
+    return row >= m_grid.GetTitleRows() && row <= m_grid.GetRows() - m_grid.GetFooterRows() - 1;
+}
+
 bool TGridKeyboard::AppendAtLastRow()
 {
     TGridSelection &selection = m_grid.CellSelection();
+    const TGridDataBinding &seam = m_grid.Model().DataBinding();
+    const int row = selection.CurrentRow();
+    const int col = selection.CurrentCol();
+    // The last record of a bound dataset: a new one follows.
+    if (seam.MasterFieldKind(row, col) == TDataFieldKind::None && seam.IsDataRow(row) &&
+        m_grid.GetRows() - m_grid.GetFooterRows() == row + 1) {
+        if (seam.DetailInsertingUnchanged())
+            return true;
+        if (m_grid.HasOption(vgoCanAppend) && m_grid.HasOption(vgoEditing) && seam.DetailCanModify()) {
+            m_grid.HideEditor();
+            m_grid.Model().DataMutation().PostAndAppendRecord();
+            return true;
+        }
+    }
     if (selection.CurrentRow() != m_grid.GetRows() - 1 || !m_grid.HasOption(vgoCanAppend) ||
         !m_grid.HasOption(vgoEditing))
         return false;
@@ -360,8 +405,10 @@ bool TGridKeyboard::AppendAtLastRow()
 void TGridKeyboard::Escape()
 {
     TGridEditing &editing = m_grid.Editing();
-    if (editing.EditorMode())
+    const bool editorWasOpen = editing.EditorMode();
+    if (editorWasOpen)
         editing.CancelEdit();
+    m_grid.Model().DataMutation().CancelEdits(m_grid.GetCurrentRow(), m_grid.GetCurrentCol(), editorWasOpen);
     const TMouseState state = m_grid.CellSelection().MouseState();
     if (state == TMouseState::SizingRow || state == TMouseState::SizingCol)
         m_grid.Mouse().CancelSizing();
@@ -373,8 +420,13 @@ void TGridKeyboard::KeyPress(QChar &key)
 {
     if (m_grid.OnKeyPress)
         m_grid.OnKeyPress(&m_grid, key);
-    if (key == u'\r')
+    if (key != u'\r')
+        return;
+    try {
         Enter();
+    } catch (const Exception &error) {
+        m_grid.ShowDataError(error);
+    }
 }
 
 void TGridKeyboard::Enter()
@@ -504,6 +556,16 @@ void TGridKeyboard::InputMethod(QInputMethodEvent *event)
 // --- focus
 
 void TGridKeyboard::FocusChanged(QWidget *old, QWidget *now)
+{
+    // Called from a signal: a field that refuses the committed text is told.
+    try {
+        FollowFocus(old, now);
+    } catch (const Exception &error) {
+        m_grid.ShowDataError(error);
+    }
+}
+
+void TGridKeyboard::FollowFocus(QWidget *old, QWidget *now)
 {
     TGridEditing &editing = m_grid.Editing();
     IInplaceEditor *open = editing.OpenEditor();

@@ -60,6 +60,9 @@ private:
     void Extend(int key);
     // Down on the last row appends one; true when it did (the move stops).
     bool AppendAtLastRow();
+    void FollowFocus(QWidget *old, QWidget *now);
+    // The row lies between the title rows and the footer rows.
+    bool IsListDataRow(int row) const;
     void Escape();
     void Enter();
 

@@ -368,6 +368,8 @@ void TGridMouse::CellPress(QMouseEvent *event, int row, int col)
         selection.UpdateRowSelect();
         return;
     }
+    if (row != selection.CurrentRow())
+        m_grid.Model().DataMutation().MoveToRecordOfRow(row, col, false);
     if (selection.CurrentIndex() >= 0)
         m_grid.RedrawOldFocusCell();
     selection.SetCurrentIndex(index);
@@ -407,8 +409,10 @@ void TGridMouse::CellPress(QMouseEvent *event, int row, int col)
             m_grid.BeginEdit();
         }
     }
-    if (selection.HasValidCurrentCell())
+    if (selection.HasValidCurrentCell()) {
         selection.FireAfterEnterOnly();
+        selection.CurrentCellSettled();
+    }
     // The editor now under the pointer would take the release (and its
     // click) from the grid: the click comes at once, and only once.
     if (m_grid.HasOption(vgoAlwaysShowEditor)) {

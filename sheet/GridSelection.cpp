@@ -109,6 +109,13 @@ void TGridSelection::FireAfterEnter()
         m_view.RedrawOldFocusCell();
         m_view.BeginEdit();
     }
+    CurrentCellSettled();
+}
+
+void TGridSelection::CurrentCellSettled()
+{
+    if (HasValidCurrentCell())
+        Sheet().DataMutation().CurrentCellSettled(m_state.CurrentRow(), m_state.CurrentCol());
 }
 
 // --- moving the current cell
@@ -154,6 +161,8 @@ void TGridSelection::SetCurrentRow(int row)
         Sheet().Events().OnLeaveCell(Sheet().Sender(), m_state.CurrentRow(), m_state.CurrentCol());
     if (row >= 0 && m_state.CurrentCol() >= 0 && !AskBeforeEnter(row, m_state.CurrentCol()))
         return;
+    if (row >= 0 && m_state.CurrentCol() >= 0)
+        Sheet().DataMutation().MoveToRecordOfRow(row, m_state.CurrentCol(), false);
     ClearSelection();
     m_state.SetCurrentRow(row);
     m_state.SetCurrentIndex(m_state.CurrentCol() >= 0 ? row * Sheet().GetCols() + m_state.CurrentCol() : -1);
@@ -199,6 +208,8 @@ void TGridSelection::MoveCurrentTo(int row, int col, bool wholeRepaint)
     else
         ClearSelection();
     m_view.RedrawOldFocusCell();
+    if (row != oldRow)
+        Sheet().DataMutation().MoveToRecordOfRow(row, col, false);
     const int index = Sheet().CellIndex(row, col);
     if (index != m_state.CurrentIndex())
         m_view.HideEditor();

@@ -145,10 +145,13 @@ public:
     // Asks OnBeforeEnterCell; true when the cell may be entered.
     bool AskBeforeEnter(int row, int col);
     // OnAfterEnterCell for the current cell, then the editor when
-    // vgoAlwaysShowEditor opens it.
+    // vgoAlwaysShowEditor opens it, then CurrentCellSettled.
     void FireAfterEnter();
     // OnAfterEnterCell alone.
     void FireAfterEnterOnly();
+    // Whoever shows the field behind the current cell (the data services'
+    // picture and memo viewer) follows it.
+    void CurrentCellSettled();
 
     // --- moving the current cell
     void SetCurrentRow(int row);

@@ -170,12 +170,18 @@ void TInplaceEditorList::UpdateContents()
         CloseUp(false);
     m_activeList = nullptr;
     m_editStyle = Grid().IsInvalidCell(EditRow(), EditCol()) ? 0 : Grid().GetEditStyle(EditCol(), EditRow());
+    m_lookupMode = m_editStyle == 2 && Grid().Model().DataBinding().IsLookupCell(EditRow(), EditCol());
     if (IsPickListCell() || BoundType() == ctDate) {
         EnsureDropDowns();
         m_activeList = IsPickListCell() ? static_cast<QWidget *>(m_pickList) : static_cast<QWidget *>(m_calendar);
     }
     TInplaceEditor::UpdateContents();
     BoundsChanged();
+    if (m_lookupMode) {
+        if (!m_lookupList)
+            m_lookupList = new TPopupEditListbox(*this);
+        m_activeList = m_lookupList;
+    }
 }
 
 void TInplaceEditorList::EnsureDropDowns()
@@ -208,10 +214,18 @@ void TInplaceEditorList::DropDown()
 {
     if (m_listVisible || !m_activeList)
         return;
-    if (m_activeList == m_pickList) {
-        TPopupEditListbox &list = *m_pickList;
+    if (m_activeList == m_pickList || m_activeList == m_lookupList) {
+        TPopupEditListbox &list = *static_cast<TPopupEditListbox *>(m_activeList);
         list.clear();
-        list.addItems(Items());
+        QStringList texts;
+        if (m_activeList == m_lookupList) {
+            m_lookupKeys.clear();
+            m_lookupKey.clear();
+            Grid().Model().DataBinding().LookupChoices(EditRow(), EditCol(), m_lookupKeys, texts, m_lookupKey);
+        } else {
+            texts = Items();
+        }
+        list.addItems(texts);
         list.setFont(font());
         const int itemHeight = qMax(1, list.sizeHintForRow(0));
         const int count = list.count();
@@ -221,11 +235,15 @@ void TInplaceEditorList::DropDown()
             widest = qMax(widest, list.fontMetrics().horizontalAdvance(list.item(i)->text()) + 5);
         list.resize(widest, itemHeight * rows + 4);
         list.setCurrentRow(-1);
-        const QString text = Text();
-        for (int i = 0; !text.isEmpty() && i < count; ++i) {
-            if (list.item(i)->text() == text) {
-                list.setCurrentRow(i);
-                break;
+        if (m_activeList == m_lookupList) {
+            list.setCurrentRow(m_lookupKey.isEmpty() ? -1 : int(m_lookupKeys.indexOf(m_lookupKey)));
+        } else {
+            const QString text = Text();
+            for (int i = 0; !text.isEmpty() && i < count; ++i) {
+                if (list.item(i)->text() == text) {
+                    list.setCurrentRow(i);
+                    break;
+                }
             }
         }
     } else {
@@ -264,6 +282,14 @@ void TInplaceEditorList::CloseUp(bool accept)
     } else if (m_activeList == m_calendar) {
         chosen = DateText(m_calendar->selectedDate());
         hasChoice = true;
+    } else if (m_activeList == m_lookupList) {
+        const int row = m_lookupList->currentRow();
+        m_activeList->hide();
+        m_tracking = m_pressed = false;
+        update();
+        if (accept && row >= 0 && row < m_lookupKeys.size() && m_lookupKeys.at(row) != m_lookupKey)
+            CommitLookup(m_lookupKeys.at(row), m_lookupList->item(row)->text());
+        return;
     }
     m_activeList->hide();
     m_tracking = m_pressed = false;
@@ -293,6 +319,15 @@ void TInplaceEditorList::CommitChoice(const QString &text)
     grid.SetCellText(col, row, true, stored);
     if (grid.OnUpdateData)
         grid.OnUpdateData(&grid, row, col);
+}
+
+void TInplaceEditorList::CommitLookup(const QString &key, const QString &text)
+{
+    // The key first: the text alone may name more than one record.
+    if (!Grid().Model().DataMutation().WriteLookupKey(EditRow(), EditCol(), key))
+        return;
+    m_lookupKey = key;
+    CommitChoice(text);
 }
 
 void TInplaceEditorList::DoEditButtonClick()
@@ -382,7 +417,7 @@ void TInplaceEditorList::mousePressEvent(QMouseEvent *event)
             m_tracking = true;
             m_pressed = true;
             update(ButtonRect());
-            if (IsPickListCell() || BoundType() == ctDate)
+            if (IsPickListCell() || BoundType() == ctDate || m_lookupMode)
                 DropDown();
         }
         event->accept();

@@ -57,9 +57,14 @@ public:
     QRect ButtonRect() const;
     bool ListVisible() const { return m_listVisible; }
     bool Pressed() const { return m_pressed; }
-    // The drop-down of the bound cell: the pick list, the calendar or nil.
+    // The drop-down of the bound cell: the pick list, the calendar, the
+    // lookup list or nil.
     QWidget *ActiveList() const { return m_activeList; }
     TPopupEditListbox *PickList() const { return m_pickList; }
+    // The texts of a lookup field's records (the keys kept beside them).
+    TPopupEditListbox *LookupList() const { return m_lookupList; }
+    // The cell is bound to a lookup field whose key may be chosen.
+    bool LookupMode() const { return m_lookupMode; }
     TPopupMonthCalendar *Calendar() const { return m_calendar; }
     int DropDownRows() const { return m_dropDownRows; }
     // The items of the bound cell (else of its column).
@@ -74,6 +79,9 @@ public:
     // A choice from a drop-down: shown, then stored through the grid with
     // its events.
     void CommitChoice(const QString &text);
+    // A record chosen from the lookup list: its key goes into the field's
+    // key field, its text into the cell.
+    void CommitLookup(const QString &key, const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -107,6 +115,11 @@ private:
     bool m_dblClickOutsideButton = true;
     QPointer<TPopupEditListbox> m_pickList;
     QPointer<TPopupMonthCalendar> m_calendar;
+    QPointer<TPopupEditListbox> m_lookupList;
+    bool m_lookupMode = false;
+    // The keys of the lookup list's rows, and the key held when it opened.
+    QStringList m_lookupKeys;
+    QString m_lookupKey;
     QWidget *m_activeList = nullptr;
 };
 

@@ -9,6 +9,8 @@
 #include "model/AxisSteps.h"
 #include "model/RowFitting.h"
 #include "platform/Canvas.h"
+#include "platform/Exception.h"
+#include "platform/Prompts.h"
 #include "sheet/GridEditing.h"
 #include "sheet/GridKeyboard.h"
 #include "sheet/GridMouse.h"
@@ -37,15 +39,29 @@ void TCustomVorGrid::RemoveInteraction()
 
 bool TCustomVorGrid::event(QEvent *event)
 {
-    // Tab and Shift+Tab move the current cell, never the focus.
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
-            return true;
+    // A key or a click may post or move a bound dataset, which may refuse
+    // (a constraint of the database): the refusal is told, the edit stays,
+    // and nothing is thrown through the event loop.
+    try {
+        // Tab and Shift+Tab move the current cell, never the focus.
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                keyPressEvent(key);
+                return true;
+            }
         }
+        return QWidget::event(event);
+    } catch (const Exception &error) {
+        ShowDataError(error);
+        event->accept();
+        return true;
     }
-    return QWidget::event(event);
+}
+
+void TCustomVorGrid::ShowDataError(const Exception &error)
+{
+    GridMessageBox(error.Message(), QCoreApplication::applicationName(), MB_OK | MB_ICONERROR);
 }
 
 void TCustomVorGrid::keyPressEvent(QKeyEvent *event)

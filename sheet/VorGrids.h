@@ -19,6 +19,7 @@
 
 class ByteStream;
 class Canvas;
+class Exception;
 class IInplaceEditor;
 class MemoryStream;
 class QLine;
@@ -213,6 +214,11 @@ public:
     void SetDataRowsNumbered(bool value) { m_model->SetDataRowsNumbered(value); }
     bool GetColumnsSetByUser() const { return m_model->GetColumnsSetByUser(); }
     void SetColumnsSetByUser(bool value) { m_model->SetColumnsSetByUser(value); }
+    // A refusal of the data behind the sheet (a post the database refused, a
+    // text a field cannot take), told in a message box; the sheet's key,
+    // mouse and focus handlers catch it rather than throw it through the
+    // event loop.
+    void ShowDataError(const Exception &error);
     int GridMessageBox(const QString &text, const QString &caption, int flags)
     {
         return m_model->GridMessageBox(text, caption, flags);

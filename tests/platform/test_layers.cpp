@@ -119,29 +119,38 @@ QList<TSourceFile> SourceFiles()
     return files;
 }
 
-// The layer that declares each of the project's type names (T... and I...
-// classes, structs, enumerations and aliases) in its headers; a name declared
-// in several layers belongs to the lowest. A forward declaration declares
-// nothing.
-QHash<QString, int> DeclaringLayers(const QList<TSourceFile> &files)
+// The project's type names (T... and I... classes, structs, enumerations and
+// aliases) that a text declares. A forward declaration declares nothing.
+QSet<QString> DeclaredNames(const QString &code)
 {
     static const QRegularExpression declaration(
         QStringLiteral("^\\s*(?:(?:class|struct|union)\\s+(?:[A-Z_]+\\s+)?([TI][A-Z]\\w*)\\b[^;\\n]*$|"
                        "enum\\s+(?:class\\s+)?([TI][A-Z]\\w*)|using\\s+([TI][A-Z]\\w*)\\s*=)"),
         QRegularExpression::MultilineOption);
+    QSet<QString> names;
+    auto matches = declaration.globalMatch(code);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        QString name = match.captured(1);
+        if (name.isEmpty())
+            name = match.captured(2);
+        if (name.isEmpty())
+            name = match.captured(3);
+        names.insert(name);
+    }
+    return names;
+}
+
+// The layer that declares each type name in its headers; a name declared in
+// several layers belongs to the lowest.
+QHash<QString, int> DeclaringLayers(const QList<TSourceFile> &files)
+{
     QHash<QString, int> layers;
     for (const TSourceFile &file : files) {
         if (!file.Relative.endsWith(QLatin1String(".h")))
             continue;
-        auto matches = declaration.globalMatch(file.Code);
-        while (matches.hasNext()) {
-            const QRegularExpressionMatch match = matches.next();
-            QString name = match.captured(1);
-            if (name.isEmpty())
-                name = match.captured(2);
-            if (name.isEmpty())
-                name = match.captured(3);
-            const int layer = int(Layers.indexOf(file.Layer));
+        const int layer = int(Layers.indexOf(file.Layer));
+        for (const QString &name : DeclaredNames(file.Code)) {
             if (!layers.contains(name) || layers.value(name) > layer)
                 layers.insert(name, layer);
         }
@@ -172,7 +181,12 @@ TEST(Layers, NoLayerNamesATypeOfALayerAboveIt)
     QStringList violations;
     for (const TSourceFile &file : files) {
         const int own = int(Layers.indexOf(file.Layer));
+        // A type of the file's own (a helper in an unnamed namespace) that
+        // shares its name with one above is not that one.
+        const QSet<QString> local = DeclaredNames(file.Code);
         for (const QString &name : Identifiers(file.Code)) {
+            if (local.contains(name))
+                continue;
             const int layer = declared.value(name, -1);
             if (layer > own)
                 violations.append(file.Relative + QStringLiteral(" names ") + name + QStringLiteral(" of ") +

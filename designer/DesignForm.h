@@ -1,0 +1,243 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "designer/pages/DesignContext.h"
+#include "platform/Color.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+class QToolButton;
+class TColorButton;
+class TCustomVorGrid;
+class TDesignGrid;
+class TVorFlatComboBox;
+class TVorFlatEdit;
+class TVorFlatFontComboBox;
+class TVorGrid;
+class TVorPrint;
+class TCellInfo;
+class TfrmInspForm;
+class TInspectorPages;
+
+// The template designer window: menus and two tool bars, one sheet filling
+// the window, one print component bound to the sheet for the window's whole
+// life, and the property inspector tool window.
+//
+// Every message box and file or modal dialog goes through the prompts object
+// (platform/Prompts.h). Commands never let an exception out to the event
+// loop: a failed read or write is shown under the program's title and the
+// steps after it do not run.
+//
+// Files: DesignForm.cpp (construction, state, life), DesignForm_File.cpp
+// (file, print and view commands), DesignForm_Toolbar.cpp (formatting tool
+// bar), DesignForm_Editing.cpp (sheet-editing commands), DesignForm_PageSetup.cpp.
+class TDesignForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TDesignForm(QWidget *parent = nullptr);
+    ~TDesignForm() override;
+
+    // --- state
+    TVorGrid *VorGrid1 = nullptr;           // owned as a child widget
+    std::unique_ptr<TVorPrint> ReportPrint; // bound to VorGrid1
+    TfrmInspForm *InspectorWindow = nullptr; // owned as a child window
+
+private:
+    // What the inspector pages share with the window: the sheet, the print
+    // component, the guards and the modified flag.
+    TDesignContext m_context;
+
+public:
+    // The guards and the flag live in the context the pages read.
+    bool &InspectorLoading = m_context.InspectorLoading;
+    bool &SizeBoxUpdating = m_context.SizeBoxUpdating;
+    bool &ApplyingChange = m_context.ApplyingChange;
+
+    bool GetModified() const { return m_context.Modified; }
+    void SetModified(bool value) { m_context.Modified = value; }
+    // The four inspector pages.
+    TInspectorPages &Pages() { return *m_pages; }
+    QString GetFileName() const { return m_fileName; }
+    // The caption follows every change of the name.
+    void SetFileName(const QString &name);
+    // Sets Modified when the sheet has a current cell.
+    void MarkModified();
+
+    // Where the inspector window and this window keep their positions: an
+    // ini file (tests), or the user's settings when empty.
+    void SetSettingsFile(const QString &iniPath);
+    QString SettingsFile() const { return m_settingsFile; }
+
+    // Enumeration names of the inspector's list rows.
+    QStringList FormulaTypeNames, HorAlignNames, VerAlignNames, ValueTypeNames, CellTypeNames, PenStyleNames,
+        BiasDirectionNames, CursorNames, BrushStyleNames, BorderStyleNames;
+
+    // A message box owned by this window; the focus returns to the sheet.
+    // Answers the pressed button (IDYES, IDNO, IDCANCEL, IDOK).
+    int ShowMessageBox(const QString &text, const QString &caption, int flags);
+
+    // Menu items and tool buttons by their names (menFileNew, btnSave, ...).
+    QAction *Action(const QString &name) const { return m_actions.value(name); }
+    QMenu *Menu(const QString &name) const { return m_menus.value(name); }
+
+    // --- formatting tool bar controls
+    TVorFlatFontComboBox *FontNameBox = nullptr;
+    TVorFlatComboBox *FontSizeBox = nullptr;
+    TVorFlatEdit *RowHeightBox = nullptr;
+    TVorFlatEdit *ColWidthBox = nullptr;
+    TColorButton *FillColorButton = nullptr;
+    TColorButton *FontColorButton = nullptr;
+    QAction *btnBold = nullptr, *btnItalic = nullptr, *btnUnderLine = nullptr;
+    QAction *btnLeftJustify = nullptr, *btnCenter = nullptr, *btnRightJustify = nullptr;
+    QLabel *lblRowHeight = nullptr, *lblColWidth = nullptr;
+    QComboBox *cbbFieldTitle = nullptr; // the visible "报告字段" list
+    QComboBox *cbbFieldName = nullptr;  // hidden; parallel to cbbFieldTitle
+    QProgressBar *ProgressBar = nullptr;
+    QToolBar *ToolBar2 = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QMenu *GridPopupMenu = nullptr;
+
+    // --- file, print and view commands (DesignForm_File.cpp)
+    // New and Open first settle unsaved changes; answer whether they went on.
+    virtual bool menFileNewClick();
+    virtual bool btnOpenClick();
+    // True when the template was written.
+    virtual bool btnSaveClick();
+    bool menSaveASClick();
+    void btnExportClick();
+    void btnImportClick();
+    void menPrintClick();
+    void btnPrintClick();
+    void btnPageLineClick();
+    void menPageLineClick();
+    void menInspectorClick();
+    // The two check items' states applied.
+    void PageLineChecked();
+    void InspectorChecked();
+    void btnShowProClick();
+    void btnOKClick();
+    virtual void btnCancelClick();
+    void menAboutClick();
+    // Reads a template into the sheet; what cannot be read is told to the
+    // user. A file that was not read leaves the sheet, FileName and Modified
+    // as they were; a damaged one keeps what was read, as a new template.
+    bool OpenTemplateFile(const QString &path);
+    // Asks about unsaved changes (Yes / No / Cancel): true when the work
+    // may go on (saved, or the user said No).
+    bool QuerySaveChanges();
+
+    // --- formatting tool bar (DesignForm_Toolbar.cpp)
+    void SyncToolbar(TCellInfo *cell);
+    // Shows the current row's height and column's width in the size boxes.
+    void ShowSizeBoxes();
+    void RichEditSelectionChange();
+    void CaptureRichAttributes();
+    void ApplyRowHeightBox();
+    void ApplyColWidthBox();
+    void RowHeightBoxKeyPress(QChar &key);
+    void ColWidthBoxKeyPress(QChar &key);
+    void FontNameBoxChange();
+    void FontSizeBoxChange();
+    void FontSizeBoxKeyPress(QChar &key);
+    void btnBoldClick();
+    void btnItalicClick();
+    void btnUnderLineClick();
+    void btnLeftJustifyClick(int tag);
+    void FillColorSet();
+    void FontColorSet();
+
+    // --- sheet-editing commands (DesignForm_Editing.cpp)
+    void btnCopyClick();
+    void btnPasteClick();
+    void btnInsertRowClick();
+    void btnAppendRowClick();
+    void btnDelRowClick();
+    void btnInsertColClick();
+    void btnAppendColClick();
+    void btnDelColClick();
+    void menInsertRowsClick();
+    void menAddRowsClick();
+    void menInsertColsClick();
+    void menAddColsClick();
+    void btnMergeClick();
+    void menUnMergeClick();
+    void btnAllFrameClick();
+    void btnFrameClick();
+    void btnNoFrameClick();
+    void menInsertGraphicClick();
+    void menInsertOleClick();
+    void menDeleteOleClick();
+    void menCellStyleClick();
+    void menColumnStyleClick();
+    void cbbFieldTitleChange(int index);
+
+    // --- page set-up (DesignForm_PageSetup.cpp)
+    void menPrintSettingClick();
+    void menGetSizeFromPrinterClick();
+
+    // --- the inspector pages
+    void LoadGridPage();
+    void LoadReportPage();
+    // The sheet's OnAfterEnterCell: the Cell and Column pages, the tool bar
+    // and the report-field list show the cell at (row, col).
+    void VorGrid1AfterSelectCell(int row, int col);
+    void SheetSizeChanged();
+
+protected:
+    // The window's title for the present file name.
+    virtual void UpdateCaption();
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    // Finishes the start once the window shows (posted by showEvent).
+    void WMAfterShow();
+    // Focus back to the sheet.
+    void FocusSheet();
+    // Runs a command; an error it raises is shown, never passed on.
+    bool Guarded(const std::function<void()> &command);
+    QAction *NewAction(const QString &name, const QString &text);
+
+    QString m_fileName;
+    bool &m_modified = m_context.Modified;
+    QString m_settingsFile;
+    std::unique_ptr<TInspectorPages> m_pages;
+
+private:
+    void CreateSheet();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateFormatBar();
+    void FillNameLists();
+    void CreateInspector();
+    void CloneEditMenu();
+    // Writes the template; false (after telling the user) when it failed.
+    bool WriteTemplate(const QString &path);
+    // Asks before overwriting path; true to write.
+    bool ConfirmOverwrite(const QString &path);
+    // The several-rows-or-columns dialog: the count, 0 when cancelled.
+    int AskCount(int labelId, int captionId);
+    void RefreshGridSizeRows();
+    // The cell-format dialog over the current cell or its column.
+    void RunCellFormat(bool columnMode);
+    // The selected cells row by row (cells created where missing).
+    void ForEachSelected(const std::function<void(TCellInfo *)> &fn);
+    bool HasCurrentCell() const;
+    bool HasSelection() const;
+
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, QMenu *> m_menus;
+    QAction *m_progressItem = nullptr; // shows ProgressBar on ToolBar2
+    QPointer<QObject> m_richAttributes; // the rich editor a colour button saw
+    bool m_richAttributesSet = false;
+};

@@ -1,0 +1,409 @@
+#include "designer/DesignForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "designer/DesignTexts.h"
+#include "designer/inspector/GraphiEdit.h"
+#include "designer/inspector/InsertCountForm.h"
+#include "designer/pages/CellPage.h"
+#include "designer/pages/EntityStyleForm.h"
+#include "designer/pages/InspectorPages.h"
+#include "platform/Picture.h"
+#include "platform/Prompts.h"
+#include "sheet/AnchoredControls.h"
+#include "model/CellInfo.h"
+#include "sheet/VorGrids.h"
+
+namespace {
+
+// BeginUpdate .. EndUpdate, closed on every way out.
+class UpdateBracket
+{
+public:
+    explicit UpdateBracket(TCustomVorGrid &grid) : m_grid(grid) { m_grid.BeginUpdate(); }
+    ~UpdateBracket() { m_grid.EndUpdate(); }
+
+private:
+    TCustomVorGrid &m_grid;
+};
+
+} // namespace
+
+void TDesignForm::ForEachSelected(const std::function<void(TCellInfo *)> &fn)
+{
+    const TGridRange selection = VorGrid1->GetSelection();
+    if (selection.IsEmpty())
+        return;
+    for (int row = selection.Top; row <= selection.Bottom; ++row)
+        for (int col = selection.Left; col <= selection.Right; ++col)
+            if (TCellInfo *cell = VorGrid1->EnsureCell(row, col))
+                fn(cell);
+}
+
+void TDesignForm::RefreshGridSizeRows()
+{
+    // The Grid page shows the sheet's size.
+    LoadGridPage();
+}
+
+void TDesignForm::btnCopyClick()
+{
+    VorGrid1->CopyToClipboard();
+}
+
+void TDesignForm::btnPasteClick()
+{
+    VorGrid1->PasteFromClipboard(false);
+    VorGrid1AfterSelectCell(VorGrid1->GetRow(), VorGrid1->GetCol());
+    MarkModified();
+}
+
+int TDesignForm::AskCount(int labelId, int captionId)
+{
+    TdlgInsertCount dialog(this);
+    dialog.lblCount->setText(DesignText(labelId));
+    dialog.setWindowTitle(DesignText(captionId));
+    if (dialog.ShowModal() != IDOK)
+        return 0;
+    bool ok = false;
+    const int count = dialog.edtCount->text().toInt(&ok);
+    return ok && count > 0 ? count : 1;
+}
+
+void TDesignForm::btnInsertRowClick()
+{
+    const int row = VorGrid1->GetRow();
+    if (row < 0)
+        return;
+    VorGrid1->InsertRows(row, 1, true);
+    RefreshGridSizeRows();
+    MarkModified();
+}
+
+void TDesignForm::btnAppendRowClick()
+{
+    VorGrid1->AppendRows(1, true);
+    RefreshGridSizeRows();
+    m_modified = true;
+}
+
+void TDesignForm::btnDelRowClick()
+{
+    const int row = VorGrid1->GetRow();
+    if (row < 0)
+        return;
+    VorGrid1->DeleteRow(row);
+    RefreshGridSizeRows();
+    m_modified = true;
+}
+
+void TDesignForm::btnInsertColClick()
+{
+    const int col = VorGrid1->GetCol();
+    if (col < 0)
+        return;
+    VorGrid1->InsertCols(col, 1);
+    RefreshGridSizeRows();
+    MarkModified();
+}
+
+void TDesignForm::btnAppendColClick()
+{
+    VorGrid1->AppendCols(1, true);
+    RefreshGridSizeRows();
+    m_modified = true;
+}
+
+void TDesignForm::btnDelColClick()
+{
+    const int col = VorGrid1->GetCol();
+    if (col < 0)
+        return;
+    VorGrid1->DeleteCol(col);
+    RefreshGridSizeRows();
+    // Deleting the last column leaves no current cell, yet the template changed.
+    m_modified = true;
+}
+
+void TDesignForm::menInsertRowsClick()
+{
+    const int count = AskCount(65163, 65159);
+    if (count <= 0 || VorGrid1->GetRow() < 0)
+        return;
+    VorGrid1->InsertRows(VorGrid1->GetRow(), count, true);
+    RefreshGridSizeRows();
+    MarkModified();
+}
+
+void TDesignForm::menAddRowsClick()
+{
+    const int count = AskCount(65163, 65160);
+    if (count <= 0)
+        return;
+    VorGrid1->AppendRows(count, true);
+    RefreshGridSizeRows();
+    // Appended rows are saved with the template, current cell or not.
+    m_modified = true;
+}
+
+void TDesignForm::menInsertColsClick()
+{
+    const int count = AskCount(65164, 65161);
+    if (count <= 0 || VorGrid1->GetCol() < 0)
+        return;
+    VorGrid1->InsertCols(VorGrid1->GetCol(), count);
+    RefreshGridSizeRows();
+    MarkModified();
+}
+
+void TDesignForm::menAddColsClick()
+{
+    const int count = AskCount(65164, 65162);
+    if (count <= 0)
+        return;
+    VorGrid1->AppendCols(count, true);
+    RefreshGridSizeRows();
+    m_modified = true;
+}
+
+void TDesignForm::btnMergeClick()
+{
+    if (!HasSelection())
+        return;
+    VorGrid1->MergeSelection();
+    m_modified = true;
+}
+
+void TDesignForm::menUnMergeClick()
+{
+    const int row = VorGrid1->GetRow();
+    const int col = VorGrid1->GetCol();
+    if (row < 0 || col < 0 || !VorGrid1->HasCellObject(row, col))
+        return;
+    TCellInfo *cell = VorGrid1->GetCell(row, col);
+    if (cell->GetRows() > 1) {
+        cell->SetRows(1);
+        MarkModified();
+    }
+    if (cell->GetCols() >= 2) {
+        cell->SetCols(1);
+        MarkModified();
+    }
+}
+
+namespace {
+
+void SetAllEdges(TCellInfo *cell, bool frames, bool lines)
+{
+    if (frames) {
+        cell->SetLeftFrame(true);
+        cell->SetRightFrame(true);
+        cell->SetTopFrame(true);
+        cell->SetBottomFrame(true);
+    }
+    if (lines) {
+        cell->SetLeftLine(true);
+        cell->SetRightLine(true);
+        cell->SetTopLine(true);
+        cell->SetBottomLine(true);
+    }
+}
+
+void ClearFrames(TCellInfo *cell)
+{
+    cell->SetLeftFrame(false);
+    cell->SetRightFrame(false);
+    cell->SetTopFrame(false);
+    cell->SetBottomFrame(false);
+}
+
+} // namespace
+
+void TDesignForm::btnAllFrameClick()
+{
+    if (!HasCurrentCell())
+        return;
+    TCellInfo *current = VorGrid1->EnsureCell(VorGrid1->GetRow(), VorGrid1->GetCol());
+    if (!HasSelection()) {
+        SetAllEdges(current, true, true);
+    } else {
+        UpdateBracket bracket(*VorGrid1);
+        SetAllEdges(current, true, true);
+        ForEachSelected([](TCellInfo *cell) { SetAllEdges(cell, true, true); });
+    }
+    VorGrid1AfterSelectCell(VorGrid1->GetRow(), VorGrid1->GetCol());
+    MarkModified();
+}
+
+void TDesignForm::btnFrameClick()
+{
+    if (!HasCurrentCell())
+        return;
+    const TGridRange selection = VorGrid1->GetSelection();
+    if (selection.IsEmpty()) {
+        SetAllEdges(VorGrid1->EnsureCell(VorGrid1->GetRow(), VorGrid1->GetCol()), true, true);
+        VorGrid1AfterSelectCell(VorGrid1->GetRow(), VorGrid1->GetCol());
+        MarkModified();
+        return;
+    }
+    MarkModified();
+    UpdateBracket bracket(*VorGrid1);
+    for (int row = selection.Top; row <= selection.Bottom; ++row) {
+        for (int col = selection.Left; col <= selection.Right; ++col) {
+            TCellInfo *cell = VorGrid1->EnsureCell(row, col);
+            if (!cell)
+                continue;
+            if (col == selection.Left) {
+                cell->SetLeftFrame(true);
+                cell->SetLeftLine(true);
+            }
+            if (col == selection.Right) {
+                cell->SetRightFrame(true);
+                cell->SetRightLine(true);
+            }
+            if (row == selection.Top) {
+                cell->SetTopFrame(true);
+                cell->SetTopLine(true);
+            }
+            if (row == selection.Bottom) {
+                cell->SetBottomFrame(true);
+                cell->SetBottomLine(true);
+            }
+        }
+    }
+}
+
+void TDesignForm::btnNoFrameClick()
+{
+    if (!HasCurrentCell())
+        return;
+    TCellInfo *current = VorGrid1->EnsureCell(VorGrid1->GetRow(), VorGrid1->GetCol());
+    if (!HasSelection()) {
+        ClearFrames(current);
+    } else {
+        UpdateBracket bracket(*VorGrid1);
+        ClearFrames(current);
+        ForEachSelected(ClearFrames);
+    }
+    VorGrid1AfterSelectCell(VorGrid1->GetRow(), VorGrid1->GetCol());
+    MarkModified();
+}
+
+void TDesignForm::menInsertGraphicClick()
+{
+    // The Cell page's picture editor; without a current cell it says so.
+    m_pages->CellPage().EditCellGraphic();
+}
+
+void TDesignForm::menInsertOleClick()
+{
+    if (!HasCurrentCell()) {
+        ShowMessageBox(DesignText(65110), PromptCaption(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (VorGrid1->Anchored().InsertOleObject(VorGrid1->GetRow(), VorGrid1->GetCol(), QString(), true))
+        m_modified = true;
+}
+
+void TDesignForm::menDeleteOleClick()
+{
+    const int index = VorGrid1->Anchored().FocusedOleObjectIndex();
+    if (index == -1)
+        return;
+    VorGrid1->Anchored().DeleteOleObject(index);
+    // The object goes out of the saved template too.
+    m_modified = true;
+}
+
+void TDesignForm::RunCellFormat(bool columnMode)
+{
+    // Without a current cell there is neither a cell nor a column to read.
+    if (!HasCurrentCell()) {
+        ShowMessageBox(DesignText(65110), PromptCaption(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    TfrmEntityStyle dialog(this);
+    if (columnMode)
+        dialog.EditColumn(VorGrid1->GetColumn(VorGrid1->GetCol()), VorGrid1);
+    else
+        dialog.EditCell(VorGrid1->GetRow(), VorGrid1->GetCol(), VorGrid1);
+    if (dialog.ShowModal() != IDOK)
+        return;
+    m_modified = true;
+    VorGrid1AfterSelectCell(VorGrid1->GetRow(), VorGrid1->GetCol());
+}
+
+void TDesignForm::menCellStyleClick()
+{
+    RunCellFormat(false);
+}
+
+void TDesignForm::menColumnStyleClick()
+{
+    RunCellFormat(true);
+}
+
+void TDesignForm::cbbFieldTitleChange(int index)
+{
+    if (index < 0)
+        return;
+    cbbFieldName->setCurrentIndex(index);
+    TCellInfo *cell = VorGrid1->CurrentCell();
+    if (!cell) {
+        CurrentPrompts().MessageBox(this, QStringLiteral("请先选中放报告字段的单元格！"),
+                                    QApplication::applicationName(), MB_OK);
+        return;
+    }
+    const QString chosen = cbbFieldName->currentText();
+    const QString present = cell->GetName();
+    if (!present.isEmpty()) {
+        const QString question =
+            QStringLiteral("要填写的单元格已经存在字段: (%1),确定删除并填写新字段吗？").arg(present);
+        if (ShowMessageBox(question, PromptCaption(), MB_ICONQUESTION | MB_YESNO) != IDYES) {
+            const int shown = cbbFieldName->findText(present);
+            cbbFieldTitle->setCurrentIndex(shown);
+            cbbFieldName->setCurrentIndex(shown);
+            return;
+        }
+        cell->SetHint(QString());
+        cell->SetName(QString());
+        m_modified = true;
+    }
+    if (TCellInfo *other = VorGrid1->CellByName(chosen); other && other != cell) {
+        if (ShowMessageBox(QStringLiteral("报告模板中已经存在该字段，您确定重置该字段吗？"), PromptCaption(),
+                           MB_ICONQUESTION | MB_YESNO) != IDYES)
+            return;
+        other->SetName(QString());
+    }
+    cell->SetName(chosen);
+    // The field's name is saved with the template.
+    m_modified = true;
+    VorGrid1AfterSelectCell(VorGrid1->GetRow(), VorGrid1->GetCol());
+}
+
+// --- the inspector pages
+
+void TDesignForm::LoadGridPage()
+{
+    m_pages->LoadGridPage();
+}
+
+void TDesignForm::LoadReportPage()
+{
+    m_pages->LoadReportPage();
+}
+
+void TDesignForm::VorGrid1AfterSelectCell(int row, int col)
+{
+    // The Cell and Column pages, the tool bar, the size boxes and the
+    // report-field lists.
+    m_pages->AfterSelectCell(row, col);
+}
+
+void TDesignForm::SheetSizeChanged()
+{
+    m_pages->SheetSizeChanged();
+}

@@ -1,0 +1,320 @@
+#include "designer/DesignForm.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+
+#include "designer/DesignTexts.h"
+#include "designer/inspector/AboutForm.h"
+#include "designer/inspector/InspForm.h"
+#include "designer/inspector/TableRCForm.h"
+#include "platform/Exception.h"
+#include "platform/Prompts.h"
+#include "print/VorPrint.h"
+#include "services/workbook/WorkbookExchange.h"
+#include "sheet/VorGrids.h"
+#include "stream/Template.h"
+
+namespace {
+
+const QString TemplateFilter = QStringLiteral("Tabrix (*.vrd);;All(*.*) (*)");
+// Workbooks are ".xlsx" here; ".xls" files are read for their values.
+const QString ExportFilter = QStringLiteral("Microsoft Excel WorkBook (*.xlsx)");
+const QString ImportFilter = QStringLiteral("Microsoft Excel WorkBook (*.xlsx *.xls)");
+
+// The progress bar shows while a workbook is exchanged and hides on every
+// way out.
+class ProgressShown
+{
+public:
+    ProgressShown(QProgressBar *bar, QAction *item) : m_item(item)
+    {
+        bar->setValue(0);
+        m_item->setVisible(true);
+    }
+    ~ProgressShown() { m_item->setVisible(false); }
+
+private:
+    QAction *m_item;
+};
+
+} // namespace
+
+bool TDesignForm::QuerySaveChanges()
+{
+    if (!m_modified)
+        return true;
+    const int answer = ShowMessageBox(DesignText(65113), PromptCaption(), MB_ICONINFORMATION | MB_YESNOCANCEL);
+    if (answer == IDNO)
+        return true;
+    if (answer != IDYES)
+        return false;
+    // Only a template that was written lets the work go on.
+    return btnSaveClick();
+}
+
+bool TDesignForm::menFileNewClick()
+{
+    if (!QuerySaveChanges())
+        return false;
+    TfrmTableRC dialog(this);
+    if (dialog.ShowModal() != IDOK)
+        return false;
+    VorGrid1->BeginUpdate();
+    try {
+        VorGrid1->SetRows(dialog.GetRowCount());
+        VorGrid1->SetCols(dialog.GetColCount());
+    } catch (...) {
+        VorGrid1->EndUpdate();
+        throw;
+    }
+    VorGrid1->EndUpdate();
+    m_modified = false;
+    SetFileName(QString());
+    VorGrid1->SetCurrentRow(0);
+    VorGrid1->SetCurrentCol(0);
+    LoadGridPage();
+    LoadReportPage();
+    return true;
+}
+
+bool TDesignForm::btnOpenClick()
+{
+    bool opened = false;
+    if (QuerySaveChanges()) {
+        const QString path =
+            CurrentPrompts().GetOpenFileName(this, DesignText(65072), TemplateFilter);
+        if (!path.isEmpty())
+            opened = OpenTemplateFile(path);
+    }
+    FocusSheet();
+    return opened;
+}
+
+bool TDesignForm::OpenTemplateFile(const QString &path)
+{
+    const auto report = [&](const QString &text) {
+        ShowMessageBox(text, PromptCaption(), MB_OK | MB_ICONINFORMATION);
+        return false;
+    };
+    // Nothing is read from what is no file: the sheet, FileName and
+    // Modified stay as they were.
+    const QFileInfo info(path);
+    if (info.isDir())
+        return report(QStringLiteral("“%1”是一个文件夹，不是模板文件。").arg(path));
+    if (!info.exists())
+        return report(QStringLiteral("找不到模板文件“%1”。").arg(path));
+    if (!info.isFile() || !QFile(path).open(QIODevice::ReadOnly))
+        return report(QStringLiteral("无法读取模板文件“%1”。").arg(path));
+    TTemplateLoadResult result;
+    try {
+        result = VorGrid1->ReadTemplateFile(path);
+    } catch (const Exception &error) {
+        result.Status = TTemplateLoadResult::TStatus::Damaged;
+        report(QStringLiteral("无法读取模板文件“%1”：%2").arg(path, error.Message()));
+    } catch (const std::exception &error) {
+        result.Status = TTemplateLoadResult::TStatus::Damaged;
+        report(QStringLiteral("无法读取模板文件“%1”：%2").arg(path, QString::fromUtf8(error.what())));
+    }
+    VorGrid1->update();
+    if (result.Refused())
+        return report(QStringLiteral("%1\n\n“%2”没有读入，表格保持原样。").arg(result.RefusalText(), path));
+    if (!result.Whole()) {
+        if (result.Damage != TTemplateDamage::None) {
+            const QString kept = QStringLiteral("已读入 %1 行 %2 列，%3 个单元格")
+                                     .arg(result.Rows)
+                                     .arg(result.Cols)
+                                     .arg(result.CellsRead);
+            const QString rest = result.Stopped ? QStringLiteral("损坏处之后的内容没有读入。")
+                                                : QStringLiteral("损坏的部分已跳过，其余内容已读入。");
+            report(QStringLiteral("模板文件“%1”已损坏（%2）。\n%3；%4").arg(path, result.DamageText(), kept, rest));
+        }
+        // What was kept of a damaged file is a new, unsaved template: a
+        // Save must neither overwrite the damaged file nor the one open before.
+        SetFileName(QString());
+        m_modified = true;
+    } else {
+        SetFileName(path);
+        m_modified = false;
+    }
+    LoadGridPage();
+    LoadReportPage();
+    VorGrid1->SetCurrentRow(0);
+    VorGrid1->SetCurrentCol(0);
+    return result.Whole();
+}
+
+bool TDesignForm::WriteTemplate(const QString &path)
+{
+    try {
+        VorGrid1->SaveToFile(path, true);
+    } catch (const Exception &error) {
+        ShowMessageBox(QStringLiteral("无法保存模板文件“%1”：%2").arg(path, error.Message()), PromptCaption(),
+                       MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+bool TDesignForm::btnSaveClick()
+{
+    if (m_fileName.isEmpty())
+        return menSaveASClick();
+    if (!WriteTemplate(m_fileName))
+        return false;
+    m_modified = false;
+    return true;
+}
+
+bool TDesignForm::ConfirmOverwrite(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    const QString text = DesignText(65112).replace(QStringLiteral("%s"), path);
+    return ShowMessageBox(text, PromptCaption(), MB_ICONWARNING | MB_YESNO) == IDYES;
+}
+
+bool TDesignForm::menSaveASClick()
+{
+    bool written = false;
+    QString path = CurrentPrompts().GetSaveFileName(this, DesignText(65073), TemplateFilter, m_fileName);
+    if (!path.isEmpty()) {
+        // Only the file's own name is looked at: a dot in a folder's name
+        // is no extension.
+        const QString name = QFileInfo(path).fileName();
+        if (!name.contains(QLatin1Char('.')) || name.endsWith(QLatin1Char('.')))
+            path += QStringLiteral(".vrd");
+        if (ConfirmOverwrite(path) && WriteTemplate(path)) {
+            SetFileName(path);
+            m_modified = false;
+            written = true;
+        }
+    }
+    FocusSheet();
+    return written;
+}
+
+void TDesignForm::btnExportClick()
+{
+    QString path = CurrentPrompts().GetSaveFileName(this, DesignText(65101), ExportFilter, QString());
+    if (!path.isEmpty()) {
+        const QString extension = QString::fromLatin1(DefaultWorkbookExtension);
+        const QString name = QFileInfo(path).fileName();
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0 || name.mid(dot).compare(extension, Qt::CaseInsensitive) != 0)
+            path += extension;
+        if (ConfirmOverwrite(path)) {
+            ProgressShown shown(ProgressBar, m_progressItem);
+            TWorkbookExportOptions options;
+            options.ProgressBar = ProgressBar;
+            QString error;
+            if (!ExportToExcel(*VorGrid1, path, options, &error))
+                ShowMessageBox(QStringLiteral("无法导出到“%1”：%2").arg(path, error), PromptCaption(),
+                               MB_OK | MB_ICONERROR);
+        }
+    }
+    FocusSheet();
+}
+
+void TDesignForm::btnImportClick()
+{
+    const QString path = CurrentPrompts().GetOpenFileName(this, DesignText(65102), ImportFilter);
+    if (!path.isEmpty()) {
+        bool imported = false;
+        QString error;
+        {
+            ProgressShown shown(ProgressBar, m_progressItem);
+            TWorkbookImportOptions options;
+            options.ProgressBar = ProgressBar;
+            imported = ImportFromExcel(*VorGrid1, path, options, &error);
+        }
+        if (imported) {
+            LoadGridPage();
+            LoadReportPage();
+            m_modified = true;
+        } else {
+            ShowMessageBox(QStringLiteral("无法从“%1”导入：%2").arg(path, error), PromptCaption(),
+                           MB_OK | MB_ICONERROR);
+        }
+    }
+    FocusSheet();
+}
+
+void TDesignForm::menPrintClick()
+{
+    ReportPrint->Print();
+}
+
+void TDesignForm::btnPrintClick()
+{
+    ReportPrint->Preview();
+    if (VorGrid1->GetShowPagesLine()) {
+        VorGrid1->SetShowPagesLine(false);
+        VorGrid1->SetShowPagesLine(true);
+    }
+}
+
+void TDesignForm::btnPageLineClick()
+{
+    // The button's own state change completes before the menu command sets it.
+    QMetaObject::invokeMethod(
+        this, [this] { Guarded([this] { menPageLineClick(); }); }, Qt::QueuedConnection);
+}
+
+void TDesignForm::menPageLineClick()
+{
+    QAction *item = Action(QStringLiteral("menPageLine"));
+    item->setChecked(!item->isChecked());
+    PageLineChecked();
+}
+
+void TDesignForm::PageLineChecked()
+{
+    const bool on = Action(QStringLiteral("menPageLine"))->isChecked();
+    Action(QStringLiteral("btnPageLine"))->setChecked(on);
+    VorGrid1->SetShowPagesLine(on);
+    LoadGridPage();
+}
+
+void TDesignForm::menInspectorClick()
+{
+    QAction *item = Action(QStringLiteral("menInspector"));
+    item->setChecked(!item->isChecked());
+    InspectorChecked();
+}
+
+void TDesignForm::InspectorChecked()
+{
+    if (!Action(QStringLiteral("menInspector"))->isChecked()) {
+        InspectorWindow->hide();
+    } else {
+        InspectorWindow->show();
+        InspectorWindow->raise();
+    }
+}
+
+void TDesignForm::btnShowProClick()
+{
+    if (!InspectorWindow->isVisible())
+        InspectorWindow->show();
+    InspectorWindow->raise();
+}
+
+void TDesignForm::btnOKClick()
+{
+    if (VorGrid1->GetEditorMode())
+        VorGrid1->HideEditor();
+}
+
+void TDesignForm::btnCancelClick()
+{
+    if (VorGrid1->GetEditorMode())
+        VorGrid1->HideEditor();
+}
+
+void TDesignForm::menAboutClick()
+{
+    TfrmAbout about(this);
+    about.ShowModal();
+}

@@ -1,0 +1,31 @@
+#include "designer/Program.h"
+
+#include <QApplication>
+
+#include "designer/FrmMain.h"
+#include "model/UnitRoutines.h"
+#include "richtext/CellRichEdit.h"
+#include "services/chart/ChartServices.h"
+#include "services/ole/OleServices.h"
+#include "sheet/InplaceRichEdit.h"
+
+std::unique_ptr<TFrmMain> StartProgram(const QStringList &arguments, const QString &settingsFile)
+{
+    QApplication::setApplicationName(QStringLiteral("禾曦报告模板编辑器"));
+    InitGridUnit();
+    // Rich-text cells convert their text through the rich-text control.
+    InstallCellRichEditFactory();
+    // Rich-text and memo cells are edited in place by their own editors.
+    InstallMultiLineEditors();
+    // Sheets make their charts and OLE objects and keep them in templates.
+    InstallChartServices();
+    InstallOleServices();
+    auto window = std::make_unique<TFrmMain>();
+    window->SetSettingsFile(settingsFile);
+    window->RestoreWindowState();
+    window->show();
+    // A template that cannot be read is reported and the window stays.
+    if (!arguments.isEmpty())
+        window->OpenTemplateFile(arguments.first());
+    return window;
+}

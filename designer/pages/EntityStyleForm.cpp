@@ -1,0 +1,1291 @@
+#include "designer/pages/EntityStyleForm.h"
+
+#include "designer/inspector/ColorForm.h"
+#include "designer/inspector/ColorNames.h"
+#include "designer/pages/PageValues.h"
+#include "designer/pages/PickListPictures.h"
+#include "model/CellInfo.h"
+#include "model/VorColumn.h"
+#include "platform/Exception.h"
+#include "platform/NumberText.h"
+#include "platform/Prompts.h"
+#include "sheet/VorGrids.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// The up-down with its edit box: the edit is the box's own line edit.
+class TUpDown : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+    QLineEdit *Edit() const { return lineEdit(); }
+};
+
+const QStringList ClassNames{QStringLiteral("常规"),   QStringLiteral("货币"),     QStringLiteral("整数"),
+                             QStringLiteral("正整数"), QStringLiteral("负整数"),   QStringLiteral("浮点数"),
+                             QStringLiteral("正浮点数"), QStringLiteral("负浮点数")};
+// The stored value type of each number-page entry.
+constexpr int ClassValueTypes[] = {vtString, vtCurrency, vtInteger, vtWord, vtNegInt, vtFloat, vtPosFloat, vtNegFloat};
+
+const QStringList FontStyleNames{QStringLiteral("常规"), QStringLiteral("倾斜"), QStringLiteral("加粗"),
+                                 QStringLiteral("加粗 倾斜")};
+const int ScalableSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+
+// Script names and character-set numbers of the writing systems a face has.
+struct TCharsetOf
+{
+    QFontDatabase::WritingSystem System;
+    const char *Name;
+    int Charset;
+};
+const TCharsetOf Charsets[] = {
+    {QFontDatabase::Latin, "Western", 0},          {QFontDatabase::SimplifiedChinese, "CHINESE_GB2312", 134},
+    {QFontDatabase::TraditionalChinese, "Chinese_BIG5", 136}, {QFontDatabase::Japanese, "Japanese", 128},
+    {QFontDatabase::Korean, "Hangul", 129},        {QFontDatabase::Greek, "Greek", 161},
+    {QFontDatabase::Cyrillic, "Cyrillic", 204},    {QFontDatabase::Hebrew, "Hebrew", 177},
+    {QFontDatabase::Arabic, "Arabic", 178},        {QFontDatabase::Thai, "Thai", 222},
+    {QFontDatabase::Vietnamese, "Vietnamese", 163}, {QFontDatabase::Symbol, "Symbol", 2},
+};
+
+QComboBox *AlignBox(bool vertical)
+{
+    auto *box = new QComboBox;
+    if (vertical)
+        box->addItems({QStringLiteral("靠上"), QStringLiteral("靠下"), QStringLiteral("居中")});
+    else
+        box->addItems({QStringLiteral("靠左"), QStringLiteral("靠右"), QStringLiteral("居中")});
+    return box;
+}
+
+// A colour item's swatch: the colour of this moment (black for clDefault),
+// framed in black.
+QIcon Swatch(TColor color)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(color == clDefault ? Qt::black : ToQColor(ColorToRGB(color)));
+    QPainter p(&pixmap);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, 11, 11);
+    return QIcon(pixmap);
+}
+
+QComboBox *ColorBox()
+{
+    auto *box = new QComboBox;
+    for (int i = 0; i < ColorNames::Count; ++i)
+        box->addItem(Swatch(ColorNames::ValueAt(i)), ColorNames::NameAt(i));
+    box->setCurrentIndex(1); // clBlack
+    return box;
+}
+
+QComboBox *StyleBox(const QStringList &names)
+{
+    auto *box = new QComboBox;
+    for (const QString &name : names) {
+        const QImage picture = PickListPictures::Picture(name);
+        box->addItem(QIcon(QPixmap::fromImage(picture)), name);
+    }
+    box->setCurrentIndex(0);
+    return box;
+}
+
+// The colour text of the platform: the identifier, or "$" and eight digits.
+QString ColorText(TColor color)
+{
+    const QString ident = ColorNames::ColorToIdent(color);
+    if (!ident.isEmpty())
+        return ident;
+    return QStringLiteral("$%1").arg(quint32(color), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+bool IsNumberText(const QString &text, double &value)
+{
+    return TryStrToFloat(text.trimmed(), value);
+}
+
+// Removes trailing zeros after a decimal point, and the point when no digit
+// is left behind it.
+void TrimZeros(QString &text)
+{
+    if (!text.contains(QLatin1Char('.')))
+        return;
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+}
+
+} // namespace
+
+// --- TLine
+
+TLine::TLine(QWidget *parent) : QWidget(parent)
+{
+    resize(3, 50);
+}
+
+void TLine::SetLineColor(TColor color)
+{
+    m_lineColor = color;
+    update();
+}
+
+void TLine::SetLineStyle(quint8 style)
+{
+    m_lineStyle = style;
+    update();
+}
+
+void TLine::SetHorizontal(bool horizontal)
+{
+    m_horizontal = horizontal;
+    update();
+}
+
+void TLine::SetBackColor(TColor color)
+{
+    m_backColor = color;
+    update();
+}
+
+void TLine::SetThickness(int pixels)
+{
+    if (m_horizontal)
+        resize(width(), pixels);
+    else
+        resize(pixels, height());
+}
+
+void TLine::paintEvent(QPaintEvent *)
+{
+    static const Qt::PenStyle styles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                          Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine};
+    QPainter p(this);
+    p.fillRect(rect(), ToQColor(m_backColor));
+    p.setPen(QPen(ToQColor(m_lineColor), 1, styles[qMin<int>(m_lineStyle, 6)], Qt::FlatCap));
+    const int lines = qMin(3, m_horizontal ? height() : width());
+    for (int i = 0; i < lines; ++i) {
+        if (m_horizontal)
+            p.drawLine(0, i, width() - 1, i);
+        else
+            p.drawLine(i, 0, i, height() - 1);
+    }
+}
+
+void TLine::mousePressEvent(QMouseEvent *event)
+{
+    if (OnPress)
+        OnPress(this);
+    event->accept();
+}
+
+// --- the dialog
+
+namespace {
+
+// The cell picture of the frame page, with its sample lines over it; a
+// press outside the lines goes to the dialog.
+class TSampleBox : public QWidget
+{
+public:
+    explicit TSampleBox(QWidget *parent = nullptr) : QWidget(parent) { setFixedSize(150, 90); }
+    std::function<void(QPoint)> OnPress;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.setPen(QColor(0xE0, 0xE0, 0xE0));
+        for (int x = 0; x < width(); x += 30)
+            p.drawLine(x, 0, x, height());
+        for (int y = 0; y < height(); y += 18)
+            p.drawLine(0, y, width(), y);
+        p.setPen(Qt::black);
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("文本"));
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (OnPress)
+            OnPress(event->position().toPoint());
+    }
+};
+
+// Where the samples lie in a 150 x 90 box: left, top, right, bottom.
+const QRect SampleRects[4] = {QRect(20, 10, 3, 70), QRect(20, 10, 110, 3), QRect(127, 10, 3, 70),
+                              QRect(20, 77, 110, 3)};
+
+// The zone of a press, tested left, right, top, bottom; -1 outside.
+int ZoneOf(QPoint pos)
+{
+    const QRect &left = SampleRects[0], &right = SampleRects[2], &top = SampleRects[1], &bottom = SampleRects[3];
+    if (pos.y() >= left.top() && pos.y() <= left.bottom() && pos.x() >= 0 && pos.x() <= left.left() + 10)
+        return 0;
+    if (pos.y() >= right.top() && pos.y() <= right.bottom() && qAbs(pos.x() - right.left()) <= 10)
+        return 2;
+    if (pos.x() >= top.left() && pos.x() <= top.right() && pos.y() >= 0 && pos.y() <= top.top() + 10)
+        return 1;
+    if (pos.x() >= bottom.left() && pos.x() <= bottom.right() && qAbs(pos.y() - bottom.top()) <= 10)
+        return 3;
+    return -1;
+}
+
+} // namespace
+
+TfrmEntityStyle::TfrmEntityStyle(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("单元格格式"));
+    QFont dialogFont(QStringLiteral("宋体"));
+    dialogFont.setPointSize(9);
+    setFont(dialogFont);
+    m_sample = FontData();
+
+    auto *layout = new QVBoxLayout(this);
+    PageControl = new QTabWidget;
+    layout->addWidget(PageControl);
+    BuildNumberPage();
+    BuildAlignPage();
+    BuildFontPage();
+    BuildFramePage();
+    BuildPatternPage();
+    BuildInputPage();
+    BuildProtectPage();
+    PageControl->setCurrentIndex(0);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOK = new QPushButton(QStringLiteral("确定"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("取消"));
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(474, 352);
+
+    lstClass->setCurrentRow(0);
+    lstClassClick();
+    lstCellType->setCurrentRow(0);
+    lstCellTypeClick();
+}
+
+TfrmEntityStyle::~TfrmEntityStyle() = default;
+
+int TfrmEntityStyle::ShowModal()
+{
+    return CurrentPrompts().ExecDialog(*this);
+}
+
+void TfrmEntityStyle::BuildNumberPage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    grid->addWidget(new QLabel(QStringLiteral("分类(&C):")), 0, 0);
+    lstClass = new QListWidget;
+    lstClass->addItems(ClassNames);
+    grid->addWidget(lstClass, 1, 0, 2, 1);
+    auto *example = new QGroupBox(QStringLiteral("示例"));
+    auto *exampleLayout = new QHBoxLayout(example);
+    lblClassExample = new QLabel;
+    imgCurrency = new QLabel(QStringLiteral("¥"));
+    imgCurrency->hide();
+    exampleLayout->addWidget(lblClassExample);
+    exampleLayout->addWidget(imgCurrency);
+    grid->addWidget(example, 1, 1);
+
+    nbkClass = new QStackedWidget;
+    auto *integerPage = new QWidget;
+    auto *integerLayout = new QVBoxLayout(integerPage);
+    chkThousandSept = new QCheckBox(QStringLiteral("使用千位分隔符(,)"));
+    integerLayout->addWidget(chkThousandSept);
+    integerLayout->addStretch();
+    auto *decimalPage = new QWidget;
+    auto *decimalLayout = new QGridLayout(decimalPage);
+    decimalLayout->addWidget(new QLabel(QStringLiteral("小数位数:")), 0, 0);
+    auto *upDown = new TUpDown;
+    upDown->setRange(0, 255);
+    udDigits = upDown;
+    edtDigits = upDown->Edit();
+    decimalLayout->addWidget(udDigits, 0, 1);
+    chkFloatThousand = new QCheckBox(QStringLiteral("使用千位分隔符(,)"));
+    chkTrimZero = new QCheckBox(QStringLiteral("自动去掉小数点后面的0"));
+    decimalLayout->addWidget(chkFloatThousand, 1, 0, 1, 2);
+    decimalLayout->addWidget(chkTrimZero, 2, 0, 1, 2);
+    nbkClass->addWidget(integerPage);
+    nbkClass->addWidget(decimalPage);
+    nbkClass->hide();
+    grid->addWidget(nbkClass, 2, 1);
+    PageControl->addTab(page, QStringLiteral("数字"));
+
+    connect(lstClass, &QListWidget::currentRowChanged, this, [this] { lstClassClick(); });
+    for (QCheckBox *box : {chkThousandSept, chkFloatThousand, chkTrimZero})
+        connect(box, &QCheckBox::toggled, this, [this] { lstClassClick(); });
+    connect(udDigits, &QSpinBox::valueChanged, this, [this] { lstClassClick(); });
+}
+
+void TfrmEntityStyle::BuildAlignPage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    auto *text = new QGroupBox(QStringLiteral("文本对齐方式"));
+    auto *textLayout = new QGridLayout(text);
+    cbbTextHorzAlign = AlignBox(false);
+    cbbTextVertAlign = AlignBox(true);
+    textLayout->addWidget(new QLabel(QStringLiteral("水平对齐:")), 0, 0);
+    textLayout->addWidget(cbbTextHorzAlign, 0, 1);
+    textLayout->addWidget(new QLabel(QStringLiteral("垂直对齐:")), 1, 0);
+    textLayout->addWidget(cbbTextVertAlign, 1, 1);
+    grid->addWidget(text, 0, 0);
+
+    const QStringList marginCaptions{QStringLiteral("左边距:"), QStringLiteral("右边距:"), QStringLiteral("上边距:"),
+                                     QStringLiteral("下边距:")};
+    auto margins = [&](std::array<QSpinBox *, 4> &spins, QGridLayout *into, int row) {
+        for (int i = 0; i < 4; ++i) {
+            spins[i] = new QSpinBox;
+            spins[i]->setRange(-10000, 10000);
+            into->addWidget(new QLabel(marginCaptions[i]), row + i / 2, (i % 2) * 2);
+            into->addWidget(spins[i], row + i / 2, (i % 2) * 2 + 1);
+        }
+    };
+    auto *control = new QGroupBox(QStringLiteral("文本控制"));
+    auto *controlLayout = new QGridLayout(control);
+    margins(udTextMargin, controlLayout, 0);
+    chkWordWrap = new QCheckBox(QStringLiteral("自动换行"));
+    chkVerticalText = new QCheckBox(QStringLiteral("垂直输出"));
+    chkScaleFont = new QCheckBox(QStringLiteral("缩小字体填充"));
+    controlLayout->addWidget(chkWordWrap, 2, 0, 1, 2);
+    controlLayout->addWidget(chkVerticalText, 2, 2, 1, 2);
+    controlLayout->addWidget(chkScaleFont, 3, 0, 1, 2);
+    grid->addWidget(control, 1, 0);
+
+    auto *graph = new QGroupBox(QStringLiteral("图像对齐方式"));
+    auto *graphLayout = new QGridLayout(graph);
+    cbbGraphHorzAlign = AlignBox(false);
+    cbbGraphVertAlign = AlignBox(true);
+    graphLayout->addWidget(new QLabel(QStringLiteral("水平对齐:")), 0, 0);
+    graphLayout->addWidget(cbbGraphHorzAlign, 0, 1);
+    graphLayout->addWidget(new QLabel(QStringLiteral("垂直对齐:")), 1, 0);
+    graphLayout->addWidget(cbbGraphVertAlign, 1, 1);
+    grid->addWidget(graph, 0, 1);
+    auto *graphControl = new QGroupBox(QStringLiteral("图像控制"));
+    auto *graphControlLayout = new QGridLayout(graphControl);
+    margins(udGraphMargin, graphControlLayout, 0);
+    grid->addWidget(graphControl, 1, 1);
+    PageControl->addTab(page, QStringLiteral("对齐"));
+
+    for (QCheckBox *box : {chkWordWrap, chkVerticalText, chkScaleFont})
+        connect(box, &QCheckBox::clicked, this, [this, box] { ExclusiveCheck(box); });
+}
+
+void TfrmEntityStyle::ExclusiveCheck(QCheckBox *ticked)
+{
+    if (m_checkGuard)
+        return;
+    m_checkGuard = true;
+    for (QCheckBox *box : {chkWordWrap, chkVerticalText, chkScaleFont})
+        if (box != ticked)
+            box->setChecked(false);
+    m_checkGuard = false;
+}
+
+void TfrmEntityStyle::BuildFontPage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    grid->addWidget(new QLabel(QStringLiteral("字体:")), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("字形:")), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("字号:")), 0, 2);
+    edtFontName = new QLineEdit;
+    edtFontStyle = new QLineEdit;
+    edtFontSize = new QLineEdit;
+    grid->addWidget(edtFontName, 1, 0);
+    grid->addWidget(edtFontStyle, 1, 1);
+    grid->addWidget(edtFontSize, 1, 2);
+    lstFontName = new QListWidget;
+    QStringList families = QFontDatabase::families();
+    families.removeDuplicates();
+    for (const QString &family : families) {
+        auto *item = new QListWidgetItem(family);
+        // The font-type bits: scalable faces count as TrueType.
+        item->setData(Qt::UserRole, QFontDatabase::isSmoothlyScalable(family) ? 4 : 0);
+        lstFontName->addItem(item);
+    }
+    lstFontName->sortItems();
+    lstFontStyle = new QListWidget;
+    lstFontStyle->addItems(FontStyleNames);
+    lstFontSize = new QListWidget;
+    grid->addWidget(lstFontName, 2, 0);
+    grid->addWidget(lstFontStyle, 2, 1);
+    grid->addWidget(lstFontSize, 2, 2);
+
+    auto *effects = new QGroupBox(QStringLiteral("效果"));
+    auto *effectsLayout = new QGridLayout(effects);
+    chkStrikeOut = new QCheckBox(QStringLiteral("删除线"));
+    chkUnderline = new QCheckBox(QStringLiteral("下划线"));
+    cbbFontColor = ColorBox();
+    effectsLayout->addWidget(chkStrikeOut, 0, 0);
+    effectsLayout->addWidget(chkUnderline, 1, 0);
+    effectsLayout->addWidget(new QLabel(QStringLiteral("颜色:")), 2, 0);
+    effectsLayout->addWidget(cbbFontColor, 3, 0);
+    grid->addWidget(effects, 3, 0);
+    auto *charsetBox = new QWidget;
+    auto *charsetLayout = new QVBoxLayout(charsetBox);
+    charsetLayout->addWidget(new QLabel(QStringLiteral("字符集:")));
+    cbbFontCharset = new QComboBox;
+    charsetLayout->addWidget(cbbFontCharset);
+    grid->addWidget(charsetBox, 3, 1);
+    auto *sample = new QGroupBox(QStringLiteral("示例"));
+    auto *sampleLayout = new QVBoxLayout(sample);
+    pnlFontExample = new QLabel(QStringLiteral("AaBbYyZz"));
+    pnlFontExample->setAlignment(Qt::AlignCenter);
+    sampleLayout->addWidget(pnlFontExample);
+    grid->addWidget(sample, 3, 2);
+    PageControl->addTab(page, QStringLiteral("字体"));
+
+    auto showSample = [this] {
+        QFont font(m_sample.Name);
+        font.setPointSize(qBound(1, m_sample.Size, 400));
+        font.setBold(m_sample.IsBold());
+        font.setItalic(m_sample.IsItalic());
+        font.setUnderline(m_sample.IsUnderline());
+        font.setStrikeOut(m_sample.IsStrikeOut());
+        pnlFontExample->setFont(font);
+        QPalette palette = pnlFontExample->palette();
+        palette.setColor(QPalette::WindowText, ToQColor(m_sample.Color));
+        pnlFontExample->setPalette(palette);
+    };
+    connect(lstFontName, &QListWidget::itemClicked, this, [this] { lstFontNameClick(); });
+    connect(lstFontStyle, &QListWidget::itemClicked, this, [this, showSample] {
+        const int index = lstFontStyle->currentRow();
+        edtFontStyle->setText(lstFontStyle->currentItem()->text());
+        m_sample.Style &= ~(fsBold | fsItalic);
+        if (index == 1 || index == 3)
+            m_sample.Style |= fsItalic;
+        if (index == 2 || index == 3)
+            m_sample.Style |= fsBold;
+        showSample();
+    });
+    connect(lstFontSize, &QListWidget::itemClicked, this, [this, showSample] {
+        edtFontSize->setText(lstFontSize->currentItem()->text());
+        int size = 0;
+        if (TryStrToInt(edtFontSize->text(), size))
+            m_sample.Size = size;
+        showSample();
+    });
+    connect(cbbFontCharset, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            m_sample.Charset = quint8(cbbFontCharset->itemData(index).toInt());
+    });
+    connect(chkStrikeOut, &QCheckBox::toggled, this, [this, showSample](bool on) {
+        m_sample.Style = on ? (m_sample.Style | fsStrikeOut) : (m_sample.Style & ~fsStrikeOut);
+        showSample();
+    });
+    connect(chkUnderline, &QCheckBox::toggled, this, [this, showSample](bool on) {
+        m_sample.Style = on ? (m_sample.Style | fsUnderline) : (m_sample.Style & ~fsUnderline);
+        showSample();
+    });
+    connect(cbbFontColor, &QComboBox::currentTextChanged, this, [this, showSample](const QString &text) {
+        TColor color = 0;
+        if (!text.isEmpty() && (ColorNames::IdentToColor(text, color) || TryReadInteger(text, color))) {
+            m_sample.Color = color;
+            showSample();
+        }
+    });
+    // Typing selects the matching list entry, leaving the sample alone.
+    auto follow = [](QLineEdit *edit, QListWidget *list) {
+        QObject::connect(edit, &QLineEdit::textEdited, list, [edit, list] {
+            const auto found = list->findItems(edit->text(), Qt::MatchFixedString);
+            list->setCurrentItem(found.isEmpty() ? nullptr : found.first());
+        });
+    };
+    follow(edtFontName, lstFontName);
+    follow(edtFontStyle, lstFontStyle);
+    follow(edtFontSize, lstFontSize);
+}
+
+void TfrmEntityStyle::lstFontNameClick()
+{
+    QListWidgetItem *item = lstFontName->currentItem();
+    if (!item)
+        return;
+    const QString face = item->text();
+    edtFontName->setText(face);
+    lstFontSize->clear();
+    if (QFontDatabase::isSmoothlyScalable(face) || QFontDatabase::isScalable(face)) {
+        for (int size : ScalableSizes)
+            lstFontSize->addItem(QString::number(size));
+    } else {
+        QList<int> sizes = QFontDatabase::pointSizes(face);
+        std::sort(sizes.begin(), sizes.end());
+        sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+        for (int size : sizes)
+            lstFontSize->addItem(QString::number(size));
+    }
+    cbbFontCharset->clear();
+    const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(face);
+    for (const TCharsetOf &charset : Charsets)
+        if (systems.contains(charset.System))
+            cbbFontCharset->addItem(QLatin1String(charset.Name), charset.Charset);
+    if (cbbFontCharset->count() > 0)
+        cbbFontCharset->setCurrentIndex(0);
+    m_sample.Name = face;
+}
+
+void TfrmEntityStyle::BuildFramePage()
+{
+    FramePage = new QWidget;
+    auto *grid = new QGridLayout(FramePage);
+    auto *lines = new QGroupBox(QStringLiteral("边线"));
+    auto *linesLayout = new QVBoxLayout(lines);
+    auto *lineBox = new TSampleBox;
+    imgLine = lineBox;
+    for (int side = 0; side < 4; ++side) {
+        auto *sample = new QWidget(lineBox);
+        sample->setGeometry(SampleRects[side]);
+        sample->setAutoFillBackground(true);
+        QPalette palette = sample->palette();
+        palette.setColor(QPalette::Window, Qt::gray);
+        sample->setPalette(palette);
+        sample->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        LineSamples[side] = sample;
+    }
+    lineBox->OnPress = [this](QPoint pos) { imgLineMouseDown(pos); };
+    linesLayout->addWidget(lineBox);
+    auto *lineButtons = new QHBoxLayout;
+    const char *lineCaptions[] = {"全部", "上", "下", "左", "右", "无"};
+    for (int i = 0; i < 6; ++i) {
+        auto *button = new QPushButton(QString::fromUtf8(lineCaptions[i]));
+        lineButtons->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            static const int sideOf[] = {-1, 1, 3, 0, 2, -2};
+            const int side = sideOf[i];
+            for (int s = 0; s < 4; ++s) {
+                if (side == -1)
+                    LineSamples[s]->show();
+                else if (side == -2)
+                    LineSamples[s]->hide();
+            }
+            if (side >= 0)
+                LineSamples[side]->show();
+        });
+    }
+    linesLayout->addLayout(lineButtons);
+    grid->addWidget(lines, 0, 0);
+
+    auto *frames = new QGroupBox(QStringLiteral("边框"));
+    auto *framesLayout = new QGridLayout(frames);
+    auto *frameBox = new TSampleBox;
+    imgFrame = frameBox;
+    LeftFrameLine = new TLine(frameBox);
+    TopFrameLine = new TLine(frameBox);
+    RightFrameLine = new TLine(frameBox);
+    BottomFrameLine = new TLine(frameBox);
+    for (int side = 0; side < 4; ++side) {
+        TLine *sample = SampleOf(side);
+        sample->SetHorizontal(side == 1 || side == 3);
+        sample->setGeometry(SampleRects[side]);
+        sample->SetBackColor(0xFFFFFF);
+        sample->OnPress = [](TLine *line) { line->hide(); };
+    }
+    frameBox->OnPress = [this](QPoint pos) { imgFrameMouseDown(pos); };
+    framesLayout->addWidget(frameBox, 0, 0, 1, 2);
+    auto *frameButtons = new QHBoxLayout;
+    const char *frameCaptions[] = {"全部", "上", "下", "左", "右", "无"};
+    for (int i = 0; i < 6; ++i) {
+        auto *button = new QPushButton(QString::fromUtf8(frameCaptions[i]));
+        frameButtons->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            static const int sideOf[] = {-1, 1, 3, 0, 2, -2};
+            const int side = sideOf[i];
+            if (side == -1) {
+                for (int s : {0, 2, 1, 3})
+                    ShowFrameLine(SampleOf(s));
+            } else if (side == -2) {
+                for (int s = 0; s < 4; ++s)
+                    SampleOf(s)->hide();
+            } else {
+                ShowFrameLine(SampleOf(side));
+            }
+        });
+    }
+    framesLayout->addLayout(frameButtons, 1, 0, 1, 2);
+    framesLayout->addWidget(new QLabel(QStringLiteral("样式:")), 2, 0);
+    cbbFrameStyle = StyleBox(PageValues::PenStyleNames());
+    framesLayout->addWidget(cbbFrameStyle, 2, 1);
+    framesLayout->addWidget(new QLabel(QStringLiteral("宽度:")), 3, 0);
+    udFrameWidth = new QSpinBox;
+    udFrameWidth->setRange(1, 3);
+    udFrameWidth->setValue(1);
+    framesLayout->addWidget(udFrameWidth, 3, 1);
+    framesLayout->addWidget(new QLabel(QStringLiteral("颜色:")), 4, 0);
+    cbbFrameColor = ColorBox();
+    framesLayout->addWidget(cbbFrameColor, 4, 1);
+    grid->addWidget(frames, 0, 1);
+    PageControl->addTab(FramePage, QStringLiteral("边框"));
+}
+
+TLine *TfrmEntityStyle::SampleOf(int side) const
+{
+    switch (side) {
+    case 0:
+        return LeftFrameLine;
+    case 1:
+        return TopFrameLine;
+    case 2:
+        return RightFrameLine;
+    default:
+        return BottomFrameLine;
+    }
+}
+
+void TfrmEntityStyle::imgLineMouseDown(QPoint pos)
+{
+    const int side = ZoneOf(pos);
+    if (side >= 0)
+        LineSamples[side]->setVisible(!LineSamples[side]->isVisibleTo(imgLine));
+}
+
+void TfrmEntityStyle::imgFrameMouseDown(QPoint pos)
+{
+    const int side = ZoneOf(pos);
+    if (side >= 0)
+        ToggleFrameLine(SampleOf(side));
+}
+
+void TfrmEntityStyle::ShowFrameLine(TLine *sample)
+{
+    sample->SetThickness(udFrameWidth->value());
+    sample->SetLineStyle(quint8(qMax(0, cbbFrameStyle->currentIndex())));
+    sample->SetLineColor(ColorFromName(cbbFrameColor->currentText()));
+    sample->SetBackColor(clWindow);
+    sample->show();
+}
+
+void TfrmEntityStyle::ToggleFrameLine(TLine *sample)
+{
+    if (!sample->isVisibleTo(imgFrame)) {
+        sample->SetThickness(udFrameWidth->value());
+        sample->SetLineStyle(quint8(qMax(0, cbbFrameStyle->currentIndex())));
+        sample->SetLineColor(ColorFromName(cbbFrameColor->currentText()));
+        sample->SetBackColor(0xFFFFFF);
+        sample->show();
+    } else {
+        sample->hide();
+    }
+}
+
+void TfrmEntityStyle::SetSwatchPicture(QToolButton *button, TColor color)
+{
+    const int index = button == btnCustom ? 40 : int(std::find(Swatches.begin(), Swatches.end(), button) - Swatches.begin());
+    QImage &picture = m_swatchPictures[size_t(index)];
+    if (picture.isNull()) {
+        picture = QImage(14, 14, QImage::Format_RGB32);
+        picture.fill(ToQColor(clBtnFace));
+    }
+    QPainter p(&picture);
+    // The colour of a system colour is its RGB value of this moment.
+    p.fillRect(QRect(2, 2, 10, 10), QColor::fromRgb(ToQColor(ColorToRGB(color)).rgb()));
+    p.end();
+    button->setIcon(QIcon(QPixmap::fromImage(picture)));
+}
+
+void TfrmEntityStyle::BuildPatternPage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    auto *shading = new QGroupBox(QStringLiteral("单元格底纹"));
+    auto *shadingLayout = new QGridLayout(shading);
+    shadingLayout->addWidget(new QLabel(QStringLiteral("颜色:")), 0, 0, 1, 8);
+    m_swatchGroup = new QButtonGroup(this);
+    m_swatchGroup->setExclusive(true);
+    for (int row = 0; row < TfrmColor::Rows; ++row)
+        for (int col = 0; col < TfrmColor::Columns; ++col) {
+            auto *button = new QToolButton;
+            button->setCheckable(true);
+            Swatches[size_t(row * TfrmColor::Columns + col)] = button;
+            SetSwatchPicture(button, TfrmColor::PaletteColor(row, col));
+            m_swatchGroup->addButton(button);
+            shadingLayout->addWidget(button, row + 1, col);
+        }
+    btnCustom = new QToolButton;
+    btnCustom->setCheckable(true);
+    btnCustom->setToolTip(QStringLiteral("自定义"));
+    SetSwatchPicture(btnCustom, 0xFFFFFF);
+    m_swatchGroup->addButton(btnCustom);
+    shadingLayout->addWidget(btnCustom, TfrmColor::Rows + 1, 0);
+    grid->addWidget(shading, 0, 0);
+    PressSwatchOfColor(0xFFFFFF, btnCustom);
+
+    auto *patternBox = new QWidget;
+    auto *patternLayout = new QVBoxLayout(patternBox);
+    patternLayout->addWidget(new QLabel(QStringLiteral("图案:")));
+    cbbBrushStyle = StyleBox(PageValues::BrushStyleNames());
+    patternLayout->addWidget(cbbBrushStyle);
+    patternLayout->addStretch();
+    grid->addWidget(patternBox, 0, 1);
+    PageControl->addTab(page, QStringLiteral("图案"));
+
+    connect(btnCustom, &QToolButton::pressed, this, [this] {
+        for (size_t i = 0; i < Swatches.size(); ++i)
+            m_swatchWasDown[i] = Swatches[i]->isChecked();
+        m_swatchWasDown[40] = btnCustom->isChecked();
+    });
+    connect(btnCustom, &QToolButton::clicked, this, [this] {
+        TColor color = FromQColor(QColor(m_swatchPictures[40].pixel(2, 2)));
+        if (!CurrentPrompts().ChooseColor(this, color)) {
+            for (size_t i = 0; i < Swatches.size(); ++i)
+                if (m_swatchWasDown[i]) {
+                    Swatches[i]->setChecked(true);
+                    return;
+                }
+            if (m_swatchWasDown[40])
+                btnCustom->setChecked(true);
+            return;
+        }
+        SetSwatchPicture(btnCustom, color);
+        if (!PressSwatchOfColor(color, btnCustom))
+            btnCustom->setChecked(true);
+    });
+}
+
+bool TfrmEntityStyle::PressSwatchOfColor(TColor color, QToolButton *skip)
+{
+    const QRgb wanted = ToQColor(ColorToRGB(color)).rgb();
+    for (size_t i = 0; i < Swatches.size(); ++i) {
+        if (Swatches[i] == skip)
+            continue;
+        if (m_swatchPictures[i].pixel(2, 2) == wanted) {
+            Swatches[i]->setChecked(true);
+            return true;
+        }
+    }
+    if (btnCustom && btnCustom != skip && m_swatchPictures[40].pixel(2, 2) == wanted) {
+        btnCustom->setChecked(true);
+        return true;
+    }
+    return false;
+}
+
+void TfrmEntityStyle::SetCustomColor(TColor color)
+{
+    SetSwatchPicture(btnCustom, color);
+    btnCustom->setChecked(true);
+}
+
+bool TfrmEntityStyle::PressedSwatchColor(TColor &color) const
+{
+    for (size_t i = 0; i < Swatches.size(); ++i)
+        if (Swatches[i]->isChecked()) {
+            color = FromQColor(QColor(m_swatchPictures[i].pixel(2, 2)));
+            return true;
+        }
+    if (btnCustom->isChecked()) {
+        color = FromQColor(QColor(m_swatchPictures[40].pixel(2, 2)));
+        return true;
+    }
+    return false;
+}
+
+void TfrmEntityStyle::BuildInputPage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    grid->addWidget(new QLabel(QStringLiteral("类型:")), 0, 0);
+    lstCellType = new QListWidget;
+    lstCellType->addItems({QStringLiteral("常规"), QStringLiteral("下拉组合框"), QStringLiteral("按钮"),
+                           QStringLiteral("复选框"), QStringLiteral("日期"), QStringLiteral("RTF编辑框"),
+                           QStringLiteral("单选按钮"), QStringLiteral("增减按钮"), QStringLiteral("超级链接")});
+    grid->addWidget(lstCellType, 1, 0, 3, 1);
+    auto *example = new QGroupBox(QStringLiteral("示例"));
+    auto *exampleLayout = new QVBoxLayout(example);
+    auto *combo = new QComboBox;
+    combo->addItem(QString());
+    auto *button = new QPushButton(QStringLiteral("..."));
+    auto *rich = new QLabel(QStringLiteral("<b>RTF</b> <i>文本</i>"));
+    auto *spin = new QSpinBox;
+    auto *link = new QLabel(QStringLiteral("<u>http://</u>"));
+    link->setStyleSheet(QStringLiteral("color: blue"));
+    link->setCursor(Qt::PointingHandCursor);
+    CellTypeSamples = {new QLineEdit, combo, button, new QCheckBox(QStringLiteral("Check Box")), new QDateEdit,
+                       rich, new QRadioButton(QStringLiteral("Radio Button")), spin, link};
+    for (QWidget *sample : CellTypeSamples) {
+        exampleLayout->addWidget(sample);
+        sample->hide();
+    }
+    grid->addWidget(example, 1, 1);
+    lblStep = new QLabel(QStringLiteral("步长:"));
+    edtStep = new QLineEdit(QStringLiteral("1"));
+    grid->addWidget(lblStep, 2, 1);
+    grid->addWidget(edtStep, 3, 1);
+    PageControl->addTab(page, QStringLiteral("输入格式"));
+    connect(lstCellType, &QListWidget::currentRowChanged, this, [this] { lstCellTypeClick(); });
+}
+
+void TfrmEntityStyle::lstCellTypeClick()
+{
+    const int item = lstCellType->currentRow();
+    lblStep->setVisible(item == 7);
+    edtStep->setVisible(item == 7);
+    for (int i = 0; i < int(CellTypeSamples.size()); ++i)
+        CellTypeSamples[size_t(i)]->setVisible(i == item);
+}
+
+void TfrmEntityStyle::BuildProtectPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    chkFixCell = new QCheckBox(QStringLiteral("锁定单元格"));
+    chkReadOnly = new QCheckBox(QStringLiteral("只读"));
+    chkDirectInput = new QCheckBox(QStringLiteral("可直接输入(仅针对组合框类单元格)"));
+    chkPrintable = new QCheckBox(QStringLiteral("可打印"));
+    chkPrintable->setChecked(true);
+    for (QCheckBox *box : {chkFixCell, chkReadOnly, chkDirectInput, chkPrintable})
+        layout->addWidget(box);
+    layout->addStretch();
+    PageControl->addTab(page, QStringLiteral("保护"));
+}
+
+// --- number samples
+
+int TfrmEntityStyle::ValueTypeOfClass(int index)
+{
+    return index >= 0 && index < int(std::size(ClassValueTypes)) ? ClassValueTypes[index] : -1;
+}
+
+int TfrmEntityStyle::ClassOfValueType(int valueType)
+{
+    for (int i = 0; i < int(std::size(ClassValueTypes)); ++i)
+        if (ClassValueTypes[i] == valueType)
+            return i;
+    return -1;
+}
+
+void TfrmEntityStyle::FormatNumberSample(TSampleKind kind, QString &text, int digits, bool trimZero, bool thousands)
+{
+    double value = 0;
+    if (!IsNumberText(text, value))
+        value = 0;
+    if (thousands && !text.isEmpty()) {
+        if (kind == TSampleKind::Integer) {
+            text = FormatNumber(value, 2);
+            text.truncate(text.indexOf(QLatin1Char('.')));
+        } else {
+            text = FormatNumber(value, qBound(0, digits, 18));
+            if (trimZero)
+                TrimZeros(text);
+        }
+    } else if (kind == TSampleKind::Decimal && trimZero) {
+        TrimZeros(text);
+    }
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0 && text.size() - point - 1 > digits)
+        text.truncate(digits > 0 ? point + 1 + digits : point);
+}
+
+void TfrmEntityStyle::UpdateNumberSample()
+{
+    imgCurrency->hide();
+    const int item = lstClass->currentRow();
+    if (item <= 0)
+        return;
+    if (item == 1) {
+        imgCurrency->show();
+        lblClassExample->clear();
+        return;
+    }
+    QString text;
+    if (item <= 4) {
+        text = item == 4 ? QStringLiteral("-12345") : QStringLiteral("12345");
+        FormatNumberSample(TSampleKind::Integer, text, 0, false, chkThousandSept->isChecked());
+    } else {
+        // The up-down keeps its text a number; its value is what it shows.
+        const int digits = udDigits->value();
+        text = item == 7 ? QStringLiteral("-12345.200") : QStringLiteral("12345.200");
+        if (digits > 3)
+            text += QString(digits - 3, QLatin1Char('0'));
+        FormatNumberSample(TSampleKind::Decimal, text, digits, chkTrimZero->isChecked(), chkFloatThousand->isChecked());
+    }
+    lblClassExample->setText(text);
+}
+
+void TfrmEntityStyle::lstClassClick()
+{
+    const int item = lstClass->currentRow();
+    if (item < 0) {
+        nbkClass->hide();
+        lblClassExample->clear();
+        imgCurrency->hide();
+        return;
+    }
+    if (item <= 1) {
+        nbkClass->hide();
+        lblClassExample->clear();
+        if (item == 0)
+            imgCurrency->hide();
+        else
+            UpdateNumberSample();
+        return;
+    }
+    nbkClass->setCurrentIndex(item <= 4 ? 0 : 1);
+    nbkClass->show();
+    UpdateNumberSample();
+}
+
+TColor TfrmEntityStyle::ColorFromName(const QString &name)
+{
+    TColor color = 0;
+    if (ColorNames::IdentToColor(name.trimmed(), color))
+        return color;
+    if (TryReadInteger(name, color))
+        return color;
+    return 0xFFFFFF;
+}
+
+// --- loading
+
+void TfrmEntityStyle::LoadCommon(int valueType, bool thousandSept, int digits, bool trimZero, int horz, int vert,
+                                 int graphHorz, int graphVert, const std::array<int, 4> &textMargins,
+                                 const std::array<int, 4> &graphMargins, bool wordWrap, bool verticalText, bool shrink,
+                                 TColor backColor, int brushStyle, int cellType, double increment, bool fixCell,
+                                 bool readOnly, bool directInput, bool printable)
+{
+    // A value type the list does not show leaves no entry selected, so that
+    // OK keeps it.
+    lstClass->setCurrentRow(ClassOfValueType(valueType));
+    lstClassClick();
+    if (nbkClass->isVisibleTo(this)) {
+        chkThousandSept->setChecked(thousandSept);
+        chkFloatThousand->setChecked(thousandSept);
+        udDigits->setValue(digits);
+        chkTrimZero->setChecked(trimZero);
+    }
+    cbbTextHorzAlign->setCurrentIndex(horz);
+    cbbTextVertAlign->setCurrentIndex(vert);
+    cbbGraphHorzAlign->setCurrentIndex(graphHorz);
+    cbbGraphVertAlign->setCurrentIndex(graphVert);
+    for (int i = 0; i < 4; ++i) {
+        udTextMargin[size_t(i)]->setValue(textMargins[size_t(i)]);
+        udGraphMargin[size_t(i)]->setValue(graphMargins[size_t(i)]);
+    }
+    // Each set box clears the other two: of several set flags the last one
+    // in this order shows.
+    const std::pair<QCheckBox *, bool> flags[] = {{chkWordWrap, wordWrap}, {chkVerticalText, verticalText},
+                                                  {chkScaleFont, shrink}};
+    for (const auto &[box, on] : flags) {
+        box->setChecked(on);
+        if (on)
+            ExclusiveCheck(box);
+    }
+    if (!PressSwatchOfColor(backColor, nullptr))
+        SetCustomColor(backColor);
+    cbbBrushStyle->setCurrentIndex(brushStyle);
+    // ctMemo has no entry: nothing selected keeps it.
+    lstCellType->setCurrentRow(cellType < lstCellType->count() ? cellType : -1);
+    edtStep->setText(FloatToStrG(increment));
+    lstCellTypeClick();
+    chkFixCell->setChecked(fixCell);
+    chkReadOnly->setChecked(readOnly);
+    chkDirectInput->setChecked(directInput);
+    chkPrintable->setChecked(printable);
+}
+
+void TfrmEntityStyle::LoadFont(const FontData &font)
+{
+    m_sample = font;
+    edtFontName->setText(font.Name);
+    const int style = (font.IsBold() ? 2 : 0) + (font.IsItalic() ? 1 : 0);
+    edtFontStyle->setText(FontStyleNames[style]);
+    lstFontStyle->setCurrentRow(style);
+    chkUnderline->setChecked(font.IsUnderline());
+    chkStrikeOut->setChecked(font.IsStrikeOut());
+    const QString colorText = ColorText(font.Color);
+    if (cbbFontColor->findText(colorText, Qt::MatchFixedString) < 0)
+        cbbFontColor->addItem(Swatch(font.Color), colorText);
+    cbbFontColor->setCurrentIndex(cbbFontColor->findText(colorText, Qt::MatchFixedString));
+    const auto found = lstFontName->findItems(font.Name, Qt::MatchFixedString);
+    if (!found.isEmpty()) {
+        lstFontName->setCurrentItem(found.first());
+        lstFontNameClick();
+    }
+    for (int i = 0; i < cbbFontCharset->count(); ++i)
+        if (cbbFontCharset->itemData(i).toInt() == font.Charset) {
+            cbbFontCharset->setCurrentIndex(i);
+            break;
+        }
+    edtFontSize->setText(QString::number(font.Size));
+    m_sample = font;
+}
+
+void TfrmEntityStyle::LoadFromCell(TCellInfo &c)
+{
+    LoadCommon(c.GetValueType(), c.GetThousandSept(), c.GetDigits(), c.GetTrimZero(), c.GetHorAlignment(),
+               c.GetVerAlignment(), c.GetGraphicHorAlign(), c.GetGraphicVerAlign(),
+               {c.GetTextLMargin(), c.GetTextRMargin(), c.GetTextTMargin(), c.GetTextBMargin()},
+               {c.GetGraphicLMargin(), c.GetGraphicRMargin(), c.GetGraphicTMargin(), c.GetGraphicBMargin()},
+               c.GetWordWrap(), c.GetVerticalText(), c.GetShrinkToFit(), c.GetBackColor(), c.GetBrushStyle(),
+               c.GetCellType(), double(c.GetIncrement()), c.GetFixCell(), c.GetReadOnly(), c.GetDirectInput(),
+               c.GetPrintable());
+    LoadFont(c.GetFont());
+    const bool lines[] = {c.GetLeftLine(), c.GetTopLine(), c.GetRightLine(), c.GetBottomLine()};
+    const bool frames[] = {c.GetLeftFrame(), c.GetTopFrame(), c.GetRightFrame(), c.GetBottomFrame()};
+    const int widths[] = {c.GetLeftFrameWidth(), c.GetTopFrameWidth(), c.GetRightFrameWidth(), c.GetBottomFrameWidth()};
+    const int styles[] = {c.GetLeftFrameStyle(), c.GetTopFrameStyle(), c.GetRightFrameStyle(),
+                          c.GetBottomFrameStyle()};
+    const TColor colors[] = {c.GetLeftFrameColor(), c.GetTopFrameColor(), c.GetRightFrameColor(),
+                             c.GetBottomFrameColor()};
+    for (int side = 0; side < 4; ++side) {
+        LineSamples[size_t(side)]->setVisible(lines[side]);
+        TLine *sample = SampleOf(side);
+        sample->setVisible(frames[side]);
+        sample->SetThickness(qBound(1, widths[side], 3));
+        sample->SetLineStyle(quint8(styles[side]));
+        sample->SetLineColor(colors[side]);
+        sample->SetBackColor(0xFFFFFF);
+    }
+}
+
+void TfrmEntityStyle::EditCell(int row, int col, TCustomVorGrid *grid)
+{
+    TargetRow = row;
+    TargetCol = col;
+    TargetColumn = nullptr;
+    TargetGrid = grid;
+    setWindowTitle(QStringLiteral("单元格格式"));
+    if (!grid || row == -1 || col == -1 || grid->IsInvalidCell(row, col))
+        return;
+    // Loading creates no cell.
+    std::unique_ptr<TCellInfo> temporary;
+    TCellInfo *cell = grid->GetCell(row, col);
+    if (!cell) {
+        temporary = std::make_unique<TCellInfo>(&grid->Model(), row, col);
+        cell = temporary.get();
+    }
+    LoadFromCell(*cell);
+}
+
+void TfrmEntityStyle::EditColumn(TVorColumn *column, TCustomVorGrid *grid)
+{
+    TargetColumn = column;
+    TargetRow = -1;
+    TargetCol = -1;
+    TargetGrid = grid;
+    setWindowTitle(QStringLiteral("表格列格式"));
+    FramePage->setEnabled(false);
+    if (!column)
+        return;
+    const TVorColumn &c = *column;
+    LoadCommon(c.GetValueType(), c.GetThousandSept(), c.GetDigits(), c.GetTrimZero(), c.GetHorAlignment(),
+               c.GetVerAlignment(), c.GetGraphicHorAlign(), c.GetGraphicVerAlign(),
+               {c.GetTextLMargin(), c.GetTextRMargin(), c.GetTextTMargin(), c.GetTextBMargin()},
+               {c.GetGraphicLMargin(), c.GetGraphicRMargin(), c.GetGraphicTMargin(), c.GetGraphicBMargin()},
+               c.GetWordWrap(), c.GetVerticalText(), c.GetShrinkToFit(), c.GetBackColor(), c.GetBrushStyle(),
+               c.GetCellType(), double(c.GetIncrement()), c.GetFixCell(), c.GetReadOnly(), c.GetDirectInput(),
+               c.GetPrintable());
+    // The column carries no font: the page starts from the dialog's own.
+    FontData own;
+    own.Name = QStringLiteral("宋体");
+    own.Size = 9;
+    LoadFont(own);
+}
+
+// --- applying
+
+void TfrmEntityStyle::btnOKClick()
+{
+    // Everything typed is read before the first cell changes: a refused
+    // value leaves the sheet as it was and the dialog open.
+    int size = 0;
+    if (!TryStrToInt(edtFontSize->text().trimmed(), size) || size < 1 || size > 1638) {
+        CurrentPrompts().MessageBox(this, QStringLiteral("'%1' 不是有效的字号").arg(edtFontSize->text()),
+                                    QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+        PageControl->setCurrentIndex(2);
+        return;
+    }
+    m_typed.FontSize = size;
+    double step = 0;
+    m_typed.HasStep = TryStrToFloat(edtStep->text().trimmed(), step) && std::isfinite(step);
+    m_typed.Step = step;
+
+    TCustomVorGrid *grid = TargetGrid;
+    const bool cellMode = TargetRow != -1 && TargetCol != -1;
+    if (grid && (cellMode || TargetColumn)) {
+        grid->BeginUpdate();
+        try {
+            TGridRange selection = grid->GetSelection();
+            if (cellMode) {
+                if (selection.IsEmpty()) {
+                    if (!grid->IsInvalidCell(TargetRow, TargetCol))
+                        ApplyCell(*grid->EnsureCell(TargetRow, TargetCol));
+                } else {
+                    for (int row = selection.Top;; ++row) {
+                        selection = grid->GetSelection();
+                        if (selection.IsEmpty() || row > selection.Bottom)
+                            break;
+                        for (int col = selection.Left; col <= selection.Right; ++col)
+                            if (!grid->IsInvalidCell(row, col))
+                                ApplyCell(*grid->EnsureCell(row, col));
+                    }
+                }
+            } else if (selection.IsEmpty()) {
+                ApplyColumn(TargetColumn);
+            } else {
+                for (int col = selection.Left; col <= selection.Right; ++col)
+                    ApplyColumn(grid->GetColumn(col));
+            }
+        } catch (...) {
+            grid->EndUpdate();
+            throw;
+        }
+        grid->EndUpdate();
+    }
+    done(QDialog::Accepted);
+}
+
+void TfrmEntityStyle::ApplyCell(TCellInfo &cell)
+{
+    const int valueType = ValueTypeOfClass(lstClass->currentRow());
+    if (valueType >= 0)
+        cell.SetValueType(TValueType(valueType));
+    if (nbkClass->isVisibleTo(this)) {
+        if (nbkClass->currentIndex() == 1) {
+            cell.SetThousandSept(chkFloatThousand->isChecked());
+            cell.SetDigits(quint16(udDigits->value()));
+            cell.SetTrimZero(chkTrimZero->isChecked());
+        } else {
+            cell.SetThousandSept(chkThousandSept->isChecked());
+        }
+    }
+    cell.SetHorAlignment(TAlignment(qMax(0, cbbTextHorzAlign->currentIndex())));
+    cell.SetGraphicHorAlign(TAlignment(qMax(0, cbbGraphHorzAlign->currentIndex())));
+    cell.SetVerAlignment(TVerAlignment(qMax(0, cbbTextVertAlign->currentIndex())));
+    cell.SetGraphicVerAlign(TVerAlignment(qMax(0, cbbGraphVertAlign->currentIndex())));
+    cell.SetTextLMargin(udTextMargin[0]->value());
+    cell.SetTextRMargin(udTextMargin[1]->value());
+    cell.SetTextTMargin(udTextMargin[2]->value());
+    cell.SetTextBMargin(udTextMargin[3]->value());
+    cell.SetGraphicLMargin(udGraphMargin[0]->value());
+    cell.SetGraphicRMargin(udGraphMargin[1]->value());
+    cell.SetGraphicTMargin(udGraphMargin[2]->value());
+    cell.SetGraphicBMargin(udGraphMargin[3]->value());
+    cell.SetWordWrap(chkWordWrap->isChecked());
+    cell.SetVerticalText(chkVerticalText->isChecked());
+    cell.SetShrinkToFit(chkScaleFont->isChecked());
+
+    FontData font = cell.GetFont();
+    font.Name = edtFontName->text();
+    const int style = lstFontStyle->currentRow();
+    font.Style = (style == 1 || style == 3 ? fsItalic : 0) | (style == 2 || style == 3 ? fsBold : 0) |
+                 (chkUnderline->isChecked() ? fsUnderline : 0) | (chkStrikeOut->isChecked() ? fsStrikeOut : 0);
+    TColor color = 0;
+    if (ColorNames::IdentToColor(cbbFontColor->currentText(), color) ||
+        TryReadInteger(cbbFontColor->currentText(), color))
+        font.Color = color;
+    if (cbbFontCharset->currentIndex() >= 0)
+        font.Charset = quint8(cbbFontCharset->currentData().toInt());
+    font.Size = m_typed.FontSize;
+    cell.SetFont(font);
+
+    cell.SetLeftLine(LineSamples[0]->isVisibleTo(imgLine));
+    cell.SetTopLine(LineSamples[1]->isVisibleTo(imgLine));
+    cell.SetRightLine(LineSamples[2]->isVisibleTo(imgLine));
+    cell.SetBottomLine(LineSamples[3]->isVisibleTo(imgLine));
+    cell.SetLeftFrame(LeftFrameLine->isVisibleTo(imgFrame));
+    cell.SetTopFrame(TopFrameLine->isVisibleTo(imgFrame));
+    cell.SetRightFrame(RightFrameLine->isVisibleTo(imgFrame));
+    cell.SetBottomFrame(BottomFrameLine->isVisibleTo(imgFrame));
+    cell.SetLeftFrameWidth(LeftFrameLine->width());
+    cell.SetRightFrameWidth(RightFrameLine->width());
+    cell.SetTopFrameWidth(TopFrameLine->height());
+    cell.SetBottomFrameWidth(BottomFrameLine->height());
+    cell.SetLeftFrameStyle(TPenStyle(LeftFrameLine->GetLineStyle()));
+    cell.SetTopFrameStyle(TPenStyle(TopFrameLine->GetLineStyle()));
+    cell.SetRightFrameStyle(TPenStyle(RightFrameLine->GetLineStyle()));
+    cell.SetBottomFrameStyle(TPenStyle(BottomFrameLine->GetLineStyle()));
+    cell.SetLeftFrameColor(LeftFrameLine->GetLineColor());
+    cell.SetTopFrameColor(TopFrameLine->GetLineColor());
+    cell.SetRightFrameColor(RightFrameLine->GetLineColor());
+    cell.SetBottomFrameColor(BottomFrameLine->GetLineColor());
+
+    TColor back = 0;
+    if (PressedSwatchColor(back))
+        cell.SetBackColor(back);
+    cell.SetBrushStyle(TBrushStyle(qMax(0, cbbBrushStyle->currentIndex())));
+    if (lstCellType->currentRow() >= 0)
+        cell.SetCellType(TCellType(lstCellType->currentRow()));
+    if (m_typed.HasStep)
+        cell.SetIncrement(m_typed.Step);
+    cell.SetFixCell(chkFixCell->isChecked());
+    cell.SetReadOnly(chkReadOnly->isChecked());
+    cell.SetDirectInput(chkDirectInput->isChecked());
+    cell.SetPrintable(chkPrintable->isChecked());
+}
+
+void TfrmEntityStyle::ApplyColumn(TVorColumn *column)
+{
+    if (!column)
+        return;
+    TVorColumn &c = *column;
+    const int valueType = ValueTypeOfClass(lstClass->currentRow());
+    if (valueType >= 0)
+        c.SetValueType(TValueType(valueType));
+    if (nbkClass->isVisibleTo(this)) {
+        if (nbkClass->currentIndex() == 1) {
+            c.SetThousandSept(chkFloatThousand->isChecked());
+            c.SetDigits(quint16(udDigits->value()));
+            c.SetTrimZero(chkTrimZero->isChecked());
+        } else {
+            c.SetThousandSept(chkThousandSept->isChecked());
+        }
+    }
+    c.SetHorAlignment(TAlignment(qMax(0, cbbTextHorzAlign->currentIndex())));
+    c.SetGraphicHorAlign(TAlignment(qMax(0, cbbGraphHorzAlign->currentIndex())));
+    c.SetVerAlignment(TVerAlignment(qMax(0, cbbTextVertAlign->currentIndex())));
+    c.SetGraphicVerAlign(TVerAlignment(qMax(0, cbbGraphVertAlign->currentIndex())));
+    c.SetTextLMargin(udTextMargin[0]->value());
+    c.SetTextRMargin(udTextMargin[1]->value());
+    c.SetTextTMargin(udTextMargin[2]->value());
+    c.SetTextBMargin(udTextMargin[3]->value());
+    c.SetGraphicLMargin(udGraphMargin[0]->value());
+    c.SetGraphicRMargin(udGraphMargin[1]->value());
+    c.SetGraphicTMargin(udGraphMargin[2]->value());
+    c.SetGraphicBMargin(udGraphMargin[3]->value());
+    c.SetWordWrap(chkWordWrap->isChecked());
+    c.SetVerticalText(chkVerticalText->isChecked());
+    c.SetShrinkToFit(chkScaleFont->isChecked());
+    TColor back = 0;
+    if (PressedSwatchColor(back))
+        c.SetBackColor(back);
+    c.SetBrushStyle(TBrushStyle(qMax(0, cbbBrushStyle->currentIndex())));
+    if (lstCellType->currentRow() >= 0)
+        c.SetCellType(TCellType(lstCellType->currentRow()));
+    if (m_typed.HasStep)
+        c.SetIncrement(m_typed.Step);
+    c.SetFixCell(chkFixCell->isChecked());
+    c.SetReadOnly(chkReadOnly->isChecked());
+    c.SetDirectInput(chkDirectInput->isChecked());
+    c.SetPrintable(chkPrintable->isChecked());
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "designer/inspector/InspForm.h"
+
+#include <memory>
+
+class QVariant;
+class TCellPage;
+class TColumnPage;
+class TGridPage;
+class TInspectorGroups;
+class TReportPage;
+struct TDesignContext;
+
+// The four pages of the inspector window (cell, column, sheet, print) and
+// the handlers they share. The designer window makes one after its sheet,
+// print component and inspector window exist, calls Build() once, binds the
+// sheet's events with ConnectGrid() (or calls the loaders from its own
+// handlers), and calls the loaders when what a page shows may have changed.
+class TInspectorPages
+{
+public:
+    explicit TInspectorPages(TDesignContext &context);
+    ~TInspectorPages();
+    TInspectorPages(const TInspectorPages &) = delete;
+    TInspectorPages &operator=(const TInspectorPages &) = delete;
+
+    // Adds the rows of all four pages and binds the inspectors' events. Once.
+    void Build();
+    // Binds the sheet's OnAfterEnterCell, OnUpdateData and size, move and sort
+    // events to the loaders below. Replaces handlers set there before.
+    void ConnectGrid();
+
+    // The Cell and Column pages (and the tool bar's size boxes) from the
+    // sheet's current cell; the object box first. Nothing more without a
+    // current cell.
+    void LoadCellPages();
+    // The same for a given position (the sheet's cell event).
+    void AfterSelectCell(int row, int col);
+    // A row or column was resized, shown, hidden, moved or sorted.
+    void SheetSizeChanged();
+    // The Grid page from the sheet.
+    void LoadGridPage();
+    // The Report page from the print component; also what the wizard's
+    // publishing calls after it changed the print settings.
+    void LoadReportPage();
+    // Writes one value into the Report page by row name without reaching
+    // any setter (the wizard's publishing); a name without a row is ignored.
+    void SetReportValue(const char *name, const QVariant &value);
+    // The inspector window's object box for the page that shows; the window's
+    // page change calls it too.
+    void RefreshObjectBox();
+
+    TCellPage &CellPage() { return *m_cell; }
+    TColumnPage &ColumnPage() { return *m_column; }
+    TGridPage &GridPage() { return *m_grid; }
+    TReportPage &ReportPage() { return *m_report; }
+    TInspectorGroups &Groups() { return *m_groups; }
+
+private:
+    TDesignContext &m_context;
+    std::unique_ptr<TCellPage> m_cell;
+    std::unique_ptr<TColumnPage> m_column;
+    std::unique_ptr<TGridPage> m_grid;
+    std::unique_ptr<TReportPage> m_report;
+    // Declared last: it keeps pointers to the pages.
+    std::unique_ptr<TInspectorGroups> m_groups;
+    QMetaObject::Connection m_pageChange;
+    QPointer<TfrmInspForm> m_form; // the window the pages were built into
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+enum TFieldType : quint8;
+
+// One record on its own: an identity for bookmarks and the values of its
+// data fields in slot order.
+struct TRecordBuffer
+{
+    quint64 Id = 0;
+    std::vector<QVariant> Values;
+};
+
+// The stored records of a dataset, kept column by column in the form of each
+// column's type (texts as strings, numbers as numbers, dates as day numbers),
+// so that a table of many records costs neither an allocation per record nor
+// a variant per value. Values go in and come out as the variants a field
+// holds (TField::Normalized); null is an invalid variant.
+class TRecordTable
+{
+public:
+    // Empties the table for records whose slots hold these types.
+    void Reset(const std::vector<TFieldType> &types);
+    void Reserve(int records);
+    int Count() const { return int(m_ids.size()); }
+    int Slots() const { return int(m_columns.size()); }
+    quint64 Id(int index) const { return m_ids[size_t(index)]; }
+    void SetId(int index, quint64 id) { m_ids[size_t(index)] = id; }
+    QVariant Value(int index, int slot) const;
+    // The value must be of the slot's kind (or null).
+    void SetValue(int index, int slot, const QVariant &value);
+    // A record of null values at the end; answers its index.
+    int Append(quint64 id);
+    void Append(const TRecordBuffer &record) { Insert(Count(), record); }
+    void Insert(int index, const TRecordBuffer &record);
+    void Replace(int index, const TRecordBuffer &record);
+    void Erase(int index);
+    // A copy of one record.
+    TRecordBuffer Record(int index) const;
+
+private:
+    enum class TStorage : quint8 { Text, Integer, LargeInteger, Boolean, Real, Date, Bytes, Other };
+    struct TColumn
+    {
+        TStorage Kind = TStorage::Other;
+        std::vector<bool> Null;
+        std::vector<QString> Texts;
+        std::vector<qint64> Numbers; // integers, Booleans, dates as Julian days
+        std::vector<double> Reals;
+        std::vector<QByteArray> Bytes;
+        std::vector<QVariant> Others;
+    };
+    static TStorage StorageOf(TFieldType type);
+    void InsertNulls(TColumn &column, size_t at);
+
+    std::vector<TColumn> m_columns;
+    std::vector<quint64> m_ids;
+};

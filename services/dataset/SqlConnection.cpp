@@ -1,0 +1,186 @@
+#include "services/dataset/SqlConnection.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QVersionNumber>
+
+#include <atomic>
+
+#include "platform/DataSet.h"
+#include "platform/Settings.h"
+
+namespace {
+
+std::atomic<int> ConnectionCounter{0};
+
+QString ErrorText(const QSqlError &error)
+{
+    const QString database = error.databaseText().trimmed();
+    return database.isEmpty() ? error.text().trimmed() : database;
+}
+
+} // namespace
+
+TConnectionSettings TConnectionSettings::Read(const Settings &settings)
+{
+    TConnectionSettings result;
+    result.Driver = settings.ReadString(QStringLiteral("DatabaseDriver"), result.Driver);
+    result.DatabaseName = settings.ReadString(QStringLiteral("DatabaseName"));
+    result.HostName = settings.ReadString(QStringLiteral("DatabaseHost"));
+    result.Port = settings.ReadInteger(QStringLiteral("DatabasePort"), -1);
+    result.UserName = settings.ReadString(QStringLiteral("DatabaseUser"));
+    result.ConnectOptions = settings.ReadString(QStringLiteral("DatabaseOptions"));
+    if (result.DatabaseName.isEmpty() && result.Driver == QLatin1String("QSQLITE")) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        result.DatabaseName = QDir(folder).filePath(QStringLiteral("reports.sqlite"));
+    }
+    return result;
+}
+
+void TConnectionSettings::Write(Settings &settings) const
+{
+    settings.WriteString(QStringLiteral("DatabaseDriver"), Driver);
+    settings.WriteString(QStringLiteral("DatabaseName"), DatabaseName);
+    settings.WriteString(QStringLiteral("DatabaseHost"), HostName);
+    settings.WriteInteger(QStringLiteral("DatabasePort"), Port);
+    settings.WriteString(QStringLiteral("DatabaseUser"), UserName);
+    settings.WriteString(QStringLiteral("DatabaseOptions"), ConnectOptions);
+}
+
+TSqlConnection::TSqlConnection(const TConnectionSettings &settings)
+    : m_settings(settings), m_connectionName(QStringLiteral("vorlix-%1").arg(++ConnectionCounter))
+{
+}
+
+TSqlConnection::~TSqlConnection()
+{
+    Close();
+    // The database object must be gone before its connection is removed.
+    if (QSqlDatabase::contains(m_connectionName))
+        QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void TSqlConnection::Open()
+{
+    if (IsOpen())
+        return;
+    if (!QSqlDatabase::isDriverAvailable(m_settings.Driver))
+        throw EDatabaseError(QStringLiteral("The database driver %1 is not installed").arg(m_settings.Driver));
+    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
+                          ? QSqlDatabase::database(m_connectionName, false)
+                          : QSqlDatabase::addDatabase(m_settings.Driver, m_connectionName);
+    db.setDatabaseName(m_settings.DatabaseName);
+    db.setHostName(m_settings.HostName);
+    db.setPort(m_settings.Port);
+    db.setUserName(m_settings.UserName);
+    db.setPassword(m_password);
+    db.setConnectOptions(m_settings.ConnectOptions);
+    if (!db.open())
+        throw EDatabaseError(ErrorText(db.lastError()));
+    m_returning = -1;
+    if (m_settings.Driver == QLatin1String("QSQLITE")) {
+        // Foreign keys are off in SQLite unless asked for per connection.
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    }
+}
+
+void TSqlConnection::Close()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (db.isOpen())
+        db.close();
+}
+
+bool TSqlConnection::IsOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QSqlDatabase TSqlConnection::Database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+QSqlQuery TSqlConnection::Run(const QString &statement, const QVariantList &values, bool forwardOnly) const
+{
+    if (!IsOpen())
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    QSqlQuery query(Database());
+    query.setForwardOnly(forwardOnly);
+    if (!query.prepare(statement))
+        throw EDatabaseError(ErrorText(query.lastError()));
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw EDatabaseError(ErrorText(query.lastError()));
+    return query;
+}
+
+void TSqlConnection::Execute(const QString &statement, const QVariantList &values)
+{
+    if (!values.isEmpty()) {
+        Run(statement, values, true);
+        return;
+    }
+    // Statements without values run as they are: some databases prepare
+    // only queries, not definitions.
+    if (!IsOpen())
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    QSqlQuery query(Database());
+    if (!query.exec(statement))
+        throw EDatabaseError(ErrorText(query.lastError()));
+}
+
+QString TSqlConnection::TableName(const QString &name) const
+{
+    if (!IsOpen() || name.isEmpty())
+        return QString();
+    const QStringList tables = Database().tables(QSql::Tables) + Database().tables(QSql::Views);
+    if (tables.contains(name))
+        return name;
+    QString found;
+    for (const QString &table : tables) {
+        if (table.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!found.isEmpty())
+            return QString(); // two spellings: the caller must name one exactly
+        found = table;
+    }
+    return found;
+}
+
+QString TSqlConnection::QuoteTable(const QString &catalogueName) const
+{
+    return Database().driver()->escapeIdentifier(catalogueName, QSqlDriver::TableName);
+}
+
+QString TSqlConnection::QuoteField(const QString &catalogueName) const
+{
+    return Database().driver()->escapeIdentifier(catalogueName, QSqlDriver::FieldName);
+}
+
+bool TSqlConnection::SupportsReturning() const
+{
+    if (m_returning >= 0)
+        return m_returning == 1;
+    m_returning = 0;
+    if (m_settings.Driver == QLatin1String("QPSQL")) {
+        m_returning = 1;
+    } else if (m_settings.Driver == QLatin1String("QSQLITE") && IsOpen()) {
+        // RETURNING came with SQLite 3.35.
+        QSqlQuery version(Database());
+        if (version.exec(QStringLiteral("SELECT sqlite_version()")) && version.next()) {
+            const QVersionNumber number = QVersionNumber::fromString(version.value(0).toString());
+            m_returning = number >= QVersionNumber(3, 35) ? 1 : 0;
+        }
+    }
+    return m_returning == 1;
+}

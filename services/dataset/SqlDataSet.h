@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QHash>
+#include <QStringList>
+#include <QVariantList>
+
+#include <utility>
+#include <vector>
+
+#include "platform/DataSet.h"
+
+class TSqlConnection;
+
+// A dataset over Qt SQL. Either a table (its records in key order, optionally
+// only those whose fields equal given values; editable when the table has a
+// key) or a read-only query that the program writes. Every value travels as a
+// bound parameter; table and field names are looked up in the catalogue
+// before they are quoted into a statement, so no outside text becomes SQL.
+//
+// The records are read whole when the dataset opens; a post writes one row
+// (UPDATE of the changed fields by the record's key, or INSERT) and takes back
+// what the database stored (defaults, generated keys, its own conversions).
+class TSqlDataSet : public TDataSet
+{
+public:
+    explicit TSqlDataSet(TSqlConnection &connection);
+    ~TSqlDataSet() override;
+
+    // --- what to read (while closed)
+    void SetTableName(const QString &table);
+    const QString &GetTableName() const { return m_tableName; }
+    // Only the records whose field equals the value (a master's details).
+    void AddCondition(const QString &field, const QVariant &value);
+    void ClearConditions() { m_conditions.clear(); }
+    // The order of the records; the key fields when none is given.
+    void SetOrderFields(const QStringList &fields) { m_orderFields = fields; }
+    // The fields that name a record; the table's primary key when none given.
+    // Without a key a table is read-only.
+    void SetKeyFields(const QStringList &fields) { m_keyFields = fields; }
+    const QStringList &GetKeyFields() const { return m_keyNames; }
+    // A query the program wrote (never outside text), with values for its
+    // "?" placeholders; read-only.
+    void SetQuery(const QString &select, const QVariantList &values);
+    // The type a column's values take (a memo or picture kept as text or
+    // bytes, dates kept as text by SQLite); others follow the database.
+    void SetFieldType(const QString &field, TFieldType type) { m_typeOverrides.insert(field.toLower(), type); }
+
+    bool CanModify() const override;
+
+protected:
+    void InternalOpen(TRecordTable &records) override;
+    void InternalPost(TRecordBuffer &record, const TRecordBuffer *original) override;
+    void InternalDelete(const TRecordBuffer &record) override;
+    void InternalRefresh(TRecordTable &records) override;
+
+private:
+    struct TColumn
+    {
+        QString Name; // the catalogue's spelling
+        int Slot = -1;
+        const TField *Field = nullptr;
+    };
+
+    // Checks the table and the names against the catalogue.
+    void ResolveTable();
+    QString CatalogueField(const QString &name) const;
+    TFieldType TypeOf(const QString &name, int metaType, const QString &declared) const;
+    QHash<QString, QString> DeclaredTypes() const;
+    QString SelectList() const;
+    void ReadRecords(TRecordTable &records);
+    // The row as stored, read back by the record's key (or from RETURNING).
+    void ReadBack(class QSqlQuery &query, QVariant *values) const;
+    void ReselectByKey(TRecordBuffer &record) const;
+    // "k1" = ? AND "k2" = ? with the key values of `record`.
+    QString KeyCondition(const TRecordBuffer &record, QVariantList &values) const;
+
+    TSqlConnection &m_connection;
+    QString m_tableName;
+    QString m_query;
+    QVariantList m_queryValues;
+    std::vector<std::pair<QString, QVariant>> m_conditions;
+    QStringList m_orderFields;
+    QStringList m_keyFields;
+    QHash<QString, TFieldType> m_typeOverrides;
+
+    // Resolved on open.
+    QString m_table; // catalogue spelling, empty in query mode
+    QStringList m_keyNames;
+    std::vector<TColumn> m_columns;
+    std::vector<int> m_keySlots;
+};

@@ -1,0 +1,793 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QToolBar>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "designer/FrmMain.h"
+#include "designer/Program.h"
+#include "designer/inspector/DropDownButton.h"
+#include "designer/inspector/InsertCountForm.h"
+#include "designer/inspector/InspForm.h"
+#include "designer/inspector/TableRCForm.h"
+#include "designer/pages/EntityStyleForm.h"
+#include "designer/pages/InspectorGroups.h"
+#include "designer/pages/PickListPictures.h"
+#include "model/CellInfo.h"
+#include "platform/AnsiText.h"
+#include "platform/Canvas.h"
+#include "platform/Prompts.h"
+#include "platform/Settings.h"
+#include "print/VorFlatCombo.h"
+#include "print/VorFlatEdit.h"
+#include "print/VorPrint.h"
+#include "services/ole/OleServices.h"
+#include "sheet/AnchoredControls.h"
+#include "sheet/VorGrids.h"
+#include "wizard/FStep.h"
+
+namespace {
+
+// No test writes into the user's own settings.
+const bool TestPaths = [] {
+    QStandardPaths::setTestModeEnabled(true);
+    return true;
+}();
+
+// A template on disk with one text at (1, 2).
+void WriteTemplate(const QString &path, const QString &text, int rows = 2, int cols = 3)
+{
+    TVorGrid source;
+    source.SetCols(cols);
+    source.SetRows(rows);
+    source.EnsureCell(1, 2)->SetText(text);
+    source.SaveToFile(path);
+}
+
+// Answers the table-size dialog with a size.
+ScriptedPrompts::DialogScript TableSize(int rows, int cols)
+{
+    return [rows, cols](QDialog &dialog) {
+        auto &size = static_cast<TfrmTableRC &>(dialog);
+        size.edtRows->setValue(rows);
+        size.edtCols->setValue(cols);
+        return int(QDialog::Accepted);
+    };
+}
+
+// Answers the count dialog with a text in its count box.
+ScriptedPrompts::DialogScript Count(const QString &text)
+{
+    return [text](QDialog &dialog) {
+        static_cast<TdlgInsertCount &>(dialog).edtCount->setText(text);
+        return int(QDialog::Accepted);
+    };
+}
+
+class DesignFormTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<TFrmMain> MakeForm()
+    {
+        auto made = std::make_unique<TFrmMain>();
+        made->SetSettingsFile(dir.filePath(QStringLiteral("vorlix.ini")));
+        return made;
+    }
+    QString Path(const QString &name) const { return dir.filePath(name); }
+    TVorGrid &Grid() { return *form->VorGrid1; }
+    void Current(int row, int col)
+    {
+        Grid().ClearSelection();
+        Grid().SetCurrentRow(row);
+        Grid().SetCurrentCol(col);
+    }
+    void Select(int top, int left, int bottom, int right)
+    {
+        Current(top, left);
+        Grid().SelectRange(top, left, bottom, right);
+    }
+    void Trigger(const char *name)
+    {
+        QAction *action = form->Action(QString::fromLatin1(name));
+        ASSERT_TRUE(action) << name;
+        action->trigger();
+    }
+
+    ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    std::unique_ptr<TFrmMain> form = MakeForm();
+};
+
+} // namespace
+
+TEST_F(DesignFormTest, StartsWithTheMainWindowsSheetPrintMarginsAndCommands)
+{
+    EXPECT_EQ(Grid().GetRows(), 8);
+    EXPECT_EQ(Grid().GetCols(), 5);
+    EXPECT_EQ(Grid().GetDefaultRowHeight(), 28);
+    EXPECT_TRUE(Grid().GetDesignMode());
+    ASSERT_TRUE(form->MainPrint);
+    EXPECT_EQ(form->MainPrint, form->ReportPrint.get());
+    EXPECT_EQ(form->MainPrint->GetVorGrid(), &Grid());
+    const TPageMargins &margins = form->MainPrint->GetPageMargins();
+    EXPECT_EQ(QList<int>({margins.Left, margins.Top, margins.Right, margins.Bottom}), QList<int>({0, 10, 6, 15}));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("禾曦报告模板设计器"));
+    // The wizard stands second in the tool bar and in the File menu.
+    EXPECT_EQ(form->ToolBar2->actions().value(1), form->Action(QStringLiteral("btnDesignGuid")));
+    EXPECT_EQ(form->Menu(QStringLiteral("menFile"))->actions().value(1)->text(), QStringLiteral("设置向导(&G)"));
+    EXPECT_EQ(form->Action(QStringLiteral("menSaveAS"))->text(), QStringLiteral("另存为(&B)..."));
+    EXPECT_EQ(form->Action(QStringLiteral("btnMerge"))->toolTip(), QStringLiteral("合并单元格"));
+    EXPECT_EQ(form->InspectorWindow->windowTitle(), QStringLiteral("属性编辑器"));
+    // The sheet's context menu repeats the Edit menu.
+    QStringList edit, popup;
+    for (QAction *item : form->Menu(QStringLiteral("menEdit"))->actions())
+        edit << item->text();
+    for (QAction *item : form->GridPopupMenu->actions())
+        popup << item->text();
+    EXPECT_EQ(popup, edit);
+}
+
+TEST_F(DesignFormTest, UnsavedChangesAreSettledBeforeNewOpenAndClosingGoOn)
+{
+    enum Command { New, Open, Close };
+    struct Case
+    {
+        const char *Name;
+        int Answer;    // to "是否保存所做的修改？"
+        bool Named;    // the template has a file name
+        bool SaveAsOK; // the Save As dialog (no name) is answered
+        bool GoesOn;
+    };
+    const Case cases[] = {
+        {"cancel", IDCANCEL, true, true, false},
+        {"no", IDNO, true, true, true},
+        {"yes, named", IDYES, true, true, true},
+        {"yes, unnamed, save as cancelled", IDYES, false, false, false},
+        {"yes, unnamed, saved as", IDYES, false, true, true},
+    };
+    const QString other = Path(QStringLiteral("other.vrd"));
+    WriteTemplate(other, QStringLiteral("其他"));
+    for (Command command : {New, Open, Close}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "command " << command << ", " << c.Name);
+            ScriptedPrompts script;
+            form = MakeForm();
+            const QString named = Path(QStringLiteral("named.vrd"));
+            const QString savedAs = Path(QStringLiteral("saved-as.vrd"));
+            QFile::remove(named);
+            QFile::remove(savedAs);
+            if (c.Named)
+                form->SetFileName(named);
+            // Showing the window clears the flag.
+            form->show();
+            Current(0, 0);
+            Grid().EnsureCell(0, 0)->SetText(QStringLiteral("改动"));
+            form->SetModified(true);
+
+            script.Answer(c.Answer);
+            if (c.Answer == IDYES && !c.Named)
+                script.AnswerFileName(c.SaveAsOK ? savedAs : QString());
+            bool wentOn = false;
+            switch (command) {
+            case New:
+                script.AnswerDialog(TableSize(3, 4));
+                wentOn = form->menFileNewClick();
+                EXPECT_EQ(wentOn, Grid().GetRows() == 3 && Grid().GetCols() == 4);
+                break;
+            case Open:
+                script.AnswerFileName(other);
+                wentOn = form->btnOpenClick();
+                EXPECT_EQ(wentOn, form->GetFileName() == other);
+                break;
+            case Close:
+                wentOn = form->close();
+                EXPECT_EQ(wentOn, !form->isVisible());
+                break;
+            }
+            EXPECT_EQ(wentOn, c.GoesOn);
+            ASSERT_GE(script.CallCount(), 1);
+            EXPECT_EQ(script.Calls().first().Text, QStringLiteral("是否保存所做的修改？"));
+            EXPECT_EQ(script.Calls().first().Flags & MB_TYPEMASK, MB_YESNOCANCEL);
+            const bool written = c.Answer == IDYES && (c.Named || c.SaveAsOK);
+            EXPECT_EQ(QFileInfo::exists(c.Named ? named : savedAs), written);
+            if (!c.GoesOn) {
+                EXPECT_TRUE(form->GetModified());
+            }
+        }
+    }
+    // Nothing is asked while nothing changed.
+    ScriptedPrompts quiet;
+    form = MakeForm();
+    quiet.AnswerDialog(TableSize(2, 2));
+    EXPECT_TRUE(form->menFileNewClick());
+    EXPECT_EQ(quiet.CallCount(), 0);
+}
+
+TEST_F(DesignFormTest, ExitAsksAboutChangesThroughTheMenu)
+{
+    form->show();
+    Current(0, 0);
+    form->SetModified(true);
+    prompts.Answer(IDCANCEL);
+    Trigger("menCancel");
+    EXPECT_TRUE(form->isVisible());
+    prompts.Answer(IDNO);
+    Trigger("menCancel");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prompts.CallCount(), 2);
+}
+
+TEST_F(DesignFormTest, OpeningWhatCannotBeReadKeepsFileNameModifiedAndSheet)
+{
+    const QString good = Path(QStringLiteral("report.vrd"));
+    WriteTemplate(good, QStringLiteral("肝脏"));
+    ASSERT_TRUE(form->OpenTemplateFile(good));
+    EXPECT_EQ(prompts.CallCount(), 0);
+    EXPECT_EQ(form->GetFileName(), good);
+    EXPECT_FALSE(form->GetModified());
+    EXPECT_EQ(Grid().GetCols(), 3);
+    EXPECT_EQ(Grid().GetCell(1, 2)->GetText(), QStringLiteral("肝脏"));
+    EXPECT_EQ(Grid().GetRow(), 0);
+    form->SetModified(true);
+
+    const QString junk = Path(QStringLiteral("junk.vrd"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a template at all");
+    file.close();
+    const QString folder = Path(QStringLiteral("folder.vrd"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case
+    {
+        QString Path;
+        QString Says;
+    };
+    const Case cases[] = {
+        {Path(QStringLiteral("missing.vrd")), QStringLiteral("找不到")},
+        {junk, QStringLiteral("没有读入")},
+        {folder, QStringLiteral("文件夹")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        prompts.Reset();
+        EXPECT_FALSE(form->OpenTemplateFile(c.Path));
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+        EXPECT_TRUE(prompts.LastCall().Text.contains(c.Says));
+        EXPECT_TRUE(prompts.LastCall().Text.contains(QFileInfo(c.Path).fileName()));
+        EXPECT_EQ(form->GetFileName(), good);
+        EXPECT_TRUE(form->GetModified());
+        EXPECT_EQ(Grid().GetCell(1, 2)->GetText(), QStringLiteral("肝脏"));
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("禾曦报告模板设计器    ") + good);
+    }
+    // A chosen name that does not exist, through the Open command.
+    prompts.Reset();
+    prompts.AnswerFileName(Path(QStringLiteral("typed.vrd")));
+    EXPECT_FALSE(form->btnOpenClick());
+    EXPECT_EQ(form->GetFileName(), good);
+}
+
+TEST_F(DesignFormTest, EveryDamagedTemplateIsReportedAndKeptAsANewTemplate)
+{
+    const QDir data(QStringLiteral(VOR_TEST_DATA "/damaged"));
+    const QStringList names = data.entryList({QStringLiteral("*.vrd")}, QDir::Files);
+    ASSERT_GE(names.size(), 10);
+    const QString good = Path(QStringLiteral("good.vrd"));
+    WriteTemplate(good, QStringLiteral("好"));
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        form = MakeForm();
+        ASSERT_TRUE(form->OpenTemplateFile(good));
+        prompts.Reset();
+        EXPECT_FALSE(form->OpenTemplateFile(data.filePath(name)));
+        ASSERT_EQ(prompts.CallCount(), 1);
+        const ScriptedPrompts::Call &call = prompts.LastCall();
+        EXPECT_EQ(call.Caption, QStringLiteral("提示"));
+        EXPECT_TRUE(call.Text.contains(name));
+        if (name.startsWith(QLatin1String("refused-"))) {
+            EXPECT_TRUE(call.Text.startsWith(QStringLiteral("无效的数据格式")));
+            EXPECT_EQ(form->GetFileName(), good);
+            EXPECT_FALSE(form->GetModified());
+        } else {
+            EXPECT_TRUE(call.Text.contains(QStringLiteral("已损坏")));
+            EXPECT_TRUE(call.Text.contains(QStringLiteral("已读入 4 行 3 列")));
+            // What was kept saves under a new name, never over either file.
+            EXPECT_TRUE(form->GetFileName().isEmpty());
+            EXPECT_TRUE(form->GetModified());
+        }
+    }
+}
+
+TEST_F(DesignFormTest, SaveAsAddsTheExtensionByTheFileNameOnly)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("a.b")));
+    struct Case
+    {
+        QString Typed;
+        QString Written;
+    };
+    const Case cases[] = {
+        {QStringLiteral("report"), QStringLiteral("report.vrd")},
+        {QStringLiteral("report."), QStringLiteral("report..vrd")},
+        {QStringLiteral("report.txt"), QStringLiteral("report.txt")},
+        {QStringLiteral("a.b/report"), QStringLiteral("a.b/report.vrd")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        prompts.AnswerFileName(Path(c.Typed));
+        Current(0, 0);
+        form->SetModified(true);
+        Trigger("menSaveAS");
+        EXPECT_TRUE(QFileInfo::exists(Path(c.Written)));
+        EXPECT_EQ(form->GetFileName(), Path(c.Written));
+        EXPECT_FALSE(form->GetModified());
+        // The caption follows Save As too.
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("禾曦报告模板设计器    ") + Path(c.Written));
+    }
+    // Onto an existing file answered No: nothing written, name and flag kept.
+    const QString existing = Path(QStringLiteral("report.vrd"));
+    const QDateTime before = QFileInfo(existing).lastModified();
+    form->SetModified(true);
+    prompts.AnswerFileName(existing);
+    prompts.Answer(IDNO);
+    Trigger("menSaveAS");
+    EXPECT_TRUE(prompts.LastCall().Text.contains(QStringLiteral("已经存在")));
+    EXPECT_EQ(prompts.LastCall().Flags & MB_TYPEMASK, MB_YESNO);
+    EXPECT_EQ(form->GetFileName(), Path(QStringLiteral("a.b/report.vrd")));
+    EXPECT_TRUE(form->GetModified());
+    EXPECT_EQ(QFileInfo(existing).lastModified(), before);
+}
+
+TEST_F(DesignFormTest, ExportAddsTheWorkbookExtensionAndImportReadsItBack)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("x.xlsx")));
+    Grid().EnsureCell(0, 0)->SetText(QStringLiteral("姓名"));
+    struct Case
+    {
+        QString Typed;
+        QString Written;
+    };
+    const Case cases[] = {
+        {QStringLiteral("book"), QStringLiteral("book.xlsx")},
+        {QStringLiteral("upper.XLSX"), QStringLiteral("upper.XLSX")},
+        {QStringLiteral("old.xls"), QStringLiteral("old.xls.xlsx")},
+        {QStringLiteral("x.xlsx/inner"), QStringLiteral("x.xlsx/inner.xlsx")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        prompts.AnswerFileName(Path(c.Typed));
+        Trigger("btnExport");
+        EXPECT_TRUE(QFileInfo::exists(Path(c.Written)));
+        EXPECT_FALSE(form->ProgressBar->isVisible());
+    }
+    // Export changes neither the name nor the flag; import sets the flag.
+    EXPECT_TRUE(form->GetFileName().isEmpty());
+    EXPECT_FALSE(form->GetModified());
+    form = MakeForm();
+    prompts.AnswerFileName(Path(QStringLiteral("book.xlsx")));
+    Trigger("btnImport");
+    EXPECT_EQ(Grid().GetCell(0, 0)->GetText(), QStringLiteral("姓名"));
+    EXPECT_TRUE(form->GetModified());
+    EXPECT_TRUE(form->GetFileName().isEmpty());
+}
+
+TEST_F(DesignFormTest, CaptionFollowsEveryChangeOfTheFileName)
+{
+    const QString path = Path(QStringLiteral("a.vrd"));
+    WriteTemplate(path, QStringLiteral("甲"));
+    prompts.AnswerFileName(path);
+    Trigger("btnOpen");
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("禾曦报告模板设计器    ") + path);
+    prompts.AnswerDialog(TableSize(4, 4));
+    Trigger("menFileNew");
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("禾曦报告模板设计器"));
+    // Save of a template without a name runs Save As.
+    prompts.AnswerFileName(Path(QStringLiteral("b")));
+    Trigger("btnSave");
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("禾曦报告模板设计器    ") + Path(QStringLiteral("b.vrd")));
+}
+
+TEST_F(DesignFormTest, StartUpMakesOneDesignerWindowAndOpensTheNamedTemplate)
+{
+    form.reset();
+    const QString path = Path(QStringLiteral("start.vrd"));
+    WriteTemplate(path, QStringLiteral("起"));
+    const std::unique_ptr<TFrmMain> window = StartProgram({path}, Path(QStringLiteral("start.ini")));
+    int inspectors = 0;
+    for (QWidget *widget : QApplication::allWidgets())
+        inspectors += dynamic_cast<TfrmInspForm *>(widget) ? 1 : 0;
+    EXPECT_EQ(inspectors, 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->GetFileName(), path);
+    EXPECT_EQ(window->VorGrid1->GetCell(1, 2)->GetText(), QStringLiteral("起"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("禾曦报告模板设计器    ") + path);
+    EXPECT_EQ(QApplication::applicationName(), QStringLiteral("禾曦报告模板编辑器"));
+}
+
+TEST_F(DesignFormTest, WindowPlaceAndStateAreKeptInTheSettings)
+{
+    // Nothing stored: maximised.
+    form->RestoreWindowState();
+    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+    form = MakeForm();
+    form->setWindowState(Qt::WindowNoState);
+    form->setGeometry(40, 60, 700, 500);
+    form->show();
+    const QRect placed = form->geometry();
+    EXPECT_TRUE(form->close());
+    Settings stored(Path(QStringLiteral("vorlix.ini")));
+    EXPECT_EQ(stored.ReadInteger(QStringLiteral("MainWidth"), 0), placed.width());
+    EXPECT_EQ(stored.ReadInteger(QStringLiteral("MainMaximized"), -1), 0);
+    form = MakeForm();
+    form->RestoreWindowState();
+    EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(form->size(), placed.size());
+}
+
+TEST_F(DesignFormTest, RowAndColumnCommandsChangeTheSheetAndMarkTheTemplate)
+{
+    struct Case
+    {
+        const char *Command;
+        bool CurrentCell;
+        QString CountText; // for the several-lines commands; empty: none
+        int RowDelta, ColDelta;
+        bool Modified;
+    };
+    const Case cases[] = {
+        {"btnInsertRow", true, {}, 1, 0, true},
+        {"btnInsertRow", false, {}, 0, 0, false},
+        {"btnAppendRow", false, {}, 1, 0, true},
+        {"btnDelRow", true, {}, -1, 0, true},
+        {"btnDelRow", false, {}, 0, 0, false},
+        {"btnInsertCol", true, {}, 0, 1, true},
+        {"btnAppendCol", false, {}, 0, 1, true},
+        {"btnDelCol", true, {}, 0, -1, true},
+        {"menInsertRows", true, QStringLiteral("3"), 3, 0, true},
+        {"menInsertRows", true, QStringLiteral(""), 1, 0, true},
+        {"menAddRows", false, QStringLiteral("2"), 2, 0, true},
+        {"menInsertCols", true, QStringLiteral("2"), 0, 2, true},
+        {"menAddCols", false, QStringLiteral("4"), 0, 4, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Command << (c.CurrentCell ? " with" : " without") << " current cell");
+        form = MakeForm();
+        if (c.CurrentCell)
+            Current(1, 1);
+        else
+            Grid().SetCurrentRow(-1);
+        ASSERT_EQ(Grid().GetRow() >= 0, c.CurrentCell);
+        if (!c.CountText.isNull())
+            prompts.AnswerDialog(Count(c.CountText));
+        const int rows = Grid().GetRows();
+        const int cols = Grid().GetCols();
+        Trigger(c.Command);
+        EXPECT_EQ(Grid().GetRows(), rows + c.RowDelta);
+        EXPECT_EQ(Grid().GetCols(), cols + c.ColDelta);
+        EXPECT_EQ(form->GetModified(), c.Modified);
+    }
+    // The count dialog carries its caption and label.
+    EXPECT_EQ(prompts.DialogTitles().value(0), QStringLiteral("插入多行"));
+    EXPECT_EQ(prompts.DialogTitles().value(2), QStringLiteral("添加多行"));
+}
+
+TEST_F(DesignFormTest, MergeUnmergeAndTheFrameCommands)
+{
+    Select(1, 1, 2, 3);
+    Trigger("btnMerge");
+    EXPECT_TRUE(form->GetModified());
+    EXPECT_EQ(Grid().GetCell(1, 1)->GetRows(), 2);
+    EXPECT_EQ(Grid().GetCell(1, 1)->GetCols(), 3);
+    Current(1, 1);
+    Trigger("menUnMerge");
+    EXPECT_EQ(Grid().GetCell(1, 1)->GetRows(), 1);
+    EXPECT_EQ(Grid().GetCell(1, 1)->GetCols(), 1);
+    EXPECT_TRUE(Grid().GetCell(1, 3)->IsShownCell());
+
+    // The outer frame of a 3 x 3 block: only its outer edges.
+    Select(2, 1, 4, 3);
+    form->btnFrameClick();
+    TCellInfo *centre = Grid().GetCell(3, 2);
+    ASSERT_TRUE(centre);
+    EXPECT_FALSE(centre->GetLeftFrame() || centre->GetRightFrame() || centre->GetTopFrame() || centre->GetBottomFrame());
+    EXPECT_TRUE(Grid().GetCell(2, 1)->GetLeftFrame() && Grid().GetCell(2, 1)->GetTopFrame());
+    EXPECT_TRUE(Grid().GetCell(4, 3)->GetRightFrame() && Grid().GetCell(4, 3)->GetBottomFrame());
+    EXPECT_FALSE(Grid().GetCell(2, 2)->GetBottomFrame());
+    // All frames, then no frames (lines stay).
+    Trigger("btnAllFrame");
+    EXPECT_TRUE(centre->GetLeftFrame() && centre->GetBottomFrame());
+    Trigger("btnNoFrame");
+    EXPECT_FALSE(centre->GetLeftFrame() || centre->GetRightFrame() || centre->GetTopFrame() || centre->GetBottomFrame());
+    EXPECT_TRUE(centre->GetLeftLine());
+}
+
+TEST_F(DesignFormTest, ColumnAndCellFormatWithoutACurrentCellSaySo)
+{
+    Grid().SetCurrentRow(-1);
+    for (const char *command : {"menColumnStyle", "menCellStyle"}) {
+        prompts.Reset();
+        Trigger(command);
+        ASSERT_EQ(prompts.CallCount(), 1) << command;
+        EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("必须选择一个或多个单元格"));
+        EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+    }
+}
+
+TEST_F(DesignFormTest, FormattingBarAppliesToTheCurrentCellAndTheSelection)
+{
+    Select(0, 0, 1, 1);
+    form->btnBold->setChecked(true);
+    form->btnBoldClick();
+    form->FontSizeBox->setCurrentText(QStringLiteral("14"));
+    form->btnLeftJustifyClick(2);
+    form->FontColorButton->SetSelected(clRed);
+    for (int row = 0; row <= 1; ++row) {
+        for (int col = 0; col <= 1; ++col) {
+            TCellInfo *cell = Grid().GetCell(row, col);
+            ASSERT_TRUE(cell);
+            EXPECT_TRUE(cell->GetFont().IsBold());
+            EXPECT_EQ(cell->GetFont().Size, 14);
+            EXPECT_EQ(cell->GetFont().Color, clRed);
+            EXPECT_EQ(cell->GetHorAlignment(), taCenter);
+        }
+    }
+    EXPECT_FALSE(Grid().GetCell(2, 2) && Grid().GetCell(2, 2)->GetFont().IsBold());
+    EXPECT_TRUE(form->GetModified());
+    // The bar shows the cell that becomes current.
+    Current(3, 3);
+    EXPECT_FALSE(form->btnBold->isChecked());
+    Current(1, 1);
+    EXPECT_TRUE(form->btnBold->isChecked());
+    EXPECT_TRUE(form->btnCenter->isChecked());
+    EXPECT_EQ(form->FontSizeBox->currentText(), QStringLiteral("14"));
+}
+
+TEST_F(DesignFormTest, SizeBoxesFilterKeysByUnitAndApplyToTheSelection)
+{
+    Current(1, 1);
+    QChar dot('.');
+    form->RowHeightBoxKeyPress(dot);
+    EXPECT_TRUE(dot.isNull());
+    form->RowHeightBox->setText(QStringLiteral("40"));
+    form->ApplyRowHeightBox();
+    EXPECT_EQ(Grid().RowHeight(1), 40);
+
+    Grid().SetUnitType(utMillimeter);
+    dot = QLatin1Char('.');
+    form->RowHeightBoxKeyPress(dot);
+    EXPECT_EQ(dot, QLatin1Char('.'));
+    form->RowHeightBox->setText(QStringLiteral("7.5"));
+    form->ApplyRowHeightBox();
+    EXPECT_NEAR(Grid().RowHeightUnits(1), 7.5, 0.01);
+
+    // Letters leave every selected column at its own width, yet mark modified.
+    Grid().SetUnitType(utPixel);
+    Grid().SetColWidth(2, 50);
+    Select(1, 1, 1, 2);
+    form->SetModified(false);
+    form->ColWidthBox->setText(QStringLiteral("abc"));
+    const int before1 = Grid().ColWidth(1);
+    form->ApplyColWidthBox();
+    EXPECT_EQ(Grid().ColWidth(1), before1);
+    EXPECT_EQ(Grid().ColWidth(2), 50);
+    EXPECT_TRUE(form->GetModified());
+}
+
+namespace {
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A catalogue with 3 patient fields, 2 labels and 4 parameters, in an
+// encoding of its own (the texts as UTF-8 here, turned into that encoding).
+QByteArray Catalogue(const QByteArray &encoding)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<ReportField><TitleField>"
+                                 "<a><Item>姓名</Item><ItemName>Name</ItemName></a>"
+                                 "<b><Item>性别</Item><ItemName>Sex</ItemName></b>"
+                                 "<c><Item>年龄</Item></c>"
+                                 "</TitleField><OtherLabel>"
+                                 "<l><Item>检查所见</Item><ItemName>Findings</ItemName></l>"
+                                 "<l><Item>检查提示</Item><ItemName>Hint</ItemName></l>"
+                                 "</OtherLabel><ParaField>"
+                                 "<p><Item>肝脏</Item><ItemID>P1</ItemID></p>"
+                                 "<p><Item>胆囊</Item><ItemID>P2</ItemID></p>"
+                                 "<p><Item>脾脏</Item><ItemID>P3</ItemID></p>"
+                                 "<p><Item>胰腺</Item><ItemID>P4</ItemID></p>"
+                                 "</ParaField></ReportField>\n")
+                      .arg(QString::fromLatin1(encoding));
+    if (encoding == "UTF-8")
+        return xml.toUtf8();
+    return ToAnsi(xml);
+}
+
+} // namespace
+
+TEST_F(DesignFormTest, ReportFieldListsComeFromTheCatalogueInItsOwnEncoding)
+{
+    const QStringList titles = {QStringLiteral("姓名"), QStringLiteral("性别"),     QStringLiteral("年龄"),
+                                QStringLiteral("检查所见"), QStringLiteral("检查提示"), QStringLiteral("肝脏"),
+                                QStringLiteral("胆囊"), QStringLiteral("脾脏"),     QStringLiteral("胰腺"),
+                                QStringLiteral("空白行")};
+    const QStringList names = {QStringLiteral("Name"), QStringLiteral("Sex"), QString(),
+                               QStringLiteral("Findings"), QStringLiteral("Hint"), QStringLiteral("P1"),
+                               QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4"),
+                               QStringLiteral("空白行")};
+    for (const QByteArray encoding : {QByteArray("UTF-8"), QByteArray("GB2312"), QByteArray("GBK")}) {
+        SCOPED_TRACE(encoding.toStdString());
+        const QString path = Path(QStringLiteral("catalogue-%1.xml").arg(QString::fromLatin1(encoding)));
+        WriteBytes(path, Catalogue(encoding));
+        prompts.Reset();
+        form->LoadFieldCatalogue(path);
+        EXPECT_EQ(prompts.CallCount(), 0);
+        QStringList shownTitles, shownNames;
+        for (int i = 0; i < form->cbbFieldTitle->count(); ++i)
+            shownTitles << form->cbbFieldTitle->itemText(i);
+        for (int i = 0; i < form->cbbFieldName->count(); ++i)
+            shownNames << form->cbbFieldName->itemText(i);
+        EXPECT_EQ(shownTitles, titles);
+        EXPECT_EQ(shownNames, names);
+    }
+    // A damaged or missing catalogue: a message and empty lists.
+    const QString damaged = Path(QStringLiteral("damaged.xml"));
+    WriteBytes(damaged, "<ReportField><TitleField><a><Item>姓");
+    for (const QString &path : {damaged, Path(QStringLiteral("none.xml"))}) {
+        SCOPED_TRACE(path.toStdString());
+        prompts.Reset();
+        form->LoadFieldCatalogue(path);
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_TRUE(prompts.LastCall().Text.contains(QFileInfo(path).fileName()));
+        EXPECT_EQ(form->cbbFieldTitle->count(), 0);
+        EXPECT_EQ(form->cbbFieldName->count(), 0);
+    }
+}
+
+TEST_F(DesignFormTest, BindingAReportFieldAsksBeforeReplacingOrMovingOne)
+{
+    const QString path = Path(QStringLiteral("catalogue.xml"));
+    WriteBytes(path, Catalogue("UTF-8"));
+    form->LoadFieldCatalogue(path);
+    const auto choose = [&](const QString &title) {
+        const int index = form->cbbFieldTitle->findText(title);
+        form->cbbFieldTitle->setCurrentIndex(index);
+        Q_EMIT form->cbbFieldTitle->activated(index);
+    };
+    // Without a current cell: the plain message, nothing bound.
+    Grid().SetCurrentRow(-1);
+    choose(QStringLiteral("姓名"));
+    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("请先选中放报告字段的单元格！"));
+    EXPECT_FALSE(Grid().CellByName(QStringLiteral("Name")));
+
+    Current(1, 1);
+    form->SetModified(false);
+    choose(QStringLiteral("姓名"));
+    EXPECT_EQ(Grid().GetCell(1, 1)->GetName(), QStringLiteral("Name"));
+    EXPECT_TRUE(form->GetModified());
+
+    // Another field for that cell, answered No: the cell keeps its field
+    // and the list shows it again.
+    prompts.Reset();
+    prompts.Answer(IDNO);
+    choose(QStringLiteral("性别"));
+    EXPECT_TRUE(prompts.LastCall().Text.contains(QStringLiteral("(Name)")));
+    EXPECT_EQ(Grid().GetCell(1, 1)->GetName(), QStringLiteral("Name"));
+    EXPECT_EQ(form->cbbFieldTitle->currentText(), QStringLiteral("姓名"));
+
+    // The field another cell carries, answered Yes: it moves.
+    Current(2, 2);
+    prompts.Reset();
+    prompts.Answer(IDYES);
+    choose(QStringLiteral("姓名"));
+    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("报告模板中已经存在该字段，您确定重置该字段吗？"));
+    EXPECT_EQ(Grid().GetCell(2, 2)->GetName(), QStringLiteral("Name"));
+    EXPECT_TRUE(Grid().GetCell(1, 1)->GetName().isEmpty());
+    // The lists follow the cell that becomes current.
+    Current(1, 1);
+    EXPECT_EQ(form->cbbFieldTitle->currentIndex(), -1);
+    Current(2, 2);
+    EXPECT_EQ(form->cbbFieldTitle->currentText(), QStringLiteral("姓名"));
+}
+
+TEST_F(DesignFormTest, DeletingAnObjectMarksTheTemplateModified)
+{
+    InstallOleServices();
+    form = MakeForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QWidget *object = Grid().Anchored().InsertOleObject(1, 1, QStringLiteral("Ole1"), false);
+    ASSERT_TRUE(object);
+    ASSERT_EQ(Grid().Anchored().OleObjectCount(), 1);
+    object->setFocus();
+    if (!object->hasFocus())
+        GTEST_SKIP() << "this platform gives no keyboard focus to an inner widget";
+    Grid().SetCurrentRow(-1);
+    form->SetModified(false);
+    form->menDeleteOleClick();
+    EXPECT_EQ(Grid().Anchored().OleObjectCount(), 0);
+    EXPECT_TRUE(form->GetModified());
+}
+
+TEST_F(DesignFormTest, TheWizardOpensFromItsButtonAndFollowsTheSheetSize)
+{
+    prompts.AnswerDialog([](QDialog &) { return int(QDialog::Rejected); });
+    Trigger("btnDesignGuid");
+    ASSERT_TRUE(form->Wizard());
+    EXPECT_EQ(prompts.DialogTitles().value(0), form->Wizard()->windowTitle());
+    TfrmStep *first = form->Wizard();
+    // New with the present size keeps the wizard; another size makes it anew.
+    prompts.AnswerDialog(TableSize(Grid().GetRows(), Grid().GetCols()));
+    Trigger("menFileNew");
+    EXPECT_EQ(form->Wizard(), first);
+    prompts.AnswerDialog(TableSize(5, 5));
+    Trigger("menFileNew");
+    EXPECT_NE(form->Wizard(), first);
+}
+
+TEST_F(DesignFormTest, CellFormatAppliesTheDialogToTheSelectionAndMarksModified)
+{
+    Select(0, 0, 1, 1);
+    form->SetModified(false);
+    // Cancelled: nothing changes.
+    prompts.AnswerDialog([](QDialog &) { return int(QDialog::Rejected); });
+    Trigger("menCellStyle");
+    EXPECT_FALSE(form->GetModified());
+    // OK with word wrap and a struck-out font: every selected cell takes them.
+    prompts.AnswerDialog([](QDialog &dialog) {
+        auto &style = static_cast<TfrmEntityStyle &>(dialog);
+        style.chkWordWrap->setChecked(true);
+        style.chkStrikeOut->setChecked(true);
+        style.btnOKClick();
+        return style.result();
+    });
+    Trigger("menCellStyle");
+    EXPECT_TRUE(form->GetModified());
+    for (int row = 0; row <= 1; ++row) {
+        for (int col = 0; col <= 1; ++col) {
+            ASSERT_TRUE(Grid().GetCell(row, col));
+            EXPECT_TRUE(Grid().GetCell(row, col)->GetWordWrap());
+            EXPECT_TRUE(Grid().GetCell(row, col)->GetFont().IsStrikeOut());
+        }
+    }
+    EXPECT_FALSE(Grid().GetCell(2, 2) && Grid().GetCell(2, 2)->GetWordWrap());
+}
+
+TEST(PickListItems, AnItemWhosePictureIsMissingIsDrawnWithItsTextOnly)
+{
+    // Names that no picture answers to: an unknown value, an index past the
+    // list, a list row whose value names are not pictures.
+    EXPECT_TRUE(PickListPictures::Picture(QStringLiteral("bsNoSuchStyle")).isNull());
+    struct Case
+    {
+        const char *Row;
+        int Index;
+    };
+    for (const Case &c : {Case{"BrushStyle", 99}, Case{"Cursor", -1}, Case{"HorAlignment", 0}}) {
+        QImage image(60, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const QImage before = image;
+        int textOffset = 0;
+        {
+            QPainter painter(&image);
+            QPainterCanvas canvas(painter);
+            TInspectorGroups::DrawItem(canvas, QLatin1String(c.Row), c.Index, true, QRect(0, 0, 60, 30), textOffset);
+        }
+        EXPECT_EQ(textOffset, 0) << c.Row;
+        EXPECT_EQ(image, before) << c.Row;
+    }
+}

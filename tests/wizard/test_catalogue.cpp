@@ -1,0 +1,196 @@
+#include "platform/AnsiText.h"
+#include "wizard/FieldCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Utf8Catalogue(const QString &body, const char *encoding = "UTF-8")
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n" + body.toUtf8();
+}
+
+const QString SampleBody = QStringLiteral(
+    "<ReportField>"
+    " <TitleField>"
+    "  <F><Item>姓名</Item><Text>姓名：</Text><Visible>1</Visible><TitleWidth>2</TitleWidth>"
+    "<Width>4</Width><ItemName>PatientName</ItemName></F>"
+    // An entry element of another name, children in another order, no Visible.
+    "  <Other><ItemName>Sex</ItemName><Width>x</Width><Item>性别</Item><Text>性别：</Text></Other>"
+    "  <F><Item>年龄</Item><Visible>0</Visible></F>"
+    "  <F><Item>床号</Item><Visible> 1 </Visible><Text>床<b>号</b></Text></F>"
+    " </TitleField>"
+    " <OtherLabel>"
+    "  <L><Item>检查所见</Item><ItemName>Old</ItemName></L>"
+    "  <L><Item>检查所见</Item><ItemName>Findings</ItemName></L>"
+    "  <L><Item>其他</Item><ItemName>Ignored</ItemName></L>"
+    " </OtherLabel>"
+    " <ParaField>"
+    "  <P><SiteName>肝脏</SiteName><Item>Liver</Item><Text>肝脏大小</Text><Visible>1</Visible>"
+    "<TitleWidth>2</TitleWidth><Width>4</Width><ItemID>P1</ItemID></P>"
+    " </ParaField>"
+    "</ReportField>");
+
+TCatalogueEntry Entry(QString item, QString text, bool visible, QString titleWidth, QString width, QString key)
+{
+    TCatalogueEntry e;
+    e.Item = item;
+    e.Text = text;
+    e.Visible = visible;
+    e.TitleWidth = titleWidth;
+    e.Width = width;
+    e.ItemName = key;
+    return e;
+}
+
+QString WriteFile(const QTemporaryDir &dir, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("ReportTemplate.xml"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+} // namespace
+
+// Entries in document order whatever their element names; missing children
+// read empty; Visible is the value 1 or not visible.
+TEST(FieldCatalogue, ReadsSectionsInDocumentOrder)
+{
+    const TFieldCatalogue c = TFieldCatalogue::Parse(Utf8Catalogue(SampleBody));
+    const QList<TCatalogueEntry> expected = {
+        Entry(u"姓名"_qs, u"姓名："_qs, true, u"2"_qs, u"4"_qs, u"PatientName"_qs),
+        Entry(u"性别"_qs, u"性别："_qs, false, {}, u"x"_qs, u"Sex"_qs),
+        Entry(u"年龄"_qs, {}, false, {}, {}, {}),
+        Entry(u"床号"_qs, u"床号"_qs, true, {}, {}, {}),
+    };
+    EXPECT_EQ(c.TitleFields, expected);
+    ASSERT_EQ(c.ParaFields.size(), 1);
+    EXPECT_EQ(c.ParaFields[0].SiteName, u"肝脏"_qs);
+    EXPECT_EQ(c.ParaFields[0].ItemID, u"P1"_qs);
+    EXPECT_EQ(c.ParaFields[0].Text, u"肝脏大小"_qs);
+    EXPECT_EQ(c.OtherLabels.size(), 3);
+    EXPECT_TRUE(c.SummaryFields.isEmpty()); // a missing section holds no entries
+}
+
+// The workstation writes its catalogue in the Chinese code page; the texts
+// come out as the same Unicode as from a UTF-8 file.
+TEST(FieldCatalogue, ChineseCodePagesDecodeToTheSameTexts)
+{
+    const TFieldCatalogue utf8 = TFieldCatalogue::Parse(Utf8Catalogue(SampleBody));
+    for (const char *encoding : {"GB2312", "gbk", "GB18030", "CP936"}) {
+        SCOPED_TRACE(encoding);
+        const QByteArray bytes = QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>" + ToAnsi(SampleBody);
+        ASSERT_NE(bytes, Utf8Catalogue(SampleBody, encoding)); // really other bytes
+        const TFieldCatalogue c = TFieldCatalogue::Parse(bytes);
+        EXPECT_EQ(c.TitleFields, utf8.TitleFields);
+        EXPECT_EQ(c.ParaFields, utf8.ParaFields);
+        EXPECT_EQ(c.OtherLabels, utf8.OtherLabels);
+    }
+}
+
+TEST(FieldCatalogue, SpecialKeysLaterEntryWinsOthersStayEmpty)
+{
+    const TSpecialKeys keys = TFieldCatalogue::SpecialKeysOf(TFieldCatalogue::Parse(Utf8Catalogue(SampleBody)).OtherLabels);
+    TSpecialKeys expected;
+    expected.FindingsKey = u"Findings"_qs;
+    EXPECT_EQ(keys, expected);
+}
+
+// A damaged catalogue is a clear error naming the file, never a crash; the
+// main window's lists then stay empty.
+TEST(FieldCatalogue, DamagedCataloguesGiveAnErrorAndEmptyLists)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"not xml", QByteArray("ReportField")},
+        {"truncated", Utf8Catalogue(SampleBody).left(300)},
+        {"other document element", Utf8Catalogue(u"<Fields><TitleField/></Fields>"_qs)},
+        {"mismatched tags", Utf8Catalogue(u"<ReportField><TitleField></ParaField></ReportField>"_qs)},
+        {"garbage after the document", Utf8Catalogue(SampleBody) + "<x"},
+        {"undeclared entity", Utf8Catalogue(u"<ReportField><TitleField><F><Item>&x;</Item></F></TitleField></ReportField>"_qs)},
+        {"bad code page bytes", QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\"?><ReportField>\xff\xfe\x81</Report")},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteFile(dir, c.bytes);
+        try {
+            TFieldCatalogue::Load(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const ECatalogueError &e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.what();
+        }
+        QString error;
+        const TReportFieldLists lists = TFieldCatalogue::LoadReportFieldLists(path, error);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(lists.Titles.isEmpty());
+        EXPECT_TRUE(lists.Names.isEmpty());
+    }
+    QString error;
+    TFieldCatalogue::LoadReportFieldLists(dir.filePath(u"missing.xml"_qs), error);
+    EXPECT_TRUE(error.contains(u"missing.xml"_qs));
+}
+
+// An entity pointing outside the file is never fetched.
+TEST(FieldCatalogue, ExternalEntitiesAreNotResolved)
+{
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(u"secret.txt"_qs);
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SECRET");
+    }
+    const QByteArray bytes = "<?xml version=\"1.0\"?><!DOCTYPE ReportField [<!ENTITY x SYSTEM \"file://" +
+                             secret.toUtf8() +
+                             "\">]><ReportField><TitleField><F><Item>&x;</Item></F></TitleField></ReportField>";
+    try {
+        const TFieldCatalogue c = TFieldCatalogue::Parse(bytes);
+        for (const TCatalogueEntry &e : c.TitleFields)
+            EXPECT_FALSE(e.Item.contains(u"SECRET"_qs));
+    } catch (const ECatalogueError &) {
+        // refusing the document is as good
+    }
+}
+
+TEST(FieldCatalogue, ReportFieldListsPairTitlesWithKeysAndEndWithSpacer)
+{
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, Utf8Catalogue(SampleBody));
+    QString error;
+    const TReportFieldLists lists = TFieldCatalogue::LoadReportFieldLists(path, error);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(lists.Titles, (QStringList{u"姓名"_qs, u"性别"_qs, u"年龄"_qs, u"床号"_qs, u"检查所见"_qs, u"检查所见"_qs,
+                                         u"其他"_qs, u"Liver"_qs, u"空白行"_qs}));
+    EXPECT_EQ(lists.Names, (QStringList{u"PatientName"_qs, u"Sex"_qs, {}, {}, u"Old"_qs, u"Findings"_qs, u"Ignored"_qs,
+                                        u"P1"_qs, u"空白行"_qs}));
+}
+
+// The working directory's catalogue comes first; without one the example
+// that ships with the program is read, and it names all six special keys.
+TEST(FieldCatalogue, WorkingDirectoryFirstThenTheShippedExample)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    EXPECT_EQ(TFieldCatalogue::DefaultPath(), TFieldCatalogue::ExamplePath());
+    const TSpecialKeys keys = TFieldCatalogue::ReadSpecialKeys(TFieldCatalogue::DefaultPath());
+    for (const QString &key : {keys.ImageKey, keys.ParameterKey, keys.FindingsKey, keys.HintKey, keys.SurgeryKey,
+                               keys.PathologyKey})
+        EXPECT_FALSE(key.isEmpty());
+    EXPECT_FALSE(TFieldCatalogue::ReadSection(TFieldCatalogue::DefaultPath(), TCatalogueSection::TitleField).isEmpty());
+    WriteFile(dir, Utf8Catalogue(SampleBody));
+    EXPECT_EQ(TFieldCatalogue::DefaultPath(), TFieldCatalogue::FileName());
+    EXPECT_EQ(TFieldCatalogue::ReadSection(TFieldCatalogue::DefaultPath(), TCatalogueSection::TitleField).size(), 4);
+    QDir::setCurrent(previous);
+}

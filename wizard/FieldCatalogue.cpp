@@ -1,0 +1,279 @@
+#include "wizard/FieldCatalogue.h"
+
+#include "platform/AnsiText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace {
+
+// The encoding named in the XML declaration, lower-cased; empty when the
+// bytes carry none (or start with a byte-order mark, which then decides).
+QString DeclaredEncoding(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return {};
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    const qsizetype end = bytes.indexOf("?>");
+    if (end < 0 || end > 512)
+        return {};
+    static const QRegularExpression encoding(QStringLiteral(R"(encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])"));
+    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(bytes.left(end)));
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+
+bool IsChineseCodePage(const QString &encoding)
+{
+    static const QStringList names = {QStringLiteral("gb2312"),  QStringLiteral("gbk"),
+                                      QStringLiteral("gb18030"), QStringLiteral("cp936"),
+                                      QStringLiteral("x-gbk"),   QStringLiteral("windows-936"),
+                                      QStringLiteral("ms936"),   QStringLiteral("euc-cn")};
+    return names.contains(encoding);
+}
+
+// "Visible" is compared as a value with the integer 1.
+bool IsVisibleText(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && value == 1.0;
+}
+
+enum TField : quint8 { fItem, fText, fVisible, fTitleWidth, fWidth, fItemName, fSiteName, fItemID, fCount };
+
+int FieldIndex(QStringView name)
+{
+    static const QStringView names[fCount] = {u"Item",  u"Text",     u"Visible",  u"TitleWidth",
+                                              u"Width", u"ItemName", u"SiteName", u"ItemID"};
+    for (int i = 0; i < fCount; ++i)
+        if (name == names[i])
+            return i;
+    return -1;
+}
+
+int SectionIndex(QStringView name)
+{
+    if (name == u"TitleField")
+        return int(TCatalogueSection::TitleField);
+    if (name == u"OtherLabel")
+        return int(TCatalogueSection::OtherLabel);
+    if (name == u"ParaField")
+        return int(TCatalogueSection::ParaField);
+    if (name == u"SummaryField")
+        return int(TCatalogueSection::SummaryField);
+    return -1;
+}
+
+class TCatalogueParser
+{
+public:
+    TCatalogueParser(QXmlStreamReader &xml, const QString &fileName) : m_xml(xml), m_fileName(fileName) {}
+
+    TFieldCatalogue Run()
+    {
+        TFieldCatalogue result;
+        if (!m_xml.readNextStartElement())
+            Fail();
+        if (m_xml.name() != u"ReportField")
+            throw ECatalogueError(QStringLiteral("字段目录文件 \"%1\" 缺少 ReportField 元素").arg(m_fileName));
+        bool seen[4] = {false, false, false, false};
+        while (m_xml.readNextStartElement()) {
+            const int section = SectionIndex(m_xml.name());
+            // The first section of a name is the one a reader finds.
+            if (section < 0 || seen[section]) {
+                m_xml.skipCurrentElement();
+                continue;
+            }
+            seen[section] = true;
+            QList<TCatalogueEntry> &entries = Entries(result, section);
+            while (m_xml.readNextStartElement())
+                entries.append(ReadEntry());
+        }
+        // Whatever follows the document element must still be well-formed.
+        while (!m_xml.atEnd())
+            m_xml.readNext();
+        if (m_xml.hasError())
+            Fail();
+        return result;
+    }
+
+private:
+    static QList<TCatalogueEntry> &Entries(TFieldCatalogue &c, int section)
+    {
+        switch (TCatalogueSection(section)) {
+        case TCatalogueSection::TitleField:
+            return c.TitleFields;
+        case TCatalogueSection::OtherLabel:
+            return c.OtherLabels;
+        case TCatalogueSection::ParaField:
+            return c.ParaFields;
+        case TCatalogueSection::SummaryField:
+            break;
+        }
+        return c.SummaryFields;
+    }
+
+    TCatalogueEntry ReadEntry()
+    {
+        QString texts[fCount];
+        bool found[fCount] = {};
+        while (m_xml.readNextStartElement()) {
+            const int field = FieldIndex(m_xml.name());
+            if (field < 0 || found[field]) {
+                m_xml.skipCurrentElement();
+                continue;
+            }
+            found[field] = true;
+            texts[field] = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+        if (m_xml.hasError())
+            Fail();
+        TCatalogueEntry entry;
+        entry.Item = texts[fItem];
+        entry.Text = texts[fText];
+        entry.Visible = IsVisibleText(texts[fVisible]);
+        entry.TitleWidth = texts[fTitleWidth];
+        entry.Width = texts[fWidth];
+        entry.ItemName = texts[fItemName];
+        entry.SiteName = texts[fSiteName];
+        entry.ItemID = texts[fItemID];
+        return entry;
+    }
+
+    [[noreturn]] void Fail()
+    {
+        const QString why = m_xml.hasError() ? m_xml.errorString() : QStringLiteral("文件为空");
+        throw ECatalogueError(QStringLiteral("字段目录文件 \"%1\" 格式错误（第 %2 行，第 %3 列）：%4")
+                                  .arg(m_fileName)
+                                  .arg(m_xml.lineNumber())
+                                  .arg(m_xml.columnNumber())
+                                  .arg(why));
+    }
+
+    QXmlStreamReader &m_xml;
+    QString m_fileName;
+};
+
+} // namespace
+
+const QList<TCatalogueEntry> &TFieldCatalogue::Section(TCatalogueSection section) const
+{
+    switch (section) {
+    case TCatalogueSection::TitleField:
+        return TitleFields;
+    case TCatalogueSection::OtherLabel:
+        return OtherLabels;
+    case TCatalogueSection::ParaField:
+        return ParaFields;
+    case TCatalogueSection::SummaryField:
+        break;
+    }
+    return SummaryFields;
+}
+
+QString TFieldCatalogue::FileName()
+{
+    return QStringLiteral("ReportTemplate.xml");
+}
+
+QString TFieldCatalogue::ExamplePath()
+{
+    return QStringLiteral(":/wizard/ReportTemplate.xml");
+}
+
+QString TFieldCatalogue::DefaultPath()
+{
+    return QFileInfo::exists(FileName()) ? FileName() : ExamplePath();
+}
+
+TFieldCatalogue TFieldCatalogue::Parse(const QByteArray &bytes, const QString &fileName)
+{
+    // No DTD is fetched and no external entity resolved: QXmlStreamReader
+    // reads only the bytes it is given, and internal entity expansion is
+    // bounded by its expansion limit.
+    if (IsChineseCodePage(DeclaredEncoding(bytes))) {
+        const QString text = FromAnsi(bytes);
+        QXmlStreamReader xml(text);
+        return TCatalogueParser(xml, fileName).Run();
+    }
+    QXmlStreamReader xml(bytes);
+    return TCatalogueParser(xml, fileName).Run();
+}
+
+TFieldCatalogue TFieldCatalogue::Load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ECatalogueError(QStringLiteral("无法打开字段目录文件 \"%1\"：%2").arg(path, file.errorString()));
+    if (file.size() > MaxFileBytes)
+        throw ECatalogueError(QStringLiteral("字段目录文件 \"%1\" 过大").arg(path));
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes)
+        throw ECatalogueError(QStringLiteral("字段目录文件 \"%1\" 过大").arg(path));
+    return Parse(bytes, path);
+}
+
+QList<TCatalogueEntry> TFieldCatalogue::ReadSection(const QString &path, TCatalogueSection section)
+{
+    return Load(path).Section(section);
+}
+
+TSpecialKeys TFieldCatalogue::SpecialKeysOf(const QList<TCatalogueEntry> &otherLabels)
+{
+    TSpecialKeys keys;
+    for (const TCatalogueEntry &e : otherLabels) {
+        if (e.Item == u"检查图像")
+            keys.ImageKey = e.ItemName;
+        else if (e.Item == u"检查参数")
+            keys.ParameterKey = e.ItemName;
+        else if (e.Item == u"检查所见")
+            keys.FindingsKey = e.ItemName;
+        else if (e.Item == u"检查提示")
+            keys.HintKey = e.ItemName;
+        else if (e.Item == u"手术过程")
+            keys.SurgeryKey = e.ItemName;
+        else if (e.Item == u"病理结果")
+            keys.PathologyKey = e.ItemName;
+    }
+    return keys;
+}
+
+TSpecialKeys TFieldCatalogue::ReadSpecialKeys(const QString &path)
+{
+    return SpecialKeysOf(ReadSection(path, TCatalogueSection::OtherLabel));
+}
+
+TReportFieldLists TFieldCatalogue::ReadReportFieldLists(const QString &path)
+{
+    const TFieldCatalogue catalogue = Load(path);
+    TReportFieldLists lists;
+    for (const TCatalogueEntry &e : catalogue.TitleFields) {
+        lists.Titles.append(e.Item);
+        lists.Names.append(e.ItemName);
+    }
+    for (const TCatalogueEntry &e : catalogue.OtherLabels) {
+        lists.Titles.append(e.Item);
+        lists.Names.append(e.ItemName);
+    }
+    for (const TCatalogueEntry &e : catalogue.ParaFields) {
+        lists.Titles.append(e.Item);
+        lists.Names.append(e.ItemID);
+    }
+    lists.Titles.append(QStringLiteral("空白行"));
+    lists.Names.append(QStringLiteral("空白行"));
+    return lists;
+}
+
+TReportFieldLists TFieldCatalogue::LoadReportFieldLists(const QString &path, QString &error)
+{
+    error.clear();
+    try {
+        return ReadReportFieldLists(path);
+    } catch (const Exception &e) {
+        error = e.Message();
+    }
+    return {};
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "wizard/WizardSettings.h"
+
+#include <functional>
+
+class TCellInfo;
+class TInspector;
+class TSheetModel;
+class TVorPrint;
+
+// Rebuilds a sheet into a complete report template from the wizard's
+// settings: 24 equally wide columns in pixels, the blocks from the heading
+// down to the signature, every data cell named with its field key, the page
+// settings on the print component, then the spacer row stretched so that a
+// one-page report fills its page. Works on a sheet model and a print
+// component bound to it (the main window's, or any), without a window.
+//
+// Sizes are sheet pixels; the column index of a block runs 0..23.
+class TReportGenerator
+{
+public:
+    static constexpr int ColumnCount = 24;
+    // The fitting loops take one pixel (columns) or five (the spacer row)
+    // per pagination; a paper that never overflows ends them here.
+    static constexpr int MaxFitSteps = 4000;
+
+    TReportGenerator(TSheetModel &sheet, TVorPrint &print, const TWizardSettings &settings);
+
+    // Checks what can be checked before the sheet is touched: a paper with
+    // a code, margins that leave a printable area, a heading picture that
+    // loads. Throws Exception with the message to show.
+    void Validate() const;
+    // Validate, then the whole generation, fitting included. Throws on the
+    // first error; the sheet then holds what was built so far.
+    void Generate();
+
+    // Called inside the fitting loops where the original let pending
+    // window messages through; empty by default.
+    std::function<void()> ProcessMessages;
+
+    // The builders, each leaving the row cursor on the last row it wrote.
+    void BuildPageSetup();
+    void BuildTitle(int &cursor);
+    void BuildPatientInfo(int &cursor);
+    void BuildParameterTitle(int &cursor);
+    void BuildParametersAuto(int &cursor);
+    void BuildParametersManual(int &cursor);
+    void BuildImages(int &cursor);
+    void BuildResults(int &cursor);
+    void BuildBlankRow(int &cursor);
+    void BuildSignature(int &cursor);
+    void BuildFooter();
+    // Stretches the spacer row of a one-page report to the page's foot.
+    void FitToPageFoot();
+
+    // Paginations the fitting loops ran (benchmark figures).
+    int Paginations() const { return m_paginations; }
+
+    // The integer of a typed text, or fallback when it is none.
+    static int NumberOr(const QString &text, int fallback);
+    // The row of the spacer cell "空白行" (the last one), -1 when none.
+    static int FindSpacerRow(const TSheetModel &sheet, const TSpecialKeys &keys);
+
+private:
+    int NewRow(int &cursor, int height);
+    int AppendRow(int &cursor);
+    TCellInfo *Cell(int row, int col);
+    void ApplyStyle(TCellInfo &cell, const TStyleSet &set, bool withAlignment);
+    void BuildFlowing(int &cursor, const QList<TFieldRow> &rows, const TStyleSet &title, const TStyleSet &content,
+                      int titleDefault, int contentDefault, bool parameters);
+    void BuildParametersTopDown(int &cursor);
+    void BuildSignatureRightAligned(int &cursor);
+    void BuildSeparatorLine(int &cursor);
+    int Paginate();
+
+    TSheetModel &m_sheet;
+    TVorPrint &m_print;
+    const TWizardSettings &m_settings;
+    int m_paginations = 0;
+};
+
+// Copies the print component's settings by name into the Report page of the
+// inspector (rows the page does not show are ignored there), without firing
+// its change event, then refreshes it.
+void PublishPrintSettings(TVorPrint &print, TInspector &reportInspector);
