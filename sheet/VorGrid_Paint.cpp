@@ -10,6 +10,7 @@
 
 #include "model/RowFitting.h"
 #include "platform/Canvas.h"
+#include "platform/CanvasFonts.h"
 #include "platform/CanvasTypes.h"
 #include "platform/Exception.h"
 #include "platform/ParallelFor.h"
@@ -203,6 +204,7 @@ bool TCustomVorGrid::RenderInStripes(const QRegion &region)
     // its own (a device takes one painter at a time), in the buffer's
     // coordinates, each under a clip that keeps it inside its rows.
     uchar *const bits = image.bits();
+    PrepareTextShapingForWorkers();
     std::vector<char> completed(size_t(stripes), 0);
     std::vector<char> refused(size_t(stripes), 0);
     ParallelFor(stripes, [&](int index) {
