@@ -807,7 +807,8 @@ bool TGridMouse::BorderAt(TAxisKind axis, QPoint point, int &line)
     const bool mayOpenHidden = hiddenSizing && (cols || !m_grid.GetGrouped());
     const bool frozen = cols ? m_grid.HasFrozenCols() : m_grid.HasFrozenRows();
     const int fixed = cols ? m_grid.GetFixColCount() : m_grid.GetFixRowCount();
-    const auto bounds = [&](int l) { return cols ? m_grid.CellBounds(0, l, true) : m_grid.CellBounds(l, 0, true); };
+    const TGridScroller &scroller = m_grid.Scroller();
+    const auto bounds = [&](int l) { return cols ? scroller.CellBounds(0, l, true) : scroller.CellBounds(l, 0, true); };
     const auto endEdge = [&](int l) { return cols ? RightEdge(bounds(l)) : BottomEdge(bounds(l)); };
     const auto startEdge = [&](int l) { return cols ? bounds(l).left() : bounds(l).top(); };
     const auto near2 = [&](int border) { return qAbs(pos - border) <= BorderGrab; };
@@ -834,7 +835,6 @@ bool TGridMouse::BorderAt(TAxisKind axis, QPoint point, int &line)
         return hit;
     };
     int found = -1;
-    const TGridScroller &scroller = m_grid.Scroller();
     if (frozen) {
         const int lastFrozen = cols ? scroller.FrozenRightCol() : scroller.FrozenBottomRow();
         const int firstFrozen = cols ? scroller.FrozenLeftCol() : scroller.FrozenTopRow();

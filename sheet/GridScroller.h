@@ -84,6 +84,9 @@ public:
     int ClientWidth() const;
     int ClientHeight() const;
     QRect ClientRect() const { return QRect(0, 0, ClientWidth(), ClientHeight()); }
+    // Client rectangle of a cell without the hidden rule (frozenRule: frozen
+    // lines where they stay put), as the view places it.
+    QRect CellBounds(int row, int col, bool frozenRule) const { return m_view.CellBounds(row, col, frozenRule); }
     // Width of a vertical bar (height of a horizontal one).
     int BarExtent() const;
     // Places the bars at the right and bottom edges.

@@ -9,6 +9,7 @@
 #include "sheet/GridKeyboard.h"
 #include "sheet/GridMouse.h"
 #include "sheet/ViewCommands.h"
+#include "sheet/VorGrid_Paint_p.h"
 
 TCustomVorGrid::TCustomVorGrid(QWidget *parent)
     : QWidget(parent), m_model(std::make_unique<TSheetModel>()), m_viewCommands(std::make_shared<TGridViewCommands>()),
@@ -32,7 +33,8 @@ TCustomVorGrid::TCustomVorGrid(QWidget *parent)
       OnGetCellData(m_model->Events().OnGetCellData), OnEvaluate(m_model->Events().OnEvaluate),
       OnClickRowTitle(m_model->Events().OnClickRowTitle), OnClickColumnTitle(m_model->Events().OnClickColumnTitle),
       OnGetPageBreak(m_model->Events().OnGetPageBreak), OnImportCell(m_model->Events().OnImportCell),
-      OnExportCell(m_model->Events().OnExportCell), m_selection(static_cast<ISelectionView &>(*this))
+      OnExportCell(m_model->Events().OnExportCell), m_stripes(std::make_unique<TStripePaint>()),
+      m_selection(static_cast<ISelectionView &>(*this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);

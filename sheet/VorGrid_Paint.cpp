@@ -21,6 +21,7 @@
 #include "sheet/GridEditing.h"
 #include "sheet/GridScroller.h"
 #include "sheet/ViewGeometry.h"
+#include "sheet/VorGrid_Paint_p.h"
 
 // Painting the sheet. Every paint renders into the back buffer (client
 // pixels) what of the event's region is not already there, then copies that
@@ -174,7 +175,7 @@ bool TCustomVorGrid::MayRenderInStripes() const
     // changes. The open editor follows its cell from this thread; pictures
     // of bound fields are decoded here too.
     return m_parallelPaint && ParallelWidth() > 1 && !GetEditorMode() && m_model->DataBinding().ReadsOnWorkers() &&
-           !GetAutoShowBlobField() && m_stripesRefusedAt != THandlerBarrier::Generation();
+           !GetAutoShowBlobField() && m_stripes->RefusedAt != THandlerBarrier::Generation();
 }
 
 bool TCustomVorGrid::RenderInStripes(const QRegion &region)
@@ -191,14 +192,16 @@ bool TCustomVorGrid::RenderInStripes(const QRegion &region)
         painter.setClipRegion(region);
         QPainterCanvas canvas(painter);
         TGridCanvasScope scope(m_gridCanvas, &canvas);
-        m_prePass = {true, false};
-        const auto paintAgain = qScopeGuard([this] { m_prePass.Active = false; });
-        if (!PaintCells(canvas, 0, 0, false) || m_prePass.FoundRichText)
+        m_stripes->PrePassActive = true;
+        m_stripes->PrePassFoundRichText = false;
+        const auto paintAgain = qScopeGuard([this] { m_stripes->PrePassActive = false; });
+        if (!PaintCells(canvas, 0, 0, false) || m_stripes->PrePassFoundRichText)
             return false;
     }
-    while (int(m_stripePainters.size()) < stripes) {
-        m_stripePainters.push_back(std::make_unique<TCellPainter>(*m_model));
-        m_stripePainters.back()->SetStripe(true);
+    std::vector<std::unique_ptr<TCellPainter>> &painters = m_stripes->Painters;
+    while (int(painters.size()) < stripes) {
+        painters.push_back(std::make_unique<TCellPainter>(*m_model));
+        painters.back()->SetStripe(true);
     }
     // Every stripe draws into the buffer's own pixels through an image of
     // its own (a device takes one painter at a time), in the buffer's
@@ -219,7 +222,7 @@ bool TCustomVorGrid::RenderInStripes(const QRegion &region)
         QPainter painter(&surface);
         painter.setClipRegion(part);
         QPainterCanvas canvas(painter);
-        const TStripe stripe{&canvas, m_stripePainters[size_t(index)].get()};
+        const TStripe stripe{&canvas, painters[size_t(index)].get()};
         TStripeScope scope(stripe);
         const THandlerBarrier barrier;
         const bool painted = PaintSheet(canvas);
@@ -227,9 +230,9 @@ bool TCustomVorGrid::RenderInStripes(const QRegion &region)
         completed[size_t(index)] = painted && !refused[size_t(index)] ? 1 : 0;
     });
     if (std::find(refused.begin(), refused.end(), 1) != refused.end())
-        m_stripesRefusedAt = THandlerBarrier::Generation();
+        m_stripes->RefusedAt = THandlerBarrier::Generation();
     std::vector<TCellPainter::TPendingFit> fits;
-    for (const auto &painter : m_stripePainters) {
+    for (const auto &painter : painters) {
         std::vector<TCellPainter::TPendingFit> noted = painter->TakePendingFits();
         fits.insert(fits.end(), std::make_move_iterator(noted.begin()), std::make_move_iterator(noted.end()));
     }
@@ -474,14 +477,14 @@ bool TCustomVorGrid::PaintBand(Canvas &canvas, int top, int left, int bottom, in
         // fitted). A new height stops the loop; it repaints what follows.
         if (fitRows && onGrid && !t_stripe && RowFitting().AutoFitRowHeight(row))
             return false;
-        if (m_prePass.Active) {
+        if (m_stripes->PrePassActive) {
             // Rich text is laid out by controls of this thread: a view that
             // shows some is painted here.
-            for (int col = left; col <= right && !m_prePass.FoundRichText; ++col) {
+            for (int col = left; col <= right && !m_stripes->PrePassFoundRichText; ++col) {
                 const TCellInfo *cell = GetCell(row, col);
                 if (cell && !cell->IsShownCell())
                     cell = GetCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
-                m_prePass.FoundRichText = cell && cell->GetCellType() == ctRichEdit;
+                m_stripes->PrePassFoundRichText = cell && cell->GetCellType() == ctRichEdit;
             }
             continue;
         }

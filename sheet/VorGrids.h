@@ -27,6 +27,7 @@ class TGridEditing;
 class TGridKeyboard;
 class TGridMouse;
 class TRowFitting;
+struct TStripePaint;
 class QChildEvent;
 class TAnchoredControls;
 class TFindDialog;
@@ -68,10 +69,6 @@ class TCustomVorGrid : public QWidget,
                        private IScrolledView,
                        private ISelectionView
 {
-    // The scroll position and the client geometry are the mouse's to move
-    // (the scroller moves them through IScrolledView).
-    friend class TGridMouse;
-
 public:
     static constexpr int MaxRows = TSheetModel::MaxRows;
     static constexpr int MaxCols = TSheetModel::MaxCols;
@@ -868,18 +865,9 @@ private:
     // sheet's own surface, as the painters ask.
     Canvas *m_gridCanvas = nullptr;
     bool m_parallelPaint = false;
-    // One painter per stripe: painters keep per-cell state while they draw.
-    std::vector<std::unique_ptr<TCellPainter>> m_stripePainters;
-    // The pass before the stripes: it fits the rows in view, as painting
-    // would, and looks for rich-text cells, which only this thread paints.
-    struct TPrePass
-    {
-        bool Active = false;
-        bool FoundRichText = false;
-    } m_prePass;
-    // The handler generation at which a stripe last met a handler: the view
-    // paints on this thread until handlers change.
-    quint64 m_stripesRefusedAt = quint64(-1);
+    // The stripes' painters and what they keep between paints
+    // (VorGrid_Paint_p.h).
+    std::unique_ptr<TStripePaint> m_stripes;
     // Listens to the repaint record: damaged rectangles go stale.
     int m_damageListener = 0;
 
