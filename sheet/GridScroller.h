@@ -87,6 +87,9 @@ public:
     // Client rectangle of a cell without the hidden rule (frozenRule: frozen
     // lines where they stay put), as the view places it.
     QRect CellBounds(int row, int col, bool frozenRule) const { return m_view.CellBounds(row, col, frozenRule); }
+    // The left (top) edge of the scrolling area, client pixels.
+    int ScrollAreaLeft() const { return m_view.ScrollAreaLeft(); }
+    int ScrollAreaTop() const { return m_view.ScrollAreaTop(); }
     // Width of a vertical bar (height of a horizontal one).
     int BarExtent() const;
     // Places the bars at the right and bottom edges.

@@ -9,6 +9,7 @@
 #include "sheet/GridKeyboard.h"
 #include "sheet/GridMouse.h"
 #include "sheet/ViewCommands.h"
+#include "sheet/VorGrid_p.h"
 #include "sheet/VorGrid_Paint_p.h"
 
 TCustomVorGrid::TCustomVorGrid(QWidget *parent)
@@ -49,7 +50,7 @@ TCustomVorGrid::TCustomVorGrid(QWidget *parent)
     m_originY = m_model->GetTopSpace();
     m_scroller = std::make_unique<TGridScroller>(static_cast<IScrolledView &>(*this));
     m_editing = std::make_unique<TGridEditing>(*this);
-    m_keyboard = std::make_unique<TGridKeyboard>(*this);
+    m_keyboard = std::make_unique<TGridKeyboard>(MakeKeyboardView(*this));
     m_mouse = std::make_unique<TGridMouse>(*this);
     m_rowFitting = std::make_unique<TRowFitting>(*m_model);
     InstallInteraction();
