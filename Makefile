@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build test run demo bench sanitize clean
+.PHONY: all deps configure build test run demo bench sanitize tsan clean
 
 all: build
 
@@ -45,5 +45,16 @@ sanitize: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The stripe paint (several threads painting one sheet at once) under the
+# thread checker, in a build folder of its own. Qt itself is not
+# instrumented; tests/tsan.supp names what of it the checker cannot follow.
+TSAN_BUILD ?= build-tsan
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOR_TSAN=ON -DVOR_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_sheet test_platform
+	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp:halt_on_error=1:exitcode=66 \
+	  ctest --output-on-failure -j $(JOBS) -R 'StripePaint|ParallelFor'
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)

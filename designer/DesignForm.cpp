@@ -88,14 +88,14 @@ void TDesignForm::CreateSheet()
     // Nothing is hooked into cell painting from other threads here.
     VorGrid1->SetParallelPaint(true);
     setCentralWidget(VorGrid1);
-    VorGrid1->OnAfterEnterCell = [this](TCustomVorGrid *, int row, int col) { VorGrid1AfterSelectCell(row, col); };
-    VorGrid1->OnUpdateData = [this](TCustomVorGrid *, int row, int col) {
+    VorGrid1->OnAfterEnterCell = [this](TObject *, int row, int col) { VorGrid1AfterSelectCell(row, col); };
+    VorGrid1->OnUpdateData = [this](TObject *, int row, int col) {
         if (!ApplyingChange)
             VorGrid1AfterSelectCell(row, col);
         MarkModified();
     };
-    VorGrid1->OnRichEditSelectionChange = [this](TCustomVorGrid *) { RichEditSelectionChange(); };
-    const auto sizeChanged = [this](TCustomVorGrid *, int) { SheetSizeChanged(); };
+    VorGrid1->OnRichEditSelectionChange = [this](TObject *) { RichEditSelectionChange(); };
+    const auto sizeChanged = [this](TObject *, int) { SheetSizeChanged(); };
     VorGrid1->OnSorted = sizeChanged;
     VorGrid1->OnColVisibleChanged = sizeChanged;
     VorGrid1->OnColWidthChanged = sizeChanged;
@@ -103,7 +103,7 @@ void TDesignForm::CreateSheet()
     VorGrid1->OnRowVisibleChanged = sizeChanged;
     VorGrid1->OnRowHeightChanged = sizeChanged;
     VorGrid1->OnRowMoved = sizeChanged;
-    VorGrid1->OnFiltered = [this](TCustomVorGrid *) { m_modified = true; };
+    VorGrid1->OnFiltered = [this](TObject *) { m_modified = true; };
     VorGrid1->SetDefaultRowHeight(28);
     VorGrid1->SetDefaultColWidth(28);
     VorGrid1->SetCols(24);

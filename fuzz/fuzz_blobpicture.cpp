@@ -6,7 +6,7 @@
 // leak or unbounded allocation is a finding, and so is a picture answered
 // without a size; refusals are not.
 
-#include "model/DataSeam.h"
+#include "model/DataBinding.h"
 #include "model/VorColumn.h"
 #include "platform/Canvas.h"
 #include "platform/Dpi.h"
@@ -27,7 +27,7 @@
 namespace {
 
 // The field behind every position holds the current input.
-class InputSeam : public TGridDataSeam
+class InputSeam : public TGridDataBinding
 {
 public:
     bool CellBlobBytes(int, int, QByteArray &bytes) const override
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     sheet.GetColumn(1)->SetTileGraphic(true);
     auto owned = std::make_unique<InputSeam>();
     seam = owned.get();
-    sheet.SetDataSeam(std::move(owned));
+    sheet.SetDataBinding(std::move(owned));
     sheet.SetAutoShowBlobField(true);
     grid = &sheet;
     return 0;

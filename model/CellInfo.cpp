@@ -82,7 +82,7 @@ void TCellInfo::AdoptStyleRecord(std::unique_ptr<TCellRec> record)
 TCellType TCellInfo::InitialCellType() const
 {
     const TVorColumn *column = GetColumn();
-    const TGridDataSeam &seam = m_model->DataSeam();
+    const TGridDataBinding &seam = m_model->DataBinding();
     TDataFieldKind kind = seam.MasterFieldKind(m_row, m_col);
     if (kind == TDataFieldKind::None && seam.IsDetailDataCell(m_row, m_col))
         kind = seam.ColumnFieldKind(m_col);
@@ -296,8 +296,7 @@ void TCellInfo::PictureChanged()
 
 void TCellInfo::HideEditorIfCurrent()
 {
-    if (m_model->View().EditorMode() && m_model->View().CurrentRow() == m_row && m_model->View().CurrentCol() == m_col)
-        m_model->View().HideEditor();
+    m_model->CloseEditors(TGridRange{m_row, m_col, m_row, m_col});
 }
 
 void TCellInfo::CellChanged()

@@ -14,7 +14,7 @@ namespace {
 
 // The kind of the field a cell shows: its master field, else, for a cell
 // showing a detail record, its column's field.
-TDataFieldKind BoundFieldKind(const TGridDataSeam &seam, int row, int col)
+TDataFieldKind BoundFieldKind(const TGridDataBinding &seam, int row, int col)
 {
     const TDataFieldKind kind = seam.MasterFieldKind(row, col);
     if (kind == TDataFieldKind::None && seam.IsDetailDataCell(row, col))
@@ -95,7 +95,7 @@ void TCellInfo::SetDigits(int value)
 QString TCellInfo::GetMask() const
 {
     QString mask;
-    if (m_model->DataSeam().FieldEditMask(m_row, m_col, mask))
+    if (m_model->DataBinding().FieldEditMask(m_row, m_col, mask))
         return mask;
     return m_style ? m_style->GetMask() : GetColumn()->GetMask();
 }
@@ -105,7 +105,7 @@ void TCellInfo::SetMask(const QString &value)
     if (GetMask() == value)
         return;
     // A bound field keeps the mask for every cell that shows it.
-    if (m_model->DataSeam().SetFieldEditMask(m_row, m_col, value))
+    if (m_model->DataMutation().SetFieldEditMask(m_row, m_col, value))
         return;
     EnsureCellStyle();
     m_style->SetMask(value);
@@ -114,7 +114,7 @@ void TCellInfo::SetMask(const QString &value)
 bool TCellInfo::GetChecked() const
 {
     const bool stored = m_style && m_style->Flag(cfChecked);
-    const TGridDataSeam &seam = m_model->DataSeam();
+    const TGridDataBinding &seam = m_model->DataBinding();
     const TDataFieldKind kind = BoundFieldKind(seam, m_row, m_col);
     if (kind == TDataFieldKind::None)
         return stored;
@@ -141,8 +141,8 @@ void TCellInfo::SetChecked(bool value)
     m_style->SetFlag(cfChecked, value);
 
     // The bit is stored first: a dataset that refuses the write leaves it set.
-    TGridDataSeam &seam = m_model->DataSeam();
-    const TDataFieldKind kind = BoundFieldKind(seam, m_row, m_col);
+    TGridDataMutation &seam = m_model->DataMutation();
+    const TDataFieldKind kind = BoundFieldKind(m_model->DataBinding(), m_row, m_col);
     if (kind != TDataFieldKind::None) {
         const QString checkedText = GetValueChecked();
         const QString uncheckedText = GetValueUnChecked();
@@ -180,7 +180,7 @@ void TCellInfo::SetItemIndex(int value)
             m_model->Events().OnSetText(m_model->Sender(), m_row, m_col, text);
         // Stored as it is: the index already says which item it shows.
         m_text = text;
-        m_model->DataSeam().WriteFieldText(m_row, m_col, text);
+        m_model->DataMutation().WriteFieldText(m_row, m_col, text);
     }
     if (type != ctCombo && type != ctRadioButton)
         return;

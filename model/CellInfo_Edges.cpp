@@ -132,7 +132,7 @@ const TRowInfo *GroupedRowAt(const TSheetModel &grid, int row, int col)
         return nullptr;
     int first = 0;
     int last = -1;
-    if (!grid.DataSeam().GroupedRowRange(first, last) || row < first || row > last)
+    if (!grid.DataBinding().GroupedRowRange(first, last) || row < first || row > last)
         return nullptr;
     return grid.GetRowInfo(row);
 }

@@ -14,7 +14,7 @@ const QString &TCellInfo::TextView(QString &text) const
 {
     // A cell bound to data shows the field, whatever it stores itself; a cell
     // naming a field that is not there shows nothing.
-    const TGridDataSeam &seam = m_model->DataSeam();
+    const TGridDataBinding &seam = m_model->DataBinding();
     text.clear();
     if (seam.MasterFieldText(m_row, m_col, text))
         return text;
@@ -52,7 +52,7 @@ void TCellInfo::SetText(const QString &newText)
     // The bound field is written first: when the dataset refuses, the cell
     // keeps its text.
     if (!loading)
-        m_model->DataSeam().WriteFieldText(m_row, m_col, newText);
+        m_model->DataMutation().WriteFieldText(m_row, m_col, newText);
 
     if (StartsAsFormula(GetText()) && !StartsAsFormula(newText))
         m_model->Formulas().Remove(this);

@@ -326,7 +326,7 @@ bool TSheetModel::GroupingHidesText(int row, int col) const
     int groupFirst = -1;
     int groupLast = -1;
     return rowRecord->Kind == 0 && column->GetGrouped() && GetGrouped() &&
-           m_dataSeam->GroupedRowRange(groupFirst, groupLast) && row >= groupFirst && row <= groupLast;
+           m_dataBinding->GroupedRowRange(groupFirst, groupLast) && row >= groupFirst && row <= groupLast;
 }
 
 void TSheetModel::CutNumericResult(QString &text, int digits)
@@ -387,13 +387,13 @@ void TSheetModel::GetListCellSourceText(int row, int col, QString &text) const
         return;
     // A Boolean detail field shows a check mark instead of text.
     const bool checkMark =
-        m_dataSeam->IsDetailDataCell(row, col) && (m_dataSeam->ColumnFieldKind(col) == TDataFieldKind::Boolean ||
-                                                   column->GetValueChecked() != column->GetValueUnChecked());
+        m_dataBinding->IsDetailDataCell(row, col) && (m_dataBinding->ColumnFieldKind(col) == TDataFieldKind::Boolean ||
+                                                      column->GetValueChecked() != column->GetValueUnChecked());
     if (checkMark)
         return;
-    if (!m_dataSeam->MasterFieldText(row, col, text)) {
+    if (!m_dataBinding->MasterFieldText(row, col, text)) {
         text.clear();
-        if (m_dataSeam->RecordIndexOfRow(row, col) == -1 || !m_dataSeam->DetailFieldText(row, col, text))
+        if (m_dataBinding->RecordIndexOfRow(row, col) == -1 || !m_dataBinding->DetailFieldText(row, col, text))
             text.clear();
     }
     if (m_events.OnGetText)

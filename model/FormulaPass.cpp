@@ -414,7 +414,7 @@ void TOperandReader::ReadFormulaValue(TCellInfo *cell, TOperand &operand) const
 // the detail record's field, else nothing.
 QString TOperandReader::DataText(int row, int col) const
 {
-    const TGridDataSeam &seam = m_sheet.DataSeam();
+    const TGridDataBinding &seam = m_sheet.DataBinding();
     QString text;
     if (seam.MasterFieldText(row, col, text))
         return text;

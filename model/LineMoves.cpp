@@ -110,8 +110,8 @@ bool TSheetModel::MoveLines(TAxisKind axis, int from, int count, int to)
         return false;
 
     TReentryGuard::TScope restructuring(m_cellGuard);
-    View().HideEditor();
-    if (rows && m_dataSeam->HasActiveDataSet() && m_dataSeam->DataSetHoldsRecords()) {
+    CloseEditors();
+    if (rows && m_dataBinding->HasActiveDataSet() && m_dataBinding->DataSetHoldsRecords()) {
         // The rows keep the records they show; a move that reaches into the
         // title or footer rows ends their special role.
         RenumberDataRows();
@@ -143,7 +143,7 @@ bool TSheetModel::MoveLines(TAxisKind axis, int from, int count, int to)
         UpdatePageExtent();
         InvalidateColumnTitleBar();
     }
-    if (!rows && m_designMode && m_dataSeam->HasActiveDataSet())
+    if (!rows && m_designMode && m_dataBinding->HasActiveDataSet())
         m_columnsSetByUser = true;
     if (const TChangeEvent &moved = rows ? m_events.OnRowMoved : m_events.OnColMoved)
         moved(m_sender, from);

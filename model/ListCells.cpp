@@ -55,7 +55,7 @@ bool InGroupedArea(const TSheetModel &grid, int row, int col)
     const TVorColumn *column = grid.GetColumn(col);
     int first = 0;
     int last = -1;
-    return column && column->GetGrouped() && grid.DataSeam().GroupedRowRange(first, last) && row >= first &&
+    return column && column->GetGrouped() && grid.DataBinding().GroupedRowRange(first, last) && row >= first &&
            row <= last;
 }
 

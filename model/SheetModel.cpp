@@ -28,7 +28,7 @@ TSheetModel::TSheetModel()
     : m_cellNames(std::make_unique<TNameList>(100)), m_columnNames(std::make_unique<TNameList>(100)), m_merges(*this),
       m_formulas(*this), m_backGround(std::make_unique<Picture>()),
       m_cellTextRichEditPool(std::make_unique<TRichEditPool>(CellTextRichEditPoolLimit)),
-      m_dataSeam(std::make_unique<TGridDataSeam>())
+      m_dataBinding(std::make_shared<TGridDataBinding>()), m_dataMutation(std::make_shared<TGridDataMutation>())
 {
     // Member initialisers hold every default that needs no computation; what
     // follows builds the 6 x 6 invoice sheet from them.
@@ -63,31 +63,29 @@ TSheetModel::~TSheetModel()
     FreeColumns();
 }
 
-TSheetView &TSheetModel::NoView()
-{
-    static TSheetView none;
-    return none;
-}
-
 void TSheetModel::AddObserver(TSheetObserver *observer)
 {
-    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
-        m_observers.push_back(observer);
+    m_observers.Add(observer);
 }
 
 void TSheetModel::RemoveObserver(TSheetObserver *observer)
 {
-    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+    m_observers.Remove(observer);
 }
 
 void TSheetModel::Notify(const std::function<void(TSheetObserver &)> &call)
 {
-    if (m_view)
-        call(*m_view);
-    // An observer may remove itself while it is told: the walk runs over a copy.
-    const std::vector<TSheetObserver *> observers = m_observers;
-    for (TSheetObserver *observer : observers)
-        call(*observer);
+    m_observers.Notify(call);
+}
+
+void TSheetModel::CloseEditors(const TGridRange &cells)
+{
+    Notify([&](TSheetObserver &o) { o.EditsEnding(cells); });
+}
+
+void TSheetModel::TakeOffFocusLook()
+{
+    Notify([](TSheetObserver &o) { o.FocusLookLeaving(); });
 }
 
 // --- emptying
@@ -129,7 +127,7 @@ void TSheetModel::ClearRows()
 void TSheetModel::ClearContent(bool clearRows, bool clearCols)
 {
     TReentryGuard::TScope restructuring(m_cellGuard);
-    View().HideEditor();
+    CloseEditors();
     if (clearRows)
         m_rows = 0;
     if (clearCols)
@@ -261,9 +259,9 @@ TCellType TSheetModel::DefaultCellType(int row, int col) const
     const TVorColumn *column = GetColumn(col);
     if (!column)
         return ctEdit;
-    TDataFieldKind kind = m_dataSeam->MasterFieldKind(row, col);
-    if (kind == TDataFieldKind::None && m_dataSeam->IsDetailDataCell(row, col))
-        kind = m_dataSeam->ColumnFieldKind(col);
+    TDataFieldKind kind = m_dataBinding->MasterFieldKind(row, col);
+    if (kind == TDataFieldKind::None && m_dataBinding->IsDetailDataCell(row, col))
+        kind = m_dataBinding->ColumnFieldKind(col);
     if (kind == TDataFieldKind::None)
         return column->GetCellType();
     if (kind == TDataFieldKind::Boolean || column->GetValueChecked() != column->GetValueUnChecked())
@@ -278,7 +276,7 @@ TCellType TSheetModel::DefaultCellType(int row, int col) const
 void TSheetModel::BeginUpdate()
 {
     // The focus look is taken off before the sheet changes under it.
-    View().RedrawOldFocusCell();
+    TakeOffFocusLook();
     ++m_updateCount;
 }
 
@@ -495,9 +493,20 @@ void TSheetModel::WithCellTextRichEdit(const std::function<void(ICellRichEdit *)
 
 // --- data binding, messages
 
-void TSheetModel::SetDataSeam(std::unique_ptr<TGridDataSeam> seam)
+void TSheetModel::SetDataBinding(std::shared_ptr<const TGridDataBinding> binding)
 {
-    m_dataSeam = seam ? std::move(seam) : std::make_unique<TGridDataSeam>();
+    m_dataBinding = binding ? std::move(binding) : std::make_shared<TGridDataBinding>();
+}
+
+void TSheetModel::SetDataMutation(std::shared_ptr<TGridDataMutation> mutation)
+{
+    m_dataMutation = mutation ? std::move(mutation) : std::make_shared<TGridDataMutation>();
+}
+
+void TSheetModel::ClearDataSeams()
+{
+    SetDataBinding(nullptr);
+    SetDataMutation(nullptr);
 }
 
 void TSheetModel::SetStoredGrouped(bool grouped, int firstRow, int lastRow)
@@ -509,7 +518,9 @@ void TSheetModel::SetStoredGrouped(bool grouped, int firstRow, int lastRow)
 
 int TSheetModel::GridMessageBox(const QString &text, const QString &caption, int flags)
 {
-    return CurrentPrompts().MessageBox(View().DialogParent(), text, caption, flags);
+    if (m_messageHandler)
+        return m_messageHandler(text, caption, flags);
+    return CurrentPrompts().MessageBox(nullptr, text, caption, flags);
 }
 
 // --- consistency

@@ -6,17 +6,20 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "model/CellData.h"
 #include "model/CellInfo.h"
-#include "model/DataSeam.h"
+#include "model/DataBinding.h"
+#include "model/DataMutation.h"
 #include "model/FormulaList.h"
 #include "model/GridRow.h"
 #include "model/GridTypes.h"
 #include "model/MergeIndex.h"
 #include "model/NameList.h"
 #include "model/ObjList.h"
+#include "model/ObserverList.h"
 #include "model/ReentryGuard.h"
 #include "model/SheetAxis.h"
 #include "model/SheetEvents.h"
@@ -27,7 +30,6 @@
 class ByteStream;
 class Picture;
 class TChangeLink;
-class TCustomVorGrid;
 class TImageList;
 class TSheetModel;
 class TRichEditPool;
@@ -73,7 +75,7 @@ struct TTemplateChunkHooks
 // SheetModel_Geometry.cpp (sizes, positions, print rectangles, zoom, page
 // extent), SheetModel_Units.cpp, SheetModel_Settings.cpp, DisplayText.cpp and
 // ListCells.cpp (attributes of positions without a cell object).
-class TSheetModel
+class TSheetModel : public TObject
 {
 public:
     // Sizes beyond these are ignored: rows, columns and cells of one sheet.
@@ -88,14 +90,21 @@ public:
     TSheetModel &operator=(const TSheetModel &) = delete;
 
     // --- who shows and hears the sheet
-    // The control that sends the events (nil for a model on its own).
-    TCustomVorGrid *Sender() const { return m_sender; }
-    void SetSender(TCustomVorGrid *sender) { m_sender = sender; }
-    // The view answers what only a control knows; nil: none.
-    TSheetView &View() const { return m_view ? *m_view : NoView(); }
-    void SetView(TSheetView *view) { m_view = view; }
+    // What the events name as their sender: the control that owns the sheet
+    // when one does (it sets itself), else the model itself.
+    TObject *Sender() const { return m_sender ? m_sender : const_cast<TSheetModel *>(this); }
+    void SetSender(TObject *sender) { m_sender = sender; }
+    // Any number of observers, the views that show the sheet among them. An
+    // observer removed during a notification (by another observer, which may
+    // also destroy it) is not called again by that notification.
     void AddObserver(TSheetObserver *observer);
     void RemoveObserver(TSheetObserver *observer);
+    // Announces a change under the cells of `cells`: the views commit and
+    // close an in-place editor open over one of them.
+    void CloseEditors(const TGridRange &cells = EveryCell);
+    // Announces a change where the views show their focus look: they take it
+    // off first.
+    void TakeOffFocusLook();
     // False once destruction has begun.
     bool Alive() const { return !m_destroying; }
     TSheetEvents &Events() { return m_events; }
@@ -243,10 +252,34 @@ public:
     TRichEditPool &CellTextRichEditPool() { return *m_cellTextRichEditPool; }
 
     // --- data binding and grouping
-    TGridDataSeam &DataSeam() const { return *m_dataSeam; }
-    // Replaces the data services' seam (nil restores "not bound").
-    void SetDataSeam(std::unique_ptr<TGridDataSeam> seam);
-    bool GetGrouped() const { return m_dataSeam->IsGrouped(); }
+    // The data services' seams (model/DataBinding.h, model/DataMutation.h):
+    // the questions, which painters of several threads may ask at once, and
+    // the changes, which only the user-interface thread makes. Nil restores
+    // "not bound".
+    const TGridDataBinding &DataBinding() const { return *m_dataBinding; }
+    TGridDataMutation &DataMutation() const { return *m_dataMutation; }
+    void SetDataBinding(std::shared_ptr<const TGridDataBinding> binding);
+    void SetDataMutation(std::shared_ptr<TGridDataMutation> mutation);
+    // Installs an object of the data services as every seam it implements.
+    template <class T>
+    void SetDataSeams(std::shared_ptr<T> seams)
+    {
+        static_assert(std::is_base_of_v<TGridDataBinding, T> || std::is_base_of_v<TGridDataMutation, T>);
+        if constexpr (std::is_base_of_v<TGridDataBinding, T>)
+            SetDataBinding(seams);
+        if constexpr (std::is_base_of_v<TGridDataMutation, T>)
+            SetDataMutation(seams);
+    }
+    template <class T>
+    void SetDataSeams(std::unique_ptr<T> seams)
+    {
+        SetDataSeams(std::shared_ptr<T>(std::move(seams)));
+    }
+    // Not bound, nothing to change: both seams back to their bases.
+    void ClearDataSeams();
+    // The binding under the name the template stream asks for.
+    const TGridDataBinding &DataSeam() const { return *m_dataBinding; }
+    bool GetGrouped() const { return m_dataBinding->IsGrouped(); }
     bool GetDataRowsNumbered() const { return m_dataRowsNumbered; }
     // With a bound dataset and the rows not yet numbered: every body row
     // records the dataset record it shows (RecordNo), so that the record
@@ -262,8 +295,11 @@ public:
     int GetGroupFirstRow() const { return m_groupFirstRow; }
     int GetGroupLastRow() const { return m_groupLastRow; }
 
-    // --- messages: through the prompts object, with the view's window as
-    // the owner; answers the button code
+    // --- messages: through the message handler (the owning control shows
+    // them with its window as the owner), else through the prompts object
+    // without an owner; answers the button code
+    using TMessageHandler = std::function<int(const QString &text, const QString &caption, int flags)>;
+    void SetMessageHandler(TMessageHandler handler) { m_messageHandler = std::move(handler); }
     int GridMessageBox(const QString &text, const QString &caption, int flags);
 
     // --- loading state
@@ -631,7 +667,6 @@ public:
     TReentryGuard &SortingGuard() { return m_sortingGuard; }
 
 private:
-    static TSheetView &NoView();
     // Hands damage to the view and the observers, unless a bracket is open.
     void Report(const TSheetDamage &damage);
     void Notify(const std::function<void(TSheetObserver &)> &call);
@@ -680,9 +715,9 @@ private:
     // reverse; the destructor body frees the cells and columns first,
     // because a dying cell takes its name out of CellNames and itself out of
     // the merge and formula lists.
-    TCustomVorGrid *m_sender = nullptr;
-    TSheetView *m_view = nullptr;
-    std::vector<TSheetObserver *> m_observers;
+    TObject *m_sender = nullptr;
+    TMessageHandler m_messageHandler;
+    TObserverList<TSheetObserver> m_observers;
     TSheetEvents m_events;
     TReentryGuard m_cellGuard;
     TReentryGuard m_columnPushGuard;
@@ -794,5 +829,6 @@ private:
     // Rich-edit controls for cell-text conversion and measuring (at most 3
     // kept).
     std::unique_ptr<TRichEditPool> m_cellTextRichEditPool;
-    std::unique_ptr<TGridDataSeam> m_dataSeam;
+    std::shared_ptr<const TGridDataBinding> m_dataBinding;
+    std::shared_ptr<TGridDataMutation> m_dataMutation;
 };

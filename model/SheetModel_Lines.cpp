@@ -83,7 +83,7 @@ void TSheetModel::RenumberColumns(int from)
 
 void TSheetModel::RenumberDataRows()
 {
-    if (!m_dataSeam->HasActiveDataSet() || m_dataRowsNumbered)
+    if (!m_dataBinding->HasActiveDataSet() || m_dataRowsNumbered)
         return;
     for (int row = m_titleRows; row <= m_rows - m_footerRows - 1; ++row) {
         if (TRowInfo *info = GetRowInfo(row))
@@ -214,7 +214,7 @@ void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int 
 
 void TSheetModel::SetRows(int value)
 {
-    if (value < 0 || m_dataSeam->DataSetHoldsRecords())
+    if (value < 0 || m_dataBinding->DataSetHoldsRecords())
         return;
     ChangeRowCount(value);
 }
@@ -225,8 +225,8 @@ void TSheetModel::ChangeRowCount(int value)
         return;
     TReentryGuard::TScope restructuring(m_cellGuard);
     m_dataRowsNumbered = false;
-    m_dataSeam->ClearGrouping();
-    View().HideEditor();
+    m_dataMutation->ClearGrouping();
+    CloseEditors();
     ClearRows();
     m_rows = value;
     RebuildRows(value);
@@ -241,7 +241,7 @@ void TSheetModel::SetCols(int value)
     if (value < 0 || value == m_cols || !CountsFit(m_rows, value))
         return;
     TReentryGuard::TScope restructuring(m_cellGuard);
-    View().HideEditor();
+    CloseEditors();
     ClearColumns();
     m_cols = value;
     AppendDefaultColumns(value);
@@ -361,7 +361,7 @@ void TSheetModel::InsertRows(int row, int count, bool copyFormat)
                        MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (m_dataSeam->HasActiveDataSet()) {
+    if (m_dataBinding->HasActiveDataSet()) {
         row = ClampPosition(row, m_rows);
         RenumberDataRows();
     }
@@ -390,7 +390,7 @@ void TSheetModel::InsertLines(TAxisKind axis, int at, int count, bool copyFormat
         return;
     }
 
-    View().HideEditor();
+    CloseEditors();
     m_merges.ClearMarks();
     at = ClampPosition(at, oldCount);
 
@@ -445,7 +445,7 @@ void TSheetModel::DeleteRow(int row)
                        MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (m_dataSeam->HasActiveDataSet() && m_rows > 0) {
+    if (m_dataBinding->HasActiveDataSet() && m_rows > 0) {
         row = ClampPosition(row, m_rows);
         if (row < m_titleRows) {
             --m_titleRows;
@@ -477,7 +477,7 @@ void TSheetModel::DeleteLine(TAxisKind axis, int index)
 {
     const bool rows = axis == TAxisKind::Rows;
     TReentryGuard::TScope restructuring(m_cellGuard);
-    View().HideEditor();
+    CloseEditors();
     const int oldCount = rows ? m_rows : m_cols;
     if (oldCount <= 1) {
         if (rows)

@@ -227,13 +227,7 @@ void TSheetModel::SetFocusColor(TColor color)
     m_focusBlue = quint8((rgb >> 16) & 0xFF);
     if (m_updateCount > 0)
         return;
-    const TGridRange selection = View().Selection();
-    const int row = View().CurrentRow();
-    const int col = View().CurrentCol();
-    if (selection.IsEmpty() && row >= 0 && col >= 0)
-        InvalidateCellSpan(row, col);
-    else if (!selection.IsEmpty())
-        InvalidateGrid();
+    Report(TSheetDamage(TSheetDamage::TKind::Highlight));
 }
 
 void TSheetModel::SetCurrencySymbol(const QString &symbol)
@@ -340,7 +334,7 @@ void TSheetModel::SetOptions(TVorGridOptions value)
         value = WithOption(value, vgoShowFilter, false);
     if (value == m_options)
         return;
-    View().HideEditor();
+    CloseEditors();
     const TVorGridOptions before = m_options;
     m_options = value;
     bool invalidate = false;

@@ -152,7 +152,7 @@ void TSheetModel::ApplyRowHeight(int row, int pixels)
     if (!Alive() || !m_rowAxis.Contains(row))
         return;
     const int oldHeight = m_rowAxis.Size(row);
-    View().RedrawOldFocusCell();
+    TakeOffFocusLook();
     // A 0-pixel height leaves the row as visible as it was.
     TAxisLine &line = m_rowAxis.RawLine(row);
     if (pixels > 0)

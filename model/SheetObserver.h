@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QRect>
 #include <QtGlobal>
+
+#include <climits>
 
 #include "model/GridTypes.h"
 #include "model/SheetAxis.h"
-
-class QWidget;
 
 // The four sides of a cell (or of its merged span, or of the whole table).
 enum class TCellSide : quint8 { Left, Top, Right, Bottom };
@@ -24,6 +23,7 @@ struct TSheetDamage
         Whole,          // the whole sheet
         ColumnTitleBar, // the column-title bar
         TableEdge,      // the strip just outside the table on Side, along the cells of Range
+        Highlight,      // each view's focus look: its current cell, or its selection
     };
 
     TSheetDamage() = default;
@@ -49,12 +49,28 @@ enum class TLayoutChange : quint8 {
     TitleBars,
 };
 
-// Listens to one sheet model. Every call reports a change already made; a
-// listener must not change the model from inside it.
+// Every cell of a sheet, however large it grows.
+inline constexpr TGridRange EveryCell{0, 0, INT_MAX, INT_MAX};
+
+// Listens to one sheet model; a model has any number of listeners, the views
+// that show it among them. Every call but the two announcements reports a
+// change already made; a listener must not change the model from inside it.
+// A listener may remove itself or others (and destroy what it removed):
+// those are not called again by the same notification.
+//
+// Thread contract: the user-interface thread only.
 class TSheetObserver
 {
 public:
     virtual ~TSheetObserver() = default;
+
+    // Announcements, before a change: the sheet is about to change under the
+    // cells of `cells` (EveryCell: anywhere); a view with an in-place editor
+    // open over one of them commits it and closes it first.
+    virtual void EditsEnding(const TGridRange & /*cells*/) {}
+    // The sheet is about to change where a view shows its focus look (an
+    // update bracket opens, a line changes size): the view takes it off.
+    virtual void FocusLookLeaving() {}
 
     virtual void SheetDamaged(const TSheetDamage & /*damage*/) {}
     // Lines count .. count + n - 1 were inserted (their cells are new) or
@@ -69,24 +85,4 @@ public:
     virtual void CellsCleared() {}
     virtual void LayoutChanged(TLayoutChange /*change*/) {}
     virtual void OptionsChanged(TVorGridOptions /*before*/, TVorGridOptions /*after*/) {}
-};
-
-// The one control that shows a model and holds what only it knows: the
-// current cell, the selection, the in-place editor and the scroll position.
-// A model without a view answers as a sheet nobody looks at: no current cell,
-// no selection, no editor.
-class TSheetView : public TSheetObserver
-{
-public:
-    virtual int CurrentRow() const { return -1; }
-    virtual int CurrentCol() const { return -1; }
-    virtual TGridRange Selection() const { return TGridRange(); }
-    virtual bool EditorMode() const { return false; }
-    // Commits and closes the in-place editor, if one is open.
-    virtual void HideEditor() {}
-    // Takes the focus look off the cell that shows it before the sheet
-    // changes under it.
-    virtual void RedrawOldFocusCell() {}
-    // Owner of message boxes about this sheet; nil without a window.
-    virtual QWidget *DialogParent() { return nullptr; }
 };

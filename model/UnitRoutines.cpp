@@ -6,7 +6,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <QWidget>
 
 #include "platform/ByteStream.h"
 #include "platform/Clipboard.h"
@@ -240,10 +239,4 @@ HitTest ResizeHitTestAt(const QPoint &clientPoint, const QSize &size, int band, 
     if (rightBand && bottomBand)
         return HitTest::BottomRight;
     return ctrlDown ? HitTest::Caption : HitTest::Client;
-}
-
-HitTest ResizeHitTest(const QWidget *control, const QPoint &screenPoint, int band)
-{
-    const bool ctrlDown = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-    return ResizeHitTestAt(control->mapFromGlobal(screenPoint), control->size(), band, ctrlDown);
 }

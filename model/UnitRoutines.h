@@ -12,7 +12,6 @@ class ByteStream;
 class QPoint;
 class QRect;
 class QSize;
-class QWidget;
 
 // Start-up of the grid unit and its small shared routines: the key filter of
 // the cell editors, temporary file names, raw clipboard transfers, and integer,
@@ -94,8 +93,8 @@ enum class HitTest {
     BottomRight = 17,
 };
 
-// Border bands `band` pixels wide resize the control; inside them the control is
-// dragged while Ctrl is held (Caption) and used otherwise (Client).
-HitTest ResizeHitTest(const QWidget *control, const QPoint &screenPoint, int band);
-// The same for a point in client coordinates of a control of the given size.
+// Border bands `band` pixels wide resize a control of the given size (client
+// coordinates); inside them the control is dragged while Ctrl is held
+// (Caption) and used otherwise (Client). The widget form is
+// ResizeHitTest (sheet/AnchoredControls.h).
 HitTest ResizeHitTestAt(const QPoint &clientPoint, const QSize &size, int band, bool ctrlDown);

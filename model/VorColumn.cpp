@@ -123,8 +123,7 @@ void TVorColumn::SetQuiet(T &field, T value, const std::function<void(TCellRec &
 
 void TVorColumn::CloseEditorIfCurrent()
 {
-    if (m_model->View().CurrentCol() == m_index && m_model->View().EditorMode())
-        m_model->View().HideEditor();
+    m_model->CloseEditors(TGridRange{0, m_index, EveryCell.Bottom, m_index});
 }
 
 void TVorColumn::SetHorAlignment(TAlignment value)
@@ -400,7 +399,7 @@ void TVorColumn::SetFormulaType(TFormulaType value)
     if (value == m_defaults.FormulaType)
         return;
     m_defaults.FormulaType = value;
-    m_model->DataSeam().Regroup();
+    m_model->DataMutation().Regroup();
 }
 
 void TVorColumn::SetCellType(TCellType value)
@@ -433,7 +432,7 @@ void TVorColumn::SetCellType(TCellType value)
 void TVorColumn::SetFieldName(const QString &name)
 {
     m_fieldName = name;
-    const TGridDataSeam &seam = m_model->DataSeam();
+    const TGridDataBinding &seam = m_model->DataBinding();
     m_fieldBound = seam.HasActiveDataSet() && seam.HasField(name);
     if (m_model->GetUpdateCount() == 0)
         m_model->InvalidateGrid();
@@ -564,7 +563,7 @@ void TVorColumn::ApplyWidth(int pixels)
     if (pixels == GetWidth() || !m_model->Alive())
         return;
     const bool wasZero = GetWidth() == 0;
-    m_model->View().RedrawOldFocusCell();
+    m_model->TakeOffFocusLook();
     m_model->ColAxis().SetPixelSize(m_index, pixels);
     // The column's left edge stays where it was: the repaint starts there.
     m_model->RecalcColLayout(m_index);
@@ -578,7 +577,7 @@ void TVorColumn::SetVisible(bool visible)
 {
     if (visible == GetVisible())
         return;
-    m_model->View().HideEditor();
+    m_model->CloseEditors();
     TAxisLine &line = m_model->ColAxis().RawLine(m_index);
     const bool wasZero = line.Size == 0;
     line.Visible = visible;
@@ -602,6 +601,6 @@ void TVorColumn::SetVisible(bool visible)
 }
 void TVorColumn::RebindField()
 {
-    const TGridDataSeam &seam = m_model->DataSeam();
+    const TGridDataBinding &seam = m_model->DataBinding();
     m_fieldBound = seam.HasActiveDataSet() && seam.HasField(m_fieldName);
 }

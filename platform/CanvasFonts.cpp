@@ -122,6 +122,18 @@ FontCache &Cache()
 
 } // namespace
 
+void PrepareTextShapingForWorkers()
+{
+    static const bool prepared = [] {
+        QTextLayout layout(QStringLiteral("Aa \u5b57"));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        return true;
+    }();
+    Q_UNUSED(prepared);
+}
+
 PreparedFont::PreparedFont(const FontData &font, int dpi)
     : m_font(FontMapper::ToQFont(font, dpi)), m_metrics(FontMapper::MetricsOf(m_font)), m_serial(NextFontSerial())
 {

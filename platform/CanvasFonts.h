@@ -97,3 +97,9 @@ private:
     mutable QHash<TLayoutKey, std::vector<Canvas::TextLine>> m_lines;
     quint64 m_serial; // tells fonts apart in the shared image cache
 };
+
+// Called on the user-interface thread before work is shared out to the
+// painting workers: shapes one text, so that the text shaper's process-wide
+// state made on first use (HarfBuzz's default language, interned in a list
+// of its own) exists before any worker reads it. Cheap after the first call.
+void PrepareTextShapingForWorkers();

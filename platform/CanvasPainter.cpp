@@ -18,6 +18,29 @@
 
 namespace {
 
+// Qt's raster engine shares a textured fill (a hatch) of 96 scanlines or
+// more out over a thread pool of its own and waits for it on a semaphore.
+// Filled in bands of fewer rows, it stays on the thread that paints: a view
+// painted in stripes has shared its work out already (Qt's pool would only
+// add threads to it), and the thread checker can follow our own workers but
+// not Qt's hand-over. The pattern is laid from the brush origin, not from the
+// band, so the pixels are those of one fill.
+constexpr int HatchBandRows = 64;
+
+bool IsHatch(TBrushStyle style)
+{
+    return style >= bsHorizontal && style <= bsDiagCross;
+}
+
+// Calls fill(band) for the bands of at most HatchBandRows rows that make up
+// area, top to bottom.
+template <class F>
+void InBands(const QRect &area, F fill)
+{
+    for (int top = area.top(); top <= area.bottom(); top += HatchBandRows)
+        fill(QRect(area.left(), top, area.width(), qMin(HatchBandRows, area.bottom() + 1 - top)));
+}
+
 // Dash patterns of thin styled pens, in pixels (on, off, ...).
 QList<qreal> DashPattern(TPenStyle style)
 {
@@ -507,7 +530,11 @@ void QPainterCanvas::Rectangle(const QRect &source)
         return;
     if (m_pen.Style == psClear || m_pen.Mode == pmNop) {
         FigureScope scope(*this, false, true);
-        m_painter.drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+        const QRect fill(r.left(), r.top(), r.width() - 1, r.height() - 1);
+        if (IsHatch(m_brush.Style))
+            InBands(fill, [&](const QRect &band) { m_painter.drawRect(band); });
+        else
+            m_painter.drawRect(fill);
         return;
     }
     FigureScope scope(*this, true, true);
@@ -547,10 +574,12 @@ void QPainterCanvas::FillRect(const QRect &r)
     if (m_brush.Style == bsClear || r.isEmpty())
         return;
     RestState();
-    if (m_brush.Style == bsSolid)
+    if (m_brush.Style == bsSolid) {
         FillSolid(m_painter, r.normalized(), ToQColor(m_brush.Color));
-    else
-        m_painter.fillRect(r.normalized(), MakeBrush(m_brush));
+    } else {
+        const QBrush brush = MakeBrush(m_brush);
+        InBands(r.normalized(), [&](const QRect &band) { m_painter.fillRect(band, brush); });
+    }
 }
 
 void QPainterCanvas::RestState()

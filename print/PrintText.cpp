@@ -208,7 +208,7 @@ void TPrintRenderer::DrawCellText(Canvas &canvas, const TCellInfo *cell, TColor 
     const bool shrink = EffectiveShrinkToFit(row, col, rec1);
     const bool vertical = EffectiveVerticalText(row, col, rec1);
     const int angle = EffectiveFontAngle(row, col, rec1);
-    const TGridDataSeam &seam = m_sheet.DataSeam();
+    const TGridDataBinding &seam = m_sheet.DataBinding();
     const TDataFieldKind master = seam.MasterFieldKind(row, col);
     const bool masterCheck =
         master != TDataFieldKind::None &&

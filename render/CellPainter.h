@@ -39,9 +39,9 @@ enum class TCellSide : quint8;
 // Thread contract: one painter paints on one thread at a time; several
 // painters (one per stripe) may paint one model at once. Everything a paint
 // writes (the override records, corner joins, caches, rich-text controls)
-// is the painter's own. Application handlers are called on whatever thread
-// the painter runs on: the view runs painters on workers only while no such
-// handler is assigned (TCustomVorGrid::MayRenderInStripes).
+// is the painter's own. Application handlers are raised on the painter's
+// thread; behind a stripe's THandlerBarrier they are refused instead, and
+// the stripe is painted again on the user-interface thread.
 //
 // Files: CellPainter.cpp (the cell's steps), CellPainter_Text.cpp (display
 // text and its placement), CellLines.cpp (grid lines and frames),

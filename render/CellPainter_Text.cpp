@@ -47,7 +47,7 @@ bool TCellPainter::BoundAsCheckBox(const TCellInfo *cell) const
 {
     const int row = cell->GetRow();
     const int col = cell->GetCol();
-    const TGridDataSeam &seam = m_sheet.DataSeam();
+    const TGridDataBinding &seam = m_sheet.DataBinding();
     const TDataFieldKind master = seam.MasterFieldKind(row, col);
     if (master != TDataFieldKind::None)
         return master == TDataFieldKind::Boolean || cell->GetValueChecked() != cell->GetValueUnChecked();

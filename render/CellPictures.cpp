@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <mutex>
 
-#include "model/DataSeam.h"
+#include "model/DataBinding.h"
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
 #include "platform/ImageList.h"
@@ -159,7 +159,7 @@ std::unique_ptr<Picture> CellBlobPicture(const TSheetModel &sheet, int row, int 
     if (!sheet.GetAutoShowBlobField())
         return nullptr;
     QByteArray bytes;
-    if (!sheet.DataSeam().CellBlobBytes(row, col, bytes))
+    if (!sheet.DataBinding().CellBlobBytes(row, col, bytes))
         return nullptr;
     return BlobFieldPicture(bytes);
 }

@@ -5,6 +5,7 @@
 #include "services/filter/FilterDialogs.h"
 #include "services/group/Grouping.h"
 #include "services/sort/RowSort.h"
+#include "sheet/VorGrids.h"
 
 bool TListServicesSeam::SortByColumn(int col, int direction)
 {
@@ -16,10 +17,10 @@ void TListServicesSeam::ApplyFilters()
     TAutoFilter(m_sheet).ApplyFilters();
 }
 
-bool TListServicesSeam::RunFilterDialog(int col, int kind)
+bool TListViewCommands::RunFilterDialog(TCustomVorGrid &grid, int col, int kind)
 {
-    TVorColumn *column = m_sheet.GetColumn(col);
-    return column && ::RunFilterDialog(*column, kind, m_sheet.View().DialogParent());
+    TVorColumn *column = grid.Model().GetColumn(col);
+    return column && ::RunFilterDialog(*column, kind, &grid);
 }
 
 bool TListServicesSeam::IsGrouped() const
@@ -53,5 +54,11 @@ bool TListServicesSeam::IsGroupLockedCell(int row, int col) const
 
 void InstallListServices(TSheetModel &sheet)
 {
-    sheet.SetDataSeam(std::make_unique<TListServicesSeam>(sheet));
+    sheet.SetDataSeams(std::make_shared<TListServicesSeam>(sheet));
+}
+
+void InstallListServices(TCustomVorGrid &grid)
+{
+    InstallListServices(grid.Model());
+    grid.SetViewCommands(std::make_shared<TListViewCommands>());
 }

@@ -2,31 +2,46 @@
 
 #include <memory>
 
-#include "model/DataSeam.h"
+#include "model/DataBinding.h"
+#include "model/DataMutation.h"
+#include "sheet/ViewCommands.h"
 
+class TCustomVorGrid;
 class TSheetModel;
 
-// Sorting, the auto-filter and grouping answering the sheet's data seam: the
-// title bars' sort and filter menus reach them through it, and the sheet
-// asks it whether and where it is grouped. Binding to datasets is not its
+// Sorting, the auto-filter and grouping behind the sheet's data seams: the
+// sheet asks the binding whether and where it is grouped (from painting
+// threads too: the answers only read the row records), and the title bars'
+// sort and filter menus reach the mutation. Binding to datasets is not its
 // business: it answers as a sheet without a dataset.
-class TListServicesSeam : public TGridDataSeam
+class TListServicesSeam : public TGridDataBinding, public TGridDataMutation
 {
 public:
     explicit TListServicesSeam(TSheetModel &sheet) : m_sheet(sheet) {}
 
-    bool SortByColumn(int col, int direction) override;
-    void ApplyFilters() override;
-    bool RunFilterDialog(int col, int kind) override;
+    // --- binding
     bool IsGrouped() const override;
-    void ClearGrouping() override;
-    void Regroup() override;
     bool GroupedRowRange(int &first, int &last) const override;
     bool IsGroupLockedCell(int row, int col) const override;
+
+    // --- mutation
+    bool SortByColumn(int col, int direction) override;
+    void ApplyFilters() override;
+    void ClearGrouping() override;
+    void Regroup() override;
 
 private:
     TSheetModel &m_sheet;
 };
 
-// Gives the sheet the list services (replacing its seam).
+// The filter dialogs of the title bars' filter menu, owned by the view.
+class TListViewCommands : public TGridViewCommands
+{
+public:
+    bool RunFilterDialog(TCustomVorGrid &grid, int col, int kind) override;
+};
+
+// Gives the sheet the list services (replacing its seams).
 void InstallListServices(TSheetModel &sheet);
+// ... and the view its filter dialogs.
+void InstallListServices(TCustomVorGrid &grid);

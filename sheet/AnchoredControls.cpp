@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -657,4 +658,10 @@ void TAnchoredControls::CellsCleared()
     ClearOleObjects();
     for (const auto &anchor : m_embedded)
         anchor->SetAnchor(-1, -1, anchor->OffsetX(), anchor->OffsetY());
+}
+
+HitTest ResizeHitTest(const QWidget *control, const QPoint &screenPoint, int band)
+{
+    const bool ctrlDown = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    return ResizeHitTestAt(control->mapFromGlobal(screenPoint), control->size(), band, ctrlDown);
 }

@@ -11,11 +11,16 @@
 #include <vector>
 
 #include "model/SheetObserver.h"
+#include "model/UnitRoutines.h"
 
 class Canvas;
 class QWidget;
 class TAnchoredControls;
 class TCustomVorGrid;
+
+// The resize hit test (ResizeHitTestAt) of a widget at a point of the screen,
+// Ctrl as the keyboard holds it now.
+HitTest ResizeHitTest(const QWidget *control, const QPoint &screenPoint, int band);
 
 // A control over the sheet that can draw itself onto any canvas (a printed
 // page, a preview, a recording): charts and OLE objects. dest is in canvas

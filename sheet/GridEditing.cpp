@@ -130,7 +130,7 @@ bool TGridEditing::IsCellReadOnly(TCellInfo *cell)
         return true;
     const int row = cell->GetRow();
     const int col = cell->GetCol();
-    const TGridDataSeam &seam = m_grid.DataSeam();
+    const TGridDataBinding &seam = m_grid.Model().DataBinding();
     bool readOnly = cell->GetReadOnly() || !m_grid.HasOption(vgoEditing) || seam.IsReadOnlyDataCell(row, col) ||
                     seam.IsGroupLockedCell(row, col);
     if (m_grid.OnGetReadOnly)
@@ -140,7 +140,7 @@ bool TGridEditing::IsCellReadOnly(TCellInfo *cell)
 
 bool TGridEditing::RefusedWithoutObject(int row, int col)
 {
-    const TGridDataSeam &seam = m_grid.DataSeam();
+    const TGridDataBinding &seam = m_grid.Model().DataBinding();
     bool readOnly = seam.IsReadOnlyDataCell(row, col) || seam.IsGroupLockedCell(row, col);
     if (m_grid.OnGetReadOnly)
         m_grid.OnGetReadOnly(&m_grid, row, col, readOnly);
@@ -185,7 +185,7 @@ int TGridEditing::GetEditStyle(int col, int row)
     if (m_grid.IsInvalidCell(row, col))
         return 0;
     // A lookup field offers its lookup records whatever the cell's type.
-    if (m_grid.DataSeam().IsLookupCell(row, col))
+    if (m_grid.Model().DataBinding().IsLookupCell(row, col))
         return 2;
     TCellInfo *cell = m_grid.EnsureCell(row, col);
     switch (cell->GetCellType()) {
@@ -259,7 +259,7 @@ void TGridEditing::BeginEdit()
     // caller (a key or a click tells it).
     try {
         QString fieldText;
-        if (m_grid.DataSeam().BeginFieldEdit(row, col, fieldText))
+        if (m_grid.Model().DataMutation().BeginFieldEdit(row, col, fieldText))
             m_pendingFieldText = fieldText;
     } catch (...) {
         m_editorMode = false;
@@ -452,7 +452,7 @@ void TGridEditing::SetCellText(int col, int row, bool force, QString text)
     m_pendingFieldText = text;
     // Typing only marks the text as waiting; the commit that ends the edit
     // (or a drop-down choice, forced) writes it.
-    m_grid.DataSeam().CommitFieldText(row, col, text, !m_liveEditChange || force);
+    m_grid.Model().DataMutation().CommitFieldText(row, col, text, !m_liveEditChange || force);
     if (m_liveEditChange || text == m_editStartText)
         return;
     const bool wasFormula = TSheetModel::IsFormulaText(m_editStartText);

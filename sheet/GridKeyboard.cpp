@@ -3,15 +3,16 @@
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QWidget>
 
+#include "model/SheetModel.h"
 #include "platform/CanvasTypes.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
 #include "sheet/GridEditing.h"
-#include "sheet/GridMouse.h"
+#include "sheet/GridScroller.h"
 #include "sheet/GridSelection.h"
 #include "sheet/KeyText.h"
-#include "sheet/VorGrids.h"
 
 namespace {
 
@@ -22,43 +23,42 @@ Qt::KeyboardModifiers ShiftState(Qt::KeyboardModifiers modifiers)
 
 } // namespace
 
-TGridKeyboard::TGridKeyboard(TCustomVorGrid &grid) : m_grid(grid) {}
+TGridKeyboard::TGridKeyboard(std::unique_ptr<IKeyboardView> view) : m_view(std::move(view)) {}
 
 void TGridKeyboard::KeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     shift = ShiftState(shift);
-    if (m_grid.OnKeyDown)
-        m_grid.OnKeyDown(&m_grid, key, shift);
+    m_view->FireKeyDown(key, shift);
     // The keys of the sheet and of its editors come here.
     try {
         HandleKey(key, shift, false);
     } catch (const Exception &error) {
-        m_grid.ShowDataError(error);
+        m_view->ShowDataError(error);
     }
 }
 
 bool TGridKeyboard::ConfirmRowDelete()
 {
-    if (!m_grid.HasOption(vgoConfirmDelete))
+    if (!Sheet().HasOption(vgoConfirmDelete))
         return true;
-    return m_grid.GridMessageBox(QStringLiteral("确定要删除这行数据？"), QStringLiteral("提示"),
+    return Sheet().GridMessageBox(QStringLiteral("确定要删除这行数据？"), QStringLiteral("提示"),
                                  MB_OKCANCEL | MB_ICONINFORMATION) != IDCANCEL;
 }
 
 bool TGridKeyboard::TabTarget(int &row, int &col)
 {
-    TGridSelection &selection = m_grid.CellSelection();
-    const TCellInfo *cell = m_grid.GetCell(selection.CurrentRow(), selection.CurrentCol());
+    TGridSelection &selection = m_view->CellSelection();
+    const TCellInfo *cell = Sheet().GetCell(selection.CurrentRow(), selection.CurrentCol());
     if (!cell || cell->GetTabNextRow() == -1 || cell->GetTabNextCol() == -1)
         return false;
     const int targetRow = cell->GetTabNextRow();
     const int targetCol = cell->GetTabNextCol();
-    if (m_grid.IsInvalidCell(targetRow, targetCol))
+    if (Sheet().IsInvalidCell(targetRow, targetCol))
         return false;
-    const TCellInfo *target = m_grid.GetCell(targetRow, targetCol);
+    const TCellInfo *target = Sheet().GetCell(targetRow, targetCol);
     if (target && target->GetFixCell())
         return false;
-    const int targetIndex = m_grid.CellIndex(targetRow, targetCol);
+    const int targetIndex = Sheet().CellIndex(targetRow, targetCol);
     if (selection.SameSpan(targetIndex, selection.CurrentIndex()) || !selection.IsCellEnterable(targetIndex, true))
         return false;
     row = targetRow;
@@ -68,8 +68,8 @@ bool TGridKeyboard::TabTarget(int &row, int &col)
 
 bool TGridKeyboard::StepRadio(bool up)
 {
-    TGridSelection &selection = m_grid.CellSelection();
-    TCellInfo *cell = m_grid.GetCell(selection.CurrentRow(), selection.CurrentCol());
+    TGridSelection &selection = m_view->CellSelection();
+    TCellInfo *cell = Sheet().GetCell(selection.CurrentRow(), selection.CurrentCol());
     if (!cell || cell->GetCellType() != ctRadioButton || cell->GetItems().isEmpty())
         return false;
     const int index = cell->GetItemIndex();
@@ -94,10 +94,10 @@ void TGridKeyboard::HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEn
     }
     if (key == 0)
         return;
-    TGridSelection &selection = m_grid.CellSelection();
+    TGridSelection &selection = m_view->CellSelection();
     const bool valid = selection.HasValidCurrentCell();
     const bool extend =
-        shift == Qt::ShiftModifier && m_grid.HasOption(vgoMultiSelect) && !m_grid.HasOption(vgoAlwaysShowEditor);
+        shift == Qt::ShiftModifier && Sheet().HasOption(vgoMultiSelect) && !Sheet().HasOption(vgoAlwaysShowEditor);
     const bool ctrl = shift == Qt::ControlModifier;
     switch (key) {
     case Qt::Key_Tab: {
@@ -106,25 +106,25 @@ void TGridKeyboard::HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEn
         int row = -1;
         int col = -1;
         if (TabTarget(row, col))
-            m_grid.SetCurrentCell(row, col);
+            m_view->CellSelection().SetCurrentCell(row, col);
         else
-            m_grid.MoveToNextCell();
+            m_view->CellSelection().MoveToNextCell();
         break;
     }
     case Qt::Key_Escape:
         Escape();
         break;
     case Qt::Key_PageUp:
-        m_grid.Scroll(TScrollBarKind::Vert, TScrollCode::PageUp);
+        m_view->Scroller().Scroll(TScrollBarKind::Vert, TScrollCode::PageUp);
         break;
     case Qt::Key_PageDown:
-        m_grid.Scroll(TScrollBarKind::Vert, TScrollCode::PageDown);
+        m_view->Scroller().Scroll(TScrollBarKind::Vert, TScrollCode::PageDown);
         break;
     case Qt::Key_End:
-        m_grid.Scroll(TScrollBarKind::Vert, TScrollCode::Bottom);
+        m_view->Scroller().Scroll(TScrollBarKind::Vert, TScrollCode::Bottom);
         break;
     case Qt::Key_Home:
-        m_grid.Scroll(TScrollBarKind::Vert, TScrollCode::Top);
+        m_view->Scroller().Scroll(TScrollBarKind::Vert, TScrollCode::Top);
         break;
     case Qt::Key_Left:
         if (!valid)
@@ -155,7 +155,7 @@ void TGridKeyboard::HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEn
         if (extend)
             Extend(key);
         else
-            m_grid.MoveToNextCell();
+            m_view->CellSelection().MoveToNextCell();
         break;
     case Qt::Key_Down:
         if (!valid)
@@ -175,66 +175,66 @@ void TGridKeyboard::HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEn
         PlainMove(key);
         break;
     case Qt::Key_Insert:
-        if (!(m_grid.HasOption(vgoCanInsert) || m_grid.HasOption(vgoCanAppend)) || !valid ||
-            !m_grid.HasOption(vgoEditing))
+        if (!(Sheet().HasOption(vgoCanInsert) || Sheet().HasOption(vgoCanAppend)) || !valid ||
+            !Sheet().HasOption(vgoEditing))
             break;
         // A bound dataset gets a record, on a data row only.
-        if (m_grid.DataSeam().HasActiveDataSet()) {
-            if (IsListDataRow(selection.CurrentRow()) && m_grid.DataSeam().DetailCanModify())
-                m_grid.DataSeam().InsertRecord(selection.CurrentRow(), !m_grid.HasOption(vgoCanInsert));
+        if (Sheet().DataBinding().HasActiveDataSet()) {
+            if (IsListDataRow(selection.CurrentRow()) && Sheet().DataBinding().DetailCanModify())
+                Sheet().DataMutation().InsertRecord(selection.CurrentRow(), !Sheet().HasOption(vgoCanInsert));
             break;
         }
-        if (m_grid.HasOption(vgoCanInsert)) {
-            m_grid.InsertRows(selection.CurrentRow(), 1, true);
+        if (Sheet().HasOption(vgoCanInsert)) {
+            Sheet().InsertRows(selection.CurrentRow(), 1, true);
         } else {
-            m_grid.AppendOneRow();
-            m_grid.SetCurrentRow(m_grid.GetRows() - 1);
+            Sheet().AppendRows(1, false);
+            m_view->CellSelection().SetCurrentRow(Sheet().GetRows() - 1);
         }
         break;
     case Qt::Key_Delete:
         if (ctrl) {
-            if (!m_grid.HasOption(vgoCanDelete) || !m_grid.HasOption(vgoEditing) || !valid)
+            if (!Sheet().HasOption(vgoCanDelete) || !Sheet().HasOption(vgoEditing) || !valid)
                 break;
-            TGridDataSeam &seam = m_grid.DataSeam();
+            const TGridDataBinding &seam = Sheet().DataBinding();
             if (seam.HasActiveDataSet() && seam.DataSetHoldsRecords()) {
                 const int row = selection.CurrentRow();
                 if (IsListDataRow(row) && seam.DetailCanModify() && ConfirmRowDelete())
-                    seam.DeleteRecord(row);
+                    Sheet().DataMutation().DeleteRecord(row);
             } else if (ConfirmRowDelete()) {
-                m_grid.DeleteRow(selection.CurrentRow());
+                Sheet().DeleteRow(selection.CurrentRow());
             }
         } else if (shift == Qt::NoModifier) {
-            m_grid.ClearSelectedCells();
+            m_view->ClearSelectedCells();
         }
         break;
     case Qt::Key_A:
-        if (ctrl && m_grid.HasOption(vgoCanSelectAll))
-            m_grid.SelectRange(0, 0, m_grid.GetRows() - 1, m_grid.GetCols() - 1);
+        if (ctrl && Sheet().HasOption(vgoCanSelectAll))
+            m_view->CellSelection().SelectRange(0, 0, Sheet().GetRows() - 1, Sheet().GetCols() - 1);
         break;
     case Qt::Key_C:
-        if (ctrl && m_grid.HasOption(vgoCanCopy))
-            m_grid.CopyToClipboard();
+        if (ctrl && Sheet().HasOption(vgoCanCopy))
+            m_view->CopyToClipboard();
         break;
     case Qt::Key_F:
         if (ctrl && valid)
-            m_grid.ShowFindDialog();
+            m_view->ShowFindDialog();
         break;
     case Qt::Key_V:
-        if (ctrl && m_grid.HasOption(vgoCanPaste) && m_grid.HasOption(vgoEditing)) {
+        if (ctrl && Sheet().HasOption(vgoCanPaste) && Sheet().HasOption(vgoEditing)) {
             // Pasting over the records of a dataset that refuses changes
             // would change cells only.
-            const TGridDataSeam &seam = m_grid.DataSeam();
+            const TGridDataBinding &seam = Sheet().DataBinding();
             if (seam.HasActiveDataSet() && seam.DataSetHoldsRecords() && seam.IsDataRow(selection.CurrentRow()) &&
                 !seam.DetailCanModify())
                 break;
-            m_grid.PasteFromClipboard(false);
+            m_view->PasteFromClipboard(false);
         }
         break;
     case Qt::Key_X:
         // A copy that failed leaves the cells as they are: their text would
         // be lost.
-        if (ctrl && m_grid.HasOption(vgoCanCut) && m_grid.CopyToClipboard())
-            m_grid.ClearSelectedCells();
+        if (ctrl && Sheet().HasOption(vgoCanCut) && m_view->CopyToClipboard())
+            m_view->ClearSelectedCells();
         break;
     default:
         break;
@@ -245,35 +245,38 @@ void TGridKeyboard::HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEn
 
 void TGridKeyboard::PlainMove(int key)
 {
-    TGridSelection &selection = m_grid.CellSelection();
+    // One move: those who follow the current cell hear it once, at its end.
+    const TSheetSelection::TChange change(m_view->CellSelection().State());
+    TGridSelection &selection = m_view->CellSelection();
     const int oldRow = selection.CurrentRow();
     const int oldCol = selection.CurrentCol();
     int row = oldRow;
     int col = oldCol;
-    const bool found = key == Qt::Key_Left ? selection.FindCellLeft(row, col)
-                       : key == Qt::Key_Up ? selection.FindCellAbove(row, col)
-                                           : selection.FindCellBelow(row, col);
+    const TCellSearch order = key == Qt::Key_Left ? TCellSearch::Left
+                              : key == Qt::Key_Up ? TCellSearch::Above
+                                                  : TCellSearch::Below;
+    const bool found = selection.FindCell(order, row, col);
     if (found) {
-        if (oldRow >= 0 && oldCol >= 0 && m_grid.OnLeaveCell)
-            m_grid.OnLeaveCell(&m_grid, oldRow, oldCol);
+        if (oldRow >= 0 && oldCol >= 0 && Sheet().Events().OnLeaveCell)
+            Sheet().Events().OnLeaveCell(Sheet().Sender(), oldRow, oldCol);
         if (!selection.AskBeforeEnter(row, col))
             return;
     }
     const bool changes = row != oldRow || col != oldCol;
-    TGridDataSeam &seam = m_grid.DataSeam();
+    TGridDataMutation &data = Sheet().DataMutation();
     if (key == Qt::Key_Left) {
         selection.ClearSelectionRepaint();
-        m_grid.RedrawOldFocusCell();
+        m_view->RedrawOldFocusCell();
         if (row != oldRow)
-            seam.MoveToRecordOfRow(row, col, false);
+            data.MoveToRecordOfRow(row, col, false);
         if (changes)
-            m_grid.HideEditor();
+            m_view->HideEditor();
     } else {
         // Leaving a new record nobody filled in drops it.
         if (row != oldRow)
-            seam.MoveToRecordOfRow(row, col, true);
+            data.MoveToRecordOfRow(row, col, true);
         if (changes)
-            m_grid.HideEditor();
+            m_view->HideEditor();
         selection.ClearSelectionRepaint();
     }
     selection.SetCurrentPosition(row, col);
@@ -281,27 +284,27 @@ void TGridKeyboard::PlainMove(int key)
     selection.UpdateRowSelect();
     if (selection.CurrentRow() == oldRow && selection.CurrentCol() == oldCol)
         return;
-    m_grid.ScrollCellIntoView(selection.CurrentRow(), selection.CurrentCol());
+    m_view->Scroller().ScrollCellIntoView(selection.CurrentRow(), selection.CurrentCol());
     selection.RefreshCurrentCell();
-    const QRect rect = m_grid.CellRect(selection.CurrentRow(), selection.CurrentCol());
-    if (key == Qt::Key_Left && m_grid.ScrollAreaLeft() >= RightEdge(rect))
-        m_grid.Scroll(TScrollBarKind::Horz, TScrollCode::LineUp);
-    else if (key == Qt::Key_Up && m_grid.ScrollAreaTop() >= BottomEdge(rect))
-        m_grid.Scroll(TScrollBarKind::Vert, TScrollCode::LineUp);
-    else if (key == Qt::Key_Down && BottomEdge(rect) >= m_grid.ClientHeight())
-        m_grid.Scroll(TScrollBarKind::Vert, TScrollCode::LineDown);
+    const QRect rect = m_view->CellRect(selection.CurrentRow(), selection.CurrentCol());
+    if (key == Qt::Key_Left && m_view->Scroller().ScrollAreaLeft() >= RightEdge(rect))
+        m_view->Scroller().Scroll(TScrollBarKind::Horz, TScrollCode::LineUp);
+    else if (key == Qt::Key_Up && m_view->Scroller().ScrollAreaTop() >= BottomEdge(rect))
+        m_view->Scroller().Scroll(TScrollBarKind::Vert, TScrollCode::LineUp);
+    else if (key == Qt::Key_Down && BottomEdge(rect) >= m_view->Scroller().ClientHeight())
+        m_view->Scroller().Scroll(TScrollBarKind::Vert, TScrollCode::LineDown);
     if (found && selection.HasValidCurrentCell())
         selection.FireAfterEnter();
 }
 
 void TGridKeyboard::Extend(int key)
 {
-    TGridSelection &selection = m_grid.CellSelection();
+    TGridSelection &selection = m_view->CellSelection();
     const TGridRange before = selection.SelectedRange();
     int endRow = before.IsEmpty() ? selection.CurrentRow() : selection.SelEndRow();
     int endCol = before.IsEmpty() ? selection.CurrentCol() : selection.SelEndCol();
     // The moving end starts from the far side of a merge it sits in.
-    if (const TCellInfo *cell = m_grid.GetCell(endRow, endCol)) {
+    if (const TCellInfo *cell = Sheet().GetCell(endRow, endCol)) {
         switch (key) {
         case Qt::Key_Left:
             if (!cell->IsShownCell() && cell->GetMergeMasterCol() >= 0)
@@ -321,8 +324,8 @@ void TGridKeyboard::Extend(int key)
             break;
         }
     }
-    const int lastRow = m_grid.GetRows() - 1;
-    const int lastCol = m_grid.GetCols() - 1;
+    const int lastRow = Sheet().GetRows() - 1;
+    const int lastCol = Sheet().GetCols() - 1;
     const auto canMove = [&] {
         switch (key) {
         case Qt::Key_Left:
@@ -356,44 +359,44 @@ void TGridKeyboard::Extend(int key)
     const int row = selection.CurrentRow();
     const int col = selection.CurrentCol();
     step();
-    TGridRange range = m_grid.ExpandRangeByMerges(row, col, endRow, endCol);
+    TGridRange range = Sheet().ExpandRangeByMerges(row, col, endRow, endCol);
     // A step that only selects the same merged range again goes on.
     while (range == before && canMove()) {
         step();
-        range = m_grid.ExpandRangeByMerges(row, col, endRow, endCol);
+        range = Sheet().ExpandRangeByMerges(row, col, endRow, endCol);
     }
     selection.ClearSelectionRepaint();
-    m_grid.SelectRange(range.Top, range.Left, range.Bottom, range.Right);
+    m_view->CellSelection().SelectRange(range.Top, range.Left, range.Bottom, range.Right);
     selection.SetSelEnd(endRow, endCol);
 }
 
 bool TGridKeyboard::IsListDataRow(int row) const
 {
-    return row >= m_grid.GetTitleRows() && row <= m_grid.GetRows() - m_grid.GetFooterRows() - 1;
+    return row >= Sheet().GetTitleRows() && row <= Sheet().GetRows() - Sheet().GetFooterRows() - 1;
 }
 
 bool TGridKeyboard::AppendAtLastRow()
 {
-    TGridSelection &selection = m_grid.CellSelection();
-    TGridDataSeam &seam = m_grid.DataSeam();
+    TGridSelection &selection = m_view->CellSelection();
+    const TGridDataBinding &seam = Sheet().DataBinding();
     const int row = selection.CurrentRow();
     const int col = selection.CurrentCol();
     // The last record of a bound dataset: a new one follows.
     if (seam.MasterFieldKind(row, col) == TDataFieldKind::None && seam.IsDataRow(row) &&
-        m_grid.GetRows() - m_grid.GetFooterRows() == row + 1) {
+        Sheet().GetRows() - Sheet().GetFooterRows() == row + 1) {
         if (seam.DetailInsertingUnchanged())
             return true;
-        if (m_grid.HasOption(vgoCanAppend) && m_grid.HasOption(vgoEditing) && seam.DetailCanModify()) {
-            m_grid.HideEditor();
-            seam.PostAndAppendRecord();
+        if (Sheet().HasOption(vgoCanAppend) && Sheet().HasOption(vgoEditing) && seam.DetailCanModify()) {
+            m_view->HideEditor();
+            Sheet().DataMutation().PostAndAppendRecord();
             return true;
         }
     }
-    if (selection.CurrentRow() != m_grid.GetRows() - 1 || !m_grid.HasOption(vgoCanAppend) ||
-        !m_grid.HasOption(vgoEditing))
+    if (selection.CurrentRow() != Sheet().GetRows() - 1 || !Sheet().HasOption(vgoCanAppend) ||
+        !Sheet().HasOption(vgoEditing))
         return false;
-    m_grid.AppendOneRow();
-    m_grid.SetCurrentRow(m_grid.GetRows() - 1);
+    Sheet().AppendRows(1, false);
+    m_view->CellSelection().SetCurrentRow(Sheet().GetRows() - 1);
     return true;
 }
 
@@ -401,60 +404,59 @@ bool TGridKeyboard::AppendAtLastRow()
 
 void TGridKeyboard::Escape()
 {
-    TGridEditing &editing = m_grid.Editing();
+    TGridEditing &editing = m_view->Editing();
     const bool editorWasOpen = editing.EditorMode();
     if (editorWasOpen)
         editing.CancelEdit();
-    m_grid.DataSeam().CancelEdits(m_grid.GetCurrentRow(), m_grid.GetCurrentCol(), editorWasOpen);
-    const TMouseState state = m_grid.CellSelection().MouseState();
+    Sheet().DataMutation().CancelEdits(m_view->CellSelection().CurrentRow(), m_view->CellSelection().CurrentCol(), editorWasOpen);
+    const TMouseState state = m_view->CellSelection().MouseState();
     if (state == TMouseState::SizingRow || state == TMouseState::SizingCol)
-        m_grid.Mouse().CancelSizing();
+        m_view->CancelSizing();
     else
-        m_grid.ScrollCellIntoView(m_grid.GetCurrentRow(), m_grid.GetCurrentCol());
+        m_view->Scroller().ScrollCellIntoView(m_view->CellSelection().CurrentRow(), m_view->CellSelection().CurrentCol());
 }
 
 void TGridKeyboard::KeyPress(QChar &key)
 {
-    if (m_grid.OnKeyPress)
-        m_grid.OnKeyPress(&m_grid, key);
+    m_view->FireKeyPress(key);
     if (key != u'\r')
         return;
     try {
         Enter();
     } catch (const Exception &error) {
-        m_grid.ShowDataError(error);
+        m_view->ShowDataError(error);
     }
 }
 
 void TGridKeyboard::Enter()
 {
-    TGridSelection &selection = m_grid.CellSelection();
-    TGridEditing &editing = m_grid.Editing();
+    TGridSelection &selection = m_view->CellSelection();
+    TGridEditing &editing = m_view->Editing();
     int row = -1;
     int col = -1;
     if (selection.HasValidCurrentCell() && TabTarget(row, col)) {
-        m_grid.SetCurrentCell(row, col);
+        m_view->CellSelection().SetCurrentCell(row, col);
         return;
     }
-    TCellInfo *cell = m_grid.GetCell(selection.CurrentRow(), selection.CurrentCol());
+    TCellInfo *cell = Sheet().GetCell(selection.CurrentRow(), selection.CurrentCol());
     const bool multiLine = cell && (cell->GetCellType() == ctRichEdit || cell->GetCellType() == ctMemo);
-    const TMoveDirectory direction = m_grid.GetMoveDirEnter();
+    const TMoveDirectory direction = Sheet().GetMoveDirEnter();
     if (direction == mdNone) {
         if (editing.EditorMode()) {
             if (cell && !multiLine)
-                m_grid.HideEditor();
+                m_view->HideEditor();
         } else if (!(cell && cell->GetFixCell())) {
-            m_grid.BeginEditCurrentCell();
+            m_view->Editing().BeginEditCurrentCell();
         }
         // Enter flips a check box, unless the cell refuses changes.
-        if (cell && cell->GetCellType() == ctCheckBox && !m_grid.IsCellReadOnly(cell))
+        if (cell && cell->GetCellType() == ctCheckBox && !m_view->Editing().IsCellReadOnly(cell))
             cell->SetChecked(!cell->GetChecked());
         return;
     }
     if (editing.EditorMode() && multiLine)
         return; // Enter belongs to the editor
     if (editing.EditorMode() && cell)
-        m_grid.HideEditor();
+        m_view->HideEditor();
     int key = 0;
     switch (direction) {
     case mdLeft:
@@ -479,24 +481,24 @@ void TGridKeyboard::Enter()
 
 bool TGridKeyboard::TypingOpensEditor()
 {
-    TGridSelection &selection = m_grid.CellSelection();
+    TGridSelection &selection = m_view->CellSelection();
     if (!selection.HasValidCurrentCell())
         return false;
-    TCellInfo *cell = m_grid.EnsureCell(selection.CurrentRow(), selection.CurrentCol());
+    TCellInfo *cell = Sheet().EnsureCell(selection.CurrentRow(), selection.CurrentCol());
     if (!cell || cell->GetCellType() == ctCheckBox || cell->GetCellType() == ctRadioButton)
         return false;
-    if (cell->GetFixCell() && !m_grid.GetDesignMode())
+    if (cell->GetFixCell() && !Sheet().GetDesignMode())
         return false;
-    return !m_grid.IsCellReadOnly(cell);
+    return !m_view->Editing().IsCellReadOnly(cell);
 }
 
 void TGridKeyboard::CharTyped(QChar key)
 {
     const ushort code = key.unicode();
     if ((code == 8 || code >= 32) && code != 127 && TypingOpensEditor()) {
-        if (m_grid.GetCurrentIndex() >= 0)
-            m_grid.RedrawOldFocusCell();
-        m_grid.Editing().BeginEditWithKey(QString(key));
+        if (m_view->CellSelection().CurrentIndex() >= 0)
+            m_view->RedrawOldFocusCell();
+        m_view->Editing().BeginEditWithKey(QString(key));
         return;
     }
     KeyPress(key);
@@ -519,15 +521,15 @@ void TGridKeyboard::KeyPressEvent(QKeyEvent *event)
     CharTyped(typed);
     // The editor the key may have opened takes the rest of a composed text.
     const QString text = event->text();
-    if (text.size() > 1 && typed == text.front() && m_grid.Editing().EditorMode()) {
-        if (IInplaceEditor *editor = m_grid.Editing().OpenEditor())
+    if (text.size() > 1 && typed == text.front() && m_view->Editing().EditorMode()) {
+        if (IInplaceEditor *editor = m_view->Editing().OpenEditor())
             editor->TypeText(text.mid(1));
     }
 }
 
 void TGridKeyboard::InputMethod(QInputMethodEvent *event)
 {
-    TGridEditing &editing = m_grid.Editing();
+    TGridEditing &editing = m_view->Editing();
     if (editing.EditorMode()) {
         if (IInplaceEditor *editor = editing.OpenEditor()) {
             QCoreApplication::sendEvent(editor->Widget(), event);
@@ -538,8 +540,8 @@ void TGridKeyboard::InputMethod(QInputMethodEvent *event)
     const bool composing = !event->preeditString().isEmpty();
     if ((commit.isEmpty() && !composing) || !TypingOpensEditor())
         return;
-    if (m_grid.GetCurrentIndex() >= 0)
-        m_grid.RedrawOldFocusCell();
+    if (m_view->CellSelection().CurrentIndex() >= 0)
+        m_view->RedrawOldFocusCell();
     if (!composing) {
         editing.BeginEditWithKey(commit);
         return;
@@ -558,22 +560,22 @@ void TGridKeyboard::FocusChanged(QWidget *old, QWidget *now)
     try {
         FollowFocus(old, now);
     } catch (const Exception &error) {
-        m_grid.ShowDataError(error);
+        m_view->ShowDataError(error);
     }
 }
 
 void TGridKeyboard::FollowFocus(QWidget *old, QWidget *now)
 {
-    TGridEditing &editing = m_grid.Editing();
+    TGridEditing &editing = m_view->Editing();
     IInplaceEditor *open = editing.OpenEditor();
     QWidget *openWidget = open ? open->Widget() : nullptr;
-    if (old == &m_grid && now != &m_grid) {
-        if (now && m_grid.isAncestorOf(now))
-            m_grid.RedrawOldFocusCell();
+    if (old == &m_view->Widget() && now != &m_view->Widget()) {
+        if (now && m_view->Widget().isAncestorOf(now))
+            m_view->RedrawOldFocusCell();
         if (editing.EditorMode() && (!openWidget || now != openWidget))
-            m_grid.HideEditor();
-    } else if (now == &m_grid && old != &m_grid) {
+            m_view->HideEditor();
+    } else if (now == &m_view->Widget() && old != &m_view->Widget()) {
         if (editing.EditorMode() && (!openWidget || old != openWidget))
-            m_grid.ShowEditor();
+            m_view->Editing().ShowEditor();
     }
 }

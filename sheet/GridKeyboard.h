@@ -4,10 +4,50 @@
 #include <QString>
 #include <Qt>
 
+#include <QRect>
+
+#include <memory>
+
+class Exception;
 class QInputMethodEvent;
 class QKeyEvent;
 class QWidget;
-class TCustomVorGrid;
+class TCellInfo;
+class TGridEditing;
+class TGridScroller;
+class TGridSelection;
+class TSheetModel;
+
+// What the keyboard needs of the view it serves: the sheet, the view's
+// selection, scroller and editing, and the few commands that only the control
+// carries out (the clipboard and the find dialog, which a derived control may
+// replace). The control's side lives with its input code
+// (VorGrid_Interaction.cpp).
+class IKeyboardView
+{
+public:
+    virtual ~IKeyboardView() = default;
+    // The control's widget (its focus, its children).
+    virtual QWidget &Widget() = 0;
+    virtual TSheetModel &Model() = 0;
+    virtual TGridSelection &CellSelection() = 0;
+    virtual TGridScroller &Scroller() = 0;
+    virtual TGridEditing &Editing() = 0;
+    // The control's own key events (OnKeyDown, OnKeyPress), when handled.
+    virtual void FireKeyDown(int &key, Qt::KeyboardModifiers shift) = 0;
+    virtual void FireKeyPress(QChar &key) = 0;
+    // Client rectangle of a cell; empty for a hidden or invalid one.
+    virtual QRect CellRect(int row, int col) const = 0;
+    virtual void HideEditor() = 0;
+    virtual void RedrawOldFocusCell() = 0;
+    // Ends a row or column sizing drag without applying it.
+    virtual void CancelSizing() = 0;
+    virtual void ShowDataError(const Exception &error) = 0;
+    virtual bool CopyToClipboard() = 0;
+    virtual void PasteFromClipboard(bool valuesOnly) = 0;
+    virtual void ShowFindDialog() = 0;
+    virtual void ClearSelectedCells() = 0;
+};
 
 // The sheet's keyboard: the arrow keys, Tab and Enter move the current cell,
 // Shift with an arrow extends the selection, a typed character (or a text an
@@ -22,7 +62,7 @@ class TCustomVorGrid;
 class TGridKeyboard
 {
 public:
-    explicit TGridKeyboard(TCustomVorGrid &grid);
+    explicit TGridKeyboard(std::unique_ptr<IKeyboardView> view);
 
     // A key went down on the grid or an editor passed it on: OnKeyDown may
     // change or clear it, then the key table.
@@ -66,6 +106,8 @@ private:
     void Escape();
     void Enter();
 
-    TCustomVorGrid &m_grid;
+    TSheetModel &Sheet() const { return m_view->Model(); }
+
+    std::unique_ptr<IKeyboardView> m_view;
     bool m_comboStepped = false;
 };

@@ -225,7 +225,7 @@ bool TGridMouse::StartBorderSizing(QPoint point, bool keepDraggedHeight)
     TGridSelection &selection = m_grid.CellSelection();
     int line = -1;
     const bool showTip = m_grid.GetDesignMode() || m_grid.HasOption(vgoShowSizeInfo);
-    if (m_grid.HasOption(vgoColSizing) && ColBorderAt(point, line)) {
+    if (m_grid.HasOption(vgoColSizing) && BorderAt(TAxisKind::Cols, point, line)) {
         selection.SetMouseState(TMouseState::SizingCol);
         selection.SetSizingCol(line);
         m_pressPoint = point;
@@ -234,7 +234,7 @@ bool TGridMouse::StartBorderSizing(QPoint point, bool keepDraggedHeight)
             ShowSizeTip(WidthTipText(m_grid.ColWidth(line)));
         return true;
     }
-    if (!m_grid.HasOption(vgoRowSizing) || !RowBorderAt(point, line))
+    if (!m_grid.HasOption(vgoRowSizing) || !BorderAt(TAxisKind::Rows, point, line))
         return false;
     selection.SetMouseState(TMouseState::SizingRow);
     selection.SetSizingRow(line);
@@ -306,7 +306,7 @@ void TGridMouse::FormulaPick(int row, int col)
 bool TGridMouse::ReadOnlyWithoutObject(int row, int col)
 {
     const TVorColumn *column = m_grid.GetColumn(col);
-    const TGridDataSeam &seam = m_grid.DataSeam();
+    const TGridDataBinding &seam = m_grid.Model().DataBinding();
     bool readOnly =
         (column && column->GetReadOnly()) || seam.IsReadOnlyDataCell(row, col) || seam.IsGroupLockedCell(row, col);
     if (m_grid.OnGetReadOnly)
@@ -340,6 +340,7 @@ void TGridMouse::ChooseRadioItem(TCellInfo *cell, int y)
 
 void TGridMouse::CellPress(QMouseEvent *event, int row, int col)
 {
+    const TSheetSelection::TChange change(m_grid.SelectionModel());
     TGridSelection &selection = m_grid.CellSelection();
     const QPoint point = event->position().toPoint();
     const Qt::MouseButton button = event->button();
@@ -368,7 +369,7 @@ void TGridMouse::CellPress(QMouseEvent *event, int row, int col)
         return;
     }
     if (row != selection.CurrentRow())
-        m_grid.DataSeam().MoveToRecordOfRow(row, col, false);
+        m_grid.Model().DataMutation().MoveToRecordOfRow(row, col, false);
     if (selection.CurrentIndex() >= 0)
         m_grid.RedrawOldFocusCell();
     selection.SetCurrentIndex(index);
@@ -641,7 +642,7 @@ bool TGridMouse::DblClick()
     if (m_grid.OnDblClick)
         m_grid.OnDblClick(&m_grid);
     int col = -1;
-    if (m_grid.HasOption(vgoColSizing) && ColBorderAt(CursorPos(), col)) {
+    if (m_grid.HasOption(vgoColSizing) && BorderAt(TAxisKind::Cols, CursorPos(), col)) {
         if (TVorColumn *column = m_grid.GetColumn(col))
             column->BestFitWidth();
         return true;
@@ -754,12 +755,14 @@ void TGridMouse::CancelSizing()
 
 // --- borders
 
-bool TGridMouse::ColBorderAt(QPoint point, int &col)
+bool TGridMouse::BorderAt(TAxisKind axis, QPoint point, int &line)
 {
-    col = -1;
-    const int cols = m_grid.GetCols();
-    const int rows = m_grid.GetRows();
-    if (cols <= 0 || rows <= 0)
+    // Said for columns; rows are the same across: a row's bottom border, the
+    // row-title bar, y for x.
+    const bool cols = axis == TAxisKind::Cols;
+    line = -1;
+    const int count = cols ? m_grid.GetCols() : m_grid.GetRows();
+    if (m_grid.GetCols() <= 0 || m_grid.GetRows() <= 0)
         return false;
     const TGridType type = m_grid.GetGridType();
     int ox = 0;
@@ -773,157 +776,94 @@ bool TGridMouse::ColBorderAt(QPoint point, int &col)
         if (m_grid.GetTitleWidth() < 1)
             ox = m_grid.GetOriginX();
     }
-    const TSheetAxis &colAxis = m_grid.Model().ColAxis();
-    const TSheetAxis &rowAxis = m_grid.Model().RowAxis();
-    const int bandRow = type == gtInvoice || m_grid.GetTitleHeight() <= 0 ? m_grid.GetResizeColOnRow() : 0;
-    QRect band = MakeRect(m_grid.GetLeftMargin() + ox, m_grid.RowBottom(bandRow - 1) + m_grid.GetTopMargin() + oy,
-                          m_grid.ClientWidth(),
-                          m_grid.RowBottom(NextVisibleLine(rowAxis, bandRow)) + m_grid.GetTopMargin() + oy);
-    if (type != gtInvoice && m_grid.GetTitleHeight() > 0)
-        band.setBottom(m_grid.GetTitleHeight() - 1);
+    const TSheetAxis &along = cols ? m_grid.Model().ColAxis() : m_grid.Model().RowAxis();
+    const TSheetAxis &across = cols ? m_grid.Model().RowAxis() : m_grid.Model().ColAxis();
+
+    // The borders are grabbed in the title bar, or without one in the band
+    // of the line ResizeColOnRow (ResizeRowOnCol) names.
+    const int title = cols ? m_grid.GetTitleHeight() : m_grid.GetTitleWidth();
+    const int bandLine =
+        type == gtInvoice || title <= 0 ? (cols ? m_grid.GetResizeColOnRow() : m_grid.GetResizeRowOnCol()) : 0;
+    const auto acrossEnd = [&](int l) { return cols ? m_grid.RowBottom(l) : m_grid.ColRight(l); };
+    const int bandStart = acrossEnd(bandLine - 1) + (cols ? m_grid.GetTopMargin() + oy : m_grid.GetLeftMargin() + ox);
+    const int bandEnd =
+        acrossEnd(NextVisibleLine(across, bandLine)) + (cols ? m_grid.GetTopMargin() + oy : m_grid.GetLeftMargin() + ox);
+    QRect band = cols ? MakeRect(m_grid.GetLeftMargin() + ox, bandStart, m_grid.ClientWidth(), bandEnd)
+                      : MakeRect(bandStart, m_grid.GetTopMargin() + oy, bandEnd, m_grid.ClientHeight());
+    if (type != gtInvoice && title > 0)
+        cols ? band.setBottom(title - 1) : band.setRight(title - 1);
     QRect near = band.adjusted(-1, -1, 1, 1);
-    if (band.height() <= 0)
+    if (cols && band.height() <= 0)
         near.adjust(0, -1, 0, 1);
-    if (!near.contains(point))
-        return false;
-
-    const bool hiddenSizing = m_grid.HasOption(vgoHiddenSizing);
-    const bool frozen = m_grid.HasFrozenCols();
-    const int fixCols = m_grid.GetFixColCount();
-    const auto rightEdge = [&](int c) { return RightEdge(m_grid.CellBounds(0, c, true)); };
-    const auto leftEdge = [&](int c) { return m_grid.CellBounds(0, c, true).left(); };
-    const auto near2 = [&](int border) { return qAbs(point.x() - border) <= BorderGrab; };
-    // -1: no hit here, go on; -2: no hit at all.
-    const auto test = [&](int s) -> int {
-        if ((frozen && s + 1 == fixCols) || s == cols - 1) {
-            if (!near2(rightEdge(s)))
-                return -1;
-            if (colAxis.IsVisible(s) || hiddenSizing)
-                return s;
-            const int before = VisibleLineAtOrBefore(colAxis, s);
-            return before == s ? -2 : before;
-        }
-        const int border = leftEdge(s + 1);
-        if (!near2(border))
-            return -1;
-        if (!colAxis.IsVisible(s) && !hiddenSizing) {
-            const int before = VisibleLineAtOrBefore(colAxis, s);
-            if (before == s)
-                return -2;
-            s = before;
-        }
-        if (colAxis.Size(s) == 0 && point.x() <= border) {
-            for (int b = s - 1; b >= 0; --b) {
-                if (colAxis.IsVisible(b)) {
-                    s = b;
-                    break;
-                }
-            }
-        }
-        return s;
-    };
-    int found = -1;
-    const TGridScroller &scroller = m_grid.Scroller();
-    if (frozen) {
-        const int from = qMin(LastOfHiddenRunAfter(colAxis, scroller.FrozenRightCol()), cols - 1);
-        for (int s = from; s >= qMax(0, scroller.FrozenLeftCol() - 1) && found == -1; --s)
-            found = test(s);
-    }
-    if (found == -1) {
-        const int from = qMin(scroller.RightCol() + 1, cols - 1);
-        for (int s = from; s >= qMax(0, m_grid.GetLeftCol() - 1) && found == -1; --s)
-            found = test(s);
-    }
-    if (found < 0)
-        return false;
-
-    // At a border where 0-pixel columns sit, grabbing right of it pulls the
-    // last of them open again; left of it resizes the column that shows.
-    const int edge = rightEdge(found);
-    if (near2(edge))
-        found = LineAtClosedBorder(colAxis, found, cols, point.x(), edge, hiddenSizing);
-    bool canChange = true;
-    if (m_grid.OnBeforeColumnWidthChange)
-        m_grid.OnBeforeColumnWidthChange(&m_grid, found, canChange);
-    if (!canChange)
-        return false;
-    col = found;
-    return true;
-}
-
-bool TGridMouse::RowBorderAt(QPoint point, int &row)
-{
-    row = -1;
-    const int cols = m_grid.GetCols();
-    const int rows = m_grid.GetRows();
-    if (cols <= 0 || rows <= 0)
-        return false;
-    const TGridType type = m_grid.GetGridType();
-    int ox = 0;
-    int oy = 0;
-    if (type == gtInvoice) {
-        ox = m_grid.GetOriginX();
-        oy = m_grid.GetOriginY();
-    } else {
-        if (m_grid.GetTitleHeight() < 1)
-            oy = m_grid.GetOriginY();
-        if (m_grid.GetTitleWidth() < 1)
-            ox = m_grid.GetOriginX();
-    }
-    const TSheetAxis &colAxis = m_grid.Model().ColAxis();
-    const TSheetAxis &rowAxis = m_grid.Model().RowAxis();
-    const int bandCol = type == gtInvoice || m_grid.GetTitleWidth() <= 0 ? m_grid.GetResizeRowOnCol() : 0;
-    QRect band = MakeRect(m_grid.ColRight(bandCol - 1) + m_grid.GetLeftMargin() + ox, m_grid.GetTopMargin() + oy,
-                          m_grid.ColRight(NextVisibleLine(colAxis, bandCol)) + m_grid.GetLeftMargin() + ox,
-                          m_grid.ClientHeight());
-    if (type != gtInvoice && m_grid.GetTitleWidth() > 0)
-        band.setRight(m_grid.GetTitleWidth() - 1);
-    QRect near = band.adjusted(-1, -1, 1, 1);
-    if (band.width() <= 0)
+    if (!cols && band.width() <= 0)
         near.adjust(-1, 0, 1, 0);
     if (!near.contains(point))
         return false;
 
+    const int pos = cols ? point.x() : point.y();
     const bool hiddenSizing = m_grid.HasOption(vgoHiddenSizing);
-    const bool frozen = m_grid.HasFrozenRows();
-    const int fixRows = m_grid.GetFixRowCount();
-    const auto bottomEdge = [&](int r) { return BottomEdge(m_grid.CellBounds(r, 0, true)); };
-    const auto topEdge = [&](int r) { return m_grid.CellBounds(r, 0, true).top(); };
-    const auto near2 = [&](int border) { return qAbs(point.y() - border) <= BorderGrab; };
-    const bool mayOpenHidden = hiddenSizing && !m_grid.GetGrouped();
+    // A hidden line's border opens it again with vgoHiddenSizing; a grouped
+    // sheet's rows are shown and hidden by their groups alone.
+    const bool mayOpenHidden = hiddenSizing && (cols || !m_grid.GetGrouped());
+    const bool frozen = cols ? m_grid.HasFrozenCols() : m_grid.HasFrozenRows();
+    const int fixed = cols ? m_grid.GetFixColCount() : m_grid.GetFixRowCount();
+    const TGridScroller &scroller = m_grid.Scroller();
+    const auto bounds = [&](int l) { return cols ? scroller.CellBounds(0, l, true) : scroller.CellBounds(l, 0, true); };
+    const auto endEdge = [&](int l) { return cols ? RightEdge(bounds(l)) : BottomEdge(bounds(l)); };
+    const auto startEdge = [&](int l) { return cols ? bounds(l).left() : bounds(l).top(); };
+    const auto near2 = [&](int border) { return qAbs(pos - border) <= BorderGrab; };
+    // -1: no hit here, go on; -2: no hit at all.
     const auto test = [&](int s) -> int {
-        const int border = (frozen && s + 1 == fixRows) || s == rows - 1 ? bottomEdge(s) : topEdge(s + 1);
+        const bool last = (frozen && s + 1 == fixed) || s == count - 1;
+        const int border = last ? endEdge(s) : startEdge(s + 1);
         if (!near2(border))
             return -1;
-        if (rowAxis.IsVisible(s) || mayOpenHidden)
-            return s;
-        const int before = VisibleLineAtOrBefore(rowAxis, s);
-        return before == s ? -2 : before;
+        int hit = s;
+        if (!along.IsVisible(s) && !mayOpenHidden) {
+            hit = VisibleLineAtOrBefore(along, s);
+            if (hit == s)
+                return -2;
+        }
+        // Left of an inner column border where 0-pixel columns sit, the
+        // grab belongs to the last shown column before them.
+        if (cols && !last && along.Size(hit) == 0 && pos <= border) {
+            for (int b = hit - 1; b >= 0; --b) {
+                if (along.IsVisible(b))
+                    return b;
+            }
+        }
+        return hit;
     };
     int found = -1;
-    const TGridScroller &scroller = m_grid.Scroller();
     if (frozen) {
-        const int from = qMin(LastOfHiddenRunAfter(rowAxis, scroller.FrozenBottomRow()), rows - 1);
-        for (int s = from; s >= qMax(0, scroller.FrozenTopRow() - 1) && found == -1; --s)
+        const int lastFrozen = cols ? scroller.FrozenRightCol() : scroller.FrozenBottomRow();
+        const int firstFrozen = cols ? scroller.FrozenLeftCol() : scroller.FrozenTopRow();
+        const int from = qMin(LastOfHiddenRunAfter(along, lastFrozen), count - 1);
+        for (int s = from; s >= qMax(0, firstFrozen - 1) && found == -1; --s)
             found = test(s);
     }
     if (found == -1) {
-        const int from = qMin(scroller.BottomRow() + 1, rows - 1);
-        for (int s = from; s >= qMax(0, m_grid.GetTopRow() - 1) && found == -1; --s)
+        const int lastShown = cols ? scroller.RightCol() : scroller.BottomRow();
+        const int firstShown = cols ? m_grid.GetLeftCol() : m_grid.GetTopRow();
+        const int from = qMin(lastShown + 1, count - 1);
+        for (int s = from; s >= qMax(0, firstShown - 1) && found == -1; --s)
             found = test(s);
     }
     if (found < 0)
         return false;
 
-    const int edge = bottomEdge(found);
+    // At a border where 0-pixel lines sit, grabbing after it pulls the last
+    // of them open again; before it resizes the line that shows.
+    const int edge = endEdge(found);
     if (near2(edge))
-        found = LineAtClosedBorder(rowAxis, found, rows, point.y(), edge, hiddenSizing);
+        found = LineAtClosedBorder(along, found, count, pos, edge, hiddenSizing);
     bool canChange = true;
-    if (m_grid.OnBeforeRowHeightChange)
-        m_grid.OnBeforeRowHeightChange(&m_grid, found, canChange);
+    const TSizeChangeEvent &before = cols ? m_grid.OnBeforeColumnWidthChange : m_grid.OnBeforeRowHeightChange;
+    if (before)
+        before(&m_grid, found, canChange);
     if (!canChange)
         return false;
-    row = found;
+    line = found;
     return true;
 }
 
@@ -1019,9 +959,9 @@ void TGridMouse::UpdateCursor(QPoint point)
         cursor = crHSplitCursor;
     } else if (state == TMouseState::Idle || state == TMouseState::RangeSelected) {
         int line = -1;
-        if (m_grid.HasOption(vgoColSizing) && ColBorderAt(point, line)) {
+        if (m_grid.HasOption(vgoColSizing) && BorderAt(TAxisKind::Cols, point, line)) {
             cursor = crHSplitCursor;
-        } else if (m_grid.HasOption(vgoRowSizing) && RowBorderAt(point, line)) {
+        } else if (m_grid.HasOption(vgoRowSizing) && BorderAt(TAxisKind::Rows, point, line)) {
             cursor = crVSplitCursor;
         } else {
             int row = -1;

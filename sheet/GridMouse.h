@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "model/SheetAxis.h"
+
 class QMouseEvent;
 class TCellInfo;
 class TCustomVorGrid;
@@ -74,10 +76,10 @@ public:
     void UpdateCursor(QPoint point);
 
     // --- borders
-    // The column whose right border the point grabs; false when none (or
-    // OnBeforeColumnWidthChange refuses it).
-    bool ColBorderAt(QPoint point, int &col);
-    bool RowBorderAt(QPoint point, int &row);
+    // The column whose right border (the row whose bottom border) the point
+    // grabs; false when none, or OnBeforeColumnWidthChange
+    // (OnBeforeRowHeightChange) refuses it.
+    bool BorderAt(TAxisKind axis, QPoint point, int &line);
 
     // --- sizing
     // Starts dragging the row or column border at point, as a press on it

@@ -8,7 +8,7 @@
 
 #include "model/AxisSteps.h"
 #include "platform/CanvasTypes.h"
-#include "sheet/VorGrids.h"
+#include "model/SheetModel.h"
 
 namespace {
 
@@ -39,10 +39,10 @@ QStyle *BarStyle()
 
 } // namespace
 
-TGridScroller::TGridScroller(TCustomVorGrid &grid) : m_grid(grid)
+TGridScroller::TGridScroller(IScrolledView &view) : m_view(view)
 {
-    auto *horz = new QScrollBar(Qt::Horizontal, &grid);
-    auto *vert = new QScrollBar(Qt::Vertical, &grid);
+    auto *horz = new QScrollBar(Qt::Horizontal, &view.Widget());
+    auto *vert = new QScrollBar(Qt::Vertical, &view.Widget());
     if (QStyle *style = BarStyle()) {
         horz->setStyle(style);
         vert->setStyle(style);
@@ -61,50 +61,50 @@ TGridScroller::~TGridScroller() = default;
 int TGridScroller::BarExtent() const
 {
     const QStyle *bars = BarStyle();
-    const QStyle *style = bars ? bars : m_grid.style();
-    return style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &m_grid);
+    const QStyle *style = bars ? bars : m_view.Widget().style();
+    return style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &m_view.Widget());
 }
 
 int TGridScroller::ClientWidth() const
 {
-    return qMax(0, m_grid.width() - (m_vert->IsShown() ? BarExtent() : 0));
+    return qMax(0, m_view.Widget().width() - (m_vert->IsShown() ? BarExtent() : 0));
 }
 
 int TGridScroller::ClientHeight() const
 {
-    return qMax(0, m_grid.height() - (m_horz->IsShown() ? BarExtent() : 0));
+    return qMax(0, m_view.Widget().height() - (m_horz->IsShown() ? BarExtent() : 0));
 }
 
 void TGridScroller::PlaceBars()
 {
     const int extent = BarExtent();
     if (QScrollBar *bar = m_vert->Bar())
-        bar->setGeometry(m_grid.width() - extent, 0, extent, ClientHeight());
+        bar->setGeometry(m_view.Widget().width() - extent, 0, extent, ClientHeight());
     if (QScrollBar *bar = m_horz->Bar())
-        bar->setGeometry(0, m_grid.height() - extent, ClientWidth(), extent);
+        bar->setGeometry(0, m_view.Widget().height() - extent, ClientWidth(), extent);
 }
 
 // --- axes
 
 bool TGridScroller::HasBar(TScrollBarKind kind) const
 {
-    const TScrollStyle style = m_grid.GetScrollBars();
+    const TScrollStyle style = Sheet().GetScrollBars();
     return style == ssBoth || (kind == TScrollBarKind::Horz ? style == ssHorizontal : style == ssVertical);
 }
 
 bool TGridScroller::SnapsToLines() const
 {
-    return m_grid.GetGridType() != gtInvoice;
+    return Sheet().GetGridType() != gtInvoice;
 }
 
 bool TGridScroller::Locked() const
 {
-    return m_grid.GetUpdateCount() > 0;
+    return Sheet().GetUpdateCount() > 0;
 }
 
 QRect TGridScroller::LineRect(TAxisKind axis, int index, bool frozenRule) const
 {
-    return axis == TAxisKind::Rows ? m_grid.CellBounds(index, 0, frozenRule) : m_grid.CellBounds(0, index, frozenRule);
+    return axis == TAxisKind::Rows ? m_view.CellBounds(index, 0, frozenRule) : m_view.CellBounds(0, index, frozenRule);
 }
 
 int TGridScroller::Near(TAxisKind axis, const QRect &r) const
@@ -119,12 +119,12 @@ int TGridScroller::Far(TAxisKind axis, const QRect &r) const
 
 int TGridScroller::LineCount(TAxisKind axis) const
 {
-    return axis == TAxisKind::Rows ? m_grid.GetRows() : m_grid.GetCols();
+    return axis == TAxisKind::Rows ? Sheet().GetRows() : Sheet().GetCols();
 }
 
 int TGridScroller::LineSize(TAxisKind axis, int index) const
 {
-    return m_grid.Model().Axis(axis).Size(index);
+    return m_view.Model().Axis(axis).Size(index);
 }
 
 int TGridScroller::ClientExtent(TAxisKind axis) const
@@ -134,30 +134,30 @@ int TGridScroller::ClientExtent(TAxisKind axis) const
 
 int TGridScroller::Space(TAxisKind axis) const
 {
-    return axis == TAxisKind::Rows ? m_grid.GetTopSpace() : m_grid.GetLeftSpace();
+    return axis == TAxisKind::Rows ? Sheet().GetTopSpace() : Sheet().GetLeftSpace();
 }
 
 int TGridScroller::Origin(TAxisKind axis) const
 {
-    return axis == TAxisKind::Rows ? m_grid.GetOriginY() : m_grid.GetOriginX();
+    return axis == TAxisKind::Rows ? m_view.GetOriginY() : m_view.GetOriginX();
 }
 
 void TGridScroller::SetOrigin(TAxisKind axis, int origin)
 {
     if (axis == TAxisKind::Rows)
-        m_grid.SetScrollState(m_grid.GetOriginX(), origin, m_grid.GetTopRow(), m_grid.GetLeftCol());
+        m_view.SetScrollState(m_view.GetOriginX(), origin, m_view.GetTopRow(), m_view.GetLeftCol());
     else
-        m_grid.SetScrollState(origin, m_grid.GetOriginY(), m_grid.GetTopRow(), m_grid.GetLeftCol());
+        m_view.SetScrollState(origin, m_view.GetOriginY(), m_view.GetTopRow(), m_view.GetLeftCol());
 }
 
 int TGridScroller::ScrollAreaNear(TAxisKind axis) const
 {
-    return axis == TAxisKind::Rows ? m_grid.ScrollAreaTop() : m_grid.ScrollAreaLeft();
+    return axis == TAxisKind::Rows ? m_view.ScrollAreaTop() : m_view.ScrollAreaLeft();
 }
 
 int TGridScroller::FirstScrollingLine(TAxisKind axis) const
 {
-    return axis == TAxisKind::Rows ? m_grid.GetTopRow() : m_grid.GetLeftCol();
+    return axis == TAxisKind::Rows ? m_view.GetTopRow() : m_view.GetLeftCol();
 }
 
 int TGridScroller::PageExtent(TScrollBarKind kind) const
@@ -187,10 +187,10 @@ void TGridScroller::UpdateScrollBars()
     const int oldH = m_horz->Pos();
     const int oldV = m_vert->Pos();
     const auto excessX = [&] {
-        return qMax(0, m_grid.GetPageWidth() + m_grid.GetLeftSpace() + m_grid.GetRightSpace() - ClientWidth());
+        return qMax(0, Sheet().GetPageWidth() + Sheet().GetLeftSpace() + Sheet().GetRightSpace() - ClientWidth());
     };
     const auto excessY = [&] {
-        return qMax(0, m_grid.GetPageHeight() + m_grid.GetTopSpace() + m_grid.GetBottomSpace() - ClientHeight());
+        return qMax(0, Sheet().GetPageHeight() + Sheet().GetTopSpace() + Sheet().GetBottomSpace() - ClientHeight());
     };
     int excessH = excessX();
     if (HasBar(TScrollBarKind::Horz))
@@ -213,16 +213,16 @@ void TGridScroller::UpdateScrollBars()
             bool &Flag;
             ~TDone() { Flag = false; }
         } done{m_scrollBarsUpdating};
-        const bool sync = !Locked() && m_grid.isVisible() && !m_suppressScrollSync;
+        const bool sync = !Locked() && m_view.Widget().isVisible() && !m_suppressScrollSync;
         const auto settle = [&](TScrollBarKind kind, int excess, bool wasShown, int oldPos) {
             const TAxisKind axis = AxisOf(kind);
             if (excess == 0 && wasShown) {
                 Bar(kind).SetPos(0);
                 SetOrigin(axis, Space(axis));
-                m_grid.LayoutTitlePanels();
+                m_view.LayoutTitlePanels();
                 UpdateLeftTop();
                 if (sync)
-                    m_grid.update();
+                    m_view.Widget().update();
             } else if (sync) {
                 SetScrollPosition(oldPos, kind);
                 Scroll(kind, TScrollCode::Resync);
@@ -238,7 +238,7 @@ void TGridScroller::UpdateScrollBars()
 
 void TGridScroller::SetScrollPosition(int pos, TScrollBarKind kind)
 {
-    if (!m_grid.WindowExists())
+    if (!m_view.WindowExists())
         return;
     Bar(kind).SetPos(pos);
 }
@@ -247,7 +247,7 @@ void TGridScroller::ResetPositions()
 {
     m_horz->SetPos(0);
     m_vert->SetPos(0);
-    m_grid.SetScrollState(m_grid.GetLeftSpace(), m_grid.GetTopSpace(), m_grid.GetTopRow(), m_grid.GetLeftCol());
+    m_view.SetScrollState(Sheet().GetLeftSpace(), Sheet().GetTopSpace(), m_view.GetTopRow(), m_view.GetLeftCol());
 }
 
 void TGridScroller::ScrollBarsChanged()
@@ -296,9 +296,9 @@ void TGridScroller::Wheel(int deltaX, int deltaY)
 
 void TGridScroller::Scroll(TScrollBarKind kind, TScrollCode code, int trackPos)
 {
-    if (!m_grid.WindowExists() || code == TScrollCode::EndScroll)
+    if (!m_view.WindowExists() || code == TScrollCode::EndScroll)
         return;
-    m_grid.HideEditor();
+    m_view.HideEditor();
     m_scrollKind = kind;
     if (!HandleScroll(kind, code, trackPos))
         return;
@@ -309,11 +309,11 @@ void TGridScroller::Scroll(TScrollBarKind kind, TScrollCode code, int trackPos)
     SetOrigin(axis, origin);
     UpdateLeftTop();
     m_scrollRepainting = true;
-    m_grid.LayoutTitlePanels();
-    if (!Locked() && m_grid.isVisible())
-        m_grid.update();
+    m_view.LayoutTitlePanels();
+    if (!Locked() && m_view.Widget().isVisible())
+        m_view.Widget().update();
     m_scrollRepainting = false;
-    m_grid.ViewMoved();
+    m_view.ViewMoved();
 }
 
 int TGridScroller::LineAmount(TAxisKind axis, bool up) const
@@ -321,10 +321,10 @@ int TGridScroller::LineAmount(TAxisKind axis, bool up) const
     // The edge of the scrolling area: below (right of) the frozen lines and
     // the title bar; the client edge on an invoice page.
     const int edge =
-        m_grid.GetGridType() == gtInvoice
+        Sheet().GetGridType() == gtInvoice
             ? 0
-            : (axis == TAxisKind::Rows ? m_grid.RowBottom(m_grid.FrozenRowCount() - 1) + m_grid.GetTitleHeight()
-                                       : m_grid.ColRight(m_grid.FrozenColCount() - 1) + m_grid.GetTitleWidth());
+            : (axis == TAxisKind::Rows ? Sheet().RowBottom(Sheet().FrozenRowCount() - 1) + Sheet().GetTitleHeight()
+                                       : Sheet().ColRight(Sheet().FrozenColCount() - 1) + Sheet().GetTitleWidth());
     const int count = LineCount(axis);
     const int first = FirstScrollingLine(axis);
     int amount = 0;
@@ -349,10 +349,10 @@ int TGridScroller::LineAmount(TAxisKind axis, bool up) const
 int TGridScroller::PageAmount(TAxisKind axis, bool up) const
 {
     const int edge =
-        m_grid.GetGridType() == gtInvoice
+        Sheet().GetGridType() == gtInvoice
             ? 0
-            : (axis == TAxisKind::Rows ? m_grid.RowBottom(m_grid.FrozenRowCount() - 1) + m_grid.GetTitleHeight()
-                                       : m_grid.ColRight(m_grid.FrozenColCount() - 1) + m_grid.GetTitleWidth());
+            : (axis == TAxisKind::Rows ? Sheet().RowBottom(Sheet().FrozenRowCount() - 1) + Sheet().GetTitleHeight()
+                                       : Sheet().ColRight(Sheet().FrozenColCount() - 1) + Sheet().GetTitleWidth());
     const int count = LineCount(axis);
     const int first = FirstScrollingLine(axis);
     int found = -1;
@@ -381,7 +381,7 @@ int TGridScroller::PageAmount(TAxisKind axis, bool up) const
 
 bool TGridScroller::SheetFits(TAxisKind axis) const
 {
-    if (m_grid.GetGridType() == gtInvoice)
+    if (Sheet().GetGridType() == gtInvoice)
         return false;
     const int count = LineCount(axis);
     if (count == 0)
@@ -457,7 +457,7 @@ bool TGridScroller::HandleScroll(TScrollBarKind kind, TScrollCode code, int trac
             return true;
         }
         const bool tracking =
-            kind == TScrollBarKind::Vert ? m_grid.GetVertScrollTracking() : m_grid.GetHorzScrollTracking();
+            kind == TScrollBarKind::Vert ? Sheet().GetVertScrollTracking() : Sheet().GetHorzScrollTracking();
         if (!tracking)
             return false;
     }
@@ -553,44 +553,44 @@ void TGridScroller::ScrollFarEdgeIntoView(TScrollBarKind kind, const QRect &r)
 
 bool TGridScroller::ScrollCellIntoView(int row, int col)
 {
-    const bool rowValid = !m_grid.IsInvalidRow(row);
-    const bool colValid = !m_grid.IsInvalidCol(col);
+    const bool rowValid = !Sheet().IsInvalidRow(row);
+    const bool colValid = !Sheet().IsInvalidCol(col);
     if (!rowValid && !colValid)
         return false;
-    const QRect r = m_grid.CellBounds(rowValid ? row : 0, colValid ? col : 0, true);
+    const QRect r = m_view.CellBounds(rowValid ? row : 0, colValid ? col : 0, true);
     bool scrolled = false;
 
     // A frozen line in force is always in view: it does not scroll the sheet.
-    if (rowValid && row >= m_grid.FrozenRowCount()) {
-        if (r.top() > m_grid.FrozenAreaBottom()) {
+    if (rowValid && row >= Sheet().FrozenRowCount()) {
+        if (r.top() > m_view.FrozenAreaBottom()) {
             if (BottomEdge(r) > ClientHeight()) {
                 ScrollFarEdgeIntoView(TScrollBarKind::Vert, r);
-                m_grid.InvalidateRowTitleBar();
+                m_view.InvalidateRowTitleBar();
                 scrolled = true;
             }
-        } else if (r.top() < m_grid.FrozenAreaBottom()) {
+        } else if (r.top() < m_view.FrozenAreaBottom()) {
             // A cell starting exactly at the edge is in view already.
-            m_grid.RedrawOldFocusCell();
-            SetScrollPosition(ScrollPos(TScrollBarKind::Vert) + r.top() - m_grid.FrozenAreaBottom(),
+            m_view.RedrawOldFocusCell();
+            SetScrollPosition(ScrollPos(TScrollBarKind::Vert) + r.top() - m_view.FrozenAreaBottom(),
                               TScrollBarKind::Vert);
             Scroll(TScrollBarKind::Vert, TScrollCode::Resync);
-            m_grid.InvalidateRowTitleBar();
+            m_view.InvalidateRowTitleBar();
             scrolled = true;
         }
     }
-    if (colValid && col >= m_grid.FrozenColCount()) {
+    if (colValid && col >= Sheet().FrozenColCount()) {
         // The vertical scroll may have moved the origin: the rectangle again.
-        const QRect c = m_grid.CellBounds(rowValid ? row : 0, col, true);
-        if (c.left() < m_grid.FrozenAreaRight()) {
-            m_grid.RedrawOldFocusCell();
-            SetScrollPosition(ScrollPos(TScrollBarKind::Horz) + c.left() - m_grid.FrozenAreaRight(),
+        const QRect c = m_view.CellBounds(rowValid ? row : 0, col, true);
+        if (c.left() < m_view.FrozenAreaRight()) {
+            m_view.RedrawOldFocusCell();
+            SetScrollPosition(ScrollPos(TScrollBarKind::Horz) + c.left() - m_view.FrozenAreaRight(),
                               TScrollBarKind::Horz);
             Scroll(TScrollBarKind::Horz, TScrollCode::Resync);
-            m_grid.InvalidateColumnTitleBar();
+            Sheet().InvalidateColumnTitleBar();
             scrolled = true;
-        } else if (c.left() > m_grid.FrozenAreaRight() && RightEdge(c) > ClientWidth()) {
+        } else if (c.left() > m_view.FrozenAreaRight() && RightEdge(c) > ClientWidth()) {
             ScrollFarEdgeIntoView(TScrollBarKind::Horz, c);
-            m_grid.InvalidateColumnTitleBar();
+            Sheet().InvalidateColumnTitleBar();
             scrolled = true;
         }
     }
@@ -635,27 +635,27 @@ void TGridScroller::ClearVisibleRange()
 {
     m_bottomRow = m_rightCol = 0;
     m_frozenTopRow = m_frozenLeftCol = m_frozenBottomRow = m_frozenRightCol = 0;
-    m_grid.SetScrollState(m_grid.GetOriginX(), m_grid.GetOriginY(), 0, 0);
+    m_view.SetScrollState(m_view.GetOriginX(), m_view.GetOriginY(), 0, 0);
 }
 
 void TGridScroller::UpdateLeftTop()
 {
-    const int oldTop = m_grid.GetTopRow();
-    const int oldLeft = m_grid.GetLeftCol();
-    const int rows = m_grid.GetRows();
-    const int cols = m_grid.GetCols();
-    const int fixRows = m_grid.FrozenRowCount();
-    const int fixCols = m_grid.FrozenColCount();
+    const int oldTop = m_view.GetTopRow();
+    const int oldLeft = m_view.GetLeftCol();
+    const int rows = Sheet().GetRows();
+    const int cols = Sheet().GetCols();
+    const int fixRows = Sheet().FrozenRowCount();
+    const int fixCols = Sheet().FrozenColCount();
     const bool frozenRows = fixRows > 0;
     const bool frozenCols = fixCols > 0;
-    const bool invoice = m_grid.GetGridType() == gtInvoice;
+    const bool invoice = Sheet().GetGridType() == gtInvoice;
 
     int top = frozenRows ? fixRows : 0;
     int left = frozenCols ? fixCols : 0;
     m_bottomRow = rows - 1;
     m_rightCol = cols - 1;
-    const int x = frozenCols ? m_grid.ScrollAreaLeft() : (invoice ? 0 : m_grid.GetLeftSpace());
-    const int y = frozenRows ? m_grid.ScrollAreaTop() : (invoice ? 0 : m_grid.GetTopSpace());
+    const int x = frozenCols ? m_view.ScrollAreaLeft() : (invoice ? 0 : Sheet().GetLeftSpace());
+    const int y = frozenRows ? m_view.ScrollAreaTop() : (invoice ? 0 : Sheet().GetTopSpace());
     const int foundTop = LineAtPosition(TAxisKind::Rows, y, -1, top, false);
     const int foundLeft = LineAtPosition(TAxisKind::Cols, x, -1, left, false);
     if (foundTop >= 0)
@@ -665,9 +665,9 @@ void TGridScroller::UpdateLeftTop()
     top = qMax(0, qMin(top, rows - 1));
     left = qMax(0, qMin(left, cols - 1));
     // Lines that do not show just before the first line count as in view.
-    left = FirstOfHiddenRunBefore(m_grid.Model().ColAxis(), left);
-    top = FirstOfHiddenRunBefore(m_grid.Model().RowAxis(), top);
-    m_grid.SetScrollState(m_grid.GetOriginX(), m_grid.GetOriginY(), top, left);
+    left = FirstOfHiddenRunBefore(m_view.Model().ColAxis(), left);
+    top = FirstOfHiddenRunBefore(m_view.Model().RowAxis(), top);
+    m_view.SetScrollState(m_view.GetOriginX(), m_view.GetOriginY(), top, left);
 
     // The last line reaching the client's far edge.
     const auto lastInView = [&](TAxisKind axis, int first, int last) {
@@ -707,8 +707,9 @@ void TGridScroller::UpdateLeftTop()
         }
     }
 
-    if ((top != oldTop || left != oldLeft) && m_grid.OnLeftTopChange)
-        m_grid.OnLeftTopChange(&m_grid);
+    const TNotifyEvent &leftTopChange = Sheet().Events().OnLeftTopChange;
+    if ((top != oldTop || left != oldLeft) && leftTopChange)
+        leftTopChange(Sheet().Sender());
 }
 
 // --- life
@@ -725,9 +726,9 @@ void TGridScroller::Resized()
 {
     PlaceBars();
     UpdateLeftTop();
-    if (!m_suppressScrollSync && !m_grid.GetLoading())
+    if (!m_suppressScrollSync && !Sheet().GetLoading())
         UpdateScrollBars();
-    m_grid.LayoutTitlePanels();
-    m_grid.update();
-    m_grid.ViewMoved();
+    m_view.LayoutTitlePanels();
+    m_view.Widget().update();
+    m_view.ViewMoved();
 }

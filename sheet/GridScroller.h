@@ -8,7 +8,51 @@
 #include "sheet/ScrollBarAdapter.h"
 
 class QScrollBar;
-class TCustomVorGrid;
+class QWidget;
+class TSheetModel;
+
+// What the scroller needs of the view it scrolls, and nothing more: the
+// widget (its size, style and visibility; the bars are its children), the
+// sheet it shows, the scroll state that only the scroller moves, where its
+// frozen and scrolling areas lie, and what a move asks of it.
+class IScrolledView
+{
+public:
+    virtual QWidget &Widget() = 0;
+    virtual TSheetModel &Model() = 0;
+    virtual const TSheetModel &Model() const = 0;
+    // False once the view is being destroyed.
+    virtual bool WindowExists() const = 0;
+
+    // The scroll origin (client pixels of the page's top-left corner) and
+    // the first scrolling row and column.
+    virtual int GetOriginX() const = 0;
+    virtual int GetOriginY() const = 0;
+    virtual int GetTopRow() const = 0;
+    virtual int GetLeftCol() const = 0;
+    virtual void SetScrollState(int originX, int originY, int topRow, int leftCol) = 0;
+
+    // Client rectangle of a cell (frozenRule: frozen lines where they stay
+    // put); the left and top edges of the scrolling area; the right and
+    // bottom edges of the frozen area.
+    virtual QRect CellBounds(int row, int col, bool frozenRule) const = 0;
+    virtual int ScrollAreaLeft() const = 0;
+    virtual int ScrollAreaTop() const = 0;
+    virtual int FrozenAreaRight() const = 0;
+    virtual int FrozenAreaBottom() const = 0;
+
+    // What a move asks of the view: the editor committed and closed first,
+    // the focus look taken off, the title bars placed and repainted, the
+    // editor following its cell afterwards.
+    virtual void HideEditor() = 0;
+    virtual void RedrawOldFocusCell() = 0;
+    virtual void LayoutTitlePanels() = 0;
+    virtual void InvalidateRowTitleBar() = 0;
+    virtual void ViewMoved() = 0;
+
+protected:
+    ~IScrolledView() = default;
+};
 
 // Scrolling of the sheet in whole pixels. A horizontal and a vertical scroll
 // position move the scroll origin (OriginX = LeftSpace - horizontal position,
@@ -28,7 +72,7 @@ class TCustomVorGrid;
 class TGridScroller
 {
 public:
-    explicit TGridScroller(TCustomVorGrid &grid);
+    explicit TGridScroller(IScrolledView &view);
     ~TGridScroller();
     TGridScroller(const TGridScroller &) = delete;
     TGridScroller &operator=(const TGridScroller &) = delete;
@@ -40,6 +84,12 @@ public:
     int ClientWidth() const;
     int ClientHeight() const;
     QRect ClientRect() const { return QRect(0, 0, ClientWidth(), ClientHeight()); }
+    // Client rectangle of a cell without the hidden rule (frozenRule: frozen
+    // lines where they stay put), as the view places it.
+    QRect CellBounds(int row, int col, bool frozenRule) const { return m_view.CellBounds(row, col, frozenRule); }
+    // The left (top) edge of the scrolling area, client pixels.
+    int ScrollAreaLeft() const { return m_view.ScrollAreaLeft(); }
+    int ScrollAreaTop() const { return m_view.ScrollAreaTop(); }
     // Width of a vertical bar (height of a horizontal one).
     int BarExtent() const;
     // Places the bars at the right and bottom edges.
@@ -145,7 +195,10 @@ private:
     // client's far edge with the first line starting cleanly.
     void ScrollFarEdgeIntoView(TScrollBarKind kind, const QRect &r);
 
-    TCustomVorGrid &m_grid;
+    TSheetModel &Sheet() { return m_view.Model(); }
+    const TSheetModel &Sheet() const { return m_view.Model(); }
+
+    IScrolledView &m_view;
     std::unique_ptr<TScrollBarAdapter> m_horz;
     std::unique_ptr<TScrollBarAdapter> m_vert;
     bool m_notShownYet = true;

@@ -2,62 +2,63 @@
 
 #include "model/AxisSteps.h"
 #include "platform/CanvasTypes.h"
-#include "sheet/VorGrids.h"
+#include "model/CellInfo.h"
+#include "model/SheetModel.h"
+#include "sheet/GridScroller.h"
 
-TGridSelection::TGridSelection(TCustomVorGrid &grid) : m_grid(grid) {}
+TGridSelection::TGridSelection(ISelectionView &view) : m_view(view) {}
 
 // --- state
 
 bool TGridSelection::HasValidCurrentCell() const
 {
-    return !m_grid.IsInvalidCell(m_currentRow, m_currentCol);
+    return !Sheet().IsInvalidCell(m_state.CurrentRow(), m_state.CurrentCol());
 }
 
 TGridRange TGridSelection::GetSelection() const
 {
-    return m_dragRangeActive ? m_drag : m_selected;
+    return m_state.Selection();
 }
 
 bool TGridSelection::InSelection(int row, int col) const
 {
-    return !m_selected.IsEmpty() && m_selected.Contains(row, col);
+    return m_state.InSelected(row, col);
 }
 
 bool TGridSelection::IsSelected(int row, int col) const
 {
-    const TGridRange range = GetSelection();
-    return !range.IsEmpty() && range.Contains(row, col);
+    return m_state.IsSelected(row, col);
 }
 
 void TGridSelection::SetCurrentQuiet(int row, int col)
 {
-    if (m_grid.IsInvalidCell(row, col))
+    const TSheetSelection::TChange change(m_state);
+    if (Sheet().IsInvalidCell(row, col))
         return;
-    m_currentRow = row;
-    m_currentCol = col;
-    m_currentIndex = m_grid.CellIndex(row, col);
+    m_state.SetCurrentRow(row);
+    m_state.SetCurrentCol(col);
+    m_state.SetCurrentIndex(Sheet().CellIndex(row, col));
 }
 
 void TGridSelection::SetCurrentIndex(int index)
 {
-    m_currentIndex = index;
-    m_currentRow = m_grid.IndexToRow(index);
-    m_currentCol = m_grid.IndexToCol(index);
-    if (m_currentRow < 0 || m_currentRow > m_grid.GetRows() - 1) {
-        m_currentRow = -1;
-        m_currentCol = -1;
+    const TSheetSelection::TChange change(m_state);
+    m_state.SetCurrentIndex(index);
+    m_state.SetCurrentRow(Sheet().IndexToRow(index));
+    m_state.SetCurrentCol(Sheet().IndexToCol(index));
+    if (m_state.CurrentRow() < 0 || m_state.CurrentRow() > Sheet().GetRows() - 1) {
+        m_state.SetCurrentRow(-1);
+        m_state.SetCurrentCol(-1);
     }
 }
 
 void TGridSelection::Reset()
 {
-    m_currentIndex = m_currentRow = m_currentCol = -1;
+    const TSheetSelection::TChange change(m_state);
+    m_state.Clear();
     m_mouseState = TMouseState::Idle;
     ResetMouseBlock();
     m_dragCellRow = m_dragCellCol = -1;
-    m_dragRangeActive = false;
-    m_drag = TGridRange();
-    m_selected = TGridRange();
     m_selStartRow = m_selStartCol = m_selEndRow = m_selEndCol = -1;
     m_focusCellIndex = -1;
 }
@@ -89,24 +90,24 @@ void TGridSelection::ForgetDrag()
 bool TGridSelection::AskBeforeEnter(int row, int col)
 {
     bool canSelect = true;
-    if (row >= 0 && col >= 0 && m_grid.OnBeforeEnterCell)
-        m_grid.OnBeforeEnterCell(&m_grid, row, col, canSelect);
+    if (row >= 0 && col >= 0 && Sheet().Events().OnBeforeEnterCell)
+        Sheet().Events().OnBeforeEnterCell(Sheet().Sender(), row, col, canSelect);
     return canSelect;
 }
 
 void TGridSelection::FireAfterEnterOnly()
 {
-    m_grid.CellEntered();
-    if (m_grid.OnAfterEnterCell)
-        m_grid.OnAfterEnterCell(&m_grid, m_currentRow, m_currentCol);
+    m_view.CellEntered();
+    if (Sheet().Events().OnAfterEnterCell)
+        Sheet().Events().OnAfterEnterCell(Sheet().Sender(), m_state.CurrentRow(), m_state.CurrentCol());
 }
 
 void TGridSelection::FireAfterEnter()
 {
     FireAfterEnterOnly();
-    if (m_grid.HasOption(vgoAlwaysShowEditor) && !m_grid.IsReadOnlyAt(m_currentRow, m_currentCol)) {
-        m_grid.RedrawOldFocusCell();
-        m_grid.BeginEdit();
+    if (Sheet().HasOption(vgoAlwaysShowEditor) && !m_view.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol())) {
+        m_view.RedrawOldFocusCell();
+        m_view.BeginEdit();
     }
     CurrentCellSettled();
 }
@@ -114,149 +115,159 @@ void TGridSelection::FireAfterEnter()
 void TGridSelection::CurrentCellSettled()
 {
     if (HasValidCurrentCell())
-        m_grid.DataSeam().CurrentCellSettled(m_currentRow, m_currentCol);
+        Sheet().DataMutation().CurrentCellSettled(m_state.CurrentRow(), m_state.CurrentCol());
 }
 
 // --- moving the current cell
 
 void TGridSelection::SetCurrentCol(int col)
 {
+    const TSheetSelection::TChange change(m_state);
     // -1 means no current cell; lower values mean nothing.
-    if (m_grid.GetRows() <= 0 || m_grid.GetCols() <= 0 || col > m_grid.GetCols() - 1 || col < -1 || col == m_currentCol)
+    if (Sheet().GetRows() <= 0 || Sheet().GetCols() <= 0 || col > Sheet().GetCols() - 1 || col < -1 ||
+        col == m_state.CurrentCol())
         return;
-    m_grid.HideEditor();
-    if (m_currentRow >= 0 && m_currentCol >= 0 && m_grid.OnLeaveCell)
-        m_grid.OnLeaveCell(&m_grid, m_currentRow, m_currentCol);
-    if (m_currentRow >= 0 && col >= 0 && !AskBeforeEnter(m_currentRow, col))
+    m_view.HideEditor();
+    if (m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0 && Sheet().Events().OnLeaveCell)
+        Sheet().Events().OnLeaveCell(Sheet().Sender(), m_state.CurrentRow(), m_state.CurrentCol());
+    if (m_state.CurrentRow() >= 0 && col >= 0 && !AskBeforeEnter(m_state.CurrentRow(), col))
         return;
-    m_currentCol = col;
-    m_currentIndex = m_currentRow * m_grid.GetCols() + col;
+    m_state.SetCurrentCol(col);
+    m_state.SetCurrentIndex(m_state.CurrentRow() * Sheet().GetCols() + col);
     ClearSelection();
-    if (m_currentIndex >= 0)
-        m_grid.RedrawOldFocusCell();
+    if (m_state.CurrentIndex() >= 0)
+        m_view.RedrawOldFocusCell();
     if (col == -1) {
-        m_currentRow = -1;
-        m_currentIndex = -1;
+        m_state.SetCurrentRow(-1);
+        m_state.SetCurrentIndex(-1);
         return;
     }
-    SetCurrentIndex(m_currentIndex);
+    SetCurrentIndex(m_state.CurrentIndex());
     NormalizeCurrentCell(true);
     UpdateRowSelect();
-    m_grid.DrawFocusCell();
-    if (m_currentRow >= 0 && m_currentCol >= 0)
+    m_view.DrawFocusCell();
+    if (m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0)
         FireAfterEnter();
 }
 
 void TGridSelection::SetCurrentRow(int row)
 {
-    if (m_grid.GetRows() <= 0 || m_grid.GetCols() <= 0 || row > m_grid.GetRows() - 1 || row < -1 || row == m_currentRow)
+    const TSheetSelection::TChange change(m_state);
+    if (Sheet().GetRows() <= 0 || Sheet().GetCols() <= 0 || row > Sheet().GetRows() - 1 || row < -1 ||
+        row == m_state.CurrentRow())
         return;
-    m_grid.HideEditor();
-    if (m_currentRow >= 0 && m_currentCol >= 0 && m_grid.OnLeaveCell)
-        m_grid.OnLeaveCell(&m_grid, m_currentRow, m_currentCol);
-    if (row >= 0 && m_currentCol >= 0 && !AskBeforeEnter(row, m_currentCol))
+    m_view.HideEditor();
+    if (m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0 && Sheet().Events().OnLeaveCell)
+        Sheet().Events().OnLeaveCell(Sheet().Sender(), m_state.CurrentRow(), m_state.CurrentCol());
+    if (row >= 0 && m_state.CurrentCol() >= 0 && !AskBeforeEnter(row, m_state.CurrentCol()))
         return;
-    if (row >= 0 && m_currentCol >= 0)
-        m_grid.DataSeam().MoveToRecordOfRow(row, m_currentCol, false);
+    if (row >= 0 && m_state.CurrentCol() >= 0)
+        Sheet().DataMutation().MoveToRecordOfRow(row, m_state.CurrentCol(), false);
     ClearSelection();
-    m_currentRow = row;
-    m_currentIndex = m_currentCol >= 0 ? row * m_grid.GetCols() + m_currentCol : -1;
+    m_state.SetCurrentRow(row);
+    m_state.SetCurrentIndex(m_state.CurrentCol() >= 0 ? row * Sheet().GetCols() + m_state.CurrentCol() : -1);
     NormalizeCurrentCell(false);
     if (row == -1) {
-        m_currentCol = -1;
-        m_currentIndex = -1;
+        m_state.SetCurrentCol(-1);
+        m_state.SetCurrentIndex(-1);
     }
     UpdateRowSelect();
     RefreshCurrentCell();
-    if (m_currentRow >= 0 && m_currentCol >= 0)
+    if (m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0)
         FireAfterEnter();
 }
 
 void TGridSelection::RefreshCurrentCell()
 {
-    if (m_currentCol == -1)
+    const TSheetSelection::TChange change(m_state);
+    if (m_state.CurrentCol() == -1)
         return;
-    m_grid.RedrawOldFocusCell();
-    SetCurrentIndex(m_currentRow * m_grid.GetCols() + m_currentCol);
-    m_grid.HideEditor();
-    const TCellInfo *cell = m_grid.GetCell(m_currentRow, m_currentCol);
+    m_view.RedrawOldFocusCell();
+    SetCurrentIndex(m_state.CurrentRow() * Sheet().GetCols() + m_state.CurrentCol());
+    m_view.HideEditor();
+    const TCellInfo *cell = Sheet().GetCell(m_state.CurrentRow(), m_state.CurrentCol());
     const bool markCell = cell && (cell->GetCellType() == ctCheckBox || cell->GetCellType() == ctRadioButton);
     // An editor that opens at once covers the cell anyway.
-    if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_currentRow, m_currentCol) || markCell)
-        m_grid.DrawFocusCell();
+    if (!Sheet().HasOption(vgoAlwaysShowEditor) || m_view.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol()) ||
+        markCell)
+        m_view.DrawFocusCell();
 }
 
 void TGridSelection::MoveCurrentTo(int row, int col, bool wholeRepaint)
 {
-    const int oldIndex = m_currentIndex;
-    const int oldRow = m_currentRow;
-    const int oldCol = m_currentCol;
-    if (oldRow >= 0 && oldCol >= 0 && m_grid.OnLeaveCell)
-        m_grid.OnLeaveCell(&m_grid, oldRow, oldCol);
+    const TSheetSelection::TChange change(m_state);
+    const int oldIndex = m_state.CurrentIndex();
+    const int oldRow = m_state.CurrentRow();
+    const int oldCol = m_state.CurrentCol();
+    if (oldRow >= 0 && oldCol >= 0 && Sheet().Events().OnLeaveCell)
+        Sheet().Events().OnLeaveCell(Sheet().Sender(), oldRow, oldCol);
     if (!AskBeforeEnter(row, col))
         return;
     if (wholeRepaint)
         ClearSelectionRepaint();
     else
         ClearSelection();
-    m_grid.RedrawOldFocusCell();
+    m_view.RedrawOldFocusCell();
     if (row != oldRow)
-        m_grid.DataSeam().MoveToRecordOfRow(row, col, false);
-    const int index = m_grid.CellIndex(row, col);
-    if (index != m_currentIndex)
-        m_grid.HideEditor();
-    m_currentIndex = index;
-    m_currentRow = row;
-    m_currentCol = col;
+        Sheet().DataMutation().MoveToRecordOfRow(row, col, false);
+    const int index = Sheet().CellIndex(row, col);
+    if (index != m_state.CurrentIndex())
+        m_view.HideEditor();
+    m_state.SetCurrentIndex(index);
+    m_state.SetCurrentRow(row);
+    m_state.SetCurrentCol(col);
     UpdateRowSelect();
-    m_grid.RedrawOldFocusCell();
+    m_view.RedrawOldFocusCell();
     NormalizeCurrentCell(true);
 
-    m_grid.ScrollCellIntoView(m_currentRow, m_currentCol);
-    const TCellInfo *cell = m_grid.GetCell(m_currentRow, m_currentCol);
+    m_view.Scroller().ScrollCellIntoView(m_state.CurrentRow(), m_state.CurrentCol());
+    const TCellInfo *cell = Sheet().GetCell(m_state.CurrentRow(), m_state.CurrentCol());
     const bool markCell = cell && (cell->GetCellType() == ctCheckBox || cell->GetCellType() == ctRadioButton);
-    if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_currentRow, m_currentCol) || markCell)
-        m_grid.DrawFocusCell();
-    if (RightEdge(m_grid.CellRect(m_currentRow, m_currentCol)) >= m_grid.ClientWidth())
-        m_grid.Scroll(TScrollBarKind::Horz, TScrollCode::LineDown);
-    if (m_currentIndex != oldIndex && m_currentRow >= 0 && m_currentCol >= 0)
+    if (!Sheet().HasOption(vgoAlwaysShowEditor) || m_view.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol()) ||
+        markCell)
+        m_view.DrawFocusCell();
+    if (RightEdge(m_view.CellRect(m_state.CurrentRow(), m_state.CurrentCol())) >= m_view.Scroller().ClientWidth())
+        m_view.Scroller().Scroll(TScrollBarKind::Horz, TScrollCode::LineDown);
+    if (m_state.CurrentIndex() != oldIndex && m_state.CurrentRow() >= 0 && m_state.CurrentCol() >= 0)
         FireAfterEnter();
 }
 
 void TGridSelection::SetCurrentCell(int row, int col)
 {
-    if (m_grid.IsInvalidCell(row, col) || m_grid.GetRows() <= 0)
+    if (Sheet().IsInvalidCell(row, col) || Sheet().GetRows() <= 0)
         return;
-    const bool hasCurrent = m_currentIndex >= 0 && m_currentIndex < m_grid.GetCellList().GetCount();
+    const bool hasCurrent = m_state.CurrentIndex() >= 0 && m_state.CurrentIndex() < Sheet().GetCellList().GetCount();
     if (hasCurrent) {
         MoveCurrentTo(row, col, false);
         return;
     }
     // Without a current cell only the view follows.
-    m_grid.ScrollCellIntoView(m_currentRow, m_currentCol);
+    m_view.Scroller().ScrollCellIntoView(m_state.CurrentRow(), m_state.CurrentCol());
 }
 
 void TGridSelection::MoveToNextCell()
 {
-    if (!HasValidCurrentCell() || m_grid.GetRows() <= 0)
+    const TSheetSelection::TChange change(m_state);
+    if (!HasValidCurrentCell() || Sheet().GetRows() <= 0)
         return;
     const auto settle = [&] {
-        m_grid.ScrollCellIntoView(m_currentRow, m_currentCol);
-        const TCellInfo *cell = m_grid.GetCell(m_currentRow, m_currentCol);
+        m_view.Scroller().ScrollCellIntoView(m_state.CurrentRow(), m_state.CurrentCol());
+        const TCellInfo *cell = Sheet().GetCell(m_state.CurrentRow(), m_state.CurrentCol());
         const bool markCell = cell && (cell->GetCellType() == ctCheckBox || cell->GetCellType() == ctRadioButton);
-        if (!m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsReadOnlyAt(m_currentRow, m_currentCol) || markCell)
-            m_grid.DrawFocusCell();
-        if (RightEdge(m_grid.CellRect(m_currentRow, m_currentCol)) >= m_grid.ClientWidth())
-            m_grid.Scroll(TScrollBarKind::Horz, TScrollCode::LineDown);
+        if (!Sheet().HasOption(vgoAlwaysShowEditor) || m_view.IsReadOnlyAt(m_state.CurrentRow(), m_state.CurrentCol()) ||
+            markCell)
+            m_view.DrawFocusCell();
+        if (RightEdge(m_view.CellRect(m_state.CurrentRow(), m_state.CurrentCol())) >= m_view.Scroller().ClientWidth())
+            m_view.Scroller().Scroll(TScrollBarKind::Horz, TScrollCode::LineDown);
     };
-    if (m_currentIndex == m_grid.GetCellList().GetCount() - 1) {
+    if (m_state.CurrentIndex() == Sheet().GetCellList().GetCount() - 1) {
         settle();
         return;
     }
-    int row = m_currentRow;
-    int col = m_currentCol;
-    if (!FindNextCell(row, col)) {
-        m_grid.RedrawOldFocusCell();
+    int row = m_state.CurrentRow();
+    int col = m_state.CurrentCol();
+    if (!FindCell(TCellSearch::Next, row, col)) {
+        m_view.RedrawOldFocusCell();
         NormalizeCurrentCell(true);
         settle();
         return;
@@ -271,16 +282,16 @@ bool TGridSelection::IsCandidate(int row, int col, int startRow, int startCol, b
 {
     int masterRow = row;
     int masterCol = col;
-    const TCellInfo *cell = m_grid.GetCell(row, col);
+    const TCellInfo *cell = Sheet().GetCell(row, col);
     if (cell && !cell->IsShownCell() && cell->GetMergeMasterRow() >= 0 && cell->GetMergeMasterCol() >= 0) {
         masterRow = cell->GetMergeMasterRow();
         masterCol = cell->GetMergeMasterCol();
-        cell = m_grid.GetCell(masterRow, masterCol);
+        cell = Sheet().GetCell(masterRow, masterCol);
     }
     if (cell && cell->GetFixCell())
         return false;
-    const int index = m_grid.CellIndex(row, col);
-    if (SameSpan(index, m_grid.CellIndex(startRow, startCol)))
+    const int index = Sheet().CellIndex(row, col);
+    if (SameSpan(index, Sheet().CellIndex(startRow, startCol)))
         return false;
     // A search going ahead never lands on the master of a merge that began
     // behind its start: the rest of that merge is skipped like any other
@@ -298,107 +309,39 @@ bool TGridSelection::IsCandidate(int row, int col, int startRow, int startCol, b
     return true;
 }
 
-bool TGridSelection::FindNextCell(int &row, int &col)
+bool TGridSelection::FindCell(TCellSearch order, int &row, int &col)
 {
-    if (m_grid.IsInvalidCell(row, col))
+    if (Sheet().IsInvalidCell(row, col))
         return false;
-    const int rows = m_grid.GetRows();
-    const int cols = m_grid.GetCols();
-    int r = 0;
-    int c = 0;
-    for (int x = col + 1; x < cols; ++x) {
-        if (IsCandidate(row, x, row, col, true, false, r, c)) {
-            row = r;
-            col = c;
+    // A line is the row (or column) the search walks along, a step one cell
+    // of it; the search finishes the start's line, then walks the lines
+    // after (or before) it whole, each from its own first (or last) cell.
+    const bool columnOrder = order == TCellSearch::Above || order == TCellSearch::Below;
+    const bool forward = order == TCellSearch::Next || order == TCellSearch::Below;
+    const int lines = columnOrder ? Sheet().GetCols() : Sheet().GetRows();
+    const int steps = columnOrder ? Sheet().GetRows() : Sheet().GetCols();
+    const int startLine = columnOrder ? col : row;
+    const int startStep = columnOrder ? row : col;
+    const int delta = forward ? 1 : -1;
+    const auto found = [&](int line, int step) {
+        int r = 0;
+        int c = 0;
+        const int y = columnOrder ? step : line;
+        const int x = columnOrder ? line : step;
+        if (!IsCandidate(y, x, row, col, forward, columnOrder, r, c))
+            return false;
+        row = r;
+        col = c;
+        return true;
+    };
+    for (int step = startStep + delta; step >= 0 && step < steps; step += delta) {
+        if (found(startLine, step))
             return true;
-        }
     }
-    for (int y = row + 1; y < rows; ++y) {
-        for (int x = 0; x < cols; ++x) {
-            if (IsCandidate(y, x, row, col, true, false, r, c)) {
-                row = r;
-                col = c;
+    for (int line = startLine + delta; line >= 0 && line < lines; line += delta) {
+        for (int step = forward ? 0 : steps - 1; step >= 0 && step < steps; step += delta) {
+            if (found(line, step))
                 return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool TGridSelection::FindCellLeft(int &row, int &col)
-{
-    if (m_grid.IsInvalidCell(row, col))
-        return false;
-    const int cols = m_grid.GetCols();
-    int r = 0;
-    int c = 0;
-    for (int x = col - 1; x >= 0; --x) {
-        if (IsCandidate(row, x, row, col, false, false, r, c)) {
-            row = r;
-            col = c;
-            return true;
-        }
-    }
-    for (int y = row - 1; y >= 0; --y) {
-        for (int x = cols - 1; x >= 0; --x) {
-            if (IsCandidate(y, x, row, col, false, false, r, c)) {
-                row = r;
-                col = c;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool TGridSelection::FindCellAbove(int &row, int &col)
-{
-    if (m_grid.IsInvalidCell(row, col))
-        return false;
-    const int rows = m_grid.GetRows();
-    int r = 0;
-    int c = 0;
-    for (int y = row - 1; y >= 0; --y) {
-        if (IsCandidate(y, col, row, col, false, true, r, c)) {
-            row = r;
-            col = c;
-            return true;
-        }
-    }
-    for (int x = col - 1; x >= 0; --x) {
-        for (int y = rows - 1; y >= 0; --y) {
-            if (IsCandidate(y, x, row, col, false, true, r, c)) {
-                row = r;
-                col = c;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool TGridSelection::FindCellBelow(int &row, int &col)
-{
-    if (m_grid.IsInvalidCell(row, col))
-        return false;
-    const int rows = m_grid.GetRows();
-    const int cols = m_grid.GetCols();
-    int r = 0;
-    int c = 0;
-    for (int y = row + 1; y < rows; ++y) {
-        if (IsCandidate(y, col, row, col, true, true, r, c)) {
-            row = r;
-            col = c;
-            return true;
-        }
-    }
-    for (int x = col + 1; x < cols; ++x) {
-        for (int y = 0; y < rows; ++y) {
-            if (IsCandidate(y, x, row, col, true, true, r, c)) {
-                row = r;
-                col = c;
-                return true;
-            }
         }
     }
     return false;
@@ -408,72 +351,76 @@ bool TGridSelection::FindCellBelow(int &row, int &col)
 
 void TGridSelection::SelectRange(int row1, int col1, int row2, int col2)
 {
-    if (m_grid.IsInvalidCell(row1, col1) || m_grid.IsInvalidCell(row2, col2))
+    const TSheetSelection::TChange change(m_state);
+    if (Sheet().IsInvalidCell(row1, col1) || Sheet().IsInvalidCell(row2, col2))
         return;
-    const TGridRange range = m_grid.ExpandRangeByMerges(row1, col1, row2, col2);
-    if (range == m_selected)
+    const TGridRange range = Sheet().ExpandRangeByMerges(row1, col1, row2, col2);
+    if (range == m_state.Selected())
         return;
     m_selStartRow = row1;
     m_selStartCol = col1;
     m_selEndRow = row2;
     m_selEndCol = col2;
-    m_grid.RedrawOldFocusCell();
+    m_view.RedrawOldFocusCell();
     ClearSelection();
-    if (!range.Contains(m_currentRow, m_currentCol)) {
-        m_currentRow = range.Top;
-        m_currentCol = range.Left;
-        m_currentIndex = m_grid.CellIndex(range.Top, range.Left);
+    if (!range.Contains(m_state.CurrentRow(), m_state.CurrentCol())) {
+        m_state.SetCurrentRow(range.Top);
+        m_state.SetCurrentCol(range.Left);
+        m_state.SetCurrentIndex(Sheet().CellIndex(range.Top, range.Left));
     }
-    m_selected = range;
+    m_state.SetSelected(range);
     m_painted = range;
     m_mouseState = TMouseState::RangeSelected;
     // The range's rectangle grown by 2 pixels (the model's range damage,
     // exact on both sides of a frozen band).
-    m_grid.Model().InvalidateRange(range);
+    m_view.Model().InvalidateRange(range);
 }
 
 void TGridSelection::UpdateRowSelect()
 {
-    if (!m_grid.HasOption(vgoRowSelect))
+    const TSheetSelection::TChange change(m_state);
+    if (!Sheet().HasOption(vgoRowSelect))
         return;
     ClearSelection();
     if (!HasValidCurrentCell()) {
-        m_selected = TGridRange();
+        m_state.SetSelected(TGridRange());
     } else {
-        const int last = m_grid.GetCols() - 1;
-        m_selStartRow = m_selEndRow = m_currentRow;
+        const int last = Sheet().GetCols() - 1;
+        m_selStartRow = m_selEndRow = m_state.CurrentRow();
         m_selStartCol = 0;
         m_selEndCol = last;
-        m_selected = m_grid.ExpandRangeByMerges(m_currentRow, 0, m_currentRow, last);
+        m_state.SetSelected(Sheet().ExpandRangeByMerges(m_state.CurrentRow(), 0, m_state.CurrentRow(), last));
     }
-    m_painted = m_selected;
-    if (!m_selected.IsEmpty()) {
+    m_painted = m_state.Selected();
+    if (!m_state.Selected().IsEmpty()) {
         m_mouseState = TMouseState::RangeSelected;
-        m_grid.Model().InvalidateRange(m_selected);
+        m_view.Model().InvalidateRange(m_state.Selected());
     }
 }
 
 void TGridSelection::ClearSelection()
 {
-    if (m_selected.IsEmpty())
+    const TSheetSelection::TChange change(m_state);
+    if (m_state.Selected().IsEmpty())
         return;
-    const TGridRange range = m_selected;
+    const TGridRange range = m_state.Selected();
     ResetMouseBlock();
-    m_selected = TGridRange();
+    m_state.SetSelected(TGridRange());
     m_mouseState = TMouseState::Idle;
     // The damage of a range repaints the old focus cell first and grows the
     // range's rectangle by 2 pixels, exact on both sides of a frozen band.
-    m_grid.Model().InvalidateRange(range);
+    m_view.Model().InvalidateRange(range);
 }
 
 void TGridSelection::ClearSelectionRepaint()
 {
-    if (m_selected.IsEmpty())
+    const TSheetSelection::TChange change(m_state);
+    if (m_state.Selected().IsEmpty())
         return;
     ResetMouseBlock();
-    m_selected = TGridRange();
+    m_state.SetSelected(TGridRange());
     m_mouseState = TMouseState::Idle;
-    m_grid.InvalidateClientRect(m_grid.ClientRect());
+    m_view.InvalidateClientRect(m_view.ClientRect());
 }
 
 void TGridSelection::DragSelectTo(TCellInfo *cell, int row, int col)
@@ -490,16 +437,17 @@ void TGridSelection::DragSelectTo(TCellInfo *cell, int row, int col)
     int left = qMin(col, m_dragAnchorCol);
     int bottom = qMax(row, m_dragAnchorRow);
     int right = qMax(col, m_dragAnchorCol);
-    if (const TCellInfo *anchor = m_grid.GetCell(m_dragAnchorRow, m_dragAnchorCol)) {
+    if (const TCellInfo *anchor = Sheet().GetCell(m_dragAnchorRow, m_dragAnchorCol)) {
         bottom = qMax(bottom, anchor->GetRow() + anchor->GetRows() - 1);
         right = qMax(right, anchor->GetCol() + anchor->GetCols() - 1);
     }
-    m_drag = m_grid.ExpandRangeByMerges(top, left, bottom, right);
-    m_dragRangeActive = true;
-    RepaintDragChange(m_painted, m_drag);
-    m_selected = m_drag;
-    m_dragRangeActive = false;
-    m_painted = m_drag;
+    const TSheetSelection::TChange change(m_state);
+    const TGridRange drag = Sheet().ExpandRangeByMerges(top, left, bottom, right);
+    m_state.SetDrag(true, drag);
+    RepaintDragChange(m_painted, drag);
+    m_state.SetSelected(drag);
+    m_state.SetDrag(false, drag);
+    m_painted = drag;
 }
 
 void TGridSelection::RepaintDragChange(const TGridRange &from, const TGridRange &to)
@@ -512,8 +460,8 @@ void TGridSelection::RepaintDragChange(const TGridRange &from, const TGridRange 
         const bool now = !to.IsEmpty() && to.Contains(row, col);
         if (was && !now)
             return true;
-        if (now && (!was || (row == m_currentRow && col == m_currentCol)))
-            return !(m_selected.Contains(row, col) && !m_selected.IsEmpty());
+        if (now && (!was || (row == m_state.CurrentRow() && col == m_state.CurrentCol())))
+            return !(m_state.Selected().Contains(row, col) && !m_state.Selected().IsEmpty());
         return false;
     };
     const auto visit = [&](int top, int left, int bottom, int right) {
@@ -522,7 +470,7 @@ void TGridSelection::RepaintDragChange(const TGridRange &from, const TGridRange 
         for (int row = top; row <= bottom; ++row) {
             for (int col = left; col <= right; ++col) {
                 if (changes(row, col))
-                    m_grid.InvalidateClientRect(PositionSpanRect(row, col).adjusted(-2, -2, 2, 2));
+                    m_view.InvalidateClientRect(PositionSpanRect(row, col).adjusted(-2, -2, 2, 2));
             }
         }
     };
@@ -535,11 +483,11 @@ void TGridSelection::RepaintDragChange(const TGridRange &from, const TGridRange 
         bound = from;
     if (bound.IsEmpty())
         return;
-    const TGridScroller &scroller = m_grid.Scroller();
-    const int topRow = m_grid.GetTopRow();
-    const int leftCol = m_grid.GetLeftCol();
-    const bool frozenRows = m_grid.HasFrozenRows();
-    const bool frozenCols = m_grid.HasFrozenCols();
+    const TGridScroller &scroller = m_view.Scroller();
+    const int topRow = m_view.GetTopRow();
+    const int leftCol = m_view.GetLeftCol();
+    const bool frozenRows = (Sheet().FrozenRowCount() > 0);
+    const bool frozenCols = (Sheet().FrozenColCount() > 0);
     const auto band = [&](int firstRow, int lastRow, int firstCol, int lastCol) {
         visit(qMax(bound.Top, firstRow), qMax(bound.Left, firstCol), qMin(bound.Bottom, lastRow),
               qMin(bound.Right, lastCol));
@@ -558,24 +506,24 @@ void TGridSelection::RepaintDragChange(const TGridRange &from, const TGridRange 
 
 QRect TGridSelection::GetSelectionRect() const
 {
-    int top = m_selected.Top;
-    int left = m_selected.Left;
-    int bottom = m_selected.Bottom;
-    int right = m_selected.Right;
-    if (m_selected.IsEmpty()) {
-        top = bottom = m_currentRow;
-        left = right = m_currentCol;
+    int top = m_state.Selected().Top;
+    int left = m_state.Selected().Left;
+    int bottom = m_state.Selected().Bottom;
+    int right = m_state.Selected().Right;
+    if (m_state.Selected().IsEmpty()) {
+        top = bottom = m_state.CurrentRow();
+        left = right = m_state.CurrentCol();
     }
-    if (m_grid.HasFrozenRows() && top >= m_grid.GetFixRowCount())
-        top = qMax(top, m_grid.GetTopRow());
-    if (m_grid.HasFrozenCols() && left >= m_grid.GetFixColCount())
-        left = qMax(left, m_grid.GetLeftCol());
+    if ((Sheet().FrozenRowCount() > 0) && top >= Sheet().GetFixRowCount())
+        top = qMax(top, m_view.GetTopRow());
+    if ((Sheet().FrozenColCount() > 0) && left >= Sheet().GetFixColCount())
+        left = qMax(left, m_view.GetLeftCol());
     return RangeRect(top, left, bottom, right);
 }
 
 QRect TGridSelection::PositionSpanRect(int row, int col) const
 {
-    return m_grid.CellSpanRect(row, col);
+    return m_view.CellSpanRect(row, col);
 }
 
 QRect TGridSelection::RangeRect(int top, int left, int bottom, int right) const
@@ -591,9 +539,9 @@ QRect TGridSelection::RangeRect(int top, int left, int bottom, int right) const
 
 bool TGridSelection::IsCellEnterable(int index, bool askEvent)
 {
-    const int row = m_grid.IndexToRow(index);
-    const int col = m_grid.IndexToCol(index);
-    if (m_grid.IsInvalidCell(row, col))
+    const int row = Sheet().IndexToRow(index);
+    const int col = Sheet().IndexToCol(index);
+    if (Sheet().IsInvalidCell(row, col))
         return false;
     const QRect rect = PositionSpanRect(row, col);
     if (rect.width() <= 1 || rect.height() <= 1)
@@ -603,52 +551,53 @@ bool TGridSelection::IsCellEnterable(int index, bool askEvent)
 
 void TGridSelection::NormalizeCurrentCell(bool updateIndex)
 {
+    const TSheetSelection::TChange change(m_state);
     if (!HasValidCurrentCell())
         return;
     // A current cell on a row or column that does not show (a 0-pixel or
     // hidden line) cannot be entered: it moves on to the next line that does.
-    if (!IsCellEnterable(m_grid.CellIndex(m_currentRow, m_currentCol), false)) {
+    if (!IsCellEnterable(Sheet().CellIndex(m_state.CurrentRow(), m_state.CurrentCol()), false)) {
         bool moved = false;
-        const TSheetAxis &rows = m_grid.Model().RowAxis();
-        const TSheetAxis &cols = m_grid.Model().ColAxis();
-        if (rows.Size(m_currentRow) == 0) {
-            for (int row = m_currentRow + 1; row < m_grid.GetRows(); ++row) {
+        const TSheetAxis &rows = m_view.Model().RowAxis();
+        const TSheetAxis &cols = m_view.Model().ColAxis();
+        if (rows.Size(m_state.CurrentRow()) == 0) {
+            for (int row = m_state.CurrentRow() + 1; row < Sheet().GetRows(); ++row) {
                 if (rows.Size(row) != 0) {
-                    m_currentRow = row;
+                    m_state.SetCurrentRow(row);
                     moved = true;
                     break;
                 }
             }
         }
-        if (cols.Size(m_currentCol) == 0) {
-            for (int col = m_currentCol + 1; col < m_grid.GetCols(); ++col) {
+        if (cols.Size(m_state.CurrentCol()) == 0) {
+            for (int col = m_state.CurrentCol() + 1; col < Sheet().GetCols(); ++col) {
                 if (cols.Size(col) != 0) {
-                    m_currentCol = col;
+                    m_state.SetCurrentCol(col);
                     moved = true;
                     break;
                 }
             }
         }
         if (moved) {
-            const TCellInfo *cell = m_grid.GetCell(m_currentRow, m_currentCol);
+            const TCellInfo *cell = Sheet().GetCell(m_state.CurrentRow(), m_state.CurrentCol());
             if (cell && !cell->IsShownCell() &&
-                !m_grid.IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
-                m_currentRow = cell->GetMergeMasterRow();
-                m_currentCol = cell->GetMergeMasterCol();
+                !Sheet().IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
+                m_state.SetCurrentRow(cell->GetMergeMasterRow());
+                m_state.SetCurrentCol(cell->GetMergeMasterCol());
             }
         }
     }
     if (updateIndex)
-        m_currentIndex = m_grid.CellIndex(m_currentRow, m_currentCol);
+        m_state.SetCurrentIndex(Sheet().CellIndex(m_state.CurrentRow(), m_state.CurrentCol()));
 }
 
 bool TGridSelection::SameSpan(int indexA, int indexB) const
 {
-    const int rowA = m_grid.IndexToRow(indexA);
-    const int colA = m_grid.IndexToCol(indexA);
-    const int rowB = m_grid.IndexToRow(indexB);
-    const int colB = m_grid.IndexToCol(indexB);
-    if (m_grid.IsInvalidCell(rowA, colA) || m_grid.IsInvalidCell(rowB, colB))
+    const int rowA = Sheet().IndexToRow(indexA);
+    const int colA = Sheet().IndexToCol(indexA);
+    const int rowB = Sheet().IndexToRow(indexB);
+    const int colB = Sheet().IndexToCol(indexB);
+    if (Sheet().IsInvalidCell(rowA, colA) || Sheet().IsInvalidCell(rowB, colB))
         return false;
     return PositionSpanRect(rowA, colA) == PositionSpanRect(rowB, colB);
 }
@@ -658,8 +607,8 @@ bool TGridSelection::SameSpan(int indexA, int indexB) const
 TCellInfo *TGridSelection::HitTest(QPoint point, int &row, int &col, TClamp clamp) const
 {
     row = col = -1;
-    const int rows = m_grid.GetRows();
-    const int cols = m_grid.GetCols();
+    const int rows = Sheet().GetRows();
+    const int cols = Sheet().GetCols();
     if (rows <= 0 || cols <= 0)
         return nullptr;
     const QRect first = PositionSpanRect(0, 0);
@@ -676,7 +625,7 @@ TCellInfo *TGridSelection::HitTest(QPoint point, int &row, int &col, TClamp clam
             near.adjust(0, -1, 0, 1);
         if (near.contains(point)) {
             row = col = 0;
-            TCellInfo *cell = m_grid.GetCell(0, 0);
+            TCellInfo *cell = Sheet().GetCell(0, 0);
             return cell;
         }
     }
@@ -685,15 +634,15 @@ TCellInfo *TGridSelection::HitTest(QPoint point, int &row, int &col, TClamp clam
         point.setX(qMin(point.x(), RightEdge(last)));
         point.setY(qMin(point.y(), BottomEdge(last)));
     }
-    const TGridScroller &scroller = m_grid.Scroller();
+    const TGridScroller &scroller = m_view.Scroller();
     int hitRow = -1;
     int hitCol = -1;
-    if (m_grid.HasFrozenRows())
-        hitRow = scroller.LineAtPosition(TAxisKind::Rows, point.y(), m_grid.FrozenRowCount() - 1, 0, false);
+    if ((Sheet().FrozenRowCount() > 0))
+        hitRow = scroller.LineAtPosition(TAxisKind::Rows, point.y(), Sheet().FrozenRowCount() - 1, 0, false);
     if (hitRow < 0)
         hitRow = scroller.LineAtPosition(TAxisKind::Rows, point.y(), -1, -1, false);
-    if (m_grid.HasFrozenCols())
-        hitCol = scroller.LineAtPosition(TAxisKind::Cols, point.x(), m_grid.FrozenColCount() - 1, 0, false);
+    if ((Sheet().FrozenColCount() > 0))
+        hitCol = scroller.LineAtPosition(TAxisKind::Cols, point.x(), Sheet().FrozenColCount() - 1, 0, false);
     if (hitCol < 0)
         hitCol = scroller.LineAtPosition(TAxisKind::Cols, point.x(), -1, -1, false);
     if (hitRow < 0 || hitCol < 0)
@@ -702,11 +651,11 @@ TCellInfo *TGridSelection::HitTest(QPoint point, int &row, int &col, TClamp clam
     col = hitCol;
     if (clamp == TClamp::NoNearFirst)
         return nullptr;
-    TCellInfo *cell = m_grid.GetCell(row, col);
-    if (cell && !cell->IsShownCell() && !m_grid.IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
+    TCellInfo *cell = Sheet().GetCell(row, col);
+    if (cell && !cell->IsShownCell() && !Sheet().IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
         row = cell->GetMergeMasterRow();
         col = cell->GetMergeMasterCol();
-        cell = m_grid.GetCell(row, col);
+        cell = Sheet().GetCell(row, col);
     }
     return cell;
 }
@@ -734,8 +683,8 @@ TCellInfo *TGridSelection::GetCellAtPoint(QPoint point)
     HitTest(point, row, col, TClamp::Clamp);
     if (row < 0 || col < 0)
         return nullptr;
-    TCellInfo *cell = m_grid.EnsureCell(row, col);
-    if (cell && !cell->IsShownCell() && !m_grid.IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol()))
-        cell = m_grid.EnsureCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
+    TCellInfo *cell = Sheet().EnsureCell(row, col);
+    if (cell && !cell->IsShownCell() && !Sheet().IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol()))
+        cell = Sheet().EnsureCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
     return cell;
 }

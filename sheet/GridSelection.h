@@ -4,9 +4,51 @@
 #include <QRect>
 
 #include "model/GridTypes.h"
+#include "model/SheetSelection.h"
 
 class TCellInfo;
-class TCustomVorGrid;
+class TGridScroller;
+class TSheetModel;
+
+// What the selection needs of the view it belongs to, and nothing more: the
+// sheet it shows, where cells lie in its client area (client pixels, right
+// and bottom excluded), the scroller that keeps its visible range, and what
+// moving the current cell asks of it.
+class ISelectionView
+{
+public:
+    virtual TSheetModel &Model() = 0;
+    virtual const TSheetModel &Model() const = 0;
+    virtual TGridScroller &Scroller() = 0;
+    virtual const TGridScroller &Scroller() const = 0;
+    // The first scrolling row and column in view.
+    virtual int GetTopRow() const = 0;
+    virtual int GetLeftCol() const = 0;
+    virtual QRect CellRect(int row, int col) const = 0;
+    virtual QRect CellSpanRect(int row, int col) const = 0;
+    virtual QRect ClientRect() const = 0;
+    virtual bool InvalidateClientRect(const QRect &rect, bool erase = false) = 0;
+
+    // What a move asks of the view: the editor committed and closed before
+    // the current cell leaves, opened where the options want it; the focus
+    // look taken off the old cell and put on the new one; the view's hook
+    // on entering; whether a position may be edited as the view sees it.
+    virtual void HideEditor() = 0;
+    virtual void BeginEdit() = 0;
+    virtual void RedrawOldFocusCell() = 0;
+    virtual void DrawFocusCell() = 0;
+    virtual void CellEntered() = 0;
+    virtual bool IsReadOnlyAt(int row, int col) = 0;
+
+protected:
+    ~ISelectionView() = default;
+};
+
+// The four orders in which the next enterable cell is sought: along the
+// start's row and on through the following (Next) or preceding (Left) rows,
+// or along its column and on through the preceding (Above) or following
+// (Below) columns.
+enum class TCellSearch : quint8 { Next, Left, Above, Below };
 
 // What the mouse is doing with the sheet.
 enum class TMouseState : quint8 {
@@ -31,19 +73,22 @@ enum class TMouseState : quint8 {
 class TGridSelection
 {
 public:
-    explicit TGridSelection(TCustomVorGrid &grid);
+    explicit TGridSelection(ISelectionView &view);
 
-    // --- state
-    int CurrentRow() const { return m_currentRow; }
-    int CurrentCol() const { return m_currentCol; }
-    int CurrentIndex() const { return m_currentIndex; }
+    // --- state: the current cell and the ranges live in the selection
+    // object that others observe
+    TSheetSelection &State() { return m_state; }
+    const TSheetSelection &State() const { return m_state; }
+    int CurrentRow() const { return m_state.CurrentRow(); }
+    int CurrentCol() const { return m_state.CurrentCol(); }
+    int CurrentIndex() const { return m_state.CurrentIndex(); }
     bool HasValidCurrentCell() const;
     TMouseState MouseState() const { return m_mouseState; }
     void SetMouseState(TMouseState state) { m_mouseState = state; }
     // The range being dragged while DragSelectTo runs, else the selected
     // range; four -1 when nothing is selected.
     TGridRange GetSelection() const;
-    TGridRange SelectedRange() const { return m_selected; }
+    TGridRange SelectedRange() const { return m_state.Selected(); }
     // Inside the selected range (the range being dragged aside).
     bool InSelection(int row, int col) const;
     // Inside GetSelection (the range being dragged while a drag runs).
@@ -65,7 +110,7 @@ public:
     int DragAnchorCol() const { return m_dragAnchorCol; }
     int DragCellRow() const { return m_dragCellRow; }
     int DragCellCol() const { return m_dragCellCol; }
-    bool DragRangeActive() const { return m_dragRangeActive; }
+    bool DragRangeActive() const { return m_state.Dragging(); }
     // Cell last painted with the focus look, -1 none.
     int FocusCellIndex() const { return m_focusCellIndex; }
     void SetFocusCellIndex(int index) { m_focusCellIndex = index; }
@@ -77,18 +122,14 @@ public:
     void SetCurrentIndex(int index);
     // The row and column alone, or the index alone (structural changes keep
     // them in step themselves).
-    void SetCurrentPosition(int row, int col)
-    {
-        m_currentRow = row;
-        m_currentCol = col;
-    }
-    void SetCurrentIndexOnly(int index) { m_currentIndex = index; }
+    void SetCurrentPosition(int row, int col) { m_state.SetCurrentPosition(row, col); }
+    void SetCurrentIndexOnly(int index) { m_state.SetCurrentIndex(index); }
     void SetDragCell(int row, int col)
     {
         m_dragCellRow = row;
         m_dragCellCol = col;
     }
-    void SetSelectedQuiet(const TGridRange &range) { m_selected = range; }
+    void SetSelectedQuiet(const TGridRange &range) { m_state.SetSelected(range); }
     // No current cell, no selection, every drag and mouse field reset.
     void Reset();
     // Starts a drag selection at (row, col): anchor, painted range, drag
@@ -118,12 +159,9 @@ public:
     void SetCurrentCell(int row, int col);
     void MoveToNextCell();
     void RefreshCurrentCell();
-    // Searches for the next enterable cell in one direction; row and col
-    // change only on success.
-    bool FindNextCell(int &row, int &col);
-    bool FindCellLeft(int &row, int &col);
-    bool FindCellAbove(int &row, int &col);
-    bool FindCellBelow(int &row, int &col);
+    // Searches for the next enterable cell in one order; row and col change
+    // only on success.
+    bool FindCell(TCellSearch order, int &row, int &col);
     // Whether (row, col) may be entered from the cell the search started at
     // (startIndex); reports the candidate's master for a covered cell.
     // forward: a search that runs ahead in its order, which must never go
@@ -166,10 +204,11 @@ private:
     // The repaint of a changed drag highlight, over the cells that show.
     void RepaintDragChange(const TGridRange &from, const TGridRange &to);
 
-    TCustomVorGrid &m_grid;
-    int m_currentIndex = -1;
-    int m_currentRow = -1;
-    int m_currentCol = -1;
+    TSheetModel &Sheet() { return m_view.Model(); }
+    const TSheetModel &Sheet() const { return m_view.Model(); }
+
+    ISelectionView &m_view;
+    TSheetSelection m_state;
     TMouseState m_mouseState = TMouseState::Idle;
     // The mouse block: reset together by ClearSelection.
     int m_sizingCol = -1;
@@ -179,9 +218,6 @@ private:
     TGridRange m_painted; // the range last painted as selected during a drag
     int m_dragCellRow = -1;
     int m_dragCellCol = -1;
-    bool m_dragRangeActive = false;
-    TGridRange m_drag;
-    TGridRange m_selected;
     int m_selStartRow = -1;
     int m_selStartCol = -1;
     int m_selEndRow = -1;

@@ -320,7 +320,7 @@ TValueType TInplaceEditor::FilterValueType() const
         return vtString;
     // A bound field decides by its data; the seam knows only Boolean and
     // date fields apart, so such cells take any text.
-    const TGridDataSeam &seam = m_grid.DataSeam();
+    const TGridDataBinding &seam = m_grid.Model().DataBinding();
     if (seam.MasterFieldKind(m_editRow, m_editCol) != TDataFieldKind::None ||
         seam.IsDetailDataCell(m_editRow, m_editCol))
         return vtString;

@@ -170,7 +170,7 @@ void TInplaceEditorList::UpdateContents()
         CloseUp(false);
     m_activeList = nullptr;
     m_editStyle = Grid().IsInvalidCell(EditRow(), EditCol()) ? 0 : Grid().GetEditStyle(EditCol(), EditRow());
-    m_lookupMode = m_editStyle == 2 && Grid().DataSeam().IsLookupCell(EditRow(), EditCol());
+    m_lookupMode = m_editStyle == 2 && Grid().Model().DataBinding().IsLookupCell(EditRow(), EditCol());
     if (IsPickListCell() || BoundType() == ctDate) {
         EnsureDropDowns();
         m_activeList = IsPickListCell() ? static_cast<QWidget *>(m_pickList) : static_cast<QWidget *>(m_calendar);
@@ -221,7 +221,7 @@ void TInplaceEditorList::DropDown()
         if (m_activeList == m_lookupList) {
             m_lookupKeys.clear();
             m_lookupKey.clear();
-            Grid().DataSeam().LookupChoices(EditRow(), EditCol(), m_lookupKeys, texts, m_lookupKey);
+            Grid().Model().DataBinding().LookupChoices(EditRow(), EditCol(), m_lookupKeys, texts, m_lookupKey);
         } else {
             texts = Items();
         }
@@ -324,7 +324,7 @@ void TInplaceEditorList::CommitChoice(const QString &text)
 void TInplaceEditorList::CommitLookup(const QString &key, const QString &text)
 {
     // The key first: the text alone may name more than one record.
-    if (!Grid().DataSeam().WriteLookupKey(EditRow(), EditCol(), key))
+    if (!Grid().Model().DataMutation().WriteLookupKey(EditRow(), EditCol(), key))
         return;
     m_lookupKey = key;
     CommitChoice(text);

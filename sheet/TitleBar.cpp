@@ -11,6 +11,7 @@
 #include "platform/CanvasTypes.h"
 #include "sheet/GridMouse.h"
 #include "sheet/TitleGlyphs.h"
+#include "sheet/ViewCommands.h"
 #include "sheet/VorGrids.h"
 
 namespace {
@@ -635,7 +636,7 @@ void TInnerPanel::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers /*shift*
                 direction = 1;
             else if (m_pressedCol == m_grid.GetSortIndicatorCol())
                 direction = direction != 0 ? 0 : 1;
-            if (m_grid.DataSeam().SortByColumn(m_pressedCol, direction))
+            if (m_grid.Model().DataMutation().SortByColumn(m_pressedCol, direction))
                 m_grid.SetSortIndicator(m_pressedCol, direction);
         }
     } else if (!IsColumnBar() && m_pressedRow != -1 && left) {
@@ -711,12 +712,12 @@ void TInnerPanel::FilterMenuClick(int col, int kind)
         return;
     // The top-10 and custom filters take their settings from a dialog; a
     // cancelled dialog leaves the filter as it was.
-    if ((kind == 1 || kind == 2) && !m_grid.DataSeam().RunFilterDialog(col, kind))
+    if ((kind == 1 || kind == 2) && !m_grid.ViewCommands().RunFilterDialog(m_grid, col, kind))
         return;
     if (column->GetFilterKind() != kind) {
         column->SetFilterKind(quint8(kind));
         const QRect title = TitleRect(col);
         update(MakeRect(title.left(), 0, RightEdge(title), height()));
     }
-    m_grid.DataSeam().ApplyFilters();
+    m_grid.Model().DataMutation().ApplyFilters();
 }

@@ -3,19 +3,23 @@
 #include "model/CellRefs.h"
 #include "model/RowFitting.h"
 #include "platform/CanvasTypes.h"
+#include "platform/Prompts.h"
 #include "sheet/AnchoredControls.h"
 #include "sheet/GridEditing.h"
 #include "sheet/GridKeyboard.h"
 #include "sheet/GridMouse.h"
+#include "sheet/ViewCommands.h"
+#include "sheet/VorGrid_p.h"
+#include "sheet/VorGrid_Paint_p.h"
 
 TCustomVorGrid::TCustomVorGrid(QWidget *parent)
-    : QWidget(parent), m_model(std::make_unique<TSheetModel>()), OnUpdateData(m_model->Events().OnUpdateData),
-      OnButtonClick(m_model->Events().OnButtonClick), OnAfterEnterCell(m_model->Events().OnAfterEnterCell),
-      OnAfterEdit(m_model->Events().OnAfterEdit), OnLeaveCell(m_model->Events().OnLeaveCell),
-      OnChange(m_model->Events().OnChange), OnShowEditor(m_model->Events().OnShowEditor),
-      OnBeforeEnterCell(m_model->Events().OnBeforeEnterCell), OnGetText(m_model->Events().OnGetText),
-      OnSetText(m_model->Events().OnSetText), OnEditText(m_model->Events().OnEditText),
-      OnRowVisibleChanged(m_model->Events().OnRowVisibleChanged),
+    : QWidget(parent), m_model(std::make_unique<TSheetModel>()), m_viewCommands(std::make_shared<TGridViewCommands>()),
+      OnUpdateData(m_model->Events().OnUpdateData), OnButtonClick(m_model->Events().OnButtonClick),
+      OnAfterEnterCell(m_model->Events().OnAfterEnterCell), OnAfterEdit(m_model->Events().OnAfterEdit),
+      OnLeaveCell(m_model->Events().OnLeaveCell), OnChange(m_model->Events().OnChange),
+      OnShowEditor(m_model->Events().OnShowEditor), OnBeforeEnterCell(m_model->Events().OnBeforeEnterCell),
+      OnGetText(m_model->Events().OnGetText), OnSetText(m_model->Events().OnSetText),
+      OnEditText(m_model->Events().OnEditText), OnRowVisibleChanged(m_model->Events().OnRowVisibleChanged),
       OnColVisibleChanged(m_model->Events().OnColVisibleChanged),
       OnRowHeightChanged(m_model->Events().OnRowHeightChanged), OnColWidthChanged(m_model->Events().OnColWidthChanged),
       OnRowMoved(m_model->Events().OnRowMoved), OnColMoved(m_model->Events().OnColMoved),
@@ -30,18 +34,23 @@ TCustomVorGrid::TCustomVorGrid(QWidget *parent)
       OnGetCellData(m_model->Events().OnGetCellData), OnEvaluate(m_model->Events().OnEvaluate),
       OnClickRowTitle(m_model->Events().OnClickRowTitle), OnClickColumnTitle(m_model->Events().OnClickColumnTitle),
       OnGetPageBreak(m_model->Events().OnGetPageBreak), OnImportCell(m_model->Events().OnImportCell),
-      OnExportCell(m_model->Events().OnExportCell), m_selection(*this)
+      OnExportCell(m_model->Events().OnExportCell), m_stripes(std::make_unique<TStripePaint>()),
+      m_selection(static_cast<ISelectionView &>(*this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     m_model->SetSender(this);
-    m_model->SetView(this);
+    m_model->AddObserver(this);
+    // The sheet's messages have this window as their owner.
+    m_model->SetMessageHandler([this](const QString &text, const QString &caption, int flags) {
+        return CurrentPrompts().MessageBox(this, text, caption, flags);
+    });
     m_repaints.SetSink([this](const QRect &rect) { update(rect); });
     m_originX = m_model->GetLeftSpace();
     m_originY = m_model->GetTopSpace();
-    m_scroller = std::make_unique<TGridScroller>(*this);
+    m_scroller = std::make_unique<TGridScroller>(static_cast<IScrolledView &>(*this));
     m_editing = std::make_unique<TGridEditing>(*this);
-    m_keyboard = std::make_unique<TGridKeyboard>(*this);
+    m_keyboard = std::make_unique<TGridKeyboard>(MakeKeyboardView(*this));
     m_mouse = std::make_unique<TGridMouse>(*this);
     m_rowFitting = std::make_unique<TRowFitting>(*m_model);
     InstallInteraction();
@@ -62,7 +71,8 @@ TCustomVorGrid::~TCustomVorGrid()
     // Focus moves while the widgets go must not reach a half-destroyed sheet.
     RemoveInteraction();
     RemovePeriphery();
-    m_model->SetView(nullptr);
+    m_model->RemoveObserver(this);
+    m_model->SetMessageHandler(nullptr);
     m_model->SetSender(nullptr);
     m_model.reset();
 }
@@ -75,11 +85,22 @@ void TCustomVorGrid::HideEditor()
         m_editing->HideEditor();
 }
 
+void TCustomVorGrid::EditsEnding(const TGridRange &cells)
+{
+    if (GetEditorMode() && (cells == EveryCell || cells.Contains(GetCurrentRow(), GetCurrentCol())))
+        HideEditor();
+}
+
 void TCustomVorGrid::ResetCurrentCell()
 {
     // The editor is committed while its cell is still current.
     HideEditor();
     m_selection.Reset();
+}
+
+void TCustomVorGrid::SetViewCommands(std::shared_ptr<TGridViewCommands> commands)
+{
+    m_viewCommands = commands ? std::move(commands) : std::make_shared<TGridViewCommands>();
 }
 
 QString TCustomVorGrid::CellName(int row, int col) const
@@ -153,6 +174,7 @@ bool TCustomVorGrid::ShiftCurrentAfterDelete(int &current, int deleted, int newC
 
 void TCustomVorGrid::LinesInserted(TAxisKind axis, int first, int count)
 {
+    const TSheetSelection::TChange change(SelectionModel());
     ClearSelection();
     int row = GetCurrentRow();
     int col = GetCurrentCol();
@@ -166,6 +188,7 @@ void TCustomVorGrid::LinesInserted(TAxisKind axis, int first, int count)
 
 void TCustomVorGrid::LinesRemoved(TAxisKind axis, int first, int count)
 {
+    const TSheetSelection::TChange change(SelectionModel());
     Q_ASSERT(count == 1);
     ClearSelection();
     const int newCount = axis == TAxisKind::Rows ? GetRows() : GetCols();
@@ -238,7 +261,8 @@ void TCustomVorGrid::SheetDamaged(const TSheetDamage &damage)
     if (m_destroying)
         return;
     if (damage.Kind == TSheetDamage::TKind::Cell || damage.Kind == TSheetDamage::TKind::Range ||
-        damage.Kind == TSheetDamage::TKind::RowsFrom || damage.Kind == TSheetDamage::TKind::ColsFrom)
+        damage.Kind == TSheetDamage::TKind::RowsFrom || damage.Kind == TSheetDamage::TKind::ColsFrom ||
+        (damage.Kind == TSheetDamage::TKind::Highlight && GetSelection().IsEmpty()))
         RedrawOldFocusCell();
     m_repaints.Record(damage, DamageRect(damage));
 }
@@ -292,6 +316,13 @@ QRect TCustomVorGrid::DamageRect(const TSheetDamage &damage) const
     }
     case TSheetDamage::TKind::Whole:
         return client;
+    case TSheetDamage::TKind::Highlight:
+        // The current cell alone, or everything when a range is selected.
+        if (!GetSelection().IsEmpty())
+            return client;
+        if (GetCurrentRow() < 0 || GetCurrentCol() < 0)
+            return QRect();
+        return inflated(CellSpanRect(GetCurrentRow(), GetCurrentCol()));
     case TSheetDamage::TKind::ColumnTitleBar:
         return m_columnTitleBarRect.intersected(client);
     case TSheetDamage::TKind::TableEdge: {

@@ -14,10 +14,55 @@
 #include "sheet/GridEditing.h"
 #include "sheet/GridKeyboard.h"
 #include "sheet/GridMouse.h"
+#include "sheet/VorGrid_p.h"
 
 // The control's side of scrolling, selection, keyboard, mouse and editing:
 // the widget's events go to the class of their concern, and the sheet's
 // operations of those concerns forward there.
+
+namespace {
+
+// The control as its keyboard sees it.
+class TKeyboardView final : public IKeyboardView
+{
+public:
+    explicit TKeyboardView(TCustomVorGrid &grid) : m_grid(grid) {}
+
+    QWidget &Widget() override { return m_grid; }
+    TSheetModel &Model() override { return m_grid.Model(); }
+    TGridSelection &CellSelection() override { return m_grid.CellSelection(); }
+    TGridScroller &Scroller() override { return m_grid.Scroller(); }
+    TGridEditing &Editing() override { return m_grid.Editing(); }
+    void FireKeyDown(int &key, Qt::KeyboardModifiers shift) override
+    {
+        if (m_grid.OnKeyDown)
+            m_grid.OnKeyDown(&m_grid, key, shift);
+    }
+    void FireKeyPress(QChar &key) override
+    {
+        if (m_grid.OnKeyPress)
+            m_grid.OnKeyPress(&m_grid, key);
+    }
+    QRect CellRect(int row, int col) const override { return m_grid.CellRect(row, col); }
+    void HideEditor() override { m_grid.HideEditor(); }
+    void RedrawOldFocusCell() override { m_grid.RedrawOldFocusCell(); }
+    void CancelSizing() override { m_grid.Mouse().CancelSizing(); }
+    void ShowDataError(const Exception &error) override { m_grid.ShowDataError(error); }
+    bool CopyToClipboard() override { return m_grid.CopyToClipboard(); }
+    void PasteFromClipboard(bool valuesOnly) override { m_grid.PasteFromClipboard(valuesOnly); }
+    void ShowFindDialog() override { m_grid.ShowFindDialog(); }
+    void ClearSelectedCells() override { m_grid.ClearSelectedCells(); }
+
+private:
+    TCustomVorGrid &m_grid;
+};
+
+} // namespace
+
+std::unique_ptr<IKeyboardView> MakeKeyboardView(TCustomVorGrid &grid)
+{
+    return std::make_unique<TKeyboardView>(grid);
+}
 
 void TCustomVorGrid::InstallInteraction()
 {
@@ -183,7 +228,7 @@ bool TCustomVorGrid::IsReadOnlyAt(int row, int col)
         return true;
     if (TCellInfo *cell = GetCell(row, col))
         return IsCellReadOnly(cell);
-    const TGridDataSeam &seam = DataSeam();
+    const TGridDataBinding &seam = m_model->DataBinding();
     bool readOnly = !HasOption(vgoEditing) || seam.IsReadOnlyDataCell(row, col) || seam.IsGroupLockedCell(row, col);
     if (OnGetReadOnly)
         OnGetReadOnly(this, row, col, readOnly);
@@ -455,12 +500,12 @@ bool TCustomVorGrid::ConfirmRowDelete()
 
 bool TCustomVorGrid::ColBorderAt(QPoint point, int &col)
 {
-    return m_mouse->ColBorderAt(point, col);
+    return m_mouse->BorderAt(TAxisKind::Cols, point, col);
 }
 
 bool TCustomVorGrid::RowBorderAt(QPoint point, int &row)
 {
-    return m_mouse->RowBorderAt(point, row);
+    return m_mouse->BorderAt(TAxisKind::Rows, point, row);
 }
 
 void TCustomVorGrid::DragScrollTick()

@@ -10,6 +10,7 @@
 
 #include "model/RowFitting.h"
 #include "platform/Canvas.h"
+#include "platform/CanvasFonts.h"
 #include "platform/CanvasTypes.h"
 #include "platform/Exception.h"
 #include "platform/ParallelFor.h"
@@ -20,6 +21,7 @@
 #include "sheet/GridEditing.h"
 #include "sheet/GridScroller.h"
 #include "sheet/ViewGeometry.h"
+#include "sheet/VorGrid_Paint_p.h"
 
 // Painting the sheet. Every paint renders into the back buffer (client
 // pixels) what of the event's region is not already there, then copies that
@@ -165,14 +167,15 @@ void TCustomVorGrid::RenderBackBuffer(const QRegion &region)
 
 bool TCustomVorGrid::MayRenderInStripes() const
 {
-    // Whatever the application hooks into painting runs on this thread, as
-    // does the dataset behind bound cells and the editor that follows its
-    // cell.
-    const TSheetEvents &events = m_model->Events();
-    return m_parallelPaint && ParallelWidth() > 1 && !events.OnGetCellData && !events.OnDrawCell &&
-           !events.OnDrawCellColor && !events.OnGetText && !events.OnGetAlignment && !events.OnDrawGridBackground &&
-           !events.OnDrawGridForeground && !GetEditorMode() && !m_model->DataSeam().HasActiveDataSet() &&
-           !GetAutoShowBlobField();
+    // What runs on the workers is an allow-list: the model read through
+    // const, the painters' own records and caches, and a data binding that
+    // says it reads on workers. No application handler is on it: behind the
+    // stripes' barrier a handler is refused, the stripes stop, and the view
+    // is painted on this thread, as it is from then on until a handler
+    // changes. The open editor follows its cell from this thread; pictures
+    // of bound fields are decoded here too.
+    return m_parallelPaint && ParallelWidth() > 1 && !GetEditorMode() && m_model->DataBinding().ReadsOnWorkers() &&
+           !GetAutoShowBlobField() && m_stripes->RefusedAt != THandlerBarrier::Generation();
 }
 
 bool TCustomVorGrid::RenderInStripes(const QRegion &region)
@@ -189,20 +192,24 @@ bool TCustomVorGrid::RenderInStripes(const QRegion &region)
         painter.setClipRegion(region);
         QPainterCanvas canvas(painter);
         TGridCanvasScope scope(m_gridCanvas, &canvas);
-        m_prePass = {true, false};
-        const auto paintAgain = qScopeGuard([this] { m_prePass.Active = false; });
-        if (!PaintCells(canvas, 0, 0, false) || m_prePass.FoundRichText)
+        m_stripes->PrePassActive = true;
+        m_stripes->PrePassFoundRichText = false;
+        const auto paintAgain = qScopeGuard([this] { m_stripes->PrePassActive = false; });
+        if (!PaintCells(canvas, 0, 0, false) || m_stripes->PrePassFoundRichText)
             return false;
     }
-    while (int(m_stripePainters.size()) < stripes) {
-        m_stripePainters.push_back(std::make_unique<TCellPainter>(*m_model));
-        m_stripePainters.back()->SetStripe(true);
+    std::vector<std::unique_ptr<TCellPainter>> &painters = m_stripes->Painters;
+    while (int(painters.size()) < stripes) {
+        painters.push_back(std::make_unique<TCellPainter>(*m_model));
+        painters.back()->SetStripe(true);
     }
     // Every stripe draws into the buffer's own pixels through an image of
     // its own (a device takes one painter at a time), in the buffer's
     // coordinates, each under a clip that keeps it inside its rows.
     uchar *const bits = image.bits();
+    PrepareTextShapingForWorkers();
     std::vector<char> completed(size_t(stripes), 0);
+    std::vector<char> refused(size_t(stripes), 0);
     ParallelFor(stripes, [&](int index) {
         const int top = bounds.top() + bounds.height() * index / stripes;
         const int bottom = bounds.top() + bounds.height() * (index + 1) / stripes;
@@ -215,12 +222,17 @@ bool TCustomVorGrid::RenderInStripes(const QRegion &region)
         QPainter painter(&surface);
         painter.setClipRegion(part);
         QPainterCanvas canvas(painter);
-        const TStripe stripe{&canvas, m_stripePainters[size_t(index)].get()};
+        const TStripe stripe{&canvas, painters[size_t(index)].get()};
         TStripeScope scope(stripe);
-        completed[size_t(index)] = PaintSheet(canvas) ? 1 : 0;
+        const THandlerBarrier barrier;
+        const bool painted = PaintSheet(canvas);
+        refused[size_t(index)] = THandlerBarrier::Refused() ? 1 : 0;
+        completed[size_t(index)] = painted && !refused[size_t(index)] ? 1 : 0;
     });
+    if (std::find(refused.begin(), refused.end(), 1) != refused.end())
+        m_stripes->RefusedAt = THandlerBarrier::Generation();
     std::vector<TCellPainter::TPendingFit> fits;
-    for (const auto &painter : m_stripePainters) {
+    for (const auto &painter : painters) {
         std::vector<TCellPainter::TPendingFit> noted = painter->TakePendingFits();
         fits.insert(fits.end(), std::make_move_iterator(noted.begin()), std::make_move_iterator(noted.end()));
     }
@@ -465,14 +477,14 @@ bool TCustomVorGrid::PaintBand(Canvas &canvas, int top, int left, int bottom, in
         // fitted). A new height stops the loop; it repaints what follows.
         if (fitRows && onGrid && !t_stripe && RowFitting().AutoFitRowHeight(row))
             return false;
-        if (m_prePass.Active) {
+        if (m_stripes->PrePassActive) {
             // Rich text is laid out by controls of this thread: a view that
             // shows some is painted here.
-            for (int col = left; col <= right && !m_prePass.FoundRichText; ++col) {
+            for (int col = left; col <= right && !m_stripes->PrePassFoundRichText; ++col) {
                 const TCellInfo *cell = GetCell(row, col);
                 if (cell && !cell->IsShownCell())
                     cell = GetCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
-                m_prePass.FoundRichText = cell && cell->GetCellType() == ctRichEdit;
+                m_stripes->PrePassFoundRichText = cell && cell->GetCellType() == ctRichEdit;
             }
             continue;
         }

@@ -5,7 +5,7 @@
 
 #include "model/CellData.h"
 #include "model/CellInfo.h"
-#include "model/DataSeam.h"
+#include "model/DataBinding.h"
 #include "model/VorColumn.h"
 #include "platform/Prompts.h"
 #include "sheet/AnchoredControls.h"
@@ -270,7 +270,7 @@ void TCustomVorGrid::RecalcRowLayout(int row)
 
 int TCustomVorGrid::DataRowCount() const
 {
-    if (!DataSeam().IsGrouped())
+    if (!m_model->DataBinding().IsGrouped())
         return GetRows();
     int count = 0;
     for (int row = 0; row < GetRows(); ++row) {
@@ -282,12 +282,12 @@ int TCustomVorGrid::DataRowCount() const
 
 bool TCustomVorGrid::MasterDataSetActive() const
 {
-    return DataSeam().MasterDataSetActive();
+    return m_model->DataBinding().MasterDataSetActive();
 }
 
 bool TCustomVorGrid::DataSetHasData() const
 {
-    return DataSeam().HasActiveDataSet() && DataSeam().DataSetHoldsRecords();
+    return m_model->DataBinding().HasActiveDataSet() && m_model->DataBinding().DataSetHoldsRecords();
 }
 
 // --- controls anchored to cells
@@ -449,6 +449,7 @@ void TCustomVorGrid::UpdateCellHint(QPoint point, int row, int col, const TCellI
 
 void TCustomVorGrid::LinesMoved(TAxisKind axis, int from, int count, int to)
 {
+    const TSheetSelection::TChange change(SelectionModel());
     ClearSelection();
     int row = GetCurrentRow();
     int col = GetCurrentCol();

@@ -27,21 +27,23 @@ class TGridEditing;
 class TGridKeyboard;
 class TGridMouse;
 class TRowFitting;
+struct TStripePaint;
 class QChildEvent;
 class TAnchoredControls;
 class TFindDialog;
 class TImageList;
 class TInnerPanel;
 class TToviHint;
+class TGridViewCommands;
 struct TTemplateLoadResult;
 
 // The control's own events (the platform's, which the model does not raise).
-using TKeyEvent = std::function<void(TCustomVorGrid *sender, int &key, Qt::KeyboardModifiers shift)>;
-using TKeyPressEvent = std::function<void(TCustomVorGrid *sender, QChar &key)>;
+using TKeyEvent = std::function<void(TObject *sender, int &key, Qt::KeyboardModifiers shift)>;
+using TKeyPressEvent = std::function<void(TObject *sender, QChar &key)>;
 using TMouseEvent =
-    std::function<void(TCustomVorGrid *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
+    std::function<void(TObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
 using TSetCursorEvent =
-    std::function<void(TCustomVorGrid *sender, int row, int col, const QRect &rect, int x, int y, TCursor &cursor)>;
+    std::function<void(TObject *sender, int row, int col, const QRect &rect, int x, int y, TCursor &cursor)>;
 
 // The sheet control. Its data lives in a sheet model (model/SheetModel.h)
 // that it owns and shows; the control keeps what only a control has: the
@@ -60,12 +62,13 @@ using TSetCursorEvent =
 // events and the forwarders to scrolling, selection, keyboard, mouse and
 // editing, whose state lives in GridScroller, GridSelection, GridKeyboard,
 // GridMouse and GridEditing with the in-place editor InplaceEdit).
-class TCustomVorGrid : public QWidget, private TSheetView, private TPaintRequests
+class TCustomVorGrid : public QWidget,
+                       public TObject,
+                       private TSheetObserver,
+                       private TPaintRequests,
+                       private IScrolledView,
+                       private ISelectionView
 {
-    // The scroll position and the client geometry are theirs to move.
-    friend class TGridScroller;
-    friend class TGridMouse;
-
 public:
     static constexpr int MaxRows = TSheetModel::MaxRows;
     static constexpr int MaxCols = TSheetModel::MaxCols;
@@ -74,13 +77,16 @@ public:
     explicit TCustomVorGrid(QWidget *parent = nullptr);
     ~TCustomVorGrid() override;
 
-    TSheetModel &Model() { return *m_model; }
-    const TSheetModel &Model() const { return *m_model; }
+    TSheetModel &Model() override { return *m_model; }
+    // The control behind an event's sender; nil when the model raised it on
+    // its own or another view did.
+    static TCustomVorGrid *FromSender(TObject *sender) { return dynamic_cast<TCustomVorGrid *>(sender); }
+    const TSheetModel &Model() const override { return *m_model; }
     // Every repaint of the control goes through it; listeners see each one.
     TRepaintRecord &RepaintRecord() { return m_repaints; }
 
     // --- lifecycle and emptying
-    bool WindowExists() const { return !m_destroying && m_model->Alive(); }
+    bool WindowExists() const override { return !m_destroying && m_model->Alive(); }
     void ClearGrid() { m_model->ClearGrid(); }
     void ClearColumns() { m_model->ClearColumns(); }
     void ClearRows() { m_model->ClearRows(); }
@@ -162,7 +168,7 @@ public:
     // Invalidates rect (client pixels) cut to the client area; false when
     // nothing of it lies inside. The sheet paints every pixel itself, so
     // erase changes nothing here.
-    bool InvalidateClientRect(const QRect &rect, bool erase = false);
+    bool InvalidateClientRect(const QRect &rect, bool erase = false) override;
 
     // --- formula and merge lists
     void AddFormulaCell(TCellInfo *cell) { m_model->Formulas().Add(cell); }
@@ -196,8 +202,10 @@ public:
         TSheetModel::SetCellRichEditFactory(std::move(factory));
     }
     void WithCellTextRichEdit(const std::function<void(ICellRichEdit *)> &fn) { m_model->WithCellTextRichEdit(fn); }
-    TGridDataSeam &DataSeam() const { return m_model->DataSeam(); }
-    void SetDataSeam(std::unique_ptr<TGridDataSeam> seam) { m_model->SetDataSeam(std::move(seam)); }
+    // The data services' commands that need the view (sheet/ViewCommands.h);
+    // nil restores none. The data seams themselves are the model's.
+    TGridViewCommands &ViewCommands() const { return *m_viewCommands; }
+    void SetViewCommands(std::shared_ptr<TGridViewCommands> commands);
     bool GetGrouped() const { return m_model->GetGrouped(); }
     bool GetDataRowsNumbered() const { return m_model->GetDataRowsNumbered(); }
     void SetDataRowsNumbered(bool value) { m_model->SetDataRowsNumbered(value); }
@@ -414,21 +422,21 @@ public:
     int FrozenColCount() const { return m_model->FrozenColCount(); }
     bool HasFrozenRows() const { return FrozenRowCount() > 0; }
     bool HasFrozenCols() const { return FrozenColCount() > 0; }
-    int ScrollAreaLeft() const;
-    int ScrollAreaTop() const;
-    int FrozenAreaRight() const;
-    int FrozenAreaBottom() const;
+    int ScrollAreaLeft() const override;
+    int ScrollAreaTop() const override;
+    int FrozenAreaRight() const override;
+    int FrozenAreaBottom() const override;
     // Client rectangle of one cell; empty for a hidden row or column or a
     // position outside the sheet. Frozen rows and columns stay under the
     // title bars.
-    QRect CellRect(int row, int col) const;
+    QRect CellRect(int row, int col) const override;
     // The same at the scroll origin for every row and column.
     QRect UnscrolledCellRect(int row, int col) const;
     QRect CellRectForPrint(int row, int col) const { return m_model->CellRectForPrint(row, col); }
     // The cell's whole merged span as it shows (a covered cell answers its
     // master's; frozen bands cut it); the plain cell rectangle without a cell
     // object; empty outside the sheet.
-    QRect CellSpanRect(int row, int col) const;
+    QRect CellSpanRect(int row, int col) const override;
     int VisibleMergeTopEdge(int row) const { return m_model->VisibleMergeTopEdge(row); }
     int VisibleMergeLeftEdge(int col) const { return m_model->VisibleMergeLeftEdge(col); }
     void Zoom(int percent) { m_model->Zoom(percent); }
@@ -438,13 +446,13 @@ public:
     void UpdatePageExtent() { m_model->UpdatePageExtent(); }
     void RecalcColLayout(int fromCol) { m_model->RecalcColLayout(fromCol); }
     // Places the two title bars (client pixels; empty for gtInvoice).
-    void LayoutTitlePanels();
+    void LayoutTitlePanels() override;
     QRect GetRowTitleBarRect() const { return m_rowTitleBarRect; }
     QRect GetColumnTitleBarRect() const { return m_columnTitleBarRect; }
     // The scroll origin: client offset of the page's top-left corner (which
     // already holds the space around the page or the title bar).
-    int GetOriginX() const { return m_originX; }
-    int GetOriginY() const { return m_originY; }
+    int GetOriginX() const override { return m_originX; }
+    int GetOriginY() const override { return m_originY; }
 
     // --- unit-aware sizes
     void SetRowHeight(int row, int pixels) { m_model->SetRowHeight(row, pixels); }
@@ -493,10 +501,14 @@ public:
     // --- interaction: scrolling, current cell and selection, keyboard,
     // mouse, in-place editing (VorGrid_Interaction.cpp forwards to the
     // classes that hold each concern's state)
-    TGridScroller &Scroller() { return *m_scroller; }
-    const TGridScroller &Scroller() const { return *m_scroller; }
+    TGridScroller &Scroller() override { return *m_scroller; }
+    const TGridScroller &Scroller() const override { return *m_scroller; }
     TGridSelection &CellSelection() { return m_selection; }
     const TGridSelection &CellSelection() const { return m_selection; }
+    // The current cell and the selection as others follow them
+    // (model/SheetSelection.h).
+    TSheetSelection &SelectionModel() { return m_selection.State(); }
+    const TSheetSelection &SelectionModel() const { return m_selection.State(); }
     TGridEditing &Editing() { return *m_editing; }
     TGridKeyboard &Keyboard() { return *m_keyboard; }
     TGridMouse &Mouse() { return *m_mouse; }
@@ -506,7 +518,7 @@ public:
     // scroll bars that show.
     int ClientWidth() const { return m_scroller->ClientWidth(); }
     int ClientHeight() const { return m_scroller->ClientHeight(); }
-    QRect ClientRect() const { return m_scroller->ClientRect(); }
+    QRect ClientRect() const override { return m_scroller->ClientRect(); }
     void UpdateScrollBars() { m_scroller->UpdateScrollBars(); }
     void SetScrollPosition(int pos, TScrollBarKind kind) { m_scroller->SetScrollPosition(pos, kind); }
     int ScrollPos(TScrollBarKind kind) const { return m_scroller->ScrollPos(kind); }
@@ -534,15 +546,15 @@ public:
         return m_scroller->LineAtPosition(TAxisKind::Cols, x, high, low, true);
     }
     // The first scrolling row and column in view.
-    int GetTopRow() const { return m_topRow; }
-    int GetLeftCol() const { return m_leftCol; }
+    int GetTopRow() const override { return m_topRow; }
+    int GetLeftCol() const override { return m_leftCol; }
     int GetBottomRow() const { return m_scroller->BottomRow(); }
     int GetRightCol() const { return m_scroller->RightCol(); }
     void SetScrollBars(TScrollStyle value);
     // Invalidates the whole row-title bar.
-    void InvalidateRowTitleBar();
+    void InvalidateRowTitleBar() override;
     // The view moved (scrolled or resized): the open editor follows its cell.
-    void ViewMoved();
+    void ViewMoved() override;
 
     // Current cell and selection.
     void SetCurrentRow(int row) { m_selection.SetCurrentRow(row); }
@@ -550,10 +562,10 @@ public:
     void SetCurrentCell(int row, int col) { m_selection.SetCurrentCell(row, col); }
     void MoveToNextCell() { m_selection.MoveToNextCell(); }
     void NextCell() { m_selection.MoveToNextCell(); }
-    bool FindNextCell(int &row, int &col) { return m_selection.FindNextCell(row, col); }
-    bool FindCellLeft(int &row, int &col) { return m_selection.FindCellLeft(row, col); }
-    bool FindCellAbove(int &row, int &col) { return m_selection.FindCellAbove(row, col); }
-    bool FindCellBelow(int &row, int &col) { return m_selection.FindCellBelow(row, col); }
+    bool FindNextCell(int &row, int &col) { return m_selection.FindCell(TCellSearch::Next, row, col); }
+    bool FindCellLeft(int &row, int &col) { return m_selection.FindCell(TCellSearch::Left, row, col); }
+    bool FindCellAbove(int &row, int &col) { return m_selection.FindCell(TCellSearch::Above, row, col); }
+    bool FindCellBelow(int &row, int &col) { return m_selection.FindCell(TCellSearch::Below, row, col); }
     void SelectRange(int row1, int col1, int row2, int col2) { m_selection.SelectRange(row1, col1, row2, col2); }
     void DragSelectTo(TCellInfo *cell, int row, int col) { m_selection.DragSelectTo(cell, row, col); }
     void UpdateRowSelect() { m_selection.UpdateRowSelect(); }
@@ -577,7 +589,7 @@ public:
     bool SameSpan(int indexA, int indexB) const { return m_selection.SameSpan(indexA, indexB); }
     bool HasCellObject(int row, int col) const { return !IsInvalidCell(row, col) && GetCell(row, col); }
     // True when (row, col) may not be edited; also for an invalid cell.
-    bool IsReadOnlyAt(int row, int col);
+    bool IsReadOnlyAt(int row, int col) override;
     // The grid or a widget inside it (its editor) has the focus.
     bool IsActiveControl() const;
     // Repaints the old focus cell plainly, then rect grown by 2 pixels on
@@ -601,17 +613,17 @@ public:
     // GetFocusCellIndex gives (-1: on none); these two keep that index and
     // ask for the repaints.
     void RedrawOldFocusCell() override;
-    void DrawFocusCell();
+    void DrawFocusCell() override;
     int GetFocusCellIndex() const { return m_selection.FocusCellIndex(); }
     // Empty hook just before OnAfterEnterCell.
-    void CellEntered() {}
+    void CellEntered() override {}
     // Draws what the mouse shows over the sheet (the dotted sizing line
     // while a border is dragged); the paint code calls it after the cells.
     void PaintInteractionOverlay(Canvas &canvas) const;
 
     // In-place editing (GridEditing.h).
     void BeginEditCurrentCell();
-    void BeginEdit();
+    void BeginEdit() override;
     void BeginEditWithKey(const QString &text);
     void ShowEditor();
     void CommitEditor();
@@ -655,6 +667,7 @@ public:
 private:
     // The model, then the events that live in it, bound by name.
     std::unique_ptr<TSheetModel> m_model;
+    std::shared_ptr<TGridViewCommands> m_viewCommands;
 
 public:
     // --- events (the model's, under the control's names)
@@ -703,7 +716,7 @@ protected:
     void SetEditorMode(bool on);
     // The scrolling code moves the page (client offset of its top-left
     // corner) and the first scrolling row and column in view.
-    void SetScrollState(int originX, int originY, int topRow, int leftCol)
+    void SetScrollState(int originX, int originY, int topRow, int leftCol) override
     {
         m_originX = originX;
         m_originY = originY;
@@ -712,13 +725,10 @@ protected:
     }
 
 private:
-    // --- what the model asks of its view (TSheetView)
-    int CurrentRow() const override { return m_selection.CurrentRow(); }
-    int CurrentCol() const override { return m_selection.CurrentCol(); }
-    TGridRange Selection() const override { return m_selection.GetSelection(); }
-    bool EditorMode() const override { return GetEditorMode(); }
-    QWidget *DialogParent() override { return this; }
-    // --- what the model reports
+    QWidget &Widget() override { return *this; }
+    // --- what the model announces and reports
+    void EditsEnding(const TGridRange &cells) override;
+    void FocusLookLeaving() override { RedrawOldFocusCell(); }
     void SheetDamaged(const TSheetDamage &damage) override;
     void LinesInserted(TAxisKind axis, int first, int count) override;
     void LinesRemoved(TAxisKind axis, int first, int count) override;
@@ -730,7 +740,7 @@ private:
     QRect DamageRect(const TSheetDamage &damage) const;
     // Cell edges without the hidden rule; frozenRule keeps frozen rows and
     // columns at the title bars.
-    QRect CellBounds(int row, int col, bool frozenRule) const;
+    QRect CellBounds(int row, int col, bool frozenRule) const override;
     void ResetScrollOrigin();
     // --- interaction (VorGrid_Interaction.cpp)
     // Hooks the focus tracking up (construction) and down (destruction).
@@ -771,9 +781,10 @@ public:
     void PaintBackBuffer();
     // Full repaints share the view out in horizontal stripes, each painted
     // on its own thread. Off by default: PaintCell and DrawListCell are then
-    // called from those threads, which an override must allow. A sheet
-    // with paint events, an open editor, a bound dataset or rich-text cells in
-    // view paints on its own thread all the same.
+    // called from those threads, which an override must allow. Application
+    // handlers never run there: a sheet whose paint raises one, with an open
+    // editor, a data binding that reads on this thread only, or rich-text
+    // cells in view paints on its own thread all the same.
     void SetParallelPaint(bool on) { m_parallelPaint = on; }
     bool GetParallelPaint() const { return m_parallelPaint; }
     // Paints the cells in view that meet the canvas's clip box, band by band
@@ -854,15 +865,9 @@ private:
     // sheet's own surface, as the painters ask.
     Canvas *m_gridCanvas = nullptr;
     bool m_parallelPaint = false;
-    // One painter per stripe: painters keep per-cell state while they draw.
-    std::vector<std::unique_ptr<TCellPainter>> m_stripePainters;
-    // The pass before the stripes: it fits the rows in view, as painting
-    // would, and looks for rich-text cells, which only this thread paints.
-    struct TPrePass
-    {
-        bool Active = false;
-        bool FoundRichText = false;
-    } m_prePass;
+    // The stripes' painters and what they keep between paints
+    // (VorGrid_Paint_p.h).
+    std::unique_ptr<TStripePaint> m_stripes;
     // Listens to the repaint record: damaged rectangles go stale.
     int m_damageListener = 0;
 

@@ -325,8 +325,8 @@ void AppendListCellRecord(TSheetModel &sheet, int row, int col, TByteSink &out)
     // Always "Cell", with the sheet's font named, so that a reader gives the
     // cell a style record and a font of its own.
     f.HasStyle = true;
-    if (!sheet.DataSeam().MasterFieldText(row, col, f.Text))
-        sheet.DataSeam().DetailFieldText(row, col, f.Text);
+    if (!sheet.DataBinding().MasterFieldText(row, col, f.Text))
+        sheet.DataBinding().DetailFieldText(row, col, f.Text);
     if (sheet.Events().OnGetText)
         sheet.Events().OnGetText(sheet.Sender(), row, col, f.Text);
     f.Font = sheet.GetFont();

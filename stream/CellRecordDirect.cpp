@@ -128,7 +128,7 @@ TDirectCellReader::TDirectCellReader(TSheetModel &sheet, int version)
     : m_sheet(sheet),
       // A data seam of the data services answers for bound cells: then the
       // setters decide.
-      m_enabled(version >= 9 && typeid(sheet.DataSeam()) == typeid(TGridDataSeam))
+      m_enabled(version >= 9 && typeid(sheet.DataBinding()) == typeid(TGridDataBinding))
 {
 }
 

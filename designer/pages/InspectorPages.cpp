@@ -76,12 +76,12 @@ void TInspectorPages::ConnectGrid()
     TVorGrid *grid = m_context.Grid;
     if (!grid)
         return;
-    grid->OnAfterEnterCell = [this](TCustomVorGrid *, int row, int col) { AfterSelectCell(row, col); };
-    grid->OnUpdateData = [this](TCustomVorGrid *, int, int) {
+    grid->OnAfterEnterCell = [this](TObject *, int row, int col) { AfterSelectCell(row, col); };
+    grid->OnUpdateData = [this](TObject *, int, int) {
         if (!m_context.ApplyingChange)
             LoadCellPages();
     };
-    auto sized = [this](TCustomVorGrid *, int) { SheetSizeChanged(); };
+    auto sized = [this](TObject *, int) { SheetSizeChanged(); };
     grid->OnSorted = sized;
     grid->OnColVisibleChanged = sized;
     grid->OnColWidthChanged = sized;

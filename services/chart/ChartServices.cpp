@@ -13,7 +13,7 @@ const QByteArray ChartChunkTag = QByteArrayLiteral("ChtD");
 QList<QByteArray> WriteCharts(TSheetModel &sheet)
 {
     QList<QByteArray> payloads;
-    TCustomVorGrid *grid = sheet.Sender();
+    TCustomVorGrid *grid = TCustomVorGrid::FromSender(sheet.Sender());
     if (!grid)
         return payloads;
     TAnchoredControls &anchored = grid->Anchored();
@@ -39,7 +39,7 @@ QList<QByteArray> WriteCharts(TSheetModel &sheet)
 
 void ReadChart(TSheetModel &sheet, ByteStream &payload)
 {
-    TCustomVorGrid *grid = sheet.Sender();
+    TCustomVorGrid *grid = TCustomVorGrid::FromSender(sheet.Sender());
     TAnchoredObjectChunk chunk;
     if (!grid || !TAnchoredObjectChunk::FromPayload(payload, chunk))
         return;

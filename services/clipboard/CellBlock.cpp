@@ -79,7 +79,7 @@ bool LoadCellBlock(TSheetModel &sheet, const QByteArray &block, int row, int col
 {
     if (sheet.IsInvalidCell(row, col) || block.isEmpty())
         return false;
-    sheet.View().HideEditor();
+    sheet.CloseEditors();
     if (block.size() < TagSize || !block.startsWith(QByteArrayView(BlockTag, TagSize)))
         return false;
     if (block.size() < HeaderSize)

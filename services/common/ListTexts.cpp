@@ -12,7 +12,7 @@ namespace {
 QString ListSlotText(const TSheetModel &sheet, int row, int col)
 {
     QString text;
-    const TGridDataSeam &seam = sheet.DataSeam();
+    const TGridDataBinding &seam = sheet.DataBinding();
     if (seam.IsDetailDataCell(row, col) && seam.DetailFieldText(row, col, text))
         return text;
     text.clear();
@@ -71,7 +71,7 @@ QString ExportText(const TSheetModel &sheet, int row, int col)
     if (const TCellInfo *cell = sheet.GetCell(row, col)) {
         text = cell->GetText();
     } else {
-        const TGridDataSeam &seam = sheet.DataSeam();
+        const TGridDataBinding &seam = sheet.DataBinding();
         if (!seam.IsDetailDataCell(row, col) || !seam.DetailFieldText(row, col, text))
             text.clear();
     }

@@ -68,13 +68,13 @@ TDataSetBinding &TDataSetBinding::Install(TSheetModel &sheet)
         return *binding;
     auto binding = std::make_unique<TDataSetBinding>(sheet);
     TDataSetBinding &result = *binding;
-    sheet.SetDataSeam(std::move(binding));
+    sheet.SetDataSeams(std::move(binding));
     return result;
 }
 
 TDataSetBinding *TDataSetBinding::Of(const TSheetModel &sheet)
 {
-    return dynamic_cast<TDataSetBinding *>(&sheet.DataSeam());
+    return dynamic_cast<TDataSetBinding *>(&sheet.DataMutation());
 }
 
 TDataSetBinding::TDataSetBinding(TSheetModel &sheet) : m_sheet(sheet), m_lineWatch(std::make_unique<TLineWatch>(*this))
@@ -157,12 +157,12 @@ void TDataSetBinding::Repaint()
 
 int TDataSetBinding::CurrentRow() const
 {
-    return m_sheet.View().CurrentRow();
+    return m_view ? m_view->CurrentRow() : -1;
 }
 
 int TDataSetBinding::CurrentCol() const
 {
-    return m_sheet.View().CurrentCol();
+    return m_view ? m_view->CurrentCol() : -1;
 }
 
 // --- data cells and rows

@@ -7,12 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "model/DataSeam.h"
+#include "model/DataBinding.h"
+#include "model/DataMutation.h"
 
 class Picture;
 class TDataSet;
 class TDataSource;
 class TField;
+class QWidget;
 class TSheetModel;
 class TSheetObserver;
 class TVorGridDataLink;
@@ -37,6 +39,14 @@ public:
     virtual void RestoreScrollPositions() = 0;
     // The text the in-place editor last handed to the sheet.
     virtual QString PendingFieldText() const = 0;
+    // The in-place editor is open; its pending text is only meaningful then.
+    virtual bool EditorOpen() const { return false; }
+    // The view's current cell (-1: none).
+    virtual int CurrentRow() const { return -1; }
+    virtual int CurrentCol() const { return -1; }
+    // Owner of the windows that follow the view (the BLOB viewer); nil
+    // without a window.
+    virtual QWidget *DialogParent() const { return nullptr; }
 };
 
 // Binds one sheet to datasets, two ways at once. Through DataSource the rows
@@ -44,14 +54,15 @@ public:
 // record, each column showing the field its FieldName names; through
 // MasterDataSource single cells show fields of the master dataset's current
 // record, each by the cell's own FieldName. The binding answers the sheet's
-// questions about data (it is the sheet's data seam), rebuilds the data rows
-// as records come and go, keeps the sheet's current row and the dataset's
-// current record together, and writes edited texts back.
+// questions about data and makes the changes it asks for (it is both of the
+// sheet's data seams), rebuilds the data rows as records come and go, keeps
+// the sheet's current row and the dataset's current record together, and
+// writes edited texts back.
 //
 // Rows and columns count from 0; record indexes from 0, record numbers from 1.
 // Everything runs on the user-interface thread: the dataset's notifications
 // arrive inside its own calls.
-class TDataSetBinding : public TGridDataSeam
+class TDataSetBinding : public TGridDataBinding, public TGridDataMutation
 {
 public:
     // The binding of the sheet, installed (the sheet owns it) when it has
@@ -173,7 +184,11 @@ public:
     // acknowledged while this is set.
     bool GetMovingRecord() const { return m_movingRecord; }
 
-    // --- the sheet's data seam
+    // --- the sheet's data seams
+    // Answers from painting threads only while no dataset is linked at all:
+    // a linked dataset's answers fill the column field cache and move the
+    // detail cursor.
+    bool ReadsOnWorkers() const override { return !DetailDataSet() && !MasterDataSet(); }
     bool HasActiveDataSet() const override;
     bool DataSetHoldsRecords() const override;
     TDataFieldKind MasterFieldKind(int row, int col) const override;

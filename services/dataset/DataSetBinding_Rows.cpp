@@ -188,7 +188,7 @@ void TVorGridDataLink::EditingChanged()
         view->ScrollCurrentCellIntoView();
         view->BeginEditCurrentCell();
     } else {
-        m_binding.m_sheet.View().HideEditor();
+        m_binding.m_sheet.CloseEditors();
     }
 }
 
@@ -205,7 +205,7 @@ void TVorGridDataLink::UpdateData()
     const int col = m_binding.CurrentCol();
     // The pending text is the open editor's: with no editor open there is
     // none, and an empty text must not overwrite the field.
-    if (m_binding.m_sheet.IsInvalidCell(row, col) || !m_binding.m_view || !m_binding.m_sheet.View().EditorMode())
+    if (m_binding.m_sheet.IsInvalidCell(row, col) || !m_binding.m_view || !m_binding.m_view->EditorOpen())
         return;
     TField *field = m_master ? m_binding.MasterFieldOfCell(row, col)
                              : (m_binding.IsDetailDataCell(row, col) ? m_binding.ColumnField(col) : nullptr);
@@ -443,7 +443,7 @@ void TDataSetBinding::PostDetailRecord()
 
 void TDataSetBinding::GoToRecordOfRow(int recordNumber)
 {
-    m_sheet.View().HideEditor();
+    m_sheet.CloseEditors();
     TDataSet *detail = DetailDataSet();
     if (!detail || !detail->Active() || recordNumber <= 0)
         return;
@@ -562,7 +562,7 @@ void TDataSetBinding::InsertRecord(int row, bool append)
         return;
     // An open editor's text belongs to the record it was opened on, which
     // the new record's row would show next.
-    m_sheet.View().HideEditor();
+    m_sheet.CloseEditors();
     if (append)
         detail->Append();
     else
@@ -574,7 +574,7 @@ void TDataSetBinding::PostAndAppendRecord()
     TDataSet *detail = DetailDataSet();
     if (!detail || !detail->Active() || !detail->CanModify())
         return;
-    m_sheet.View().HideEditor();
+    m_sheet.CloseEditors();
     PostDetailRecord();
     detail->Append();
 }
@@ -587,7 +587,7 @@ void TDataSetBinding::MoveToRecordOfRow(int row, int col, bool dropUnchangedInse
     if (dropUnchangedInsert && DetailInsertingUnchanged()) {
         // The editor's text goes to the new record before the rows close
         // up under it (an unchanged text changes nothing).
-        m_sheet.View().HideEditor();
+        m_sheet.CloseEditors();
         if (DetailInsertingUnchanged())
             DetailDataSet()->Cancel();
     }
@@ -605,7 +605,7 @@ void TDataSetBinding::DeleteRecord(int row)
     TDataSet *detail = DetailDataSet();
     if (!DataSetHasData(detail) || !detail->CanModify() || !IsDataRow(row))
         return;
-    m_sheet.View().HideEditor();
+    m_sheet.CloseEditors();
     MoveDetailCursorTo(RecordNumberOfRow(row) - 1);
     detail->Delete();
 }

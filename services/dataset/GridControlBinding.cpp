@@ -28,6 +28,10 @@ public:
     void SaveScrollPositions() override { m_grid.SaveScrollPositions(); }
     void RestoreScrollPositions() override { m_grid.RestoreScrollPositions(); }
     QString PendingFieldText() const override { return m_grid.Editing().PendingFieldText(); }
+    bool EditorOpen() const override { return m_grid.Editing().EditorMode(); }
+    int CurrentRow() const override { return m_grid.GetRow(); }
+    int CurrentCol() const override { return m_grid.GetCol(); }
+    QWidget *DialogParent() const override { return &m_grid; }
 
 private:
     TCustomVorGrid &m_grid;

@@ -371,8 +371,9 @@ void UpdateBlobViewer(TDataSetBinding &binding)
         viewer->Reset();
     if (!sheet.GetAutoShowBlobField())
         return;
-    const int row = sheet.View().CurrentRow();
-    const int col = sheet.View().CurrentCol();
+    const TDataBindingView *view = binding.View();
+    const int row = view ? view->CurrentRow() : -1;
+    const int col = view ? view->CurrentCol() : -1;
     if (sheet.IsInvalidCell(row, col))
         return;
     TDataSource *source = binding.GetMasterDataSource();
@@ -384,7 +385,7 @@ void UpdateBlobViewer(TDataSetBinding &binding)
     if (!field || !field->IsBlob())
         return;
     if (!viewer) {
-        QWidget *owner = sheet.View().DialogParent();
+        QWidget *owner = view->DialogParent();
         if (!owner)
             return;
         viewer = new TfrmViewBlob(owner);

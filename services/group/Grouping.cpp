@@ -217,7 +217,7 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
     TReentryGuard::TScope sorting(m_sheet.SortingGuard());
     TBusyCursor cursor;
     TSheetModel::TUpdateGuard bracket(m_sheet, TSheetModel::TUpdateGuard::TMode::End);
-    m_sheet.View().HideEditor();
+    m_sheet.CloseEditors();
 
     // The key columns go to the left edge in key order; the sort column is
     // found again by its tag after the moves.
@@ -792,10 +792,8 @@ void TGrouping::ExpandGroup(int row)
     LayOutFrom(row);
 }
 
-void TGrouping::ToggleCurrentGroup()
+void TGrouping::ToggleCurrentGroup(int row, int col)
 {
-    const int row = m_sheet.View().CurrentRow();
-    const int col = m_sheet.View().CurrentCol();
     if (m_sheet.IsInvalidCell(row, col))
         return;
     const TRowInfo *info = Info(row);

@@ -53,7 +53,8 @@ public:
     int GroupLastRow() const;
 
     // Header rows.
-    void ToggleCurrentGroup();
+    // The group whose header row holds the view's current cell (row, col).
+    void ToggleCurrentGroup(int row, int col);
     void ExpandGroup(int row);
     void CollapseGroup(int row);
     // Walks the group of header `row` (showing its rows when show is set,

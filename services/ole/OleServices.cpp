@@ -17,7 +17,7 @@ constexpr int MaxObjectSide = 8192;
 QList<QByteArray> WriteOleObjects(TSheetModel &sheet)
 {
     QList<QByteArray> payloads;
-    TCustomVorGrid *grid = sheet.Sender();
+    TCustomVorGrid *grid = TCustomVorGrid::FromSender(sheet.Sender());
     if (!grid)
         return payloads;
     TAnchoredControls &anchored = grid->Anchored();
@@ -44,7 +44,7 @@ QList<QByteArray> WriteOleObjects(TSheetModel &sheet)
 
 void ReadOleObject(TSheetModel &sheet, ByteStream &payload)
 {
-    TCustomVorGrid *grid = sheet.Sender();
+    TCustomVorGrid *grid = TCustomVorGrid::FromSender(sheet.Sender());
     TAnchoredObjectChunk chunk;
     if (!grid || !TAnchoredObjectChunk::FromPayload(payload, chunk))
         return;

@@ -57,7 +57,7 @@ private:
 
 bool TRowSort::BoundToRecords() const
 {
-    return m_sheet.DataSeam().HasActiveDataSet() && m_sheet.DataSeam().DataSetHoldsRecords();
+    return m_sheet.DataBinding().HasActiveDataSet() && m_sheet.DataBinding().DataSetHoldsRecords();
 }
 
 void TRowSort::SortRange(int &first, int &last) const
@@ -225,7 +225,7 @@ bool TRowSort::SortByColumn(int col, bool ascending)
         m_sheet.GridMessageBox(ServiceTexts::UnequalMerges(), ServiceTexts::PromptCaption(), MB_OK | MB_ICONWARNING);
         return false;
     }
-    m_sheet.View().HideEditor();
+    m_sheet.CloseEditors();
 
     int first = 0;
     int last = -1;

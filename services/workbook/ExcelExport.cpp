@@ -345,7 +345,7 @@ QString CellSourceText(TSheetModel &sheet, int row, int col)
 {
     if (TCellInfo *cell = sheet.GetCell(row, col))
         return cell->GetText();
-    const TGridDataSeam &seam = sheet.DataSeam();
+    const TGridDataBinding &seam = sheet.DataBinding();
     QString text;
     if (seam.MasterFieldText(row, col, text))
         return text;

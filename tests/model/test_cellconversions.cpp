@@ -11,7 +11,7 @@ namespace {
 
 // One bound cell at (Row, Col): a master field, or with Detail a detail
 // record's column field. Records what the cell writes through.
-class FieldSeam : public TGridDataSeam
+class FieldSeam : public TGridDataBinding, public TGridDataMutation
 {
 public:
     int Row = 1, Col = 1;
@@ -101,10 +101,10 @@ protected:
     void SetUp() override
     {
         SetOption(sheet, vgoAutoCalFormula, false);
-        sheet.Events().OnChange = [this](TCustomVorGrid *, int r, int c) {
+        sheet.Events().OnChange = [this](TObject *, int r, int c) {
             events << QString("change %1,%2").arg(r).arg(c);
         };
-        sheet.Events().OnUpdateData = [this](TCustomVorGrid *, int r, int c) {
+        sheet.Events().OnUpdateData = [this](TObject *, int r, int c) {
             events << QString("update %1,%2").arg(r).arg(c);
         };
     }
@@ -114,7 +114,7 @@ protected:
     {
         auto seam = std::make_unique<FieldSeam>();
         FieldSeam &ref = *seam;
-        sheet.SetDataSeam(std::move(seam));
+        sheet.SetDataSeams(std::move(seam));
         return ref;
     }
 };
@@ -247,7 +247,7 @@ TEST_F(ConversionTest, CheckStateReadsAndWritesTheBoundField)
         seam.Kind = test.Kind;
         seam.Detail = test.Detail;
         seam.Text = "N";
-        fresh.SetDataSeam(std::move(owned));
+        fresh.SetDataSeams(std::move(owned));
         TCellInfo &cell = *fresh.EnsureCell(1, 1);
         cell.SetValueChecked(test.CheckedText);
         cell.SetValueUnChecked(test.UncheckedText);
@@ -344,7 +344,7 @@ TEST_F(ConversionTest, ComboIndexShowsAndWritesItsItem)
     EXPECT_TRUE(Repainted());
     EXPECT_TRUE(events.isEmpty()) << "a combo raises no change events";
 
-    sheet.Events().OnSetText = [](TCustomVorGrid *, int, int, QString &text) { text = text.toUpper(); };
+    sheet.Events().OnSetText = [](TObject *, int, int, QString &text) { text = text.toUpper(); };
     combo.SetItemIndex(0);
     EXPECT_EQ(combo.GetText(), "A");
     EXPECT_EQ(combo.GetItemIndex(), 0) << "found without regard to case";

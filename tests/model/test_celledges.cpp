@@ -295,7 +295,7 @@ TEST_F(EdgeTest, ASpanChangeRepaintsFromTheMergeReachingTheColumnBefore)
 
 TEST_F(EdgeTest, GroupedKeyColumnsDrawTheGroupTree)
 {
-    sheet.SetDataSeam(std::make_unique<GroupedRowsSeam>(0, 4));
+    sheet.SetDataSeams(std::make_unique<GroupedRowsSeam>(0, 4));
     for (int c = 0; c < 3; ++c)
         sheet.GetColumn(c)->SetGrouped(true);
     auto setRow = [&](int row, int kind, int level, int expanded, int endLevel) {

@@ -19,7 +19,7 @@ const char16_t *const Cycle = u"循环引用";
 const char16_t *const TreeFault = u"Calculate error: syntax tree fault.";
 
 // A bound cell whose field reads as a formula and as a number by turns.
-class FlickeringSeam : public TGridDataSeam
+class FlickeringSeam : public TGridDataBinding
 {
 public:
     mutable int Reads = 0;
@@ -239,11 +239,11 @@ TEST_F(CellFormulaTest, HiddenRowsAndColumnsContributeNothing)
     sheet.SetIncludeHiddenData(true);
     Check({3, 2, u"=A1+A2", Num(12)});
     sheet.SetIncludeHiddenData(false);
-    sheet.SetDataSeam(std::make_unique<GroupedSeam>());
+    sheet.SetDataSeams(std::make_unique<GroupedSeam>());
     Check({3, 2, u"=A1+A2", Num(12)});
     sheet.GetRowInfo(1)->Kind = 1; // a group title row never counts
     Check({3, 2, u"=SUM(A1:A2)", Num(5)});
-    sheet.SetDataSeam(nullptr);
+    sheet.ClearDataSeams();
     sheet.GetRowInfo(1)->Kind = 0;
     EditRowRecord(sheet, 1, [](TGridRow &row) { row.Height = 18; });
 
@@ -383,7 +383,7 @@ TEST_F(CellFormulaTest, DataChangingBetweenReadsCannotStallThePass)
 {
     auto seam = std::make_unique<FlickeringSeam>();
     FlickeringSeam &flicker = *seam;
-    sheet.SetDataSeam(std::move(seam));
+    sheet.SetDataSeams(std::move(seam));
     Cell(2, 3);
     // D3 reads as a formula, then as no formula when its turn comes: the pass
     // reads it as the plain text it shows from then on.

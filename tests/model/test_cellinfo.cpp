@@ -14,7 +14,7 @@
 namespace {
 
 // Binding answers for one cell, and a record of what was written through.
-class FakeSeam : public TGridDataSeam
+class FakeSeam : public TGridDataBinding, public TGridDataMutation
 {
 public:
     int Row = -1, Col = -1;
@@ -63,7 +63,7 @@ protected:
     {
         auto seam = std::make_unique<FakeSeam>();
         FakeSeam &ref = *seam;
-        sheet.SetDataSeam(std::move(seam));
+        sheet.SetDataSeams(std::move(seam));
         return ref;
     }
 };
@@ -208,7 +208,7 @@ TEST_F(CellTest, SameTextDoesNothing)
 {
     TCellInfo &cell = Cell(0, 0);
     int changes = 0;
-    sheet.Events().OnChange = [&](TCustomVorGrid *, int, int) { ++changes; };
+    sheet.Events().OnChange = [&](TObject *, int, int) { ++changes; };
     cell.SetText("=A2+1");
     EXPECT_EQ(changes, 1);
     damage.Clear();
@@ -224,7 +224,7 @@ TEST_F(CellTest, FormulaTextsJoinAndLeaveTheFormulaList)
 {
     TCellInfo &cell = Cell(0, 0);
     int updates = 0;
-    sheet.Events().OnUpdateData = [&](TCustomVorGrid *sender, int row, int col) {
+    sheet.Events().OnUpdateData = [&](TObject *sender, int row, int col) {
         EXPECT_EQ(sender, sheet.Sender()) << "a sheet without a control names none";
         EXPECT_EQ(row, 0);
         EXPECT_EQ(col, 0);
@@ -278,7 +278,7 @@ TEST_F(CellTest, LoadingStoresTextWithoutEventsOrWriteThrough)
     seam.Row = 0;
     seam.Col = 3;
     int changes = 0;
-    sheet.Events().OnChange = [&](TCustomVorGrid *, int, int) { ++changes; };
+    sheet.Events().OnChange = [&](TObject *, int, int) { ++changes; };
     sheet.SetSortIndicatorCol(3);
 
     TCellInfo &cell = Cell(0, 3);

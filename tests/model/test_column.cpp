@@ -311,7 +311,7 @@ TEST_F(ColumnTest, ItemsAndPictureReachOnlyCellsThatOwnOne)
 TEST_F(ColumnTest, WidthsKeepRightEdgesAndRaiseTheEvent)
 {
     std::vector<int> changed;
-    sheet.Events().OnColWidthChanged = [&](TCustomVorGrid *, int index) { changed.push_back(index); };
+    sheet.Events().OnColWidthChanged = [&](TObject *, int index) { changed.push_back(index); };
     Column(2).SetWidth(100);
     EXPECT_EQ(Column(2).GetWidth(), 100);
     EXPECT_EQ(Column(2).GetPhyWidth(), 100.0);
@@ -333,7 +333,7 @@ TEST_F(ColumnTest, WidthsKeepRightEdgesAndRaiseTheEvent)
 TEST_F(ColumnTest, HidingAndShowingRestoresThePixelWidth)
 {
     std::vector<int> changed;
-    sheet.Events().OnColVisibleChanged = [&](TCustomVorGrid *, int index) { changed.push_back(index); };
+    sheet.Events().OnColVisibleChanged = [&](TObject *, int index) { changed.push_back(index); };
     Column(1).SetWidth(75);
     Column(1).SetVisible(false);
     EXPECT_EQ(Column(1).GetWidth(), 0);

@@ -97,7 +97,7 @@ TEST_F(DisplayTextTest, OverrideRecordComesBeforeTheCell)
 
     // Without a record the sheet asks OnGetCellData for the cell's position.
     QPoint asked(-1, -1);
-    sheet.Events().OnGetCellData = [&](TCustomVorGrid *, int row, int col, TCellData &d) {
+    sheet.Events().OnGetCellData = [&](TObject *, int row, int col, TCellData &d) {
         asked = QPoint(col, row);
         d.Assign(cdTrimZero);
         d.TrimZero = true;
@@ -152,7 +152,7 @@ TEST_F(DisplayTextTest, TextAtPositionsWithAndWithoutCells)
     TVorColumn *column = sheet.GetColumn(1);
     column->SetValueType(vtFloat);
     column->SetThousandSept(true);
-    sheet.Events().OnGetText = [](TCustomVorGrid *, int row, int col, QString &t) {
+    sheet.Events().OnGetText = [](TObject *, int row, int col, QString &t) {
         if (row == 0 && col == 1)
             t = "9876.5";
     };

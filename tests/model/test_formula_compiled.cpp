@@ -19,7 +19,7 @@ namespace {
 
 // A data seam that binds some positions without cell objects to texts of
 // their own and answers the grouping question as it is told.
-class TwinSeam : public TGridDataSeam
+class TwinSeam : public TGridDataBinding
 {
 public:
     bool Grouped = false;
@@ -364,12 +364,12 @@ protected:
                 if (what == 0) {
                     auto seam = std::make_unique<TwinSeam>();
                     seam->Grouped = !sheet.GetGrouped();
-                    sheet.SetDataSeam(std::move(seam));
+                    sheet.SetDataSeams(std::move(seam));
                 } else if (what == 1) {
                     TRowInfo *info = sheet.GetRowInfo(row);
                     info->Kind = info->Kind == 0 ? 1 + (row % 2) : 0;
                 } else {
-                    sheet.SetDataSeam(nullptr);
+                    sheet.ClearDataSeams();
                 }
             });
             break;

@@ -124,7 +124,7 @@ TEST_F(LineMovesTest, TrivialAndRefusedMovesChangeNothing)
         SetText(r, 0, QString::number(r));
     TMoveLog log(sheet);
     int moved = 0;
-    sheet.Events().OnRowMoved = [&](TCustomVorGrid *, int) { ++moved; };
+    sheet.Events().OnRowMoved = [&](TObject *, int) { ++moved; };
     EXPECT_TRUE(sheet.MoveRows(2, 1, 2));
     EXPECT_FALSE(sheet.MoveRows(2, 2, 3)) << "target inside the block";
     EXPECT_FALSE(sheet.MoveRows(2, 0, 4));
@@ -142,8 +142,8 @@ TEST_F(LineMovesTest, MovesRaiseTheirEventOnceAndTellTheObservers)
     TMoveLog log(sheet);
     QList<int> colMoves;
     QList<int> rowMoves;
-    sheet.Events().OnColMoved = [&](TCustomVorGrid *, int index) { colMoves << index; };
-    sheet.Events().OnRowMoved = [&](TCustomVorGrid *, int index) { rowMoves << index; };
+    sheet.Events().OnColMoved = [&](TObject *, int index) { colMoves << index; };
+    sheet.Events().OnRowMoved = [&](TObject *, int index) { rowMoves << index; };
     ASSERT_TRUE(sheet.MoveCols(4, 2, 0));
     ASSERT_TRUE(sheet.MoveRows(1, 1, 3));
     EXPECT_EQ(colMoves, QList<int>{4});

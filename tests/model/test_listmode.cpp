@@ -17,7 +17,7 @@ protected:
     {
         for (int c = 0; c < 3; ++c)
             sheet.GetColumn(c)->SetGrouped(true);
-        sheet.SetDataSeam(std::make_unique<GroupedRowsSeam>(1, 4));
+        sheet.SetDataSeams(std::make_unique<GroupedRowsSeam>(1, 4));
     }
     void SetRow(int row, int kind, int level, int expanded, int groupEndLevel)
     {
@@ -96,7 +96,7 @@ TEST_F(ListModeTest, CellThenOverrideDecideOutsideTheRule)
     EXPECT_TRUE(sheet.CellBottomLine(5, 4)) << "no cell object: a line";
 
     int calls = 0;
-    sheet.Events().OnGetCellData = [&](TCustomVorGrid *, int row, int col, TCellData &data) {
+    sheet.Events().OnGetCellData = [&](TObject *, int row, int col, TCellData &data) {
         ++calls;
         EXPECT_EQ(data.AssignedAttrs, 0u) << "the record is cleared first";
         if (row == 5 && col == 3) {
@@ -113,7 +113,7 @@ TEST_F(ListModeTest, CellThenOverrideDecideOutsideTheRule)
     EXPECT_TRUE(sheet.CellBottomLine(5, 4));
 
     SetRow(2, 0, 0, 0, 0);
-    sheet.Events().OnGetCellData = [&](TCustomVorGrid *, int, int, TCellData &data) {
+    sheet.Events().OnGetCellData = [&](TObject *, int, int, TCellData &data) {
         ++calls;
         data.BottomLine = true;
         data.Assign(cdBottomLine);

@@ -88,7 +88,7 @@ TEST_F(RowsColsTest, RowAndColumnWritersRebuildTheSheet)
 
 TEST_F(RowsColsTest, RowCountIsRefusedWhileTheDataSetHoldsRecords)
 {
-    sheet.SetDataSeam(std::make_unique<BoundSeam>());
+    sheet.SetDataSeams(std::make_unique<BoundSeam>());
     sheet.SetRows(3);
     EXPECT_EQ(sheet.GetRows(), 6);
 }
@@ -279,7 +279,7 @@ TEST_F(RowsColsTest, InsertColsAlwaysCopiesTheFormatOnTheLeft)
 
 TEST_F(RowsColsTest, GroupedSheetsRefuseStructuralChanges)
 {
-    sheet.SetDataSeam(std::make_unique<GroupedSeam>());
+    sheet.SetDataSeams(std::make_unique<GroupedSeam>());
     sheet.InsertRows(1, 1, false);
     sheet.InsertCols(1, 1);
     sheet.DeleteRow(1);
@@ -386,12 +386,12 @@ TEST_F(RowsColsTest, DeletingARowUnderAMergeMovesItsCoveredCells)
 
 TEST_F(RowsColsTest, BoundSheetsKeepDataRowsThatShowARecord)
 {
-    class DataRows : public TGridDataSeam
+    class DataRows : public TGridDataBinding
     {
     public:
         bool HasActiveDataSet() const override { return true; }
     };
-    sheet.SetDataSeam(std::make_unique<DataRows>());
+    sheet.SetDataSeams(std::make_unique<DataRows>());
     sheet.AppendRows(1, false); // numbers the data rows 1 .. 7
     EXPECT_TRUE(sheet.GetDataRowsNumbered());
     EXPECT_EQ(sheet.GetRowRecord(2).RecordNo, 3);

@@ -145,7 +145,7 @@ TEST(GridSizes, NegativeZeroAndHiddenRowHeights)
 {
     TSheetModel sheet;
     int events = 0;
-    sheet.Events().OnRowHeightChanged = [&](TCustomVorGrid *, int) { ++events; };
+    sheet.Events().OnRowHeightChanged = [&](TObject *, int) { ++events; };
     sheet.SetRowHeight(3, -5);
     EXPECT_EQ(sheet.RowHeight(3), 0);
     EXPECT_EQ(sheet.GetRowRecord(3).StoredHeight, 0);

@@ -6,7 +6,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <QWidget>
 
 #include <array>
 
@@ -233,11 +232,6 @@ TEST(SmallRoutines, ResizeHitTestBandsInOrder)
         EXPECT_EQ(ResizeHitTestAt(c.point, size, 5, false), c.expected) << c.point.x() << "," << c.point.y();
     EXPECT_EQ(ResizeHitTestAt({50, 25}, size, 5, true), HitTest::Caption);
     EXPECT_EQ(ResizeHitTestAt({0, 25}, size, 5, true), HitTest::Left);
-
-    QWidget control;
-    control.setGeometry(200, 100, 100, 50);
-    EXPECT_EQ(ResizeHitTest(&control, control.mapToGlobal(QPoint(0, 25)), 5), HitTest::Left);
-    EXPECT_EQ(ResizeHitTest(&control, control.mapToGlobal(QPoint(50, 25)), 5), HitTest::Client);
 }
 
 namespace {

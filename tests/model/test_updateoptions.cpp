@@ -75,7 +75,7 @@ TEST(GridOptions, OnlyTheFlagsAreKeptAndEqualSetsDoNothing)
 TEST(GridOptions, GroupedSheetsShowNoFilterButtons)
 {
     TSheetModel sheet;
-    sheet.SetDataSeam(std::make_unique<GroupedSeam>());
+    sheet.SetDataSeams(std::make_unique<GroupedSeam>());
     SetOption(sheet, vgoShowFilter, true);
     EXPECT_FALSE(sheet.HasOption(vgoShowFilter));
 }

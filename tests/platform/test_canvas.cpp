@@ -369,6 +369,38 @@ TEST(Canvas, HatchedBrushPaintsAPatternOverTheBackground)
     EXPECT_EQ(Count(img, QRect(16, 16, 16, 16), Blue), 32);
 }
 
+// A tall hatched fill is laid in bands that keep it on the painting thread;
+// the pattern still runs on from the brush origin, so every hatch gives the
+// pixels of Qt's one fill, for FillRect and for a rectangle without a pen,
+// whether its top sits on a band edge or not.
+TEST(Canvas, TallHatchedFillsGiveThePixelsOfOneFill)
+{
+    static const std::pair<TBrushStyle, Qt::BrushStyle> hatches[] = {
+        {bsHorizontal, Qt::HorPattern}, {bsVertical, Qt::VerPattern},     {bsFDiagonal, Qt::FDiagPattern},
+        {bsBDiagonal, Qt::BDiagPattern}, {bsCross, Qt::CrossPattern},     {bsDiagCross, Qt::DiagCrossPattern}};
+    const QRect area = MakeRect(3, 5, 41, 300); // 295 rows: several bands and a short last one
+    for (const auto &[style, qtStyle] : hatches) {
+        QImage expected(48, 310, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.fillRect(area, QBrush(Qt::red, qtStyle));
+        }
+        Surface filled(48, 310);
+        filled.Canvas->SetBrush({clRed, style});
+        filled.Canvas->FillRect(area);
+        EXPECT_EQ(filled.Done(), expected) << "FillRect, hatch " << int(style);
+
+        // Rectangle without a pen fills one row and column short of its
+        // rectangle, as Rectangle does with any brush.
+        Surface framed(48, 310);
+        framed.Canvas->SetBrush({clRed, style});
+        framed.Canvas->SetPenStyle(psClear);
+        framed.Canvas->Rectangle(MakeRect(area.left(), area.top(), RightEdge(area) + 1, BottomEdge(area) + 1));
+        EXPECT_EQ(framed.Done(), expected) << "Rectangle, hatch " << int(style);
+    }
+}
+
 TEST(Canvas, DashedPensRepeatTheirPattern)
 {
     Surface s(60, 4);

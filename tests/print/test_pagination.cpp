@@ -195,7 +195,7 @@ TEST_F(PaginationTest, PageBreaksAskedForByTheSheet)
 {
     Shape(Repeat(10, 20), Repeat(5, 100));
     int asked = -1;
-    sheet.Events().OnGetPageBreak = [&](TCustomVorGrid *, int row, bool &toBreak) { toBreak = row == asked; };
+    sheet.Events().OnGetPageBreak = [&](TObject *, int row, bool &toBreak) { toBreak = row == asked; };
     asked = 5;
     EXPECT_EQ(Pages(), (std::vector<QRect>{MakeRect(0, 0, 500, 100), MakeRect(0, 100, 500, 200)}));
     // Below a hidden row the page begins with the row that asked, and a

@@ -69,7 +69,7 @@ TEST_F(PrintRender, EffectiveAttributesTakeTheRecordThenTheCellThenTheColumnOrAF
     EXPECT_EQ(renderer.EffectiveLeftFrameWidth(1, 1, nullptr), 1);
 
     int asked = 0;
-    sheet.Events().OnGetCellData = [&](TCustomVorGrid *, int row, int col, TCellData &data) {
+    sheet.Events().OnGetCellData = [&](TObject *, int row, int col, TCellData &data) {
         ++asked;
         if (row == 0 && col == 1) {
             data.Assign(cdTopLine);
@@ -100,13 +100,13 @@ TEST_F(PrintRender, FillColourAndRaisedNeighboursFollowTheirSources)
     sheet.EnsureCell(1, 1)->SetBackColor(clYellow);
     sheet.MergeCells(2, 0, 2, 1);
     sheet.EnsureCell(2, 0)->SetCtl3D(true);
-    sheet.Events().OnDrawCellColor = [](TCustomVorGrid *, int, int, TColor &color) { color = clAqua; };
+    sheet.Events().OnDrawCellColor = [](TObject *, int, int, TColor &color) { color = clAqua; };
     TPrintRenderer renderer(print, sheet, Context(1.0));
     EXPECT_EQ(renderer.EffectiveFillColor(1, 1, nullptr), TColor(clAqua));
     TCellData record;
     record.Assign(cdBackColor);
     record.BackColor = clLime;
-    sheet.Events().OnGetCellData = [](TCustomVorGrid *, int, int, TCellData &) {};
+    sheet.Events().OnGetCellData = [](TObject *, int, int, TCellData &) {};
     // An assigned BackColor wins without asking OnDrawCellColor.
     EXPECT_EQ(renderer.EffectiveFillColor(1, 1, &record), TColor(clLime));
     // The left neighbour of (2, 2) is covered by the raised master (2, 0).

@@ -197,7 +197,7 @@ TEST_F(PrintContent, OnDrawCellDrawsOnARecordedPageStretchedOverTheCell)
     sheet.EnsureCell(1, 1)->SetText(QStringLiteral("text"));
     QRect given;
     bool handle = true;
-    sheet.Events().OnDrawCell = [&](TCustomVorGrid *, int, int, Canvas &c, const QRect &r, bool &handled) {
+    sheet.Events().OnDrawCell = [&](TObject *, int, int, Canvas &c, const QRect &r, bool &handled) {
         given = r;
         c.FillRect(r);
         handled = handle;

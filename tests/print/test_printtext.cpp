@@ -160,7 +160,7 @@ TEST_F(PrintText, ATextThatIsNoAmountPrintsZeroInsteadOfStoppingThePage)
     EXPECT_FALSE(canvas->CallsNamed(QStringLiteral("LineTo")).isEmpty());
 
     sheet.GetColumn(2)->SetValueType(vtChineseLongCurr);
-    sheet.Events().OnGetText = [](TCustomVorGrid *, int, int col, QString &text) {
+    sheet.Events().OnGetText = [](TObject *, int, int col, QString &text) {
         if (col == 2)
             text = QStringLiteral("not an amount");
     };

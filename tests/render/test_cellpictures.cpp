@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "model/DataSeam.h"
+#include "model/DataBinding.h"
 #include "model/SheetModel.h"
 #include "platform/ImageList.h"
 #include "platform/Picture.h"
@@ -103,7 +103,7 @@ QByteArray EmptyPlaceableMetafile()
 
 // Answers the bytes of every position's field, or throws as a failing
 // dataset does.
-class BlobSeam : public TGridDataSeam
+class BlobSeam : public TGridDataBinding
 {
 public:
     bool CellBlobBytes(int row, int col, QByteArray &bytes) const override
@@ -202,7 +202,7 @@ TEST(CellBlobPicture, OnlyWithAutoShowBlobFieldAndBytesFromTheSeam)
     TSheetModel sheet;
     auto owned = std::make_unique<BlobSeam>();
     BlobSeam &seam = *owned;
-    sheet.SetDataSeam(std::move(owned));
+    sheet.SetDataSeams(std::move(owned));
     seam.Bytes = Encode(6, 4, Qt::red, "BMP");
 
     EXPECT_EQ(CellBlobPicture(sheet, 1, 1), nullptr);
@@ -225,7 +225,7 @@ TEST(ChooseCellPicture, PictureThenFieldThenImage)
     TSheetModel sheet;
     auto owned = std::make_unique<BlobSeam>();
     BlobSeam &seam = *owned;
-    sheet.SetDataSeam(std::move(owned));
+    sheet.SetDataSeams(std::move(owned));
     seam.Bytes = Encode(6, 4, Qt::cyan, "BMP");
     TImageList images(5, 5);
     QImage half(5, 5, QImage::Format_ARGB32);

@@ -71,7 +71,7 @@ TEST_F(CellTextHeightTest, TheTallestCellDrivesTheRow)
     // A position without a cell object counts when its column sizes rows:
     // here with the tallest text the application gives it.
     sheet.GetColumn(0)->SetAutoHeight(true);
-    sheet.Events().OnGetText = [](TCustomVorGrid *, int row, int col, QString &text) {
+    sheet.Events().OnGetText = [](TObject *, int row, int col, QString &text) {
         if (row == 0 && col == 0)
             text = QStringLiteral("一二三四五六七八九十百一二三四五六");
     };
@@ -80,7 +80,7 @@ TEST_F(CellTextHeightTest, TheTallestCellDrivesTheRow)
 
 TEST_F(CellTextHeightTest, OverridesComeFirst)
 {
-    sheet.Events().OnGetCellData = [](TCustomVorGrid *, int, int, TCellData &data) {
+    sheet.Events().OnGetCellData = [](TObject *, int, int, TCellData &data) {
         data.Assign(cdTextTMargin);
         data.TextTMargin = 10;
         data.Assign(cdFontSize);

@@ -9,7 +9,7 @@ std::unique_ptr<TVorGrid> MakeListSheet(int rows, int cols)
     grid->SetDefaultRowHeight(18);
     grid->SetCols(cols);
     grid->SetRows(rows);
-    InstallListServices(grid->Model());
+    InstallListServices(*grid);
     return grid;
 }
 

@@ -88,7 +88,7 @@ TEST_F(ClipboardTest, OneCopyPutsTextCsvAndTheCellBlock)
     FillColumn(sheet, 1, {"a", "张三"}, 1);
     FillColumn(sheet, 2, {"17\" monitor"}, 1);
     FillColumn(sheet, 3, {"x,y", "😀ğ"}, 1);
-    sheet.Events().OnGetText = [](TCustomVorGrid *, int row, int col, QString &text) {
+    sheet.Events().OnGetText = [](TObject *, int row, int col, QString &text) {
         if (row == 2 && col == 2)
             text = QStringLiteral("given");
     };

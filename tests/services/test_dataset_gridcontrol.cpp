@@ -27,7 +27,7 @@ struct BoundGrid
         for (int i = 1; i <= records; ++i)
             patients.AppendRow({QStringLiteral("P%1").arg(i), 10 * i});
         grid.SetOptions(WithOption(grid.GetOptions(), vgoAlwaysShowEditor, true));
-        grid.OnAfterEnterCell = [this](TCustomVorGrid *, int row, int) { entered << row; };
+        grid.OnAfterEnterCell = [this](TObject *, int row, int) { entered << row; };
         binding.SetDataSource(&source);
     }
 

@@ -188,7 +188,7 @@ TEST(AutoFilter, RowsHideAndShowAgainWhenTheFilterGoes)
     sheet.SetRowHeight(2, 0);
     sheet.GetRowInfo(5)->Kind = 2;
     int filtered = 0;
-    sheet.Events().OnFiltered = [&](TCustomVorGrid *) { ++filtered; };
+    sheet.Events().OnFiltered = [&](TObject *) { ++filtered; };
     sheet.GetColumn(0)->SetFilterKind(4);
     TAutoFilter(sheet).ApplyFilters();
     EXPECT_EQ(Shown(sheet, 1), (QStringList{"1", "5", "6"}));
@@ -214,7 +214,7 @@ TEST(AutoFilter, AVetoOrAGroupedSheetFiltersNothing)
     TSheetModel &sheet = grid->Model();
     FillColumn(sheet, 0, {"a", "", "b"});
     sheet.GetColumn(0)->SetFilterKind(3);
-    sheet.Events().OnBeforeFilter = [](TCustomVorGrid *, bool &canFilter) { canFilter = false; };
+    sheet.Events().OnBeforeFilter = [](TObject *, bool &canFilter) { canFilter = false; };
     TAutoFilter(sheet).ApplyFilters();
     EXPECT_EQ(Shown(sheet, 0).size(), 3);
     sheet.Events().OnBeforeFilter = nullptr;

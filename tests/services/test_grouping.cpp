@@ -218,9 +218,9 @@ TEST_F(GroupingTest, CollapseAndExpand)
     EXPECT_EQ(RowKinds(*sheet).mid(0, 8), (QStringList{"H1", "H2", "D-", "D-", "F2-", "H2", "D", "F2"}));
     // The current cell on a header toggles its group.
     grid->SetCurrentCellQuiet(8, 0);
-    Grouping().ToggleCurrentGroup();
+    Grouping().ToggleCurrentGroup(grid->GetCurrentRow(), grid->GetCurrentCol());
     EXPECT_TRUE(Grouping().IsGroupExpanded(8));
-    Grouping().ToggleCurrentGroup();
+    Grouping().ToggleCurrentGroup(grid->GetCurrentRow(), grid->GetCurrentCol());
     EXPECT_FALSE(Grouping().IsGroupExpanded(8));
     // Data rows are no headers.
     Grouping().ExpandGroup(2);
@@ -251,7 +251,7 @@ TEST_F(GroupingTest, RefusalsChangeNothing)
     // Grouping while a sort runs (from a handler) does not even move the key
     // column.
     bool refused = false;
-    sheet->Events().OnGetText = [&](TCustomVorGrid *, int, int, QString &) {
+    sheet->Events().OnGetText = [&](TObject *, int, int, QString &) {
         refused = !Grouping().GroupRows(QStringLiteral("2:ASC:True"), -1, true);
     };
     ASSERT_TRUE(TRowSort(*sheet).SortByColumn(0, true));
@@ -298,14 +298,14 @@ TEST_F(GroupingTest, WithoutAHandlerTheOutlineIsTheOneTheItemsGive)
         FillColumn(s, 2, sortKey);
         FillColumn(s, 3, ids);
         // Column 1 reads its number from the row's id.
-        s.Events().OnGetText = [&s](TCustomVorGrid *, int row, int col, QString &out) {
+        s.Events().OnGetText = [&s](TObject *, int row, int col, QString &out) {
             if (col == 1)
                 if (const TCellInfo *id = s.GetCell(row, 3); id && !id->GetText().isEmpty())
                     out = QString::number(id->GetText().toInt() % 3);
         };
         s.GetColumn(3)->SetFormulaType(ftSum);
         if (withHandler)
-            s.Events().OnSortCompareFunc = [](TCustomVorGrid *, int, const QString &, const QString &, int &) {};
+            s.Events().OnSortCompareFunc = [](TObject *, int, const QString &, const QString &, int &) {};
         return g;
     };
     auto plain = build(false);

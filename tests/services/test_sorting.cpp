@@ -172,7 +172,7 @@ TEST(Sorting, InvalidColumnsAndASortUnderWayChangeNothing)
     EXPECT_FALSE(TRowSort(sheet).SortByColumn(-1, true));
     // A handler that sorts again while the sort reads the rows.
     int nested = 0;
-    sheet.Events().OnGetText = [&](TCustomVorGrid *, int, int, QString &) {
+    sheet.Events().OnGetText = [&](TObject *, int, int, QString &) {
         if (TRowSort(sheet).SortByColumn(0, false))
             ++nested;
     };
@@ -257,13 +257,13 @@ TEST(Sorting, WithoutAHandlerRowsSortAsTheItemsDo)
             if (!fromHandler(i))
                 sheet.EnsureCell(i, 1)->SetText(mixed[i]);
         // The text of a row without a cell follows the row (its id).
-        sheet.Events().OnGetText = [&sheet, &mixed, &asked](TCustomVorGrid *, int row, int col, QString &text) {
+        sheet.Events().OnGetText = [&sheet, &mixed, &asked](TObject *, int row, int col, QString &text) {
             ++asked;
             if (col == 1)
                 text = mixed[sheet.GetCell(row, 2)->GetText().mid(1).toInt()];
         };
         if (withHandler)
-            sheet.Events().OnSortCompareFunc = [](TCustomVorGrid *, int, const QString &, const QString &, int &) {};
+            sheet.Events().OnSortCompareFunc = [](TObject *, int, const QString &, const QString &, int &) {};
         return grid;
     };
     for (int col : {0, 1}) {
@@ -320,7 +320,7 @@ TEST(Sorting, ASortStartedByAHandlerOfAnotherSortKeepsBothApart)
     int nested = 0;
     // Column 1 has no cells: its text is the row's number, read through the
     // handler, which sorts the other sheet the first time it is asked.
-    sheet.Events().OnGetText = [&](TCustomVorGrid *, int row, int col, QString &text) {
+    sheet.Events().OnGetText = [&](TObject *, int row, int col, QString &text) {
         if (col != 1)
             return;
         text = sheet.GetCell(row, 0)->GetText();

@@ -147,7 +147,7 @@ TEST(SortItems, RowKindsComeFirstAndTheHandlerAnswersAscending)
 
     // The handler sees the ascending result and may turn it round.
     QStringList seen;
-    sheet.Events().OnSortCompareFunc = [&](TCustomVorGrid *, int col, const QString &a, const QString &b,
+    sheet.Events().OnSortCompareFunc = [&](TObject *, int col, const QString &a, const QString &b,
                                            int &result) {
         seen.append(QStringLiteral("%1:%2/%3=%4").arg(col).arg(a, b).arg(result));
         result = -result;

@@ -98,7 +98,7 @@ TEST_F(WorkbookExport, OnExportCellKeepsANumberAsText)
     grid.SetRows(1);
     SetText(grid, 0, 0, QStringLiteral("007"));
     SetText(grid, 0, 1, QStringLiteral("008"));
-    grid.OnExportCell = [](TCustomVorGrid *, int, int col, bool &isString) { isString = col == 0; };
+    grid.OnExportCell = [](TObject *, int, int col, bool &isString) { isString = col == 0; };
     TReadWorksheet &ws = ExportAndRead(grid);
     EXPECT_EQ(ws.Cells(1, 1).Text(), QStringLiteral("007"));
     EXPECT_EQ(ws.Cells(1, 2).Text(), QStringLiteral("8"));
@@ -169,7 +169,7 @@ TEST_F(WorkbookExport, ColumnTitlesOfAGridSheetGoAboveItsRows)
 
 // A sheet bound to a dataset whose detail records show in rows 1 and 2 of
 // column 0, and whose cell (0, 1) shows a master field.
-class DetailRecordsSeam : public TGridDataSeam
+class DetailRecordsSeam : public TGridDataBinding
 {
 public:
     bool HasActiveDataSet() const override { return true; }
@@ -196,7 +196,7 @@ TEST_F(WorkbookExport, BoundCellsExportWhatTheyShow)
     grid.SetCols(2);
     grid.SetRows(3);
     grid.EnsureCell(0, 1)->SetText(QStringLiteral("stored"));
-    grid.SetDataSeam(std::make_unique<DetailRecordsSeam>());
+    grid.Model().SetDataBinding(std::make_shared<DetailRecordsSeam>());
     TReadWorksheet &ws = ExportAndRead(grid);
     EXPECT_EQ(ws.Cells(1, 2).Text(), QStringLiteral("主表"));
     EXPECT_EQ(ws.Cells(2, 1).Text(), QStringLiteral("记录1"));
@@ -427,12 +427,12 @@ TEST_F(WorkbookExport, AFailedExportLeavesTheOldFile)
     grid.SetRows(2);
     SetText(grid, 1, 1, QStringLiteral("x"));
     int calls = 0;
-    grid.OnGetText = [&](TCustomVorGrid *, int, int, QString &) {
+    grid.OnGetText = [&](TObject *, int, int, QString &) {
         if (++calls == 3)
             throw std::runtime_error("failed half-way");
     };
     std::vector<std::pair<int, int>> progress;
-    grid.OnImportExportProgress = [&](TCustomVorGrid *, int count, int pos) { progress.emplace_back(count, pos); };
+    grid.OnImportExportProgress = [&](TObject *, int count, int pos) { progress.emplace_back(count, pos); };
     QString error;
     EXPECT_FALSE(ExportToExcel(grid, path, {}, &error));
     EXPECT_EQ(error, QStringLiteral("failed half-way"));
@@ -458,7 +458,7 @@ TEST_F(WorkbookExport, ProgressCountsColumnsRowsAndCells)
     grid.SetRows(4);
     std::vector<int> positions;
     int total = 0;
-    grid.OnImportExportProgress = [&](TCustomVorGrid *, int count, int pos) {
+    grid.OnImportExportProgress = [&](TObject *, int count, int pos) {
         total = count;
         positions.push_back(pos);
     };

@@ -155,7 +155,7 @@ TEST_F(WorkbookImport, OnImportCellSeesTheFormulaAndMayAnswerItself)
                                     "<c r=\"B1\"><v>1</v></c></row></sheetData>");
     TVorGrid grid;
     std::vector<QString> seen;
-    grid.OnImportCell = [&](TCustomVorGrid *, int row, int col, QString &value, bool &handled) {
+    grid.OnImportCell = [&](TObject *, int row, int col, QString &value, bool &handled) {
         seen.push_back(QStringLiteral("%1,%2:%3").arg(row).arg(col).arg(value));
         if (col == 1) {
             value = QStringLiteral("mine");
@@ -175,7 +175,7 @@ TEST_F(WorkbookImport, WhatCannotBeReadLeavesTheSheetAsItWas)
     grid.SetRows(2);
     grid.EnsureCell(1, 1)->SetText(QStringLiteral("kept"));
     std::vector<std::pair<int, int>> progress;
-    grid.OnImportExportProgress = [&](TCustomVorGrid *, int count, int pos) { progress.emplace_back(count, pos); };
+    grid.OnImportExportProgress = [&](TObject *, int count, int pos) { progress.emplace_back(count, pos); };
     QString error;
     EXPECT_FALSE(ImportFromExcel(grid, m_dir.filePath(QStringLiteral("missing.xlsx")), {}, &error));
     EXPECT_FALSE(error.isEmpty());

@@ -70,7 +70,7 @@ public:
     explicit TEventLog(TCustomVorGrid &grid) : m_grid(grid)
     {
         const auto cell = [this](const char *name) {
-            return [this, name](TCustomVorGrid *, int row, int col) {
+            return [this, name](TObject *, int row, int col) {
                 Lines.append(QStringLiteral("%1 %2,%3").arg(QLatin1String(name)).arg(row).arg(col));
             };
         };
@@ -80,12 +80,12 @@ public:
         grid.OnAfterEdit = cell("AfterEdit");
         grid.OnChange = cell("Change");
         grid.OnShowEditor = cell("ShowEditor");
-        grid.OnBeforeEnterCell = [this](TCustomVorGrid *, int row, int col, bool &canSelect) {
+        grid.OnBeforeEnterCell = [this](TObject *, int row, int col, bool &canSelect) {
             Lines.append(QStringLiteral("Before %1,%2").arg(row).arg(col));
             if (Refuse.contains(QPoint(col, row)))
                 canSelect = false;
         };
-        grid.OnSetText = [this](TCustomVorGrid *, int row, int col, QString &text) {
+        grid.OnSetText = [this](TObject *, int row, int col, QString &text) {
             Lines.append(QStringLiteral("SetText %1,%2 %3").arg(row).arg(col).arg(text));
         };
     }

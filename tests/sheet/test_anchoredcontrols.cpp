@@ -140,3 +140,12 @@ TEST_F(AnchoredTest, AMoveTakesTheViewBackToTheStartOfItsAxis)
     EXPECT_EQ(grid.Anchored().EmbeddedAnchor(0)->AnchorRow(), 17) << "two rows went in above its row";
     EXPECT_EQ(button->pos(), Expected(17, 12, QPoint(0, 0)));
 }
+
+TEST(ResizeHitTest, AWidgetIsHitInItsBandsWhereverItStandsOnTheScreen)
+{
+    QWidget control;
+    control.setGeometry(200, 100, 100, 50);
+    EXPECT_EQ(ResizeHitTest(&control, control.mapToGlobal(QPoint(0, 25)), 5), HitTest::Left);
+    EXPECT_EQ(ResizeHitTest(&control, control.mapToGlobal(QPoint(50, 25)), 5), HitTest::Client);
+    EXPECT_EQ(ResizeHitTest(&control, control.mapToGlobal(QPoint(99, 49)), 5), HitTest::BottomRight);
+}

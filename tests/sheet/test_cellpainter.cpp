@@ -99,8 +99,8 @@ TEST_F(CellPainterTest, TheApplicationOverridesTextAlignmentAndLook)
     TCellInfo *cell = grid.EnsureCell(0, 0);
     cell->SetText(QStringLiteral("abc"));
     const QRect r = grid.CellRect(0, 0);
-    grid.OnGetText = [](TCustomVorGrid *, int, int, QString &text) { text += QStringLiteral("!"); };
-    grid.OnGetAlignment = [](TCustomVorGrid *, int, int, TAlignment &hor, TVerAlignment &ver) {
+    grid.OnGetText = [](TObject *, int, int, QString &text) { text += QStringLiteral("!"); };
+    grid.OnGetAlignment = [](TObject *, int, int, TAlignment &hor, TVerAlignment &ver) {
         hor = taRightJustify;
         ver = vtaTop;
     };
@@ -110,7 +110,7 @@ TEST_F(CellPainterTest, TheApplicationOverridesTextAlignmentAndLook)
     EXPECT_EQ(texts[0].Point, QPoint(r.left() + r.width() - 4 - 24, r.top() + 2));
 
     // The override record comes last: alignment, margins, colour and font.
-    grid.OnGetCellData = [](TCustomVorGrid *, int, int, TCellData &data) {
+    grid.OnGetCellData = [](TObject *, int, int, TCellData &data) {
         data.Assign(cdHorAlignment);
         data.HorAlignment = taLeftJustify;
         data.Assign(cdTextLMargin);
@@ -280,7 +280,7 @@ TEST_F(CellPainterTest, NumericResultsAreCutToTheirDigits)
     // The override record's Digits decides where it is assigned.
     cell->SetText(QStringLiteral("=3.14159"));
     cell->EvaluateCellFormula();
-    grid.OnGetCellData = [](TCustomVorGrid *, int, int, TCellData &data) {
+    grid.OnGetCellData = [](TObject *, int, int, TCellData &data) {
         data.Assign(cdDigits);
         data.Digits = 3;
     };
@@ -317,7 +317,7 @@ TEST_F(CellPainterTest, CheckBoxCellsShowNoText)
 {
     // A cell bound to a Boolean field shows its mark, not its text, in both
     // layouts.
-    class TBooleanField : public TGridDataSeam
+    class TBooleanField : public TGridDataBinding
     {
     public:
         TDataFieldKind MasterFieldKind(int row, int col) const override
@@ -325,7 +325,7 @@ TEST_F(CellPainterTest, CheckBoxCellsShowNoText)
             return row == 1 && col == 0 ? TDataFieldKind::Boolean : TDataFieldKind::None;
         }
     };
-    grid.SetDataSeam(std::make_unique<TBooleanField>());
+    grid.Model().SetDataSeams(std::make_unique<TBooleanField>());
     TCellInfo *cell = grid.EnsureCell(1, 0);
     cell->SetText(QStringLiteral("True"));
     QList<RecordingCanvas::Call> calls = Paint(1, 0);
@@ -358,7 +358,7 @@ TEST_F(CellPainterTest, BackgroundsPatternsAndTheDrawCellHook)
     cell->SetBrushStyle(bsSolid);
     cell->SetHint(QStringLiteral("a comment"));
     QRect given;
-    grid.OnDrawCell = [&](TCustomVorGrid *, int, int, Canvas &c, const QRect &rect, bool &handled) {
+    grid.OnDrawCell = [&](TObject *, int, int, Canvas &c, const QRect &rect, bool &handled) {
         given = rect;
         EXPECT_EQ(c.ClipBox(), rect);
         handled = true;
@@ -369,7 +369,7 @@ TEST_F(CellPainterTest, BackgroundsPatternsAndTheDrawCellHook)
     EXPECT_EQ(Named(calls, "Polygon").size(), 1) << "the comment mark";
 
     // Not handled: the cell is painted normally over the handler's drawing.
-    grid.OnDrawCell = [](TCustomVorGrid *, int, int, Canvas &, const QRect &, bool &) {};
+    grid.OnDrawCell = [](TObject *, int, int, Canvas &, const QRect &, bool &) {};
     EXPECT_EQ(Texts(Paint(0, 1)), QStringList("x"));
     // The comment mark only on the sheet's own surfaces.
     EXPECT_TRUE(Named(Paint(0, 1, false), "Polygon").isEmpty());

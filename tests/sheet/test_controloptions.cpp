@@ -13,7 +13,7 @@ TEST(UpdateBracket, InnerEndsNeitherRepaintNorLayOut)
 {
     TVorGrid grid;
     int heightEvents = 0;
-    grid.OnRowHeightChanged = [&](TCustomVorGrid *, int) { ++heightEvents; };
+    grid.OnRowHeightChanged = [&](TObject *, int) { ++heightEvents; };
     DamageOf(grid).Clear();
     const int passes = grid.GetFormulaPassCount();
 
@@ -82,14 +82,17 @@ TEST(GridSettings, FocusColourKeepsItsBytesAndRepaintsTheCurrentCell)
     EXPECT_EQ(grid.GetFocusRed(), 0xFF);
     EXPECT_EQ(grid.GetFocusGreen(), 0);
     EXPECT_EQ(grid.GetFocusBlue(), 0);
-    ASSERT_EQ(DamageOf(grid).Damage().Cells.size(), 1);
-    EXPECT_EQ(DamageOf(grid).Damage().Cells.first(), QPoint(1, 1));
-    EXPECT_EQ(DamageOf(grid).Damage().WholeGrid, 0);
+    // The model names no current cell: each view repaints its own.
+    EXPECT_EQ(DamageOf(grid).Damage().Highlights, 1);
+    ASSERT_EQ(DamageOf(grid).Damage().Rects.size(), 1);
+    EXPECT_TRUE(DamageOf(grid).Damage().Rects.first().contains(grid.CellSpanRect(1, 1)));
+    EXPECT_FALSE(DamageOf(grid).Damage().Rects.first().contains(grid.CellSpanRect(2, 2)));
 
     grid.SetSelectionQuiet(TGridRange{0, 0, 2, 2});
     DamageOf(grid).Clear();
     grid.SetFocusColor(clWindow);
     const quint32 rgb = quint32(ColorToRGB(clWindow));
     EXPECT_EQ(grid.GetFocusBlue(), (rgb >> 16) & 0xFF) << "a system colour blends as shown";
-    EXPECT_EQ(DamageOf(grid).Damage().WholeGrid, 1);
+    ASSERT_EQ(DamageOf(grid).Damage().Rects.size(), 1);
+    EXPECT_EQ(DamageOf(grid).Damage().Rects.first(), grid.rect()) << "the whole view with a selection";
 }

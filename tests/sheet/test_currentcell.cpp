@@ -59,7 +59,7 @@ TEST_F(RowsColsTest, InsertRowsMovesTheCurrentRow)
 TEST_F(RowsColsTest, DeletingRowsSettlesTheCurrentCell)
 {
     std::vector<std::pair<int, int>> entered;
-    grid.OnAfterEnterCell = [&](TCustomVorGrid *, int row, int col) { entered.emplace_back(row, col); };
+    grid.OnAfterEnterCell = [&](TObject *, int row, int col) { entered.emplace_back(row, col); };
 
     grid.SetCurrentCellQuiet(0, 1);
     grid.DeleteRow(0);
@@ -87,7 +87,7 @@ TEST_F(RowsColsTest, DeletingRowsSettlesTheCurrentCell)
 TEST_F(RowsColsTest, DeletingTheFirstOrLastLineMovesACurrentCellElsewhere)
 {
     std::vector<std::pair<int, int>> entered;
-    grid.OnAfterEnterCell = [&](TCustomVorGrid *, int row, int col) { entered.emplace_back(row, col); };
+    grid.OnAfterEnterCell = [&](TObject *, int row, int col) { entered.emplace_back(row, col); };
 
     FillPositions(4, 4);
     grid.SetCurrentCellQuiet(2, 1);

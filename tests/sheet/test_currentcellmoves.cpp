@@ -310,7 +310,7 @@ TEST_F(CurrentCellTest, ReadOnlyAtAsksTheCellTheOptionsAndTheEvent)
     EXPECT_FALSE(grid.IsReadOnlyAt(1, 1));
     grid.EnsureCell(1, 2)->SetReadOnly(true);
     EXPECT_TRUE(grid.IsReadOnlyAt(1, 2));
-    grid.OnGetReadOnly = [](TCustomVorGrid *, int row, int, bool &readOnly) {
+    grid.OnGetReadOnly = [](TObject *, int row, int, bool &readOnly) {
         if (row == 1)
             readOnly = !readOnly;
     };

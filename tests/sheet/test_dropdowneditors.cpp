@@ -55,7 +55,7 @@ TEST_F(DropDownTest, AComboCellDropsItsPickListAndAChoiceCommitsAtOnce)
 {
     TCellInfo *cell = Combo(1, 1, {"内科", "外科", "儿科"}, "外科");
     QList<QString> setTexts;
-    grid.OnSetText = [&](TCustomVorGrid *, int, int, QString &text) { setTexts.append(text); };
+    grid.OnSetText = [&](TObject *, int, int, QString &text) { setTexts.append(text); };
     auto *editor = Open<TInplaceEditorList>(1, 1);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->EditStyle(), 2);
@@ -154,7 +154,7 @@ TEST_F(DropDownTest, AButtonCellCallsOnButtonClick)
 {
     grid.EnsureCell(1, 0)->SetCellType(ctButton);
     QList<QPoint> clicks;
-    grid.OnButtonClick = [&](TCustomVorGrid *, int row, int col) { clicks.append(QPoint(col, row)); };
+    grid.OnButtonClick = [&](TObject *, int row, int col) { clicks.append(QPoint(col, row)); };
     auto *editor = Open<TInplaceEditorList>(1, 0);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->EditStyle(), 1);

@@ -68,7 +68,7 @@ TEST_F(FindTest, FindNextHonoursDirectionCaseAndWholeWord)
 
 TEST_F(FindTest, OnGetTextIsWhatIsSearched)
 {
-    grid.OnGetText = [](TCustomVorGrid *, int row, int, QString &text) {
+    grid.OnGetText = [](TObject *, int row, int, QString &text) {
         if (row == 3)
             text = QStringLiteral("shown only");
     };
@@ -96,12 +96,12 @@ TEST(ClearSelectedCells, EveryReadOnlyRuleKeepsItsCell)
             grid.EnsureCell(row, col)->SetText(QStringLiteral("x"));
     grid.GetCell(0, 0)->SetReadOnly(true);
     // Locked by the program, not by the cell's own flag.
-    grid.OnGetReadOnly = [](TCustomVorGrid *, int row, int col, bool &readOnly) {
+    grid.OnGetReadOnly = [](TObject *, int row, int col, bool &readOnly) {
         if (row == 1 && col == 1)
             readOnly = true;
     };
     QList<QPoint> changed;
-    grid.OnChange = [&](TCustomVorGrid *, int row, int col) { changed.append(QPoint(col, row)); };
+    grid.OnChange = [&](TObject *, int row, int col) { changed.append(QPoint(col, row)); };
     grid.SelectRange(0, 0, 2, 1);
     grid.ClearSelectedCells();
     EXPECT_EQ(grid.GetCell(0, 0)->GetText(), "x");

@@ -41,7 +41,7 @@ TEST_F(Template, ABoundSheetRefusesLoadingButTheFormPropertyLoads)
     const QByteArray saved = source.SaveToBytes();
 
     TVorGrid bound;
-    bound.SetDataSeam(std::make_unique<BoundSeam>());
+    bound.Model().SetDataSeams(std::make_unique<BoundSeam>());
     EXPECT_FALSE(bound.LoadFromBytes(saved));
     ASSERT_EQ(prompts.CallCount(), 1);
     EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("连接数据库时不可以加载数据。"));

@@ -53,7 +53,7 @@ TEST(GridCore, GuardsAllowNestedProcessingOnTheUiThread)
     // A structural change entered while another one is under way, as nested
     // message processing does; a handler sees the restructuring as busy.
     bool busyInHandler = false;
-    grid.OnAfterEnterCell = [&](TCustomVorGrid *, int, int) { busyInHandler = guard.Busy(); };
+    grid.OnAfterEnterCell = [&](TObject *, int, int) { busyInHandler = guard.Busy(); };
     grid.SetCurrentCellQuiet(2, 2);
     TReentryGuard::TScope held(guard);
     grid.AppendRows(1, false);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "model/DataSeam.h"
+#include "model/DataBinding.h"
 #include "model/VorColumn.h"
 #include "platform/ImageList.h"
 #include "platform/Picture.h"
@@ -47,7 +47,7 @@ QByteArray SolidBitmapFile(int width, int height, QColor color)
 }
 
 // The field behind every position holds Bytes; or reading it fails.
-class FieldSeam : public TGridDataSeam
+class FieldSeam : public TGridDataBinding
 {
 public:
     bool CellBlobBytes(int, int, QByteArray &bytes) const override
@@ -84,7 +84,7 @@ protected:
         grid.SetImages(&images);
         auto owned = std::make_unique<FieldSeam>();
         seam = owned.get();
-        grid.SetDataSeam(std::move(owned));
+        grid.Model().SetDataSeams(std::move(owned));
     }
     // The inside of the position's cell (its grid lines left out) as painted.
     QImage Shown(int row, int col)
@@ -228,7 +228,7 @@ TEST_F(ImageListCells, ThePictureWinsOverTheFieldAndTheFieldOverTheImage)
     cell->SetText(QStringLiteral("WW"));
     grid.GetColumn(2)->SetImageIndex(0);
     grid.GetColumn(2)->SetVerAlignment(vtaTop);
-    grid.OnGetText = [](TCustomVorGrid *, int row, int col, QString &text) {
+    grid.OnGetText = [](TObject *, int row, int col, QString &text) {
         if (row == 1 && col == 2)
             text = QStringLiteral("WW");
     };
@@ -262,7 +262,7 @@ TEST_F(ImageListCells, AFailingFieldReadShowsTheTextAndNoPicture)
     cell->SetHorAlignment(taLeftJustify);
     cell->SetText(QStringLiteral("WW"));
     grid.GetColumn(2)->SetImageIndex(0);
-    grid.OnGetText = [](TCustomVorGrid *, int, int, QString &text) { text = QStringLiteral("WW"); };
+    grid.OnGetText = [](TObject *, int, int, QString &text) { text = QStringLiteral("WW"); };
     grid.SetAutoShowBlobField(true);
     struct Case
     {

@@ -208,7 +208,7 @@ TEST_F(EditingTest, MarksAndReadOnlyCellsOpenNoEditor)
     grid.BeginEdit();
     EXPECT_FALSE(grid.GetEditorMode());
     // OnGetReadOnly may open a read-only cell and close an ordinary one.
-    grid.OnGetReadOnly = [](TCustomVorGrid *, int row, int, bool &readOnly) { readOnly = row != 3; };
+    grid.OnGetReadOnly = [](TObject *, int row, int, bool &readOnly) { readOnly = row != 3; };
     grid.BeginEdit();
     EXPECT_TRUE(grid.GetEditorMode());
     grid.HideEditor();
@@ -367,7 +367,7 @@ TEST_F(EditingTest, AGridGoingAwayDropsAnOpenEditWithoutCommitting)
     sheet->SetCurrentCellQuiet(0, 0);
     sheet->EnsureCell(0, 0)->SetText(QStringLiteral("kept"));
     QStringList seen;
-    sheet->OnSetText = [&](TCustomVorGrid *, int, int, QString &text) { seen.append(text); };
+    sheet->OnSetText = [&](TObject *, int, int, QString &text) { seen.append(text); };
     sheet->BeginEdit();
     ASSERT_TRUE(sheet->GetEditorMode());
     Type(*sheet, "zz");
@@ -497,7 +497,7 @@ TEST_F(EditingTest, AClickWhileTypingAFormulaInsertsTheCellReference)
     // hang trying to delete).
     Editor()->setText(QStringLiteral("=SUM(B"));
     Editor()->end(false);
-    grid.OnGetReadOnly = [](TCustomVorGrid *, int, int, bool &readOnly) { readOnly = true; };
+    grid.OnGetReadOnly = [](TObject *, int, int, bool &readOnly) { readOnly = true; };
     QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, Centre(grid, 3, 3));
     EXPECT_EQ(EditorText(), "=SUM(B");
 }

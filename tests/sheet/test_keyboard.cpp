@@ -205,7 +205,7 @@ TEST_F(KeyboardTest, EnterFlipsACheckBoxOnlyWhenItMayChange)
     Press(Qt::Key_Return);
     EXPECT_FALSE(box.GetChecked());
     grid.SetOption(vgoEditing, true);
-    grid.OnGetReadOnly = [](TCustomVorGrid *, int, int, bool &readOnly) { readOnly = true; };
+    grid.OnGetReadOnly = [](TObject *, int, int, bool &readOnly) { readOnly = true; };
     Press(Qt::Key_Return);
     EXPECT_FALSE(box.GetChecked());
 }

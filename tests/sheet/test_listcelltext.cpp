@@ -29,7 +29,7 @@ protected:
         column->SetTextTMargin(3);
         column->SetTextRMargin(3);
         column->SetTextBMargin(3);
-        grid.OnGetText = [this](TCustomVorGrid *, int row, int col, QString &text) {
+        grid.OnGetText = [this](TObject *, int row, int col, QString &text) {
             if (row == 1 && col == 1)
                 text = shown;
         };
@@ -95,10 +95,10 @@ TEST_F(ListCellText, SingleLinePlacedByTheColumnsAlignmentsAndClippedToThePositi
     // last word, in that order.
     column->SetHorAlignment(taLeftJustify);
     column->SetVerAlignment(vtaTop);
-    grid.OnGetAlignment = [](TCustomVorGrid *, int, int, TAlignment &hor, TVerAlignment &) { hor = taRightJustify; };
+    grid.OnGetAlignment = [](TObject *, int, int, TAlignment &hor, TVerAlignment &) { hor = taRightJustify; };
     EXPECT_FALSE(Paint());
     EXPECT_EQ(Named("TextRect").value(0).Point, QPoint(box.right() + 1 - w, box.top()));
-    grid.OnGetCellData = [](TCustomVorGrid *, int, int, TCellData &data) {
+    grid.OnGetCellData = [](TObject *, int, int, TCellData &data) {
         data.HorAlignment = taCenter;
         data.Assign(cdHorAlignment);
     };
@@ -109,7 +109,7 @@ TEST_F(ListCellText, SingleLinePlacedByTheColumnsAlignmentsAndClippedToThePositi
 TEST_F(ListCellText, FontColourAndFormattingComeFromSheetColumnAndRecord)
 {
     // The sheet's font, the record's colour over it; hyperlink columns are blue.
-    grid.OnGetCellData = [](TCustomVorGrid *, int, int, TCellData &data) {
+    grid.OnGetCellData = [](TObject *, int, int, TCellData &data) {
         data.FontColor = clRed;
         data.Assign(cdFontColor);
         data.FontBold = true;
@@ -234,7 +234,7 @@ TEST_F(ListCellText, AnApplicationThatDrawsThePositionLeavesOnlyItsLinesToThePai
 {
     QRect given;
     bool handle = true;
-    grid.OnDrawCell = [&](TCustomVorGrid *, int row, int col, Canvas &, const QRect &rect, bool &handled) {
+    grid.OnDrawCell = [&](TObject *, int row, int col, Canvas &, const QRect &rect, bool &handled) {
         if (row == 1 && col == 1)
             given = rect;
         handled = handle;

@@ -226,7 +226,7 @@ TEST_F(MouseTest, ZeroWidthColumnsAtABorderAreGrabbedFromTheirSide)
 
 TEST_F(MouseTest, ARefusedBorderIsInert)
 {
-    grid.OnBeforeColumnWidthChange = [](TCustomVorGrid *, int index, bool &canChange) { canChange = index != 0; };
+    grid.OnBeforeColumnWidthChange = [](TObject *, int index, bool &canChange) { canChange = index != 0; };
     int col = -1;
     EXPECT_FALSE(grid.ColBorderAt(QPoint(100, 45), col));
     MoveTo(QPoint(100, 45), Qt::NoButton);
@@ -371,7 +371,7 @@ TEST_F(MouseTest, OnlyWebAndMailLinksOpenAndNothingRuns)
     grid.SetCurrentCellQuiet(0, 0);
     Click(Centre(grid, 6, 4));
     EXPECT_TRUE(opened.isEmpty());
-    grid.OnGetText = [](TCustomVorGrid *, int, int col, QString &text) {
+    grid.OnGetText = [](TObject *, int, int col, QString &text) {
         if (col == 4)
             text = QStringLiteral("https://example.com/col");
     };

@@ -257,7 +257,7 @@ TEST_F(MultiLineEditors, SelectionChangesReachTheSheet)
 {
     RichCell(1, 1, QStringLiteral("abcdef"));
     int changes = 0;
-    grid.OnRichEditSelectionChange = [&](TCustomVorGrid *sender) {
+    grid.OnRichEditSelectionChange = [&](TObject *sender) {
         EXPECT_EQ(sender, &grid);
         ++changes;
     };

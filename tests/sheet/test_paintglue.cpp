@@ -67,7 +67,7 @@ TEST_F(PaintGlue, OnlyTheClientAreaIsPainted)
     grid.SetRows(200);
     grid.SetCols(40);
     QRect painted;
-    grid.OnDrawGridBackground = [&](TCustomVorGrid *, Canvas &canvas, const QRect &) { painted |= canvas.ClipBox(); };
+    grid.OnDrawGridBackground = [&](TObject *, Canvas &canvas, const QRect &) { painted |= canvas.ClipBox(); };
     grid.update();
     QApplication::processEvents();
     grid.PaintBackBuffer();

@@ -240,7 +240,7 @@ TEST_P(ScrollTest, FrozenColumnsStayWhileTheRestScrolls)
     EXPECT_EQ(grid.GetLeftCol(), 1);
     EXPECT_EQ(grid.ScrollAreaLeft(), 100);
     int changes = 0;
-    grid.OnLeftTopChange = [&](TCustomVorGrid *) { ++changes; };
+    grid.OnLeftTopChange = [&](TObject *) { ++changes; };
     grid.Scroll(H, TScrollCode::LineDown);
     EXPECT_EQ(grid.ScrollPos(H), 60);
     EXPECT_EQ(grid.GetLeftCol(), 2);
@@ -332,7 +332,7 @@ TEST_F(InvoiceScrollTest, LeftTopChangeFiresOnceForEachNewTopRow)
     grid.SetRows(100);
     ShowActive(grid, QSize(500, 300));
     int changes = 0;
-    grid.OnLeftTopChange = [&](TCustomVorGrid *) { ++changes; };
+    grid.OnLeftTopChange = [&](TObject *) { ++changes; };
     // Rows start 40 pixels down the page (space and margin); position 50
     // cuts into row 0, 58 puts row 0's bottom at the client's top edge.
     for (int pos : {50, 57}) {

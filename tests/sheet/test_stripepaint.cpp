@@ -9,6 +9,8 @@
 #include <set>
 
 #include "model/RichEditPool.h"
+#include "model/VorColumn.h"
+#include "model/DataBinding.h"
 #include "platform/ParallelFor.h"
 #include "platform/Picture.h"
 #include "sheet/VorGrids.h"
@@ -16,7 +18,8 @@
 
 // A full repaint shared out in stripes painted on several threads must give
 // the pixels of a repaint on one thread, and must leave to the user-interface
-// thread whatever belongs there.
+// thread whatever belongs there. `make tsan` runs these under the thread
+// checker.
 namespace {
 
 // Counts the cells painted and notes the threads that painted them.
@@ -231,7 +234,7 @@ TEST_F(StripePaint, PaintEventsRunOnTheUserInterfaceThread)
 {
     std::mutex mutex;
     std::set<QThread *> threads;
-    striped.OnDrawCellColor = [&](TCustomVorGrid *, int, int, TColor &) {
+    striped.OnDrawCellColor = [&](TObject *, int, int, TColor &) {
         std::lock_guard lock(mutex);
         threads.insert(QThread::currentThread());
     };
@@ -251,4 +254,109 @@ TEST_F(StripePaint, APartRepaintedGivesThePixelsOfAFullRepaint)
         serial.PaintBackBuffer(QRegion(0, cell.top(), serial.width(), 40));
         EXPECT_TRUE(serial.BackBuffer() == full) << row;
     }
+}
+
+namespace {
+
+// Data services whose questions are answered from fixed data: safe on
+// workers. Grouped over rows 20 .. 27 with column 2 a key column; the cells
+// of column 6 show bound master fields, those of column 7 detail records.
+class TFixedBinding : public TGridDataBinding
+{
+public:
+    explicit TFixedBinding(bool onWorkers) : m_onWorkers(onWorkers) {}
+    bool ReadsOnWorkers() const override { return m_onWorkers; }
+    bool IsGrouped() const override { return true; }
+    bool GroupedRowRange(int &first, int &last) const override
+    {
+        first = 20;
+        last = 27;
+        return true;
+    }
+    bool IsGroupLockedCell(int row, int col) const override { return row >= 20 && row <= 27 && col == 2; }
+    TDataFieldKind MasterFieldKind(int row, int col) const override
+    {
+        return col == 6 ? TDataFieldKind::Other : TDataFieldKind::None;
+    }
+    bool MasterFieldText(int row, int col, QString &text) const override
+    {
+        Note();
+        if (col != 6)
+            return false;
+        text = QStringLiteral("字段 %1").arg(row);
+        return true;
+    }
+    bool IsDetailDataCell(int row, int col) const override { return col == 7 && row % 3 == 0; }
+    int RecordIndexOfRow(int row, int col) const override { return IsDetailDataCell(row, col) ? row / 3 : -1; }
+    bool DetailFieldText(int row, int col, QString &text) const override
+    {
+        Note();
+        if (!IsDetailDataCell(row, col))
+            return false;
+        text = QStringLiteral("记录 %1").arg(row / 3);
+        return true;
+    }
+    std::set<QThread *> Threads() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_threads;
+    }
+
+private:
+    void Note() const
+    {
+        std::lock_guard lock(m_mutex);
+        m_threads.insert(QThread::currentThread());
+    }
+    bool m_onWorkers;
+    mutable std::mutex m_mutex;
+    mutable std::set<QThread *> m_threads;
+};
+
+// Column 9 shows radio items that live on the column: its cells read the
+// column's list (they never get one of their own); the rows of grouping and
+// bound data come from the binding.
+void AddColumnItemsAndData(TStripeGrid &grid, std::shared_ptr<const TGridDataBinding> binding)
+{
+    TVorColumn &radios = *grid.GetColumn(9);
+    radios.SetCellType(ctRadioButton);
+    radios.SetItems({QStringLiteral("正常"), QStringLiteral("异常"), QStringLiteral("未见")});
+    for (int r = 0; r < grid.GetRows(); r += 2)
+        grid.EnsureCell(r, 9)->SetItemIndex(r % 3);
+    grid.Model().SetDataBinding(std::move(binding));
+    grid.InvalidateGrid();
+}
+
+} // namespace
+
+TEST_F(StripePaint, ColumnItemsGroupingAndBoundDataPaintInStripes)
+{
+    const auto binding = std::make_shared<TFixedBinding>(true);
+    AddColumnItemsAndData(serial, binding);
+    AddColumnItemsAndData(striped, binding);
+    std::vector<int> readingColumn; // rows whose cell reads the column's items
+    for (int r = 0; r < striped.GetRows(); ++r) {
+        if (const TCellInfo *cell = striped.GetCell(r, 9); cell && !cell->HasItems())
+            readingColumn.push_back(r);
+    }
+    ASSERT_GT(readingColumn.size(), 10u);
+    const int serialCells = PaintSettled(serial);
+    const int stripedCells = PaintSettled(striped);
+    EXPECT_TRUE(serial.BackBuffer() == striped.BackBuffer());
+    for (int r : readingColumn)
+        EXPECT_FALSE(striped.GetCell(r, 9)->HasItems()) << "painting made no copy of them: " << r;
+    if (ParallelWidth() > 1) {
+        EXPECT_GT(stripedCells, serialCells) << "painted in stripes";
+        EXPECT_GT(binding->Threads().size(), 1u) << "the binding answered on workers";
+    }
+}
+
+TEST_F(StripePaint, ABindingThatReadsOnThisThreadOnlyKeepsThePaintHere)
+{
+    const auto binding = std::make_shared<TFixedBinding>(false);
+    AddColumnItemsAndData(serial, binding);
+    AddColumnItemsAndData(striped, binding);
+    EXPECT_EQ(PaintSettled(striped), PaintSettled(serial));
+    EXPECT_TRUE(serial.BackBuffer() == striped.BackBuffer());
+    EXPECT_EQ(binding->Threads(), std::set<QThread *>{QCoreApplication::instance()->thread()});
 }

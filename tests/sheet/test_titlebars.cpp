@@ -7,16 +7,18 @@
 #include <QMenu>
 
 #include "model/CellInfo.h"
-#include "model/DataSeam.h"
+#include "model/DataBinding.h"
 #include "model/VorColumn.h"
 #include "platform/RecordingCanvas.h"
 #include "sheet/TitleBar.h"
+#include "sheet/ViewCommands.h"
 #include "sheet/VorGrids.h"
 
 namespace {
 
-// Data services that sort and filter by answering what the tests set.
-class TSortingSeam : public TGridDataSeam
+// Data services that sort and filter by answering what the tests set, and
+// whose filter dialogs answer as set.
+class TSortingSeam : public TGridDataMutation, public TGridViewCommands
 {
 public:
     bool SortByColumn(int col, int direction) override
@@ -25,7 +27,7 @@ public:
         return SortAnswer;
     }
     void ApplyFilters() override { ++Filters; }
-    bool RunFilterDialog(int col, int kind) override
+    bool RunFilterDialog(TCustomVorGrid &, int col, int kind) override
     {
         Dialogs.append({col, kind});
         return DialogAnswer;
@@ -50,9 +52,10 @@ protected:
 
     void SetUp() override
     {
-        auto owned = std::make_unique<TSortingSeam>();
+        auto owned = std::make_shared<TSortingSeam>();
         seam = owned.get();
-        grid.SetDataSeam(std::move(owned));
+        grid.Model().SetDataSeams(owned);
+        grid.SetViewCommands(owned);
         grid.SetGridType(gtExcel);
         grid.SetRows(5);
         grid.SetCols(5);
@@ -149,7 +152,7 @@ TEST_F(TitleBarTest, ClickingATitleSortsAndFlipsTheDirection)
 {
     SetOption(grid, vgoSorting, true);
     QList<int> clicked;
-    grid.OnClickColumnTitle = [&](TCustomVorGrid *, int col) { clicked.append(col); };
+    grid.OnClickColumnTitle = [&](TObject *, int col) { clicked.append(col); };
     Click(Columns(), Columns().TitleRect(1).center());
     Click(Columns(), Columns().TitleRect(1).center());
     EXPECT_EQ(seam->Sorts, (QList<QList<int>>{{1, 1}, {1, 0}}));
@@ -194,7 +197,7 @@ TEST_F(TitleBarTest, DraggingATitleMovesItsColumnOrRow)
     SetOption(grid, vgoRowMoving, true);
     SetOption(grid, vgoSorting, true);
     QList<int> moved;
-    grid.OnColMoved = [&](TCustomVorGrid *, int index) { moved.append(index); };
+    grid.OnColMoved = [&](TObject *, int index) { moved.append(index); };
     // Column B dropped on the far half of D goes after D.
     const QRect d = Columns().TitleRect(3);
     Drag(Columns(), 1, QPoint(d.right() - 2, d.top()));

@@ -567,7 +567,7 @@ TEST_F(Template, SaveProgressVisitsEverySlot)
     sheet.SetCols(2);
     sheet.EnsureCell(1, 1)->SetText(QStringLiteral("x"));
     QList<QPair<int, int>> calls;
-    sheet.Events().OnSaveProgress = [&](TCustomVorGrid *, int count, int pos) { calls.append({count, pos}); };
+    sheet.Events().OnSaveProgress = [&](TObject *, int count, int pos) { calls.append({count, pos}); };
     Save(sheet);
     ASSERT_EQ(calls.size(), 6);
     for (int i = 0; i < 6; ++i)

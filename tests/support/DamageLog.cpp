@@ -17,8 +17,10 @@ TDamageLog::TDamageLog(TCustomVorGrid &grid) : m_grid(&grid)
         }
         const TSheetDamage &damage = *entry.Damage;
         d.Record(damage);
-        // Only cells, ranges and lines come with a rectangle of their own.
+        // Only cells, ranges, lines and the focus look come with a rectangle
+        // of their own.
         switch (damage.Kind) {
+        case TSheetDamage::TKind::Highlight:
         case TSheetDamage::TKind::Cell:
         case TSheetDamage::TKind::Range:
         case TSheetDamage::TKind::RowsFrom:

@@ -2,17 +2,17 @@
 
 // Data binding answers for sheets without a dataset.
 
-#include "model/DataSeam.h"
+#include "model/DataBinding.h"
 
 // The rows are grouped (the services that group refuse structural changes).
-class GroupedSeam : public TGridDataSeam
+class GroupedSeam : public TGridDataBinding
 {
 public:
     bool IsGrouped() const override { return true; }
 };
 
 // Grouped over the rows First .. Last, inclusive.
-class GroupedRowsSeam : public TGridDataSeam
+class GroupedRowsSeam : public TGridDataBinding
 {
 public:
     GroupedRowsSeam(int first, int last) : First(first), Last(last) {}
@@ -28,7 +28,7 @@ public:
 };
 
 // An active dataset that holds records feeds the sheet.
-class BoundSeam : public TGridDataSeam
+class BoundSeam : public TGridDataBinding
 {
 public:
     bool HasActiveDataSet() const override { return true; }

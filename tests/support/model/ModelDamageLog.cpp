@@ -23,6 +23,9 @@ void TModelDamage::Record(const TSheetDamage &damage)
     case TSheetDamage::TKind::ColumnTitleBar:
         ++ColumnTitleBar;
         break;
+    case TSheetDamage::TKind::Highlight:
+        ++Highlights;
+        break;
     case TSheetDamage::TKind::TableEdge: {
         const TTableEdgeDamage strip{damage.Side, damage.Range};
         if (!TableEdges.contains(strip))

@@ -25,12 +25,13 @@ struct TModelDamage
     QList<int> ColsFrom;                // everything from this column right
     int WholeGrid = 0;                  // full repaints requested
     int ColumnTitleBar = 0;             // column-title bar repaints requested
+    int Highlights = 0;                 // repaints of each view's focus look
     QList<TTableEdgeDamage> TableEdges; // distinct entries only
 
     bool IsEmpty() const
     {
         return Cells.isEmpty() && Ranges.isEmpty() && RowsFrom.isEmpty() && ColsFrom.isEmpty() && WholeGrid == 0 &&
-               ColumnTitleBar == 0 && TableEdges.isEmpty();
+               ColumnTitleBar == 0 && Highlights == 0 && TableEdges.isEmpty();
     }
     // Adds one report.
     void Record(const TSheetDamage &damage);
