@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build test run demo bench sanitize tsan clean
+.PHONY: all deps configure build test run demo sanitize tsan clean
 
 all: build
 
