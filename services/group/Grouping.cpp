@@ -87,7 +87,7 @@ void TGrouping::ClearGrouping()
     }
 }
 
-QString TGrouping::LeadingKeySpec(const TSheetModel &sheet, int col, bool ascending)
+QString TGrouping::LeadingKeyList(const TSheetModel &sheet, int col, bool ascending)
 {
     QStringList items;
     for (int i = 0; i < sheet.GetColumnCount(); ++i) {
@@ -110,9 +110,9 @@ void TGrouping::Regroup()
     // Every key column in its own direction.
     const TVorColumn *column = m_sheet.GetColumn(col);
     const bool keyAscending = column && column->GetGrouped() ? column->GetGroupAscending() : ascending;
-    const QString spec = LeadingKeySpec(m_sheet, col, keyAscending);
-    if (!spec.isEmpty())
-        GroupRows(spec, col, ascending);
+    const QString keys = LeadingKeyList(m_sheet, col, keyAscending);
+    if (!keys.isEmpty())
+        GroupRows(keys, col, ascending);
 }
 
 void TGrouping::SetShowGroupFooter(bool value)
@@ -168,7 +168,7 @@ void TGrouping::LoadGlyph(int row, bool expanded)
 
 // --- building the outline
 
-bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
+bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
 {
     // A grouping or sort under way: nothing may change, the key columns
     // included.
@@ -178,7 +178,7 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
     int first = 0;
     int last = -1;
     sort.SortRange(first, last);
-    if (last - first + 1 < 2 || spec.isEmpty())
+    if (last - first + 1 < 2 || keyList.isEmpty())
         return false;
     if (sort.SortRangeHasUnequalMerges()) {
         m_sheet.GridMessageBox(ServiceTexts::UnequalMerges(), ServiceTexts::PromptCaption(), MB_OK | MB_ICONWARNING);
@@ -187,7 +187,7 @@ bool TGrouping::GroupRows(const QString &spec, int sortCol, bool ascending)
 
     std::vector<TKey> keys;
     QStringList items;
-    SplitToStrings(spec, QStringLiteral(";"), items);
+    SplitToStrings(keyList, QStringLiteral(";"), items);
     for (const QString &item : items) {
         const QStringList parts = item.split(QLatin1Char(':'));
         TKey key;

@@ -24,7 +24,7 @@ struct TFooterSum
 // flag and rows, the row records' kinds and levels, the key columns' flags),
 // so that templates keep it.
 //
-// A group specification lists the keys: "col:ASC|DESC:True|False" items
+// A group key list lists the keys: "col:ASC|DESC:True|False" items
 // separated by ";" (an item "col" alone is ascending with footers, "col:dir"
 // has footers).
 class TGrouping
@@ -33,14 +33,14 @@ public:
     explicit TGrouping(TSheetModel &sheet) : m_sheet(sheet) {}
 
     // Builds the outline; true when done. False without any change for a
-    // sheet or range of fewer than two rows, an empty specification, a key
+    // sheet or range of fewer than two rows, an empty key list, a key
     // column outside the sheet or named twice, while a sort or grouping runs,
     // for merged blocks of unequal sizes (after a warning), and for rows
     // merged over one another in the first key column (header and footer
     // rows are single rows). A column part
     // that is no number raises EConvertError. sortCol (when valid and no key)
     // orders the rows inside the innermost groups.
-    bool GroupRows(const QString &spec, int sortCol, bool ascending);
+    bool GroupRows(const QString &keys, int sortCol, bool ascending);
     // Builds the outline again from the key columns at the left edge, with
     // the sort indicator's column and direction; nothing when not grouped.
     void Regroup();
@@ -79,10 +79,10 @@ public:
     int GetGroupRowInfo(int row, int &expanded, int &level) const;
     bool NotGroupedOrFiltered() const;
 
-    // The specification of the key columns at the sheet's left edge (each
+    // The key list of the key columns at the sheet's left edge (each
     // column with Grouped set, up to the first without), in their own
     // directions, column col in `ascending`'s; empty when there are none.
-    static QString LeadingKeySpec(const TSheetModel &sheet, int col, bool ascending);
+    static QString LeadingKeyList(const TSheetModel &sheet, int col, bool ascending);
 
 private:
     struct TKey;

@@ -213,9 +213,9 @@ bool TRowSort::SortByColumn(int col, bool ascending)
     if (m_sheet.GetGrouped()) {
         // A grouped sheet sorts inside its groups: the grouping is built again
         // with the clicked column in the requested direction.
-        const QString spec = TGrouping::LeadingKeySpec(m_sheet, col, ascending);
-        if (!spec.isEmpty())
-            return TGrouping(m_sheet).GroupRows(spec, col, ascending);
+        const QString keys = TGrouping::LeadingKeyList(m_sheet, col, ascending);
+        if (!keys.isEmpty())
+            return TGrouping(m_sheet).GroupRows(keys, col, ascending);
     }
     if (m_sheet.IsInvalidCol(col) || m_sheet.SortingGuard().Busy())
         return false;

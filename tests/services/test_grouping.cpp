@@ -310,15 +310,15 @@ TEST_F(GroupingTest, WithoutAHandlerTheOutlineIsTheOneTheItemsGive)
     };
     auto plain = build(false);
     auto items = build(true);
-    for (const QString &spec : {QStringLiteral("0:ASC:True;1:DESC:True"), QStringLiteral("0:DESC:True;1:ASC:False")}) {
-        ASSERT_TRUE(TGrouping(plain->Model()).GroupRows(spec, 2, false)) << spec.toStdString();
-        ASSERT_TRUE(TGrouping(items->Model()).GroupRows(spec, 2, false)) << spec.toStdString();
+    for (const QString &keys : {QStringLiteral("0:ASC:True;1:DESC:True"), QStringLiteral("0:DESC:True;1:ASC:False")}) {
+        ASSERT_TRUE(TGrouping(plain->Model()).GroupRows(keys, 2, false)) << keys.toStdString();
+        ASSERT_TRUE(TGrouping(items->Model()).GroupRows(keys, 2, false)) << keys.toStdString();
         const TSheetModel &a = plain->Model();
         const TSheetModel &b = items->Model();
-        ASSERT_EQ(a.GetRows(), b.GetRows()) << spec.toStdString();
-        EXPECT_EQ(RowKinds(a), RowKinds(b)) << spec.toStdString();
+        ASSERT_EQ(a.GetRows(), b.GetRows()) << keys.toStdString();
+        EXPECT_EQ(RowKinds(a), RowKinds(b)) << keys.toStdString();
         for (int col = 0; col < a.GetCols(); ++col)
-            EXPECT_EQ(ColumnTexts(a, col), ColumnTexts(b, col)) << spec.toStdString() << " column " << col;
+            EXPECT_EQ(ColumnTexts(a, col), ColumnTexts(b, col)) << keys.toStdString() << " column " << col;
         ExpectConsistent(*plain);
     }
 }
