@@ -1,9 +1,11 @@
 #include "model/SheetModel.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "model/CellRefs.h"
 #include "platform/Exception.h"
+#include "platform/KeptScratch.h"
 #include "platform/Prefetch.h"
 
 // Moving a block of rows or columns to another place of the sheet. Every
@@ -339,39 +341,18 @@ void TSheetModel::RewriteMovedReferences(TAxisKind axis, int from, int count, in
 
 namespace {
 
-// The two tables of one number per row that placing rows needs, kept from
-// one call to the next: a large sort then finds them mapped already instead
-// of touching fresh pages, which on a busy machine cost more than the moves.
-// A call takes them and gives them back; tables for more than a few million
-// rows are let go.
+// The two tables of one number per row that placing rows needs.
 struct TPlaceTables
 {
     std::vector<int> Origin;
     std::vector<int> MovedTo;
-};
 
-TPlaceTables &KeptTables()
-{
-    static TPlaceTables kept;
-    return kept;
-}
-
-class TPlaceTablesLease
-{
-public:
-    TPlaceTablesLease() { std::swap(m_tables, KeptTables()); }
-    ~TPlaceTablesLease()
+    std::size_t Capacity() const { return std::max(Origin.capacity(), MovedTo.capacity()); }
+    void Clear()
     {
-        constexpr size_t MostRows = size_t(1) << 21;
-        if (m_tables.Origin.capacity() <= MostRows && m_tables.MovedTo.capacity() <= MostRows)
-            std::swap(m_tables, KeptTables());
+        Origin.clear();
+        MovedTo.clear();
     }
-    TPlaceTablesLease(const TPlaceTablesLease &) = delete;
-    TPlaceTablesLease &operator=(const TPlaceTablesLease &) = delete;
-    TPlaceTables *operator->() { return &m_tables; }
-
-private:
-    TPlaceTables m_tables;
 };
 
 } // namespace
@@ -390,7 +371,7 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
     constexpr int SourceMark = 0x40000000; // above any row number
     if (m_rows > SourceMark)
         return;
-    TPlaceTablesLease tables;
+    TKeptScratch<TPlaceTables> tables;
     std::vector<int> &origin = tables->Origin;
     origin.assign(size_t(m_rows), -1);
     bool anyMove = false;

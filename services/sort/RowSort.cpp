@@ -1,8 +1,10 @@
 #include "services/sort/RowSort.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "model/SheetModel.h"
+#include "platform/KeptScratch.h"
 #include "platform/Prompts.h"
 #include "services/common/BusyCursor.h"
 #include "services/common/ListTexts.h"
@@ -12,45 +14,20 @@
 
 namespace {
 
-// The working arrays of sorts without a handler, kept from one sort to the
-// next: a large sort then finds its memory mapped already instead of
-// touching fresh pages, which on a busy machine cost more than the sorting
-// itself. A sort takes them and gives them back, so that a sort started
-// meanwhile from a handler (of another sheet) works on arrays of its own;
-// arrays for more than a few million rows are let go.
+// The working arrays of sorts without a handler.
 struct TSortScratch
 {
     std::vector<TPlainSortEntry> Entries;
     std::vector<int> Sources;
     std::vector<int> Targets;
-};
 
-TSortScratch &KeptScratch()
-{
-    static TSortScratch kept;
-    return kept;
-}
-
-class TScratchLease
-{
-public:
-    TScratchLease() { std::swap(m_scratch, KeptScratch()); }
-    ~TScratchLease()
+    std::size_t Capacity() const { return std::max(Entries.capacity(), Sources.capacity()); }
+    void Clear()
     {
-        constexpr size_t MostRows = size_t(1) << 21;
-        if (m_scratch.Entries.capacity() > MostRows || m_scratch.Sources.capacity() > MostRows)
-            return;
-        m_scratch.Entries.clear();
-        m_scratch.Sources.clear();
-        m_scratch.Targets.clear();
-        std::swap(m_scratch, KeptScratch());
+        Entries.clear();
+        Sources.clear();
+        Targets.clear();
     }
-    TScratchLease(const TScratchLease &) = delete;
-    TScratchLease &operator=(const TScratchLease &) = delete;
-    TSortScratch *operator->() { return &m_scratch; }
-
-private:
-    TSortScratch m_scratch;
 };
 
 } // namespace
@@ -234,7 +211,7 @@ bool TRowSort::SortByColumn(int col, bool ascending)
     if (bound)
         m_sheet.RenumberDataRows();
 
-    TScratchLease scratch;
+    TKeptScratch<TSortScratch> scratch;
     std::vector<int> &sources = scratch->Sources;
     if (m_sheet.Events().OnSortCompareFunc)
         SortWithHandler(col, ascending, first, last, sources);
