@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "sheet/InplaceEdit.h"
-#include "sheet/VorGrids.h"
+#include "model/SheetModel.h"
+#include "sheet/GridSelection.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ bool IsMarkType(TCellType type)
 
 } // namespace
 
-TGridEditing::TGridEditing(TCustomVorGrid &grid) : m_grid(grid) {}
+TGridEditing::TGridEditing(std::unique_ptr<IEditingView> view) : m_view(std::move(view)) {}
 
 // The editors go with the grid without committing anything.
 TGridEditing::~TGridEditing() = default;
@@ -97,11 +97,11 @@ IInplaceEditor *TGridEditing::EnsureEditor(TEditorKind kind, TEditorClass editor
         return slot.get();
     const auto found = Factories().find(editorClass);
     if (found != Factories().end() && found->second)
-        slot = found->second(m_grid);
+        slot = m_view->MakeEditor(&found->second);
     // The one-line editor stands in for the list and spin editors until
     // those are installed.
     if (!slot && (editorClass == TEditorClass::List || editorClass == TEditorClass::Spin))
-        slot = std::make_unique<TInplaceEditor>(m_grid);
+        slot = m_view->MakeEditor(nullptr);
     if (!slot)
         return nullptr;
     m_slotClasses[size_t(kind)] = editorClass;
@@ -122,6 +122,23 @@ void TGridEditing::FreeEditor(TEditorKind kind)
     (void)slot.release();
 }
 
+int TGridEditing::CurrentRow() const
+{
+    return m_view->CellSelection().CurrentRow();
+}
+
+int TGridEditing::CurrentCol() const
+{
+    return m_view->CellSelection().CurrentCol();
+}
+
+TCellInfo *TGridEditing::CurrentCell()
+{
+    if (CurrentRow() < 0 || CurrentCol() < 0)
+        return nullptr;
+    return Sheet().EnsureCell(CurrentRow(), CurrentCol());
+}
+
 // --- decisions
 
 bool TGridEditing::IsCellReadOnly(TCellInfo *cell)
@@ -130,38 +147,35 @@ bool TGridEditing::IsCellReadOnly(TCellInfo *cell)
         return true;
     const int row = cell->GetRow();
     const int col = cell->GetCol();
-    const TGridDataBinding &seam = m_grid.Model().DataBinding();
-    bool readOnly = cell->GetReadOnly() || !m_grid.HasOption(vgoEditing) || seam.IsReadOnlyDataCell(row, col) ||
+    const TGridDataBinding &seam = Sheet().DataBinding();
+    bool readOnly = cell->GetReadOnly() || !Sheet().HasOption(vgoEditing) || seam.IsReadOnlyDataCell(row, col) ||
                     seam.IsGroupLockedCell(row, col);
-    if (m_grid.OnGetReadOnly)
-        m_grid.OnGetReadOnly(&m_grid, row, col, readOnly);
+    if (Sheet().Events().OnGetReadOnly)
+        Sheet().Events().OnGetReadOnly(Sheet().Sender(), row, col, readOnly);
     return readOnly;
 }
 
 bool TGridEditing::RefusedWithoutObject(int row, int col)
 {
-    const TGridDataBinding &seam = m_grid.Model().DataBinding();
+    const TGridDataBinding &seam = Sheet().DataBinding();
     bool readOnly = seam.IsReadOnlyDataCell(row, col) || seam.IsGroupLockedCell(row, col);
-    if (m_grid.OnGetReadOnly)
-        m_grid.OnGetReadOnly(&m_grid, row, col, readOnly);
-    const TCellType type = m_grid.DefaultCellType(row, col);
-    return !m_grid.HasOption(vgoEditing) || IsMarkType(type) || type == ctHyperLink || type > ctMemo || readOnly;
+    if (Sheet().Events().OnGetReadOnly)
+        Sheet().Events().OnGetReadOnly(Sheet().Sender(), row, col, readOnly);
+    const TCellType type = Sheet().DefaultCellType(row, col);
+    return !Sheet().HasOption(vgoEditing) || IsMarkType(type) || type == ctHyperLink || type > ctMemo || readOnly;
 }
 
 bool TGridEditing::CanShowEditor() const
 {
-    return m_editorMode && m_grid.WindowExists() && (m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsActiveControl());
+    return m_editorMode && m_view->EditorMayShow();
 }
 
 QRect TGridEditing::EditorRect(int col, int row) const
 {
-    QRect rect;
-    if (m_grid.GetCell(row, col))
-        rect = m_grid.CellSpanRect(row, col);
-    else if (m_grid.IsInvalidCell(row, col))
-        return rect;
-    else
-        rect = m_grid.CellRect(row, col);
+    if (Sheet().IsInvalidCell(row, col))
+        return QRect();
+    // The merged span of a cell object; the plain cell without one.
+    QRect rect = m_view->CellSpanRect(row, col);
     // One pixel in from the cell's top-left line, never above or left of the
     // client area.
     rect.setLeft(qMax(rect.left(), 0) + 1);
@@ -173,21 +187,21 @@ void TGridEditing::EditorDisplayText(TCellInfo *cell, QString &text)
 {
     if (!cell)
         return;
-    if (m_grid.OnGetText)
-        m_grid.OnGetText(&m_grid, cell->GetRow(), cell->GetCol(), text);
-    m_grid.StripThousandSeparators(cell, text);
-    if (m_grid.OnEditText)
-        m_grid.OnEditText(&m_grid, cell->GetRow(), cell->GetCol(), text);
+    if (Sheet().Events().OnGetText)
+        Sheet().Events().OnGetText(Sheet().Sender(), cell->GetRow(), cell->GetCol(), text);
+    Sheet().StripThousandSeparators(cell, text);
+    if (Sheet().Events().OnEditText)
+        Sheet().Events().OnEditText(Sheet().Sender(), cell->GetRow(), cell->GetCol(), text);
 }
 
 int TGridEditing::GetEditStyle(int col, int row)
 {
-    if (m_grid.IsInvalidCell(row, col))
+    if (Sheet().IsInvalidCell(row, col))
         return 0;
     // A lookup field offers its lookup records whatever the cell's type.
-    if (m_grid.Model().DataBinding().IsLookupCell(row, col))
+    if (Sheet().DataBinding().IsLookupCell(row, col))
         return 2;
-    TCellInfo *cell = m_grid.EnsureCell(row, col);
+    TCellInfo *cell = Sheet().EnsureCell(row, col);
     switch (cell->GetCellType()) {
     case ctCombo:
     case ctDate:
@@ -205,42 +219,41 @@ void TGridEditing::BeginEditCurrentCell()
 {
     if (m_editorMode)
         return;
-    const int row = m_grid.GetCurrentRow();
-    const int col = m_grid.GetCurrentCol();
-    if (m_grid.IsInvalidCell(row, col))
+    const int row = CurrentRow();
+    const int col = CurrentCol();
+    if (Sheet().IsInvalidCell(row, col))
         return;
-    TCellInfo *cell = m_grid.GetCell(row, col);
+    TCellInfo *cell = Sheet().GetCell(row, col);
     if (!cell) {
         if (RefusedWithoutObject(row, col))
             return;
-        cell = m_grid.EnsureCell(row, col);
+        cell = Sheet().EnsureCell(row, col);
     }
     if (IsCellReadOnly(cell) || IsMarkType(cell->GetCellType()))
         return;
-    m_grid.RedrawOldFocusCell();
-    if (m_grid.focusPolicy() != Qt::NoFocus && m_grid.isEnabled() && m_grid.isVisible())
-        m_grid.setFocus(Qt::OtherFocusReason);
+    m_view->RedrawOldFocusCell();
+    m_view->TakeFocus();
     BeginEdit();
 }
 
 void TGridEditing::BeginEdit()
 {
-    int row = m_grid.GetCurrentRow();
-    int col = m_grid.GetCurrentCol();
-    if (m_grid.IsInvalidCell(row, col))
+    int row = CurrentRow();
+    int col = CurrentCol();
+    if (Sheet().IsInvalidCell(row, col))
         return;
-    TCellInfo *cell = m_grid.GetCell(row, col);
+    TCellInfo *cell = Sheet().GetCell(row, col);
     if (!cell) {
         if (RefusedWithoutObject(row, col))
             return;
-        cell = m_grid.EnsureCell(row, col);
+        cell = Sheet().EnsureCell(row, col);
     }
     // A covered cell is edited at its merge master.
-    if (!cell->IsShownCell() && !m_grid.IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
+    if (!cell->IsShownCell() && !Sheet().IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())) {
         row = cell->GetMergeMasterRow();
         col = cell->GetMergeMasterCol();
-        m_grid.CellSelection().SetCurrentQuiet(row, col);
-        cell = m_grid.EnsureCell(row, col);
+        m_view->CellSelection().SetCurrentQuiet(row, col);
+        cell = Sheet().EnsureCell(row, col);
     }
     if (IsCellReadOnly(cell) || IsMarkType(cell->GetCellType()))
         return;
@@ -259,7 +272,7 @@ void TGridEditing::BeginEdit()
     // caller (a key or a click tells it).
     try {
         QString fieldText;
-        if (m_grid.Model().DataMutation().BeginFieldEdit(row, col, fieldText))
+        if (Sheet().DataMutation().BeginFieldEdit(row, col, fieldText))
             m_pendingFieldText = fieldText;
     } catch (...) {
         m_editorMode = false;
@@ -273,8 +286,8 @@ void TGridEditing::BeginEdit()
         TFlagScope showing(m_showingEditor);
         ShowEditor();
     }
-    if (m_grid.OnShowEditor)
-        m_grid.OnShowEditor(&m_grid, m_grid.GetCurrentRow(), m_grid.GetCurrentCol());
+    if (Sheet().Events().OnShowEditor)
+        Sheet().Events().OnShowEditor(Sheet().Sender(), CurrentRow(), CurrentCol());
 }
 
 void TGridEditing::BeginEditWithKey(const QString &text)
@@ -282,7 +295,7 @@ void TGridEditing::BeginEditWithKey(const QString &text)
     BeginEdit();
     if (!m_editorMode)
         return;
-    TCellInfo *cell = m_grid.CurrentCell();
+    TCellInfo *cell = CurrentCell();
     if (cell && cell->GetCellType() == ctCombo && !cell->GetDirectInput())
         return; // the key is dropped: the pick list decides the text
     IInplaceEditor *editor = Editor(m_editorKind);
@@ -305,19 +318,19 @@ void TGridEditing::BeginEditWithKey(const QString &text)
         editor->CaretToEnd();
         editor->TypeText(text);
     }
-    if (!text.isEmpty() && m_grid.OnChange)
-        m_grid.OnChange(&m_grid, m_grid.GetCurrentRow(), m_grid.GetCurrentCol());
+    if (!text.isEmpty() && Sheet().Events().OnChange)
+        Sheet().Events().OnChange(Sheet().Sender(), CurrentRow(), CurrentCol());
 }
 
 void TGridEditing::ShowEditor()
 {
     if (!CanShowEditor())
         return;
-    TCellInfo *cell = m_grid.CurrentCell();
+    TCellInfo *cell = CurrentCell();
     if (!cell)
         return;
-    const int row = m_grid.GetCurrentRow();
-    const int col = m_grid.GetCurrentCol();
+    const int row = CurrentRow();
+    const int col = CurrentCol();
     const TEditorClass editorClass =
         m_editorKind == TEditorKind::List
             ? ClassFor(cell->GetCellType()) == TEditorClass::Spin ? TEditorClass::Spin : TEditorClass::List
@@ -377,11 +390,11 @@ void TGridEditing::HideEditor()
     CommitAndHideEditor();
     m_editStartText.clear();
     m_pendingFieldText.clear();
-    m_grid.RedrawOldFocusCell();
-    if (m_grid.HasOption(vgoRowSelect))
-        m_grid.UpdateRowSelect();
+    m_view->RedrawOldFocusCell();
+    if (Sheet().HasOption(vgoRowSelect))
+        m_view->CellSelection().UpdateRowSelect();
     else
-        m_grid.DrawFocusCell();
+        m_view->DrawFocusCell();
 }
 
 void TGridEditing::CancelEdit()
@@ -421,51 +434,51 @@ void TGridEditing::RepositionEditor()
         return;
     // Only a shown editor follows: one kept off screen stays there.
     IInplaceEditor *editor = Editor(m_editorKind);
-    if (editor && editor->Widget()->isVisible() && editor->EditRow() == m_grid.GetCurrentRow() &&
-        editor->EditCol() == m_grid.GetCurrentCol())
-        editor->Reposition(EditorRect(m_grid.GetCurrentCol(), m_grid.GetCurrentRow()));
+    if (editor && editor->Widget()->isVisible() && editor->EditRow() == CurrentRow() &&
+        editor->EditCol() == CurrentCol())
+        editor->Reposition(EditorRect(CurrentCol(), CurrentRow()));
 }
 
 // --- commits
 
 void TGridEditing::SetCellText(int col, int row, bool force, QString text)
 {
-    if (m_grid.IsInvalidCell(row, col))
+    if (Sheet().IsInvalidCell(row, col))
         return;
-    TCellInfo *cell = m_grid.EnsureCell(row, col);
+    TCellInfo *cell = Sheet().EnsureCell(row, col);
     if (!IsCellReadOnly(cell)) {
-        if (!m_liveEditChange && m_grid.OnSetText)
-            m_grid.OnSetText(&m_grid, row, col, text);
+        if (!m_liveEditChange && Sheet().Events().OnSetText)
+            Sheet().Events().OnSetText(Sheet().Sender(), row, col, text);
         // Stored as it is: the cell's own setter would repaint, convert and
         // keep the formula list, which the commit does below once.
         cell->EnsureCellStyle();
         cell->SetStoredText(text);
-        if (col == m_grid.GetSortIndicatorCol() && text != m_editStartText) {
-            m_grid.SetSortIndicatorCol(-1);
-            m_grid.InvalidateColumnTitleBar();
+        if (col == Sheet().GetSortIndicatorCol() && text != m_editStartText) {
+            Sheet().SetSortIndicatorCol(-1);
+            Sheet().InvalidateColumnTitleBar();
         }
     }
     if (!m_liveEditChange)
-        m_grid.Model().InvalidateCellSpan(row, col);
-    if (m_liveEditChange && !m_quietLiveCommit && m_grid.OnChange)
-        m_grid.OnChange(&m_grid, row, col);
+        Sheet().InvalidateCellSpan(row, col);
+    if (m_liveEditChange && !m_quietLiveCommit && Sheet().Events().OnChange)
+        Sheet().Events().OnChange(Sheet().Sender(), row, col);
     m_pendingFieldText = text;
     // Typing only marks the text as waiting; the commit that ends the edit
     // (or a drop-down choice, forced) writes it.
-    m_grid.Model().DataMutation().CommitFieldText(row, col, text, !m_liveEditChange || force);
+    Sheet().DataMutation().CommitFieldText(row, col, text, !m_liveEditChange || force);
     if (m_liveEditChange || text == m_editStartText)
         return;
     const bool wasFormula = TSheetModel::IsFormulaText(m_editStartText);
     const bool isFormula = TSheetModel::IsFormulaText(text);
     if (wasFormula && !isFormula)
-        m_grid.RemoveFormulaCell(cell);
+        Sheet().Formulas().Remove(cell);
     if (isFormula)
-        m_grid.AddFormulaCell(cell);
-    m_grid.RecalcFormulas(false);
-    if (m_grid.OnUpdateData)
-        m_grid.OnUpdateData(&m_grid, row, col);
-    if (m_grid.OnAfterEdit)
-        m_grid.OnAfterEdit(&m_grid, row, col);
+        Sheet().Formulas().Add(cell);
+    Sheet().RecalcFormulas(false);
+    if (Sheet().Events().OnUpdateData)
+        Sheet().Events().OnUpdateData(Sheet().Sender(), row, col);
+    if (Sheet().Events().OnAfterEdit)
+        Sheet().Events().OnAfterEdit(Sheet().Sender(), row, col);
 }
 
 void TGridEditing::SetMemoText(int col, int row, bool force, const QString &text)
@@ -475,24 +488,24 @@ void TGridEditing::SetMemoText(int col, int row, bool force, const QString &text
 
 void TGridEditing::CommitRichText(int col, int row, const QByteArray &rtf)
 {
-    if (m_grid.IsInvalidCell(row, col) || m_showingEditor)
+    if (Sheet().IsInvalidCell(row, col) || m_showingEditor)
         return;
-    TCellInfo *cell = m_grid.EnsureCell(row, col);
+    TCellInfo *cell = Sheet().EnsureCell(row, col);
     if (!IsCellReadOnly(cell) && !m_liveEditChange)
         cell->SetRichTextBytes(rtf);
     if (m_liveEditChange) {
-        if (m_grid.OnChange)
-            m_grid.OnChange(&m_grid, row, col);
+        if (Sheet().Events().OnChange)
+            Sheet().Events().OnChange(Sheet().Sender(), row, col);
         return;
     }
-    m_grid.Model().InvalidateCellSpan(row, col);
+    Sheet().InvalidateCellSpan(row, col);
     const QByteArray stored = cell->GetRichText();
     if (stored.isEmpty() && m_editStartRichText.isEmpty())
         return;
     if (stored == m_editStartRichText)
         return;
-    if (m_grid.OnUpdateData)
-        m_grid.OnUpdateData(&m_grid, row, col);
-    if (m_grid.OnAfterEdit)
-        m_grid.OnAfterEdit(&m_grid, row, col);
+    if (Sheet().Events().OnUpdateData)
+        Sheet().Events().OnUpdateData(Sheet().Sender(), row, col);
+    if (Sheet().Events().OnAfterEdit)
+        Sheet().Events().OnAfterEdit(Sheet().Sender(), row, col);
 }

@@ -15,6 +15,39 @@
 class QWidget;
 class TCellInfo;
 class TCustomVorGrid;
+class TGridSelection;
+class TSheetModel;
+
+// Makes the editor of a class for a grid; nil when there is none (yet).
+using TInplaceEditorFactory = std::function<std::unique_ptr<IInplaceEditor>(TCustomVorGrid &grid)>;
+
+// What the edit cycle needs of the view it serves: the sheet, the view's
+// current cell, and what only the control has: where a cell shows, whether
+// an editor may show on it now, its focus and focus look, and the editors,
+// which are its child windows. The control's side lives with its input code
+// (VorGrid_Interaction.cpp).
+class IEditingView
+{
+public:
+    virtual ~IEditingView() = default;
+    virtual TSheetModel &Model() = 0;
+    virtual TGridSelection &CellSelection() = 0;
+    // Client rectangle of a cell's whole merged span as it shows; the plain
+    // cell rectangle without a cell object.
+    virtual QRect CellSpanRect(int row, int col) const = 0;
+    // The control stands (is not being destroyed) and an editor may show on
+    // it: with vgoAlwaysShowEditor, or while it or a widget inside it has
+    // the focus.
+    virtual bool EditorMayShow() const = 0;
+    // The control takes the focus when it accepts one and is enabled and
+    // shown.
+    virtual void TakeFocus() = 0;
+    virtual void RedrawOldFocusCell() = 0;
+    virtual void DrawFocusCell() = 0;
+    // An editor for the control's cells made by factory; the one-line editor
+    // when factory is nil.
+    virtual std::unique_ptr<IInplaceEditor> MakeEditor(const TInplaceEditorFactory *factory) = 0;
+};
 
 // The edit cycle of a sheet control, seen from the grid: whether the
 // current cell may be edited, the editor its type takes, loading and
@@ -28,10 +61,9 @@ class TCustomVorGrid;
 class TGridEditing
 {
 public:
-    // Makes the editor of a class for a grid; nil when there is none (yet).
-    using TFactory = std::function<std::unique_ptr<IInplaceEditor>(TCustomVorGrid &grid)>;
+    using TFactory = TInplaceEditorFactory;
 
-    explicit TGridEditing(TCustomVorGrid &grid);
+    explicit TGridEditing(std::unique_ptr<IEditingView> view);
     ~TGridEditing();
     TGridEditing(const TGridEditing &) = delete;
     TGridEditing &operator=(const TGridEditing &) = delete;
@@ -106,8 +138,14 @@ private:
     bool RefusedWithoutObject(int row, int col);
     IInplaceEditor *EnsureEditor(TEditorKind kind, TEditorClass editorClass, bool &fresh);
     void FreeEditor(TEditorKind kind);
+    // The view's current cell (-1, -1 without one), and its object, made
+    // when missing; nil without a current cell.
+    int CurrentRow() const;
+    int CurrentCol() const;
+    TCellInfo *CurrentCell();
+    TSheetModel &Sheet() const { return m_view->Model(); }
 
-    TCustomVorGrid &m_grid;
+    std::unique_ptr<IEditingView> m_view;
     bool m_editorMode = false;
     TEditorKind m_editorKind = TEditorKind::List;
     std::array<std::unique_ptr<IInplaceEditor>, 3> m_editors;

@@ -4,16 +4,18 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QMouseEvent>
+#include <QWidget>
 
 #include "model/AxisSteps.h"
 #include "model/CellRefs.h"
+#include "model/SheetModel.h"
 #include "model/UnitRoutines.h"
+#include "platform/Canvas.h"
 #include "platform/CanvasTypes.h"
 #include "sheet/GridEditing.h"
 #include "sheet/GridScroller.h"
 #include "sheet/GridSelection.h"
 #include "sheet/SizeTip.h"
-#include "sheet/VorGrids.h"
 
 namespace {
 
@@ -81,16 +83,16 @@ int LineAtClosedBorder(const TSheetAxis &axis, int found, int count, int pos, in
 
 } // namespace
 
-TGridMouse::TGridMouse(TCustomVorGrid &grid) : m_grid(grid)
+TGridMouse::TGridMouse(std::unique_ptr<IMouseView> view) : m_view(std::move(view))
 {
     m_dragTimer.setInterval(DragScrollInterval);
-    QObject::connect(&m_dragTimer, &QTimer::timeout, &grid, [this] { DragScrollTick(); });
+    QObject::connect(&m_dragTimer, &QTimer::timeout, &m_view->Widget(), [this] { DragScrollTick(); });
 }
 
 TGridMouse::~TGridMouse()
 {
     // A tip parented to another window goes with the grid.
-    if (m_hintPanel && m_hintPanel->parent() != &m_grid)
+    if (m_hintPanel && m_hintPanel->parent() != &m_view->Widget())
         delete m_hintPanel.data();
 }
 
@@ -106,7 +108,7 @@ void TGridMouse::SetPointerProbe(TPointerProbe probe)
 
 QPoint TGridMouse::CursorPos() const
 {
-    return m_probe.CursorPos ? m_probe.CursorPos() : m_grid.mapFromGlobal(QCursor::pos());
+    return m_probe.CursorPos ? m_probe.CursorPos() : m_view->Widget().mapFromGlobal(QCursor::pos());
 }
 
 bool TGridMouse::LeftButtonDown() const
@@ -116,19 +118,16 @@ bool TGridMouse::LeftButtonDown() const
 
 void TGridMouse::FireMouseDown(QMouseEvent *event)
 {
-    if (m_grid.OnMouseDown) {
-        const QPoint p = event->position().toPoint();
-        m_grid.OnMouseDown(&m_grid, event->button(), ShiftState(event->modifiers()), p.x(), p.y());
-    }
+    m_view->FireMouse(TMouseAct::Down, event->button(), ShiftState(event->modifiers()), event->position().toPoint());
 }
 
 // --- press
 
 void TGridMouse::StartDrag(int row, int col, QPoint point)
 {
-    m_grid.CellSelection().StartDrag(row, col);
+    m_view->CellSelection().StartDrag(row, col);
     m_dragStartPoint = m_lastTickPoint = point;
-    if (m_grid.HasOption(vgoMultiSelect))
+    if (Sheet().HasOption(vgoMultiSelect))
         m_dragTimer.start();
 }
 
@@ -137,9 +136,9 @@ void TGridMouse::MousePress(QMouseEvent *event, bool isDouble)
     const QPoint point = event->position().toPoint();
     const Qt::MouseButton button = event->button();
     const Qt::KeyboardModifiers shift = ShiftState(event->modifiers());
-    TGridSelection &selection = m_grid.CellSelection();
-    TGridEditing &editing = m_grid.Editing();
-    TGridScroller &scroller = m_grid.Scroller();
+    TGridSelection &selection = m_view->CellSelection();
+    TGridEditing &editing = m_view->Editing();
+    TGridScroller &scroller = m_view->Scroller();
 
     if (!isDouble) {
         m_mousePressed = true;
@@ -155,35 +154,35 @@ void TGridMouse::MousePress(QMouseEvent *event, bool isDouble)
     // A press while a formula is typed puts a cell reference into it.
     bool formulaPick = false;
     if (editing.EditorMode()) {
-        const TCellInfo *cell = m_grid.GetCell(selection.CurrentRow(), selection.CurrentCol());
+        const TCellInfo *cell = Sheet().GetCell(selection.CurrentRow(), selection.CurrentCol());
         if (cell && cell->GetCellType() == ctRichEdit)
-            m_grid.HideEditor();
+            m_view->Editing().HideEditor();
         else if (cell && cell->GetText().startsWith(QLatin1Char('=')))
             formulaPick = true;
         else
-            m_grid.HideEditor();
+            m_view->Editing().HideEditor();
     }
     if (IInplaceEditor *open = editing.OpenEditor()) {
         QWidget *widget = open->Widget();
         if (!widget->isEnabled() && widget->isVisible() && widget->geometry().adjusted(-1, -1, 1, 1).contains(point))
             return;
     }
-    if (m_grid.focusPolicy() != Qt::NoFocus) {
-        m_grid.setFocus(Qt::MouseFocusReason);
-        if (!m_grid.IsActiveControl())
+    if (m_view->Widget().focusPolicy() != Qt::NoFocus) {
+        m_view->Widget().setFocus(Qt::MouseFocusReason);
+        if (!m_view->IsActiveControl())
             return;
     }
     if (button != Qt::LeftButton && selection.MouseState() == TMouseState::RangeSelected)
         return;
     selection.ClearSelectionRepaint();
 
-    if (m_grid.HasOption(vgoMultiSelect) && button == Qt::LeftButton && shift.testFlag(Qt::ShiftModifier) &&
+    if (Sheet().HasOption(vgoMultiSelect) && button == Qt::LeftButton && shift.testFlag(Qt::ShiftModifier) &&
         !formulaPick && selection.HasValidCurrentCell()) {
         int row = -1;
         int col = -1;
         selection.CellAtPoint(point, row, col);
         if (row >= 0 && col >= 0)
-            m_grid.SelectRange(selection.CurrentRow(), selection.CurrentCol(), row, col);
+            selection.SelectRange(selection.CurrentRow(), selection.CurrentCol(), row, col);
         return;
     }
 
@@ -191,9 +190,9 @@ void TGridMouse::MousePress(QMouseEvent *event, bool isDouble)
         return;
 
     if (!formulaPick && selection.CurrentIndex() >= 0 && selection.HasValidCurrentCell() &&
-        PtNearRect(m_grid.CellSpanRect(selection.CurrentRow(), selection.CurrentCol()), point)) {
-        const TCellInfo *cell = m_grid.GetCell(selection.CurrentRow(), selection.CurrentCol());
-        if (!(cell && cell->GetFixCell() && !m_grid.GetDesignMode())) {
+        PtNearRect(m_view->CellSpanRect(selection.CurrentRow(), selection.CurrentCol()), point)) {
+        const TCellInfo *cell = Sheet().GetCell(selection.CurrentRow(), selection.CurrentCol());
+        if (!(cell && cell->GetFixCell() && !Sheet().GetDesignMode())) {
             if (button == Qt::LeftButton && event->buttons().testFlag(Qt::LeftButton))
                 StartDrag(selection.CurrentRow(), selection.CurrentCol(), point);
             m_clickedCurrent = true;
@@ -222,26 +221,26 @@ void TGridMouse::MousePress(QMouseEvent *event, bool isDouble)
 
 bool TGridMouse::StartBorderSizing(QPoint point, bool keepDraggedHeight)
 {
-    TGridSelection &selection = m_grid.CellSelection();
+    TGridSelection &selection = m_view->CellSelection();
     int line = -1;
-    const bool showTip = m_grid.GetDesignMode() || m_grid.HasOption(vgoShowSizeInfo);
-    if (m_grid.HasOption(vgoColSizing) && BorderAt(TAxisKind::Cols, point, line)) {
+    const bool showTip = Sheet().GetDesignMode() || Sheet().HasOption(vgoShowSizeInfo);
+    if (Sheet().HasOption(vgoColSizing) && BorderAt(TAxisKind::Cols, point, line)) {
         selection.SetMouseState(TMouseState::SizingCol);
         selection.SetSizingCol(line);
         m_pressPoint = point;
         MoveSizingLine(point);
         if (showTip)
-            ShowSizeTip(WidthTipText(m_grid.ColWidth(line)));
+            ShowSizeTip(WidthTipText(Sheet().ColWidth(line)));
         return true;
     }
-    if (!m_grid.HasOption(vgoRowSizing) || !BorderAt(TAxisKind::Rows, point, line))
+    if (!Sheet().HasOption(vgoRowSizing) || !BorderAt(TAxisKind::Rows, point, line))
         return false;
     selection.SetMouseState(TMouseState::SizingRow);
     selection.SetSizingRow(line);
     m_pressPoint = point;
     MoveSizingLine(point);
     if (showTip)
-        ShowSizeTip(HeightTipText(m_grid.RowHeight(line)));
+        ShowSizeTip(HeightTipText(Sheet().RowHeight(line)));
     m_autoHeightCells.clear();
     if (!keepDraggedHeight)
         return true;
@@ -250,10 +249,11 @@ bool TGridMouse::StartBorderSizing(QPoint point, bool keepDraggedHeight)
     int row = -1;
     int col = -1;
     selection.RowColAtPoint(point, row, col);
-    if (col >= 0 && !m_grid.IsInvalidRow(line)) {
-        TCellInfo *cell = m_grid.EnsureCell(line, col);
-        if (cell && !cell->IsShownCell() && !m_grid.IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol()))
-            cell = m_grid.EnsureCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
+    if (col >= 0 && !Sheet().IsInvalidRow(line)) {
+        TCellInfo *cell = Sheet().EnsureCell(line, col);
+        if (cell && !cell->IsShownCell() &&
+            !Sheet().IsInvalidCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol()))
+            cell = Sheet().EnsureCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol());
         if (cell && cell->GetAutoHeight()) {
             cell->SetAutoHeightBeforeResize(true);
             cell->SetAutoHeight(false);
@@ -265,19 +265,19 @@ bool TGridMouse::StartBorderSizing(QPoint point, bool keepDraggedHeight)
 
 void TGridMouse::EndBorderSizing(QPoint point, Qt::MouseButton button)
 {
-    TGridSelection &selection = m_grid.CellSelection();
+    TGridSelection &selection = m_view->CellSelection();
     const TMouseState state = selection.MouseState();
     if (m_hintPanel)
         m_hintPanel->hide();
     if (state == TMouseState::SizingRow || state == TMouseState::SizingCol) {
         m_mousePressed = false;
         MoveSizingLine(QPoint(-1, -1));
-        if (state == TMouseState::SizingRow && !m_grid.IsInvalidRow(selection.SizingRow())) {
+        if (state == TMouseState::SizingRow && !Sheet().IsInvalidRow(selection.SizingRow())) {
             const int row = selection.SizingRow();
-            m_grid.SetRowHeight(row, m_grid.RowHeight(row) + point.y() - m_pressPoint.y());
-        } else if (state == TMouseState::SizingCol && !m_grid.IsInvalidCol(selection.SizingCol())) {
+            Sheet().SetRowHeight(row, Sheet().RowHeight(row) + point.y() - m_pressPoint.y());
+        } else if (state == TMouseState::SizingCol && !Sheet().IsInvalidCol(selection.SizingCol())) {
             const int col = selection.SizingCol();
-            m_grid.SetColWidth(col, m_grid.ColWidth(col) + point.x() - m_pressPoint.x());
+            Sheet().SetColWidth(col, Sheet().ColWidth(col) + point.x() - m_pressPoint.x());
         }
     }
     // A drag selection that runs meanwhile keeps its state.
@@ -291,11 +291,11 @@ void TGridMouse::EndBorderSizing(QPoint point, Qt::MouseButton button)
 
 void TGridMouse::FormulaPick(int row, int col)
 {
-    TGridSelection &selection = m_grid.CellSelection();
-    const TCellInfo *current = m_grid.GetCell(selection.CurrentRow(), selection.CurrentCol());
+    TGridSelection &selection = m_view->CellSelection();
+    const TCellInfo *current = Sheet().GetCell(selection.CurrentRow(), selection.CurrentCol());
     if (!current || (current->GetCellType() != ctEdit && current->GetCellType() != ctMemo))
         return;
-    IInplaceEditor *editor = m_grid.Editing().OpenEditor();
+    IInplaceEditor *editor = m_view->Editing().OpenEditor();
     if (!editor)
         return;
     editor->InsertReference(CellName(row, col));
@@ -305,18 +305,18 @@ void TGridMouse::FormulaPick(int row, int col)
 
 bool TGridMouse::ReadOnlyWithoutObject(int row, int col)
 {
-    const TVorColumn *column = m_grid.GetColumn(col);
-    const TGridDataBinding &seam = m_grid.Model().DataBinding();
+    const TVorColumn *column = Sheet().GetColumn(col);
+    const TGridDataBinding &seam = Sheet().DataBinding();
     bool readOnly =
         (column && column->GetReadOnly()) || seam.IsReadOnlyDataCell(row, col) || seam.IsGroupLockedCell(row, col);
-    if (m_grid.OnGetReadOnly)
-        m_grid.OnGetReadOnly(&m_grid, row, col, readOnly);
+    if (Sheet().Events().OnGetReadOnly)
+        Sheet().Events().OnGetReadOnly(Sheet().Sender(), row, col, readOnly);
     return readOnly;
 }
 
 int TGridMouse::RadioItemAt(const TCellInfo *cell, int y) const
 {
-    const QRect span = m_grid.CellSpanRect(cell->GetRow(), cell->GetCol());
+    const QRect span = m_view->CellSpanRect(cell->GetRow(), cell->GetCol());
     // The margins are stored as unsigned 16-bit values.
     const int top = span.top() + quint16(cell->GetGraphicTMargin());
     const int bottom = BottomEdge(span) - quint16(cell->GetGraphicBMargin());
@@ -340,15 +340,15 @@ void TGridMouse::ChooseRadioItem(TCellInfo *cell, int y)
 
 void TGridMouse::CellPress(QMouseEvent *event, int row, int col)
 {
-    const TSheetSelection::TChange change(m_grid.SelectionModel());
-    TGridSelection &selection = m_grid.CellSelection();
+    const TSheetSelection::TChange change(m_view->CellSelection().State());
+    TGridSelection &selection = m_view->CellSelection();
     const QPoint point = event->position().toPoint();
     const Qt::MouseButton button = event->button();
     const bool ctrl = ShiftState(event->modifiers()).testFlag(Qt::ControlModifier);
-    TCellInfo *cell = m_grid.GetCell(row, col);
-    const int index = m_grid.CellIndex(row, col);
+    TCellInfo *cell = Sheet().GetCell(row, col);
+    const int index = Sheet().CellIndex(row, col);
 
-    if (cell && cell->GetFixCell() && !m_grid.GetDesignMode()) {
+    if (cell && cell->GetFixCell() && !Sheet().GetDesignMode()) {
         FireMouseDown(event);
         selection.UpdateRowSelect();
         return;
@@ -362,28 +362,28 @@ void TGridMouse::CellPress(QMouseEvent *event, int row, int col)
         FireMouseDown(event);
         return;
     }
-    if (selection.HasValidCurrentCell() && m_grid.OnLeaveCell)
-        m_grid.OnLeaveCell(&m_grid, selection.CurrentRow(), selection.CurrentCol());
+    if (selection.HasValidCurrentCell() && Sheet().Events().OnLeaveCell)
+        Sheet().Events().OnLeaveCell(Sheet().Sender(), selection.CurrentRow(), selection.CurrentCol());
     if (!selection.AskBeforeEnter(row, col)) {
         selection.UpdateRowSelect();
         return;
     }
     if (row != selection.CurrentRow())
-        m_grid.Model().DataMutation().MoveToRecordOfRow(row, col, false);
+        Sheet().DataMutation().MoveToRecordOfRow(row, col, false);
     if (selection.CurrentIndex() >= 0)
-        m_grid.RedrawOldFocusCell();
+        m_view->RedrawOldFocusCell();
     selection.SetCurrentIndex(index);
     selection.UpdateRowSelect();
     selection.NormalizeCurrentCell(true);
 
-    const bool readOnly = cell ? m_grid.IsCellReadOnly(cell) : ReadOnlyWithoutObject(row, col);
-    if (!m_grid.HasOption(vgoAlwaysShowEditor) || button != Qt::LeftButton || readOnly) {
-        m_grid.DrawFocusCell();
+    const bool readOnly = cell ? m_view->Editing().IsCellReadOnly(cell) : ReadOnlyWithoutObject(row, col);
+    if (!Sheet().HasOption(vgoAlwaysShowEditor) || button != Qt::LeftButton || readOnly) {
+        m_view->DrawFocusCell();
     } else {
-        const TCellType columnType = m_grid.DefaultCellType(row, col);
-        if (!cell && m_grid.HasOption(vgoEditing) &&
+        const TCellType columnType = Sheet().DefaultCellType(row, col);
+        if (!cell && Sheet().HasOption(vgoEditing) &&
             (columnType == ctCheckBox || columnType == ctRadioButton || (columnType == ctHyperLink && ctrl)))
-            cell = m_grid.EnsureCell(row, col);
+            cell = Sheet().EnsureCell(row, col);
         if (cell) {
             switch (cell->GetCellType()) {
             case ctCheckBox:
@@ -394,19 +394,19 @@ void TGridMouse::CellPress(QMouseEvent *event, int row, int col)
                 break;
             case ctHyperLink:
                 if (ctrl) {
-                    m_grid.RedrawOldFocusCell();
-                    m_grid.BeginEdit();
+                    m_view->RedrawOldFocusCell();
+                    m_view->Editing().BeginEdit();
                 }
                 break;
             default:
-                m_grid.RedrawOldFocusCell();
-                m_grid.BeginEdit();
+                m_view->RedrawOldFocusCell();
+                m_view->Editing().BeginEdit();
                 break;
             }
-        } else if (m_grid.HasOption(vgoEditing) && columnType != ctCheckBox && columnType != ctRadioButton &&
+        } else if (Sheet().HasOption(vgoEditing) && columnType != ctCheckBox && columnType != ctRadioButton &&
                    columnType != ctHyperLink && columnType <= ctMemo) {
-            m_grid.RedrawOldFocusCell();
-            m_grid.BeginEdit();
+            m_view->RedrawOldFocusCell();
+            m_view->Editing().BeginEdit();
         }
     }
     if (selection.HasValidCurrentCell()) {
@@ -415,7 +415,7 @@ void TGridMouse::CellPress(QMouseEvent *event, int row, int col)
     }
     // The editor now under the pointer would take the release (and its
     // click) from the grid: the click comes at once, and only once.
-    if (m_grid.HasOption(vgoAlwaysShowEditor)) {
+    if (Sheet().HasOption(vgoAlwaysShowEditor)) {
         m_leftClicked = false;
         Click();
     }
@@ -426,31 +426,48 @@ void TGridMouse::CellPress(QMouseEvent *event, int row, int col)
 
 QLine TGridMouse::SizingLineAt(QPoint point) const
 {
-    const TMouseState state = m_grid.CellSelection().MouseState();
+    const TMouseState state = m_view->CellSelection().MouseState();
+    const TGridScroller &scroller = m_view->Scroller();
     if (state == TMouseState::SizingCol) {
-        const int top = m_grid.GetTopMargin() + m_grid.GetOriginY();
-        const int bottom =
-            m_grid.GetPageHeight() + m_grid.GetOriginY() - m_grid.ShadowWidth() - m_grid.GetBottomMargin();
+        const int originY = scroller.Origin(TAxisKind::Rows);
+        const int top = Sheet().GetTopMargin() + originY;
+        const int bottom = Sheet().GetPageHeight() + originY - Sheet().ShadowWidth() - Sheet().GetBottomMargin();
         return QLine(point.x(), top, point.x(), bottom);
     }
-    const int left = m_grid.GetLeftMargin() + m_grid.GetOriginX();
-    const int right = m_grid.GetPageWidth() + m_grid.GetOriginX() - m_grid.ShadowWidth() - m_grid.GetRightMargin();
+    const int originX = scroller.Origin(TAxisKind::Cols);
+    const int left = Sheet().GetLeftMargin() + originX;
+    const int right = Sheet().GetPageWidth() + originX - Sheet().ShadowWidth() - Sheet().GetRightMargin();
     return QLine(left, point.y(), right, point.y());
 }
 
 bool TGridMouse::SizingLine(QLine &line) const
 {
-    const TMouseState state = m_grid.CellSelection().MouseState();
+    const TMouseState state = m_view->CellSelection().MouseState();
     if ((state != TMouseState::SizingRow && state != TMouseState::SizingCol) || m_sizingLinePoint == QPoint(-1, -1))
         return false;
     line = SizingLineAt(m_sizingLinePoint);
     return true;
 }
 
+void TGridMouse::PaintOverlay(Canvas &canvas) const
+{
+    QLine line;
+    if (!SizingLine(line))
+        return;
+    const CanvasPen saved = canvas.GetPen();
+    canvas.SetPenStyle(psDot);
+    canvas.SetPenWidth(1);
+    canvas.SetPenColor(clBlack);
+    canvas.SetPenMode(pmXor);
+    canvas.MoveTo(line.p1());
+    canvas.LineTo(line.p2());
+    canvas.SetPen(saved);
+}
+
 void TGridMouse::MoveSizingLine(QPoint to)
 {
     const auto damage = [&](const QLine &line) {
-        m_grid.InvalidateClientRect(QRect(line.p1(), line.p2()).normalized().adjusted(-1, -1, 1, 1));
+        m_view->InvalidateClientRect(QRect(line.p1(), line.p2()).normalized().adjusted(-1, -1, 1, 1));
     };
     QLine line;
     if (SizingLine(line))
@@ -463,28 +480,27 @@ void TGridMouse::MoveSizingLine(QPoint to)
 void TGridMouse::MouseMove(QMouseEvent *event)
 {
     const QPoint point = event->position().toPoint();
-    TGridSelection &selection = m_grid.CellSelection();
+    TGridSelection &selection = m_view->CellSelection();
     const TMouseState state = selection.MouseState();
     if (state == TMouseState::SizingRow) {
         MoveSizingLine(point);
         EnsureHintPanel()->SetText(
-            HeightTipText(point.y() + m_grid.RowHeight(selection.SizingRow()) - m_pressPoint.y()));
+            HeightTipText(point.y() + Sheet().RowHeight(selection.SizingRow()) - m_pressPoint.y()));
     } else if (state == TMouseState::SizingCol) {
         MoveSizingLine(point);
-        EnsureHintPanel()->SetText(WidthTipText(point.x() + m_grid.ColWidth(selection.SizingCol()) - m_pressPoint.x()));
-    } else if (m_panArmed && event->buttons().testFlag(Qt::LeftButton) && !m_grid.GetEditorMode() &&
-               !m_grid.HasOption(vgoMultiSelect)) {
+        EnsureHintPanel()->SetText(
+            WidthTipText(point.x() + Sheet().ColWidth(selection.SizingCol()) - m_pressPoint.x()));
+    } else if (m_panArmed && event->buttons().testFlag(Qt::LeftButton) && !m_view->Editing().EditorMode() &&
+               !Sheet().HasOption(vgoMultiSelect)) {
         // Without multi-selection a drag pans the sheet with the pointer.
-        TGridScroller &scroller = m_grid.Scroller();
+        TGridScroller &scroller = m_view->Scroller();
         scroller.SetScrollPosition(m_panPressPoint.y() + m_panScrollV - point.y(), TScrollBarKind::Vert);
         scroller.Scroll(TScrollBarKind::Vert, TScrollCode::Resync);
         scroller.SetScrollPosition(m_panPressPoint.x() + m_panScrollH - point.x(), TScrollBarKind::Horz);
         scroller.Scroll(TScrollBarKind::Horz, TScrollCode::Resync);
     }
     UpdateCursor(point);
-    if (m_grid.OnMouseMove) {
-        m_grid.OnMouseMove(&m_grid, Qt::NoButton, ShiftState(event->modifiers()), point.x(), point.y());
-    }
+    m_view->FireMouse(TMouseAct::Move, Qt::NoButton, ShiftState(event->modifiers()), point);
 }
 
 // --- release
@@ -492,7 +508,7 @@ void TGridMouse::MouseMove(QMouseEvent *event)
 void TGridMouse::RestoreAutoHeight(bool applied, int height)
 {
     for (const QPoint &position : m_autoHeightCells) {
-        TCellInfo *cell = m_grid.GetCell(position.y(), position.x());
+        TCellInfo *cell = Sheet().GetCell(position.y(), position.x());
         if (!cell || !cell->GetAutoHeightBeforeResize())
             continue;
         cell->SetAutoHeightBeforeResize(false);
@@ -508,10 +524,10 @@ void TGridMouse::MouseRelease(QMouseEvent *event)
     const QPoint point = event->position().toPoint();
     const Qt::MouseButton button = event->button();
     const bool ctrl = ShiftState(event->modifiers()).testFlag(Qt::ControlModifier);
-    TGridSelection &selection = m_grid.CellSelection();
+    TGridSelection &selection = m_view->CellSelection();
 
     // The click comes before the release, as the platform raises them.
-    if (button == Qt::LeftButton && m_leftClicked && m_grid.rect().contains(point)) {
+    if (button == Qt::LeftButton && m_leftClicked && m_view->Widget().rect().contains(point)) {
         m_leftClicked = false;
         Click();
     }
@@ -522,16 +538,16 @@ void TGridMouse::MouseRelease(QMouseEvent *event)
     m_panArmed = false;
 
     const TMouseState state = selection.MouseState();
-    if (state == TMouseState::SizingRow && !m_grid.IsInvalidRow(selection.SizingRow())) {
+    if (state == TMouseState::SizingRow && !Sheet().IsInvalidRow(selection.SizingRow())) {
         const int row = selection.SizingRow();
         MoveSizingLine(QPoint(-1, -1));
-        m_grid.SetRowHeight(row, point.y() + m_grid.RowHeight(row) - m_pressPoint.y());
-        RestoreAutoHeight(true, m_grid.RowHeight(row));
+        Sheet().SetRowHeight(row, point.y() + Sheet().RowHeight(row) - m_pressPoint.y());
+        RestoreAutoHeight(true, Sheet().RowHeight(row));
         selection.UpdateRowSelect();
-    } else if (state == TMouseState::SizingCol && !m_grid.IsInvalidCol(selection.SizingCol())) {
+    } else if (state == TMouseState::SizingCol && !Sheet().IsInvalidCol(selection.SizingCol())) {
         const int col = selection.SizingCol();
         MoveSizingLine(QPoint(-1, -1));
-        m_grid.SetColWidth(col, point.x() + m_grid.ColWidth(col) - m_pressPoint.x());
+        Sheet().SetColWidth(col, point.x() + Sheet().ColWidth(col) - m_pressPoint.x());
         selection.UpdateRowSelect();
     }
 
@@ -539,8 +555,8 @@ void TGridMouse::MouseRelease(QMouseEvent *event)
         m_dragTimer.stop();
         const int anchorRow = selection.DragAnchorRow();
         const int anchorCol = selection.DragAnchorCol();
-        if (!m_grid.IsInvalidCell(anchorRow, anchorCol)) {
-            if (PtNearRect(m_grid.CellSpanRect(anchorRow, anchorCol), point)) {
+        if (!Sheet().IsInvalidCell(anchorRow, anchorCol)) {
+            if (PtNearRect(m_view->CellSpanRect(anchorRow, anchorCol), point)) {
                 selection.SetMouseState(TMouseState::Idle);
                 selection.ForgetDrag();
             } else {
@@ -556,62 +572,62 @@ void TGridMouse::MouseRelease(QMouseEvent *event)
     }
 
     // A press that was not on the current cell: a link opens on its release.
-    if (m_clickedIndex < 0 && !m_grid.IsInvalidCell(m_mouseDownRow, m_mouseDownCol) && button == Qt::LeftButton &&
-        PtNearRect(m_grid.CellSpanRect(m_mouseDownRow, m_mouseDownCol), point)) {
-        const TCellInfo *cell = m_grid.GetCell(m_mouseDownRow, m_mouseDownCol);
+    if (m_clickedIndex < 0 && !Sheet().IsInvalidCell(m_mouseDownRow, m_mouseDownCol) && button == Qt::LeftButton &&
+        PtNearRect(m_view->CellSpanRect(m_mouseDownRow, m_mouseDownCol), point)) {
+        const TCellInfo *cell = Sheet().GetCell(m_mouseDownRow, m_mouseDownCol);
         const bool link = cell ? cell->GetCellType() == ctHyperLink
-                               : m_grid.DefaultCellType(m_mouseDownRow, m_mouseDownCol) == ctHyperLink;
+                               : Sheet().DefaultCellType(m_mouseDownRow, m_mouseDownCol) == ctHyperLink;
         if (link && !ctrl)
             OpenLink(m_mouseDownRow, m_mouseDownCol);
     }
 
     // A press on the current cell: the release on it edits, toggles or opens.
     if (m_clickedIndex >= 0) {
-        int row = m_grid.IndexToRow(m_clickedIndex);
-        int col = m_grid.IndexToCol(m_clickedIndex);
-        if (const TCellInfo *covered = m_grid.GetCell(row, col);
+        int row = Sheet().IndexToRow(m_clickedIndex);
+        int col = Sheet().IndexToCol(m_clickedIndex);
+        if (const TCellInfo *covered = Sheet().GetCell(row, col);
             covered && !covered->IsShownCell() &&
-            !m_grid.IsInvalidCell(covered->GetMergeMasterRow(), covered->GetMergeMasterCol())) {
+            !Sheet().IsInvalidCell(covered->GetMergeMasterRow(), covered->GetMergeMasterCol())) {
             row = covered->GetMergeMasterRow();
             col = covered->GetMergeMasterCol();
         }
-        if (!m_grid.IsInvalidCell(row, col) && PtNearRect(m_grid.CellSpanRect(row, col), point) && m_clickedCurrent) {
+        if (!Sheet().IsInvalidCell(row, col) && PtNearRect(m_view->CellSpanRect(row, col), point) && m_clickedCurrent) {
             m_clickedCurrent = false;
             if (button == Qt::LeftButton) {
-                m_grid.RedrawOldFocusCell();
-                TCellInfo *cell = m_grid.GetCell(row, col);
+                m_view->RedrawOldFocusCell();
+                TCellInfo *cell = Sheet().GetCell(row, col);
                 // The same read-only rule as every edit: vgoEditing off, a
                 // read-only cell or OnGetReadOnly keep a mark as it is.
-                const bool readOnly = cell ? m_grid.IsCellReadOnly(cell) : m_grid.IsReadOnlyAt(row, col);
-                const TCellType columnType = m_grid.DefaultCellType(row, col);
-                if (!cell && !readOnly && m_grid.HasOption(vgoEditing) &&
+                const bool readOnly = cell ? m_view->Editing().IsCellReadOnly(cell) : m_view->IsReadOnlyAt(row, col);
+                const TCellType columnType = Sheet().DefaultCellType(row, col);
+                if (!cell && !readOnly && Sheet().HasOption(vgoEditing) &&
                     (columnType == ctCheckBox || columnType == ctRadioButton || (columnType == ctHyperLink && ctrl)))
-                    cell = m_grid.EnsureCell(row, col);
+                    cell = Sheet().EnsureCell(row, col);
                 const TCellType type = cell ? cell->GetCellType() : columnType;
                 if (cell && type == ctCheckBox) {
                     if (!readOnly)
                         ToggleCheck(cell);
                 } else if (cell && type == ctRadioButton) {
                     if (!readOnly && RadioItemAt(cell, point.y()) >= 0) {
-                        m_grid.DrawFocusCell();
+                        m_view->DrawFocusCell();
                         ChooseRadioItem(cell, point.y());
                     }
                 } else if (cell && type == ctHyperLink) {
                     if (!readOnly && ctrl)
-                        m_grid.BeginEdit();
+                        m_view->Editing().BeginEdit();
                     else if (!ctrl)
                         OpenLink(row, col);
-                } else if (!cell && !readOnly && m_grid.HasOption(vgoEditing) && type != ctCheckBox &&
+                } else if (!cell && !readOnly && Sheet().HasOption(vgoEditing) && type != ctCheckBox &&
                            type != ctRadioButton && type != ctHyperLink && type <= ctMemo) {
-                    m_grid.BeginEdit();
+                    m_view->Editing().BeginEdit();
                 } else if (cell && !readOnly) {
-                    m_grid.BeginEdit();
+                    m_view->Editing().BeginEdit();
                 } else if (cell) {
-                    m_grid.Model().InvalidateCellSpan(row, col);
-                    m_grid.DrawFocusCell();
+                    Sheet().InvalidateCellSpan(row, col);
+                    m_view->DrawFocusCell();
                 } else if (type == ctHyperLink && !ctrl) {
                     OpenLink(row, col);
-                    m_grid.DrawFocusCell();
+                    m_view->DrawFocusCell();
                 }
             }
         }
@@ -619,14 +635,12 @@ void TGridMouse::MouseRelease(QMouseEvent *event)
     }
 
     m_mouseDownRow = m_mouseDownCol = -1;
-    if (m_grid.OnMouseUp)
-        m_grid.OnMouseUp(&m_grid, button, ShiftState(event->modifiers()), point.x(), point.y());
+    m_view->FireMouse(TMouseAct::Up, button, ShiftState(event->modifiers()), point);
 }
 
 void TGridMouse::Click()
 {
-    if (m_grid.OnClick)
-        m_grid.OnClick(&m_grid);
+    m_view->FireClick(false);
 }
 
 bool TGridMouse::IsSecondPressOfOpeningClick(qint64 &clickTime, qint64 pressTime)
@@ -639,11 +653,10 @@ bool TGridMouse::IsSecondPressOfOpeningClick(qint64 &clickTime, qint64 pressTime
 
 bool TGridMouse::DblClick()
 {
-    if (m_grid.OnDblClick)
-        m_grid.OnDblClick(&m_grid);
+    m_view->FireClick(true);
     int col = -1;
-    if (m_grid.HasOption(vgoColSizing) && BorderAt(TAxisKind::Cols, CursorPos(), col)) {
-        if (TVorColumn *column = m_grid.GetColumn(col))
+    if (Sheet().HasOption(vgoColSizing) && BorderAt(TAxisKind::Cols, CursorPos(), col)) {
+        if (TVorColumn *column = Sheet().GetColumn(col))
             column->BestFitWidth();
         return true;
     }
@@ -664,10 +677,10 @@ bool TGridMouse::IsOpenableUrl(const QUrl &url)
 
 void TGridMouse::OpenLink(int row, int col)
 {
-    const TCellInfo *cell = m_grid.GetCell(row, col);
+    const TCellInfo *cell = Sheet().GetCell(row, col);
     QString text = cell ? cell->GetText() : QString();
-    if (m_grid.OnGetText)
-        m_grid.OnGetText(&m_grid, row, col, text);
+    if (Sheet().Events().OnGetText)
+        Sheet().Events().OnGetText(Sheet().Sender(), row, col, text);
     text = text.trimmed();
     if (text.isEmpty())
         return;
@@ -689,7 +702,8 @@ THintPanel *TGridMouse::EnsureHintPanel()
 {
     if (!m_hintPanel) {
         // Over the whole window, so the tip may reach above the sheet.
-        QWidget *parent = m_grid.window() ? m_grid.window() : &m_grid;
+        QWidget &grid = m_view->Widget();
+        QWidget *parent = grid.window() ? grid.window() : &grid;
         m_hintPanel = new THintPanel(parent);
     }
     return m_hintPanel;
@@ -700,7 +714,8 @@ void TGridMouse::ShowSizeTip(const QString &text)
     THintPanel *tip = EnsureHintPanel();
     tip->SetText(text);
     QWidget *parent = tip->parentWidget();
-    QPoint at = parent == &m_grid ? m_pressPoint : m_grid.mapTo(parent, m_pressPoint);
+    QWidget &grid = m_view->Widget();
+    QPoint at = parent == &grid ? m_pressPoint : grid.mapTo(parent, m_pressPoint);
     at.ry() -= tip->height() + 10;
     tip->ShowAt(QString(), at);
 }
@@ -708,12 +723,12 @@ void TGridMouse::ShowSizeTip(const QString &text)
 QString TGridMouse::WidthTipText(int pixels) const
 {
     const QString label = QStringLiteral("宽度: ");
-    switch (m_grid.GetUnitType()) {
+    switch (Sheet().GetUnitType()) {
     case utMillimeter:
-        return QString::asprintf("%s%.2f %s (%d %s)", qUtf8Printable(label), m_grid.PixelsToMMX(pixels), "毫米", pixels,
-                                 "像素");
+        return QString::asprintf("%s%.2f %s (%d %s)", qUtf8Printable(label), Sheet().PixelsToMMX(pixels), "毫米",
+                                 pixels, "像素");
     case utInch:
-        return QString::asprintf("%s%.2f %s (%d %s)", qUtf8Printable(label), m_grid.PixelsToInchX(pixels), "英寸",
+        return QString::asprintf("%s%.2f %s (%d %s)", qUtf8Printable(label), Sheet().PixelsToInchX(pixels), "英寸",
                                  pixels, "像素");
     default:
         return QString::asprintf("%s%d %s", qUtf8Printable(label), pixels, "像素");
@@ -724,12 +739,12 @@ QString TGridMouse::HeightTipText(int pixels) const
 {
     // Heights convert with the horizontal resolution too, as widths do.
     const QString label = QStringLiteral("高度: ");
-    switch (m_grid.GetUnitType()) {
+    switch (Sheet().GetUnitType()) {
     case utMillimeter:
-        return QString::asprintf("%s%.2f %s (%d %s)", qUtf8Printable(label), m_grid.PixelsToMMX(pixels), "毫米", pixels,
-                                 "像素");
+        return QString::asprintf("%s%.2f %s (%d %s)", qUtf8Printable(label), Sheet().PixelsToMMX(pixels), "毫米",
+                                 pixels, "像素");
     case utInch:
-        return QString::asprintf("%s%.2f %s (%d %s)", qUtf8Printable(label), m_grid.PixelsToInchX(pixels), "英寸",
+        return QString::asprintf("%s%.2f %s (%d %s)", qUtf8Printable(label), Sheet().PixelsToInchX(pixels), "英寸",
                                  pixels, "像素");
     default:
         return QString::asprintf("%s%d %s", qUtf8Printable(label), pixels, "像素");
@@ -738,7 +753,7 @@ QString TGridMouse::HeightTipText(int pixels) const
 
 void TGridMouse::CancelSizing()
 {
-    TGridSelection &selection = m_grid.CellSelection();
+    TGridSelection &selection = m_view->CellSelection();
     const TMouseState state = selection.MouseState();
     if (state == TMouseState::SizingRow || state == TMouseState::SizingCol) {
         MoveSizingLine(QPoint(-1, -1));
@@ -748,7 +763,7 @@ void TGridMouse::CancelSizing()
         m_sizingLinePoint = QPoint(-1, -1);
         if (m_hintPanel)
             m_hintPanel->hide();
-        m_grid.setCursor(ShapeOf(crCrossCursor));
+        m_view->Widget().setCursor(ShapeOf(crCrossCursor));
     }
     selection.SetMouseState(TMouseState::Idle);
 }
@@ -761,35 +776,36 @@ bool TGridMouse::BorderAt(TAxisKind axis, QPoint point, int &line)
     // row-title bar, y for x.
     const bool cols = axis == TAxisKind::Cols;
     line = -1;
-    const int count = cols ? m_grid.GetCols() : m_grid.GetRows();
-    if (m_grid.GetCols() <= 0 || m_grid.GetRows() <= 0)
+    const int count = cols ? Sheet().GetCols() : Sheet().GetRows();
+    if (Sheet().GetCols() <= 0 || Sheet().GetRows() <= 0)
         return false;
-    const TGridType type = m_grid.GetGridType();
+    const TGridType type = Sheet().GetGridType();
+    const TGridScroller &scroller = m_view->Scroller();
     int ox = 0;
     int oy = 0;
     if (type == gtInvoice) {
-        ox = m_grid.GetOriginX();
-        oy = m_grid.GetOriginY();
+        ox = scroller.Origin(TAxisKind::Cols);
+        oy = scroller.Origin(TAxisKind::Rows);
     } else {
-        if (m_grid.GetTitleHeight() < 1)
-            oy = m_grid.GetOriginY();
-        if (m_grid.GetTitleWidth() < 1)
-            ox = m_grid.GetOriginX();
+        if (Sheet().GetTitleHeight() < 1)
+            oy = scroller.Origin(TAxisKind::Rows);
+        if (Sheet().GetTitleWidth() < 1)
+            ox = scroller.Origin(TAxisKind::Cols);
     }
-    const TSheetAxis &along = cols ? m_grid.Model().ColAxis() : m_grid.Model().RowAxis();
-    const TSheetAxis &across = cols ? m_grid.Model().RowAxis() : m_grid.Model().ColAxis();
+    const TSheetAxis &along = cols ? Sheet().ColAxis() : Sheet().RowAxis();
+    const TSheetAxis &across = cols ? Sheet().RowAxis() : Sheet().ColAxis();
 
     // The borders are grabbed in the title bar, or without one in the band
     // of the line ResizeColOnRow (ResizeRowOnCol) names.
-    const int title = cols ? m_grid.GetTitleHeight() : m_grid.GetTitleWidth();
+    const int title = cols ? Sheet().GetTitleHeight() : Sheet().GetTitleWidth();
     const int bandLine =
-        type == gtInvoice || title <= 0 ? (cols ? m_grid.GetResizeColOnRow() : m_grid.GetResizeRowOnCol()) : 0;
-    const auto acrossEnd = [&](int l) { return cols ? m_grid.RowBottom(l) : m_grid.ColRight(l); };
-    const int bandStart = acrossEnd(bandLine - 1) + (cols ? m_grid.GetTopMargin() + oy : m_grid.GetLeftMargin() + ox);
-    const int bandEnd =
-        acrossEnd(NextVisibleLine(across, bandLine)) + (cols ? m_grid.GetTopMargin() + oy : m_grid.GetLeftMargin() + ox);
-    QRect band = cols ? MakeRect(m_grid.GetLeftMargin() + ox, bandStart, m_grid.ClientWidth(), bandEnd)
-                      : MakeRect(bandStart, m_grid.GetTopMargin() + oy, bandEnd, m_grid.ClientHeight());
+        type == gtInvoice || title <= 0 ? (cols ? Sheet().GetResizeColOnRow() : Sheet().GetResizeRowOnCol()) : 0;
+    const auto acrossEnd = [&](int l) { return cols ? Sheet().RowBottom(l) : Sheet().ColRight(l); };
+    const int bandStart = acrossEnd(bandLine - 1) + (cols ? Sheet().GetTopMargin() + oy : Sheet().GetLeftMargin() + ox);
+    const int bandEnd = acrossEnd(NextVisibleLine(across, bandLine)) +
+                        (cols ? Sheet().GetTopMargin() + oy : Sheet().GetLeftMargin() + ox);
+    QRect band = cols ? MakeRect(Sheet().GetLeftMargin() + ox, bandStart, scroller.ClientWidth(), bandEnd)
+                      : MakeRect(bandStart, Sheet().GetTopMargin() + oy, bandEnd, scroller.ClientHeight());
     if (type != gtInvoice && title > 0)
         cols ? band.setBottom(title - 1) : band.setRight(title - 1);
     QRect near = band.adjusted(-1, -1, 1, 1);
@@ -801,13 +817,12 @@ bool TGridMouse::BorderAt(TAxisKind axis, QPoint point, int &line)
         return false;
 
     const int pos = cols ? point.x() : point.y();
-    const bool hiddenSizing = m_grid.HasOption(vgoHiddenSizing);
+    const bool hiddenSizing = Sheet().HasOption(vgoHiddenSizing);
     // A hidden line's border opens it again with vgoHiddenSizing; a grouped
     // sheet's rows are shown and hidden by their groups alone.
-    const bool mayOpenHidden = hiddenSizing && (cols || !m_grid.GetGrouped());
-    const bool frozen = cols ? m_grid.HasFrozenCols() : m_grid.HasFrozenRows();
-    const int fixed = cols ? m_grid.GetFixColCount() : m_grid.GetFixRowCount();
-    const TGridScroller &scroller = m_grid.Scroller();
+    const bool mayOpenHidden = hiddenSizing && (cols || !Sheet().GetGrouped());
+    const bool frozen = cols ? Sheet().FrozenColCount() > 0 : Sheet().FrozenRowCount() > 0;
+    const int fixed = cols ? Sheet().GetFixColCount() : Sheet().GetFixRowCount();
     const auto bounds = [&](int l) { return cols ? scroller.CellBounds(0, l, true) : scroller.CellBounds(l, 0, true); };
     const auto endEdge = [&](int l) { return cols ? RightEdge(bounds(l)) : BottomEdge(bounds(l)); };
     const auto startEdge = [&](int l) { return cols ? bounds(l).left() : bounds(l).top(); };
@@ -844,7 +859,7 @@ bool TGridMouse::BorderAt(TAxisKind axis, QPoint point, int &line)
     }
     if (found == -1) {
         const int lastShown = cols ? scroller.RightCol() : scroller.BottomRow();
-        const int firstShown = cols ? m_grid.GetLeftCol() : m_grid.GetTopRow();
+        const int firstShown = cols ? scroller.LeftCol() : scroller.TopRow();
         const int from = qMin(lastShown + 1, count - 1);
         for (int s = from; s >= qMax(0, firstShown - 1) && found == -1; --s)
             found = test(s);
@@ -858,9 +873,10 @@ bool TGridMouse::BorderAt(TAxisKind axis, QPoint point, int &line)
     if (near2(edge))
         found = LineAtClosedBorder(along, found, count, pos, edge, hiddenSizing);
     bool canChange = true;
-    const TSizeChangeEvent &before = cols ? m_grid.OnBeforeColumnWidthChange : m_grid.OnBeforeRowHeightChange;
+    const TSizeChangeEvent &before =
+        cols ? Sheet().Events().OnBeforeColumnWidthChange : Sheet().Events().OnBeforeRowHeightChange;
     if (before)
-        before(&m_grid, found, canChange);
+        before(Sheet().Sender(), found, canChange);
     if (!canChange)
         return false;
     line = found;
@@ -871,7 +887,7 @@ bool TGridMouse::BorderAt(TAxisKind axis, QPoint point, int &line)
 
 void TGridMouse::DragScrollTick()
 {
-    if (m_dragScrollBusy || !m_grid.hasFocus())
+    if (m_dragScrollBusy || !m_view->Widget().hasFocus())
         return;
     const QPoint point = CursorPos();
     if (m_dragStartPoint != QPoint(-1, -1) && qAbs(point.x() - m_dragStartPoint.x()) < DragThreshold &&
@@ -885,7 +901,8 @@ void TGridMouse::DragScrollTick()
     } done{m_dragScrollBusy};
     m_dragStartPoint = QPoint(-1, -1);
 
-    TGridSelection &selection = m_grid.CellSelection();
+    TGridSelection &selection = m_view->CellSelection();
+    TGridScroller &scroller = m_view->Scroller();
     const TMouseState state = selection.MouseState();
     if ((state != TMouseState::DragSelecting && state != TMouseState::RangeSelected) || !LeftButtonDown()) {
         m_dragTimer.stop();
@@ -898,46 +915,43 @@ void TGridMouse::DragScrollTick()
         return;
     // Moving out of the frozen lines while the rest is scrolled brings the
     // first scrolling line back first.
-    if (m_grid.HasFrozenRows() && point.y() > m_lastTickPoint.y() &&
-        m_lastTickPoint.y() <= BottomEdge(m_grid.CellRect(m_grid.GetFixRowCount() - 1, 0)) &&
-        m_grid.GetFixRowCount() < m_grid.GetTopRow()) {
-        m_grid.ScrollCellIntoView(m_grid.GetFixRowCount(), 0);
+    if (Sheet().FrozenRowCount() > 0 && point.y() > m_lastTickPoint.y() &&
+        m_lastTickPoint.y() <= BottomEdge(m_view->CellRect(Sheet().GetFixRowCount() - 1, 0)) &&
+        Sheet().GetFixRowCount() < scroller.TopRow()) {
+        scroller.ScrollCellIntoView(Sheet().GetFixRowCount(), 0);
         return;
     }
-    if (m_grid.HasFrozenCols() && point.x() > m_lastTickPoint.x() &&
-        m_lastTickPoint.x() <= RightEdge(m_grid.CellRect(0, m_grid.GetFixColCount() - 1)) &&
-        m_grid.GetFixColCount() < m_grid.GetLeftCol()) {
-        m_grid.ScrollCellIntoView(0, m_grid.GetFixColCount());
+    if (Sheet().FrozenColCount() > 0 && point.x() > m_lastTickPoint.x() &&
+        m_lastTickPoint.x() <= RightEdge(m_view->CellRect(0, Sheet().GetFixColCount() - 1)) &&
+        Sheet().GetFixColCount() < scroller.LeftCol()) {
+        scroller.ScrollCellIntoView(0, Sheet().GetFixColCount());
         return;
     }
-    if (cell && cell->GetFixCell() && !m_grid.GetDesignMode())
+    if (cell && cell->GetFixCell() && !Sheet().GetDesignMode())
         return;
     if (row != selection.DragCellRow() || col != selection.DragCellCol()) {
         selection.SetDragCell(row, col);
-        m_grid.DragSelectTo(cell, row, col);
-        if (m_grid.GetGridType() != gtInvoice) {
-            m_grid.InvalidateRowTitleBar();
-            m_grid.InvalidateColumnTitleBar();
-        }
+        selection.DragSelectTo(cell, row, col);
+        if (Sheet().GetGridType() != gtInvoice)
+            m_view->InvalidateTitleBars();
     }
 
-    TGridScroller &scroller = m_grid.Scroller();
-    const QRect r = m_grid.CellRect(row, col);
+    const QRect r = m_view->CellRect(row, col);
     const int h = scroller.ScrollPos(TScrollBarKind::Horz);
     const int v = scroller.ScrollPos(TScrollBarKind::Vert);
-    const int leftCol = m_grid.GetLeftCol();
-    const int topRow = m_grid.GetTopRow();
-    if (r.left() < m_grid.ScrollAreaLeft() && h > 0)
-        scroller.SetScrollPosition(h + r.left() - m_grid.ScrollAreaLeft() - m_grid.ColWidth(leftCol),
+    const int leftCol = scroller.LeftCol();
+    const int topRow = scroller.TopRow();
+    if (r.left() < scroller.ScrollAreaLeft() && h > 0)
+        scroller.SetScrollPosition(h + r.left() - scroller.ScrollAreaLeft() - Sheet().ColWidth(leftCol),
                                    TScrollBarKind::Horz);
-    if (r.top() < m_grid.ScrollAreaTop() && v > 0)
-        scroller.SetScrollPosition(v + r.top() - m_grid.ScrollAreaTop() - m_grid.RowHeight(topRow),
+    if (r.top() < scroller.ScrollAreaTop() && v > 0)
+        scroller.SetScrollPosition(v + r.top() - scroller.ScrollAreaTop() - Sheet().RowHeight(topRow),
                                    TScrollBarKind::Vert);
-    if (RightEdge(r) > m_grid.ClientWidth() && r.left() > m_grid.GetLeftSpace())
-        scroller.SetScrollPosition(RightEdge(r) + m_grid.ColWidth(leftCol) + h - m_grid.ClientWidth(),
+    if (RightEdge(r) > scroller.ClientWidth() && r.left() > Sheet().GetLeftSpace())
+        scroller.SetScrollPosition(RightEdge(r) + Sheet().ColWidth(leftCol) + h - scroller.ClientWidth(),
                                    TScrollBarKind::Horz);
-    if (BottomEdge(r) > m_grid.ClientHeight() && r.top() > m_grid.GetTopSpace())
-        scroller.SetScrollPosition(BottomEdge(r) + m_grid.RowHeight(topRow) + v - m_grid.ClientHeight(),
+    if (BottomEdge(r) > scroller.ClientHeight() && r.top() > Sheet().GetTopSpace())
+        scroller.SetScrollPosition(BottomEdge(r) + Sheet().RowHeight(topRow) + v - scroller.ClientHeight(),
                                    TScrollBarKind::Vert);
     m_lastTickPoint = point;
     if (scroller.ScrollPos(TScrollBarKind::Horz) != h)
@@ -950,7 +964,7 @@ void TGridMouse::DragScrollTick()
 
 void TGridMouse::UpdateCursor(QPoint point)
 {
-    TGridSelection &selection = m_grid.CellSelection();
+    TGridSelection &selection = m_view->CellSelection();
     const TMouseState state = selection.MouseState();
     TCursor cursor = crDefault;
     if (state == TMouseState::SizingRow) {
@@ -959,32 +973,31 @@ void TGridMouse::UpdateCursor(QPoint point)
         cursor = crHSplitCursor;
     } else if (state == TMouseState::Idle || state == TMouseState::RangeSelected) {
         int line = -1;
-        if (m_grid.HasOption(vgoColSizing) && BorderAt(TAxisKind::Cols, point, line)) {
+        if (Sheet().HasOption(vgoColSizing) && BorderAt(TAxisKind::Cols, point, line)) {
             cursor = crHSplitCursor;
-        } else if (m_grid.HasOption(vgoRowSizing) && BorderAt(TAxisKind::Rows, point, line)) {
+        } else if (Sheet().HasOption(vgoRowSizing) && BorderAt(TAxisKind::Rows, point, line)) {
             cursor = crVSplitCursor;
         } else {
             int row = -1;
             int col = -1;
             const TCellInfo *cell = selection.CellAtPointExact(point, row, col);
-            m_grid.UpdateCellHint(point, row, col, cell);
+            m_view->UpdateCellHint(point, row, col, cell);
             if (row != -1 && col != -1) {
-                const QRect rect = m_grid.CellSpanRect(row, col);
+                const QRect rect = m_view->CellSpanRect(row, col);
                 if (cell)
                     cursor = cell->GetCellType() == ctHyperLink ? TCursor(crHandPointCursor) : cell->GetCursor();
                 else
-                    cursor = m_grid.DefaultCellType(row, col) == ctHyperLink ? TCursor(crHandPointCursor) : crDefault;
-                if (m_grid.OnSetCursor)
-                    m_grid.OnSetCursor(&m_grid, row, col, rect, point.x(), point.y(), cursor);
-                if (m_grid.OnGetCellData) {
-                    TCellData &data = m_grid.GetPaintCellData();
+                    cursor = Sheet().DefaultCellType(row, col) == ctHyperLink ? TCursor(crHandPointCursor) : crDefault;
+                m_view->FireSetCursor(row, col, rect, point, cursor);
+                if (Sheet().Events().OnGetCellData) {
+                    TCellData &data = Sheet().GetPaintCellData();
                     data.Clear();
-                    m_grid.OnGetCellData(&m_grid, row, col, data);
+                    Sheet().Events().OnGetCellData(Sheet().Sender(), row, col, data);
                     if (data.IsAssigned(cdCursor))
                         cursor = data.Cursor;
                 }
             }
         }
     }
-    m_grid.setCursor(ShapeOf(cursor));
+    m_view->Widget().setCursor(ShapeOf(cursor));
 }

@@ -8,15 +8,23 @@
 #include <QUrl>
 #include <Qt>
 
+#include <QRect>
+
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "model/SheetAxis.h"
 
+class Canvas;
 class QMouseEvent;
+class QWidget;
 class TCellInfo;
-class TCustomVorGrid;
+class TGridEditing;
+class TGridScroller;
+class TGridSelection;
 class THintPanel;
+class TSheetModel;
 
 // Cursor numbers of the cells' Cursor property (the window system's cursor
 // identifiers), as far as the sheet uses them itself.
@@ -25,6 +33,45 @@ enum : qint16 {
     crHSplitCursor = -14,
     crVSplitCursor = -15,
     crHandPointCursor = -21,
+};
+
+// The control's own pointer events that the mouse raises.
+enum class TMouseAct : quint8 { Down, Move, Up };
+
+// What the mouse needs of the view it serves: the sheet, the view's
+// selection, scroller and editing, and what only the control has: its widget
+// (focus, cursor, coordinates, window), its client rectangles and repaints,
+// its focus look, the comment balloon and its own pointer events. The
+// control's side lives with its input code (VorGrid_Interaction.cpp).
+class IMouseView
+{
+public:
+    virtual ~IMouseView() = default;
+    virtual QWidget &Widget() = 0;
+    virtual TSheetModel &Model() = 0;
+    virtual TGridSelection &CellSelection() = 0;
+    virtual TGridScroller &Scroller() = 0;
+    virtual TGridEditing &Editing() = 0;
+    // Client rectangle of a cell (empty for a hidden or invalid one), and of
+    // its whole merged span as it shows.
+    virtual QRect CellRect(int row, int col) const = 0;
+    virtual QRect CellSpanRect(int row, int col) const = 0;
+    virtual void InvalidateClientRect(const QRect &rect) = 0;
+    // Both title bars repaint (a drag selection moved).
+    virtual void InvalidateTitleBars() = 0;
+    virtual void RedrawOldFocusCell() = 0;
+    virtual void DrawFocusCell() = 0;
+    // The control or a widget inside it (its editor) has the focus.
+    virtual bool IsActiveControl() const = 0;
+    // True when a position without a cell object may not be edited.
+    virtual bool IsReadOnlyAt(int row, int col) = 0;
+    // The pointer rests at point over (row, col): the comment balloon.
+    virtual void UpdateCellHint(QPoint point, int row, int col, const TCellInfo *cell) = 0;
+    // The control's own events: OnMouseDown, OnMouseMove, OnMouseUp; OnClick
+    // or OnDblClick; OnSetCursor, which may change cursor.
+    virtual void FireMouse(TMouseAct act, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint point) = 0;
+    virtual void FireClick(bool isDouble) = 0;
+    virtual void FireSetCursor(int row, int col, const QRect &rect, QPoint point, qint16 &cursor) = 0;
 };
 
 // Everything the sheet does with the mouse: pressing a cell (moving the
@@ -49,7 +96,7 @@ public:
     // Opens a hyperlink's target; answers whether it did.
     using TUrlOpener = std::function<bool(const QUrl &url)>;
 
-    explicit TGridMouse(TCustomVorGrid &grid);
+    explicit TGridMouse(std::unique_ptr<IMouseView> view);
     ~TGridMouse();
     TGridMouse(const TGridMouse &) = delete;
     TGridMouse &operator=(const TGridMouse &) = delete;
@@ -92,6 +139,9 @@ public:
     void CancelSizing();
     // The sizing line as drawn now (client pixels); false without one.
     bool SizingLine(QLine &line) const;
+    // Draws the sizing line while a border is dragged (the paint code calls
+    // it over the cells).
+    void PaintOverlay(Canvas &canvas) const;
     THintPanel *EnsureHintPanel();
     THintPanel *HintPanel() const;
     QString WidthTipText(int pixels) const;
@@ -132,8 +182,9 @@ private:
     // the new height as their least one when applied), then are forgotten.
     void RestoreAutoHeight(bool applied, int height);
     void FireMouseDown(QMouseEvent *event);
+    TSheetModel &Sheet() const { return m_view->Model(); }
 
-    TCustomVorGrid &m_grid;
+    std::unique_ptr<IMouseView> m_view;
     QPointer<THintPanel> m_hintPanel;
     int m_mouseDownRow = -1;
     int m_mouseDownCol = -1;

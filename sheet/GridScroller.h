@@ -90,6 +90,9 @@ public:
     // The left (top) edge of the scrolling area, client pixels.
     int ScrollAreaLeft() const { return m_view.ScrollAreaLeft(); }
     int ScrollAreaTop() const { return m_view.ScrollAreaTop(); }
+    // The scroll origin along the axis: the client x (Cols) or y (Rows) of
+    // the page's left (top) edge.
+    int Origin(TAxisKind axis) const;
     // Width of a vertical bar (height of a horizontal one).
     int BarExtent() const;
     // Places the bars at the right and bottom edges.
@@ -126,6 +129,9 @@ public:
     // Recomputes TopRow, LeftCol, BottomRow, RightCol and the frozen range;
     // OnLeftTopChange when TopRow or LeftCol changed.
     void UpdateLeftTop();
+    // The first scrolling row and column in view, as the view keeps them.
+    int TopRow() const { return m_view.GetTopRow(); }
+    int LeftCol() const { return m_view.GetLeftCol(); }
     int BottomRow() const { return m_bottomRow; }
     int RightCol() const { return m_rightCol; }
     int FrozenTopRow() const { return m_frozenTopRow; }
@@ -173,7 +179,6 @@ private:
     int LineSize(TAxisKind axis, int index) const;
     int ClientExtent(TAxisKind axis) const;
     int Space(TAxisKind axis) const;
-    int Origin(TAxisKind axis) const;
     void SetOrigin(TAxisKind axis, int origin);
     int ScrollAreaNear(TAxisKind axis) const;
     int FirstScrollingLine(TAxisKind axis) const;

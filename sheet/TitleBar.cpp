@@ -675,7 +675,7 @@ void TInnerPanel::Click()
 bool TInnerPanel::DblClick(QPoint point)
 {
     int col = -1;
-    if (!m_grid.HasOption(vgoColSizing) || !m_grid.ColBorderAt(point, col))
+    if (!m_grid.HasOption(vgoColSizing) || !m_grid.Mouse().BorderAt(TAxisKind::Cols, point, col))
         return false;
     if (TVorColumn *column = m_grid.GetColumn(col))
         column->BestFitWidth();

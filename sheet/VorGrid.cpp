@@ -9,8 +9,8 @@
 #include "sheet/GridKeyboard.h"
 #include "sheet/GridMouse.h"
 #include "sheet/ViewCommands.h"
-#include "sheet/VorGrid_p.h"
 #include "sheet/VorGrid_Paint_p.h"
+#include "sheet/VorGrid_p.h"
 
 TCustomVorGrid::TCustomVorGrid(QWidget *parent)
     : QWidget(parent), m_model(std::make_unique<TSheetModel>()), m_viewCommands(std::make_shared<TGridViewCommands>()),
@@ -49,9 +49,9 @@ TCustomVorGrid::TCustomVorGrid(QWidget *parent)
     m_originX = m_model->GetLeftSpace();
     m_originY = m_model->GetTopSpace();
     m_scroller = std::make_unique<TGridScroller>(static_cast<IScrolledView &>(*this));
-    m_editing = std::make_unique<TGridEditing>(*this);
+    m_editing = std::make_unique<TGridEditing>(MakeEditingView(*this));
     m_keyboard = std::make_unique<TGridKeyboard>(MakeKeyboardView(*this));
-    m_mouse = std::make_unique<TGridMouse>(*this);
+    m_mouse = std::make_unique<TGridMouse>(MakeMouseView(*this));
     m_rowFitting = std::make_unique<TRowFitting>(*m_model);
     InstallInteraction();
     InstallPeriphery();

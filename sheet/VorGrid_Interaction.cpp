@@ -14,6 +14,7 @@
 #include "sheet/GridEditing.h"
 #include "sheet/GridKeyboard.h"
 #include "sheet/GridMouse.h"
+#include "sheet/InplaceEdit.h"
 #include "sheet/VorGrid_p.h"
 
 // The control's side of scrolling, selection, keyboard, mouse and editing:
@@ -57,11 +58,103 @@ private:
     TCustomVorGrid &m_grid;
 };
 
+// The control as its mouse sees it.
+class TMouseView final : public IMouseView
+{
+public:
+    explicit TMouseView(TCustomVorGrid &grid) : m_grid(grid) {}
+
+    QWidget &Widget() override { return m_grid; }
+    TSheetModel &Model() override { return m_grid.Model(); }
+    TGridSelection &CellSelection() override { return m_grid.CellSelection(); }
+    TGridScroller &Scroller() override { return m_grid.Scroller(); }
+    TGridEditing &Editing() override { return m_grid.Editing(); }
+    QRect CellRect(int row, int col) const override { return m_grid.CellRect(row, col); }
+    QRect CellSpanRect(int row, int col) const override { return m_grid.CellSpanRect(row, col); }
+    void InvalidateClientRect(const QRect &rect) override { m_grid.InvalidateClientRect(rect); }
+    void InvalidateTitleBars() override
+    {
+        m_grid.InvalidateRowTitleBar();
+        m_grid.InvalidateColumnTitleBar();
+    }
+    void RedrawOldFocusCell() override { m_grid.RedrawOldFocusCell(); }
+    void DrawFocusCell() override { m_grid.DrawFocusCell(); }
+    bool IsActiveControl() const override { return m_grid.IsActiveControl(); }
+    bool IsReadOnlyAt(int row, int col) override { return m_grid.IsReadOnlyAt(row, col); }
+    void UpdateCellHint(QPoint point, int row, int col, const TCellInfo *cell) override
+    {
+        m_grid.UpdateCellHint(point, row, col, cell);
+    }
+    void FireMouse(TMouseAct act, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint point) override
+    {
+        const TMouseEvent &event = act == TMouseAct::Down   ? m_grid.OnMouseDown
+                                   : act == TMouseAct::Move ? m_grid.OnMouseMove
+                                                            : m_grid.OnMouseUp;
+        if (event)
+            event(&m_grid, button, shift, point.x(), point.y());
+    }
+    void FireClick(bool isDouble) override
+    {
+        const TNotifyEvent &event = isDouble ? m_grid.OnDblClick : m_grid.OnClick;
+        if (event)
+            event(&m_grid);
+    }
+    void FireSetCursor(int row, int col, const QRect &rect, QPoint point, TCursor &cursor) override
+    {
+        if (m_grid.OnSetCursor)
+            m_grid.OnSetCursor(&m_grid, row, col, rect, point.x(), point.y(), cursor);
+    }
+
+private:
+    TCustomVorGrid &m_grid;
+};
+
+// The control as its edit cycle sees it.
+class TEditingView final : public IEditingView
+{
+public:
+    explicit TEditingView(TCustomVorGrid &grid) : m_grid(grid) {}
+
+    TSheetModel &Model() override { return m_grid.Model(); }
+    TGridSelection &CellSelection() override { return m_grid.CellSelection(); }
+    QRect CellSpanRect(int row, int col) const override { return m_grid.CellSpanRect(row, col); }
+    bool EditorMayShow() const override
+    {
+        return m_grid.WindowExists() && (m_grid.HasOption(vgoAlwaysShowEditor) || m_grid.IsActiveControl());
+    }
+    void TakeFocus() override
+    {
+        if (m_grid.focusPolicy() != Qt::NoFocus && m_grid.isEnabled() && m_grid.isVisible())
+            m_grid.setFocus(Qt::OtherFocusReason);
+    }
+    void RedrawOldFocusCell() override { m_grid.RedrawOldFocusCell(); }
+    void DrawFocusCell() override { m_grid.DrawFocusCell(); }
+    std::unique_ptr<IInplaceEditor> MakeEditor(const TInplaceEditorFactory *factory) override
+    {
+        if (factory)
+            return (*factory)(m_grid);
+        return std::make_unique<TInplaceEditor>(m_grid);
+    }
+
+private:
+    TCustomVorGrid &m_grid;
+};
+
 } // namespace
 
 std::unique_ptr<IKeyboardView> MakeKeyboardView(TCustomVorGrid &grid)
 {
     return std::make_unique<TKeyboardView>(grid);
+}
+
+std::unique_ptr<IMouseView> MakeMouseView(TCustomVorGrid &grid)
+{
+    return std::make_unique<TMouseView>(grid);
+}
+
+std::unique_ptr<IEditingView> MakeEditingView(TCustomVorGrid &grid)
+{
+    return std::make_unique<TEditingView>(grid);
 }
 
 void TCustomVorGrid::InstallInteraction()
@@ -379,31 +472,11 @@ void TCustomVorGrid::DrawFocusCell()
     m_selection.SetFocusCellIndex(CellIndex(row, col));
 }
 
-void TCustomVorGrid::PaintInteractionOverlay(Canvas &canvas) const
-{
-    QLine line;
-    if (!m_mouse->SizingLine(line))
-        return;
-    const CanvasPen saved = canvas.GetPen();
-    canvas.SetPenStyle(psDot);
-    canvas.SetPenWidth(1);
-    canvas.SetPenColor(clBlack);
-    canvas.SetPenMode(pmXor);
-    canvas.MoveTo(line.p1());
-    canvas.LineTo(line.p2());
-    canvas.SetPen(saved);
-}
-
 // --- in-place editing
 
 bool TCustomVorGrid::GetEditorMode() const
 {
     return m_editing && m_editing->EditorMode();
-}
-
-void TCustomVorGrid::SetEditorMode(bool on)
-{
-    m_editing->SetEditorModeQuiet(on);
 }
 
 void TCustomVorGrid::BeginEditCurrentCell()
@@ -471,19 +544,9 @@ int TCustomVorGrid::GetEditStyle(int col, int row)
     return m_editing->GetEditStyle(col, row);
 }
 
-int TCustomVorGrid::GetEditorKind() const
-{
-    return int(m_editing->EditorKind());
-}
-
 IInplaceEditor *TCustomVorGrid::InplaceEditor() const
 {
     return m_editing->Editor(TEditorKind::List);
-}
-
-QString TCustomVorGrid::GetEditStartText() const
-{
-    return m_editing->EditStartText();
 }
 
 // --- keyboard and mouse
@@ -496,34 +559,4 @@ void TCustomVorGrid::HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromE
 bool TCustomVorGrid::ConfirmRowDelete()
 {
     return m_keyboard->ConfirmRowDelete();
-}
-
-bool TCustomVorGrid::ColBorderAt(QPoint point, int &col)
-{
-    return m_mouse->BorderAt(TAxisKind::Cols, point, col);
-}
-
-bool TCustomVorGrid::RowBorderAt(QPoint point, int &row)
-{
-    return m_mouse->BorderAt(TAxisKind::Rows, point, row);
-}
-
-void TCustomVorGrid::DragScrollTick()
-{
-    m_mouse->DragScrollTick();
-}
-
-void TCustomVorGrid::CancelSizing()
-{
-    m_mouse->CancelSizing();
-}
-
-QString TCustomVorGrid::WidthTipText(int pixels) const
-{
-    return m_mouse->WidthTipText(pixels);
-}
-
-QString TCustomVorGrid::HeightTipText(int pixels) const
-{
-    return m_mouse->HeightTipText(pixels);
 }

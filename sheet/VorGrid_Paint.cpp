@@ -19,6 +19,7 @@
 #include "render/CellPainter.h"
 #include "render/CellPictures.h"
 #include "sheet/GridEditing.h"
+#include "sheet/GridMouse.h"
 #include "sheet/GridScroller.h"
 #include "sheet/ViewGeometry.h"
 #include "sheet/VorGrid_Paint_p.h"
@@ -133,7 +134,7 @@ void TCustomVorGrid::paintEvent(QPaintEvent *event)
     // on the window, never into it.
     painter.setClipRegion(region);
     QPainterCanvas overlay(painter);
-    PaintInteractionOverlay(overlay);
+    m_mouse->PaintOverlay(overlay);
     m_backBuffer->Shown(region);
 }
 

@@ -617,9 +617,6 @@ public:
     int GetFocusCellIndex() const { return m_selection.FocusCellIndex(); }
     // Empty hook just before OnAfterEnterCell.
     void CellEntered() override {}
-    // Draws what the mouse shows over the sheet (the dotted sizing line
-    // while a border is dragged); the paint code calls it after the cells.
-    void PaintInteractionOverlay(Canvas &canvas) const;
 
     // In-place editing (GridEditing.h).
     void BeginEditCurrentCell();
@@ -635,20 +632,12 @@ public:
     QRect EditorRect(int col, int row) const;
     void EditorDisplayText(TCellInfo *cell, QString &text);
     int GetEditStyle(int col, int row);
-    int GetEditorKind() const;
     // The one-line slot's editor (nil before the first edit).
     IInplaceEditor *InplaceEditor() const;
-    QString GetEditStartText() const;
 
     // Keyboard and mouse (GridKeyboard.h, GridMouse.h).
     void HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEnter = false);
     bool ConfirmRowDelete();
-    bool ColBorderAt(QPoint point, int &col);
-    bool RowBorderAt(QPoint point, int &row);
-    void DragScrollTick();
-    void CancelSizing();
-    QString WidthTipText(int pixels) const;
-    QString HeightTipText(int pixels) const;
 
     // Operations the keys reach that other parts of the sheet carry out;
     // nothing happens here until they are installed.
@@ -712,8 +701,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
-    // The edit state without an editor (tests of code that closes edits).
-    void SetEditorMode(bool on);
     // The scrolling code moves the page (client offset of its top-left
     // corner) and the first scrolling row and column in view.
     void SetScrollState(int originX, int originY, int topRow, int leftCol) override

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sheet/GridEditing.h"
 #include "sheet/VorGrids.h"
 #include "support/DamageLog.h"
 
@@ -17,7 +18,7 @@ public:
     void OpenEditorOn(int row, int col)
     {
         SetCurrentCellQuiet(row, col);
-        SetEditorMode(true);
+        Editing().SetEditorModeQuiet(true);
     }
 };
 

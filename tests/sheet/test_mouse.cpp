@@ -105,11 +105,11 @@ TEST_F(MouseTest, ADragSelectsOnceThePointerMovedThreePixels)
     Press(start);
     EXPECT_TRUE(grid.Mouse().DragScrollTimerActive());
     cursor = start + QPoint(2, 2);
-    grid.DragScrollTick();
+    grid.Mouse().DragScrollTick();
     EXPECT_EQ(grid.GetSelection(), TGridRange());
     EXPECT_EQ(grid.Mouse().DragStartPoint(), start);
     cursor = Centre(grid, 3, 2);
-    grid.DragScrollTick();
+    grid.Mouse().DragScrollTick();
     EXPECT_EQ(grid.GetSelection(), (TGridRange{1, 1, 3, 2}));
     EXPECT_EQ(grid.Mouse().DragStartPoint(), QPoint(-1, -1));
     Release(Centre(grid, 3, 2));
@@ -138,18 +138,18 @@ TEST_F(MouseTest, DraggingPastTheClientEdgeScrollsOnEachTick)
     Press(Centre(grid, 2, 1));
     // Below the client area the pointer is over row 22, out of view.
     cursor = QPoint(Centre(grid, 2, 1).x(), grid.ClientHeight() + 20);
-    grid.DragScrollTick();
+    grid.Mouse().DragScrollTick();
     EXPECT_GT(grid.ScrollPos(TScrollBarKind::Vert), 0);
     const TGridRange range = grid.GetSelection();
     EXPECT_EQ(range.Top, 2);
     EXPECT_GT(range.Bottom, 15);
     const int first = grid.ScrollPos(TScrollBarKind::Vert);
     cursor = QPoint(Centre(grid, 2, 1).x(), grid.ClientHeight() + 20);
-    grid.DragScrollTick();
+    grid.Mouse().DragScrollTick();
     EXPECT_GT(grid.ScrollPos(TScrollBarKind::Vert), first);
     // Without the button the timer stops.
     leftDown = false;
-    grid.DragScrollTick();
+    grid.Mouse().DragScrollTick();
     EXPECT_FALSE(grid.Mouse().DragScrollTimerActive());
 }
 
@@ -171,12 +171,12 @@ TEST_F(MouseTest, BordersResizeColumnsAndRowsWithASizeTip)
 {
     // The column border between A and B is at x 100, in row 0's band.
     int col = -1;
-    EXPECT_TRUE(grid.ColBorderAt(QPoint(98, 45), col));
+    EXPECT_TRUE(grid.Mouse().BorderAt(TAxisKind::Cols, QPoint(98, 45), col));
     EXPECT_EQ(col, 0);
-    EXPECT_TRUE(grid.ColBorderAt(QPoint(102, 45), col));
+    EXPECT_TRUE(grid.Mouse().BorderAt(TAxisKind::Cols, QPoint(102, 45), col));
     EXPECT_EQ(col, 0);
-    EXPECT_FALSE(grid.ColBorderAt(QPoint(104, 45), col));
-    EXPECT_FALSE(grid.ColBorderAt(QPoint(100, 70), col)) << "outside the band";
+    EXPECT_FALSE(grid.Mouse().BorderAt(TAxisKind::Cols, QPoint(104, 45), col));
+    EXPECT_FALSE(grid.Mouse().BorderAt(TAxisKind::Cols, QPoint(100, 70), col)) << "outside the band";
 
     Press(QPoint(101, 45));
     EXPECT_EQ(grid.GetMouseState(), TMouseState::SizingCol);
@@ -218,9 +218,9 @@ TEST_F(MouseTest, ZeroWidthColumnsAtABorderAreGrabbedFromTheirSide)
     // Columns 1 and 2 sit on the border at x 100: right of it the last of
     // them opens again, left of it column 0 is resized.
     int col = -1;
-    ASSERT_TRUE(grid.ColBorderAt(QPoint(101, 45), col));
+    ASSERT_TRUE(grid.Mouse().BorderAt(TAxisKind::Cols, QPoint(101, 45), col));
     EXPECT_EQ(col, 2);
-    ASSERT_TRUE(grid.ColBorderAt(QPoint(99, 45), col));
+    ASSERT_TRUE(grid.Mouse().BorderAt(TAxisKind::Cols, QPoint(99, 45), col));
     EXPECT_EQ(col, 0);
 }
 
@@ -228,7 +228,7 @@ TEST_F(MouseTest, ARefusedBorderIsInert)
 {
     grid.OnBeforeColumnWidthChange = [](TObject *, int index, bool &canChange) { canChange = index != 0; };
     int col = -1;
-    EXPECT_FALSE(grid.ColBorderAt(QPoint(100, 45), col));
+    EXPECT_FALSE(grid.Mouse().BorderAt(TAxisKind::Cols, QPoint(100, 45), col));
     MoveTo(QPoint(100, 45), Qt::NoButton);
     EXPECT_NE(grid.cursor().shape(), Qt::SplitHCursor);
     MoveTo(QPoint(160, 45), Qt::NoButton);
@@ -256,7 +256,8 @@ TEST_F(MouseTest, SizeTipTextsShowTheUnitAndThePixels)
     };
     for (const Case &c : cases) {
         grid.SetUnitType(c.Unit);
-        EXPECT_EQ(c.Width ? grid.WidthTipText(c.Pixels) : grid.HeightTipText(c.Pixels), QString::fromUtf8(c.Text));
+        EXPECT_EQ(c.Width ? grid.Mouse().WidthTipText(c.Pixels) : grid.Mouse().HeightTipText(c.Pixels),
+                  QString::fromUtf8(c.Text));
     }
 }
 
@@ -279,7 +280,7 @@ TEST_F(MouseTest, RowResizingGivesBackAutoHeightToExactlyTheCellsItChanged)
     // A cancelled resize gives it back too, with no new least height.
     Press(QPoint(50, 96));
     EXPECT_FALSE(fitted.GetAutoHeight());
-    grid.CancelSizing();
+    grid.Mouse().CancelSizing();
     EXPECT_TRUE(fitted.GetAutoHeight());
     EXPECT_EQ(fitted.GetMinAutoHeight(), 38);
     Release(QPoint(50, 120));

@@ -47,7 +47,7 @@ TEST_F(PaintGlue, TheSizingLineIsDrawnOverTheImageNotIntoIt)
     const QRect border = grid.CellRect(0, 0);
     const QPoint press(border.left() + border.width() + 1, 45);
     int col = -1;
-    ASSERT_TRUE(grid.ColBorderAt(press, col));
+    ASSERT_TRUE(grid.Mouse().BorderAt(TAxisKind::Cols, press, col));
     grid.Mouse().SetPointerProbe({[&] { return press; }, [] { return true; }});
     SendMouse(grid, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
     QLine line;
