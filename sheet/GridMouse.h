@@ -3,12 +3,11 @@
 #include <QLine>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
 #include <Qt>
-
-#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -63,7 +62,7 @@ public:
     virtual void DrawFocusCell() = 0;
     // The control or a widget inside it (its editor) has the focus.
     virtual bool IsActiveControl() const = 0;
-    // True when a position without a cell object may not be edited.
+    // True when (row, col) may not be edited; also for an invalid cell.
     virtual bool IsReadOnlyAt(int row, int col) = 0;
     // The pointer rests at point over (row, col): the comment balloon.
     virtual void UpdateCellHint(QPoint point, int row, int col, const TCellInfo *cell) = 0;

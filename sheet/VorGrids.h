@@ -22,7 +22,6 @@ class Canvas;
 class Exception;
 class IInplaceEditor;
 class MemoryStream;
-class QLine;
 class TGridEditing;
 class TGridKeyboard;
 class TGridMouse;
