@@ -8,8 +8,9 @@
 //     stay flat as the rows grow);
 //   pdf: the time of printing every page of the 10,000-row template, per
 //     page and in pages per second;
-//   page of 500 cells: per 600-dpi page record (the page image a printer
-//     gets, kept as drawing calls), per rasterised 600-dpi page image
+//   page of 500 cells: per 600-dpi page image recorded (the page a printer
+//     gets, kept as its drawing calls; also recorded in screen pixels as the
+//     print loop does, and as Qt's QPicture for comparison), per rasterised 600-dpi page image
 //     (texts drawn from their glyphs as the preview draws them, and copied
 //     from text images as the screen does; Qt fills glyphs this large from
 //     their outlines every time) with the cost of clearing it alone, and per
@@ -35,6 +36,7 @@
 #include "model/SheetModel.h"
 #include "platform/Canvas.h"
 #include "platform/Dpi.h"
+#include "platform/PageRecord.h"
 #include "platform/PrintDevice.h"
 #include "platform/RecordingCanvas.h"
 #include "print/VorPrint.h"
@@ -189,9 +191,25 @@ int main(int argc, char **argv)
             QPainterCanvas canvas(painter, 600, 600);
             print.PaintPageScaled(1, canvas, QRect(QPoint(0, 0), frame.size()), 6.25, 6.25);
         });
-        // The page recorded at 600 dpi (the page image the print loop
-        // stretches onto a printer), without rasterising it.
+        // The page recorded at 600 dpi: the page image a printer gets, kept as
+        // its drawing calls (print/PrintLoop.cpp records pages this way).
+        int recordCalls = 0;
         const double recordMs = Fastest([&] {
+            PageRecord record(frame.size());
+            PageRecordCanvas canvas(record, 600, 600);
+            print.PaintPageScaled(1, canvas, QRect(QPoint(0, 0), frame.size()), 6.25, 6.25);
+            recordCalls = record.CallCount();
+        });
+        // As the print loop records it: in screen pixels, to be stretched.
+        const QSize screenPage(int(frame.width() / 6.25), int(frame.height() / 6.25));
+        const double screenRecordMs = Fastest([&] {
+            PageRecord record(screenPage);
+            PageRecordCanvas canvas(record);
+            print.PaintPageScaled(1, canvas, QRect(QPoint(0, 0), screenPage), 1.0, 1.0);
+        });
+        // The same 600-dpi page recorded by Qt's own picture format, for
+        // comparison: it shapes and stores every text with its font.
+        const double pictureMs = Fastest([&] {
             QPicture record;
             QPainter painter(&record);
             QPainterCanvas canvas(painter, 600, 600);
@@ -206,8 +224,9 @@ int main(int argc, char **argv)
             for (const auto &call : canvas.Calls())
                 ++counts[call.Name];
         });
-        std::printf("page of 500 cells: %6.2f ms per 600-dpi page record, %6.2f ms logging its calls (", recordMs,
-                    logMs);
+        std::printf("page of 500 cells: %6.2f ms per 600-dpi page image recorded (%d calls; %.2f ms recorded in screen "
+                    "pixels as the print loop does, %.2f ms as a QPicture), %6.2f ms logging its calls (",
+                    recordMs, recordCalls, screenRecordMs, pictureMs, logMs);
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
             std::printf(" %s %d", qPrintable(it.key()), it.value());
         std::printf(" )\n");

@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -139,6 +140,12 @@ public:
     // Check boxes, radio buttons and push buttons (DFC_BUTTON, DFCS_* state),
     // 3-D or flat.
     virtual void DrawFrameControl(const QRect &r, int type, int state) = 0;
+
+    // Drawing that only a painter can do (rich text laid out by its editor):
+    // draw runs on this canvas now, or on the canvas a page record is played
+    // onto, so it must own everything it draws. It finds the pen, brush,
+    // font and clip as they are at this call.
+    virtual void DrawDeferred(const std::function<void(Canvas &target)> &draw) { draw(*this); }
 
     // Clipping, in canvas pixels. A saved state can be restored any number of
     // times.

@@ -3,6 +3,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Exception.h"
+#include "platform/PageRecord.h"
 #include "platform/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "platform/UnitConversions.h"
@@ -154,13 +155,19 @@ void TVorPrint::PrintOnePage(int pageNo, bool newPage)
         PaintPage(pageNo, printer->GetCanvas(), frame, true);
         return;
     }
-    // The page is drawn in screen pixels and stretched onto the frame.
+    // The page is recorded in screen pixels and stretched onto the frame; a
+    // page whose painting fails leaves nothing on the paper.
     const QSize size(int(frame.width() / m_scaleX), int(frame.height() / m_scaleY));
     m_scaleX = 1.0;
     m_scaleY = 1.0;
+    PageRecord record(size);
+    {
+        PageRecordCanvas recording(record);
+        PaintPage(pageNo, recording, QRect(QPoint(0, 0), size));
+    }
     Canvas &canvas = printer->BeginPageImage(size, frame);
     try {
-        PaintPage(pageNo, canvas, QRect(QPoint(0, 0), size));
+        record.Play(canvas);
     } catch (...) {
         printer->EndPageImage();
         throw;

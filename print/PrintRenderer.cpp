@@ -4,13 +4,13 @@
 #include "print/PrintRenderer_p.h"
 
 #include <QPainter>
-#include <QPicture>
 
 #include "model/SheetModel.h"
 #include "model/TextHelpers.h"
 #include "model/VorColumn.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasTypes.h"
+#include "platform/PageRecord.h"
 #include "platform/Picture.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/UnitConversions.h"
@@ -248,10 +248,9 @@ void TPrintRenderer::DrawOnDrawCell(Canvas &canvas, int row, int col, const QRec
     handled = false;
     // The handler draws on a recorded page of the cell's size in sheet
     // pixels, which is then stretched over the cell on the page.
-    QPicture record;
+    PageRecord record(sheetRect.size());
     {
-        QPainter painter(&record);
-        QPainterCanvas recording(painter);
+        PageRecordCanvas recording(record);
         SelectFont(recording, font, m_record1.get());
         m_sheet.Events().OnDrawCell(m_sheet.Sender(), row, col, recording,
                                     QRect(0, 0, sheetRect.width(), sheetRect.height()), handled);
@@ -265,7 +264,8 @@ void TPrintRenderer::DrawOnDrawCell(Canvas &canvas, int row, int col, const QRec
     {
         QPainter painter(&image);
         painter.scale(double(dest.width()) / sheetRect.width(), double(dest.height()) / sheetRect.height());
-        record.play(&painter);
+        QPainterCanvas target(painter);
+        record.Play(target);
     }
     canvas.Draw(dest.left(), dest.top(), image);
     canvas.RestoreClip(clip);

@@ -53,39 +53,50 @@ Canvas &TPrintRenderer::Measure(const FontData &font, const TCellData *record)
 
 void TPrintRenderer::DrawRichText(Canvas &canvas, const TCellInfo *cell, const QRect &textBox, TColor fill)
 {
-    TRichEditPool pool(1);
-    {
-        TRichEditPool::TLease lease = pool.Acquire(TSheetModel::CellRichEditFactory());
-        if (ICellRichEdit *control = lease.Control()) {
-            control->SetPlainText(QString());
-            cell->LoadRichTextIntoEditor(control);
-            const QRect t = m_map.Rect(textBox);
-            const Canvas::ClipState clip = canvas.SaveClip();
-            canvas.IntersectClipRect(t);
-            if (m_sheet.GetZoomPercent() == 100) {
-                control->Draw(canvas, t, true);
-            } else if (t.width() > 0 && t.height() > 0) {
-                // Laid out at the sheet's own size, stretched to the zoomed box.
-                const int row = cell->GetRow();
-                const int col = cell->GetCol();
-                const TCellData *rec1 = m_record1.get();
-                const QRect s = m_sheet.CellSpanBounds(row, col);
-                const QSize size(qMax(1, s.width() - EffectiveTextLMargin(row, col, rec1) -
-                                             EffectiveTextRMargin(row, col, rec1)),
-                                 qMax(1, s.height() - EffectiveTextTMargin(row, col, rec1) -
-                                             EffectiveTextBMargin(row, col, rec1)));
-                QImage image(size, QImage::Format_ARGB32_Premultiplied);
-                image.fill(ToQColor(fill));
-                {
-                    QPainter painter(&image);
-                    QPainterCanvas small(painter);
-                    control->Draw(small, QRect(QPoint(0, 0), size), true);
-                }
-                canvas.StretchDraw(t, image);
-            }
-            canvas.RestoreClip(clip);
+    const QRect t = m_map.Rect(textBox);
+    // At another zoom the text is laid out at the sheet's own size and
+    // stretched to the zoomed box.
+    QSize unzoomed;
+    if (m_sheet.GetZoomPercent() != 100) {
+        const int row = cell->GetRow();
+        const int col = cell->GetCol();
+        const TCellData *rec1 = m_record1.get();
+        const QRect s = m_sheet.CellSpanBounds(row, col);
+        unzoomed = QSize(qMax(1, s.width() - EffectiveTextLMargin(row, col, rec1) - EffectiveTextRMargin(row, col, rec1)),
+                         qMax(1, s.height() - EffectiveTextTMargin(row, col, rec1) - EffectiveTextBMargin(row, col, rec1)));
+        if (t.width() <= 0 || t.height() <= 0) {
+            canvas.SetFontColor(clBlack);
+            return;
         }
     }
+    // Laid out by an editor when drawn, which for a page record is when the
+    // page is played onto the printer: the text stays text there.
+    canvas.DrawDeferred([factory = TSheetModel::CellRichEditFactory(), rtf = cell->GetRichText(), t, unzoomed,
+                         fill](Canvas &target) {
+        TRichEditPool pool(1);
+        TRichEditPool::TLease lease = pool.Acquire(factory);
+        ICellRichEdit *control = lease.Control();
+        if (!control)
+            return;
+        control->SetPlainText(QString());
+        if (!rtf.isNull())
+            control->LoadRtf(rtf);
+        const Canvas::ClipState clip = target.SaveClip();
+        target.IntersectClipRect(t);
+        if (unzoomed.isEmpty()) {
+            control->Draw(target, t, true);
+        } else {
+            QImage image(unzoomed, QImage::Format_ARGB32_Premultiplied);
+            image.fill(ToQColor(fill));
+            {
+                QPainter painter(&image);
+                QPainterCanvas small(painter);
+                control->Draw(small, QRect(QPoint(0, 0), unzoomed), true);
+            }
+            target.StretchDraw(t, image);
+        }
+        target.RestoreClip(clip);
+    });
     canvas.SetFontColor(clBlack);
 }
 

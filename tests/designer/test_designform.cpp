@@ -37,6 +37,7 @@
 #include "sheet/AnchoredControls.h"
 #include "sheet/VorGrids.h"
 #include "wizard/FStep.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include "TestPaths.h"
 
 // Every folder of the source tree is a layer that may include only the layers
 // listed before it (and itself). An include that points up the list would

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include "TestPaths.h"
 
 // The tests mirror the source folders: the tests of a layer, and the helpers
 // they share, include only that layer and the ones below it, so that each

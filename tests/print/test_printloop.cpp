@@ -238,3 +238,31 @@ TEST(PrinterPaper, UnprintableEdgesWidenTheMarginsAndCustomPaperKeepsItsPortrait
     EXPECT_EQ(PrinterPageWidthPx(), 4961);
     PrintDevice::Select(nullptr);
 }
+
+TEST_F(PrintLoopTest, APageWhosePaintingFailsPutsNothingOnThePaper)
+{
+    ScriptedPrompts prompts;
+    print.SetDirectToPrinter(false);
+    for (int r = 0; r < 27; ++r)
+        sheet.EnsureCell(r, 0)->SetText(QStringLiteral("row %1").arg(r));
+    int failingPage = 0;
+    sheet.Events().OnDrawCell = [&](TObject *, int row, int, Canvas &, const QRect &, bool &) {
+        if (row == 26) {
+            failingPage = device->Pages().size();
+            throw Exception(QStringLiteral("handler failed"));
+        }
+    };
+    print.RunPrintJob();
+
+    EXPECT_EQ(device->Aborted(), 1);
+    EXPECT_EQ(prompts.CallCount(), 1);
+    ASSERT_EQ(failingPage, 3);
+    ASSERT_EQ(device->Pages().size(), 3);
+    // The pages before it were played onto the paper whole; the failing one
+    // left no half-drawn page behind.
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_TRUE(device->Pages()[page].ImageCalls) << page;
+        EXPECT_FALSE(device->Pages()[page].ImageCalls->CallsNamed(QStringLiteral("TextRect")).isEmpty()) << page;
+    }
+    EXPECT_FALSE(device->Pages()[2].ImageCalls);
+}

@@ -23,6 +23,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+#include "TestPaths.h"
 
 using namespace RichTest;
 

@@ -14,6 +14,7 @@
 #include "stream/StreamStrings.h"
 #include "stream/Template.h"
 #include "support/model/DataSeams.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "RichTemplateSheet.h"
 #include "stream/Template.h"
 #include "stream/TemplateCodec.h"
+#include "TestPaths.h"
 
 namespace {
 

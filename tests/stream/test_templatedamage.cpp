@@ -19,6 +19,7 @@
 
 #include <climits>
 #include <random>
+#include "TestPaths.h"
 
 namespace {
 
