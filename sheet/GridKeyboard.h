@@ -4,42 +4,27 @@
 #include <QString>
 #include <Qt>
 
-#include <QRect>
-
 #include <memory>
+
+#include "sheet/InteractionView.h"
 
 class Exception;
 class QInputMethodEvent;
 class QKeyEvent;
-class QWidget;
 class TCellInfo;
-class TGridEditing;
-class TGridScroller;
-class TGridSelection;
-class TSheetModel;
 
-// What the keyboard needs of the view it serves: the sheet, the view's
-// selection, scroller and editing, and the few commands that only the control
-// carries out (the clipboard and the find dialog, which a derived control may
-// replace). The control's side lives with its input code
+// What the keyboard needs of the view it serves beyond what every input
+// concern reaches: the few commands that only the control carries out (the
+// clipboard and the find dialog, which a derived control may replace) and
+// its own key events. The control's side lives with its input code
 // (VorGrid_Interaction.cpp).
-class IKeyboardView
+class IKeyboardView : public IInteractionView
 {
 public:
-    virtual ~IKeyboardView() = default;
-    // The control's widget (its focus, its children).
-    virtual QWidget &Widget() = 0;
-    virtual TSheetModel &Model() = 0;
-    virtual TGridSelection &CellSelection() = 0;
-    virtual TGridScroller &Scroller() = 0;
-    virtual TGridEditing &Editing() = 0;
     // The control's own key events (OnKeyDown, OnKeyPress), when handled.
     virtual void FireKeyDown(int &key, Qt::KeyboardModifiers shift) = 0;
     virtual void FireKeyPress(QChar &key) = 0;
-    // Client rectangle of a cell; empty for a hidden or invalid one.
-    virtual QRect CellRect(int row, int col) const = 0;
     virtual void HideEditor() = 0;
-    virtual void RedrawOldFocusCell() = 0;
     // Ends a row or column sizing drag without applying it.
     virtual void CancelSizing() = 0;
     virtual void ShowDataError(const Exception &error) = 0;

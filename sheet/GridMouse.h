@@ -14,16 +14,12 @@
 #include <vector>
 
 #include "model/SheetAxis.h"
+#include "sheet/InteractionView.h"
 
 class Canvas;
 class QMouseEvent;
-class QWidget;
 class TCellInfo;
-class TGridEditing;
-class TGridScroller;
-class TGridSelection;
 class THintPanel;
-class TSheetModel;
 
 // Cursor numbers of the cells' Cursor property (the window system's cursor
 // identifiers), as far as the sheet uses them itself.
@@ -37,28 +33,18 @@ enum : qint16 {
 // The control's own pointer events that the mouse raises.
 enum class TMouseAct : quint8 { Down, Move, Up };
 
-// What the mouse needs of the view it serves: the sheet, the view's
-// selection, scroller and editing, and what only the control has: its widget
-// (focus, cursor, coordinates, window), its client rectangles and repaints,
-// its focus look, the comment balloon and its own pointer events. The
-// control's side lives with its input code (VorGrid_Interaction.cpp).
-class IMouseView
+// What the mouse needs of the view it serves beyond what every input concern
+// reaches: what only the control has: the whole merged span of a cell as it
+// shows, its repaints, the focus look put back, the comment balloon and its
+// own pointer events. The control's side lives with its input code
+// (VorGrid_Interaction.cpp).
+class IMouseView : public IInteractionView
 {
 public:
-    virtual ~IMouseView() = default;
-    virtual QWidget &Widget() = 0;
-    virtual TSheetModel &Model() = 0;
-    virtual TGridSelection &CellSelection() = 0;
-    virtual TGridScroller &Scroller() = 0;
-    virtual TGridEditing &Editing() = 0;
-    // Client rectangle of a cell (empty for a hidden or invalid one), and of
-    // its whole merged span as it shows.
-    virtual QRect CellRect(int row, int col) const = 0;
     virtual QRect CellSpanRect(int row, int col) const = 0;
     virtual void InvalidateClientRect(const QRect &rect) = 0;
     // Both title bars repaint (a drag selection moved).
     virtual void InvalidateTitleBars() = 0;
-    virtual void RedrawOldFocusCell() = 0;
     virtual void DrawFocusCell() = 0;
     // The control or a widget inside it (its editor) has the focus.
     virtual bool IsActiveControl() const = 0;

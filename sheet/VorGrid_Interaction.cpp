@@ -23,17 +23,32 @@
 
 namespace {
 
-// The control as its keyboard sees it.
-class TKeyboardView final : public IKeyboardView
+// The control's side of what every input concern reaches (View derives from
+// IInteractionView).
+template <class View>
+class TInteractionSide : public View
 {
 public:
-    explicit TKeyboardView(TCustomVorGrid &grid) : m_grid(grid) {}
+    explicit TInteractionSide(TCustomVorGrid &grid) : m_grid(grid) {}
 
     QWidget &Widget() override { return m_grid; }
     TSheetModel &Model() override { return m_grid.Model(); }
     TGridSelection &CellSelection() override { return m_grid.CellSelection(); }
     TGridScroller &Scroller() override { return m_grid.Scroller(); }
     TGridEditing &Editing() override { return m_grid.Editing(); }
+    QRect CellRect(int row, int col) const override { return m_grid.CellRect(row, col); }
+    void RedrawOldFocusCell() override { m_grid.RedrawOldFocusCell(); }
+
+protected:
+    TCustomVorGrid &m_grid;
+};
+
+// The control as its keyboard sees it.
+class TKeyboardView final : public TInteractionSide<IKeyboardView>
+{
+public:
+    using TInteractionSide::TInteractionSide;
+
     void FireKeyDown(int &key, Qt::KeyboardModifiers shift) override
     {
         if (m_grid.OnKeyDown)
@@ -44,32 +59,21 @@ public:
         if (m_grid.OnKeyPress)
             m_grid.OnKeyPress(&m_grid, key);
     }
-    QRect CellRect(int row, int col) const override { return m_grid.CellRect(row, col); }
     void HideEditor() override { m_grid.HideEditor(); }
-    void RedrawOldFocusCell() override { m_grid.RedrawOldFocusCell(); }
     void CancelSizing() override { m_grid.Mouse().CancelSizing(); }
     void ShowDataError(const Exception &error) override { m_grid.ShowDataError(error); }
     bool CopyToClipboard() override { return m_grid.CopyToClipboard(); }
     void PasteFromClipboard(bool valuesOnly) override { m_grid.PasteFromClipboard(valuesOnly); }
     void ShowFindDialog() override { m_grid.ShowFindDialog(); }
     void ClearSelectedCells() override { m_grid.ClearSelectedCells(); }
-
-private:
-    TCustomVorGrid &m_grid;
 };
 
 // The control as its mouse sees it.
-class TMouseView final : public IMouseView
+class TMouseView final : public TInteractionSide<IMouseView>
 {
 public:
-    explicit TMouseView(TCustomVorGrid &grid) : m_grid(grid) {}
+    using TInteractionSide::TInteractionSide;
 
-    QWidget &Widget() override { return m_grid; }
-    TSheetModel &Model() override { return m_grid.Model(); }
-    TGridSelection &CellSelection() override { return m_grid.CellSelection(); }
-    TGridScroller &Scroller() override { return m_grid.Scroller(); }
-    TGridEditing &Editing() override { return m_grid.Editing(); }
-    QRect CellRect(int row, int col) const override { return m_grid.CellRect(row, col); }
     QRect CellSpanRect(int row, int col) const override { return m_grid.CellSpanRect(row, col); }
     void InvalidateClientRect(const QRect &rect) override { m_grid.InvalidateClientRect(rect); }
     void InvalidateTitleBars() override
@@ -77,7 +81,6 @@ public:
         m_grid.InvalidateRowTitleBar();
         m_grid.InvalidateColumnTitleBar();
     }
-    void RedrawOldFocusCell() override { m_grid.RedrawOldFocusCell(); }
     void DrawFocusCell() override { m_grid.DrawFocusCell(); }
     bool IsActiveControl() const override { return m_grid.IsActiveControl(); }
     bool IsReadOnlyAt(int row, int col) override { return m_grid.IsReadOnlyAt(row, col); }
@@ -104,9 +107,6 @@ public:
         if (m_grid.OnSetCursor)
             m_grid.OnSetCursor(&m_grid, row, col, rect, point.x(), point.y(), cursor);
     }
-
-private:
-    TCustomVorGrid &m_grid;
 };
 
 // The control as its edit cycle sees it.
