@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -22,6 +21,7 @@
 #include "sheet/InplaceEditor.h"
 #include "sheet/VorGrids.h"
 #include "widget_input.h"
+#include "ToolOutput.h"
 
 namespace {
 
@@ -68,15 +68,6 @@ CellState StateOf(TVorGrid &grid, int row, int col)
     state.Frames[2] = read->GetRightFrame();
     state.Frames[3] = read->GetBottomFrame();
     return state;
-}
-
-QString RunTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 void WriteCatalogue(const QString &path)
@@ -236,7 +227,7 @@ TEST(DesignerWorkflow, NewTypeFormatMergeBindSaveReopenAndPrint)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(form->ReportPrint->GetJobResult(), TPrintJobResult::Printed);
     PrintDevice::Select(nullptr);
-    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString text = ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     for (const auto &t : typed)
         EXPECT_TRUE(text.contains(t.Text)) << t.Text.toStdString() << " in " << text.toStdString();
 }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+
 #include "TestPaths.h"
 
 // Every folder of the source tree is a layer that may include only the layers
@@ -30,61 +31,9 @@ QString LayerOf(const QString &relativePath)
     return best;
 }
 
-} // namespace
-
-TEST(Layers, IncludesPointOnlyDownTheList)
+// A source text without its comments and string literals.
+QString CodeOf(QString text)
 {
-    const QString root = QStringLiteral(VOR_SOURCE_DIR);
-    const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""),
-                                     QRegularExpression::MultilineOption);
-    QStringList violations;
-    int files = 0;
-    for (const QString &layer : Layers) {
-        QDirIterator it(root + u'/' + layer, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = path.mid(root.size() + 1);
-            const QString own = LayerOf(relative);
-            if (own != layer)
-                continue; // a sub-layer's file is checked under its own name
-            ++files;
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-            const QString text = QString::fromUtf8(file.readAll());
-            auto matches = include.globalMatch(text);
-            while (matches.hasNext()) {
-                const QString target = matches.next().captured(1);
-                const QString targetLayer = LayerOf(target);
-                if (targetLayer.isEmpty())
-                    continue; // a sibling header of the same folder or a test helper
-                if (Layers.indexOf(targetLayer) > Layers.indexOf(own))
-                    violations.append(relative + QStringLiteral(" includes ") + target);
-            }
-        }
-    }
-    EXPECT_GT(files, 100);
-    EXPECT_TRUE(violations.isEmpty()) << violations.join(u'\n').toStdString();
-}
-
-TEST(Layers, AFolderOutOfOrderIsFound)
-{
-    EXPECT_EQ(LayerOf(QStringLiteral("designer/inspector/Inspector.h")), QStringLiteral("designer/inspector"));
-    EXPECT_EQ(LayerOf(QStringLiteral("designer/main.cpp")), QStringLiteral("designer"));
-    EXPECT_LT(Layers.indexOf(LayerOf(QStringLiteral("model/CellInfo.h"))),
-              Layers.indexOf(LayerOf(QStringLiteral("sheet/VorGrids.h"))));
-    EXPECT_TRUE(LayerOf(QStringLiteral("tests/support/DamageLog.h")).isEmpty());
-}
-
-namespace {
-
-// The text of a source file without its comments and string literals.
-QString CodeOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QString text = QString::fromUtf8(file.readAll());
     static const QRegularExpression blockComments(QStringLiteral("/\\*.*?\\*/"),
                                                   QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression lineComments(QStringLiteral("//[^\\n]*"));
@@ -99,7 +48,8 @@ struct TSourceFile
 {
     QString Relative;
     QString Layer;
-    QString Code;
+    QString Text;
+    QString Code; // without comments and string literals
 };
 
 // Every source file of every layer, each under its own layer.
@@ -113,12 +63,50 @@ QList<TSourceFile> SourceFiles()
         while (it.hasNext()) {
             const QString path = it.next();
             const QString relative = path.mid(root.size() + 1);
-            if (LayerOf(relative) == layer)
-                files.append({relative, layer, CodeOf(path)});
+            if (LayerOf(relative) != layer)
+                continue; // a sub-layer's file is listed under its own name
+            QFile file(path);
+            const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+            files.append({relative, layer, text, CodeOf(text)});
         }
     }
     return files;
 }
+
+} // namespace
+
+TEST(Layers, IncludesPointOnlyDownTheList)
+{
+    const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""),
+                                     QRegularExpression::MultilineOption);
+    QStringList violations;
+    const QList<TSourceFile> files = SourceFiles();
+    for (const TSourceFile &file : files) {
+        EXPECT_FALSE(file.Text.isEmpty()) << file.Relative.toStdString();
+        auto matches = include.globalMatch(file.Text);
+        while (matches.hasNext()) {
+            const QString target = matches.next().captured(1);
+            const QString targetLayer = LayerOf(target);
+            if (targetLayer.isEmpty())
+                continue; // a sibling header of the same folder or a test helper
+            if (Layers.indexOf(targetLayer) > Layers.indexOf(file.Layer))
+                violations.append(file.Relative + QStringLiteral(" includes ") + target);
+        }
+    }
+    EXPECT_GT(files.size(), 100);
+    EXPECT_TRUE(violations.isEmpty()) << violations.join(u'\n').toStdString();
+}
+
+TEST(Layers, AFolderOutOfOrderIsFound)
+{
+    EXPECT_EQ(LayerOf(QStringLiteral("designer/inspector/Inspector.h")), QStringLiteral("designer/inspector"));
+    EXPECT_EQ(LayerOf(QStringLiteral("designer/main.cpp")), QStringLiteral("designer"));
+    EXPECT_LT(Layers.indexOf(LayerOf(QStringLiteral("model/CellInfo.h"))),
+              Layers.indexOf(LayerOf(QStringLiteral("sheet/VorGrids.h"))));
+    EXPECT_TRUE(LayerOf(QStringLiteral("tests/support/DamageLog.h")).isEmpty());
+}
+
+namespace {
 
 // The project's type names (T... and I... classes, structs, enumerations and
 // aliases) that a text declares. A forward declaration declares nothing.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -9,18 +8,7 @@
 #include "platform/PrintDevice.h"
 #include "print/VorPrint.h"
 #include "stream/Template.h"
-
-namespace {
-// Runs a poppler tool; empty when it failed.
-QString RunTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-} // namespace
+#include "ToolOutput.h"
 
 // A template with its print settings, loaded again and printed to a PDF
 // file: the pages, their size and their texts as a PDF reader sees them.
@@ -68,7 +56,7 @@ TEST(PrintToPdf, TemplatePrintsItsPagesWithSectionsAndCells)
     PrintDevice::Select(nullptr);
     ASSERT_GE(pages, 2);
 
-    const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = ToolOutput(QStringLiteral("pdfinfo"), {pdf});
     ASSERT_FALSE(info.isEmpty()) << "no readable PDF";
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages)))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts"))))
@@ -76,7 +64,7 @@ TEST(PrintToPdf, TemplatePrintsItsPagesWithSectionsAndCells)
     EXPECT_TRUE(info.contains(QStringLiteral("Ultrasound")));
 
     for (int page = 1; page <= pages; ++page) {
-        const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page),
+        const QString text = ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page),
                                                                 QStringLiteral("-l"), QString::number(page),
                                                                 QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         SCOPED_TRACE(page);
@@ -87,6 +75,6 @@ TEST(PrintToPdf, TemplatePrintsItsPagesWithSectionsAndCells)
         EXPECT_TRUE(text.contains(QStringLiteral("超声所")));
         EXPECT_EQ(text.contains(QStringLiteral("ReportTitle")), page == 1);
     }
-    const QString all = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString all = ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(all.contains(QStringLiteral("Row120")));
 }

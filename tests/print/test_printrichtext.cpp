@@ -11,7 +11,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -23,6 +22,7 @@
 #include "platform/PrintDevice.h"
 #include "print/VorPrint.h"
 #include "richtext/CellRichEdit.h"
+#include "ToolOutput.h"
 
 namespace {
 
@@ -106,15 +106,6 @@ struct TBox
     double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
 };
 
-QString Output(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 } // namespace
 
 TEST_F(PrintRichText, RunsPrintToPdfInTheirOrderFontsAndStylesInsideTheCell)
@@ -134,7 +125,7 @@ TEST_F(PrintRichText, RunsPrintToPdfInTheirOrderFontsAndStylesInsideTheCell)
     PrintDevice::Select(nullptr);
     ASSERT_EQ(print.GetJobResult(), TPrintJobResult::Printed);
 
-    const QString html = Output(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QString html = ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     static const QRegularExpression wordPattern(QStringLiteral(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
     QMap<QString, TBox> words;
@@ -179,7 +170,7 @@ TEST_F(PrintRichText, RunsPrintToPdfInTheirOrderFontsAndStylesInsideTheCell)
     EXPECT_GT(words["Beta"].YMax - words["Beta"].YMin, 1.2 * (words["Alpha"].YMax - words["Alpha"].YMin));
 
     // Each run kept its typeface and style.
-    const QString fonts = Output(QStringLiteral("pdffonts"), {pdf});
+    const QString fonts = ToolOutput(QStringLiteral("pdffonts"), {pdf});
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans-Bold"))) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSerif-Italic"))) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationMono"))) << fonts.toStdString();

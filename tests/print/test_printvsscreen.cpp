@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,6 +18,7 @@
 #include "render/CellPainter.h"
 #include "render/PaintTarget.h"
 #include "stream/Template.h"
+#include "ToolOutput.h"
 
 namespace {
 
@@ -129,10 +129,8 @@ TEST(PrintVersusScreen, APrintedPageShowsTheScreensTextsInTheSamePlaces)
     print.RunPrintJob();
     PrintDevice::Select(nullptr);
 
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    const QString html = ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    ASSERT_FALSE(html.isEmpty()) << "pdftotext read nothing";
     static const QRegularExpression word(
         QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>"));
     QList<TWord> printed;

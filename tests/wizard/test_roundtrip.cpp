@@ -1,10 +1,10 @@
+#include "ToolOutput.h"
 #include "WizardFixture.h"
 
 #include "platform/PrintDevice.h"
 #include "stream/Template.h"
 #include "wizard/ReportGenerator.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -12,15 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString RunTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // The text as a reader compares it: PDF fonts map some ideographs to their
 // radical forms, which compatibility normalisation folds back.
@@ -126,9 +117,9 @@ TEST(WizardTemplate, SavedReloadedAndPrintedOnOnePage)
         print.RunPrintJob();
         PrintDevice::Select(nullptr);
 
-        const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+        const QString info = ToolOutput(QStringLiteral("pdfinfo"), {pdf});
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
-        const QString text = Normalised(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
+        const QString text = Normalised(ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
         QStringList expected = {s.HospitalName, s.ReportName, s.ParameterTitle, s.ImageTitle, s.FindingsTitle,
                                 s.HintTitle, u"超声诊断报告仅供临床参考"_qs, u"第1页共1页"_qs};
         for (int i = 0; i < 8; ++i)
