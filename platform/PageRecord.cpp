@@ -136,7 +136,12 @@ QRect PageRecordCanvas::Bounds() const
 
 void PageRecordCanvas::ClipChanged()
 {
-    m_clipDirty = true;
+    if (!m_clip.Active) {
+        m_clipIndex = 0;
+        return;
+    }
+    m_record.m_clips.push_back(m_clip);
+    m_clipIndex = uint32_t(m_record.m_clips.size() - 1);
 }
 
 PageRecord::Call &PageRecordCanvas::Add(PageRecord::Op kind)
@@ -147,17 +152,7 @@ PageRecord::Call &PageRecordCanvas::Add(PageRecord::Op kind)
     call.Pen = Intern(r.m_pens, m_pen);
     call.Brush = Intern(r.m_brushes, m_brush);
     call.Font = Intern(r.m_fonts, m_font);
-    if (m_clipDirty) {
-        m_clipDirty = false;
-        if (!m_clip.Active) {
-            call.Clip = 0;
-        } else {
-            r.m_clips.push_back(m_clip);
-            call.Clip = uint32_t(r.m_clips.size() - 1);
-        }
-    } else {
-        call.Clip = r.m_calls.empty() ? 0 : r.m_calls.back().Clip;
-    }
+    call.Clip = m_clipIndex;
     r.m_calls.push_back(call);
     return r.m_calls.back();
 }

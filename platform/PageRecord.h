@@ -22,11 +22,10 @@
 class PageRecord
 {
 public:
+    // size: the page in the record's own pixels; without one the page
+    // grows as it is drawn.
     explicit PageRecord(QSize size = QSize()) : m_size(size) {}
 
-    // The page in the record's own pixels (empty when not given).
-    QSize Size() const { return m_size; }
-    bool IsEmpty() const { return m_calls.empty(); }
     int CallCount() const { return int(m_calls.size()); }
 
     // Draws every recorded call onto target. The record's clip lies inside
@@ -131,5 +130,5 @@ private:
     int AddText(const QString &text);
 
     PageRecord &m_record;
-    bool m_clipDirty = false;
+    uint32_t m_clipIndex = 0; // the record's entry of the clip in force
 };
