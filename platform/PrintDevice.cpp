@@ -1,16 +1,15 @@
 #include "platform/PrintDevice.h"
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include <cmath>
 
 #include "platform/Canvas.h"
+#include "platform/PdfDocument.h"
 #include "platform/RecordingCanvas.h"
 
 namespace {
@@ -25,8 +24,23 @@ int MillimetresToPixels(double millimetres, int dpi)
     return int(std::lround(millimetres / 25.4 * dpi));
 }
 
-// A device that Qt pages: a real printer or a PDF writer. The painter is
-// open from BeginDoc to EndDoc.
+// The paper of a device mode (millimetres: its portrait size), without
+// margins.
+QPageLayout PageLayoutOf(const TDeviceMode &mode, const QSizeF &millimetres)
+{
+    QPageSize size(millimetres, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    if (mode.PaperSize != DMPAPER_USER) {
+        const QPageSize::PageSizeId id = QPageSize::id(mode.PaperSize);
+        if (id != QPageSize::Custom)
+            size = QPageSize(id);
+    }
+    const QPageLayout::Orientation orientation =
+        mode.Orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+// A device that Qt pages: a real printer. The painter is open from
+// BeginDoc to EndDoc.
 class PagedDevice : public PrintDevice
 {
 public:
@@ -60,19 +74,7 @@ public:
 protected:
     virtual QPagedPaintDevice &Paged() = 0;
 
-    void ApplyDeviceMode() override
-    {
-        const QSizeF mm = PaperMillimetres(m_mode);
-        QPageSize size(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-        if (m_mode.PaperSize != DMPAPER_USER) {
-            const QPageSize::PageSizeId id = QPageSize::id(m_mode.PaperSize);
-            if (id != QPageSize::Custom)
-                size = QPageSize(id);
-        }
-        const QPageLayout::Orientation orientation =
-            m_mode.Orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait;
-        Paged().setPageLayout(QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    }
+    void ApplyDeviceMode() override { Paged().setPageLayout(PageLayoutOf(m_mode, PaperMillimetres(m_mode))); }
 
     void Begin() override
     {
@@ -156,53 +158,53 @@ private:
     std::unique_ptr<QPrinter> m_printer;
 };
 
-class PdfDevice : public PagedDevice
+class PdfDevice : public PrintDevice
 {
 public:
     static constexpr int Resolution = 600;
 
-    explicit PdfDevice(const QString &fileName) : PagedDevice(TKind::PdfFile), m_fileName(fileName) {}
+    explicit PdfDevice(const QString &fileName) : PrintDevice(TKind::PdfFile), m_fileName(fileName) {}
 
     QString Name() const override { return m_fileName; }
     int DpiX() const override { return Resolution; }
     int DpiY() const override { return Resolution; }
 
-protected:
-    QPagedPaintDevice &Paged() override
+    Canvas &GetCanvas() override { return m_document->PageCanvas(); }
+    Canvas &BeginPageImage(const QSize &size, const QRect &target) override
     {
-        if (!m_writer) {
-            m_writer = std::make_unique<QPdfWriter>(m_fileName);
-            m_writer->setResolution(Resolution);
-            m_writer->setCreator(QStringLiteral("Vorlix"));
-        }
-        return *m_writer;
+        return m_document->BeginPageImage(size, target);
     }
+    void EndPageImage() override { m_document->EndPageImage(); }
 
+protected:
     void Begin() override
     {
-        // A writer opens its file when it is made: one per document.
-        m_writer.reset();
-        Paged();
-        m_writer->setTitle(Title());
-        ApplyDeviceMode();
-        PagedDevice::Begin();
+        // The paper as a PDF writer of Qt's would have it: whole points.
+        const QPageLayout layout = PageLayoutOf(m_mode, PaperMillimetres(m_mode));
+        m_document = std::make_unique<PdfDocument>(m_fileName, QSizeF(layout.fullRectPoints().size()), PageSizePx(),
+                                                   Resolution);
+        if (!m_document->Begin(Title(), QStringLiteral("Vorlix"))) {
+            m_document.reset();
+            throw EPrinterError(QStringLiteral("Printer \"%1\" cannot start a document").arg(Name()));
+        }
     }
 
+    void StartPage() override { m_document->NewPage(); }
+
+    // A cancelled document leaves no file of its own, and an earlier file
+    // of that name as it was.
     void Finish(bool aborted) override
     {
-        PagedDevice::Finish(aborted);
-        m_writer.reset();
-    }
-
-    void Discard() override
-    {
-        m_writer.reset();
-        QFile::remove(m_fileName);
+        if (aborted)
+            m_document->Cancel();
+        else
+            m_document->End();
+        m_document.reset();
     }
 
 private:
     QString m_fileName;
-    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<PdfDocument> m_document;
 };
 
 } // namespace

@@ -9,6 +9,7 @@ packages=(
   libqt6sql6-sqlite qt6-qpa-plugins
   zlib1g-dev libjpeg-dev libxlsxwriter-dev libfreexl-dev libzip-dev
   libgsf-1-dev libemf2svg-dev libicu-dev
+  libharfbuzz-dev libharfbuzz-subset0
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-liberation2 xvfb xauth
   # Independent peers of the tests: PDFs read back, workbooks, CSV and RTF

@@ -1,0 +1,622 @@
+// Fonts embedded in a PDF as subsets: the tables of each face as the text
+// engine loaded it, cut down by HarfBuzz's subsetter to the glyphs a
+// document drew, with the widths of those glyphs and a character map built
+// from the characters each glyph was drawn for.
+
+#include "platform/Pdf_p.h"
+
+#include <QFont>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <hb-subset.h>
+#include <hb.h>
+
+namespace Pdf {
+
+namespace {
+
+// Big-endian reads inside a table; 0 past its end.
+quint32 U16(const QByteArray &t, qsizetype at)
+{
+    if (at < 0 || at + 2 > t.size())
+        return 0;
+    return (quint32(uchar(t[at])) << 8) | uchar(t[at + 1]);
+}
+
+qint32 S16(const QByteArray &t, qsizetype at)
+{
+    return qint16(U16(t, at));
+}
+
+quint32 U32(const QByteArray &t, qsizetype at)
+{
+    return (U16(t, at) << 16) | U16(t, at + 2);
+}
+
+quint32 Tag(const char (&tag)[5])
+{
+    return (quint32(uchar(tag[0])) << 24) | (quint32(uchar(tag[1])) << 16) | (quint32(uchar(tag[2])) << 8) |
+           quint32(uchar(tag[3]));
+}
+
+// --- the CFF table, as far as a CID-keyed font's character set goes
+
+// A big-endian number of size bytes at at, or -1 past the end.
+qint64 CffNumber(const QByteArray &t, qint64 at, int size)
+{
+    if (at < 0 || size < 1 || size > 4 || at + size > t.size())
+        return -1;
+    qint64 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | uchar(t[at + i]);
+    return value;
+}
+
+// An INDEX at at: its items as (start, end) offsets; answers the offset past
+// it, or -1 when it does not fit in the table.
+qint64 CffIndex(const QByteArray &t, qint64 at, std::vector<std::pair<qint64, qint64>> *items)
+{
+    const qint64 count = CffNumber(t, at, 2);
+    if (count < 0)
+        return -1;
+    if (count == 0)
+        return at + 2;
+    const qint64 offSize = CffNumber(t, at + 2, 1);
+    if (offSize < 1 || offSize > 4)
+        return -1;
+    const qint64 offsets = at + 3;
+    const qint64 data = offsets + (count + 1) * offSize - 1;
+    if (data >= t.size())
+        return -1;
+    qint64 previous = CffNumber(t, offsets, int(offSize));
+    if (previous != 1)
+        return -1;
+    for (qint64 i = 1; i <= count; ++i) {
+        const qint64 next = CffNumber(t, offsets + i * offSize, int(offSize));
+        if (next < previous || data + next > t.size())
+            return -1;
+        if (items)
+            items->emplace_back(data + previous, data + next);
+        previous = next;
+    }
+    return data + previous;
+}
+
+// The glyphs' CIDs of a CID-keyed CFF table (index: glyph); empty for a
+// name-keyed table or one that cannot be read.
+std::vector<quint16> CffCids(const QByteArray &t)
+{
+    std::vector<quint16> cids;
+    if (t.size() < 4)
+        return cids;
+    qint64 at = CffNumber(t, 2, 1); // header size
+    at = CffIndex(t, at, nullptr);  // names
+    std::vector<std::pair<qint64, qint64>> dicts;
+    at = CffIndex(t, at, &dicts);
+    if (at < 0 || dicts.empty())
+        return cids;
+    // The top dictionary: operands before their operators.
+    bool cidKeyed = false;
+    qint64 charset = 0, charStrings = -1;
+    std::vector<qint64> operands;
+    for (qint64 p = dicts[0].first; p < dicts[0].second;) {
+        const int b0 = uchar(t[p]);
+        if (b0 <= 21) {
+            int op = b0;
+            ++p;
+            if (b0 == 12) {
+                if (p >= dicts[0].second)
+                    break;
+                op = 1200 + uchar(t[p++]);
+            }
+            if (op == 1230)
+                cidKeyed = true;
+            else if (op == 15 && !operands.empty())
+                charset = operands.back();
+            else if (op == 17 && !operands.empty())
+                charStrings = operands.back();
+            operands.clear();
+        } else if (b0 == 28) {
+            operands.push_back(qint16(CffNumber(t, p + 1, 2)));
+            p += 3;
+        } else if (b0 == 29) {
+            operands.push_back(qint32(CffNumber(t, p + 1, 4)));
+            p += 5;
+        } else if (b0 == 30) {
+            // A real: nibbles up to an end nibble.
+            ++p;
+            while (p < dicts[0].second) {
+                const int nibbles = uchar(t[p++]);
+                if ((nibbles & 0x0F) == 0x0F || (nibbles >> 4) == 0x0F)
+                    break;
+            }
+            operands.push_back(0);
+        } else if (b0 >= 32 && b0 <= 246) {
+            operands.push_back(b0 - 139);
+            ++p;
+        } else if (b0 >= 247 && b0 <= 250) {
+            operands.push_back((b0 - 247) * 256 + CffNumber(t, p + 1, 1) + 108);
+            p += 2;
+        } else if (b0 >= 251 && b0 <= 254) {
+            operands.push_back(-(b0 - 251) * 256 - CffNumber(t, p + 1, 1) - 108);
+            p += 2;
+        } else {
+            ++p;
+        }
+    }
+    if (!cidKeyed || charStrings <= 0 || charset <= 2)
+        return cids;
+    const qint64 glyphs = CffNumber(t, charStrings, 2);
+    if (glyphs <= 0)
+        return cids;
+    cids.assign(size_t(glyphs), 0);
+    qint64 p = charset;
+    const qint64 format = CffNumber(t, p++, 1);
+    qint64 glyph = 1;
+    if (format == 0) {
+        for (; glyph < glyphs; ++glyph, p += 2) {
+            const qint64 cid = CffNumber(t, p, 2);
+            if (cid < 0)
+                return {};
+            cids[size_t(glyph)] = quint16(cid);
+        }
+    } else if (format == 1 || format == 2) {
+        while (glyph < glyphs) {
+            const qint64 first = CffNumber(t, p, 2);
+            const qint64 left = CffNumber(t, p + 2, format == 1 ? 1 : 2);
+            if (first < 0 || left < 0)
+                return {};
+            p += format == 1 ? 3 : 4;
+            for (qint64 i = 0; i <= left && glyph < glyphs; ++i)
+                cids[size_t(glyph++)] = quint16(first + i);
+        }
+    } else {
+        return {};
+    }
+    return cids;
+}
+
+// The PostScript name of the face from its name table, in the characters a
+// PDF name may hold; empty without one.
+QByteArray PostScriptName(const QByteArray &name)
+{
+    const quint32 count = U16(name, 2);
+    const quint32 strings = U16(name, 4);
+    QByteArray out;
+    for (quint32 i = 0; i < count && out.isEmpty(); ++i) {
+        const qsizetype record = 6 + qsizetype(i) * 12;
+        const quint32 platform = U16(name, record);
+        const quint32 id = U16(name, record + 6);
+        const quint32 length = U16(name, record + 8);
+        const qsizetype offset = qsizetype(strings) + U16(name, record + 10);
+        if (id != 6 || offset + length > name.size())
+            continue;
+        const bool wide = platform == 0 || platform == 3;
+        for (quint32 k = 0; k + (wide ? 1 : 0) < length; k += wide ? 2 : 1) {
+            const quint32 c = wide ? U16(name, offset + k) : uchar(name[offset + k]);
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')
+                out.append(char(c));
+        }
+    }
+    return out;
+}
+
+// A font file of the given tables, for HarfBuzz to read and cut down.
+QByteArray Sfnt(const std::vector<std::pair<quint32, QByteArray>> &tables, bool cff)
+{
+    QByteArray out;
+    const auto put16 = [&](quint32 v) {
+        out.append(char(v >> 8));
+        out.append(char(v));
+    };
+    const auto put32 = [&](quint32 v) {
+        put16(v >> 16);
+        put16(v & 0xFFFF);
+    };
+    const quint32 n = quint32(tables.size());
+    quint32 power = 1, log = 0;
+    while (power * 2 <= n) {
+        power *= 2;
+        ++log;
+    }
+    put32(cff ? Tag("OTTO") : 0x00010000);
+    put16(n);
+    put16(power * 16);
+    put16(log);
+    put16(n * 16 - power * 16);
+    quint32 offset = 12 + 16 * n;
+    for (const auto &[tag, data] : tables) {
+        put32(tag);
+        put32(0);
+        put32(offset);
+        put32(quint32(data.size()));
+        offset += (quint32(data.size()) + 3) & ~3u;
+    }
+    for (const auto &entry : tables) {
+        out.append(entry.second);
+        while (out.size() % 4)
+            out.append('\0');
+    }
+    return out;
+}
+
+struct HbBlob
+{
+    hb_blob_t *Blob = nullptr;
+    ~HbBlob() { hb_blob_destroy(Blob); }
+    QByteArray Bytes() const
+    {
+        unsigned length = 0;
+        const char *data = Blob ? hb_blob_get_data(Blob, &length) : nullptr;
+        return data ? QByteArray(data, qsizetype(length)) : QByteArray();
+    }
+};
+
+} // namespace
+
+struct Fonts::Face
+{
+    enum class Kind : quint8 { TrueType, Cff, CidCff };
+
+    QRawFont Raw;
+    QString Family;
+    QString Style;
+    int Weight = 0;
+    int Slant = 0;
+    QByteArray Head;
+    int Object = -1;
+    Kind Type = Kind::TrueType;
+    QByteArray CffTable;
+    std::vector<quint16> CidOfGlyph;   // CID-keyed faces
+    std::vector<quint16> Advances;     // by glyph, in font units
+    int UnitsPerEm = 1000;
+    std::map<quint16, quint32> Glyphs; // used: CID to glyph
+    QHash<quint16, double> Widths;     // by CID, thousandths of the em
+    QHash<quint16, QString> Texts;     // by CID, the characters drawn
+};
+
+Fonts::Fonts(Writer &writer) : m_writer(writer) {}
+
+Fonts::~Fonts() = default;
+
+int Fonts::FaceOf(const QRawFont &raw)
+{
+    for (size_t i = 0; i < m_faces.size(); ++i)
+        if (m_faces[i]->Raw == raw)
+            return int(i);
+    // The same face at another size has a raw font of its own.
+    const QByteArray head = raw.fontTable("head");
+    if (head.size() < 54)
+        return -1;
+    const QString family = raw.familyName();
+    const QString style = raw.styleName();
+    for (size_t i = 0; i < m_faces.size(); ++i) {
+        const Face &f = *m_faces[i];
+        if (f.Head == head && f.Family == family && f.Style == style && f.Weight == raw.weight() &&
+            f.Slant == int(raw.style()))
+            return int(i);
+    }
+    auto face = std::make_unique<Face>();
+    face->Raw = raw;
+    face->Family = family;
+    face->Style = style;
+    face->Weight = raw.weight();
+    face->Slant = int(raw.style());
+    face->Head = head;
+    face->UnitsPerEm = qMax<int>(16, int(U16(head, 18)));
+    face->CffTable = raw.fontTable("CFF ");
+    if (!face->CffTable.isEmpty()) {
+        face->CidOfGlyph = CffCids(face->CffTable);
+        face->Type = face->CidOfGlyph.empty() ? Face::Kind::Cff : Face::Kind::CidCff;
+    } else if (raw.fontTable("glyf").isEmpty()) {
+        return -1;
+    }
+    // Advances: the long metrics, then the last advance for the rest.
+    const QByteArray hhea = raw.fontTable("hhea");
+    const QByteArray hmtx = raw.fontTable("hmtx");
+    const QByteArray maxp = raw.fontTable("maxp");
+    const quint32 longMetrics = U16(hhea, 34);
+    const quint32 glyphs = qMax(U16(maxp, 4), longMetrics);
+    face->Advances.resize(glyphs);
+    quint16 last = 0;
+    for (quint32 g = 0; g < glyphs; ++g) {
+        if (g < longMetrics)
+            last = quint16(U16(hmtx, qsizetype(g) * 4));
+        face->Advances[g] = last;
+    }
+    face->Object = m_writer.Reserve();
+    m_faces.push_back(std::move(face));
+    return int(m_faces.size() - 1);
+}
+
+const QRawFont &Fonts::Raw(int face) const
+{
+    return m_faces[size_t(face)]->Raw;
+}
+
+quint16 Fonts::Cid(int index, quint32 glyph)
+{
+    Face &face = *m_faces[size_t(index)];
+    quint16 cid = 0;
+    if (face.Type == Face::Kind::CidCff) {
+        if (glyph < face.CidOfGlyph.size())
+            cid = face.CidOfGlyph[glyph];
+        else
+            glyph = 0;
+    } else {
+        cid = glyph <= 0xFFFF ? quint16(glyph) : 0;
+        if (glyph > 0xFFFF)
+            glyph = 0;
+    }
+    face.Glyphs.emplace(cid, glyph);
+    return cid;
+}
+
+double Fonts::Width(int index, quint16 cid)
+{
+    Face &face = *m_faces[size_t(index)];
+    if (auto it = face.Widths.constFind(cid); it != face.Widths.constEnd())
+        return it.value();
+    const auto glyph = face.Glyphs.find(cid);
+    const quint32 g = glyph == face.Glyphs.end() ? 0 : glyph->second;
+    // Whole thousandths, as the widths are written: readers take no others.
+    const double width = g < face.Advances.size() ? std::round(face.Advances[g] * 1000.0 / face.UnitsPerEm) : 0;
+    face.Widths.insert(cid, width);
+    return width;
+}
+
+bool Fonts::MapText(int index, quint16 cid, QStringView text)
+{
+    Face &face = *m_faces[size_t(index)];
+    auto it = face.Texts.find(cid);
+    if (it == face.Texts.end()) {
+        face.Texts.insert(cid, text.toString());
+        return true;
+    }
+    return it.value() == text;
+}
+
+int Fonts::Object(int face) const
+{
+    return face >= 0 && size_t(face) < m_faces.size() ? m_faces[size_t(face)]->Object : -1;
+}
+
+void Fonts::WriteAll()
+{
+    for (size_t i = 0; i < m_faces.size(); ++i)
+        WriteFace(int(i));
+}
+
+void Fonts::WriteFace(int index)
+{
+    Face &face = *m_faces[size_t(index)];
+    face.Glyphs.emplace(0, 0);
+    // The face's file, of the tables a PDF reader draws with.
+    static const char *const trueTypeTables[] = {"cmap", "cvt ", "fpgm", "glyf", "head", "hhea",
+                                                 "hmtx", "loca", "maxp", "name", "OS/2", "post", "prep"};
+    static const char *const cffTables[] = {"CFF ", "cmap", "head", "hhea", "hmtx", "maxp", "name", "OS/2", "post"};
+    std::vector<std::pair<quint32, QByteArray>> tables;
+    const bool cff = face.Type != Face::Kind::TrueType;
+    const auto addTable = [&](const char *tag) {
+        const QByteArray data = std::string_view(tag) == "CFF " ? face.CffTable : face.Raw.fontTable(tag);
+        if (!data.isEmpty()) {
+            const char t[5] = {tag[0], tag[1], tag[2], tag[3], 0};
+            tables.emplace_back(Tag(t), data);
+        }
+    };
+    if (cff)
+        for (const char *tag : cffTables)
+            addTable(tag);
+    else
+        for (const char *tag : trueTypeTables)
+            addTable(tag);
+    const QByteArray file = Sfnt(tables, cff);
+    const QByteArray name = face.Raw.fontTable("name");
+    const QByteArray os2 = face.Raw.fontTable("OS/2");
+    const QByteArray post = face.Raw.fontTable("post");
+    const QByteArray hhea = face.Raw.fontTable("hhea");
+
+    // Cut down to the glyphs used; where HarfBuzz cannot, the whole face.
+    hb_blob_t *source = hb_blob_create(file.constData(), unsigned(file.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t *hbFace = hb_face_create(source, 0);
+    hb_blob_destroy(source);
+    hb_subset_input_t *input = hb_subset_input_create_or_fail();
+    QByteArray program;
+    std::map<quint32, quint32> newGlyph; // old glyph to glyph in the subset
+    bool subset = false;
+    if (input) {
+        hb_set_t *glyphSet = hb_subset_input_glyph_set(input);
+        for (const auto &[cid, glyph] : face.Glyphs)
+            hb_set_add(glyphSet, glyph);
+        hb_set_clear(hb_subset_input_unicode_set(input));
+        unsigned flags = HB_SUBSET_FLAGS_NO_HINTING;
+        // A name-keyed CFF face is shown by glyph index: keep the indexes.
+        if (face.Type == Face::Kind::Cff)
+            flags |= HB_SUBSET_FLAGS_RETAIN_GIDS;
+        hb_subset_input_set_flags(input, flags);
+        if (hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(hbFace, input)) {
+            if (hb_face_t *result = hb_subset_plan_execute_or_fail(plan)) {
+                const hb_map_t *map = hb_subset_plan_old_to_new_glyph_mapping(plan);
+                for (const auto &[cid, glyph] : face.Glyphs) {
+                    const hb_codepoint_t to = hb_map_get(map, glyph);
+                    if (to != HB_MAP_VALUE_INVALID)
+                        newGlyph[glyph] = to;
+                }
+                HbBlob blob;
+                blob.Blob = face.Type == Face::Kind::CidCff ? hb_face_reference_table(result, HB_TAG('C', 'F', 'F', ' '))
+                                                            : hb_face_reference_blob(result);
+                program = blob.Bytes();
+                subset = !program.isEmpty();
+                hb_face_destroy(result);
+            }
+            hb_subset_plan_destroy(plan);
+        }
+        hb_subset_input_destroy(input);
+    }
+    hb_face_destroy(hbFace);
+    if (!subset) {
+        newGlyph.clear();
+        program = face.Type == Face::Kind::CidCff ? face.CffTable : file;
+    }
+
+    // A subset's name starts with a tag of six capitals.
+    size_t hash = qHash(face.Family);
+    for (const auto &[cid, glyph] : face.Glyphs)
+        hash = hash * 31 + glyph;
+    QByteArray baseName = PostScriptName(name);
+    if (baseName.isEmpty())
+        baseName = QString(face.Family + face.Style).remove(QLatin1Char(' ')).toLatin1();
+    QByteArray tag;
+    for (int i = 0; i < 6; ++i, hash /= 26)
+        tag.append(char('A' + hash % 26));
+    const std::string fontName = (subset ? tag + '+' : QByteArray()).append(baseName).toStdString();
+
+    const double unit = 1000.0 / face.UnitsPerEm;
+    const QByteArray head = face.Head;
+    const int ascent = S16(hhea, 4);
+    const int descent = S16(hhea, 6);
+    const int capHeight = U16(os2, 0) >= 2 && os2.size() >= 90 ? S16(os2, 88) : ascent;
+    const double italicAngle = S16(post, 4) + U16(post, 6) / 65536.0;
+    const bool fixedPitch = U32(post, 12) != 0;
+    const int weightClass = os2.size() >= 6 ? int(U16(os2, 4)) : 400;
+    int flags = 4; // symbolic: its glyphs are reached by code, not by name
+    if (fixedPitch)
+        flags |= 1;
+    if (italicAngle != 0 || face.Slant != int(QFont::StyleNormal))
+        flags |= 64;
+
+    Writer &w = m_writer;
+    const int cidFont = w.Reserve();
+    const int descriptor = w.Reserve();
+    const int fontFile = w.Reserve();
+    const int toUnicode = w.Reserve();
+
+    // The character map: what each glyph was drawn for.
+    {
+        Out cmap;
+        cmap.Raw("/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                 "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
+                 "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                 "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n");
+        std::vector<std::pair<quint16, QString>> entries;
+        for (auto it = face.Texts.cbegin(); it != face.Texts.cend(); ++it)
+            if (!it.value().isEmpty())
+                entries.emplace_back(it.key(), it.value());
+        std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        static const char hex[] = "0123456789ABCDEF";
+        for (size_t i = 0; i < entries.size(); i += 100) {
+            const size_t end = std::min(entries.size(), i + 100);
+            cmap.Int((long long)(end - i)).Raw(" beginbfchar\n");
+            for (size_t k = i; k < end; ++k) {
+                const quint16 cid = entries[k].first;
+                cmap.Raw('<').Raw(hex[cid >> 12]).Raw(hex[(cid >> 8) & 15]).Raw(hex[(cid >> 4) & 15]).Raw(hex[cid & 15]);
+                cmap.Raw("><");
+                for (const QChar c : entries[k].second) {
+                    const char16_t u = c.unicode();
+                    cmap.Raw(hex[u >> 12]).Raw(hex[(u >> 8) & 15]).Raw(hex[(u >> 4) & 15]).Raw(hex[u & 15]);
+                }
+                cmap.Raw(">\n");
+            }
+            cmap.Raw("endbfchar\n");
+        }
+        cmap.Raw("endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n");
+        w.WriteStream(toUnicode, cmap.Data);
+    }
+
+    // The font program.
+    {
+        Out dictionary;
+        if (face.Type == Face::Kind::TrueType)
+            dictionary.Raw("/Length1 ").Int(program.size());
+        else if (face.Type == Face::Kind::CidCff)
+            dictionary.Raw("/Subtype/CIDFontType0C");
+        else
+            dictionary.Raw("/Subtype/OpenType");
+        w.WriteStream(fontFile, std::string_view(program.constData(), size_t(program.size())), dictionary.Data);
+    }
+
+    Out &out = w.Body();
+    w.BeginObject(descriptor);
+    out.Raw("<</Type/FontDescriptor/FontName/").Raw(fontName).Raw("/Flags ").Int(flags);
+    const auto em = [&](int value) { return std::llround(value * unit); };
+    out.Raw("/FontBBox[").Int(em(S16(head, 36))).Raw(' ').Int(em(S16(head, 38))).Raw(' ');
+    out.Int(em(S16(head, 40))).Raw(' ').Int(em(S16(head, 42))).Raw("]/ItalicAngle ").Num(italicAngle);
+    out.Raw("/Ascent ").Int(em(ascent)).Raw("/Descent ").Int(em(descent)).Raw("/CapHeight ").Int(em(capHeight));
+    out.Raw("/StemV ").Int(weightClass >= 600 ? 140 : 80);
+    out.Raw(face.Type == Face::Kind::TrueType ? "/FontFile2 " : "/FontFile3 ").Int(fontFile).Raw(" 0 R>>\n");
+    w.EndObject();
+
+    // Widths: the commonest one as the default, the others listed in runs
+    // of consecutive codes.
+    QHash<long long, int> counts;
+    std::vector<std::pair<quint16, double>> widths;
+    for (const auto &[cid, glyph] : face.Glyphs) {
+        const double width = Width(index, cid);
+        widths.emplace_back(cid, width);
+        ++counts[std::llround(width)];
+    }
+    long long common = 0;
+    int best = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > best) {
+            best = it.value();
+            common = it.key();
+        }
+    w.BeginObject(cidFont);
+    out.Raw("<</Type/Font/Subtype/").Raw(face.Type == Face::Kind::TrueType ? "CIDFontType2" : "CIDFontType0");
+    out.Raw("/BaseFont/").Raw(fontName).Raw("/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>");
+    out.Raw("/FontDescriptor ").Int(descriptor).Raw(" 0 R/DW ").Int(common).Raw("/W[");
+    for (size_t i = 0; i < widths.size();) {
+        if (std::llround(widths[i].second) == common) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < widths.size() && widths[end].first == widths[end - 1].first + 1 &&
+               std::llround(widths[end].second) != common)
+            ++end;
+        out.Int(widths[i].first).Raw('[');
+        for (size_t k = i; k < end; ++k) {
+            if (k > i)
+                out.Raw(' ');
+            out.Int(std::llround(widths[k].second));
+        }
+        out.Raw("]\n");
+        i = end;
+    }
+    out.Raw(']');
+    int cidToGid = 0;
+    if (face.Type == Face::Kind::TrueType) {
+        bool identity = true;
+        for (const auto &[cid, glyph] : face.Glyphs)
+            identity = identity && (!subset || newGlyph[glyph] == cid);
+        if (identity) {
+            out.Raw("/CIDToGIDMap/Identity");
+        } else {
+            cidToGid = w.Reserve();
+            out.Raw("/CIDToGIDMap ").Int(cidToGid).Raw(" 0 R");
+        }
+    }
+    out.Raw(">>\n");
+    w.EndObject();
+    if (cidToGid) {
+        const quint16 last = face.Glyphs.rbegin()->first;
+        std::string map(size_t(last + 1) * 2, '\0');
+        for (const auto &[cid, glyph] : face.Glyphs) {
+            const quint32 to = newGlyph[glyph];
+            map[size_t(cid) * 2] = char(to >> 8);
+            map[size_t(cid) * 2 + 1] = char(to & 0xFF);
+        }
+        w.WriteStream(cidToGid, map);
+    }
+
+    w.BeginObject(face.Object);
+    out.Raw("<</Type/Font/Subtype/Type0/BaseFont/").Raw(fontName).Raw("/Encoding/Identity-H/DescendantFonts[");
+    out.Int(cidFont).Raw(" 0 R]/ToUnicode ").Int(toUnicode).Raw(" 0 R>>\n");
+    w.EndObject();
+}
+
+} // namespace Pdf
