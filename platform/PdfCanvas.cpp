@@ -386,16 +386,13 @@ void PdfCanvas::TextRect(const QRect &source, int x, int y, const QString &text)
         content.FillRect(r.x(), r.y(), r.width(), r.height(),
                          Rgb(m_brush.Style == bsSolid ? rgb : TColor(~rgb & 0xFFFFFF)));
     }
-    // A text cell well inside r, or glyphs well inside it, need no clip of
-    // their own.
+    // Glyphs inside r need no clip of their own: unlike pixels on a
+    // screen, outlines spill nothing past their bounds.
     if (m_font.Orientation % 3600 == 0) {
         const PreparedFont &prepared = Prepared();
+        const QRect ink = prepared.InkBounds(text);
         const QRect cell(x - 2, y - 2, prepared.Width(text) + 4, prepared.Metrics().Height() + 4);
-        const auto inkInside = [&] {
-            const QRect ink = prepared.InkBounds(text);
-            return !ink.isNull() && r.contains(ink.translated(x, y).adjusted(-2, -2, 2, 2));
-        };
-        if (r.contains(cell) || inkInside()) {
+        if (ink.isNull() ? r.contains(cell) : ink.isEmpty() || r.contains(ink.translated(x, y))) {
             DrawTextCell(x, y, text, false, -1, false);
             return;
         }

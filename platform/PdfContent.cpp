@@ -12,6 +12,9 @@ namespace {
 constexpr double ObliqueShear = 0.2126;
 // A synthesised bold stroke's width, in ems: each side grows by half.
 constexpr double BoldStroke = 1.0 / 24;
+// How far, in thousandths of the size, a glyph may stand from where the
+// layout put it before it is moved there.
+constexpr double DriftAllowed = 3;
 
 bool Trivial(const Frame &frame)
 {
@@ -94,15 +97,6 @@ void Content::Matrix(const QTransform &m)
     m_out.Num(m.dx()).Raw(' ').Num(m.dy());
 }
 
-void Content::FlushRect()
-{
-    if (!m_pending)
-        return;
-    m_pending = false;
-    SetFill(m_pcolor);
-    m_out.Num(m_px).Raw(' ').Num(m_py).Raw(' ').Num(m_pw).Raw(' ').Num(m_ph).Raw(" re f\n");
-}
-
 void Content::EndText()
 {
     if (!m_inText)
@@ -111,9 +105,34 @@ void Content::EndText()
     m_inText = false;
 }
 
+void Content::FlushBatch(size_t index)
+{
+    Batch batch = std::move(m_batches[index]);
+    m_batches.erase(m_batches.begin() + qsizetype(index));
+    EndText();
+    SetFill(batch.Color);
+    for (const QRectF &r : batch.Rects)
+        m_out.Num(r.x()).Raw(' ').Num(r.y()).Raw(' ').Num(r.width()).Raw(' ').Num(r.height()).Raw(" re\n");
+    m_out.Raw("f\n");
+}
+
+void Content::Touch(const QRectF &box, const QRgb *except, bool all)
+{
+    for (size_t i = m_batches.size(); i-- > 0;) {
+        const Batch &batch = m_batches[i];
+        if (!all && ((except && batch.Color == *except) || !batch.Bounds.intersects(box)))
+            continue;
+        bool overlaps = all;
+        for (auto r = batch.Rects.crbegin(); !overlaps && r != batch.Rects.crend(); ++r)
+            overlaps = r->intersects(box);
+        if (overlaps)
+            FlushBatch(i);
+    }
+}
+
 void Content::Flush()
 {
-    FlushRect();
+    Touch(QRectF(), nullptr, true);
     EndText();
 }
 
@@ -189,25 +208,46 @@ void Content::FillRect(double x, double y, double w, double h, QRgb color)
 {
     if (w <= 0 || h <= 0)
         return;
-    EndText();
-    if (m_pending && m_pcolor == color) {
-        // A run of cells' fills or of a line's pixels: one rectangle.
-        if (y == m_py && h == m_ph && x == m_px + m_pw) {
-            m_pw += w;
-            return;
-        }
-        if (x == m_px && w == m_pw && y == m_py + m_ph) {
-            m_ph += h;
-            return;
+    const QRectF r(x, y, w, h);
+    if (!m_saved.empty()) {
+        // Inside a clip of its own: drawn at once.
+        EndText();
+        SetFill(color);
+        m_out.Num(x).Raw(' ').Num(y).Raw(' ').Num(w).Raw(' ').Num(h).Raw(" re f\n");
+        return;
+    }
+    // Fills of one colour wait in a batch, and whatever they do not overlap
+    // may be drawn before them: the page looks the same, with the colour set
+    // once and adjoining pieces of a line merged.
+    Touch(r, &color, false);
+    Batch *batch = nullptr;
+    for (Batch &b : m_batches)
+        if (b.Color == color)
+            batch = &b;
+    if (!batch) {
+        m_batches.push_back({color, {}, QRectF()});
+        batch = &m_batches.back();
+    }
+    std::vector<QRectF> &rects = batch->Rects;
+    bool done = false;
+    const size_t from = rects.size() > MergeWindow ? rects.size() - MergeWindow : 0;
+    for (size_t i = rects.size(); i-- > from && !done;) {
+        QRectF &q = rects[i];
+        if (q.contains(r)) {
+            done = true;
+        } else if (q.top() == r.top() && q.height() == r.height() && q.left() <= r.right() && r.left() <= q.right()) {
+            q = q.united(r); // along a row, touching or overlapping
+            done = true;
+        } else if (q.left() == r.left() && q.width() == r.width() && q.top() <= r.bottom() && r.top() <= q.bottom()) {
+            q = q.united(r);
+            done = true;
         }
     }
-    FlushRect();
-    m_pending = true;
-    m_px = x;
-    m_py = y;
-    m_pw = w;
-    m_ph = h;
-    m_pcolor = color;
+    if (!done)
+        rects.push_back(r);
+    batch->Bounds = batch->Bounds.isNull() ? r : batch->Bounds.united(r);
+    if (rects.size() >= MaxBatch)
+        FlushBatch(size_t(batch - m_batches.data()));
 }
 
 void Content::AppendPath(const QPainterPath &path)
@@ -246,7 +286,8 @@ void Content::FillPath(const QPainterPath &path, QRgb color)
 {
     if (path.isEmpty())
         return;
-    Flush();
+    Touch(path.controlPointRect(), nullptr, false);
+    EndText();
     SetFill(color);
     AppendPath(path);
     m_out.Raw(path.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n");
@@ -257,7 +298,8 @@ void Content::StrokePath(const QPainterPath &path, QRgb color, double width, int
 {
     if (path.isEmpty())
         return;
-    Flush();
+    Touch(path.controlPointRect().adjusted(-5 * width, -5 * width, 5 * width, 5 * width), nullptr, false);
+    EndText();
     SetStroke(color);
     SetLine(width, cap, join, dashes, phase);
     AppendPath(path);
@@ -269,7 +311,8 @@ void Content::FillStrokePath(const QPainterPath &path, QRgb fill, QRgb stroke, d
 {
     if (path.isEmpty())
         return;
-    Flush();
+    Touch(path.controlPointRect().adjusted(-5 * width, -5 * width, 5 * width, 5 * width), nullptr, false);
+    EndText();
     SetFill(fill);
     SetStroke(stroke);
     SetLine(width, cap, join, dashes, 0);
@@ -281,7 +324,8 @@ void Content::HatchPath(const QPainterPath &path, int style, QRgb color)
 {
     if (path.isEmpty())
         return;
-    Flush();
+    Touch(path.controlPointRect(), nullptr, false);
+    EndText();
     // A pattern lies in the page's default space, whatever the drawing's.
     const QTransform toPage = (m_inFrame ? m_frame.T : QTransform()) * m_base;
     const int pattern = m_writer.PatternResource(style, color, toPage);
@@ -298,11 +342,30 @@ void Content::HatchRect(const QRectF &r, int style, QRgb color)
     HatchPath(path, style, color);
 }
 
+QRectF Content::TextBox(const ShapedText &text, const QTransform &placement)
+{
+    QRectF box;
+    for (const GlyphRun &run : text.Runs) {
+        QRectF ink = run.Ink;
+        if (run.Bold)
+            ink.adjust(-run.Size * BoldStroke, -run.Size * BoldStroke, run.Size * BoldStroke, run.Size * BoldStroke);
+        if (run.Oblique) {
+            const double lean = ObliqueShear * qMax(qAbs(ink.top()), qAbs(ink.bottom()));
+            ink.adjust(-lean, 0, lean, 0);
+        }
+        if (run.Underline || run.StrikeOut)
+            ink |= QRectF(run.X.empty() ? 0 : run.X.front(), run.Y + qMin(run.StrikeOutY, run.UnderlineY) - run.LineThickness,
+                          run.Width, qAbs(run.UnderlineY - run.StrikeOutY) + 2 * run.LineThickness);
+        box |= ink;
+    }
+    return placement.mapRect(box);
+}
+
 void Content::ShowText(const ShapedText &text, const QTransform &placement, QRgb color)
 {
     if (text.Runs.empty())
         return;
-    FlushRect();
+    Touch(TextBox(text, placement), nullptr, false);
     if (!m_inText) {
         m_out.Raw("BT\n");
         m_inText = true;
@@ -314,13 +377,13 @@ void Content::ShowText(const ShapedText &text, const QTransform &placement, QRgb
     Fonts &fonts = m_writer.FontSet();
     bool decorated = false;
     for (const GlyphRun &run : text.Runs) {
-        decorated = decorated || run.Underline || run.StrikeOut || run.Face < 0;
-        if (run.Cids.empty() || run.Size <= 0 || run.Face < 0)
+        decorated = decorated || run.Underline || run.StrikeOut || run.Font < 0;
+        if (run.Cids.empty() || run.Size <= 0 || run.Font < 0)
             continue;
-        if (m_state.Font != run.Face || m_state.FontSize != run.Size) {
-            m_state.Font = run.Face;
+        if (m_state.Font != run.Font || m_state.FontSize != run.Size) {
+            m_state.Font = run.Font;
             m_state.FontSize = run.Size;
-            m_out.Raw("/F").Int(run.Face).Raw(' ').Num(run.Size).Raw(" Tf\n");
+            m_out.Raw("/F").Int(run.Font).Raw(' ').Num(run.Size).Raw(" Tf\n");
         }
         const int render = run.Bold ? 2 : 0;
         if (run.Bold) {
@@ -352,7 +415,8 @@ void Content::ShowText(const ShapedText &text, const QTransform &placement, QRgb
 
         // Glyphs where the layout put them: where a glyph's origin is not
         // where the one before left off, the difference in thousandths of
-        // the size.
+        // the size. The widths are whole thousandths: a few of drift (a
+        // hundredth of a pixel or so) are let be.
         const double unit = run.Size / 1000;
         double at = 0; // thousandths from the run's first origin
         std::string glyphs;
@@ -361,7 +425,7 @@ void Content::ShowText(const ShapedText &text, const QTransform &placement, QRgb
         for (size_t i = 0; i < run.Cids.size(); ++i) {
             const double want = (run.X[i] - run.X.front()) / unit;
             const long long gap = std::llround(want - at);
-            if (gap != 0) {
+            if (std::abs(want - at) >= DriftAllowed) {
                 if (!glyphs.empty())
                     array.Literal(glyphs);
                 glyphs.clear();
@@ -371,7 +435,7 @@ void Content::ShowText(const ShapedText &text, const QTransform &placement, QRgb
             }
             glyphs.push_back(char(run.Cids[i] >> 8));
             glyphs.push_back(char(run.Cids[i] & 0xFF));
-            at += fonts.Width(run.Face, run.Cids[i]);
+            at += fonts.Width(run.Font, run.Cids[i]);
         }
         if (!adjusted) {
             m_out.Literal(glyphs).Raw("Tj\n");
@@ -393,7 +457,7 @@ void Content::ShowText(const ShapedText &text, const QTransform &placement, QRgb
                                 run.Width, run.LineThickness));
             FillPath(placement.map(path), color);
         };
-        if (run.Face < 0)
+        if (run.Font < 0)
             FillPath(placement.map(run.Outline), color);
         if (run.Underline)
             line(run.UnderlineY);
@@ -404,7 +468,8 @@ void Content::ShowText(const ShapedText &text, const QTransform &placement, QRgb
 
 void Content::PushClip(const QRectF &r)
 {
-    Flush();
+    Touch(r, nullptr, false);
+    EndText();
     m_out.Raw("q ").Num(r.x()).Raw(' ').Num(r.y()).Raw(' ').Num(r.width()).Raw(' ').Num(r.height()).Raw(" re W n\n");
     m_saved.push_back(m_state);
 }
@@ -413,7 +478,7 @@ void Content::PopClip()
 {
     if (m_saved.empty())
         return;
-    Flush();
+    EndText();
     m_out.Raw("Q\n");
     m_state = m_saved.back();
     m_saved.pop_back();
@@ -427,7 +492,8 @@ quint64 Content::NewClipSerial()
 
 void Content::DrawImage(int object, const QRectF &r)
 {
-    Flush();
+    Touch(r, nullptr, false);
+    EndText();
     m_out.Raw("q ").Num(r.width()).Raw(" 0 0 ").Num(-r.height()).Raw(' ').Num(r.x()).Raw(' ').Num(r.y() + r.height());
     m_out.Raw(" cm/I").Int(object).Raw(" Do Q\n");
 }

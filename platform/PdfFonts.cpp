@@ -267,26 +267,54 @@ struct Fonts::Face
     int Weight = 0;
     int Slant = 0;
     QByteArray Head;
-    int Object = -1;
     Kind Type = Kind::TrueType;
     QByteArray CffTable;
     std::vector<quint16> CidOfGlyph;   // CID-keyed faces
-    std::vector<quint16> Advances;     // by glyph, in font units
     int UnitsPerEm = 1000;
     std::map<quint16, quint32> Glyphs; // used: CID to glyph
-    QHash<quint16, double> Widths;     // by CID, thousandths of the em
     QHash<quint16, QString> Texts;     // by CID, the characters drawn
+    std::vector<int> Sizes;            // its fonts
+};
+
+// A face at one size: a font of the content, whose widths are the advances
+// the layout gives its glyphs at that size (hinted ones differ from the
+// design's), so that texts need no corrections between their glyphs.
+struct Fonts::Sized
+{
+    int Face = -1;
+    qreal PixelSize = 0;
+    QRawFont Raw;
+    int Object = -1;
+    std::map<quint16, double> Widths; // by CID, thousandths of the size
 };
 
 Fonts::Fonts(Writer &writer) : m_writer(writer) {}
 
 Fonts::~Fonts() = default;
 
+int Fonts::FontOf(const QRawFont &raw)
+{
+    for (size_t i = 0; i < m_sized.size(); ++i)
+        if (m_sized[i]->Raw == raw)
+            return int(i);
+    const int face = FaceOf(raw);
+    if (face < 0)
+        return -1;
+    for (const int i : m_faces[size_t(face)]->Sizes)
+        if (m_sized[size_t(i)]->PixelSize == raw.pixelSize())
+            return i;
+    auto sized = std::make_unique<Sized>();
+    sized->Face = face;
+    sized->PixelSize = raw.pixelSize();
+    sized->Raw = raw;
+    sized->Object = m_writer.Reserve();
+    m_sized.push_back(std::move(sized));
+    m_faces[size_t(face)]->Sizes.push_back(int(m_sized.size() - 1));
+    return int(m_sized.size() - 1);
+}
+
 int Fonts::FaceOf(const QRawFont &raw)
 {
-    for (size_t i = 0; i < m_faces.size(); ++i)
-        if (m_faces[i]->Raw == raw)
-            return int(i);
     // The same face at another size has a raw font of its own.
     const QByteArray head = raw.fontTable("head");
     if (head.size() < 54)
@@ -314,32 +342,14 @@ int Fonts::FaceOf(const QRawFont &raw)
     } else if (raw.fontTable("glyf").isEmpty()) {
         return -1;
     }
-    // Advances: the long metrics, then the last advance for the rest.
-    const QByteArray hhea = raw.fontTable("hhea");
-    const QByteArray hmtx = raw.fontTable("hmtx");
-    const QByteArray maxp = raw.fontTable("maxp");
-    const quint32 longMetrics = U16(hhea, 34);
-    const quint32 glyphs = qMax(U16(maxp, 4), longMetrics);
-    face->Advances.resize(glyphs);
-    quint16 last = 0;
-    for (quint32 g = 0; g < glyphs; ++g) {
-        if (g < longMetrics)
-            last = quint16(U16(hmtx, qsizetype(g) * 4));
-        face->Advances[g] = last;
-    }
-    face->Object = m_writer.Reserve();
     m_faces.push_back(std::move(face));
     return int(m_faces.size() - 1);
 }
 
-const QRawFont &Fonts::Raw(int face) const
+quint16 Fonts::Cid(int font, quint32 glyph)
 {
-    return m_faces[size_t(face)]->Raw;
-}
-
-quint16 Fonts::Cid(int index, quint32 glyph)
-{
-    Face &face = *m_faces[size_t(index)];
+    Sized &sized = *m_sized[size_t(font)];
+    Face &face = *m_faces[size_t(sized.Face)];
     quint16 cid = 0;
     if (face.Type == Face::Kind::CidCff) {
         if (glyph < face.CidOfGlyph.size())
@@ -352,25 +362,28 @@ quint16 Fonts::Cid(int index, quint32 glyph)
             glyph = 0;
     }
     face.Glyphs.emplace(cid, glyph);
+    if (sized.Widths.find(cid) == sized.Widths.end()) {
+        // Whole thousandths, as the widths are written: readers take no
+        // others.
+        QPointF advance;
+        const quint32 index = glyph;
+        if (!sized.Raw.advancesForGlyphIndexes(&index, &advance, 1) || sized.PixelSize <= 0)
+            advance = QPointF();
+        sized.Widths.emplace(cid, std::round(advance.x() * 1000 / sized.PixelSize));
+    }
     return cid;
 }
 
-double Fonts::Width(int index, quint16 cid)
+double Fonts::Width(int font, quint16 cid) const
 {
-    Face &face = *m_faces[size_t(index)];
-    if (auto it = face.Widths.constFind(cid); it != face.Widths.constEnd())
-        return it.value();
-    const auto glyph = face.Glyphs.find(cid);
-    const quint32 g = glyph == face.Glyphs.end() ? 0 : glyph->second;
-    // Whole thousandths, as the widths are written: readers take no others.
-    const double width = g < face.Advances.size() ? std::round(face.Advances[g] * 1000.0 / face.UnitsPerEm) : 0;
-    face.Widths.insert(cid, width);
-    return width;
+    const Sized &sized = *m_sized[size_t(font)];
+    const auto it = sized.Widths.find(cid);
+    return it == sized.Widths.end() ? 0 : it->second;
 }
 
-bool Fonts::MapText(int index, quint16 cid, QStringView text)
+bool Fonts::MapText(int font, quint16 cid, QStringView text)
 {
-    Face &face = *m_faces[size_t(index)];
+    Face &face = *m_faces[size_t(m_sized[size_t(font)]->Face)];
     auto it = face.Texts.find(cid);
     if (it == face.Texts.end()) {
         face.Texts.insert(cid, text.toString());
@@ -379,9 +392,9 @@ bool Fonts::MapText(int index, quint16 cid, QStringView text)
     return it.value() == text;
 }
 
-int Fonts::Object(int face) const
+int Fonts::Object(int font) const
 {
-    return face >= 0 && size_t(face) < m_faces.size() ? m_faces[size_t(face)]->Object : -1;
+    return font >= 0 && size_t(font) < m_sized.size() ? m_sized[size_t(font)]->Object : -1;
 }
 
 void Fonts::WriteAll()
@@ -489,7 +502,6 @@ void Fonts::WriteFace(int index)
         flags |= 64;
 
     Writer &w = m_writer;
-    const int cidFont = w.Reserve();
     const int descriptor = w.Reserve();
     const int fontFile = w.Reserve();
     const int toUnicode = w.Reserve();
@@ -549,59 +561,68 @@ void Fonts::WriteFace(int index)
     out.Raw(face.Type == Face::Kind::TrueType ? "/FontFile2 " : "/FontFile3 ").Int(fontFile).Raw(" 0 R>>\n");
     w.EndObject();
 
-    // Widths: the commonest one as the default, the others listed in runs
-    // of consecutive codes.
-    QHash<long long, int> counts;
-    std::vector<std::pair<quint16, double>> widths;
-    for (const auto &[cid, glyph] : face.Glyphs) {
-        const double width = Width(index, cid);
-        widths.emplace_back(cid, width);
-        ++counts[std::llround(width)];
-    }
-    long long common = 0;
-    int best = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > best) {
-            best = it.value();
-            common = it.key();
-        }
-    w.BeginObject(cidFont);
-    out.Raw("<</Type/Font/Subtype/").Raw(face.Type == Face::Kind::TrueType ? "CIDFontType2" : "CIDFontType0");
-    out.Raw("/BaseFont/").Raw(fontName).Raw("/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>");
-    out.Raw("/FontDescriptor ").Int(descriptor).Raw(" 0 R/DW ").Int(common).Raw("/W[");
-    for (size_t i = 0; i < widths.size();) {
-        if (std::llround(widths[i].second) == common) {
-            ++i;
-            continue;
-        }
-        size_t end = i + 1;
-        while (end < widths.size() && widths[end].first == widths[end - 1].first + 1 &&
-               std::llround(widths[end].second) != common)
-            ++end;
-        out.Int(widths[i].first).Raw('[');
-        for (size_t k = i; k < end; ++k) {
-            if (k > i)
-                out.Raw(' ');
-            out.Int(std::llround(widths[k].second));
-        }
-        out.Raw("]\n");
-        i = end;
-    }
-    out.Raw(']');
     int cidToGid = 0;
+    bool identity = true;
     if (face.Type == Face::Kind::TrueType) {
-        bool identity = true;
         for (const auto &[cid, glyph] : face.Glyphs)
             identity = identity && (!subset || newGlyph[glyph] == cid);
-        if (identity) {
-            out.Raw("/CIDToGIDMap/Identity");
-        } else {
+        if (!identity)
             cidToGid = w.Reserve();
-            out.Raw("/CIDToGIDMap ").Int(cidToGid).Raw(" 0 R");
-        }
     }
-    out.Raw(">>\n");
-    w.EndObject();
+    for (const int index : face.Sizes) {
+        const Sized &sized = *m_sized[size_t(index)];
+        // Widths: the commonest one as the default, the others listed in
+        // runs of consecutive codes.
+        QHash<long long, int> counts;
+        std::vector<std::pair<quint16, long long>> widths;
+        for (const auto &[cid, width] : sized.Widths) {
+            widths.emplace_back(cid, std::llround(width));
+            ++counts[std::llround(width)];
+        }
+        long long common = 0;
+        int best = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > best || (it.value() == best && it.key() < common)) {
+                best = it.value();
+                common = it.key();
+            }
+        const int cidFont = w.Reserve();
+        w.BeginObject(cidFont);
+        out.Raw("<</Type/Font/Subtype/").Raw(face.Type == Face::Kind::TrueType ? "CIDFontType2" : "CIDFontType0");
+        out.Raw("/BaseFont/").Raw(fontName).Raw("/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>");
+        out.Raw("/FontDescriptor ").Int(descriptor).Raw(" 0 R/DW ").Int(common).Raw("/W[");
+        for (size_t i = 0; i < widths.size();) {
+            if (widths[i].second == common) {
+                ++i;
+                continue;
+            }
+            size_t end = i + 1;
+            while (end < widths.size() && widths[end].first == widths[end - 1].first + 1 && widths[end].second != common)
+                ++end;
+            out.Int(widths[i].first).Raw('[');
+            for (size_t k = i; k < end; ++k) {
+                if (k > i)
+                    out.Raw(' ');
+                out.Int(widths[k].second);
+            }
+            out.Raw("]\n");
+            i = end;
+        }
+        out.Raw(']');
+        if (face.Type == Face::Kind::TrueType) {
+            if (identity)
+                out.Raw("/CIDToGIDMap/Identity");
+            else
+                out.Raw("/CIDToGIDMap ").Int(cidToGid).Raw(" 0 R");
+        }
+        out.Raw(">>\n");
+        w.EndObject();
+
+        w.BeginObject(sized.Object);
+        out.Raw("<</Type/Font/Subtype/Type0/BaseFont/").Raw(fontName).Raw("/Encoding/Identity-H/DescendantFonts[");
+        out.Int(cidFont).Raw(" 0 R]/ToUnicode ").Int(toUnicode).Raw(" 0 R>>\n");
+        w.EndObject();
+    }
     if (cidToGid) {
         const quint16 last = face.Glyphs.rbegin()->first;
         std::string map(size_t(last + 1) * 2, '\0');
@@ -612,11 +633,6 @@ void Fonts::WriteFace(int index)
         }
         w.WriteStream(cidToGid, map);
     }
-
-    w.BeginObject(face.Object);
-    out.Raw("<</Type/Font/Subtype/Type0/BaseFont/").Raw(fontName).Raw("/Encoding/Identity-H/DescendantFonts[");
-    out.Int(cidFont).Raw(" 0 R]/ToUnicode ").Int(toUnicode).Raw(" 0 R>>\n");
-    w.EndObject();
 }
 
 } // namespace Pdf

@@ -45,14 +45,14 @@ ShapedText Shaper::ShapeItem(const QFont &font, const QString &text)
     return Shape(text, font, nullptr);
 }
 
-int Shaper::FaceOf(const QRawFont &raw)
+int Shaper::FontOf(const QRawFont &raw)
 {
-    for (const auto &[known, face] : m_faces)
+    for (const auto &[known, font] : m_fontsMet)
         if (known == raw)
-            return face;
-    const int face = m_fonts.FaceOf(raw);
-    m_faces.emplace_back(raw, face);
-    return face;
+            return font;
+    const int font = m_fonts.FontOf(raw);
+    m_fontsMet.emplace_back(raw, font);
+    return font;
 }
 
 ShapedText Shaper::Shape(const QString &text, const QFont &font, const QFont *companion)
@@ -174,7 +174,7 @@ ShapedText Shaper::Shape(const QString &text, const QFont &font, const QFont *co
         if (glyphs.isEmpty())
             continue;
         GlyphRun out;
-        out.Face = FaceOf(raw);
+        out.Font = FontOf(raw);
         out.Size = raw.pixelSize();
         const bool wantBold = font.weight() >= QFont::DemiBold;
         const bool wantItalic = font.style() != QFont::StyleNormal;
@@ -188,7 +188,7 @@ ShapedText Shaper::Shape(const QString &text, const QFont &font, const QFont *co
         out.Width = glyphRun.boundingRect().width();
         out.Y = positions.front().y() - ascent;
         out.X.reserve(size_t(glyphs.size()));
-        if (out.Face < 0) {
+        if (out.Font < 0) {
             // A face whose tables cannot be read: its glyphs as outlines.
             for (qsizetype g = 0; g < glyphs.size(); ++g) {
                 QPainterPath path = raw.pathForGlyph(glyphs[g]);
@@ -196,16 +196,18 @@ ShapedText Shaper::Shape(const QString &text, const QFont &font, const QFont *co
                 out.Outline.addPath(path);
             }
             out.X.push_back(positions.front().x());
+            out.Ink = out.Outline.boundingRect();
             shaped.Runs.push_back(std::move(out));
             continue;
         }
         out.Cids.reserve(size_t(glyphs.size()));
         for (qsizetype g = 0; g < glyphs.size(); ++g) {
-            const quint16 cid = m_fonts.Cid(out.Face, glyphs[g]);
+            const quint16 cid = m_fonts.Cid(out.Font, glyphs[g]);
             out.Cids.push_back(cid);
             out.X.push_back(positions[g].x());
+            out.Ink |= raw.boundingRect(glyphs[g]).translated(positions[g].x(), positions[g].y() - ascent);
             const QString &chars = texts[size_t(r)][size_t(g)];
-            if (!chars.isEmpty() && !m_fonts.MapText(out.Face, cid, chars))
+            if (!chars.isEmpty() && !m_fonts.MapText(out.Font, cid, chars))
                 conflict = true;
         }
         shaped.Runs.push_back(std::move(out));

@@ -42,7 +42,7 @@ public:
 
 private:
     ShapedText Shape(const QString &text, const QFont &font, const QFont *companion);
-    int FaceOf(const QRawFont &raw);
+    int FontOf(const QRawFont &raw);
 
     struct Key
     {
@@ -59,7 +59,7 @@ private:
     }
     Fonts &m_fonts;
     QHash<Key, std::shared_ptr<FontTexts>> m_byFont;
-    std::vector<std::pair<QRawFont, int>> m_faces; // raw fonts met, and their faces
+    std::vector<std::pair<QRawFont, int>> m_fontsMet; // raw fonts met, and their fonts
 };
 
 } // namespace Pdf

@@ -82,7 +82,7 @@ struct GState
     int Join = 0;
     int Dash = 0; // index into the content's dash patterns; 0 solid
     int Alpha = 0xFFFF; // the fill's opacity, times 256, and the stroke's
-    int Font = -1; // face
+    int Font = -1;
     double FontSize = 0;
     int Render = 0; // text rendering mode
     bool operator==(const GState &) const = default;
@@ -91,7 +91,7 @@ struct GState
 // Glyphs of one face placed along a baseline.
 struct GlyphRun
 {
-    int Face = -1;
+    int Font = -1;
     double Size = 0;       // pixels of the drawing's coordinates
     bool Bold = false;     // emboldened by stroking: the face has no bold
     bool Oblique = false;  // slanted: the face has no italic
@@ -105,6 +105,7 @@ struct GlyphRun
     double StrikeOutY = 0;
     double LineThickness = 1;
     double Width = 0; // of the run, for its decorations
+    QRectF Ink;       // the glyphs' outline bounds, from the text's origin
     // A face that cannot be embedded: its glyphs' outlines, from the text's
     // origin.
     QPainterPath Outline;
@@ -162,8 +163,12 @@ public:
     std::string Finish();
 
 private:
-    void Flush(); // pending rectangle and open text
-    void FlushRect();
+    void Flush(); // every batch and open text
+    // Batches that overlap box go out first (all of them with all); a
+    // fill's own colour waits.
+    void Touch(const QRectF &box, const QRgb *except, bool all);
+    void FlushBatch(size_t index);
+    static QRectF TextBox(const ShapedText &text, const QTransform &placement);
     void EndText();
     void SetFill(QRgb color);
     void SetStroke(QRgb color);
@@ -179,10 +184,16 @@ private:
     GState m_outer; // the state outside a frame's q ... Q
     bool m_inFrame = false;
     Frame m_frame;
-    // A rectangle being grown by adjoining fills.
-    bool m_pending = false;
-    double m_px = 0, m_py = 0, m_pw = 0, m_ph = 0;
-    QRgb m_pcolor = 0;
+    // Fills waiting, a batch per colour; no two batches overlap.
+    struct Batch
+    {
+        QRgb Color;
+        std::vector<QRectF> Rects;
+        QRectF Bounds;
+    };
+    static constexpr size_t MaxBatch = 256;
+    static constexpr size_t MergeWindow = 16; // the last fills a new one may merge with
+    std::vector<Batch> m_batches;
     // An open text object: its text matrix's linear part and origin.
     bool m_inText = false;
     bool m_hasTextMatrix = false;
@@ -192,8 +203,10 @@ private:
     std::vector<GState> m_saved; // states outside PushClip's q ... Q
 };
 
-// The fonts of a document: faces by their raw fonts, the glyphs used of each
-// and the characters each glyph was drawn for.
+// The fonts of a document: faces (font files) by the raw fonts Qt draws
+// with, the glyphs used of each and the characters each glyph was drawn
+// for; and each face at the sizes it is drawn at, the fonts the content
+// names.
 class Fonts
 {
 public:
@@ -202,26 +215,28 @@ public:
     Fonts(const Fonts &) = delete;
     Fonts &operator=(const Fonts &) = delete;
 
-    // The face that raw draws with, added the first time (-1: a face whose
+    // The font that raw draws with, added the first time (-1: a face whose
     // tables cannot be read; its glyphs are drawn as outlines).
-    int FaceOf(const QRawFont &raw);
-    const QRawFont &Raw(int face) const;
+    int FontOf(const QRawFont &raw);
     // The code a glyph has in the page content; the glyph is then used.
-    quint16 Cid(int face, quint32 glyph);
-    // The glyph's advance in thousandths of the em.
-    double Width(int face, quint16 cid);
+    quint16 Cid(int font, quint32 glyph);
+    // The advance of a glyph used, in thousandths of the font's size.
+    double Width(int font, quint16 cid) const;
     // Records that cid shows text; false when it shows other text already
     // (two characters drawn with one glyph).
-    bool MapText(int face, quint16 cid, QStringView text);
-    int Object(int face) const;
+    bool MapText(int font, quint16 cid, QStringView text);
+    int Object(int font) const;
     // Subsets and writes every face used.
     void WriteAll();
 
 private:
     struct Face;
+    struct Sized;
+    int FaceOf(const QRawFont &raw);
     void WriteFace(int index);
     Writer &m_writer;
     std::vector<std::unique_ptr<Face>> m_faces;
+    std::vector<std::unique_ptr<Sized>> m_sized;
 };
 
 // The document: objects, their offsets, the pages and the resources they
