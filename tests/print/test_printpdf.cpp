@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "model/SheetModel.h"
+#include "platform/Canvas.h"
 #include "platform/PrintDevice.h"
 #include "print/VorPrint.h"
 #include "stream/Template.h"
@@ -77,4 +83,172 @@ TEST(PrintToPdf, TemplatePrintsItsPagesWithSectionsAndCells)
     }
     const QString all = ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(all.contains(QStringLiteral("Row120")));
+}
+
+namespace {
+
+// The top-left part (size, in its pixels) of page 1 of a PDF file as an
+// image at dpi, from poppler's renderer.
+QImage RenderPage(const QString &pdf, int dpi, QSize size, const QString &folder)
+{
+    const QString prefix = folder + QStringLiteral("/page");
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+                   QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-W"), QString::number(size.width()),
+                   QStringLiteral("-H"), QString::number(size.height()), QStringLiteral("-png"),
+                   QStringLiteral("-singlefile"), pdf, prefix});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QImage();
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// Lines and frames (grey and black) as against the cells' yellow fill and
+// the white paper.
+bool IsInk(QRgb p)
+{
+    return qMax(qRed(p), qMax(qGreen(p), qBlue(p))) < 235;
+}
+
+bool IsFill(QRgb p)
+{
+    return qRed(p) > 235 && qGreen(p) > 235 && qBlue(p) < 225;
+}
+
+// Where the lines crossing a scan run: the middle of each run of ink.
+QList<int> LineCentres(const std::function<QRgb(int)> &pixel, int from, int to)
+{
+    QList<int> centres;
+    int start = -1;
+    for (int i = from; i <= to; ++i) {
+        const bool ink = i < to && IsInk(pixel(i));
+        if (ink && start < 0)
+            start = i;
+        if (!ink && start >= 0) {
+            centres.append((start + i - 1) / 2);
+            start = -1;
+        }
+    }
+    return centres;
+}
+
+// The first and last position along a line where the fill shows through
+// it, or (-1, -1) where the line is unbroken.
+QPair<int, int> Breaks(const std::function<QRgb(int)> &pixel, int from, int to)
+{
+    QPair<int, int> breaks(-1, -1);
+    for (int i = from; i < to; ++i) {
+        if (IsFill(pixel(i))) {
+            if (breaks.first < 0)
+                breaks.first = i;
+            breaks.second = i;
+        }
+    }
+    return breaks;
+}
+
+} // namespace
+
+// Thin grid lines meet frames of one, two and three strokes in T-junctions,
+// across the page and down it; filled cells show any gap. On paper (a PDF
+// printed through page images at 600 dpi, read back by poppler) as in the
+// preview at 200%, every line runs unbroken from one edge of the table to
+// the other.
+TEST(PrintToPdf, LinesMeetTheFramesTheyRunIntoOnPaperAsInThePreview)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSheetModel sheet;
+    TVorPrint print;
+    print.SetSheet(&sheet);
+    print.SetShowProgress(false);
+    print.SetHorzAutoCenter(false);
+    sheet.SetGridType(gtExcel);
+    sheet.SetRows(5);
+    sheet.SetCols(5);
+    for (int c = 0; c < 5; ++c)
+        sheet.SetColWidth(c, 60);
+    for (int r = 0; r < 5; ++r)
+        sheet.SetRowHeight(r, 24);
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            TCellInfo *cell = sheet.EnsureCell(r, c);
+            cell->SetBackColor(TColor(0xCCFFFF));
+            // Across the page: frames of one to three strokes under rows 0
+            // to 2; down it, the same right of columns 0 to 2.
+            if (r <= 2) {
+                cell->SetBottomFrame(true);
+                cell->SetBottomFrameWidth(r + 1);
+            }
+            if (c <= 2) {
+                cell->SetRightFrame(true);
+                cell->SetRightFrameWidth(c + 1);
+            }
+        }
+    }
+
+    struct Case
+    {
+        const char *Name;
+        std::function<QImage()> Image;
+    };
+    const Case cases[] = {
+        {"printed at 600 dpi",
+         [&] {
+             const QString pdf = dir.filePath(QStringLiteral("lines.pdf"));
+             PrintDevice::Select(PrintDevice::PdfFile(pdf));
+             print.InvalidatePages();
+             print.RunPrintJob();
+             PrintDevice::Select(nullptr);
+             // The table lies in the top-left corner of the page's frame.
+             return RenderPage(pdf, 600, QSize(2800, 1600), dir.path());
+         }},
+        {"preview at 200%",
+         [&] {
+             PrintDevice::Select(nullptr);
+             print.InvalidatePages();
+             print.PageCount();
+             const QRect frame = print.PageFrame();
+             QImage image(frame.size() * 2, QImage::Format_RGB32);
+             image.fill(Qt::white);
+             QPainter painter(&image);
+             QPainterCanvas canvas(painter);
+             print.PaintPageScaled(1, canvas, QRect(QPoint(0, 0), image.size()), 2, 2);
+             return image;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QImage image = c.Image();
+        ASSERT_FALSE(image.isNull());
+        // The table: the box of its fill.
+        QRect table;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (IsFill(image.pixel(x, y)))
+                    table |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(table.isEmpty());
+        const int rowMiddle = table.top() + table.height() / 10;
+        const int colMiddle = table.left() + table.width() / 10;
+        const QList<int> columns =
+            LineCentres([&](int x) { return image.pixel(x, rowMiddle); }, table.left() - 2,
+                        qMin(table.right() + 3, image.width()));
+        const QList<int> rows =
+            LineCentres([&](int y) { return image.pixel(colMiddle, y); }, table.top() - 2,
+                        qMin(table.bottom() + 3, image.height()));
+        ASSERT_EQ(columns.size(), 6);
+        ASSERT_EQ(rows.size(), 6);
+        for (const int x : columns) {
+            const auto breaks = Breaks([&](int y) { return image.pixel(x, y); }, table.top(), table.bottom());
+            EXPECT_EQ(breaks.first, -1) << "line down at x " << x << " broken from y " << breaks.first << " to "
+                                        << breaks.second;
+        }
+        for (const int y : rows) {
+            const auto breaks = Breaks([&](int x) { return image.pixel(x, y); }, table.left(), table.right());
+            EXPECT_EQ(breaks.first, -1) << "line across at y " << y << " broken from x " << breaks.first << " to "
+                                        << breaks.second;
+        }
+    }
 }
