@@ -37,6 +37,14 @@ bool Grey(QRgb color)
     return qRed(color) == qGreen(color) && qGreen(color) == qBlue(color);
 }
 
+// Whether two rectangles of positive size share any area (touching edges
+// share none).
+inline bool Overlap(const QRectF &a, const QRectF &b)
+{
+    return a.x() < b.x() + b.width() && b.x() < a.x() + a.width() && a.y() < b.y() + b.height() &&
+           b.y() < a.y() + a.height();
+}
+
 // A fill colour no drawing sets: the fill is a pattern.
 constexpr QRgb PatternFill = 0x00000001;
 
@@ -120,11 +128,11 @@ void Content::Touch(const QRectF &box, const QRgb *except, bool all)
 {
     for (size_t i = m_batches.size(); i-- > 0;) {
         const Batch &batch = m_batches[i];
-        if (!all && ((except && batch.Color == *except) || !batch.Bounds.intersects(box)))
+        if (!all && ((except && batch.Color == *except) || !Overlap(batch.Bounds, box)))
             continue;
         bool overlaps = all;
         for (auto r = batch.Rects.crbegin(); !overlaps && r != batch.Rects.crend(); ++r)
-            overlaps = r->intersects(box);
+            overlaps = Overlap(*r, box);
         if (overlaps)
             FlushBatch(i);
     }

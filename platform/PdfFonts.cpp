@@ -208,6 +208,10 @@ QByteArray PostScriptName(const QByteArray &name)
 QByteArray Sfnt(const std::vector<std::pair<quint32, QByteArray>> &tables, bool cff)
 {
     QByteArray out;
+    qsizetype total = 12 + 16 * qsizetype(tables.size());
+    for (const auto &entry : tables)
+        total += (entry.second.size() + 3) & ~qsizetype(3);
+    out.reserve(total);
     const auto put16 = [&](quint32 v) {
         out.append(char(v >> 8));
         out.append(char(v));
@@ -257,20 +261,112 @@ struct HbBlob
 
 } // namespace
 
-struct Fonts::Face
+// What is read of a face once in the process: its tables as one font file
+// for the subsetter (a CJK face's outlines run to megabytes), the tables the
+// font's description comes from, and each glyph's CID in a CID-keyed CFF
+// face.
+struct FaceData
 {
     enum class Kind : quint8 { TrueType, Cff, CidCff };
 
-    QRawFont Raw;
     QString Family;
     QString Style;
     int Weight = 0;
     int Slant = 0;
     QByteArray Head;
     Kind Type = Kind::TrueType;
-    QByteArray CffTable;
-    std::vector<quint16> CidOfGlyph;   // CID-keyed faces
+    QByteArray File;
+    hb_face_t *Hb = nullptr; // over File
+    std::vector<quint16> CidOfGlyph;
+    QByteArray Name, Os2, Post, Hhea;
     int UnitsPerEm = 1000;
+
+    FaceData() = default;
+    FaceData(const FaceData &) = delete;
+    FaceData &operator=(const FaceData &) = delete;
+    ~FaceData() { hb_face_destroy(Hb); }
+
+    bool Is(const QRawFont &raw, const QByteArray &head) const
+    {
+        return Head == head && Family == raw.familyName() && Style == raw.styleName() && Weight == raw.weight() &&
+               Slant == int(raw.style());
+    }
+};
+
+namespace {
+
+// The faces read last, kept for the documents that follow: a report prints
+// in a few faces, and reading a CJK face's outlines costs more than a page.
+// Printing runs on one thread.
+constexpr size_t KeptFaces = 4;
+
+std::shared_ptr<const FaceData> LoadFace(const QRawFont &raw, const QByteArray &head)
+{
+    static std::vector<std::shared_ptr<const FaceData>> kept;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if ((*it)->Is(raw, head)) {
+            std::rotate(kept.begin(), it, it + 1);
+            return kept.front();
+        }
+    }
+    auto face = std::make_shared<FaceData>();
+    face->Family = raw.familyName();
+    face->Style = raw.styleName();
+    face->Weight = raw.weight();
+    face->Slant = int(raw.style());
+    face->Head = head;
+    face->UnitsPerEm = qMax<int>(16, int(U16(head, 18)));
+    const QByteArray cff = raw.fontTable("CFF ");
+    if (!cff.isEmpty()) {
+        face->CidOfGlyph = CffCids(cff);
+        face->Type = face->CidOfGlyph.empty() ? FaceData::Kind::Cff : FaceData::Kind::CidCff;
+    } else if (raw.fontTable("glyf").isEmpty()) {
+        return nullptr;
+    }
+    // The face's file, of the tables a PDF reader draws with.
+    static const char *const trueTypeTables[] = {"cmap", "cvt ", "fpgm", "glyf", "head", "hhea",
+                                                 "hmtx", "loca", "maxp", "name", "OS/2", "post", "prep"};
+    static const char *const cffTables[] = {"CFF ", "cmap", "head", "hhea", "hmtx", "maxp", "name", "OS/2", "post"};
+    std::vector<std::pair<quint32, QByteArray>> tables;
+    const bool isCff = face->Type != FaceData::Kind::TrueType;
+    const auto addTable = [&](const char *tag) {
+        const QByteArray data = std::string_view(tag) == "CFF " ? cff : raw.fontTable(tag);
+        if (!data.isEmpty()) {
+            const char t[5] = {tag[0], tag[1], tag[2], tag[3], 0};
+            tables.emplace_back(Tag(t), data);
+        }
+    };
+    if (isCff)
+        for (const char *tag : cffTables)
+            addTable(tag);
+    else
+        for (const char *tag : trueTypeTables)
+            addTable(tag);
+    face->File = Sfnt(tables, isCff);
+    hb_blob_t *blob = hb_blob_create(face->File.constData(), unsigned(face->File.size()), HB_MEMORY_MODE_READONLY,
+                                     nullptr, nullptr);
+    face->Hb = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    face->Name = raw.fontTable("name");
+    face->Os2 = raw.fontTable("OS/2");
+    face->Post = raw.fontTable("post");
+    face->Hhea = raw.fontTable("hhea");
+    kept.insert(kept.begin(), face);
+    if (kept.size() > KeptFaces)
+        kept.pop_back();
+    return face;
+}
+
+} // namespace
+
+// A face as a document uses it: the glyphs drawn, the characters each was
+// drawn for, and its sizes.
+struct Fonts::Face
+{
+    using Kind = FaceData::Kind;
+    std::shared_ptr<const FaceData> Data;
+    QRawFont Raw;
+    Kind Type = Kind::TrueType;
     std::map<quint16, quint32> Glyphs; // used: CID to glyph
     QHash<quint16, QString> Texts;     // by CID, the characters drawn
     std::vector<int> Sizes;            // its fonts
@@ -319,29 +415,16 @@ int Fonts::FaceOf(const QRawFont &raw)
     const QByteArray head = raw.fontTable("head");
     if (head.size() < 54)
         return -1;
-    const QString family = raw.familyName();
-    const QString style = raw.styleName();
-    for (size_t i = 0; i < m_faces.size(); ++i) {
-        const Face &f = *m_faces[i];
-        if (f.Head == head && f.Family == family && f.Style == style && f.Weight == raw.weight() &&
-            f.Slant == int(raw.style()))
+    for (size_t i = 0; i < m_faces.size(); ++i)
+        if (m_faces[i]->Data->Is(raw, head))
             return int(i);
-    }
-    auto face = std::make_unique<Face>();
-    face->Raw = raw;
-    face->Family = family;
-    face->Style = style;
-    face->Weight = raw.weight();
-    face->Slant = int(raw.style());
-    face->Head = head;
-    face->UnitsPerEm = qMax<int>(16, int(U16(head, 18)));
-    face->CffTable = raw.fontTable("CFF ");
-    if (!face->CffTable.isEmpty()) {
-        face->CidOfGlyph = CffCids(face->CffTable);
-        face->Type = face->CidOfGlyph.empty() ? Face::Kind::Cff : Face::Kind::CidCff;
-    } else if (raw.fontTable("glyf").isEmpty()) {
+    std::shared_ptr<const FaceData> data = LoadFace(raw, head);
+    if (!data)
         return -1;
-    }
+    auto face = std::make_unique<Face>();
+    face->Data = std::move(data);
+    face->Raw = raw;
+    face->Type = face->Data->Type;
     m_faces.push_back(std::move(face));
     return int(m_faces.size() - 1);
 }
@@ -352,8 +435,8 @@ quint16 Fonts::Cid(int font, quint32 glyph)
     Face &face = *m_faces[size_t(sized.Face)];
     quint16 cid = 0;
     if (face.Type == Face::Kind::CidCff) {
-        if (glyph < face.CidOfGlyph.size())
-            cid = face.CidOfGlyph[glyph];
+        if (glyph < face.Data->CidOfGlyph.size())
+            cid = face.Data->CidOfGlyph[glyph];
         else
             glyph = 0;
     } else {
@@ -407,35 +490,15 @@ void Fonts::WriteFace(int index)
 {
     Face &face = *m_faces[size_t(index)];
     face.Glyphs.emplace(0, 0);
-    // The face's file, of the tables a PDF reader draws with.
-    static const char *const trueTypeTables[] = {"cmap", "cvt ", "fpgm", "glyf", "head", "hhea",
-                                                 "hmtx", "loca", "maxp", "name", "OS/2", "post", "prep"};
-    static const char *const cffTables[] = {"CFF ", "cmap", "head", "hhea", "hmtx", "maxp", "name", "OS/2", "post"};
-    std::vector<std::pair<quint32, QByteArray>> tables;
-    const bool cff = face.Type != Face::Kind::TrueType;
-    const auto addTable = [&](const char *tag) {
-        const QByteArray data = std::string_view(tag) == "CFF " ? face.CffTable : face.Raw.fontTable(tag);
-        if (!data.isEmpty()) {
-            const char t[5] = {tag[0], tag[1], tag[2], tag[3], 0};
-            tables.emplace_back(Tag(t), data);
-        }
-    };
-    if (cff)
-        for (const char *tag : cffTables)
-            addTable(tag);
-    else
-        for (const char *tag : trueTypeTables)
-            addTable(tag);
-    const QByteArray file = Sfnt(tables, cff);
-    const QByteArray name = face.Raw.fontTable("name");
-    const QByteArray os2 = face.Raw.fontTable("OS/2");
-    const QByteArray post = face.Raw.fontTable("post");
-    const QByteArray hhea = face.Raw.fontTable("hhea");
+    const FaceData &data = *face.Data;
+    const QByteArray &file = data.File;
+    const QByteArray &name = data.Name;
+    const QByteArray &os2 = data.Os2;
+    const QByteArray &post = data.Post;
+    const QByteArray &hhea = data.Hhea;
 
     // Cut down to the glyphs used; where HarfBuzz cannot, the whole face.
-    hb_blob_t *source = hb_blob_create(file.constData(), unsigned(file.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    hb_face_t *hbFace = hb_face_create(source, 0);
-    hb_blob_destroy(source);
+    hb_face_t *hbFace = data.Hb;
     hb_subset_input_t *input = hb_subset_input_create_or_fail();
     QByteArray program;
     std::map<quint32, quint32> newGlyph; // old glyph to glyph in the subset
@@ -469,26 +532,27 @@ void Fonts::WriteFace(int index)
         }
         hb_subset_input_destroy(input);
     }
-    hb_face_destroy(hbFace);
     if (!subset) {
         newGlyph.clear();
-        program = face.Type == Face::Kind::CidCff ? face.CffTable : file;
+        HbBlob whole;
+        whole.Blob = hb_face_reference_table(hbFace, HB_TAG('C', 'F', 'F', ' '));
+        program = face.Type == Face::Kind::CidCff ? whole.Bytes() : file;
     }
 
     // A subset's name starts with a tag of six capitals.
-    size_t hash = qHash(face.Family);
+    size_t hash = qHash(data.Family);
     for (const auto &[cid, glyph] : face.Glyphs)
         hash = hash * 31 + glyph;
     QByteArray baseName = PostScriptName(name);
     if (baseName.isEmpty())
-        baseName = QString(face.Family + face.Style).remove(QLatin1Char(' ')).toLatin1();
+        baseName = QString(data.Family + data.Style).remove(QLatin1Char(' ')).toLatin1();
     QByteArray tag;
     for (int i = 0; i < 6; ++i, hash /= 26)
         tag.append(char('A' + hash % 26));
     const std::string fontName = (subset ? tag + '+' : QByteArray()).append(baseName).toStdString();
 
-    const double unit = 1000.0 / face.UnitsPerEm;
-    const QByteArray head = face.Head;
+    const double unit = 1000.0 / data.UnitsPerEm;
+    const QByteArray &head = data.Head;
     const int ascent = S16(hhea, 4);
     const int descent = S16(hhea, 6);
     const int capHeight = U16(os2, 0) >= 2 && os2.size() >= 90 ? S16(os2, 88) : ascent;
@@ -498,7 +562,7 @@ void Fonts::WriteFace(int index)
     int flags = 4; // symbolic: its glyphs are reached by code, not by name
     if (fixedPitch)
         flags |= 1;
-    if (italicAngle != 0 || face.Slant != int(QFont::StyleNormal))
+    if (italicAngle != 0 || data.Slant != int(QFont::StyleNormal))
         flags |= 64;
 
     Writer &w = m_writer;

@@ -11,55 +11,45 @@ namespace {
 
 // Texts of one font kept per document; a report repeats far fewer.
 constexpr qsizetype MaxTextsPerFont = 32768;
+// Laid out texts kept for the documents that follow, of this many fonts.
+constexpr qsizetype MaxLaidFonts = 64;
+
+// One face's glyphs of a text as the layout places them, with the
+// characters each glyph was drawn for: what the pages of any document need
+// of it.
+struct LaidRun
+{
+    QRawFont Raw;
+    std::vector<quint32> Glyphs;
+    std::vector<double> X;
+    std::vector<QString> Chars;
+    double Y = 0;
+    bool Bold = false;
+    bool Oblique = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    double UnderlineY = 0;
+    double StrikeOutY = 0;
+    double LineThickness = 1;
+    double Width = 0;
+    QRectF Ink;
+};
 
 } // namespace
 
-Shaper::~Shaper() = default;
-
-Shaper::FontTexts::FontTexts(Shaper &shaper, const FontData &font, int dpi)
-    : m_shaper(shaper), m_font(FontMapper::ToQFont(font, dpi))
+struct Shaper::Layout : std::vector<LaidRun>
 {
-    m_hasCompanion = FontMapper::CjkCompanion(m_font, m_companion);
-}
+};
 
-const ShapedText &Shaper::FontTexts::Shape(const QString &text)
-{
-    if (auto it = m_texts.constFind(text); it != m_texts.constEnd())
-        return it.value();
-    if (m_texts.size() >= MaxTextsPerFont)
-        m_texts.clear();
-    return m_texts.insert(text, m_shaper.Shape(text, m_font, m_hasCompanion ? &m_companion : nullptr)).value();
-}
+namespace {
 
-Shaper::FontTexts &Shaper::Texts(const FontData &font, int dpi)
-{
-    const Key key{font.Name, font.Size, int(font.Style), int(font.Pitch), dpi};
-    auto it = m_byFont.find(key);
-    if (it == m_byFont.end())
-        it = m_byFont.insert(key, std::make_shared<FontTexts>(*this, font, dpi));
-    return *it.value();
-}
+using Layout = Shaper::Layout;
 
-ShapedText Shaper::ShapeItem(const QFont &font, const QString &text)
+Layout LayOut(const QString &text, const QFont &font, const QFont *companion)
 {
-    return Shape(text, font, nullptr);
-}
-
-int Shaper::FontOf(const QRawFont &raw)
-{
-    for (const auto &[known, font] : m_fontsMet)
-        if (known == raw)
-            return font;
-    const int font = m_fonts.FontOf(raw);
-    m_fontsMet.emplace_back(raw, font);
-    return font;
-}
-
-ShapedText Shaper::Shape(const QString &text, const QFont &font, const QFont *companion)
-{
-    ShapedText shaped;
+    Layout laid;
     if (text.isEmpty())
-        return shaped;
+        return laid;
     // Laid out as the canvas lays out the text it draws on other surfaces:
     // one line, CJK symbols of a Latin face in their companion face.
     QTextLayout layout(text, font);
@@ -88,7 +78,7 @@ ShapedText Shaper::Shape(const QString &text, const QFont &font, const QFont *co
     QTextLine line = layout.createLine();
     if (!line.isValid()) {
         layout.endLayout();
-        return shaped;
+        return laid;
     }
     line.setLineWidth(1e6);
     line.setPosition(QPointF(0, 0));
@@ -165,17 +155,15 @@ ShapedText Shaper::Shape(const QString &text, const QFont &font, const QFont *co
             texts[last.Run][last.Glyph] += charsOf(next, n);
     }
 
-    bool conflict = false;
     for (qsizetype r = 0; r < runs.size(); ++r) {
         const QGlyphRun &glyphRun = runs[r];
-        const QRawFont raw = glyphRun.rawFont();
         const QList<quint32> glyphs = glyphRun.glyphIndexes();
         const QList<QPointF> positions = glyphRun.positions();
         if (glyphs.isEmpty())
             continue;
-        GlyphRun out;
-        out.Font = FontOf(raw);
-        out.Size = raw.pixelSize();
+        LaidRun out;
+        out.Raw = glyphRun.rawFont();
+        const QRawFont &raw = out.Raw;
         const bool wantBold = font.weight() >= QFont::DemiBold;
         const bool wantItalic = font.style() != QFont::StyleNormal;
         out.Bold = wantBold && raw.weight() < QFont::DemiBold;
@@ -187,26 +175,114 @@ ShapedText Shaper::Shape(const QString &text, const QFont &font, const QFont *co
         out.StrikeOutY = -raw.ascent() / 3;
         out.Width = glyphRun.boundingRect().width();
         out.Y = positions.front().y() - ascent;
+        out.Glyphs.assign(glyphs.cbegin(), glyphs.cend());
         out.X.reserve(size_t(glyphs.size()));
+        for (qsizetype g = 0; g < glyphs.size(); ++g) {
+            out.X.push_back(positions[g].x());
+            out.Ink |= raw.boundingRect(glyphs[g]).translated(positions[g].x(), positions[g].y() - ascent);
+        }
+        out.Chars = std::move(texts[size_t(r)]);
+        laid.push_back(std::move(out));
+    }
+    return laid;
+}
+
+} // namespace
+
+Shaper::~Shaper() = default;
+
+Shaper::FontTexts::FontTexts(Shaper &shaper, const FontData &font, int dpi)
+    : m_shaper(shaper), m_key{font.Name, font.Size, int(font.Style), int(font.Pitch), dpi},
+      m_font(FontMapper::ToQFont(font, dpi))
+{
+    m_hasCompanion = FontMapper::CjkCompanion(m_font, m_companion);
+}
+
+const ShapedText &Shaper::FontTexts::Shape(const QString &text)
+{
+    if (auto it = m_texts.constFind(text); it != m_texts.constEnd())
+        return it.value();
+    if (m_texts.size() >= MaxTextsPerFont)
+        m_texts.clear();
+    // Laid out once in the process (printing runs on one thread), placed
+    // once in each document.
+    static QHash<Key, QHash<QString, Layout>> laidOut;
+    auto fontIt = laidOut.find(m_key);
+    if (fontIt == laidOut.end()) {
+        if (laidOut.size() >= MaxLaidFonts)
+            laidOut.clear();
+        fontIt = laidOut.insert(m_key, {});
+    }
+    QHash<QString, Layout> &texts = fontIt.value();
+    auto laid = texts.constFind(text);
+    if (laid == texts.constEnd()) {
+        if (texts.size() >= MaxTextsPerFont)
+            texts.clear();
+        laid = texts.insert(text, LayOut(text, m_font, m_hasCompanion ? &m_companion : nullptr));
+    }
+    return m_texts.insert(text, m_shaper.Place(laid.value())).value();
+}
+
+Shaper::FontTexts &Shaper::Texts(const FontData &font, int dpi)
+{
+    const Key key{font.Name, font.Size, int(font.Style), int(font.Pitch), dpi};
+    auto it = m_byFont.find(key);
+    if (it == m_byFont.end())
+        it = m_byFont.insert(key, std::make_shared<FontTexts>(*this, font, dpi));
+    return *it.value();
+}
+
+ShapedText Shaper::ShapeItem(const QFont &font, const QString &text)
+{
+    return Place(LayOut(text, font, nullptr));
+}
+
+int Shaper::FontOf(const QRawFont &raw)
+{
+    for (const auto &[known, font] : m_fontsMet)
+        if (known == raw)
+            return font;
+    const int font = m_fonts.FontOf(raw);
+    m_fontsMet.emplace_back(raw, font);
+    return font;
+}
+
+
+ShapedText Shaper::Place(const Layout &laid)
+{
+    ShapedText shaped;
+    bool conflict = false;
+    for (const LaidRun &run : laid) {
+        GlyphRun out;
+        out.Font = FontOf(run.Raw);
+        out.Size = run.Raw.pixelSize();
+        out.Bold = run.Bold;
+        out.Oblique = run.Oblique;
+        out.Underline = run.Underline;
+        out.StrikeOut = run.StrikeOut;
+        out.LineThickness = run.LineThickness;
+        out.UnderlineY = run.UnderlineY;
+        out.StrikeOutY = run.StrikeOutY;
+        out.Width = run.Width;
+        out.Y = run.Y;
+        out.Ink = run.Ink;
         if (out.Font < 0) {
             // A face whose tables cannot be read: its glyphs as outlines.
-            for (qsizetype g = 0; g < glyphs.size(); ++g) {
-                QPainterPath path = raw.pathForGlyph(glyphs[g]);
-                path.translate(positions[g].x(), positions[g].y() - ascent);
+            for (size_t g = 0; g < run.Glyphs.size(); ++g) {
+                QPainterPath path = run.Raw.pathForGlyph(run.Glyphs[g]);
+                path.translate(run.X[g], run.Y);
                 out.Outline.addPath(path);
             }
-            out.X.push_back(positions.front().x());
-            out.Ink = out.Outline.boundingRect();
+            out.X.push_back(run.X.front());
             shaped.Runs.push_back(std::move(out));
             continue;
         }
-        out.Cids.reserve(size_t(glyphs.size()));
-        for (qsizetype g = 0; g < glyphs.size(); ++g) {
-            const quint16 cid = m_fonts.Cid(out.Font, glyphs[g]);
+        out.X = run.X;
+        out.Cids.reserve(run.Glyphs.size());
+        for (size_t g = 0; g < run.Glyphs.size(); ++g) {
+            const quint16 cid = m_fonts.Cid(out.Font, run.Glyphs[g]);
             out.Cids.push_back(cid);
-            out.X.push_back(positions[g].x());
-            out.Ink |= raw.boundingRect(glyphs[g]).translated(positions[g].x(), positions[g].y() - ascent);
-            const QString &chars = texts[size_t(r)][size_t(g)];
+            const QString &chars = run.Chars[g];
             if (!chars.isEmpty() && !m_fonts.MapText(out.Font, cid, chars))
                 conflict = true;
         }
@@ -214,8 +290,11 @@ ShapedText Shaper::Shape(const QString &text, const QFont &font, const QFont *co
     }
     // A glyph that reads as other characters elsewhere in the document:
     // the text says what it reads as here.
-    if (conflict)
-        shaped.ActualText = text;
+    if (conflict) {
+        for (const LaidRun &run : laid)
+            for (const QString &chars : run.Chars)
+                shaped.ActualText += chars;
+    }
     return shaped;
 }
 

@@ -20,30 +20,7 @@ public:
     explicit Shaper(Fonts &fonts) : m_fonts(fonts) {}
     ~Shaper();
 
-    // The texts of one canvas font, shaped once each.
-    class FontTexts
-    {
-    public:
-        FontTexts(Shaper &shaper, const FontData &font, int dpi);
-        const ShapedText &Shape(const QString &text);
-
-    private:
-        friend class Shaper;
-        Shaper &m_shaper;
-        QFont m_font;
-        QFont m_companion; // draws the CJK symbols of a Latin face
-        bool m_hasCompanion = false;
-        QHash<QString, ShapedText> m_texts;
-    };
-    FontTexts &Texts(const FontData &font, int dpi);
-
-    // One text in a painter's font (rich text), not kept.
-    ShapedText ShapeItem(const QFont &font, const QString &text);
-
-private:
-    ShapedText Shape(const QString &text, const QFont &font, const QFont *companion);
-    int FontOf(const QRawFont &raw);
-
+    // What makes two canvas fonts lay out alike.
     struct Key
     {
         QString Name;
@@ -57,6 +34,35 @@ private:
     {
         return qHashMulti(seed, key.Name, key.Size, key.Style, key.Pitch, key.Dpi);
     }
+    // A text's glyphs as the layout places them, whatever the document.
+    struct Layout;
+
+    // The texts of one canvas font, shaped once each.
+    class FontTexts
+    {
+    public:
+        FontTexts(Shaper &shaper, const FontData &font, int dpi);
+        const ShapedText &Shape(const QString &text);
+
+    private:
+        friend class Shaper;
+        Shaper &m_shaper;
+        Key m_key;
+        QFont m_font;
+        QFont m_companion; // draws the CJK symbols of a Latin face
+        bool m_hasCompanion = false;
+        QHash<QString, ShapedText> m_texts;
+    };
+    FontTexts &Texts(const FontData &font, int dpi);
+
+    // One text in a painter's font (rich text), not kept.
+    ShapedText ShapeItem(const QFont &font, const QString &text);
+
+private:
+    // The laid out text in this document's fonts.
+    ShapedText Place(const Layout &laid);
+    int FontOf(const QRawFont &raw);
+
     Fonts &m_fonts;
     QHash<Key, std::shared_ptr<FontTexts>> m_byFont;
     std::vector<std::pair<QRawFont, int>> m_fontsMet; // raw fonts met, and their fonts

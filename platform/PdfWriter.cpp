@@ -159,7 +159,7 @@ void Writer::WriteStream(int number, std::string_view data, const std::string &d
     QByteArray packed;
     std::string_view body = data;
     if (compress) {
-        packed = Deflate(data, m_deflateLevel);
+        packed = Deflate(data, DeflateLevel);
         body = std::string_view(packed.constData(), size_t(packed.size()));
     }
     BeginObject(number);

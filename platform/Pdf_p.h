@@ -270,8 +270,6 @@ public:
     int PatternResource(int style, QRgb color, const QTransform &matrix);
     int AlphaResource(int fillAlpha, int strokeAlpha);
 
-    int FontLevel() const { return m_deflateLevel; }
-
 private:
     void Emit(); // moves the output buffer to the file when it is large
     struct ImageKey
@@ -306,7 +304,9 @@ private:
     std::vector<PatternKey> m_patterns;
     std::vector<int> m_patternObjects;
     std::vector<std::pair<int, int>> m_alphas;
-    int m_deflateLevel = 6;
+    // zlib's level 4: within a few per cent of its best on page contents,
+    // at half the time.
+    static constexpr int DeflateLevel = 4;
 };
 
 } // namespace Pdf
