@@ -252,3 +252,52 @@ TEST(PrintToPdf, LinesMeetTheFramesTheyRunIntoOnPaperAsInThePreview)
         }
     }
 }
+
+// Text a reader copies out of the PDF is the text the cells and sections
+// hold: the ideographs that CJK faces draw with the glyphs of Kangxi
+// radicals (人, 民, 目, 页) come back as themselves, and a radical typed as
+// such comes back as the radical.
+TEST(PrintToPdf, CjkCellsAndSectionsReadBackAsTheirText)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSheetModel sheet;
+    TVorPrint print;
+    print.SetSheet(&sheet);
+    print.SetShowProgress(false);
+    sheet.SetGridType(gtExcel);
+    sheet.SetRows(4);
+    sheet.SetCols(2);
+    sheet.SetColWidth(0, 260);
+    sheet.SetColWidth(1, 260);
+    const QStringList texts = {QStringLiteral("市人民医院"), QStringLiteral("项目"), QStringLiteral("超声科 B超 12.5mm"),
+                               QStringLiteral("部首⼈与人"), QStringLiteral("目录页码")};
+    for (int i = 0; i < texts.size(); ++i)
+        sheet.EnsureCell(i / 2, i % 2)->SetText(texts[i]);
+    FontData bold;
+    bold.Size = 14;
+    bold.Style = fsBold;
+    sheet.GetCell(0, 0)->SetFont(bold);
+    TPageHeaderParams header;
+    header.MiddleText = QStringLiteral("中间页眉");
+    print.SetPageHeader(header);
+    TTitleParams title;
+    title.Text = QStringLiteral("人民医院超声检查报告");
+    print.SetReportTitle(title);
+
+    const QString pdf = dir.filePath(QStringLiteral("cjk.pdf"));
+    PrintDevice::Select(PrintDevice::PdfFile(pdf));
+    print.RunPrintJob();
+    PrintDevice::Select(nullptr);
+    ASSERT_EQ(print.GetJobResult(), TPrintJobResult::Printed);
+
+    QStringList lines = ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.trimmed();
+    QStringList expected = texts;
+    expected << header.MiddleText << title.Text;
+    for (const QString &text : expected)
+        EXPECT_TRUE(lines.contains(text)) << text.toStdString() << " not among: " << lines.join(" | ").toStdString();
+}
