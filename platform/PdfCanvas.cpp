@@ -134,7 +134,7 @@ void PdfCanvas::LineTo(int x, int y)
     ThinLine(from, to);
 }
 
-void PdfCanvas::ThinLine(QPoint from, QPoint to)
+void PdfCanvas::ThinLine(QPoint from, QPoint to, int phase)
 {
     Pdf::Content &content = Begin();
     const QRgb penColor = Rgb(m_pen.Color);
@@ -188,11 +188,11 @@ void PdfCanvas::ThinLine(QPoint from, QPoint to)
     first = qMax<qint64>(first, 0);
     last = qMin<qint64>(last, steps - 1);
     const auto isDash = [&](qint64 i) {
-        int phase = int(i % patternLength);
+        int at = int((i + phase) % patternLength);
         for (size_t k = 0; k < pattern.size(); ++k) {
-            if (phase < pattern[k])
+            if (at < pattern[k])
                 return k % 2 == 0;
-            phase -= pattern[k];
+            at -= pattern[k];
         }
         return true;
     };
@@ -251,9 +251,28 @@ void PdfCanvas::Rectangle(const QRect &source)
             content.FillRect(right, r.top() + 1, 1, r.height() - 2, pen);
             return;
         }
+        // Round from the top-left corner, the dashes running on from a
+        // pixel before it, as the screen's stroker lays them; the last
+        // pixel closes the figure at its start.
         const QPoint corners[4] = {r.topLeft(), QPoint(right, r.top()), QPoint(right, bottom), QPoint(r.left(), bottom)};
-        for (int k = 0; k < 4; ++k)
-            ThinLine(corners[k], corners[(k + 1) % 4]);
+        const std::vector<int> dashes = DashPattern(m_pen.Style);
+        const int period = std::accumulate(dashes.begin(), dashes.end(), 0);
+        int phase = period - 1;
+        for (int k = 0; k < 4; ++k) {
+            ThinLine(corners[k], corners[(k + 1) % 4], phase);
+            phase += k % 2 ? r.height() - 1 : r.width() - 1;
+        }
+        int at = period > 0 ? phase % period : 0;
+        bool closing = true;
+        for (size_t k = 0; k < dashes.size(); ++k) {
+            if (at < dashes[k]) {
+                closing = k % 2 == 0;
+                break;
+            }
+            at -= dashes[k];
+        }
+        if (closing)
+            content.FillRect(r.left(), r.top(), 1, 1, pen);
         return;
     }
     QRectF path(r.left(), r.top(), r.width() - 1, r.height() - 1);

@@ -40,8 +40,8 @@ private:
     Pdf::Content &Begin();
     void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque);
     // A one-pixel line from `from` towards `to`, `to` left out, dashed as
-    // the pen's style says.
-    void ThinLine(QPoint from, QPoint to);
+    // the pen's style says, its pattern phase pixels on.
+    void ThinLine(QPoint from, QPoint to, int phase = 0);
     Pdf::Shaper::FontTexts &Texts();
 
     Pdf::Content &m_content;

@@ -119,9 +119,9 @@ void Content::FlushBatch(size_t index)
     m_batches.erase(m_batches.begin() + qsizetype(index));
     EndText();
     SetFill(batch.Color);
+    // A fill each: readers snap a lone rectangle's edges to their pixels.
     for (const QRectF &r : batch.Rects)
-        m_out.Num(r.x()).Raw(' ').Num(r.y()).Raw(' ').Num(r.width()).Raw(' ').Num(r.height()).Raw(" re\n");
-    m_out.Raw("f\n");
+        m_out.Num(r.x()).Raw(' ').Num(r.y()).Raw(' ').Num(r.width()).Raw(' ').Num(r.height()).Raw(" re f\n");
 }
 
 void Content::Touch(const QRectF &box, const QRgb *except, bool all)

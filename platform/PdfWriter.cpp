@@ -266,10 +266,11 @@ int Writer::PatternResource(int style, QRgb color, const QTransform &matrix)
     const bool vertical = style == 1 || style == 4;
     const bool forward = style == 2 || style == 5;
     const bool backward = style == 3 || style == 5;
+    // Where the screen's brushes put their lines in the cell.
     if (horizontal)
-        cell.Raw("0 0 8 1 re f\n");
+        cell.Raw("0 3 8 1 re f\n");
     if (vertical)
-        cell.Raw("0 0 1 8 re f\n");
+        cell.Raw("4 0 1 8 re f\n");
     for (int i = 0; i < 8; ++i) {
         // y runs down the cell as on the canvas: the matrix flips it.
         if (forward)
