@@ -295,10 +295,10 @@ struct FaceData
 
 namespace {
 
-// The faces read last, kept for the documents that follow: a report prints
-// in a few faces, and reading a CJK face's outlines costs more than a page.
-// Printing runs on one thread.
-constexpr size_t KeptFaces = 4;
+// The faces read last, kept for the documents that follow, up to this many
+// bytes of font files: a report prints in a few faces, and reading a CJK
+// face's outlines costs more than a page. Printing runs on one thread.
+constexpr qsizetype KeptFaceBytes = 64 * 1024 * 1024;
 
 std::shared_ptr<const FaceData> LoadFace(const QRawFont &raw, const QByteArray &head)
 {
@@ -352,8 +352,14 @@ std::shared_ptr<const FaceData> LoadFace(const QRawFont &raw, const QByteArray &
     face->Post = raw.fontTable("post");
     face->Hhea = raw.fontTable("hhea");
     kept.insert(kept.begin(), face);
-    if (kept.size() > KeptFaces)
-        kept.pop_back();
+    qsizetype bytes = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        bytes += kept[i]->File.size();
+        if (i > 0 && bytes > KeptFaceBytes) {
+            kept.resize(i);
+            break;
+        }
+    }
     return face;
 }
 

@@ -11,8 +11,7 @@ namespace {
 // textures, raster operations) into images or plain drawing.
 constexpr QPaintEngine::PaintEngineFeatures Features =
     QPaintEngine::PrimitiveTransform | QPaintEngine::PatternTransform | QPaintEngine::PixmapTransform |
-    QPaintEngine::PatternBrush | QPaintEngine::PainterPaths | QPaintEngine::AlphaBlend | QPaintEngine::ConstantOpacity |
-    QPaintEngine::MaskedBrush;
+    QPaintEngine::PatternBrush | QPaintEngine::PainterPaths | QPaintEngine::AlphaBlend | QPaintEngine::ConstantOpacity;
 
 // The canvas's hatch index of a painter's pattern brush, or -1.
 int HatchOf(Qt::BrushStyle style)

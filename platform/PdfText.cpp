@@ -11,8 +11,9 @@ namespace {
 
 // Texts of one font kept per document; a report repeats far fewer.
 constexpr qsizetype MaxTextsPerFont = 32768;
-// Laid out texts kept for the documents that follow, of this many fonts.
-constexpr qsizetype MaxLaidFonts = 64;
+// Laid out texts kept for the documents that follow, of all fonts together;
+// past this many they are dropped at once.
+constexpr qsizetype MaxLaidTexts = 65536;
 
 // One face's glyphs of a text as the layout places them, with the
 // characters each glyph was drawn for: what the pages of any document need
@@ -205,20 +206,24 @@ const ShapedText &Shaper::FontTexts::Shape(const QString &text)
     if (m_texts.size() >= MaxTextsPerFont)
         m_texts.clear();
     // Laid out once in the process (printing runs on one thread), placed
-    // once in each document.
-    static QHash<Key, QHash<QString, Layout>> laidOut;
-    auto fontIt = laidOut.find(m_key);
-    if (fontIt == laidOut.end()) {
-        if (laidOut.size() >= MaxLaidFonts)
-            laidOut.clear();
-        fontIt = laidOut.insert(m_key, {});
+    // once in each document. The cache is never destroyed: its raw fonts
+    // must not outlive the application object, and static destructors run
+    // after it is gone.
+    struct LaidOut
+    {
+        QHash<Key, QHash<QString, Layout>> Fonts;
+        qsizetype Texts = 0;
+    };
+    static LaidOut *laidOut = new LaidOut;
+    if (laidOut->Texts >= MaxLaidTexts) {
+        laidOut->Fonts.clear();
+        laidOut->Texts = 0;
     }
-    QHash<QString, Layout> &texts = fontIt.value();
+    QHash<QString, Layout> &texts = laidOut->Fonts[m_key];
     auto laid = texts.constFind(text);
     if (laid == texts.constEnd()) {
-        if (texts.size() >= MaxTextsPerFont)
-            texts.clear();
         laid = texts.insert(text, LayOut(text, m_font, m_hasCompanion ? &m_companion : nullptr));
+        ++laidOut->Texts;
     }
     return m_texts.insert(text, m_shaper.Place(laid.value())).value();
 }
