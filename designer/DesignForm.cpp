@@ -15,10 +15,10 @@
 
 #include "designer/DesignGrid.h"
 #include "designer/DesignTexts.h"
-#include "designer/inspector/DropDownButton.h"
-#include "designer/inspector/Glyphs.h"
-#include "designer/inspector/InspForm.h"
 #include "designer/pages/InspectorPages.h"
+#include "inspector/DropDownButton.h"
+#include "inspector/Glyphs.h"
+#include "inspector/InspForm.h"
 #include "platform/DialogFont.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"

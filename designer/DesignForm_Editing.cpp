@@ -6,8 +6,8 @@
 #include <QLineEdit>
 
 #include "designer/DesignTexts.h"
-#include "designer/inspector/GraphiEdit.h"
-#include "designer/inspector/InsertCountForm.h"
+#include "inspector/GraphiEdit.h"
+#include "inspector/InsertCountForm.h"
 #include "designer/pages/CellPage.h"
 #include "designer/pages/EntityStyleForm.h"
 #include "designer/pages/InspectorPages.h"

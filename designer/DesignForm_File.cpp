@@ -6,9 +6,9 @@
 #include <QProgressBar>
 
 #include "designer/DesignTexts.h"
-#include "designer/inspector/AboutForm.h"
-#include "designer/inspector/InspForm.h"
-#include "designer/inspector/TableRCForm.h"
+#include "inspector/AboutForm.h"
+#include "inspector/InspForm.h"
+#include "inspector/TableRCForm.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
 #include "print/VorPrint.h"

@@ -10,8 +10,8 @@
 #include <QWidget>
 
 #include "designer/DesignTexts.h"
-#include "designer/inspector/DropDownButton.h"
-#include "designer/inspector/Glyphs.h"
+#include "inspector/DropDownButton.h"
+#include "inspector/Glyphs.h"
 #include "model/UnitRoutines.h"
 #include "print/VorFlatCombo.h"
 #include "print/VorFlatEdit.h"

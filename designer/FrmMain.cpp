@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QToolBar>
 
-#include "designer/inspector/InspForm.h"
+#include "inspector/InspForm.h"
 #include "designer/pages/InspectorPages.h"
 #include "platform/Prompts.h"
 #include "platform/Settings.h"

@@ -1,9 +1,9 @@
 #include "designer/pages/EntityStyleForm.h"
 
-#include "designer/inspector/ColorForm.h"
-#include "designer/inspector/ColorNames.h"
 #include "designer/pages/PageValues.h"
 #include "designer/pages/PickListPictures.h"
+#include "inspector/ColorForm.h"
+#include "inspector/ColorNames.h"
 #include "model/CellInfo.h"
 #include "model/VorColumn.h"
 #include "platform/Exception.h"

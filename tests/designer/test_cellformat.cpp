@@ -9,8 +9,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
-#include "designer/inspector/ColorForm.h"
 #include "designer/pages/EntityStyleForm.h"
+#include "inspector/ColorForm.h"
 #include "model/CellInfo.h"
 #include "model/VorColumn.h"
 #include "platform/Prompts.h"
