@@ -45,6 +45,17 @@ void TDesignGrid::PasteFromClipboard(bool valuesOnly)
     TGridClipboard(*this).PasteFromClipboard(valuesOnly);
 }
 
+void TDesignGrid::paintEvent(QPaintEvent *event)
+{
+    ++m_painting;
+    struct TDone
+    {
+        int &depth;
+        ~TDone() { --depth; }
+    } done{m_painting};
+    TVorGrid::paintEvent(event);
+}
+
 // --- the window
 
 TDesignForm::TDesignForm(QWidget *parent) : QMainWindow(parent)
@@ -57,11 +68,7 @@ TDesignForm::TDesignForm(QWidget *parent) : QMainWindow(parent)
     CreateSheet();
     ReportPrint = std::make_unique<TVorPrint>();
     ReportPrint->SetVorGrid(VorGrid1);
-    TPageMargins margins = ReportPrint->GetPageMargins();
-    margins.Left = 0;
-    margins.Top = 10;
-    margins.Right = 6;
-    ReportPrint->SetPageMargins(margins);
+    ResetPrintSettings();
 
     CreateMenus();
     CreateToolBars();
@@ -400,6 +407,18 @@ void TDesignForm::CloneEditMenu()
     VorGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(VorGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { GridPopupMenu->popup(VorGrid1->mapToGlobal(at)); });
+}
+
+void TDesignForm::ResetPrintSettings()
+{
+    ReportPrint->RestoreDefaultSettings();
+    // The designer's page keeps no left margin and a narrow right one; the
+    // bottom margin stays the component's.
+    TPageMargins margins = ReportPrint->GetPageMargins();
+    margins.Left = 0;
+    margins.Top = 10;
+    margins.Right = 6;
+    ReportPrint->SetPageMargins(margins);
 }
 
 void TDesignForm::SetSettingsFile(const QString &iniPath)

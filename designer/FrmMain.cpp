@@ -58,6 +58,8 @@ void TFrmMain::CreateWizard()
     m_wizard->SetTarget(VorGrid1, MainPrint);
     m_wizard->SetInspectorWindow(InspectorWindow);
     m_wizard->OnGenerated = [this] {
+        // What the wizard made is a new template, not the file open before.
+        SetFileName(QString());
         m_modified = true;
         LoadGridPage();
         LoadReportPage();

@@ -482,3 +482,13 @@ bool TVorPrint::LoadPrintSettings(ByteStream &stream)
     SetPrintZoom(zoom);
     return true;
 }
+
+void TVorPrint::RestoreDefaultSettings()
+{
+    const TVorPrint fresh;
+    MemoryStream block(fresh.SettingsBlock());
+    const int version = m_fileVersion;
+    m_fileVersion = fresh.m_fileVersion;
+    LoadPrintSettings(block);
+    m_fileVersion = version;
+}

@@ -261,6 +261,10 @@ public:
     QByteArray SettingsBlock() const;
     // False when the block is not one or is damaged: then nothing changes.
     bool LoadPrintSettings(ByteStream &stream);
+    // Back to the settings of a component just made (its defaults and the
+    // paper of the selected printer), as the settings block holds them: a
+    // new report prints with nothing of the one before it.
+    void RestoreDefaultSettings();
     void SetFileVersion(int version) { m_fileVersion = version; }
     int GetFileVersion() const { return m_fileVersion; }
 

@@ -304,10 +304,43 @@ TEST_F(DesignFormTest, EveryDamagedTemplateIsReportedAndKeptAsANewTemplate)
         } else {
             EXPECT_TRUE(call.Text.contains(QStringLiteral("已损坏")));
             EXPECT_TRUE(call.Text.contains(QStringLiteral("已读入 4 行 3 列")));
-            // What was kept saves under a new name, never over either file.
+            // What was kept saves under a new name, never over either file;
+            // opening it changed nothing of the user's.
             EXPECT_TRUE(form->GetFileName().isEmpty());
-            EXPECT_TRUE(form->GetModified());
+            EXPECT_FALSE(form->GetModified());
         }
+    }
+}
+
+TEST_F(DesignFormTest, OpeningATemplateNeverMarksItModified)
+{
+    // Every template the tests keep, and the damaged ones that open in part,
+    // opened in a window that shows them: painting fits rows to their text,
+    // which is no change of the user's, down to the last row.
+    QStringList paths;
+    for (const char *folder : {"/templates", "/damaged"}) {
+        const QDir data(QStringLiteral(VOR_TEST_DATA) + QLatin1String(folder));
+        for (const QString &name : data.entryList({QStringLiteral("*.vrd")}, QDir::Files))
+            if (!name.startsWith(QLatin1String("refused-")))
+                paths << data.filePath(name);
+    }
+    ASSERT_GE(paths.size(), 8);
+    form->show();
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        prompts.Reset();
+        form->SetModified(true);
+        form->OpenTemplateFile(path);
+        EXPECT_FALSE(form->GetModified());
+        Grid().repaint();
+        QApplication::processEvents();
+        Current(Grid().GetRows() - 1, 0);
+        Grid().repaint();
+        QApplication::processEvents();
+        EXPECT_FALSE(form->GetModified());
+        // Closing asks nothing.
+        EXPECT_TRUE(form->QuerySaveChanges());
+        EXPECT_EQ(prompts.CallCount(), path.contains(QLatin1String("/damaged/")) ? 1 : 0);
     }
 }
 
@@ -382,6 +415,112 @@ TEST_F(DesignFormTest, ExportAddsTheWorkbookExtensionAndImportReadsItBack)
     EXPECT_EQ(Grid().GetCell(0, 0)->GetText(), QStringLiteral("姓名"));
     EXPECT_TRUE(form->GetModified());
     EXPECT_TRUE(form->GetFileName().isEmpty());
+}
+
+TEST_F(DesignFormTest, ANewReportKeepsNothingOfTheTemplateOpenBefore)
+{
+    // A template with a page header and a document name of its own; one
+    // without print settings; a workbook; a file that is no template.
+    const QString named = Path(QStringLiteral("named.vrd"));
+    {
+        TVorGrid source;
+        source.SetCols(3);
+        source.SetRows(2);
+        TVorPrint print;
+        print.SetVorGrid(&source);
+        TPageHeaderParams header = print.GetPageHeader();
+        header.MiddleText = QStringLiteral("甲医院超声科");
+        print.SetPageHeader(header);
+        print.SetDocumentName(QStringLiteral("甲报告"));
+        source.SaveToFile(named);
+    }
+    const QString plain = Path(QStringLiteral("plain.vrd"));
+    WriteTemplate(plain, QStringLiteral("乙"));
+    const QString book = Path(QStringLiteral("book.xlsx"));
+    prompts.AnswerFileName(book);
+    Trigger("btnExport");
+    const QString junk = Path(QStringLiteral("junk.vrd"));
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no template");
+    }
+    QFile namedFile(named);
+    ASSERT_TRUE(namedFile.open(QIODevice::ReadOnly));
+    const QByteArray namedBytes = namedFile.readAll();
+    namedFile.close();
+    // What a new designer window prints with.
+    const QByteArray fresh = MakeForm()->ReportPrint->SettingsBlock();
+
+    enum class Then { NewFile, OpenPlain, OpenJunk, Import, Wizard };
+    struct Case
+    {
+        const char *Name;
+        Then Step;
+        bool NewDocument; // no file name, and a Save asks for one
+    };
+    const Case cases[] = {
+        {"File New", Then::NewFile, true},
+        {"a template without print settings", Then::OpenPlain, false},
+        {"a file that is no template", Then::OpenJunk, false},
+        {"a workbook imported", Then::Import, true},
+        {"the wizard's template", Then::Wizard, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScriptedPrompts script;
+        form = MakeForm();
+        ASSERT_TRUE(form->OpenTemplateFile(named));
+        ASSERT_EQ(form->ReportPrint->GetPageHeader().MiddleText, QStringLiteral("甲医院超声科"));
+        switch (c.Step) {
+        case Then::NewFile:
+            script.AnswerDialog(TableSize(3, 3));
+            Trigger("menFileNew");
+            break;
+        case Then::OpenPlain:
+            EXPECT_TRUE(form->OpenTemplateFile(plain));
+            break;
+        case Then::OpenJunk:
+            EXPECT_FALSE(form->OpenTemplateFile(junk));
+            break;
+        case Then::Import:
+            script.AnswerFileName(book);
+            Trigger("btnImport");
+            break;
+        case Then::Wizard:
+            script.AnswerDialog([](QDialog &) { return int(QDialog::Rejected); });
+            Trigger("btnDesignGuid");
+            ASSERT_TRUE(form->Wizard());
+            script.Answer(IDYES);
+            form->Wizard()->btnApplyClick();
+            EXPECT_EQ(Grid().GetCols(), 24);
+            break;
+        }
+        if (c.Step == Then::OpenJunk) {
+            EXPECT_EQ(form->ReportPrint->GetPageHeader().MiddleText, QStringLiteral("甲医院超声科"));
+            EXPECT_EQ(form->GetFileName(), named);
+            continue;
+        }
+        EXPECT_TRUE(form->ReportPrint->GetPageHeader().MiddleText.isEmpty());
+        EXPECT_NE(form->ReportPrint->GetDocumentName(), QStringLiteral("甲报告"));
+        if (c.Step != Then::Wizard) // the wizard sets its own page and footer
+            EXPECT_EQ(form->ReportPrint->SettingsBlock(), fresh);
+        if (!c.NewDocument) {
+            EXPECT_EQ(form->GetFileName(), plain);
+            continue;
+        }
+        EXPECT_TRUE(form->GetFileName().isEmpty());
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("禾曦报告模板设计器"));
+        // Ctrl+S asks for a name; cancelled, the template open before stays.
+        const int chosen = int(script.FileCalls().size());
+        script.AnswerFileName(QString());
+        Trigger("menSave");
+        ASSERT_EQ(int(script.FileCalls().size()), chosen + 1);
+        EXPECT_TRUE(script.FileCalls().last().Save);
+        ASSERT_TRUE(namedFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(namedFile.readAll(), namedBytes);
+        namedFile.close();
+    }
 }
 
 TEST_F(DesignFormTest, CaptionFollowsEveryChangeOfTheFileName)
@@ -461,6 +600,10 @@ TEST_F(DesignFormTest, RowAndColumnCommandsChangeTheSheetAndMarkTheTemplate)
         {"menAddRows", false, QStringLiteral("2"), 2, 0, true},
         {"menInsertCols", true, QStringLiteral("2"), 0, 2, true},
         {"menAddCols", false, QStringLiteral("4"), 0, 4, true},
+        // "0" is a count of no line; a number too large for a count is none.
+        {"menInsertRows", true, QStringLiteral("0"), 0, 0, true},
+        {"menAddCols", false, QStringLiteral("0"), 0, 0, true},
+        {"menAddRows", false, QStringLiteral("99999999999"), 1, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Command << (c.CurrentCell ? " with" : " without") << " current cell");
