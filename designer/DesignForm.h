@@ -13,6 +13,7 @@
 #include "platform/Color.h"
 
 class QAction;
+class QIcon;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -201,6 +202,9 @@ public:
     void SheetSizeChanged();
 
 protected:
+    // A tool picture of the breeze icon theme by its name; none when the
+    // theme is not installed.
+    static QIcon ToolIcon(const QString &name);
     // The window's title for the present file name.
     virtual void UpdateCaption();
     void showEvent(QShowEvent *event) override;
@@ -226,6 +230,7 @@ private:
     void FillNameLists();
     void CreateInspector();
     void CloneEditMenu();
+    void SetToolIcons();
     // Writes the template; false (after telling the user) when it failed.
     bool WriteTemplate(const QString &path);
     // Asks before overwriting path; true to write.

@@ -31,10 +31,12 @@ TFrmMain::TFrmMain(QWidget *parent) : TDesignForm(parent)
     // the File menu.
     QAction *wizardButton = NewAction(QStringLiteral("btnDesignGuid"), QStringLiteral("向导"));
     wizardButton->setToolTip(QStringLiteral("设置向导"));
+    wizardButton->setIcon(ToolIcon(QStringLiteral("tools-wizard")));
     connect(wizardButton, &QAction::triggered, this, [this] { Guarded([this] { DesignGuid(); }); });
     const QList<QAction *> buttons = ToolBar2->actions();
     ToolBar2->insertAction(buttons.value(1), wizardButton);
     QAction *wizardItem = NewAction(QStringLiteral("menDesignGuid"), QStringLiteral("设置向导(&G)"));
+    wizardItem->setIcon(wizardButton->icon());
     connect(wizardItem, &QAction::triggered, this, [this] { Guarded([this] { DesignGuid(); }); });
     QMenu *file = Menu(QStringLiteral("menFile"));
     file->insertAction(file->actions().value(1), wizardItem);

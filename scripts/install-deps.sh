@@ -11,6 +11,9 @@ packages=(
   libgsf-1-dev libemf2svg-dev libicu-dev
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-liberation2 xvfb xauth
+  # Qt's own texts in Chinese (file dialogs, buttons), and the free icon
+  # theme whose pictures the designer's tool buttons show.
+  qt6-translations-l10n breeze-icon-theme
   # Independent peers of the tests: PDFs read back, workbooks, CSV and RTF
   # converted by another program, a PostgreSQL server started by the test.
   poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -130,6 +132,30 @@ TEST_F(DesignFormTest, StartsWithTheMainWindowsSheetPrintMarginsAndCommands)
     EXPECT_EQ(form->Menu(QStringLiteral("menFile"))->actions().value(1)->text(), QStringLiteral("设置向导(&G)"));
     EXPECT_EQ(form->Action(QStringLiteral("menSaveAS"))->text(), QStringLiteral("另存为(&B)..."));
     EXPECT_EQ(form->Action(QStringLiteral("btnMerge"))->toolTip(), QStringLiteral("合并单元格"));
+    // Every tool button shows a picture with a hint, not a word.
+    int buttons = 0;
+    for (QToolBar *bar : {form->ToolBar2, form->ToolBar1}) {
+        for (QAction *action : bar->actions()) {
+            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+            if (!button || !action->isVisible() || qobject_cast<QWidgetAction *>(action))
+                continue;
+            SCOPED_TRACE(action->objectName().toStdString());
+            ++buttons;
+            EXPECT_FALSE(action->icon().pixmap(16, 16).isNull());
+            EXPECT_FALSE(action->toolTip().isEmpty());
+            EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        }
+    }
+    EXPECT_GE(buttons, 24);
+    // The colour buttons keep the dark strokes of their pictures.
+    for (TColorButton *button : {form->FillColorButton, form->FontColorButton}) {
+        const QImage graphic = button->GetGraphic();
+        int strokes = 0;
+        for (int y = 0; y < graphic.height(); ++y)
+            for (int x = 0; x < graphic.width(); ++x)
+                strokes += qAlpha(graphic.pixel(x, y)) == 255 && qGray(graphic.pixel(x, y)) < 96;
+        EXPECT_GT(strokes, 10) << button->objectName().toStdString();
+    }
     EXPECT_EQ(form->InspectorWindow->windowTitle(), QStringLiteral("属性编辑器"));
     // The sheet's context menu repeats the Edit menu.
     QStringList edit, popup;
@@ -554,6 +580,15 @@ TEST_F(DesignFormTest, StartUpMakesOneDesignerWindowAndOpensTheNamedTemplate)
     EXPECT_EQ(window->VorGrid1->GetCell(1, 2)->GetText(), QStringLiteral("起"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("禾曦报告模板设计器    ") + path);
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("禾曦报告模板编辑器"));
+    // Qt's own file dialog and its file errors speak the program's language.
+    const auto chinese = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
+    EXPECT_TRUE(chinese(QCoreApplication::translate("QFileDialog", "Look in:")));
+    EXPECT_TRUE(chinese(QCoreApplication::translate("QFileDialog", "File &name:")));
+    QFile missing(Path(QStringLiteral("missing/none.vrd")));
+    EXPECT_FALSE(missing.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(chinese(missing.errorString())) << missing.errorString().toStdString();
 }
 
 TEST_F(DesignFormTest, WindowPlaceAndStateAreKeptInTheSettings)
