@@ -168,7 +168,7 @@ TEST_F(DesignFormTest, StartsWithTheMainWindowsSheetPrintMarginsAndCommands)
 
 TEST_F(DesignFormTest, UnsavedChangesAreSettledBeforeNewOpenAndClosingGoOn)
 {
-    enum Command { New, Open, Close };
+    enum Command { New, Open, Import, Close };
     struct Case
     {
         const char *Name;
@@ -186,7 +186,15 @@ TEST_F(DesignFormTest, UnsavedChangesAreSettledBeforeNewOpenAndClosingGoOn)
     };
     const QString other = Path(QStringLiteral("other.vrd"));
     WriteTemplate(other, QStringLiteral("其他"));
-    for (Command command : {New, Open, Close}) {
+    const QString book = Path(QStringLiteral("book.xlsx"));
+    {
+        ScriptedPrompts script;
+        form->VorGrid1->EnsureCell(0, 1)->SetText(QStringLiteral("簿"));
+        script.AnswerFileName(book);
+        form->btnExportClick();
+        ASSERT_TRUE(QFileInfo::exists(book));
+    }
+    for (Command command : {New, Open, Import, Close}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << "command " << command << ", " << c.Name);
             ScriptedPrompts script;
@@ -217,6 +225,11 @@ TEST_F(DesignFormTest, UnsavedChangesAreSettledBeforeNewOpenAndClosingGoOn)
                 script.AnswerFileName(other);
                 wentOn = form->btnOpenClick();
                 EXPECT_EQ(wentOn, form->GetFileName() == other);
+                break;
+            case Import:
+                script.AnswerFileName(book);
+                form->btnImportClick();
+                wentOn = Grid().GetCell(0, 1) && Grid().GetCell(0, 1)->GetText() == QStringLiteral("簿");
                 break;
             case Close:
                 wentOn = form->close();
