@@ -124,8 +124,12 @@ std::unique_ptr<TCupsQueue> TCupsQueue::Open(const QString &name)
 {
     if (name.isEmpty())
         return nullptr;
+    // Qt names an instance of a queue "queue/instance"; jobs go to the queue.
+    const QByteArray queueName = name.section(QLatin1Char('/'), 0, 0).toUtf8();
+    const QByteArray instance = name.section(QLatin1Char('/'), 1).toUtf8();
     auto data = std::make_unique<TData>();
-    data->dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
+    data->dest =
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, queueName.constData(), instance.isEmpty() ? nullptr : instance.constData());
     if (!data->dest)
         return nullptr;
     data->info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, data->dest);
@@ -197,7 +201,7 @@ QByteArray TCupsQueue::Medium(const QSizeF &millimetres, QMarginsF &edges) const
 
 bool TCupsQueue::Listed(QString &why) const
 {
-    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, m_name.toUtf8().constData(), nullptr);
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, m_data->dest->name, m_data->dest->instance);
     if (!dest) {
         why = QString::fromUtf8(cupsLastErrorString());
         return false;
@@ -213,7 +217,7 @@ int TCupsQueue::PrintFile(const QString &path, const QString &title, const QList
     int count = 0;
     for (const TJobOption &option : options)
         count = cupsAddOption(option.first.constData(), option.second.constData(), count, &list);
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, m_name.toUtf8().constData(), QFile::encodeName(path).constData(),
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, m_data->dest->name, QFile::encodeName(path).constData(),
                                    title.toUtf8().constData(), count, list);
     cupsFreeOptions(count, list);
     if (job == 0)

@@ -379,7 +379,9 @@ protected:
             QString why;
             if (m_queue->PrintFile(FileName(), Title(), JobOptions(), why) == 0) {
                 delivered = false;
-                m_error = QStringLiteral("打印机 %1 没有接受打印作业：%2").arg(Name(), why);
+                QString gone;
+                m_error = m_queue->Listed(gone) ? QStringLiteral("打印机 %1 没有接受打印作业：%2").arg(Name(), why)
+                                                : QStringLiteral("打印机 %1 不可用：%2").arg(Name(), gone);
             }
         }
         SetFileName(QString());

@@ -393,6 +393,7 @@ TEST_P(SystemPrinters, AJobThatCannotBeDeliveredFailsAndThePrinterStays)
         bool progressWindow;
         std::function<void(const QString &queue)> before; // what happens first
         std::function<void(const QString &queue)> during; // after page 1
+        const char *says;                                 // what the note says besides the printer or file
         const char *file = nullptr;                       // the PDF file asked for, in the test's folder
     };
     const auto remove = [this](const QString &q) { ASSERT_TRUE(scheduler->RemoveQueue(q)); };
@@ -403,13 +404,14 @@ TEST_P(SystemPrinters, AJobThatCannotBeDeliveredFailsAndThePrinterStays)
     };
     const std::vector<Case> cases =
         WithCups()
-            ? std::vector<Case>{{"Gone", false, remove, nothing},
-                                {"Vanishing", false, nothing, remove},
-                                {"Refusing", false, reject, nothing},
-                                {"RefusingBehindProgress", true, reject, nothing}}
-            : std::vector<Case>{{"no such folder", false, nothing, nothing, "none/report.pdf"},
-                                {"folder removed", false, nothing, removeFolder, "sub/report.pdf"},
-                                {"folder removed behind progress", true, nothing, removeFolder, "sub/report.pdf"}};
+            ? std::vector<Case>{{"Gone", false, remove, nothing, "不可用"},
+                                {"Vanishing", false, nothing, remove, "不可用"},
+                                {"Refusing", false, reject, nothing, "没有接受打印作业"},
+                                {"RefusingBehindProgress", true, reject, nothing, "没有接受打印作业"}}
+            : std::vector<Case>{
+                  {"no such folder", false, nothing, nothing, "无法写入文件", "none/report.pdf"},
+                  {"folder removed", false, nothing, removeFolder, "无法写入文件", "sub/report.pdf"},
+                  {"folder removed behind progress", true, nothing, removeFolder, "无法写入文件", "sub/report.pdf"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString queue = QString::fromLatin1(c.name);
@@ -447,6 +449,8 @@ TEST_P(SystemPrinters, AJobThatCannotBeDeliveredFailsAndThePrinterStays)
         EXPECT_EQ(prompts.LastCall().Caption, u"提示"_qs);
         const QString named = WithCups() ? queue : target;
         EXPECT_TRUE(prompts.LastCall().Text.contains(named)) << prompts.LastCall().Text.toStdString();
+        EXPECT_TRUE(prompts.LastCall().Text.contains(QString::fromUtf8(c.says)))
+            << prompts.LastCall().Text.toStdString();
         EXPECT_EQ(PrintDevice::Current(), printer);
         EXPECT_FALSE(printer->Printing());
         if (!WithCups()) {
