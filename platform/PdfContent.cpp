@@ -126,6 +126,10 @@ void Content::FlushBatch(size_t index)
 
 void Content::Touch(const QRectF &box, const QRgb *except, bool all)
 {
+    // Inside a clip of its own nothing is batched, and the batches there
+    // were lie outside it (PushClip), where nothing drawn inside reaches.
+    if (!m_saved.empty() && !all)
+        return;
     for (size_t i = m_batches.size(); i-- > 0;) {
         const Batch &batch = m_batches[i];
         if (!all && ((except && batch.Color == *except) || !Overlap(batch.Bounds, box)))
@@ -217,8 +221,10 @@ void Content::FillRect(double x, double y, double w, double h, QRgb color)
     if (w <= 0 || h <= 0)
         return;
     const QRectF r(x, y, w, h);
-    if (!m_saved.empty()) {
-        // Inside a clip of its own: drawn at once.
+    // Inside a clip of its own, or see-through (where a second coat shows):
+    // drawn at once.
+    if (!m_saved.empty() || qAlpha(color) != 255) {
+        Touch(r, nullptr, false);
         EndText();
         SetFill(color);
         m_out.Num(x).Raw(' ').Num(y).Raw(' ').Num(w).Raw(' ').Num(h).Raw(" re f\n");
@@ -508,6 +514,8 @@ void Content::DrawImage(int object, const QRectF &r)
 
 std::string Content::Finish()
 {
+    while (!m_saved.empty())
+        PopClip();
     Flush();
     if (m_inFrame)
         m_out.Raw("Q\n");

@@ -7,8 +7,8 @@
 
 struct PdfDocument::Impl
 {
-    Impl(const QString &fileName, const QSizeF &points, const QSize &pixels, int dpi)
-        : Writer(fileName), Points(points), Pixels(pixels), Dpi(dpi), Shaper(Writer.FontSet()),
+    Impl(QIODevice &output, const QSizeF &points, const QSize &pixels, int dpi)
+        : Writer(output), Points(points), Pixels(pixels), Dpi(dpi), Shaper(Writer.FontSet()),
           Engine([this] { return Content.get(); }, Shaper), Device(Engine, pixels, dpi)
     {
     }
@@ -42,8 +42,8 @@ struct PdfDocument::Impl
     std::unique_ptr<PdfCanvas> ImageCanvas;
 };
 
-PdfDocument::PdfDocument(const QString &fileName, const QSizeF &pagePoints, const QSize &pagePixels, int dpi)
-    : d(std::make_unique<Impl>(fileName, pagePoints, pagePixels, dpi > 0 ? dpi : 72))
+PdfDocument::PdfDocument(QIODevice &output, const QSizeF &pagePoints, const QSize &pagePixels, int dpi)
+    : d(std::make_unique<Impl>(output, pagePoints, pagePixels, dpi > 0 ? dpi : 72))
 {
 }
 

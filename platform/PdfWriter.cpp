@@ -99,17 +99,13 @@ namespace {
 constexpr size_t OutputChunk = 1 << 20;
 } // namespace
 
-Writer::Writer(const QString &fileName) : m_file(fileName), m_fonts(std::make_unique<Fonts>(*this)) {}
+Writer::Writer(QIODevice &output) : m_output(output), m_fonts(std::make_unique<Fonts>(*this)) {}
 
-Writer::~Writer()
-{
-    // Never committed: the file stays as it was.
-    m_fonts.reset();
-}
+Writer::~Writer() = default;
 
 bool Writer::Open(const QString &title, const QString &creator)
 {
-    if (!m_file.open(QIODevice::WriteOnly))
+    if (!m_output.isWritable())
         return false;
     m_ok = true;
     // The binary comment tells transfer programs that the file is binary.
@@ -148,7 +144,7 @@ void Writer::Emit()
 {
     if (m_out.Size() < OutputChunk)
         return;
-    if (m_ok && m_file.write(m_out.Data.data(), qint64(m_out.Size())) != qint64(m_out.Size()))
+    if (m_ok && m_output.write(m_out.Data.data(), qint64(m_out.Size())) != qint64(m_out.Size()))
         m_ok = false;
     m_written += qint64(m_out.Size());
     m_out.Data.clear();
@@ -301,10 +297,8 @@ int Writer::AlphaResource(int fillAlpha, int strokeAlpha)
 
 bool Writer::Close()
 {
-    if (!m_ok) {
-        Cancel();
+    if (!m_ok)
         return false;
-    }
     m_fonts->WriteAll();
 
     BeginObject(m_resources);
@@ -373,21 +367,17 @@ bool Writer::Close()
     }
     m_out.Raw("trailer\n<</Size ").Int((long long)m_offsets.size()).Raw("/Root ").Int(m_catalog);
     m_out.Raw(" 0 R/Info ").Int(m_info).Raw(" 0 R>>\nstartxref\n").Int(xref).Raw("\n%%EOF\n");
-    if (m_file.write(m_out.Data.data(), qint64(m_out.Size())) != qint64(m_out.Size()))
+    if (m_ok && m_output.write(m_out.Data.data(), qint64(m_out.Size())) != qint64(m_out.Size()))
         m_ok = false;
+    m_written += qint64(m_out.Size());
     m_out.Data.clear();
-    if (!m_ok) {
-        m_file.cancelWriting();
-        return false;
-    }
-    return m_file.commit();
+    return m_ok;
 }
 
 void Writer::Cancel()
 {
-    if (m_file.isOpen())
-        m_file.cancelWriting();
     m_ok = false;
+    m_out.Data.clear();
 }
 
 } // namespace Pdf

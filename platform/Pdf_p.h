@@ -13,7 +13,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QRegion>
-#include <QSaveFile>
+#include <QIODevice>
 #include <QString>
 #include <QTransform>
 
@@ -244,7 +244,8 @@ private:
 class Writer
 {
 public:
-    explicit Writer(const QString &fileName);
+    // output: open for writing, for as long as the writer writes.
+    explicit Writer(QIODevice &output);
     ~Writer();
 
     bool Open(const QString &title, const QString &creator);
@@ -260,7 +261,10 @@ public:
     Out &Body() { return m_out; }
 
     void AddPage(const std::string &content, double widthPoints, double heightPoints);
+    // Writes what the pages share and the file's end; false when any byte
+    // could not be written.
     bool Close();
+    // Stops writing: the output holds an unfinished file.
     void Cancel();
 
     Fonts &FontSet() { return *m_fonts; }
@@ -290,10 +294,10 @@ private:
         bool operator==(const PatternKey &) const = default;
     };
 
-    QSaveFile m_file;
+    QIODevice &m_output;
     bool m_ok = false;
     Out m_out;
-    qint64 m_written = 0;
+    qint64 m_written = 0; // bytes handed to the output
     std::vector<qint64> m_offsets{0}; // by object number; 0 unused
     int m_catalog = 0, m_pages = 0, m_resources = 0, m_info = 0;
     std::vector<int> m_pageObjects;

@@ -1,7 +1,7 @@
 // PDF files written through the canvas, read back by poppler: a page looks
 // as the screen canvas draws the same calls, text reads back as drawn with
 // its fonts embedded once per face as subsets, pictures go in as images, and
-// a document that does not end well leaves the file that was there.
+// a document says whether its file was written whole.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,24 @@ QImage Render(const QString &pdf)
         return QImage();
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
+
+// A document into a file, closed (and so flushed) when it ends.
+struct TPdfFile
+{
+    TPdfFile(const QString &name, QSize pixels) : File(name)
+    {
+        File.open(QIODevice::WriteOnly);
+        Document = std::make_unique<PdfDocument>(File, Points(pixels), pixels, Dpi);
+    }
+    bool End()
+    {
+        const bool ended = Document->End();
+        File.close();
+        return ended;
+    }
+    QFile File;
+    std::unique_ptr<PdfDocument> Document;
+};
 
 // The same calls on the screen's canvas.
 QImage Raster(const std::function<void(Canvas &)> &draw)
@@ -172,7 +190,8 @@ TEST(PdfDocument, APageShowsWhatTheScreenCanvasDraws)
     for (const Scene &scene : scenes) {
         SCOPED_TRACE(scene.Name);
         const QString pdf = dir.filePath(QString::fromLatin1(scene.Name).replace(' ', '_') + ".pdf");
-        PdfDocument document(pdf, Points(PagePixels), PagePixels, Dpi);
+        TPdfFile file(pdf, PagePixels);
+        PdfDocument &document = *file.Document;
         ASSERT_TRUE(document.Begin(QStringLiteral("Scene"), QStringLiteral("Test")));
         if (std::string_view(scene.Name).starts_with("a page image")) {
             // The page image draws at half size: every length doubles.
@@ -187,7 +206,7 @@ TEST(PdfDocument, APageShowsWhatTheScreenCanvasDraws)
         } else {
             scene.Draw(document.PageCanvas());
         }
-        ASSERT_TRUE(document.End());
+        ASSERT_TRUE(file.End());
         const QImage page = Render(pdf);
         ASSERT_FALSE(page.isNull());
         ASSERT_EQ(page.size(), PagePixels);
@@ -212,7 +231,8 @@ TEST(PdfDocument, TextReadsBackAsDrawnWithEachFaceEmbeddedOnceAsASubset)
     ASSERT_TRUE(dir.isValid());
     const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
     const QSize pixels(800, 600);
-    PdfDocument document(pdf, Points(pixels), pixels, Dpi);
+    TPdfFile file(pdf, pixels);
+    PdfDocument &document = *file.Document;
     ASSERT_TRUE(document.Begin(QStringLiteral("Text"), QStringLiteral("Test")));
     Canvas &c = document.PageCanvas();
     c.SetBrush({clWhite, bsClear});
@@ -241,7 +261,7 @@ TEST(PdfDocument, TextReadsBackAsDrawnWithEachFaceEmbeddedOnceAsASubset)
     song.Size = 20;
     c.SetFont(song);
     c.TextOut(20, 400, QStringLiteral("目录页码"));
-    ASSERT_TRUE(document.End());
+    ASSERT_TRUE(file.End());
 
     QStringList lines = ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).split(QLatin1Char('\n'));
     for (QString &line : lines)
@@ -268,65 +288,74 @@ TEST(PdfDocument, TextReadsBackAsDrawnWithEachFaceEmbeddedOnceAsASubset)
     }
     EXPECT_GE(faces.size(), 3); // a CJK face, Liberation Sans and its bold
     EXPECT_GT(sizes, faces.size());
-    QFile file(pdf);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
     EXPECT_EQ(bytes.count("/FontFile"), faces.size());
 }
 
-// A document that is cancelled, or never ended, leaves the file of its name
-// as it was; one whose file cannot be written does not begin; one that ends
-// replaces the file with its pages.
-TEST(PdfDocument, ADocumentThatDoesNotEndWellLeavesTheFileThatWasThere)
+namespace {
+
+// An output with room for so many bytes and no more.
+class TSmallDevice : public QIODevice
+{
+public:
+    explicit TSmallDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+    QByteArray Bytes;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (length > m_room)
+            return -1;
+        m_room -= length;
+        Bytes.append(data, length);
+        return length;
+    }
+
+private:
+    qint64 m_room;
+};
+
+} // namespace
+
+// A document whose output takes nothing does not begin; one whose output
+// runs out of room says so when it ends; one with room ends as a readable
+// file of its pages.
+TEST(PdfDocument, ADocumentSaysWhetherItsFileWasWrittenWhole)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
         GTEST_SKIP() << "poppler-utils not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-    const QByteArray before("the report printed yesterday");
-    {
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(before);
-    }
-    const auto contents = [&] {
-        QFile file(pdf);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const auto print = [](PdfDocument &document) {
+        for (int page = 0; page < 3; ++page) {
+            if (page > 0)
+                document.NewPage();
+            Canvas &c = document.PageCanvas();
+            c.SetBrush({clRed, bsSolid});
+            c.FillRect(QRect(10, 10 + page, 50, 50));
+            c.TextOut(20, 100, QStringLiteral("第%1页").arg(page + 1));
+        }
     };
-    const auto draw = [](PdfDocument &document) {
-        Canvas &c = document.PageCanvas();
-        c.SetBrush({clRed, bsSolid});
-        c.FillRect(QRect(10, 10, 50, 50));
-    };
-    {
-        PdfDocument document(pdf, Points(PagePixels), PagePixels, Dpi);
-        ASSERT_TRUE(document.Begin(QStringLiteral("Cancelled"), QStringLiteral("Test")));
-        draw(document);
-        document.NewPage();
-        draw(document);
-        document.Cancel();
-        EXPECT_EQ(contents(), before);
-    }
-    {
-        PdfDocument document(pdf, Points(PagePixels), PagePixels, Dpi);
-        ASSERT_TRUE(document.Begin(QStringLiteral("Abandoned"), QStringLiteral("Test")));
-        draw(document);
-    }
-    EXPECT_EQ(contents(), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.pdf")});
-
-    PdfDocument nowhere(dir.filePath(QStringLiteral("missing/report.pdf")), Points(PagePixels), PagePixels, Dpi);
+    QBuffer closed;
+    PdfDocument nowhere(closed, Points(PagePixels), PagePixels, Dpi);
     EXPECT_FALSE(nowhere.Begin(QStringLiteral("Nowhere"), QStringLiteral("Test")));
 
-    PdfDocument document(pdf, Points(PagePixels), PagePixels, Dpi);
-    ASSERT_TRUE(document.Begin(QStringLiteral("Ended"), QStringLiteral("Test")));
-    draw(document);
-    document.NewPage();
-    draw(document);
-    ASSERT_TRUE(document.End());
+    TSmallDevice small(1000);
+    PdfDocument cramped(small, Points(PagePixels), PagePixels, Dpi);
+    ASSERT_TRUE(cramped.Begin(QStringLiteral("Cramped"), QStringLiteral("Test")));
+    print(cramped);
+    EXPECT_FALSE(cramped.End());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+    TPdfFile file(pdf, PagePixels);
+    ASSERT_TRUE(file.Document->Begin(QStringLiteral("Ended"), QStringLiteral("Test")));
+    print(*file.Document);
+    ASSERT_TRUE(file.End());
     const QString info = ToolOutput(QStringLiteral("pdfinfo"), {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+240 x 180 pts")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Ended")))) << info.toStdString();
 }
@@ -362,13 +391,14 @@ TEST(PdfDocument, PicturesGoInAsImagesWhereTheyWerePut)
     ASSERT_TRUE(picture.LoadFromBytes(jpeg));
 
     const QString pdf = dir.filePath(QStringLiteral("pictures.pdf"));
-    PdfDocument document(pdf, Points(PagePixels), PagePixels, Dpi);
+    TPdfFile file(pdf, PagePixels);
+    PdfDocument &document = *file.Document;
     ASSERT_TRUE(document.Begin(QStringLiteral("Pictures"), QStringLiteral("Test")));
     Canvas &c = document.PageCanvas();
     c.StretchDraw(QRect(20, 20, 100, 50), halves);
     c.DrawPicture(QRect(140, 20, 60, 60), picture);
     c.Draw(220, 20, spot);
-    ASSERT_TRUE(document.End());
+    ASSERT_TRUE(file.End());
 
     const QString list = ToolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
     EXPECT_TRUE(list.contains(QRegularExpression(QStringLiteral("image\\s+16\\s+16\\s+rgb\\s+3\\s+8\\s+jpeg"))))
