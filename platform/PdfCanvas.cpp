@@ -109,7 +109,8 @@ Pdf::Content &PdfCanvas::Begin()
 Pdf::Shaper::FontTexts &PdfCanvas::Texts()
 {
     if (!m_texts || m_textsFont.Name != m_font.Name || m_textsFont.Size != m_font.Size ||
-        m_textsFont.Style != m_font.Style || m_textsFont.Pitch != m_font.Pitch) {
+        m_textsFont.PixelsAt(DpiY()) != m_font.PixelsAt(DpiY()) || m_textsFont.Style != m_font.Style ||
+        m_textsFont.Pitch != m_font.Pitch) {
         m_texts = &m_shaper.Texts(m_font, DpiY());
         m_textsFont = m_font;
     }
@@ -178,7 +179,8 @@ void PdfCanvas::ThinLine(QPoint from, QPoint to, int phase)
     const int step = horizontal ? (to.x() > from.x() ? 1 : -1) : (to.y() > from.y() ? 1 : -1);
     const qint64 steps = horizontal ? qAbs(qint64(to.x()) - from.x()) : qAbs(qint64(to.y()) - from.y());
     const int across = horizontal ? from.y() : from.x();
-    if (across < (horizontal ? visible.top() : visible.left()) || across > (horizontal ? visible.bottom() : visible.right()))
+    if (across < (horizontal ? visible.top() : visible.left()) ||
+        across > (horizontal ? visible.bottom() : visible.right()))
         return;
     const qint64 start = horizontal ? from.x() : from.y();
     const qint64 low = horizontal ? visible.left() : visible.top();
@@ -254,7 +256,8 @@ void PdfCanvas::Rectangle(const QRect &source)
         // Round from the top-left corner, the dashes running on from a
         // pixel before it, as the screen's stroker lays them; the last
         // pixel closes the figure at its start.
-        const QPoint corners[4] = {r.topLeft(), QPoint(right, r.top()), QPoint(right, bottom), QPoint(r.left(), bottom)};
+        const QPoint corners[4] = {r.topLeft(), QPoint(right, r.top()), QPoint(right, bottom),
+                                   QPoint(r.left(), bottom)};
         const std::vector<int> dashes = DashPattern(m_pen.Style);
         const int period = std::accumulate(dashes.begin(), dashes.end(), 0);
         int phase = period - 1;

@@ -193,7 +193,7 @@ Layout LayOut(const QString &text, const QFont &font, const QFont *companion)
 Shaper::~Shaper() = default;
 
 Shaper::FontTexts::FontTexts(Shaper &shaper, const FontData &font, int dpi)
-    : m_shaper(shaper), m_key{font.Name, font.Size, int(font.Style), int(font.Pitch), dpi},
+    : m_shaper(shaper), m_key{font.Name, font.Size, font.PixelsAt(dpi), int(font.Style), int(font.Pitch), dpi},
       m_font(FontMapper::ToQFont(font, dpi))
 {
     m_hasCompanion = FontMapper::CjkCompanion(m_font, m_companion);
@@ -230,7 +230,7 @@ const ShapedText &Shaper::FontTexts::Shape(const QString &text)
 
 Shaper::FontTexts &Shaper::Texts(const FontData &font, int dpi)
 {
-    const Key key{font.Name, font.Size, int(font.Style), int(font.Pitch), dpi};
+    const Key key{font.Name, font.Size, font.PixelsAt(dpi), int(font.Style), int(font.Pitch), dpi};
     auto it = m_byFont.find(key);
     if (it == m_byFont.end())
         it = m_byFont.insert(key, std::make_shared<FontTexts>(*this, font, dpi));
@@ -251,7 +251,6 @@ int Shaper::FontOf(const QRawFont &raw)
     m_fontsMet.emplace_back(raw, font);
     return font;
 }
-
 
 ShapedText Shaper::Place(const Layout &laid)
 {

@@ -25,6 +25,7 @@ public:
     {
         QString Name;
         int Size;
+        int Pixels; // the character height drawn, which a pixel height may set
         int Style;
         int Pitch;
         int Dpi;
@@ -32,7 +33,7 @@ public:
     };
     friend size_t qHash(const Key &key, size_t seed)
     {
-        return qHashMulti(seed, key.Name, key.Size, key.Style, key.Pitch, key.Dpi);
+        return qHashMulti(seed, key.Name, key.Size, key.Pixels, key.Style, key.Pitch, key.Dpi);
     }
     // A text's glyphs as the layout places them, whatever the document.
     struct Layout;

@@ -7,14 +7,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <functional>
 
+#include "ToolOutput.h"
 #include "model/SheetModel.h"
 #include "platform/Canvas.h"
 #include "platform/PrintDevice.h"
 #include "print/VorPrint.h"
 #include "stream/Template.h"
-#include "ToolOutput.h"
 
 // A template with its print settings, loaded again and printed to a PDF
 // file: the pages, their size and their texts as a PDF reader sees them.
@@ -70,9 +71,9 @@ TEST(PrintToPdf, TemplatePrintsItsPagesWithSectionsAndCells)
     EXPECT_TRUE(info.contains(QStringLiteral("Ultrasound")));
 
     for (int page = 1; page <= pages; ++page) {
-        const QString text = ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page),
-                                                                QStringLiteral("-l"), QString::number(page),
-                                                                QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QString text = ToolOutput(QStringLiteral("pdftotext"),
+                                        {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                         QString::number(page), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         SCOPED_TRACE(page);
         EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages))) << text.toStdString();
         // The title row repeats on every page; the report title only on the
@@ -232,12 +233,10 @@ TEST(PrintToPdf, LinesMeetTheFramesTheyRunIntoOnPaperAsInThePreview)
         ASSERT_FALSE(table.isEmpty());
         const int rowMiddle = table.top() + table.height() / 10;
         const int colMiddle = table.left() + table.width() / 10;
-        const QList<int> columns =
-            LineCentres([&](int x) { return image.pixel(x, rowMiddle); }, table.left() - 2,
-                        qMin(table.right() + 3, image.width()));
-        const QList<int> rows =
-            LineCentres([&](int y) { return image.pixel(colMiddle, y); }, table.top() - 2,
-                        qMin(table.bottom() + 3, image.height()));
+        const QList<int> columns = LineCentres([&](int x) { return image.pixel(x, rowMiddle); }, table.left() - 2,
+                                               qMin(table.right() + 3, image.width()));
+        const QList<int> rows = LineCentres([&](int y) { return image.pixel(colMiddle, y); }, table.top() - 2,
+                                            qMin(table.bottom() + 3, image.height()));
         ASSERT_EQ(columns.size(), 6);
         ASSERT_EQ(rows.size(), 6);
         for (const int x : columns) {
@@ -272,8 +271,9 @@ TEST(PrintToPdf, CjkCellsAndSectionsReadBackAsTheirText)
     sheet.SetCols(2);
     sheet.SetColWidth(0, 260);
     sheet.SetColWidth(1, 260);
-    const QStringList texts = {QStringLiteral("市人民医院"), QStringLiteral("项目"), QStringLiteral("超声科 B超 12.5mm"),
-                               QStringLiteral("部首⼈与人"), QStringLiteral("目录页码")};
+    const QStringList texts = {QStringLiteral("市人民医院"), QStringLiteral("项目"),
+                               QStringLiteral("超声科 B超 12.5mm"), QStringLiteral("部首⼈与人"),
+                               QStringLiteral("目录页码")};
     for (int i = 0; i < texts.size(); ++i)
         sheet.EnsureCell(i / 2, i % 2)->SetText(texts[i]);
     FontData bold;
@@ -300,4 +300,85 @@ TEST(PrintToPdf, CjkCellsAndSectionsReadBackAsTheirText)
     expected << header.MiddleText << title.Text;
     for (const QString &text : expected)
         EXPECT_TRUE(lines.contains(text)) << text.toStdString() << " not among: " << lines.join(" | ").toStdString();
+}
+
+namespace {
+
+// The box of the dark ink (black text) in an image.
+QRect InkBox(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qMax(qRed(line[x]), qMax(qGreen(line[x]), qBlue(line[x]))) < 96)
+                box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
+} // namespace
+
+// At a print zoom a page sizes its fonts in pixels: 8 pt at 150 % reads as
+// 12 pt but is 17 px high where 12 pt is 16. The PDF draws the glyphs as
+// large as the page drawn as an image, one job after another in a process
+// (a layout kept for the same point size would show here).
+TEST(PrintToPdf, ZoomedTextIsAsLargeAsOnTheRasterPage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSheetModel sheet;
+    TVorPrint print;
+    print.SetSheet(&sheet);
+    print.SetShowProgress(false);
+    sheet.SetRows(1);
+    sheet.SetCols(1);
+    sheet.SetColWidth(0, 300);
+    sheet.SetRowHeight(0, 30);
+    TCellInfo *cell = sheet.EnsureCell(0, 0);
+    cell->SetText(QStringLiteral("HHHHHHHHHHHHHHHHHHHH"));
+
+    struct Case
+    {
+        int Points, Zoom; // each second case: the point size of the one before, another pixel height
+    };
+    const Case cases[] = {{12, 100}, {8, 150}, {14, 100}, {9, 150}};
+    QRect before;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Points << " pt at " << c.Zoom << " %");
+        FontData font;
+        font.Size = c.Points;
+        cell->SetFont(font);
+        print.SetPrintZoom(c.Zoom);
+
+        PrintDevice::Select(nullptr);
+        print.InvalidatePages();
+        print.PageCount();
+        QImage page(print.PageFrame().size(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            QPainterCanvas canvas(painter);
+            print.PaintPage(1, canvas, page.rect());
+        }
+        const QRect raster = InkBox(page);
+
+        const QString pdf = dir.filePath(QStringLiteral("zoom%1.pdf").arg(c.Zoom));
+        PrintDevice::Select(PrintDevice::PdfFile(pdf));
+        print.InvalidatePages();
+        print.RunPrintJob();
+        PrintDevice::Select(nullptr);
+        ASSERT_EQ(print.GetJobResult(), TPrintJobResult::Printed);
+        const QRect printed = InkBox(RenderPage(pdf, 96, QSize(794, 1123), dir.path()));
+
+        ASSERT_FALSE(raster.isEmpty());
+        ASSERT_FALSE(printed.isEmpty());
+        EXPECT_NEAR(printed.width(), raster.width(), 2) << "PDF " << printed.width() << " px wide";
+        EXPECT_NEAR(printed.height(), raster.height(), 1) << "PDF " << printed.height() << " px high";
+        if (c.Zoom != 100)
+            EXPECT_GT(std::abs(raster.width() - before.width()), 4) << "the pixel height does not reach the page";
+        before = raster;
+    }
 }
