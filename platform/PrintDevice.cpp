@@ -4,7 +4,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -13,6 +12,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/CupsQueue.h"
+#include "platform/PdfDocument.h"
 #include "platform/RecordingCanvas.h"
 
 namespace {
@@ -91,8 +91,23 @@ qint16 SourceCode(const QList<TCupsQueue::TValue> &sources, int index)
     return qint16(DMBIN_USER + index);
 }
 
-// A device that Qt pages: a PDF writer (for a file or for a queue). The
-// painter is open from BeginDoc to EndDoc.
+// The paper of a device mode (millimetres: its portrait size), without
+// margins.
+QPageLayout PageLayoutOf(const TDeviceMode &mode, const QSizeF &millimetres)
+{
+    QPageSize size(millimetres, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    if (mode.PaperSize != DMPAPER_USER) {
+        const QPageSize::PageSizeId id = QPageSize::id(mode.PaperSize);
+        if (id != QPageSize::Custom)
+            size = QPageSize(id);
+    }
+    const QPageLayout::Orientation orientation =
+        mode.Orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+// A device whose pages go into a PDF document (for a file or for a queue):
+// the document's canvases are its drawing surface from BeginDoc to EndDoc.
 class PagedDevice : public PrintDevice
 {
 public:
@@ -100,71 +115,53 @@ public:
 
     Canvas &GetCanvas() override
     {
-        Q_ASSERT(m_pageCanvas);
-        return *m_pageCanvas;
+        Q_ASSERT(m_document);
+        return m_document->PageCanvas();
     }
 
     Canvas &BeginPageImage(const QSize &size, const QRect &target) override
     {
-        m_painter.save();
-        m_painter.setClipRect(target);
-        m_painter.translate(target.topLeft());
-        if (size.width() > 0 && size.height() > 0)
-            m_painter.scale(double(target.width()) / size.width(), double(target.height()) / size.height());
-        m_imageCanvas = std::make_unique<QPainterCanvas>(m_painter);
-        return *m_imageCanvas;
+        Q_ASSERT(m_document);
+        return m_document->BeginPageImage(size, target);
     }
 
     void EndPageImage() override
     {
-        if (!m_imageCanvas)
-            return;
-        m_imageCanvas.reset();
-        m_painter.restore();
+        if (m_document)
+            m_document->EndPageImage();
     }
 
 protected:
-    virtual QPagedPaintDevice &Paged() = 0;
-
-    void ApplyDeviceMode() override
+    // Starts the document into output (open for writing) on the paper of
+    // the device mode, in whole points as PDF writers have it.
+    void BeginDocument(QIODevice &output)
     {
-        const QSizeF mm = PaperMillimetres(m_mode);
-        QPageSize size(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-        if (m_mode.PaperSize != DMPAPER_USER) {
-            const QPageSize::PageSizeId id = QPageSize::id(m_mode.PaperSize);
-            if (id != QPageSize::Custom)
-                size = QPageSize(id);
-        }
-        const QPageLayout::Orientation orientation =
-            m_mode.Orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait;
-        Paged().setPageLayout(QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    }
-
-    void Begin() override
-    {
-        if (!m_painter.begin(&Paged()))
+        const QPageLayout layout = PageLayoutOf(m_mode, PaperMillimetres(m_mode));
+        m_document =
+            std::make_unique<PdfDocument>(output, QSizeF(layout.fullRectPoints().size()), PageSizePx(), DpiX());
+        if (!m_document->Begin(Title(), QStringLiteral("Vorlix"))) {
+            m_document.reset();
             throw EPrinterError(QStringLiteral("Printer \"%1\" cannot start a document").arg(Name()));
-        m_pageCanvas = std::make_unique<QPainterCanvas>(m_painter, DpiX(), DpiY());
+        }
     }
 
-    void StartPage() override
+    void StartPage() override { m_document->NewPage(); }
+
+    // False when the document's bytes could not all be written.
+    bool Finish(bool aborted) override
     {
-        m_pageCanvas.reset();
-        Paged().newPage();
-        m_pageCanvas = std::make_unique<QPainterCanvas>(m_painter, DpiX(), DpiY());
+        bool written = true;
+        if (m_document) {
+            if (aborted)
+                m_document->Cancel();
+            else
+                written = m_document->End();
+        }
+        m_document.reset();
+        return written;
     }
 
-    bool Finish(bool) override
-    {
-        m_pageCanvas.reset();
-        if (m_painter.isActive())
-            m_painter.end();
-        return true;
-    }
-
-    QPainter m_painter;
-    std::unique_ptr<QPainterCanvas> m_pageCanvas;
-    std::unique_ptr<QPainterCanvas> m_imageCanvas;
+    std::unique_ptr<PdfDocument> m_document;
 };
 
 // Pages into a PDF file. The file is written beside its name and takes that
@@ -192,42 +189,22 @@ public:
     QString FileName() const override { return m_fileName; }
 
 protected:
-    QPagedPaintDevice &Paged() override
-    {
-        if (!m_writer) {
-            m_writer = std::make_unique<QPdfWriter>(m_output.get());
-            m_writer->setResolution(Resolution);
-            m_writer->setCreator(QStringLiteral("Vorlix"));
-        }
-        return *m_writer;
-    }
-
-    // The paper reaches the writer when a document begins.
-    void ApplyDeviceMode() override
-    {
-        if (m_writer)
-            PagedDevice::ApplyDeviceMode();
-    }
+    // The paper reaches the document when it begins.
+    void ApplyDeviceMode() override {}
 
     void Begin() override
     {
         if (m_fileName.isEmpty())
             throw EPrinterError(QStringLiteral("没有指定要写入的 PDF 文件"));
-        // A writer writes one document: one per document.
-        m_writer.reset();
         m_output = std::make_unique<QSaveFile>(m_fileName);
         if (!m_output->open(QIODevice::WriteOnly)) {
             const QString why = m_output->errorString();
             m_output.reset();
             throw EPrinterError(CannotWrite(why));
         }
-        Paged();
-        m_writer->setTitle(Title());
-        ApplyDeviceMode();
         try {
-            PagedDevice::Begin();
+            BeginDocument(*m_output);
         } catch (...) {
-            m_writer.reset();
             m_output.reset();
             throw;
         }
@@ -235,11 +212,12 @@ protected:
 
     bool Finish(bool aborted) override
     {
-        PagedDevice::Finish(aborted);
-        m_writer.reset();
-        bool written = true;
+        bool written = PagedDevice::Finish(aborted);
         if (m_output) {
             if (aborted) {
+                m_output->cancelWriting();
+            } else if (!written) {
+                m_error = CannotWrite(m_output->errorString());
                 m_output->cancelWriting();
             } else if (!m_output->commit()) {
                 written = false;
@@ -261,7 +239,6 @@ private:
     QString m_fileName;
     bool m_asksFileName;
     std::unique_ptr<QSaveFile> m_output; // while a document is written
-    std::unique_ptr<QPdfWriter> m_writer;
 };
 
 // A CUPS queue: its papers as Qt lists them, its sources and options as the

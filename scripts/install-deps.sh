@@ -9,6 +9,7 @@ packages=(
   libqt6sql6-sqlite qt6-qpa-plugins
   zlib1g-dev libjpeg-dev libxlsxwriter-dev libfreexl-dev libzip-dev
   libgsf-1-dev libemf2svg-dev libicu-dev
+  libharfbuzz-dev libharfbuzz-subset0
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-liberation2 xvfb xauth
   # Qt's own texts in Chinese (file dialogs, buttons), and the free icon
@@ -18,6 +19,8 @@ packages=(
   # converted by another program, a PostgreSQL server started by the test.
   poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui
   postgresql libqt6sql6-psql
+  # bench_print drives LibreOffice through its Python bridge.
+  python3-uno
   # Printing: libcups for the queues' sources and options and for handing
   # jobs over; a CUPS scheduler the tests start, with its filters (PDF to
   # PostScript for the tests' queues).

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <functional>
+
+#include "ToolOutput.h"
 #include "model/SheetModel.h"
+#include "platform/Canvas.h"
 #include "platform/PrintDevice.h"
 #include "print/VorPrint.h"
 #include "stream/Template.h"
-#include "ToolOutput.h"
 
 // A template with its print settings, loaded again and printed to a PDF
 // file: the pages, their size and their texts as a PDF reader sees them.
@@ -64,9 +71,9 @@ TEST(PrintToPdf, TemplatePrintsItsPagesWithSectionsAndCells)
     EXPECT_TRUE(info.contains(QStringLiteral("Ultrasound")));
 
     for (int page = 1; page <= pages; ++page) {
-        const QString text = ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page),
-                                                                QStringLiteral("-l"), QString::number(page),
-                                                                QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QString text = ToolOutput(QStringLiteral("pdftotext"),
+                                        {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                         QString::number(page), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         SCOPED_TRACE(page);
         EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages))) << text.toStdString();
         // The title row repeats on every page; the report title only on the
@@ -77,4 +84,301 @@ TEST(PrintToPdf, TemplatePrintsItsPagesWithSectionsAndCells)
     }
     const QString all = ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(all.contains(QStringLiteral("Row120")));
+}
+
+namespace {
+
+// The top-left part (size, in its pixels) of page 1 of a PDF file as an
+// image at dpi, from poppler's renderer.
+QImage RenderPage(const QString &pdf, int dpi, QSize size, const QString &folder)
+{
+    const QString prefix = folder + QStringLiteral("/page");
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+                   QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-W"), QString::number(size.width()),
+                   QStringLiteral("-H"), QString::number(size.height()), QStringLiteral("-png"),
+                   QStringLiteral("-singlefile"), pdf, prefix});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QImage();
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// Lines and frames (grey and black) as against the cells' yellow fill and
+// the white paper.
+bool IsInk(QRgb p)
+{
+    return qMax(qRed(p), qMax(qGreen(p), qBlue(p))) < 235;
+}
+
+bool IsFill(QRgb p)
+{
+    return qRed(p) > 235 && qGreen(p) > 235 && qBlue(p) < 225;
+}
+
+// Where the lines crossing a scan run: the middle of each run of ink.
+QList<int> LineCentres(const std::function<QRgb(int)> &pixel, int from, int to)
+{
+    QList<int> centres;
+    int start = -1;
+    for (int i = from; i <= to; ++i) {
+        const bool ink = i < to && IsInk(pixel(i));
+        if (ink && start < 0)
+            start = i;
+        if (!ink && start >= 0) {
+            centres.append((start + i - 1) / 2);
+            start = -1;
+        }
+    }
+    return centres;
+}
+
+// The first and last position along a line where the fill shows through
+// it, or (-1, -1) where the line is unbroken.
+QPair<int, int> Breaks(const std::function<QRgb(int)> &pixel, int from, int to)
+{
+    QPair<int, int> breaks(-1, -1);
+    for (int i = from; i < to; ++i) {
+        if (IsFill(pixel(i))) {
+            if (breaks.first < 0)
+                breaks.first = i;
+            breaks.second = i;
+        }
+    }
+    return breaks;
+}
+
+} // namespace
+
+// Thin grid lines meet frames of one, two and three strokes in T-junctions,
+// across the page and down it; filled cells show any gap. On paper (a PDF
+// printed through page images at 600 dpi, read back by poppler) as in the
+// preview at 200%, every line runs unbroken from one edge of the table to
+// the other.
+TEST(PrintToPdf, LinesMeetTheFramesTheyRunIntoOnPaperAsInThePreview)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSheetModel sheet;
+    TVorPrint print;
+    print.SetSheet(&sheet);
+    print.SetShowProgress(false);
+    print.SetHorzAutoCenter(false);
+    sheet.SetGridType(gtExcel);
+    sheet.SetRows(5);
+    sheet.SetCols(5);
+    for (int c = 0; c < 5; ++c)
+        sheet.SetColWidth(c, 60);
+    for (int r = 0; r < 5; ++r)
+        sheet.SetRowHeight(r, 24);
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            TCellInfo *cell = sheet.EnsureCell(r, c);
+            cell->SetBackColor(TColor(0xCCFFFF));
+            // Across the page: frames of one to three strokes under rows 0
+            // to 2; down it, the same right of columns 0 to 2.
+            if (r <= 2) {
+                cell->SetBottomFrame(true);
+                cell->SetBottomFrameWidth(r + 1);
+            }
+            if (c <= 2) {
+                cell->SetRightFrame(true);
+                cell->SetRightFrameWidth(c + 1);
+            }
+        }
+    }
+
+    struct Case
+    {
+        const char *Name;
+        std::function<QImage()> Image;
+    };
+    const Case cases[] = {
+        {"printed at 600 dpi",
+         [&] {
+             const QString pdf = dir.filePath(QStringLiteral("lines.pdf"));
+             PrintDevice::Select(PrintDevice::PdfFile(pdf));
+             print.InvalidatePages();
+             print.RunPrintJob();
+             PrintDevice::Select(nullptr);
+             // The table lies in the top-left corner of the page's frame.
+             return RenderPage(pdf, 600, QSize(2800, 1600), dir.path());
+         }},
+        {"preview at 200%",
+         [&] {
+             PrintDevice::Select(nullptr);
+             print.InvalidatePages();
+             print.PageCount();
+             const QRect frame = print.PageFrame();
+             QImage image(frame.size() * 2, QImage::Format_RGB32);
+             image.fill(Qt::white);
+             QPainter painter(&image);
+             QPainterCanvas canvas(painter);
+             print.PaintPageScaled(1, canvas, QRect(QPoint(0, 0), image.size()), 2, 2);
+             return image;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QImage image = c.Image();
+        ASSERT_FALSE(image.isNull());
+        // The table: the box of its fill.
+        QRect table;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (IsFill(image.pixel(x, y)))
+                    table |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(table.isEmpty());
+        const int rowMiddle = table.top() + table.height() / 10;
+        const int colMiddle = table.left() + table.width() / 10;
+        const QList<int> columns = LineCentres([&](int x) { return image.pixel(x, rowMiddle); }, table.left() - 2,
+                                               qMin(table.right() + 3, image.width()));
+        const QList<int> rows = LineCentres([&](int y) { return image.pixel(colMiddle, y); }, table.top() - 2,
+                                            qMin(table.bottom() + 3, image.height()));
+        ASSERT_EQ(columns.size(), 6);
+        ASSERT_EQ(rows.size(), 6);
+        for (const int x : columns) {
+            const auto breaks = Breaks([&](int y) { return image.pixel(x, y); }, table.top(), table.bottom());
+            EXPECT_EQ(breaks.first, -1) << "line down at x " << x << " broken from y " << breaks.first << " to "
+                                        << breaks.second;
+        }
+        for (const int y : rows) {
+            const auto breaks = Breaks([&](int x) { return image.pixel(x, y); }, table.left(), table.right());
+            EXPECT_EQ(breaks.first, -1) << "line across at y " << y << " broken from x " << breaks.first << " to "
+                                        << breaks.second;
+        }
+    }
+}
+
+// Text a reader copies out of the PDF is the text the cells and sections
+// hold: the ideographs that CJK faces draw with the glyphs of Kangxi
+// radicals (人, 民, 目, 页) come back as themselves, and a radical typed as
+// such comes back as the radical.
+TEST(PrintToPdf, CjkCellsAndSectionsReadBackAsTheirText)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSheetModel sheet;
+    TVorPrint print;
+    print.SetSheet(&sheet);
+    print.SetShowProgress(false);
+    sheet.SetGridType(gtExcel);
+    sheet.SetRows(4);
+    sheet.SetCols(2);
+    sheet.SetColWidth(0, 260);
+    sheet.SetColWidth(1, 260);
+    const QStringList texts = {QStringLiteral("市人民医院"), QStringLiteral("项目"),
+                               QStringLiteral("超声科 B超 12.5mm"), QStringLiteral("部首⼈与人"),
+                               QStringLiteral("目录页码")};
+    for (int i = 0; i < texts.size(); ++i)
+        sheet.EnsureCell(i / 2, i % 2)->SetText(texts[i]);
+    FontData bold;
+    bold.Size = 14;
+    bold.Style = fsBold;
+    sheet.GetCell(0, 0)->SetFont(bold);
+    TPageHeaderParams header;
+    header.MiddleText = QStringLiteral("中间页眉");
+    print.SetPageHeader(header);
+    TTitleParams title;
+    title.Text = QStringLiteral("人民医院超声检查报告");
+    print.SetReportTitle(title);
+
+    const QString pdf = dir.filePath(QStringLiteral("cjk.pdf"));
+    PrintDevice::Select(PrintDevice::PdfFile(pdf));
+    print.RunPrintJob();
+    PrintDevice::Select(nullptr);
+    ASSERT_EQ(print.GetJobResult(), TPrintJobResult::Printed);
+
+    QStringList lines = ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.trimmed();
+    QStringList expected = texts;
+    expected << header.MiddleText << title.Text;
+    for (const QString &text : expected)
+        EXPECT_TRUE(lines.contains(text)) << text.toStdString() << " not among: " << lines.join(" | ").toStdString();
+}
+
+namespace {
+
+// The box of the dark ink (black text) in an image.
+QRect InkBox(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qMax(qRed(line[x]), qMax(qGreen(line[x]), qBlue(line[x]))) < 96)
+                box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
+} // namespace
+
+// At a print zoom a page sizes its fonts in pixels: 8 pt at 150 % reads as
+// 12 pt but is 17 px high where 12 pt is 16. The PDF draws the glyphs as
+// large as the page drawn as an image, one job after another in a process
+// (a layout kept for the same point size would show here).
+TEST(PrintToPdf, ZoomedTextIsAsLargeAsOnTheRasterPage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSheetModel sheet;
+    TVorPrint print;
+    print.SetSheet(&sheet);
+    print.SetShowProgress(false);
+    sheet.SetRows(1);
+    sheet.SetCols(1);
+    sheet.SetColWidth(0, 300);
+    sheet.SetRowHeight(0, 30);
+    TCellInfo *cell = sheet.EnsureCell(0, 0);
+    cell->SetText(QStringLiteral("HHHHHHHHHHHHHHHHHHHH"));
+
+    struct Case
+    {
+        int Points, Zoom; // each second case: the point size of the one before, another pixel height
+    };
+    const Case cases[] = {{12, 100}, {8, 150}, {14, 100}, {9, 150}};
+    QRect before;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Points << " pt at " << c.Zoom << " %");
+        FontData font;
+        font.Size = c.Points;
+        cell->SetFont(font);
+        print.SetPrintZoom(c.Zoom);
+
+        PrintDevice::Select(nullptr);
+        print.InvalidatePages();
+        print.PageCount();
+        QImage page(print.PageFrame().size(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            QPainterCanvas canvas(painter);
+            print.PaintPage(1, canvas, page.rect());
+        }
+        const QRect raster = InkBox(page);
+
+        const QString pdf = dir.filePath(QStringLiteral("zoom%1.pdf").arg(c.Zoom));
+        PrintDevice::Select(PrintDevice::PdfFile(pdf));
+        print.InvalidatePages();
+        print.RunPrintJob();
+        PrintDevice::Select(nullptr);
+        ASSERT_EQ(print.GetJobResult(), TPrintJobResult::Printed);
+        const QRect printed = InkBox(RenderPage(pdf, 96, QSize(794, 1123), dir.path()));
+
+        ASSERT_FALSE(raster.isEmpty());
+        ASSERT_FALSE(printed.isEmpty());
+        EXPECT_NEAR(printed.width(), raster.width(), 2) << "PDF " << printed.width() << " px wide";
+        EXPECT_NEAR(printed.height(), raster.height(), 1) << "PDF " << printed.height() << " px high";
+        if (c.Zoom != 100)
+            EXPECT_GT(std::abs(raster.width() - before.width()), 4) << "the pixel height does not reach the page";
+        before = raster;
+    }
 }
