@@ -15,6 +15,9 @@ packages=(
   # converted by another program, a PostgreSQL server started by the test.
   poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui
   postgresql libqt6sql6-psql
+  # LibreOffice driven from Python: the workbook benchmark times a load in a
+  # process that is already running.
+  python3-uno
 )
 
 missing=()
