@@ -27,7 +27,37 @@ int PixelsOfPoints(double points, int dpi)
     return int(std::nearbyint(pixels)) + 3;
 }
 
-void ImportCellBorder(TCellInfo &cell, const TReadRange &range, int edge, TColor lineColor, bool filled)
+// The grid line on the edge is off in the cell and in the cell across it
+// (or the edge is the sheet's own), for a cell that spans no other.
+bool LineOffOnBothSides(const TSheetModel &sheet, const TCellInfo &cell, int edge)
+{
+    if (cell.GetRows() != 1 || cell.GetCols() != 1)
+        return false;
+    const int row = cell.GetRow(), col = cell.GetCol();
+    switch (edge) {
+    case xl::EdgeLeft: {
+        const TCellInfo *across = col > 0 ? sheet.GetCell(row, col - 1) : nullptr;
+        return !cell.GetLeftLine() && (col == 0 || (across && !across->GetRightLine()));
+    }
+    case xl::EdgeTop: {
+        const TCellInfo *across = row > 0 ? sheet.GetCell(row - 1, col) : nullptr;
+        return !cell.GetTopLineRaw() && (row == 0 || (across && !across->GetBottomLineRaw()));
+    }
+    case xl::EdgeRight: {
+        const TCellInfo *across = col + 1 < sheet.GetCols() ? sheet.GetCell(row, col + 1) : nullptr;
+        return !cell.GetRightLine() && (col + 1 >= sheet.GetCols() || (across && !across->GetLeftLine()));
+    }
+    case xl::EdgeBottom: {
+        const TCellInfo *across = row + 1 < sheet.GetRows() ? sheet.GetCell(row + 1, col) : nullptr;
+        return !cell.GetBottomLineRaw() && (row + 1 >= sheet.GetRows() || (across && !across->GetTopLineRaw()));
+    }
+    default:
+        return false;
+    }
+}
+
+void ImportCellBorder(const TSheetModel &sheet, TCellInfo &cell, const TReadRange &range, int edge, TColor lineColor,
+                      bool filled)
 {
     const TReadBorder border = range.Borders(edge);
     const int width = border.Weight == xl::Medium ? 2 : border.Weight == xl::Thick ? 3 : 1;
@@ -85,7 +115,10 @@ void ImportCellBorder(TCellInfo &cell, const TReadRange &range, int edge, TColor
         }
     }
     // A filled cell without a border on the edge shows no grid line there.
-    if (none && filled) {
+    // The line is shared with the cell across the edge: when both already
+    // leave it out (the neighbour read before this cell switched it off
+    // for both), there is nothing to change.
+    if (none && filled && !LineOffOnBothSides(sheet, cell, edge)) {
         switch (edge) {
         case xl::EdgeLeft:
             cell.SetLeftLine(false);
@@ -209,7 +242,7 @@ public:
         }
         const bool filled = interior.ColorIndex != xl::ColorIndexNone;
         for (int edge : {xl::EdgeLeft, xl::EdgeTop, xl::EdgeRight, xl::EdgeBottom})
-            ImportCellBorder(*cell, range, edge, m_lineColor, filled);
+            ImportCellBorder(m_sheet, *cell, range, edge, m_lineColor, filled);
     }
 
 private:
