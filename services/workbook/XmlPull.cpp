@@ -434,6 +434,8 @@ TXmlPull::TToken TXmlPull::Next()
         }
         if (m_buffer[m_pos] != '<') {
             const size_t lt = Find(m_pos, '<');
+            if (lt == npos && m_overflow)
+                return Fail();
             const size_t end = lt == npos ? m_buffer.size() : lt;
             bool plain = true;
             if (!CheckReferences(m_pos, end, false, plain))

@@ -51,9 +51,6 @@ public:
     // The local name (without a prefix) of the current start or end element.
     std::string_view Name() const { return m_name; }
     bool Is(std::string_view localName) const { return m_name == localName; }
-    // Nesting depth of the current element: 1 for the document element.
-    int Depth() const { return int(m_stack.size()) + (m_token == EndElement ? 1 : 0); }
-
     // An attribute of the current start element by its local name, as it
     // stands in the file (references not replaced); xmlns declarations are
     // never answered. False when the element has none of that name.
