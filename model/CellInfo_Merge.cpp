@@ -5,7 +5,7 @@
 namespace {
 
 // Some merge other than self's has its master or a covered cell in the
-// rows x cols range from self. The cells a span covers are marked anyway:
+// rows x cols range from self (self included). The cells a span covers are marked anyway:
 // looking at them costs no more than that, where a walk over every merge of
 // the sheet would cost as many steps as the sheet has merges for every span
 // set. Covered cells always have a cell object.
@@ -15,8 +15,9 @@ bool MeetsOtherMerge(const TSheetModel &sheet, const TCellInfo &self, int rows, 
     const int lastCol = qMin(self.GetCol() + cols, sheet.GetCols()) - 1;
     for (int r = self.GetRow(); r <= lastRow; ++r) {
         for (int c = self.GetCol(); c <= lastCol; ++c) {
+            // Self may lie under another merge; its own span was dissolved.
             const TCellInfo *cell = sheet.GetCell(r, c);
-            if (cell && cell != &self && (!cell->IsShownCell() || cell->GetRows() > 1 || cell->GetCols() > 1))
+            if (cell && (!cell->IsShownCell() || (cell != &self && (cell->GetRows() > 1 || cell->GetCols() > 1))))
                 return true;
         }
     }
