@@ -11,6 +11,7 @@
 #include "platform/Exception.h"
 #include "services/workbook/ExcelConstants.h"
 #include "services/workbook/WorkbookReader.h"
+#include "services/workbook/XmlPull_p.h"
 #include "test_workbook_support.h"
 
 namespace {
@@ -430,6 +431,36 @@ TEST(WorkbookReader, TheXmlOfAPartIsReadAsXmlSaysAndStopsWhereItMust)
         EXPECT_EQ(book->Sheets(1)->Cells(1, 1).Text(), QStringLiteral("1"));
         EXPECT_EQ(book->Sheets(1)->Cells(2, 1).Text(), QString());
         EXPECT_TRUE(book->Damaged());
+    }
+
+    // A text or a tag larger than any part needs ends the part where it
+    // begins; a large text below that is read whole.
+    const QByteArray large(1 << 20, 'x');
+    const QByteArray huge(TXmlPull::MaxTokenBytes + (1 << 20), 'x');
+    const auto sheetWith = [](const QByteArray &second) -> QByteArray {
+        return "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\">" + second +
+               "</row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row></sheetData>";
+    };
+    struct Large
+    {
+        QByteArray Second;
+        QByteArray A2;
+        bool Damaged;
+    };
+    const Large larges[] = {
+        {"<c r=\"A2\" t=\"inlineStr\"><is><t>" + large + "</t></is></c>", large, false},
+        {"<c r=\"A2\" t=\"inlineStr\"><is><t>" + huge + "</t></is></c>", {}, true},
+        {"<c r=\"A2\" t=\"str\" x=\"" + huge + "\"><v>2</v></c>", {}, true},
+    };
+    for (const Large &l : larges) {
+        TXlsxParts parts;
+        parts.Sheet = sheetWith(l.Second);
+        auto book = Open(parts);
+        TReadWorksheet &ws = *book->Sheets(1);
+        EXPECT_EQ(ws.Cells(1, 1).Text(), QStringLiteral("1"));
+        EXPECT_EQ(ws.Cells(2, 1).Text(), QString::fromLatin1(l.A2));
+        EXPECT_EQ(ws.Cells(3, 1).Text(), l.Damaged ? QString() : QStringLiteral("3"));
+        EXPECT_EQ(ws.Damaged(), l.Damaged);
     }
 
     // A ">" inside an attribute's quotes belongs to the value.
