@@ -2,16 +2,23 @@
 // 10 columns; every cell has a text, an alignment, a fill, a number format,
 // and every other row a frame; the first column has a bold font of its own).
 //
-// Prints, each the fastest of three rounds measured in this run:
-//   export: the time of ExportToExcel, and its ratio to libxlsxwriter
-//           writing the same cells with the same formats directly (the floor:
-//           the work the export cannot avoid);
-//   import: the time of ImportFromExcel of that workbook into a sheet, the
-//           time of our reader alone, and the ratio of LibreOffice's
-//           conversion of the same file to CSV (headless: its load plus a
-//           trivial write) to the import.
-// LibreOffice is timed once after one warm-up run; without soffice, or with
-// the argument --no-libreoffice, its figures are left out.
+// Prints:
+//   export: the time of ExportToExcel (the fastest of three rounds), and its
+//           ratio to libxlsxwriter writing the same cells with the same
+//           formats directly (the floor: the work the export cannot avoid);
+//   import: the time of ImportFromExcel of that workbook into a sheet,
+//           measured side by side with LibreOffice loading the same file in
+//           a process that is already running (loadComponentFromURL alone,
+//           through python3-uno), the two taking turns round by round:
+//           min / median / max of each and the ratio of the medians; and the
+//           time of our reader alone;
+//   the older anchor: LibreOffice converting the file to CSV in a process of
+//           its own (mostly its start-up), timed once after a warm-up run;
+//   workbooks that once cost far more than they hold: two cells at A1 and
+//           P1048576, and 65,536 and 300,000 disjoint merges: the import's
+//           time and the cell objects it made.
+// Without soffice (or python3-uno for the warm load), or with the argument
+// --no-libreoffice, LibreOffice's figures are left out.
 
 #include <QApplication>
 #include <QDir>
@@ -21,12 +28,15 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "platform/Dpi.h"
 #include "services/workbook/WorkbookExchange.h"
@@ -38,6 +48,8 @@ namespace {
 constexpr int Rows = 10000;
 constexpr int Cols = 10;
 constexpr int Rounds = 3;
+// Rounds of the import beside LibreOffice's warm load, taken in turns.
+constexpr int SideBySideRounds = 9;
 
 TColor Fill(int r)
 {
@@ -153,6 +165,239 @@ double LibreOfficeMs(const QString &workbook, const QString &folder)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The driver of a running LibreOffice: it connects through the pipe, then
+// loads each file named on a line of its input and answers the milliseconds
+// loadComponentFromURL took (the document is closed untimed).
+const char WarmDriver[] = R"(import sys, time
+import uno
+from com.sun.star.beans import PropertyValue
+local = uno.getComponentContext()
+resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+context = None
+for attempt in range(1200):
+    try:
+        context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % sys.argv[1])
+        break
+    except Exception:
+        time.sleep(0.1)
+if context is None:
+    print("none", flush=True)
+    sys.exit(1)
+desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
+hidden = PropertyValue()
+hidden.Name = "Hidden"
+hidden.Value = True
+print("ready", flush=True)
+for line in sys.stdin:
+    url = line.strip()
+    if not url:
+        break
+    start = time.perf_counter()
+    document = desktop.loadComponentFromURL(url, "_blank", 0, (hidden,))
+    elapsed = (time.perf_counter() - start) * 1000
+    document.close(True)
+    print("%.3f" % elapsed, flush=True)
+)";
+
+// LibreOffice headless in a process of its own, started once, and the
+// Python driver that times its loads.
+class TWarmOffice
+{
+public:
+    explicit TWarmOffice(const QString &folder)
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        // python3-uno is installed for the system's Python.
+        QString python = QStringLiteral("/usr/bin/python3");
+        if (!QFile::exists(python))
+            python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (soffice.isEmpty() || python.isEmpty())
+            return;
+        const QString pipe = QStringLiteral("vorbench%1").arg(QCoreApplication::applicationPid());
+        m_office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + QDir(folder).filePath("warm"),
+                                 QStringLiteral("--headless"), QStringLiteral("--invisible"),
+                                 QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                                 QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe)});
+        if (!m_office.waitForStarted(60000))
+            return;
+        const QString script = QDir(folder).filePath(QStringLiteral("warm.py"));
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(WarmDriver);
+        file.close();
+        m_driver.start(python, {script, pipe});
+        m_ready = m_driver.waitForStarted(60000) && ReadLine(180000) == "ready";
+    }
+    ~TWarmOffice()
+    {
+        if (m_driver.state() != QProcess::NotRunning) {
+            m_driver.closeWriteChannel();
+            if (!m_driver.waitForFinished(10000))
+                m_driver.kill();
+            m_driver.waitForFinished();
+        }
+        // The office this benchmark started, and no other.
+        if (m_office.state() != QProcess::NotRunning) {
+            m_office.terminate();
+            if (!m_office.waitForFinished(10000))
+                m_office.kill();
+            m_office.waitForFinished();
+        }
+    }
+    bool Ready() const { return m_ready; }
+
+    // Milliseconds of one load; negative when it failed.
+    double Load(const QString &path)
+    {
+        if (!m_ready)
+            return -1;
+        m_driver.write(QUrl::fromLocalFile(path).toEncoded() + '\n');
+        const QByteArray answer = ReadLine(600000);
+        bool ok = false;
+        const double ms = answer.toDouble(&ok);
+        if (!ok)
+            m_ready = false;
+        return ok ? ms : -1;
+    }
+
+private:
+    QByteArray ReadLine(int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_driver.canReadLine()) {
+            if (m_driver.state() == QProcess::NotRunning || timer.elapsed() > timeoutMs)
+                return QByteArray();
+            m_driver.waitForReadyRead(1000);
+        }
+        return m_driver.readLine().trimmed();
+    }
+
+    QProcess m_office;
+    QProcess m_driver;
+    bool m_ready = false;
+};
+
+struct TSpread
+{
+    double Min = 0, Median = 0, Max = 0;
+};
+
+TSpread SpreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    if (values.empty())
+        return {};
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return TSpread{values.front(), median, values.back()};
+}
+
+void Put16(QByteArray &out, quint32 v)
+{
+    out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+}
+
+void Put32(QByteArray &out, quint32 v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+// A zip archive of stored entries.
+QByteArray StoredZip(const std::vector<std::pair<QByteArray, QByteArray>> &entries)
+{
+    QByteArray out, directory;
+    for (const auto &[name, data] : entries) {
+        const quint32 offset = quint32(out.size());
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+        for (int central = 0; central < 2; ++central) {
+            QByteArray &o = central ? directory : out;
+            Put32(o, central ? 0x02014b50 : 0x04034b50);
+            if (central)
+                Put16(o, 20);
+            for (const quint32 v : {20u, 0u, 0u, 0u, 0x21u})
+                Put16(o, v);
+            Put32(o, crc);
+            Put32(o, quint32(data.size()));
+            Put32(o, quint32(data.size()));
+            Put16(o, quint32(name.size()));
+            Put16(o, 0);
+            if (central) {
+                for (int i = 0; i < 3; ++i)
+                    Put16(o, 0);
+                Put32(o, 0);
+                Put32(o, offset);
+            }
+            o.append(name);
+            if (!central)
+                o.append(data);
+        }
+    }
+    const quint32 directoryOffset = quint32(out.size());
+    out.append(directory);
+    Put32(out, 0x06054b50);
+    for (const quint32 v : {0u, 0u, quint32(entries.size()), quint32(entries.size())})
+        Put16(out, v);
+    Put32(out, quint32(directory.size()));
+    Put32(out, directoryOffset);
+    Put16(out, 0);
+    return out;
+}
+
+// A workbook of one sheet around the worksheet's body.
+void WriteSheetXml(const QString &path, const QByteArray &body)
+{
+    const QByteArray package = StoredZip({
+        {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"r\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                            "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"r1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"r1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+         "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml",
+         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + body + "</worksheet>"},
+    });
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(package);
+}
+
+// Workbooks that once made the import work in proportion to the sheet's
+// extent or to the square of their merges: two cells far apart, and count
+// disjoint merges of two cells, five to a row of ten columns.
+void WriteSparse(const QString &path)
+{
+    WriteSheetXml(path, "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                        "<row r=\"1048576\"><c r=\"P1048576\"><v>2</v></c></row></sheetData>");
+}
+
+void WriteMerges(const QString &path, int count)
+{
+    QByteArray body = "<sheetData/><mergeCells>";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray row = QByteArray::number(i / 5 + 1);
+        const char first = char('A' + i % 5 * 2);
+        body += "<mergeCell ref=\"" + QByteArray(1, first) + row + ':' + QByteArray(1, char(first + 1)) + row + "\"/>";
+    }
+    body += "</mergeCells>";
+    WriteSheetXml(path, body);
+}
+
+qint64 CellObjects(const TCustomVorGrid &grid)
+{
+    qint64 count = 0;
+    for (int r = 0; r < grid.GetRows(); ++r)
+        for (int c = 0; c < grid.GetCols(); ++c)
+            count += grid.GetCell(r, c) ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -163,6 +408,7 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     const QString exported = folder.filePath(QStringLiteral("exported.xlsx"));
     const QString direct = folder.filePath(QStringLiteral("direct.xlsx"));
+    const bool office = !QCoreApplication::arguments().contains(QStringLiteral("--no-libreoffice"));
 
     TVorGrid grid;
     BuildSheet(grid);
@@ -172,34 +418,92 @@ int main(int argc, char **argv)
     });
     const double floorMs = Fastest([&] { WriteDirectly(direct, grid.GetFont()); });
 
-    const double importMs = Fastest([&] {
+    const auto importOnce = [&] {
+        QElapsedTimer timer;
+        timer.start();
         TVorGrid target;
         if (!ImportFromExcel(target, exported))
             std::fprintf(stderr, "import failed\n");
-    });
+        return timer.nsecsElapsed() / 1e6;
+    };
+    // Side by side: a warm-up of each, then turns.
+    std::unique_ptr<TWarmOffice> warm;
+    if (office)
+        warm = std::make_unique<TWarmOffice>(folder.path());
+    importOnce();
+    if (warm && warm->Ready())
+        warm->Load(exported);
+    std::vector<double> importTimes, officeTimes;
+    for (int round = 0; round < SideBySideRounds; ++round) {
+        importTimes.push_back(importOnce());
+        if (warm && warm->Ready()) {
+            const double ms = warm->Load(exported);
+            if (ms >= 0)
+                officeTimes.push_back(ms);
+        }
+    }
+    warm.reset();
+
     const double readMs = Fastest([&] {
         auto workbook = TReadWorkbook::Open(exported);
         TReadWorksheet &ws = *workbook->Sheets(1);
         qsizetype characters = 0;
         for (int r = 1; r <= Rows; ++r)
             for (int c = 1; c <= Cols; ++c)
-                characters += ws.Cells(r, c).Text().size();
+                characters += ws.Cells(r, c).Value().size();
         if (characters == 0)
             std::fprintf(stderr, "nothing read\n");
     });
-    const bool office = !QCoreApplication::arguments().contains(QStringLiteral("--no-libreoffice"));
-    const double officeMs = office ? LibreOfficeMs(exported, folder.path()) : -1;
+    const double csvMs = office ? LibreOfficeMs(exported, folder.path()) : -1;
 
+    const TSpread ours = SpreadOf(importTimes);
     std::printf("workbook of %d styled cells (%d rows x %d columns)\n", Rows * Cols, Rows, Cols);
     std::printf("export: %8.1f ms   libxlsxwriter directly: %8.1f ms   ratio %.2f (target <= 1.5)\n", exportMs, floorMs,
                 exportMs / floorMs);
-    std::printf("import: %8.1f ms   (reader alone %.1f ms)\n", importMs, readMs);
-    if (officeMs >= 0) {
-        std::printf("LibreOffice headless to CSV: %8.1f ms   its ratio to the import %.2f (target >= 3)\n", officeMs,
-                    officeMs / importMs);
-        std::printf("LibreOffice to CSV beside the export: %.2f\n", officeMs / exportMs);
+    std::printf("import (%d rounds, min / median / max): %.1f / %.1f / %.1f ms   (reader alone %.1f ms)\n",
+                SideBySideRounds, ours.Min, ours.Median, ours.Max, readMs);
+    if (!officeTimes.empty()) {
+        const TSpread theirs = SpreadOf(officeTimes);
+        std::printf("LibreOffice warm load, in turns with the import (%d rounds, min / median / max): "
+                    "%.1f / %.1f / %.1f ms\n",
+                    int(officeTimes.size()), theirs.Min, theirs.Median, theirs.Max);
+        std::printf("LibreOffice warm load beside the import, by medians: %.2f (target >= 1.5)\n",
+                    theirs.Median / ours.Median);
+    } else {
+        std::printf("LibreOffice warm load: not timed\n");
+    }
+    if (csvMs >= 0) {
+        std::printf("LibreOffice headless to CSV (a process of its own): %8.1f ms   its ratio to the import %.2f "
+                    "(target >= 3)\n",
+                    csvMs, csvMs / ours.Median);
+        std::printf("LibreOffice to CSV beside the export: %.2f\n", csvMs / exportMs);
     } else {
         std::printf("LibreOffice headless to CSV: not timed\n");
+    }
+
+    // What the workbook holds, not its extent, sets the cost.
+    const QString sparse = folder.filePath(QStringLiteral("sparse.xlsx"));
+    WriteSparse(sparse);
+    {
+        TVorGrid target;
+        QElapsedTimer timer;
+        timer.start();
+        const bool imported = ImportFromExcel(target, sparse);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        std::printf("A1 and P1048576 (%d x %d positions): import %.1f ms%s, %lld cell objects\n", target.GetRows(),
+                    target.GetCols(), ms, imported ? "" : " (failed)", static_cast<long long>(CellObjects(target)));
+    }
+    for (const int count : {65536, 300000}) {
+        const QString merged = folder.filePath(QStringLiteral("merges%1.xlsx").arg(count));
+        WriteMerges(merged, count);
+        TVorGrid target;
+        QElapsedTimer timer;
+        timer.start();
+        const TWorkbookImportResult result = ImportWorkbook(target, merged);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        std::printf("%d disjoint merges: import %.1f ms (%s), %lld cell objects\n", count, ms,
+                    result.Whole ? "whole" : result.Damaged ? "damage reported" : "failed",
+                    static_cast<long long>(CellObjects(target)));
     }
     return 0;
 }

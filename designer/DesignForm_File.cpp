@@ -237,15 +237,18 @@ void TDesignForm::btnImportClick()
     }
     const QString path = CurrentPrompts().GetOpenFileName(this, DesignText(65102), ImportFilter);
     if (!path.isEmpty()) {
-        bool imported = false;
-        QString error;
+        TWorkbookImportResult result;
         {
             ProgressShown shown(ProgressBar, m_progressItem);
             TWorkbookImportOptions options;
             options.ProgressBar = ProgressBar;
-            imported = ImportFromExcel(*VorGrid1, path, options, &error);
+            result = ImportWorkbook(*VorGrid1, path, options);
         }
-        if (imported) {
+        if (result.Damaged)
+            ShowMessageBox(QStringLiteral("工作簿“%1”已损坏，损坏的部分没有读入。\n已读入的内容留在表格中。").arg(path),
+                           PromptCaption(), MB_OK | MB_ICONWARNING);
+        // What was read of a damaged workbook stays, as a new template too.
+        if (result.Whole || result.Damaged) {
             // The workbook's sheet is a new template: a Save asks for its
             // name instead of writing over the template open before, and it
             // prints as a new report does.
@@ -255,7 +258,7 @@ void TDesignForm::btnImportClick()
             LoadReportPage();
             m_modified = true;
         } else {
-            ShowMessageBox(QStringLiteral("无法从“%1”导入：%2").arg(path, error), PromptCaption(),
+            ShowMessageBox(QStringLiteral("无法从“%1”导入：%2").arg(path, result.Error), PromptCaption(),
                            MB_OK | MB_ICONERROR);
         }
     }

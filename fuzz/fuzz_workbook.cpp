@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the workbook reader: by the first byte, as a
-// whole ".xlsx" package, or as the worksheet, the styles or the shared
-// strings of an otherwise sound package (stored, so that the XML readers see
-// the bytes as they are). Every sheet is read and every cell it holds asked
-// for everything; a small enough worksheet is also imported into a sheet.
-// Any crash, hang, leak or unbounded allocation is a finding; refusals and
-// damaged parts are not.
+// whole ".xlsx" package, or as the worksheet, the styles or the comments of
+// an otherwise sound package (stored, so that the XML reader sees the bytes
+// as they are). Every sheet is read and every cell it holds asked for
+// everything; a worksheet of a small enough extent is also imported into a
+// sheet, damaged or not. Any crash, hang, leak or unbounded allocation is a
+// finding; refusals and damaged parts are not.
 
 #include "platform/Dpi.h"
 #include "platform/Exception.h"
@@ -136,6 +136,8 @@ void ReadEverything(TReadWorkbook &book)
                 cell.Formula();
                 cell.Text();
                 cell.Value();
+                cell.ValueIsNumber();
+                cell.NumberFormat();
                 cell.CommentText();
                 cell.MergeAreaRows();
                 cell.MergeAreaColumns();
@@ -145,6 +147,8 @@ void ReadEverything(TReadWorkbook &book)
                     cell.Borders(edge);
             }
         }
+        ws.PositionsIn(ws.UsedRangeRow(), ws.UsedRangeColumn(), ws.UsedRangeRow() + ws.UsedRangeRows() - 1,
+                       ws.UsedRangeColumn() + ws.UsedRangeColumns() - 1);
         for (int c = 1; c <= 4; ++c)
             ws.ColumnWidth(c);
         for (int r = 1; r <= 4; ++r)
@@ -176,7 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::unique_ptr<TReadWorkbook> book = TReadWorkbook::OpenXlsx(package, 8 << 20);
         ReadEverything(*book);
         TReadWorksheet *first = book->Sheets(1);
-        if (first && !book->Damaged() && qint64(first->UsedRangeRows()) * first->UsedRangeColumns() <= 400) {
+        if (first && qint64(first->UsedRangeRows() + first->UsedRangeRow()) *
+                             (first->UsedRangeColumns() + first->UsedRangeColumn()) <=
+                         4096) {
             static QTemporaryDir folder;
             const QString path = folder.filePath(QStringLiteral("in.xlsx"));
             QFile file(path);

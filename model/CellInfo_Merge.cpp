@@ -2,6 +2,30 @@
 
 #include "model/SheetModel.h"
 
+namespace {
+
+// Some merge other than self's has its master or a covered cell in the
+// rows x cols range from self (self included). The cells a span covers are marked anyway:
+// looking at them costs no more than that, where a walk over every merge of
+// the sheet would cost as many steps as the sheet has merges for every span
+// set. Covered cells always have a cell object.
+bool MeetsOtherMerge(const TSheetModel &sheet, const TCellInfo &self, int rows, int cols)
+{
+    const int lastRow = qMin(self.GetRow() + rows, sheet.GetRows()) - 1;
+    const int lastCol = qMin(self.GetCol() + cols, sheet.GetCols()) - 1;
+    for (int r = self.GetRow(); r <= lastRow; ++r) {
+        for (int c = self.GetCol(); c <= lastCol; ++c) {
+            // Self may lie under another merge; its own span was dissolved.
+            const TCellInfo *cell = sheet.GetCell(r, c);
+            if (cell && (!cell->IsShownCell() || (cell != &self && (cell->GetRows() > 1 || cell->GetCols() > 1))))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void TCellInfo::MarkMergedCells()
 {
     const int rows = GetRows();
@@ -74,7 +98,7 @@ void TCellInfo::SetSpan(int span, bool alongRows)
     if (span > 1)
         m_model->Merges().Add(this);
 
-    if (span > own) {
+    if (span > own && MeetsOtherMerge(*m_model, *this, alongRows ? span : rec.Rows, alongRows ? rec.Cols : span)) {
         // A growing span swallows every merge it touches; when that puts
         // another cell at the top-left, the merge belongs to that cell.
         const int height = alongRows ? span : rec.Rows;

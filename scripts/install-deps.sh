@@ -25,6 +25,9 @@ packages=(
   # jobs over; a CUPS scheduler the tests start, with its filters (PDF to
   # PostScript for the tests' queues).
   libcups2-dev cups cups-client cups-filters
+  # LibreOffice driven from Python: the workbook benchmark times a load in a
+  # process that is already running.
+  python3-uno
 )
 
 missing=()

@@ -129,6 +129,37 @@ QString ValueTypeNumberFormat(TValueType type, int digits, bool thousands, bool 
     }
 }
 
+bool ValueTypeOfNumberFormat(const QString &code, TValueType &type, int &digits, bool &thousands)
+{
+    QStringView rest(code);
+    thousands = rest.startsWith(QLatin1String("#,##0"));
+    if (thousands)
+        rest = rest.mid(5);
+    else if (rest.startsWith(u'0'))
+        rest = rest.mid(1);
+    else
+        return false;
+    const bool percent = rest.endsWith(u'%');
+    if (percent)
+        rest.chop(1);
+    int decimals = 0;
+    if (rest.startsWith(u'.')) {
+        rest = rest.mid(1);
+        while (rest.startsWith(u'0')) {
+            rest = rest.mid(1);
+            ++decimals;
+        }
+        if (decimals == 0)
+            return false;
+    }
+    if (!rest.isEmpty() || decimals > 30)
+        return false;
+    type = percent ? vtPercent : vtFloat;
+    // The sheet's percent shows two decimals fewer than its digits.
+    digits = percent ? decimals + 2 : decimals;
+    return true;
+}
+
 TLineMap::TLineMap(int count)
     : m_target(size_t(std::max(count, 0)), -1), m_keptBefore(size_t(std::max(count, 0)) + 1, 0)
 {

@@ -10,6 +10,7 @@
 #include "platform/Dpi.h"
 #include "platform/Exception.h"
 #include "services/workbook/ExcelConstants.h"
+#include "services/workbook/WorkbookExport_p.h"
 #include "services/workbook/WorkbookExchange.h"
 #include "services/workbook/WorkbookExchange_p.h"
 #include "services/workbook/WorkbookReader.h"
@@ -18,12 +19,45 @@
 namespace {
 
 // Points to screen pixels, rounded with ties to even, and 3 pixels more.
+// The reader keeps sizes within the format's; the bound here keeps any
+// other reader's out of the integer's reach.
 int PixelsOfPoints(double points, int dpi)
 {
-    return int(std::nearbyint(points / 72.0 * dpi)) + 3;
+    const double pixels = std::clamp(points, 0.0, 1e6) / 72.0 * dpi;
+    return int(std::nearbyint(pixels)) + 3;
 }
 
-void ImportCellBorder(TCellInfo &cell, const TReadRange &range, int edge, TColor lineColor, bool filled)
+// The grid line on the edge is off in the cell and in the cell across it
+// (or the edge is the sheet's own), for a cell that spans no other.
+bool LineOffOnBothSides(const TSheetModel &sheet, const TCellInfo &cell, int edge)
+{
+    if (cell.GetRows() != 1 || cell.GetCols() != 1)
+        return false;
+    const int row = cell.GetRow(), col = cell.GetCol();
+    switch (edge) {
+    case xl::EdgeLeft: {
+        const TCellInfo *across = col > 0 ? sheet.GetCell(row, col - 1) : nullptr;
+        return !cell.GetLeftLine() && (col == 0 || (across && !across->GetRightLine()));
+    }
+    case xl::EdgeTop: {
+        const TCellInfo *across = row > 0 ? sheet.GetCell(row - 1, col) : nullptr;
+        return !cell.GetTopLineRaw() && (row == 0 || (across && !across->GetBottomLineRaw()));
+    }
+    case xl::EdgeRight: {
+        const TCellInfo *across = col + 1 < sheet.GetCols() ? sheet.GetCell(row, col + 1) : nullptr;
+        return !cell.GetRightLine() && (col + 1 >= sheet.GetCols() || (across && !across->GetLeftLine()));
+    }
+    case xl::EdgeBottom: {
+        const TCellInfo *across = row + 1 < sheet.GetRows() ? sheet.GetCell(row + 1, col) : nullptr;
+        return !cell.GetBottomLineRaw() && (row + 1 >= sheet.GetRows() || (across && !across->GetTopLineRaw()));
+    }
+    default:
+        return false;
+    }
+}
+
+void ImportCellBorder(const TSheetModel &sheet, TCellInfo &cell, const TReadRange &range, int edge, TColor lineColor,
+                      bool filled)
 {
     const TReadBorder border = range.Borders(edge);
     const int width = border.Weight == xl::Medium ? 2 : border.Weight == xl::Thick ? 3 : 1;
@@ -81,7 +115,10 @@ void ImportCellBorder(TCellInfo &cell, const TReadRange &range, int edge, TColor
         }
     }
     // A filled cell without a border on the edge shows no grid line there.
-    if (none && filled) {
+    // The line is shared with the cell across the edge: when both already
+    // leave it out (the neighbour read before this cell switched it off
+    // for both), there is nothing to change.
+    if (none && filled && !LineOffOnBothSides(sheet, cell, edge)) {
         switch (edge) {
         case xl::EdgeLeft:
             cell.SetLeftLine(false);
@@ -100,6 +137,120 @@ void ImportCellBorder(TCellInfo &cell, const TReadRange &range, int edge, TColor
         }
     }
 }
+
+// Takes one worksheet position into the sheet: its value, comment, merge,
+// look and borders. Positions without a cell object get one only when they
+// have something to take.
+class TCellImporter
+{
+public:
+    TCellImporter(TCustomVorGrid &grid, const TReadWorksheet &ws) : m_grid(grid), m_sheet(grid.Model()), m_ws(ws)
+    {
+        m_lineColor = m_sheet.GetLineColor();
+    }
+
+    // r, c: the sheet's; wsRow, wsCol: the worksheet's (0-based). held:
+    // the worksheet has something there (a cell, a comment, a merge).
+    void Import(int r, int c, int wsRow, int wsCol, bool held)
+    {
+        const TImportCellEvent &onImportCell = m_sheet.Events().OnImportCell;
+        const TReadRange range = m_ws.Cells(wsRow + 1, wsCol + 1);
+        TCellInfo *cell = m_grid.GetCell(r, c);
+        // Merges give every position they cover a cell object: a position
+        // without one lies under none.
+        const bool shown = !cell || cell->IsShownCell();
+        bool handled = false;
+        QString value;
+        if (shown && onImportCell) {
+            value = range.Formula();
+            onImportCell(m_sheet.Sender(), wsRow, wsCol, value, handled);
+        }
+        // A position with nothing of its own keeps no cell object, unless
+        // the handler gave it a value.
+        if (!held && (!handled || value.isEmpty()))
+            return;
+        if (!cell)
+            cell = m_grid.EnsureCell(r, c);
+        if (!cell)
+            return;
+        const TReadInterior interior = range.Interior();
+        if (shown) {
+            // A number under a format the sheet can show as a value type
+            // takes that type and keeps its value; any other shows as the
+            // workbook shows it.
+            TValueType type = vtString;
+            int digits = 0;
+            bool thousands = false;
+            const bool typed = !handled &&
+                               (range.ValueIsNumber() || (range.HasFormula() && range.Value().isEmpty())) &&
+                               ValueTypeOfNumberFormat(range.NumberFormat(), type, digits, thousands);
+            if (!handled) {
+                value = range.HasFormula() ? range.Formula() : typed ? range.Value() : range.Text();
+                if (value.isEmpty())
+                    value = range.Value();
+            }
+            if (range.HasComment())
+                cell->SetHint(range.CommentText());
+            if (typed) {
+                // Before the text: the type's own setters would round it.
+                cell->SetValueType(type);
+                cell->SetDigits(digits);
+                cell->SetThousandSept(thousands);
+            }
+            cell->SetText(value);
+            cell->SetCellType(ctEdit);
+            cell->SetCols(range.MergeAreaColumns());
+            cell->SetRows(range.MergeAreaRows());
+            switch (range.HorizontalAlignment()) {
+            case xl::Left:
+                cell->SetHorAlignment(taLeftJustify);
+                break;
+            case xl::Right:
+                cell->SetHorAlignment(taRightJustify);
+                break;
+            case xl::Center:
+                cell->SetHorAlignment(taCenter);
+                break;
+            default:
+                break;
+            }
+            switch (range.VerticalAlignment()) {
+            case xl::Top:
+                cell->SetVerAlignment(vtaTop);
+                break;
+            case xl::Bottom:
+                cell->SetVerAlignment(vtaBottom);
+                break;
+            case xl::Center:
+                cell->SetVerAlignment(vtaCenter);
+                break;
+            default:
+                break;
+            }
+            cell->SetWordWrap(range.WrapText());
+            cell->SetShrinkToFit(range.ShrinkToFit());
+            const TReadFont f = range.Font();
+            FontData font = cell->GetFont();
+            if (!f.Name.isEmpty())
+                font.Name = f.Name;
+            font.Size = int(std::nearbyint(std::clamp(f.Size, 0.0, 4096.0)));
+            font.Color = f.Color;
+            font.Style = (f.Bold ? fsBold : 0) | (f.Italic ? fsItalic : 0) | (f.Strikethrough ? fsStrikeOut : 0) |
+                         (f.Underline == xl::UnderlineStyleSingle ? fsUnderline : 0);
+            cell->SetFont(font);
+            cell->SetBackColor(interior.Color);
+        }
+        const bool filled = interior.ColorIndex != xl::ColorIndexNone;
+        for (int edge : {xl::EdgeLeft, xl::EdgeTop, xl::EdgeRight, xl::EdgeBottom})
+            ImportCellBorder(m_sheet, *cell, range, edge, m_lineColor, filled);
+    }
+
+private:
+    TCustomVorGrid &m_grid;
+    TSheetModel &m_sheet;
+    const TReadWorksheet &m_ws;
+    TColor m_lineColor = clBlack;
+};
 
 // The update bracket of the import, closed on every way out.
 class TUpdateBracket
@@ -122,12 +273,12 @@ private:
 
 } // namespace
 
-bool ImportFromExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkbookImportOptions &options,
-                     QString *error)
+TWorkbookImportResult ImportWorkbook(TCustomVorGrid &grid, const QString &fileName,
+                                     const TWorkbookImportOptions &options)
 {
     TSheetModel &sheet = grid.Model();
     TReentryGuard::TScope cellLock(sheet.CellGuard());
-    bool cleared = false;
+    TWorkbookImportResult result;
     bool finished = false;
     {
         grid.HideEditor();
@@ -161,7 +312,7 @@ bool ImportFromExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkb
 
             sheet.SetColor(clWhite);
             const int dpi = ScreenDpi::X();
-            cleared = true;
+            result.SheetChanged = true;
             grid.ClearGrid();
             grid.SetRows(rows);
             grid.SetCols(cols);
@@ -177,92 +328,49 @@ bool ImportFromExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkb
                 progress.Step();
             }
 
-            const TColor lineColor = sheet.GetLineColor();
-            const TImportCellEvent &onImportCell = sheet.Events().OnImportCell;
-            for (int r = 0; r < grid.GetRows() && r < rows; ++r) {
-                for (int c = 0; c < cols; ++c) {
-                    TCellInfo *cell = grid.EnsureCell(r, c);
-                    if (!cell)
-                        continue;
-                    const int wsRow = firstRow + r;
-                    const int wsCol = firstCol + c;
-                    const TReadRange range = ws->Cells(wsRow + 1, wsCol + 1);
-                    const TReadInterior interior = range.Interior();
-                    if (cell->IsShownCell()) {
-                        bool handled = false;
-                        QString value;
-                        if (onImportCell) {
-                            value = range.Formula();
-                            onImportCell(sheet.Sender(), wsRow, wsCol, value, handled);
-                        }
-                        if (!handled) {
-                            value = range.HasFormula() ? range.Formula() : range.Text();
-                            if (value.isEmpty())
-                                value = range.Value();
-                        }
-                        if (range.HasComment())
-                            cell->SetHint(range.CommentText());
-                        cell->SetText(value);
-                        cell->SetCellType(ctEdit);
-                        cell->SetCols(range.MergeAreaColumns());
-                        cell->SetRows(range.MergeAreaRows());
-                        switch (range.HorizontalAlignment()) {
-                        case xl::Left:
-                            cell->SetHorAlignment(taLeftJustify);
-                            break;
-                        case xl::Right:
-                            cell->SetHorAlignment(taRightJustify);
-                            break;
-                        case xl::Center:
-                            cell->SetHorAlignment(taCenter);
-                            break;
-                        default:
-                            break;
-                        }
-                        switch (range.VerticalAlignment()) {
-                        case xl::Top:
-                            cell->SetVerAlignment(vtaTop);
-                            break;
-                        case xl::Bottom:
-                            cell->SetVerAlignment(vtaBottom);
-                            break;
-                        case xl::Center:
-                            cell->SetVerAlignment(vtaCenter);
-                            break;
-                        default:
-                            break;
-                        }
-                        cell->SetWordWrap(range.WrapText());
-                        cell->SetShrinkToFit(range.ShrinkToFit());
-                        const TReadFont f = range.Font();
-                        FontData font = cell->GetFont();
-                        if (!f.Name.isEmpty())
-                            font.Name = f.Name;
-                        font.Size = int(std::nearbyint(f.Size));
-                        font.Color = f.Color;
-                        font.Style = (f.Bold ? fsBold : 0) | (f.Italic ? fsItalic : 0) |
-                                     (f.Strikethrough ? fsStrikeOut : 0) |
-                                     (f.Underline == xl::UnderlineStyleSingle ? fsUnderline : 0);
-                        cell->SetFont(font);
-                        cell->SetBackColor(interior.Color);
+            // The positions that hold something, row by row; the others
+            // stay without a cell object (their steps are passed over).
+            const std::vector<TReadWorksheet::TPosition> held =
+                ws->PositionsIn(firstRow + 1, firstCol + 1, lastRow + 1, lastCol + 1);
+            TCellImporter importer(grid, *ws);
+            const qint64 cellsFrom = qint64(rows) + cols;
+            const auto importAt = [&](int r, int c, bool isHeld) {
+                progress.SetPosition(cellsFrom + qint64(r) * cols + c);
+                importer.Import(r, c, firstRow + r, firstCol + c, isHeld);
+                progress.ProcessEvents();
+                progress.Step();
+            };
+            if (sheet.Events().OnImportCell) {
+                // The handler answers for every position, held or not.
+                size_t next = 0;
+                for (int r = 0; r < grid.GetRows() && r < rows; ++r) {
+                    for (int c = 0; c < cols; ++c) {
+                        const bool isHeld = next < held.size() && held[next].Row == firstRow + r + 1 &&
+                                            held[next].Col == firstCol + c + 1;
+                        if (isHeld)
+                            ++next;
+                        importAt(r, c, isHeld);
                     }
-                    progress.ProcessEvents();
-                    const bool filled = interior.ColorIndex != xl::ColorIndexNone;
-                    for (int edge : {xl::EdgeLeft, xl::EdgeTop, xl::EdgeRight, xl::EdgeBottom})
-                        ImportCellBorder(*cell, range, edge, lineColor, filled);
-                    progress.Step();
                 }
+            } else {
+                for (const TReadWorksheet::TPosition &p : held)
+                    importAt(p.Row - 1 - firstRow, p.Col - 1 - firstCol, true);
+            }
+            // What a damaged part held up to the damage is in the sheet;
+            // the rest of it is not.
+            if (workbook->Damaged()) {
+                result.Damaged = true;
+                result.Error = QStringLiteral("工作簿已损坏，损坏的部分没有读入");
             }
             finished = true;
         } catch (const std::exception &e) {
-            if (error)
-                *error = QString::fromUtf8(e.what());
+            result.Error = QString::fromUtf8(e.what());
         } catch (...) {
-            if (error)
-                *error = QStringLiteral("The workbook could not be read");
+            result.Error = QStringLiteral("The workbook could not be read");
         }
     }
-    if (finished || cleared) {
+    result.Whole = finished && !result.Damaged;
+    if (finished || result.SheetChanged) {
         grid.Scroller().ResetPositions();
         grid.UpdateLeftTop();
         if (grid.GetShowPagesLine())
@@ -271,5 +379,14 @@ bool ImportFromExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkb
         grid.InvalidateColumnTitleBar();
         grid.InvalidateGrid();
     }
-    return finished;
+    return result;
+}
+
+bool ImportFromExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkbookImportOptions &options,
+                     QString *error)
+{
+    const TWorkbookImportResult result = ImportWorkbook(grid, fileName, options);
+    if (error)
+        *error = result.Error;
+    return result.Whole;
 }

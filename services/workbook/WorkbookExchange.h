@@ -54,11 +54,33 @@ struct TWorkbookImportOptions
     QProgressBar *ProgressBar = nullptr;
 };
 
+// How an import ended.
+struct TWorkbookImportResult
+{
+    // The import ran to its end over a workbook without damage.
+    bool Whole = false;
+    // Some part of the workbook was damaged: the sheet holds what the parts
+    // held up to their damage, and no more.
+    bool Damaged = false;
+    // The sheet was cleared for the import (it holds what was read, if
+    // anything); otherwise it is as it was.
+    bool SheetChanged = false;
+    // Why the import failed, or what damage it found.
+    QString Error;
+};
+
 // Clears the sheet and fills it from the worksheet: the sheet takes the
 // range's size, column widths and row heights, and each cell its value (the
 // formula of a formula cell, else the text the workbook shows), comment,
-// merge, alignments, wrap and shrink flags, font, fill and borders. True
-// when the import ran to its end. A file that cannot be read as a workbook
-// gives false and leaves the sheet as it was.
+// merge, alignments, wrap and shrink flags, font, fill and borders; a
+// number whose format the sheet has as a value type ("0.00", "#,##0", "0%"
+// ...) keeps its value under that type, digits and thousands flag. Only
+// positions that hold something get a cell object (with OnImportCell, also
+// those it gives a value). A file that cannot be read as a workbook leaves
+// the sheet as it was.
+TWorkbookImportResult ImportWorkbook(TCustomVorGrid &grid, const QString &fileName,
+                                     const TWorkbookImportOptions &options = {});
+// The same, true when the import ran to its end over a workbook without
+// damage; error gets the reason otherwise.
 bool ImportFromExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkbookImportOptions &options = {},
                      QString *error = nullptr);

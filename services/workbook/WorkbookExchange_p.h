@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include <algorithm>
+
 class TCustomVorGrid;
 
 // The busy cursor for a scope, restored on every way out.
@@ -34,6 +36,8 @@ public:
 
     void SetTotal(qint64 total);
     void Step();
+    // Passes over steps that need no work: the next Step reports from pos.
+    void SetPosition(qint64 pos) { m_pos = std::clamp<qint64>(pos, 0, m_total); }
     // Processes pending events when enough time passed since the last time.
     void ProcessEvents();
     qint64 Position() const { return m_pos; }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The export's rules, apart from the sheet and the writer, so that tests can
-// check them on their own.
+// The export's rules (and the import's reading of number formats back into
+// value types), apart from the sheet and the writer, so that tests can check
+// them on their own.
 
 #include <QString>
 
@@ -24,6 +25,11 @@ int ExportLineStyle(int frameStyle);
 // The number format of a numeric cell's value type: what the sheet shows
 // ("0.00", "#,##0", "0.0%" ...), "" (General) where it has no workbook form.
 QString ValueTypeNumberFormat(TValueType type, int digits, bool thousands, bool trimZero);
+// The value type that shows numbers as a number format code does, where the
+// sheet has one: "0", "0.00", "#,##0.0", "0%", "#,##0.00%" ... (fixed
+// decimals, grouped or not, as percent or not) give vtFloat or vtPercent
+// with their digits and thousands flag. False for every other code.
+bool ValueTypeOfNumberFormat(const QString &code, TValueType &type, int &digits, bool &thousands);
 
 // Sheet rows (or columns) to workbook rows (columns), 0-based, when hidden
 // lines are left out.

@@ -3,7 +3,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <map>
+#include <queue>
 
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
@@ -41,53 +44,251 @@ const TReadBorders &TReadStyles::BordersOf(int index) const
     return index >= 0 && size_t(index) < Borders.size() ? Borders[size_t(index)] : DefaultBorders;
 }
 
+QString TReadStyles::FormatCode(int numFmtId) const
+{
+    const auto code = NumFmtCodes.constFind(numFmtId);
+    return code != NumFmtCodes.constEnd() ? *code : BuiltinNumberFormat(numFmtId);
+}
+
 const TNumberFormat &TReadStyles::Format(int numFmtId) const
 {
     auto found = m_formats.constFind(numFmtId);
     if (found != m_formats.constEnd())
         return *found;
-    const auto code = NumFmtCodes.constFind(numFmtId);
-    const QString text = code != NumFmtCodes.constEnd() ? *code : BuiltinNumberFormat(numFmtId);
-    return *m_formats.insert(numFmtId, TNumberFormat(text));
+    return *m_formats.insert(numFmtId, TNumberFormat(FormatCode(numFmtId)));
 }
 
 // --- sheets
+
+namespace {
+
+quint64 KeyOf(const TReadCell &cell)
+{
+    return CellKey(cell.Row, cell.Col);
+}
+
+// Sorts by key, keeping of each key the entry read last.
+template <typename T, typename Key>
+void SortKeepingLast(std::vector<T> &items, Key key)
+{
+    std::stable_sort(items.begin(), items.end(), [&](const T &a, const T &b) { return key(a) < key(b); });
+    size_t out = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i + 1 < items.size() && key(items[i + 1]) == key(items[i]))
+            continue;
+        items[out++] = items[i];
+    }
+    items.resize(out);
+}
+
+} // namespace
+
+bool TReadSheetData::AddCell(const TReadCell &cell)
+{
+    const quint64 key = KeyOf(cell);
+    if (!Cells.empty()) {
+        const quint64 lastKey = KeyOf(Cells.back());
+        if (key == lastKey) {
+            Cells.back() = cell;
+            return true;
+        }
+        m_cellsSorted = m_cellsSorted && key > lastKey;
+    }
+    if (qint64(Cells.size()) >= TReadWorkbook::MaxCells) {
+        // Positions read twice take room until the cells are sorted; what
+        // sorting frees must be worth it.
+        if (m_cellsSorted)
+            return false;
+        FinishCells();
+        if (qint64(Cells.size()) >= TReadWorkbook::MaxCells / 4 * 3)
+            return false;
+        return AddCell(cell);
+    }
+    Cells.push_back(cell);
+    return true;
+}
+
+void TReadSheetData::FinishCells()
+{
+    if (!m_cellsSorted)
+        SortKeepingLast(Cells, KeyOf);
+    m_cellsSorted = true;
+}
+
+bool TReadSheetData::AddRow(const TReadRowInfo &row)
+{
+    if (!RowInfo.empty() && RowInfo.back().Row == row.Row) {
+        RowInfo.back() = row;
+        return true;
+    }
+    if (qint64(RowInfo.size()) >= TReadWorkbook::MaxCells)
+        return false;
+    RowInfo.push_back(row);
+    return true;
+}
+
+void TReadSheetData::FinishRows()
+{
+    const auto rowOf = [](const TReadRowInfo &info) { return info.Row; };
+    if (!std::is_sorted(RowInfo.begin(), RowInfo.end(),
+                        [](const TReadRowInfo &a, const TReadRowInfo &b) { return a.Row < b.Row; }) ||
+        std::adjacent_find(RowInfo.begin(), RowInfo.end(), [](const TReadRowInfo &a, const TReadRowInfo &b) {
+            return a.Row == b.Row;
+        }) != RowInfo.end())
+        SortKeepingLast(RowInfo, rowOf);
+}
+
+void TReadSheetData::FinishColumns(int digitWidth)
+{
+    ColumnPixels.clear();
+    if (Columns.empty())
+        return;
+    // A later record for a column wins, as in the file's own order: the
+    // records are taken from the last, each filling the columns no later
+    // one filled (next: the first column at or after an index not filled
+    // yet, its chains shortened as they are walked).
+    ColumnPixels.assign(16384, -1);
+    std::vector<int> next(16385);
+    for (int i = 0; i <= 16384; ++i)
+        next[size_t(i)] = i;
+    const auto unfilled = [&](int i) {
+        while (next[size_t(i)] != i) {
+            next[size_t(i)] = next[size_t(next[size_t(i)])];
+            i = next[size_t(i)];
+        }
+        return i;
+    };
+    for (auto it = Columns.rbegin(); it != Columns.rend(); ++it) {
+        const TReadColumns &c = *it;
+        if (!c.Hidden && c.Width < 0)
+            continue; // a record without a width leaves the column as it was
+        const float pixels =
+            c.Hidden ? 0.0f
+                     : float(std::floor(((256.0 * c.Width + std::floor(128.0 / digitWidth)) / 256.0) * digitWidth));
+        for (int col = unfilled(c.Min); col <= c.Max; col = unfilled(col)) {
+            ColumnPixels[size_t(col)] = pixels;
+            next[size_t(col)] = col + 1;
+        }
+    }
+}
 
 const TReadCell *TReadSheetData::Find(int row, int col) const
 {
     if (row < 0 || col < 0 || row >= 1048576 || col >= 16384)
         return nullptr;
-    const auto found = Index.constFind(CellKey(quint32(row), quint32(col)));
-    return found == Index.constEnd() ? nullptr : &Cells[size_t(*found)];
+    const quint64 key = CellKey(quint32(row), quint32(col));
+    const auto found = std::lower_bound(Cells.begin(), Cells.end(), key,
+                                        [](const TReadCell &cell, quint64 k) { return KeyOf(cell) < k; });
+    return found != Cells.end() && KeyOf(*found) == key ? &*found : nullptr;
 }
 
-const TReadMerge *TReadSheetData::MergeOf(int row, int col) const
+// --- merges
+
+bool TReadMergeIndex::Build(std::vector<TReadMerge> candidates)
 {
-    const auto found = MergeAt.constFind(CellKey(quint32(row), quint32(col)));
-    if (found != MergeAt.constEnd())
-        return &Merges[size_t(*found)];
-    const int from = row - TallestMerge + 1;
-    auto it = std::lower_bound(MergesByRow.begin(), MergesByRow.end(), from,
-                               [&](qint32 index, int r) { return Merges[size_t(index)].Row1 < r; });
-    for (; it != MergesByRow.end() && Merges[size_t(*it)].Row1 <= row; ++it) {
-        const TReadMerge &m = Merges[size_t(*it)];
-        if (row <= m.Row2 && col >= m.Col1 && col <= m.Col2)
-            return &m;
+    // Sweeping down the rows: the merges kept so far that hold the row a
+    // merge starts at share no column, so the one that could meet it is
+    // the last that starts at or before its last column.
+    std::vector<qint32> order(candidates.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qint32(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qint32 a, qint32 b) { return candidates[size_t(a)].Row1 < candidates[size_t(b)].Row1; });
+    std::map<int, qint32> active; // first column -> merge holding the row
+    std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> ends; // last row, first column
+    std::vector<bool> kept(candidates.size(), false);
+    bool leftOut = false;
+    for (const qint32 index : order) {
+        const TReadMerge &m = candidates[size_t(index)];
+        while (!ends.empty() && ends.top().first < m.Row1) {
+            active.erase(ends.top().second);
+            ends.pop();
+        }
+        auto it = active.upper_bound(m.Col2);
+        if (it != active.begin() && candidates[size_t(std::prev(it)->second)].Col2 >= m.Col1) {
+            leftOut = true;
+            continue;
+        }
+        active.emplace(m.Col1, index);
+        ends.emplace(m.Row2, m.Col1);
+        kept[size_t(index)] = true;
+    }
+    m_merges.clear();
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (kept[i])
+            m_merges.push_back(candidates[i]);
+
+    m_nodes.clear();
+    m_byColumn.clear();
+    std::vector<qint32> all(m_merges.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = qint32(i);
+    m_root = BuildNode(all);
+    return !leftOut;
+}
+
+qint32 TReadMergeIndex::BuildNode(std::vector<qint32> &merges)
+{
+    if (merges.empty())
+        return -1;
+    // The middle row: the median of the merges' first and last rows, so
+    // that either side keeps at most half of them.
+    std::vector<int> rows;
+    rows.reserve(2 * merges.size());
+    for (const qint32 i : merges) {
+        rows.push_back(m_merges[size_t(i)].Row1);
+        rows.push_back(m_merges[size_t(i)].Row2);
+    }
+    const auto median = rows.begin() + std::ptrdiff_t(rows.size() / 2);
+    std::nth_element(rows.begin(), median, rows.end());
+    const int middle = *median;
+
+    std::vector<qint32> before, here, after;
+    for (const qint32 i : merges) {
+        const TReadMerge &m = m_merges[size_t(i)];
+        if (m.Row2 < middle)
+            before.push_back(i);
+        else if (m.Row1 > middle)
+            after.push_back(i);
+        else
+            here.push_back(i);
+    }
+    merges.clear();
+    merges.shrink_to_fit();
+    std::sort(here.begin(), here.end(),
+              [&](qint32 a, qint32 b) { return m_merges[size_t(a)].Col1 < m_merges[size_t(b)].Col1; });
+    const qint32 node = qint32(m_nodes.size());
+    m_nodes.push_back(TNode{middle, -1, -1, quint32(m_byColumn.size()), quint32(here.size())});
+    m_byColumn.insert(m_byColumn.end(), here.begin(), here.end());
+    const qint32 first = BuildNode(before);
+    m_nodes[size_t(node)].Before = first;
+    const qint32 second = BuildNode(after);
+    m_nodes[size_t(node)].After = second;
+    return node;
+}
+
+const TReadMerge *TReadMergeIndex::Find(int row, int col) const
+{
+    for (qint32 n = m_root; n >= 0;) {
+        const TNode &node = m_nodes[size_t(n)];
+        const auto begin = m_byColumn.begin() + std::ptrdiff_t(node.First);
+        const auto end = begin + std::ptrdiff_t(node.Count);
+        const auto it = std::upper_bound(begin, end, col,
+                                         [&](int c, qint32 i) { return c < m_merges[size_t(i)].Col1; });
+        if (it != begin) {
+            const TReadMerge &m = m_merges[size_t(*std::prev(it))];
+            if (col <= m.Col2 && row >= m.Row1 && row <= m.Row2)
+                return &m;
+        }
+        if (row == node.Middle)
+            return nullptr;
+        n = row < node.Middle ? node.Before : node.After;
     }
     return nullptr;
 }
 
 void TReadSheetData::ComputeUsedRange(const TReadStyles &styles)
 {
-    MergesByRow.resize(Merges.size());
-    TallestMerge = 0;
-    for (size_t i = 0; i < Merges.size(); ++i) {
-        MergesByRow[i] = qint32(i);
-        TallestMerge = std::max(TallestMerge, Merges[i].Row2 - Merges[i].Row1 + 1);
-    }
-    std::sort(MergesByRow.begin(), MergesByRow.end(),
-              [&](qint32 a, qint32 b) { return Merges[size_t(a)].Row1 < Merges[size_t(b)].Row1; });
-
     int firstRow = INT_MAX, firstCol = INT_MAX, lastRow = -1, lastCol = -1;
     auto take = [&](int row1, int col1, int row2, int col2) {
         firstRow = std::min(firstRow, row1);
@@ -107,7 +308,7 @@ void TReadSheetData::ComputeUsedRange(const TReadStyles &styles)
         if (cell.Kind != TReadKind::Blank || cell.Formula >= 0 || looks)
             take(int(cell.Row), int(cell.Col), int(cell.Row), int(cell.Col));
     }
-    for (const TReadMerge &m : Merges)
+    for (const TReadMerge &m : Merges.Merges())
         take(m.Row1, m.Col1, m.Row2, m.Col2);
     for (auto it = Comments.constBegin(); it != Comments.constEnd(); ++it)
         take(int(it.key() >> 16), int(it.key() & 0xFFFF), int(it.key() >> 16), int(it.key() & 0xFFFF));
@@ -158,27 +359,19 @@ double TReadWorksheet::ColumnWidth(int col) const
 {
     const int index = col - 1;
     double pixels = m_data->DefaultColumnPixels;
-    // A later record for the same column wins, as in the file's own order.
-    for (const TReadColumns &c : m_data->Columns) {
-        if (index < c.Min || index > c.Max)
-            continue;
-        if (c.Hidden) {
-            pixels = 0;
-            continue;
-        }
-        if (c.Width >= 0) {
-            const int digit = m_book.DigitWidth;
-            pixels = std::floor(((256.0 * c.Width + std::floor(128.0 / digit)) / 256.0) * digit);
-        }
-    }
+    if (index >= 0 && size_t(index) < m_data->ColumnPixels.size() && m_data->ColumnPixels[size_t(index)] >= 0)
+        pixels = m_data->ColumnPixels[size_t(index)];
     // Points, at 96 pixels to 72 points as the format counts them.
     return pixels * 72.0 / 96.0;
 }
 
 double TReadWorksheet::RowHeight(int row) const
 {
-    const auto found = m_data->RowInfo.constFind(quint32(row - 1));
-    if (found == m_data->RowInfo.constEnd())
+    const std::vector<TReadRowInfo> &rows = m_data->RowInfo;
+    const quint32 index = quint32(row - 1);
+    const auto found = std::lower_bound(rows.begin(), rows.end(), index,
+                                        [](const TReadRowInfo &info, quint32 r) { return info.Row < r; });
+    if (row < 1 || found == rows.end() || found->Row != index)
         return m_data->RowsHiddenByDefault ? 0 : m_data->DefaultRowHeight;
     if (found->Hidden)
         return 0;
@@ -193,6 +386,37 @@ TReadRange TReadWorksheet::Cells(int row, int col) const
 qsizetype TReadWorksheet::CellCount() const
 {
     return qsizetype(m_data->Cells.size());
+}
+
+std::vector<TReadWorksheet::TPosition> TReadWorksheet::PositionsIn(int row1, int col1, int row2, int col2) const
+{
+    // 0-based inside.
+    --row1, --col1, --row2, --col2;
+    std::vector<quint64> keys;
+    const auto inside = [&](int row, int col) { return row >= row1 && row <= row2 && col >= col1 && col <= col2; };
+    for (const TReadCell &cell : m_data->Cells)
+        if (inside(int(cell.Row), int(cell.Col)))
+            keys.push_back(CellKey(cell.Row, cell.Col));
+    // The cells are kept by row, then column: what follows them is merged in.
+    const size_t sortedUpTo = keys.size();
+    for (const TReadMerge &m : m_data->Merges.Merges()) {
+        const int row = std::max(m.Row1, row1), col = std::max(m.Col1, col1);
+        if (row <= std::min(m.Row2, row2) && col <= std::min(m.Col2, col2))
+            keys.push_back(CellKey(quint32(row), quint32(col)));
+    }
+    for (auto it = m_data->Comments.constBegin(); it != m_data->Comments.constEnd(); ++it)
+        if (inside(int(it.key() >> 16), int(it.key() & 0xFFFF)))
+            keys.push_back(it.key());
+    if (sortedUpTo < keys.size()) {
+        std::sort(keys.begin() + std::ptrdiff_t(sortedUpTo), keys.end());
+        std::inplace_merge(keys.begin(), keys.begin() + std::ptrdiff_t(sortedUpTo), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    }
+    std::vector<TPosition> positions;
+    positions.reserve(keys.size());
+    for (const quint64 key : keys)
+        positions.push_back(TPosition{int(key >> 16) + 1, int(key & 0xFFFF) + 1});
+    return positions;
 }
 
 int TReadWorksheet::PictureCount() const
@@ -290,6 +514,17 @@ QString TReadRange::Text() const
 QString TReadRange::Value() const
 {
     return m_cell ? ValueText(m_sheet->Book(), m_sheet->Data(), *m_cell) : QString();
+}
+
+bool TReadRange::ValueIsNumber() const
+{
+    return m_cell && m_cell->Kind == TReadKind::Number;
+}
+
+QString TReadRange::NumberFormat() const
+{
+    const TReadStyles &styles = m_sheet->Book().Styles;
+    return styles.FormatCode(styles.Xf(m_cell ? m_cell->Xf : 0).NumFmt);
 }
 
 bool TReadRange::HasComment() const

@@ -15,10 +15,10 @@ struct TReadCell;
 // A workbook reader with the shape of the spreadsheet program's automation
 // objects that the import drives: a workbook opened from a file, its sheets,
 // each sheet's used range, column widths and row heights, and the cells'
-// formula, text, value, comment, merge area, alignment, wrap and shrink
-// flags, font, interior and borders. ".xlsx" workbooks are read by our own
-// reader (libzip and QXmlStreamReader); legacy ".xls" workbooks give their
-// values only (libfreexl).
+// formula, text, value, number format, comment, merge area, alignment, wrap
+// and shrink flags, font, interior and borders. ".xlsx" workbooks are read by
+// our own reader (libzip and an XML pull reader of our own); legacy ".xls"
+// workbooks give their values only (libfreexl).
 //
 // Rows and columns are numbered from 1, as the object model numbers them.
 // Widths and heights are in points; colours are RGB colours of the platform
@@ -74,6 +74,10 @@ public:
     // The value as text: numbers in general form, TRUE or FALSE, errors as
     // their text; "" when empty.
     QString Value() const;
+    // The value is a number (of a formula cell: its last result).
+    bool ValueIsNumber() const;
+    // The number format's code ("General", "0.00", "yyyy-mm-dd" ...).
+    QString NumberFormat() const;
     bool HasComment() const;
     QString CommentText() const;
     // The merged range the cell lies in: its size (1 x 1 when not merged).
@@ -119,6 +123,15 @@ public:
     TReadRange Cells(int row, int col) const;
     // Cells the sheet holds (with a value or a look of their own).
     qsizetype CellCount() const;
+    // The positions (from 1) in rows row1 .. row2 and columns col1 .. col2
+    // that hold something: a cell, a comment, and of a merge the first of
+    // its positions there; row by row, each once. What a walk over the
+    // rectangle would find, in proportion to what the sheet holds.
+    struct TPosition
+    {
+        int Row, Col;
+    };
+    std::vector<TPosition> PositionsIn(int row1, int col1, int row2, int col2) const;
     // Shapes.Count of the pictures, and the cell (from 1) under a picture's
     // top-left corner.
     int PictureCount() const;

@@ -8,13 +8,14 @@
 #include <QString>
 
 #include <functional>
+#include <string_view>
 #include <memory>
 #include <vector>
 
 #include "services/workbook/NumberFormat.h"
 #include "services/workbook/WorkbookReader.h"
 
-class QXmlStreamReader;
+class TXmlPull;
 
 // Sides in the reader's arrays.
 enum TReadSide { rsLeft, rsTop, rsRight, rsBottom };
@@ -56,6 +57,9 @@ struct TReadStyles
     const TReadFont &Font(int index) const;
     const TReadFill &Fill(int index) const;
     const TReadBorders &BordersOf(int index) const;
+    // The code of a number format id: the workbook's own, else the
+    // built-in one.
+    QString FormatCode(int numFmtId) const;
     // The parsed format of a number format id, made on first use.
     const TNumberFormat &Format(int numFmtId) const;
 
@@ -85,6 +89,7 @@ struct TReadColumns
 
 struct TReadRowInfo
 {
+    quint32 Row = 0;    // 0-based
     double Height = -1; // points; negative: the default
     bool Hidden = false;
 };
@@ -99,24 +104,54 @@ constexpr quint64 CellKey(quint32 row, quint32 col)
     return (quint64(row) << 16) | col;
 }
 
+// The merges of a sheet, none meeting another, and where a cell finds the
+// one that holds it: a tree over the rows whose every node keeps the merges
+// that hold its middle row. Those hold one row in common, so no two of them
+// share a column: a node answers a column by one binary search.
+class TReadMergeIndex
+{
+public:
+    // Keeps the merges that meet none before them, the earlier taken by
+    // their first row, then by their order in the file; false when some were
+    // left out. candidates: in the file's order.
+    bool Build(std::vector<TReadMerge> candidates);
+    const std::vector<TReadMerge> &Merges() const { return m_merges; }
+    // The merge that holds (row, col), nil when none.
+    const TReadMerge *Find(int row, int col) const;
+
+private:
+    struct TNode
+    {
+        int Middle;
+        qint32 Before = -1, After = -1; // nodes of the merges wholly before and after the middle row
+        quint32 First = 0, Count = 0;  // into m_byColumn
+    };
+    qint32 BuildNode(std::vector<qint32> &merges);
+
+    std::vector<TReadMerge> m_merges;
+    std::vector<TNode> m_nodes;
+    std::vector<qint32> m_byColumn; // each node's merges by their first column
+    qint32 m_root = -1;
+};
+
 struct TReadSheetData
 {
     QString Name;
+    // By row, then column: one cell for each position (AddCell, then
+    // FinishCells).
     std::vector<TReadCell> Cells;
-    QHash<quint64, qint32> Index; // CellKey -> Cells
     std::vector<QString> Strings;
     std::vector<QString> Formulas;
     std::vector<TReadColumns> Columns;
-    QHash<quint32, TReadRowInfo> RowInfo;
+    // Column widths in pixels for all the format's columns, when the sheet
+    // names any (FinishColumns); empty: every column the default.
+    std::vector<float> ColumnPixels;
+    // By row (FinishRows).
+    std::vector<TReadRowInfo> RowInfo;
     double DefaultRowHeight = 15;
     bool RowsHiddenByDefault = false;
     double DefaultColumnPixels = 64;
-    std::vector<TReadMerge> Merges;
-    QHash<quint64, qint32> MergeAt; // top-left CellKey -> Merges
-    // Merges by their first row, and the tallest one's height: the merges
-    // that can hold a row start at most that many rows above it.
-    std::vector<qint32> MergesByRow;
-    int TallestMerge = 0;
+    TReadMergeIndex Merges;
     QHash<quint64, QString> Comments;
     // Top-left anchor cells of the sheet's pictures (0-based).
     std::vector<std::pair<int, int>> Pictures;
@@ -124,11 +159,24 @@ struct TReadSheetData
     // The used range, 0-based inclusive; LastRow -1 when nothing is used.
     int FirstRow = 0, FirstCol = 0, LastRow = -1, LastCol = -1;
 
+    // A cell as it was read; a later one for the same position takes its
+    // place. False when the sheet holds as many cells as a sheet may.
+    bool AddCell(const TReadCell &cell);
+    void FinishCells();
+    bool AddRow(const TReadRowInfo &row);
+    void FinishRows();
+    // Column records to widths, at digitWidth pixels a character.
+    void FinishColumns(int digitWidth);
+
     const TReadCell *Find(int row, int col) const;
     // The merge that holds (row, col), nil when none.
-    const TReadMerge *MergeOf(int row, int col) const;
+    const TReadMerge *MergeOf(int row, int col) const { return Merges.Find(row, col); }
     // The used range from the cells, merges and comments read.
     void ComputeUsedRange(const TReadStyles &styles);
+
+private:
+    // Cells read since the last sort (their order as read).
+    bool m_cellsSorted = true;
 };
 
 class TXlsxPackage;
@@ -157,8 +205,8 @@ struct TReadBookData
     ~TReadBookData();
 };
 
-// The zip package of an ".xlsx" file, its parts read through
-// QXmlStreamReader within one budget of inflated bytes.
+// The zip package of an ".xlsx" file, its parts read through our XML pull
+// reader within one budget of inflated bytes.
 class TXlsxPackage
 {
 public:
@@ -174,7 +222,7 @@ public:
     // damaged set when the part could not be read to its end (broken zip
     // data, broken XML, a document type declaration, the budget spent), in
     // which case read saw what came before.
-    bool Parse(const QString &part, const std::function<void(QXmlStreamReader &xml)> &read, bool &damaged);
+    bool Parse(const QString &part, const std::function<void(TXmlPull &xml)> &read, bool &damaged);
 
     struct TRelation
     {
@@ -191,17 +239,18 @@ private:
     qint64 m_budget;
 };
 
-// Reading XML by local names, whatever prefixes the file uses.
-bool XmlIs(const QXmlStreamReader &xml, const char16_t *name);
-QString XmlAttr(const QXmlStreamReader &xml, const char16_t *name);
-// The text of the current element and everything inside it.
-QString XmlElementText(QXmlStreamReader &xml);
+// The text of the current element and everything inside it, read to the
+// element's end.
+QString XmlElementText(TXmlPull &xml);
+// Reads to the end of the current element.
+void XmlSkipElement(TXmlPull &xml);
 // "_xHHHH_" escapes of the format turned into their characters.
 QString DecodeEscapes(const QString &text);
 // Cell reference "AB12" to 0-based row and column; false when malformed or
 // outside the format's 1048576 rows and 16384 columns.
 bool ParseCellReference(QStringView ref, int &row, int &col);
-bool ParseRangeReference(QStringView ref, int &row1, int &col1, int &row2, int &col2);
+bool ParseCellReference(std::string_view ref, int &row, int &col);
+bool ParseRangeReference(std::string_view ref, int &row1, int &col1, int &row2, int &col2);
 
 // The parts of a package (XlsxParts.cpp).
 void ReadXlsxBook(TReadBookData &book);

@@ -55,8 +55,9 @@ void ReadXlsBook(const QString &fileName, TReadBookData &book)
             sheet->Damaged = true;
             book.Damaged = true;
         } else {
-            for (unsigned int r = 0; r < rows && r < 1048576; ++r) {
-                for (unsigned short c = 0; c < cols && c < 16384; ++c) {
+            bool full = false;
+            for (unsigned int r = 0; r < rows && r < 1048576 && !full; ++r) {
+                for (unsigned short c = 0; c < cols && c < 16384 && !full; ++c) {
                     FreeXL_CellValue value;
                     if (freexl_get_cell_value(xls.Handle(), r, c, &value) != FREEXL_OK)
                         continue;
@@ -86,14 +87,15 @@ void ReadXlsBook(const QString &fileName, TReadBookData &book)
                     default:
                         continue;
                     }
-                    if (qint64(sheet->Cells.size()) >= TReadWorkbook::MaxCells) {
+                    if (!sheet->AddCell(cell)) {
+                        // As many cells as a sheet may hold: the rest is left.
                         sheet->Damaged = true;
-                        break;
+                        book.Damaged = true;
+                        full = true;
                     }
-                    sheet->Index.insert(CellKey(cell.Row, cell.Col), qint32(sheet->Cells.size()));
-                    sheet->Cells.push_back(cell);
                 }
             }
+            sheet->FinishCells();
         }
         sheet->ComputeUsedRange(book.Styles);
         book.SheetRefs.push_back(TSheetRef{sheet->Name, QString()});

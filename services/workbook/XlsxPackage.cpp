@@ -1,14 +1,14 @@
 // The zip package of ".xlsx" files and the XML helpers of its parts.
 
-#include <QIODevice>
-#include <QXmlStreamReader>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/Exception.h"
 #include "services/workbook/WorkbookReader_p.h"
+#include "services/workbook/XmlPull_p.h"
 
 struct TXlsxPackage::TZip
 {
@@ -24,54 +24,32 @@ struct TXlsxPackage::TZip
 
 namespace {
 
-// One entry of the archive as a sequential device that stops (with an
-// error) once the package's budget of inflated bytes is spent.
-class TZipEntryDevice : public QIODevice
+// One entry of the archive, read until the package's budget of inflated
+// bytes is spent (then as damaged data).
+class TZipEntrySource : public TByteSource
 {
 public:
-    TZipEntryDevice(zip_file_t *file, qint64 &budget) : m_file(file), m_budget(budget) { open(ReadOnly); }
-    ~TZipEntryDevice() override
-    {
-        close();
-        zip_fclose(m_file);
-    }
-    bool isSequential() const override { return true; }
-    // The end is where the entry's data ends, not where the bytes read so
-    // far end.
-    bool atEnd() const override { return m_finished || m_failed; }
-    bool Failed() const { return m_failed; }
-    bool Finished() const { return m_finished; }
+    TZipEntrySource(zip_file_t *file, qint64 &budget) : m_file(file), m_budget(budget) {}
+    ~TZipEntrySource() override { zip_fclose(m_file); }
+    TZipEntrySource(const TZipEntrySource &) = delete;
+    TZipEntrySource &operator=(const TZipEntrySource &) = delete;
 
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
+    qint64 Read(char *data, qint64 max) override
     {
-        if (m_finished)
-            return -1;
-        if (maxSize <= 0)
+        if (max <= 0)
             return 0;
-        if (m_budget <= 0) {
-            m_failed = true;
+        if (m_budget <= 0)
             return -1;
-        }
-        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(std::min(maxSize, m_budget)));
-        if (n < 0) {
-            m_failed = true;
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(std::min(max, m_budget)));
+        if (n < 0)
             return -1;
-        }
-        if (n == 0) {
-            m_finished = true;
-            return -1;
-        }
         m_budget -= n;
         return n;
     }
-    qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     zip_file_t *m_file;
     qint64 &m_budget;
-    bool m_failed = false;
-    bool m_finished = false;
 };
 
 // "xl/worksheets/../comments1.xml" -> "xl/comments1.xml"; empty when the
@@ -124,7 +102,7 @@ bool TXlsxPackage::Has(const QString &part) const
     return zip_name_locate(m_zip->Archive, part.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS) >= 0;
 }
 
-bool TXlsxPackage::Parse(const QString &part, const std::function<void(QXmlStreamReader &xml)> &read, bool &damaged)
+bool TXlsxPackage::Parse(const QString &part, const std::function<void(TXmlPull &xml)> &read, bool &damaged)
 {
     if (part.isEmpty())
         return false;
@@ -149,15 +127,12 @@ bool TXlsxPackage::Parse(const QString &part, const std::function<void(QXmlStrea
         damaged = true;
         return true;
     }
-    TZipEntryDevice device(file, m_budget);
-    QXmlStreamReader xml(&device);
+    TZipEntrySource source(file, m_budget);
     // Entities are never expanded: a document type declaration (where
-    // entities are declared) ends the part.
-    xml.setNamespaceProcessing(false);
+    // entities are declared) ends the part as damaged.
+    TXmlPull xml(source);
     read(xml);
-    if (xml.tokenType() == QXmlStreamReader::DTD)
-        xml.raiseError(QStringLiteral("document type declarations are not read"));
-    if (device.Failed() || xml.hasError())
+    if (xml.HasError() || xml.SourceFailed())
         damaged = true;
     return true;
 }
@@ -171,20 +146,17 @@ std::vector<TXlsxPackage::TRelation> TXlsxPackage::Relations(const QString &part
     std::vector<TRelation> relations;
     Parse(
         relsPart,
-        [&](QXmlStreamReader &xml) {
-            while (!xml.atEnd()) {
-                const QXmlStreamReader::TokenType token = xml.readNext();
-                if (token == QXmlStreamReader::DTD)
-                    return;
-                if (token != QXmlStreamReader::StartElement || !XmlIs(xml, u"Relationship"))
+        [&](TXmlPull &xml) {
+            while (!xml.AtEnd()) {
+                if (xml.Next() != TXmlPull::StartElement || !xml.Is("Relationship"))
                     continue;
                 TRelation relation;
-                relation.Id = XmlAttr(xml, u"Id");
-                const QString type = XmlAttr(xml, u"Type");
+                relation.Id = xml.Attribute("Id");
+                const QString type = xml.Attribute("Type");
                 relation.Type = type.mid(type.lastIndexOf(u'/') + 1);
                 // Nothing outside the package is ever followed.
-                if (XmlAttr(xml, u"TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) != 0) {
-                    const QString target = XmlAttr(xml, u"Target");
+                if (xml.Attribute("TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) != 0) {
+                    const QString target = xml.Attribute("Target");
                     if (target.contains(QLatin1String("://")))
                         relation.Target.clear();
                     else if (target.startsWith(u'/'))
@@ -203,50 +175,36 @@ std::vector<TXlsxPackage::TRelation> TXlsxPackage::Relations(const QString &part
 
 // --- XML helpers
 
-bool XmlIs(const QXmlStreamReader &xml, const char16_t *name)
-{
-    return xml.name() == QStringView(name);
-}
-
-QString XmlAttr(const QXmlStreamReader &xml, const char16_t *name)
-{
-    // By local name: "r:id" answers "id" as well.
-    const QStringView wanted(name);
-    // Read through a const copy: iterating the reader's list itself would
-    // copy it.
-    const QXmlStreamAttributes attributes = xml.attributes();
-    for (const QXmlStreamAttribute &attribute : attributes) {
-        const QStringView qualified = attribute.qualifiedName();
-        const qsizetype colon = qualified.indexOf(u':');
-        const QStringView local = colon < 0 ? qualified : qualified.mid(colon + 1);
-        if (local == wanted && !qualified.startsWith(u"xmlns"))
-            return attribute.value().toString();
-    }
-    return QString();
-}
-
-QString XmlElementText(QXmlStreamReader &xml)
+QString XmlElementText(TXmlPull &xml)
 {
     QString text;
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
+    for (int depth = 1; depth > 0 && !xml.AtEnd();) {
+        switch (xml.Next()) {
+        case TXmlPull::StartElement:
             ++depth;
             break;
-        case QXmlStreamReader::EndElement:
+        case TXmlPull::EndElement:
             --depth;
             break;
-        case QXmlStreamReader::Characters:
-            text += xml.text();
+        case TXmlPull::Characters:
+            xml.AppendText(text);
             break;
-        case QXmlStreamReader::DTD:
-            return text;
         default:
             break;
         }
     }
     return text;
+}
+
+void XmlSkipElement(TXmlPull &xml)
+{
+    for (int depth = 1; depth > 0 && !xml.AtEnd();) {
+        const TXmlPull::TToken token = xml.Next();
+        if (token == TXmlPull::StartElement)
+            ++depth;
+        else if (token == TXmlPull::EndElement)
+            --depth;
+    }
 }
 
 QString DecodeEscapes(const QString &text)
@@ -270,26 +228,36 @@ QString DecodeEscapes(const QString &text)
     return out;
 }
 
-bool ParseCellReference(QStringView ref, int &row, int &col)
+namespace {
+
+template <typename Text>
+bool CellReferenceOf(const Text &ref, int &row, int &col)
 {
-    qsizetype i = 0;
-    const qsizetype n = ref.size();
-    if (i < n && ref[i] == u'$')
+    size_t i = 0;
+    const size_t n = size_t(ref.size());
+    const auto at = [&](size_t k) {
+        if constexpr (std::is_same_v<Text, QStringView>)
+            return ref[qsizetype(k)].unicode();
+        else
+            return char16_t(static_cast<unsigned char>(ref[k]));
+    };
+    if (i < n && at(i) == u'$')
         ++i;
     qint64 column = 0;
     int letters = 0;
-    while (i < n && ((ref[i] >= u'A' && ref[i] <= u'Z') || (ref[i] >= u'a' && ref[i] <= u'z'))) {
-        column = column * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+    while (i < n && ((at(i) >= u'A' && at(i) <= u'Z') || (at(i) >= u'a' && at(i) <= u'z'))) {
+        const char16_t upper = at(i) >= u'a' ? char16_t(at(i) - u'a' + u'A') : at(i);
+        column = column * 26 + (upper - u'A' + 1);
         if (++letters > 3)
             return false;
         ++i;
     }
-    if (i < n && ref[i] == u'$')
+    if (i < n && at(i) == u'$')
         ++i;
     qint64 number = 0;
     int digits = 0;
-    while (i < n && ref[i] >= u'0' && ref[i] <= u'9') {
-        number = number * 10 + (ref[i].unicode() - u'0');
+    while (i < n && at(i) >= u'0' && at(i) <= u'9') {
+        number = number * 10 + (at(i) - u'0');
         if (++digits > 7)
             return false;
         ++i;
@@ -301,17 +269,30 @@ bool ParseCellReference(QStringView ref, int &row, int &col)
     return true;
 }
 
-bool ParseRangeReference(QStringView ref, int &row1, int &col1, int &row2, int &col2)
+} // namespace
+
+bool ParseCellReference(QStringView ref, int &row, int &col)
 {
-    const qsizetype colon = ref.indexOf(u':');
-    if (colon < 0) {
+    return CellReferenceOf(ref, row, col);
+}
+
+bool ParseCellReference(std::string_view ref, int &row, int &col)
+{
+    // Bytes beyond ASCII are never letters or digits here.
+    return CellReferenceOf(ref, row, col);
+}
+
+bool ParseRangeReference(std::string_view ref, int &row1, int &col1, int &row2, int &col2)
+{
+    const size_t colon = ref.find(':');
+    if (colon == std::string_view::npos) {
         if (!ParseCellReference(ref, row1, col1))
             return false;
         row2 = row1;
         col2 = col1;
         return true;
     }
-    if (!ParseCellReference(ref.left(colon), row1, col1) || !ParseCellReference(ref.mid(colon + 1), row2, col2))
+    if (!ParseCellReference(ref.substr(0, colon), row1, col1) || !ParseCellReference(ref.substr(colon + 1), row2, col2))
         return false;
     if (row2 < row1)
         std::swap(row1, row2);

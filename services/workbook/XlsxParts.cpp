@@ -2,14 +2,15 @@
 // styles and theme, and each sheet with its comments.
 
 #include <QColor>
-#include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "platform/Exception.h"
 #include "services/workbook/ExcelConstants.h"
 #include "services/workbook/WorkbookReader_p.h"
+#include "services/workbook/XmlPull_p.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ namespace {
 constexpr size_t MaxStyleEntries = 65536;
 constexpr size_t MaxSharedStrings = 4u << 20;
 constexpr int MaxFormulaLength = 8192;
+constexpr size_t MaxMerges = 65536;
+// The tallest row the format allows, in points.
+constexpr double MaxRowPoints = 409;
 
 // The palette of indexed colours (0x00RRGGBB as the format writes them).
 const quint32 IndexedPalette[64] = {
@@ -45,44 +49,110 @@ struct TColourContext
     TColourContext() { std::copy(std::begin(DefaultTheme), std::end(DefaultTheme), Theme); }
 };
 
+// --- attributes
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool ToInt(std::string_view text, int &value)
+{
+    text = Trimmed(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// A finite number; false for anything else.
+bool ToDouble(std::string_view text, double &value)
+{
+    text = Trimmed(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size() &&
+           std::isfinite(value);
+}
+
+bool BoolAttr(const TXmlPull &xml, std::string_view name, bool fallback)
+{
+    std::string_view v;
+    if (!xml.RawAttribute(name, v) || v.empty())
+        return fallback;
+    return !(v == "0" || v == "false" || v == "False" || v == "FALSE");
+}
+
+// A toggle element of a font ("<b/>", "<b val="0"/>").
+bool ToggleOn(const TXmlPull &xml)
+{
+    return BoolAttr(xml, "val", true);
+}
+
+int IntAttr(const TXmlPull &xml, std::string_view name, int fallback)
+{
+    std::string_view v;
+    int value = 0;
+    return xml.RawAttribute(name, v) && ToInt(v, value) ? value : fallback;
+}
+
+double DoubleAttr(const TXmlPull &xml, std::string_view name, double fallback)
+{
+    std::string_view v;
+    double value = 0;
+    return xml.RawAttribute(name, v) && ToDouble(v, value) ? value : fallback;
+}
+
+// A hexadecimal attribute ("FF00FF00"): its last six digits.
+bool RgbAttr(const TXmlPull &xml, std::string_view name, quint32 &rgb)
+{
+    std::string_view v;
+    if (!xml.RawAttribute(name, v))
+        return false;
+    v = Trimmed(v);
+    if (v.size() > 6)
+        v.remove_prefix(v.size() - 6);
+    const auto result = std::from_chars(v.data(), v.data() + v.size(), rgb, 16);
+    return !v.empty() && result.ec == std::errc() && result.ptr == v.data() + v.size();
+}
+
 // A colour element (color, fgColor, bgColor ...): false when it names none
 // (automatic, or nothing usable).
-bool ReadColour(const QXmlStreamReader &xml, const TColourContext &colours, TColor &colour)
+bool ReadColour(const TXmlPull &xml, const TColourContext &colours, TColor &colour)
 {
     quint32 rgb = 0;
     bool found = false;
-    const QString hex = XmlAttr(xml, u"rgb");
-    const QString indexed = XmlAttr(xml, u"indexed");
-    const QString theme = XmlAttr(xml, u"theme");
-    if (!hex.isEmpty()) {
-        bool ok = false;
-        rgb = hex.right(6).toUInt(&ok, 16);
-        found = ok;
-    } else if (!indexed.isEmpty()) {
-        bool ok = false;
-        const uint i = indexed.toUInt(&ok);
-        if (ok && i < colours.Indexed.size()) {
-            rgb = colours.Indexed[i];
+    std::string_view v;
+    if (xml.RawAttribute("rgb", v) && !v.empty()) {
+        found = RgbAttr(xml, "rgb", rgb);
+    } else if (xml.RawAttribute("indexed", v) && !v.empty()) {
+        int i = -1;
+        if (ToInt(v, i) && i >= 0 && size_t(i) < colours.Indexed.size()) {
+            rgb = colours.Indexed[size_t(i)];
             found = true;
-        } else if (ok && i == 64) {
+        } else if (i == 64) {
             rgb = 0x000000; // the system's window text
             found = true;
-        } else if (ok && i == 65) {
+        } else if (i == 65) {
             rgb = 0xFFFFFF; // the system's window
             found = true;
         }
-    } else if (!theme.isEmpty()) {
-        bool ok = false;
-        const uint i = theme.toUInt(&ok);
-        if (ok && i < 12) {
+    } else if (xml.RawAttribute("theme", v) && !v.empty()) {
+        int i = -1;
+        if (ToInt(v, i) && i >= 0 && i < 12) {
             rgb = colours.Theme[i];
             found = true;
         }
     }
     if (!found)
         return false;
-    const double tint = XmlAttr(xml, u"tint").toDouble();
-    if (tint != 0 && std::isfinite(tint)) {
+    const double tint = DoubleAttr(xml, "tint", 0);
+    if (tint != 0) {
         QColor c = QColor::fromRgb(QRgb(rgb)).toHsl();
         double l = c.lightnessF();
         l = tint < 0 ? l * (1 + std::max(tint, -1.0)) : l * (1 - std::min(tint, 1.0)) + std::min(tint, 1.0);
@@ -111,65 +181,35 @@ int NearestColourIndex(TColor colour)
     return best;
 }
 
-bool BoolAttr(const QXmlStreamReader &xml, const char16_t *name, bool fallback)
-{
-    const QString v = XmlAttr(xml, name);
-    if (v.isEmpty())
-        return fallback;
-    return !(v == QLatin1String("0") || v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
-}
-
-// A toggle element of a font ("<b/>", "<b val="0"/>").
-bool ToggleOn(const QXmlStreamReader &xml)
-{
-    return BoolAttr(xml, u"val", true);
-}
-
-int IntAttr(const QXmlStreamReader &xml, const char16_t *name, int fallback)
-{
-    bool ok = false;
-    const int v = XmlAttr(xml, name).toInt(&ok);
-    return ok ? v : fallback;
-}
-
-double DoubleAttr(const QXmlStreamReader &xml, const char16_t *name, double fallback)
-{
-    bool ok = false;
-    const double v = XmlAttr(xml, name).toDouble(&ok);
-    return ok && std::isfinite(v) ? v : fallback;
-}
-
 // Reads to the end of the element just started, calling child for each
-// element inside it (any depth); false at the end of the data.
+// element inside it (any depth); child answers true when it read its
+// element to its end.
 template <typename Fn>
-void ForEachChild(QXmlStreamReader &xml, Fn &&child)
+void ForEachChild(TXmlPull &xml, Fn &&child)
 {
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
+    for (int depth = 1; depth > 0 && !xml.AtEnd();) {
+        const TXmlPull::TToken token = xml.Next();
+        if (token == TXmlPull::StartElement) {
             ++depth;
             if (child(xml))
-                --depth; // the child read its element to its end
-        } else if (token == QXmlStreamReader::EndElement) {
+                --depth;
+        } else if (token == TXmlPull::EndElement) {
             --depth;
-        } else if (token == QXmlStreamReader::DTD) {
-            return;
         }
     }
 }
 
 // Text runs of a string item (<si>, <is>, <text>): the <t> elements, not
 // the phonetic ones.
-QString ReadStringItem(QXmlStreamReader &xml)
+QString ReadStringItem(TXmlPull &xml)
 {
     QString text;
-    ForEachChild(xml, [&](QXmlStreamReader &x) {
-        if (XmlIs(x, u"rPh")) {
-            XmlElementText(x);
+    ForEachChild(xml, [&](TXmlPull &x) {
+        if (x.Is("rPh")) {
+            XmlSkipElement(x);
             return true;
         }
-        if (XmlIs(x, u"t")) {
+        if (x.Is("t")) {
             text += XmlElementText(x);
             return true;
         }
@@ -178,37 +218,62 @@ QString ReadStringItem(QXmlStreamReader &xml)
     return DecodeEscapes(text);
 }
 
+// The character data of the element just started, as UTF-8 bytes, read to
+// its end (into out, which is cleared first).
+void ElementBytes(TXmlPull &xml, std::string &out)
+{
+    out.clear();
+    for (int depth = 1; depth > 0 && !xml.AtEnd();) {
+        switch (xml.Next()) {
+        case TXmlPull::StartElement:
+            ++depth;
+            break;
+        case TXmlPull::EndElement:
+            --depth;
+            break;
+        case TXmlPull::Characters:
+            if (xml.RawTextIsPlain()) {
+                out += xml.RawText();
+            } else {
+                QString text;
+                xml.AppendText(text);
+                out += text.toStdString();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 // --- theme
 
 void ReadTheme(TXlsxPackage &package, const QString &part, TColourContext &colours, bool &damaged)
 {
-    static const char16_t *const names[12] = {u"lt1",     u"dk1",     u"lt2",     u"dk2",     u"accent1", u"accent2",
-                                              u"accent3", u"accent4", u"accent5", u"accent6", u"hlink",   u"folHlink"};
+    static const char *const names[12] = {"lt1",     "dk1",     "lt2",     "dk2",     "accent1", "accent2",
+                                          "accent3", "accent4", "accent5", "accent6", "hlink",   "folHlink"};
     package.Parse(
         part,
-        [&](QXmlStreamReader &xml) {
+        [&](TXmlPull &xml) {
             int slot = -1;
-            while (!xml.atEnd()) {
-                const QXmlStreamReader::TokenType token = xml.readNext();
-                if (token == QXmlStreamReader::DTD)
+            while (!xml.AtEnd()) {
+                const TXmlPull::TToken token = xml.Next();
+                if (token == TXmlPull::EndElement && xml.Is("clrScheme"))
                     return;
-                if (token == QXmlStreamReader::EndElement && XmlIs(xml, u"clrScheme"))
-                    return;
-                if (token != QXmlStreamReader::StartElement)
+                if (token != TXmlPull::StartElement)
                     continue;
                 for (int i = 0; i < 12; ++i)
-                    if (XmlIs(xml, names[i]))
+                    if (xml.Is(names[i]))
                         slot = i;
                 if (slot < 0)
                     continue;
-                QString value;
-                if (XmlIs(xml, u"srgbClr"))
-                    value = XmlAttr(xml, u"val");
-                else if (XmlIs(xml, u"sysClr"))
-                    value = XmlAttr(xml, u"lastClr");
+                quint32 rgb = 0;
                 bool ok = false;
-                const quint32 rgb = value.toUInt(&ok, 16);
-                if (ok && !value.isEmpty()) {
+                if (xml.Is("srgbClr"))
+                    ok = RgbAttr(xml, "val", rgb);
+                else if (xml.Is("sysClr"))
+                    ok = RgbAttr(xml, "lastClr", rgb);
+                if (ok) {
                     colours.Theme[slot] = rgb & 0xFFFFFF;
                     slot = -1;
                 }
@@ -219,105 +284,147 @@ void ReadTheme(TXlsxPackage &package, const QString &part, TColourContext &colou
 
 // --- styles
 
+int UnderlineOf(std::string_view u)
+{
+    if (u.empty() || u == "single")
+        return xl::UnderlineStyleSingle;
+    if (u == "double")
+        return xl::UnderlineStyleDouble;
+    if (u == "singleAccounting")
+        return xl::UnderlineStyleSingleAccounting;
+    if (u == "doubleAccounting")
+        return xl::UnderlineStyleDoubleAccounting;
+    return xl::UnderlineStyleNone;
+}
+
+int HorizontalOf(std::string_view h)
+{
+    if (h == "left")
+        return xl::Left;
+    if (h == "right")
+        return xl::Right;
+    if (h == "center")
+        return xl::Center;
+    if (h == "fill")
+        return xl::Fill;
+    if (h == "justify")
+        return xl::Justify;
+    if (h == "centerContinuous")
+        return xl::CenterAcrossSelection;
+    if (h == "distributed")
+        return xl::Distributed;
+    return xl::General;
+}
+
+int VerticalOf(std::string_view v)
+{
+    if (v == "top")
+        return xl::Top;
+    if (v == "center")
+        return xl::Center;
+    if (v == "justify")
+        return xl::Justify;
+    if (v == "distributed")
+        return xl::Distributed;
+    return xl::Bottom;
+}
+
 void ReadStyles(TXlsxPackage &package, const QString &part, TColourContext &colours, TReadStyles &styles, bool &damaged)
 {
     package.Parse(
         part,
-        [&](QXmlStreamReader &xml) {
-            while (!xml.atEnd()) {
-                const QXmlStreamReader::TokenType token = xml.readNext();
-                if (token == QXmlStreamReader::DTD)
-                    return;
-                if (token != QXmlStreamReader::StartElement)
+        [&](TXmlPull &xml) {
+            while (!xml.AtEnd()) {
+                if (xml.Next() != TXmlPull::StartElement)
                     continue;
-                if (XmlIs(xml, u"indexedColors")) {
+                if (xml.Is("indexedColors")) {
                     std::vector<quint32> palette;
-                    ForEachChild(xml, [&](QXmlStreamReader &x) {
-                        if (XmlIs(x, u"rgbColor") && palette.size() < 64)
-                            palette.push_back(XmlAttr(x, u"rgb").right(6).toUInt(nullptr, 16));
+                    ForEachChild(xml, [&](TXmlPull &x) {
+                        if (x.Is("rgbColor") && palette.size() < 64) {
+                            quint32 rgb = 0;
+                            RgbAttr(x, "rgb", rgb);
+                            palette.push_back(rgb);
+                        }
                         return false;
                     });
                     std::copy(palette.begin(), palette.end(), colours.Indexed.begin());
-                } else if (XmlIs(xml, u"numFmt")) {
+                } else if (xml.Is("numFmt")) {
                     if (styles.NumFmtCodes.size() < qsizetype(MaxStyleEntries))
-                        styles.NumFmtCodes.insert(IntAttr(xml, u"numFmtId", -1), XmlAttr(xml, u"formatCode"));
-                } else if (XmlIs(xml, u"fonts")) {
-                    ForEachChild(xml, [&](QXmlStreamReader &x) {
-                        if (!XmlIs(x, u"font"))
+                        styles.NumFmtCodes.insert(IntAttr(xml, "numFmtId", -1), xml.Attribute("formatCode"));
+                } else if (xml.Is("fonts")) {
+                    ForEachChild(xml, [&](TXmlPull &x) {
+                        if (!x.Is("font"))
                             return false;
                         TReadFont font{QStringLiteral("Calibri"), 11, clBlack, false, false, false,
                                        xl::UnderlineStyleNone};
-                        ForEachChild(x, [&](QXmlStreamReader &f) {
-                            if (XmlIs(f, u"b"))
+                        ForEachChild(x, [&](TXmlPull &f) {
+                            if (f.Is("b")) {
                                 font.Bold = ToggleOn(f);
-                            else if (XmlIs(f, u"i"))
+                            } else if (f.Is("i")) {
                                 font.Italic = ToggleOn(f);
-                            else if (XmlIs(f, u"strike"))
+                            } else if (f.Is("strike")) {
                                 font.Strikethrough = ToggleOn(f);
-                            else if (XmlIs(f, u"u")) {
-                                const QString u = XmlAttr(f, u"val");
-                                font.Underline =
-                                    u.isEmpty() || u == QLatin1String("single") ? xl::UnderlineStyleSingle
-                                    : u == QLatin1String("double")              ? xl::UnderlineStyleDouble
-                                    : u == QLatin1String("singleAccounting")    ? xl::UnderlineStyleSingleAccounting
-                                    : u == QLatin1String("doubleAccounting")    ? xl::UnderlineStyleDoubleAccounting
-                                                                                : xl::UnderlineStyleNone;
-                            } else if (XmlIs(f, u"sz"))
-                                font.Size = std::clamp(DoubleAttr(f, u"val", 11), 1.0, 409.0);
-                            else if (XmlIs(f, u"name"))
-                                font.Name = XmlAttr(f, u"val");
-                            else if (XmlIs(f, u"color"))
+                            } else if (f.Is("u")) {
+                                std::string_view u;
+                                font.Underline = UnderlineOf(f.RawAttribute("val", u) ? u : std::string_view());
+                            } else if (f.Is("sz")) {
+                                font.Size = std::clamp(DoubleAttr(f, "val", 11), 1.0, 409.0);
+                            } else if (f.Is("name")) {
+                                font.Name = f.Attribute("val");
+                            } else if (f.Is("color")) {
                                 ReadColour(f, colours, font.Color);
+                            }
                             return false;
                         });
                         if (styles.Fonts.size() < MaxStyleEntries)
                             styles.Fonts.push_back(font);
                         return true;
                     });
-                } else if (XmlIs(xml, u"fills")) {
-                    ForEachChild(xml, [&](QXmlStreamReader &x) {
-                        if (!XmlIs(x, u"fill"))
+                } else if (xml.Is("fills")) {
+                    ForEachChild(xml, [&](TXmlPull &x) {
+                        if (!x.Is("fill"))
                             return false;
                         TReadFill fill;
-                        QString pattern;
+                        std::string pattern;
                         TColor fg = clBlack, bg = clWhite;
                         bool hasFg = false;
-                        ForEachChild(x, [&](QXmlStreamReader &f) {
-                            if (XmlIs(f, u"patternFill"))
-                                pattern = XmlAttr(f, u"patternType");
-                            else if (XmlIs(f, u"fgColor"))
+                        ForEachChild(x, [&](TXmlPull &f) {
+                            std::string_view p;
+                            if (f.Is("patternFill"))
+                                pattern = f.RawAttribute("patternType", p) ? std::string(p) : std::string();
+                            else if (f.Is("fgColor"))
                                 hasFg = ReadColour(f, colours, fg);
-                            else if (XmlIs(f, u"bgColor"))
+                            else if (f.Is("bgColor"))
                                 ReadColour(f, colours, bg);
                             return false;
                         });
-                        if (!pattern.isEmpty() && pattern != QLatin1String("none")) {
+                        if (!pattern.empty() && pattern != "none") {
                             fill.Filled = true;
                             // A solid fill shows its foreground; a pattern
                             // is drawn over its background.
-                            fill.Color = pattern == QLatin1String("solid") ? (hasFg ? fg : clBlack) : bg;
+                            fill.Color = pattern == "solid" ? (hasFg ? fg : clBlack) : bg;
                             fill.ColorIndex = NearestColourIndex(fill.Color);
                         }
                         if (styles.Fills.size() < MaxStyleEntries)
                             styles.Fills.push_back(fill);
                         return true;
                     });
-                } else if (XmlIs(xml, u"borders")) {
-                    ForEachChild(xml, [&](QXmlStreamReader &x) {
-                        if (!XmlIs(x, u"border"))
+                } else if (xml.Is("borders")) {
+                    ForEachChild(xml, [&](TXmlPull &x) {
+                        if (!x.Is("border"))
                             return false;
                         TReadBorders borders;
                         int side = -1;
-                        ForEachChild(x, [&](QXmlStreamReader &b) {
-                            if (XmlIs(b, u"left") || XmlIs(b, u"start"))
+                        ForEachChild(x, [&](TXmlPull &b) {
+                            if (b.Is("left") || b.Is("start")) {
                                 side = rsLeft;
-                            else if (XmlIs(b, u"right") || XmlIs(b, u"end"))
+                            } else if (b.Is("right") || b.Is("end")) {
                                 side = rsRight;
-                            else if (XmlIs(b, u"top"))
+                            } else if (b.Is("top")) {
                                 side = rsTop;
-                            else if (XmlIs(b, u"bottom"))
+                            } else if (b.Is("bottom")) {
                                 side = rsBottom;
-                            else if (XmlIs(b, u"color")) {
+                            } else if (b.Is("color")) {
                                 if (side >= 0)
                                     ReadColour(b, colours, borders.Side[side].Color);
                                 return false;
@@ -326,10 +433,11 @@ void ReadStyles(TXlsxPackage &package, const QString &part, TColourContext &colo
                                 return false;
                             }
                             TReadBorder &edge = borders.Side[side];
-                            const QString style = XmlAttr(b, u"style");
+                            std::string_view style;
+                            b.RawAttribute("style", style);
                             struct TMap
                             {
-                                const char *Name;
+                                std::string_view Name;
                                 int Line, Weight;
                             };
                             static const TMap map[] = {
@@ -349,7 +457,7 @@ void ReadStyles(TXlsxPackage &package, const QString &part, TColourContext &colo
                             };
                             edge = TReadBorder{xl::LineStyleNone, xl::Thin, clBlack};
                             for (const TMap &m : map) {
-                                if (style == QLatin1String(m.Name)) {
+                                if (style == m.Name) {
                                     edge.LineStyle = m.Line;
                                     edge.Weight = m.Weight;
                                 }
@@ -360,35 +468,23 @@ void ReadStyles(TXlsxPackage &package, const QString &part, TColourContext &colo
                             styles.Borders.push_back(borders);
                         return true;
                     });
-                } else if (XmlIs(xml, u"cellXfs")) {
-                    ForEachChild(xml, [&](QXmlStreamReader &x) {
-                        if (!XmlIs(x, u"xf"))
+                } else if (xml.Is("cellXfs")) {
+                    ForEachChild(xml, [&](TXmlPull &x) {
+                        if (!x.Is("xf"))
                             return false;
                         TReadXf xf;
-                        xf.NumFmt = IntAttr(x, u"numFmtId", 0);
-                        xf.Font = IntAttr(x, u"fontId", 0);
-                        xf.Fill = IntAttr(x, u"fillId", 0);
-                        xf.Border = IntAttr(x, u"borderId", 0);
-                        ForEachChild(x, [&](QXmlStreamReader &a) {
-                            if (!XmlIs(a, u"alignment"))
+                        xf.NumFmt = IntAttr(x, "numFmtId", 0);
+                        xf.Font = IntAttr(x, "fontId", 0);
+                        xf.Fill = IntAttr(x, "fillId", 0);
+                        xf.Border = IntAttr(x, "borderId", 0);
+                        ForEachChild(x, [&](TXmlPull &a) {
+                            if (!a.Is("alignment"))
                                 return false;
-                            const QString h = XmlAttr(a, u"horizontal");
-                            const QString v = XmlAttr(a, u"vertical");
-                            xf.HAlign = h == QLatin1String("left")               ? xl::Left
-                                        : h == QLatin1String("right")            ? xl::Right
-                                        : h == QLatin1String("center")           ? xl::Center
-                                        : h == QLatin1String("fill")             ? xl::Fill
-                                        : h == QLatin1String("justify")          ? xl::Justify
-                                        : h == QLatin1String("centerContinuous") ? xl::CenterAcrossSelection
-                                        : h == QLatin1String("distributed")      ? xl::Distributed
-                                                                                 : xl::General;
-                            xf.VAlign = v == QLatin1String("top")           ? xl::Top
-                                        : v == QLatin1String("center")      ? xl::Center
-                                        : v == QLatin1String("justify")     ? xl::Justify
-                                        : v == QLatin1String("distributed") ? xl::Distributed
-                                                                            : xl::Bottom;
-                            xf.Wrap = BoolAttr(a, u"wrapText", false);
-                            xf.Shrink = BoolAttr(a, u"shrinkToFit", false);
+                            std::string_view h, v;
+                            xf.HAlign = HorizontalOf(a.RawAttribute("horizontal", h) ? h : std::string_view());
+                            xf.VAlign = VerticalOf(a.RawAttribute("vertical", v) ? v : std::string_view());
+                            xf.Wrap = BoolAttr(a, "wrapText", false);
+                            xf.Shrink = BoolAttr(a, "shrinkToFit", false);
                             return false;
                         });
                         if (styles.Xfs.size() < MaxStyleEntries)
@@ -485,12 +581,6 @@ QString MoveFormula(const QString &formula, int rows, int cols)
     return out;
 }
 
-struct TSharedFormula
-{
-    QString Text;
-    int Row, Col;
-};
-
 } // namespace
 
 // --- the workbook
@@ -520,21 +610,18 @@ void ReadXlsxBook(TReadBookData &book)
 
     const bool found = package.Parse(
         workbookPart,
-        [&](QXmlStreamReader &xml) {
-            while (!xml.atEnd()) {
-                const QXmlStreamReader::TokenType token = xml.readNext();
-                if (token == QXmlStreamReader::DTD)
-                    return;
-                if (token != QXmlStreamReader::StartElement)
+        [&](TXmlPull &xml) {
+            while (!xml.AtEnd()) {
+                if (xml.Next() != TXmlPull::StartElement)
                     continue;
-                if (XmlIs(xml, u"workbookPr")) {
-                    book.Date1904 = BoolAttr(xml, u"date1904", false);
-                } else if (XmlIs(xml, u"sheet")) {
+                if (xml.Is("workbookPr")) {
+                    book.Date1904 = BoolAttr(xml, "date1904", false);
+                } else if (xml.Is("sheet")) {
                     if (book.SheetRefs.size() >= 65536)
                         continue;
                     TSheetRef ref;
-                    ref.Name = XmlAttr(xml, u"name");
-                    const QString part = targets.value(XmlAttr(xml, u"id"));
+                    ref.Name = xml.Attribute("name");
+                    const QString part = targets.value(xml.Attribute("id"));
                     // A chart sheet holds no cells: it reads as an empty sheet.
                     ref.Part = part.contains(QLatin1String("chartsheets/")) ? QString() : part;
                     book.SheetRefs.push_back(ref);
@@ -550,15 +637,12 @@ void ReadXlsxBook(TReadBookData &book)
     ReadStyles(package, stylesPart, colours, book.Styles, damaged);
     package.Parse(
         stringsPart,
-        [&](QXmlStreamReader &xml) {
-            while (!xml.atEnd()) {
-                const QXmlStreamReader::TokenType token = xml.readNext();
-                if (token == QXmlStreamReader::DTD)
-                    return;
-                if (token != QXmlStreamReader::StartElement || !XmlIs(xml, u"si"))
+        [&](TXmlPull &xml) {
+            while (!xml.AtEnd()) {
+                if (xml.Next() != TXmlPull::StartElement || !xml.Is("si"))
                     continue;
                 if (book.SharedStrings.size() >= MaxSharedStrings) {
-                    xml.raiseError(QStringLiteral("too many strings"));
+                    xml.RaiseError();
                     return;
                 }
                 book.SharedStrings.push_back(ReadStringItem(xml));
@@ -577,207 +661,271 @@ void ReadXlsxBook(TReadBookData &book)
 
 // --- a sheet
 
+namespace {
+
+enum class TCellTag : quint8 { Number, SharedString, InlineString, String, Error, Bool };
+
+TCellTag CellTagOf(std::string_view t)
+{
+    if (t == "s")
+        return TCellTag::SharedString;
+    if (t == "inlineStr")
+        return TCellTag::InlineString;
+    if (t == "str")
+        return TCellTag::String;
+    if (t == "e")
+        return TCellTag::Error;
+    if (t == "b")
+        return TCellTag::Bool;
+    // "n" and, from other writers, "d" (a date as text) read as numbers
+    // where they are numbers.
+    return TCellTag::Number;
+}
+
+// Reads the sheet's <sheetData> and what stands beside it.
+class TSheetPartReader
+{
+public:
+    TSheetPartReader(TReadBookData &book, TReadSheetData &sheet, bool &damaged)
+        : m_book(book), m_sheet(sheet), m_damaged(damaged)
+    {
+    }
+
+    void Read(TXmlPull &xml)
+    {
+        while (!xml.AtEnd()) {
+            if (xml.Next() != TXmlPull::StartElement)
+                continue;
+            const std::string_view name = xml.Name();
+            if (name == "c") {
+                if (!ReadCell(xml))
+                    return;
+            } else if (name == "row") {
+                if (!ReadRow(xml))
+                    return;
+            } else if (name == "col") {
+                const int min = IntAttr(xml, "min", 0);
+                const int max = IntAttr(xml, "max", min);
+                if (min < 1 || max < min || min > 16384 || m_sheet.Columns.size() >= 16384)
+                    continue;
+                m_sheet.Columns.push_back(TReadColumns{min - 1, std::min(max, 16384) - 1,
+                                                       std::clamp(DoubleAttr(xml, "width", -1), -1.0, 255.0),
+                                                       BoolAttr(xml, "hidden", false)});
+            } else if (name == "sheetFormatPr") {
+                m_sheet.DefaultRowHeight = std::clamp(DoubleAttr(xml, "defaultRowHeight", 15), 0.0, MaxRowPoints);
+                m_sheet.RowsHiddenByDefault = BoolAttr(xml, "zeroHeight", false);
+                BaseColWidth = std::clamp(DoubleAttr(xml, "baseColWidth", 8), 0.0, 255.0);
+                DefaultColWidth = std::clamp(DoubleAttr(xml, "defaultColWidth", -1), -1.0, 255.0);
+            } else if (name == "mergeCell") {
+                std::string_view ref;
+                int r1, c1, r2, c2;
+                if (!xml.RawAttribute("ref", ref) || !ParseRangeReference(ref, r1, c1, r2, c2)) {
+                    // A merge of positions the format does not have.
+                    m_damaged = true;
+                    continue;
+                }
+                if (r1 == r2 && c1 == c2)
+                    continue;
+                if (Merges.size() >= MaxMerges) {
+                    m_damaged = true;
+                    continue;
+                }
+                Merges.push_back(TReadMerge{r1, c1, r2, c2});
+            } else if (name == "sheetViews" || name == "sheetPr" || name == "dimension") {
+                // The declared dimension is not believed; the cells are.
+                XmlSkipElement(xml);
+            }
+        }
+    }
+
+    double BaseColWidth = 8;
+    double DefaultColWidth = -1;
+    std::vector<TReadMerge> Merges; // in the file's order
+
+private:
+    struct TSharedFormula
+    {
+        QString Text;
+        int Row, Col;
+    };
+
+    bool ReadRow(TXmlPull &xml)
+    {
+        int row = m_nextRow;
+        std::string_view r;
+        if (xml.RawAttribute("r", r) && !r.empty()) {
+            int number = 0;
+            if (!ToInt(r, number) || number < 1 || number > 1048576) {
+                m_damaged = true;
+                XmlSkipElement(xml);
+                return true;
+            }
+            row = number - 1;
+        }
+        m_currentRow = row;
+        m_nextRow = row + 1;
+        m_nextCol = 0;
+        double height = DoubleAttr(xml, "ht", -1);
+        if (height >= 0)
+            height = std::min(height, MaxRowPoints);
+        const bool hidden = BoolAttr(xml, "hidden", false);
+        if ((height >= 0 || hidden) && !m_sheet.AddRow(TReadRowInfo{quint32(row), height, hidden})) {
+            xml.RaiseError(); // too many rows
+            return false;
+        }
+        return true;
+    }
+
+    // False when the sheet can take no more cells.
+    bool ReadCell(TXmlPull &xml)
+    {
+        int row = m_currentRow < 0 ? m_nextRow : m_currentRow;
+        int col = m_nextCol;
+        std::string_view r;
+        if (xml.RawAttribute("r", r) && !r.empty() && !ParseCellReference(r, row, col)) {
+            m_damaged = true;
+            XmlSkipElement(xml);
+            return true;
+        }
+        if (col >= 16384 || row >= 1048576) {
+            m_damaged = true;
+            XmlSkipElement(xml);
+            return true;
+        }
+        m_nextCol = col + 1;
+        TReadCell cell;
+        cell.Row = quint32(row);
+        cell.Col = quint32(col);
+        cell.Xf = quint32(std::max(0, IntAttr(xml, "s", 0)));
+        std::string_view t;
+        const TCellTag tag = CellTagOf(xml.RawAttribute("t", t) ? t : std::string_view());
+
+        bool hasValue = false;
+        QString inlineText;
+        bool hasInline = false;
+        QString formula;
+        bool hasFormula = false;
+        ForEachChild(xml, [&](TXmlPull &x) {
+            const std::string_view child = x.Name();
+            if (child == "v") {
+                ElementBytes(x, m_value);
+                hasValue = true;
+                return true;
+            }
+            if (child == "is") {
+                inlineText = ReadStringItem(x);
+                hasInline = true;
+                return true;
+            }
+            if (child == "f") {
+                std::string_view kind;
+                const bool shared = x.RawAttribute("t", kind) && kind == "shared";
+                const int si = IntAttr(x, "si", -1);
+                std::string_view ref;
+                const bool master = x.RawAttribute("ref", ref) && !ref.empty();
+                formula = XmlElementText(x).left(MaxFormulaLength);
+                if (shared && si >= 0) {
+                    const auto found = m_shared.constFind(si);
+                    if (master || found == m_shared.constEnd()) {
+                        if (!formula.isEmpty() && m_shared.size() < 65536)
+                            m_shared.insert(si, TSharedFormula{formula, row, col});
+                    } else if (formula.isEmpty()) {
+                        formula = MoveFormula(found->Text, row - found->Row, col - found->Col);
+                    }
+                }
+                hasFormula = !formula.isEmpty();
+                return true;
+            }
+            return false;
+        });
+
+        switch (tag) {
+        case TCellTag::SharedString: {
+            int index = -1;
+            if (hasValue && ToInt(m_value, index) && index >= 0 && size_t(index) < m_book.SharedStrings.size()) {
+                cell.Kind = TReadKind::SharedString;
+                cell.Str = index;
+            }
+            break;
+        }
+        case TCellTag::InlineString:
+        case TCellTag::String:
+        case TCellTag::Error:
+            if (hasValue || hasInline) {
+                cell.Kind = tag == TCellTag::Error ? TReadKind::Error : TReadKind::String;
+                cell.Str = qint32(m_sheet.Strings.size());
+                m_sheet.Strings.push_back(tag == TCellTag::InlineString ? inlineText
+                                                                       : DecodeEscapes(QString::fromStdString(m_value)));
+            }
+            break;
+        case TCellTag::Bool:
+            if (hasValue) {
+                cell.Kind = TReadKind::Bool;
+                cell.Number = Trimmed(m_value) == "1" ? 1 : 0;
+            }
+            break;
+        case TCellTag::Number:
+            if (hasValue) {
+                double number = 0;
+                if (ToDouble(m_value, number)) {
+                    cell.Kind = TReadKind::Number;
+                    cell.Number = number;
+                } else if (!m_value.empty()) {
+                    cell.Kind = TReadKind::String;
+                    cell.Str = qint32(m_sheet.Strings.size());
+                    m_sheet.Strings.push_back(QString::fromStdString(m_value));
+                }
+            }
+            break;
+        }
+        if (hasFormula) {
+            cell.Formula = qint32(m_sheet.Formulas.size());
+            m_sheet.Formulas.push_back(formula);
+        }
+        if (cell.Kind == TReadKind::Blank && cell.Formula < 0 && cell.Xf == 0)
+            return true;
+        if (!m_sheet.AddCell(cell)) {
+            xml.RaiseError(); // too many cells
+            return false;
+        }
+        return true;
+    }
+
+    TReadBookData &m_book;
+    TReadSheetData &m_sheet;
+    bool &m_damaged;
+    int m_nextRow = 0; // rows and cells without a reference follow the previous one
+    int m_currentRow = -1;
+    int m_nextCol = 0;
+    QHash<int, TSharedFormula> m_shared;
+    std::string m_value; // the bytes of the cell's <v>
+};
+
+} // namespace
+
 std::unique_ptr<TReadSheetData> ReadXlsxSheet(TReadBookData &book, const TSheetRef &ref)
 {
     auto sheet = std::make_unique<TReadSheetData>();
     sheet->Name = ref.Name;
     TXlsxPackage &package = *book.Package;
     bool damaged = false;
-    double baseColWidth = 8;
-    double defaultColWidth = -1;
-    QHash<int, TSharedFormula> shared;
-
+    TSheetPartReader reader(book, *sheet, damaged);
     package.Parse(
-        ref.Part,
-        [&](QXmlStreamReader &xml) {
-            int nextRow = 0; // rows and cells without a reference follow the previous one
-            int currentRow = -1;
-            int nextCol = 0;
-            while (!xml.atEnd()) {
-                const QXmlStreamReader::TokenType token = xml.readNext();
-                if (token == QXmlStreamReader::DTD)
-                    return;
-                if (token != QXmlStreamReader::StartElement)
-                    continue;
-                const QStringView name = xml.name();
-                if (name == u"c") {
-                    int row = currentRow < 0 ? nextRow : currentRow;
-                    int col = nextCol;
-                    const QString r = XmlAttr(xml, u"r");
-                    if (!r.isEmpty() && !ParseCellReference(r, row, col)) {
-                        damaged = true;
-                        XmlElementText(xml);
-                        continue;
-                    }
-                    if (col >= 16384 || row >= 1048576) {
-                        damaged = true;
-                        XmlElementText(xml);
-                        continue;
-                    }
-                    nextCol = col + 1;
-                    TReadCell cell;
-                    cell.Row = quint32(row);
-                    cell.Col = quint32(col);
-                    cell.Xf = quint32(std::max(0, IntAttr(xml, u"s", 0)));
-                    const QString type = XmlAttr(xml, u"t");
-                    QString value;
-                    bool hasValue = false;
-                    QString inlineText;
-                    bool hasInline = false;
-                    QString formula;
-                    bool hasFormula = false;
-                    ForEachChild(xml, [&](QXmlStreamReader &x) {
-                        if (XmlIs(x, u"v")) {
-                            value = XmlElementText(x);
-                            hasValue = true;
-                            return true;
-                        }
-                        if (XmlIs(x, u"is")) {
-                            inlineText = ReadStringItem(x);
-                            hasInline = true;
-                            return true;
-                        }
-                        if (XmlIs(x, u"f")) {
-                            const QString kind = XmlAttr(x, u"t");
-                            const int si = IntAttr(x, u"si", -1);
-                            const bool master = !XmlAttr(x, u"ref").isEmpty();
-                            formula = XmlElementText(x).left(MaxFormulaLength);
-                            hasFormula = true;
-                            if (kind == QLatin1String("shared") && si >= 0) {
-                                if (master || !shared.contains(si)) {
-                                    if (!formula.isEmpty() && shared.size() < 65536)
-                                        shared.insert(si, TSharedFormula{formula, row, col});
-                                } else if (formula.isEmpty()) {
-                                    const TSharedFormula &s = shared[si];
-                                    formula = MoveFormula(s.Text, row - s.Row, col - s.Col);
-                                }
-                            }
-                            hasFormula = !formula.isEmpty();
-                            return true;
-                        }
-                        return false;
-                    });
-                    if (type == QLatin1String("s")) {
-                        bool ok = false;
-                        const int index = value.trimmed().toInt(&ok);
-                        if (hasValue && ok && index >= 0 && size_t(index) < book.SharedStrings.size()) {
-                            cell.Kind = TReadKind::SharedString;
-                            cell.Str = index;
-                        }
-                    } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str") ||
-                               type == QLatin1String("e")) {
-                        const QString text = type == QLatin1String("inlineStr") ? inlineText : DecodeEscapes(value);
-                        if (hasValue || hasInline) {
-                            cell.Kind = type == QLatin1String("e") ? TReadKind::Error : TReadKind::String;
-                            cell.Str = qint32(sheet->Strings.size());
-                            sheet->Strings.push_back(text);
-                        }
-                    } else if (type == QLatin1String("b")) {
-                        if (hasValue) {
-                            cell.Kind = TReadKind::Bool;
-                            cell.Number = value.trimmed() == QLatin1String("1") ? 1 : 0;
-                        }
-                    } else if (hasValue) {
-                        // "n" and, from other writers, "d" (a date as text)
-                        // read as numbers where they are numbers.
-                        bool ok = false;
-                        const double number = value.trimmed().toDouble(&ok);
-                        if (ok && std::isfinite(number)) {
-                            cell.Kind = TReadKind::Number;
-                            cell.Number = number;
-                        } else if (!value.isEmpty()) {
-                            cell.Kind = TReadKind::String;
-                            cell.Str = qint32(sheet->Strings.size());
-                            sheet->Strings.push_back(value);
-                        }
-                    }
-                    if (hasFormula) {
-                        cell.Formula = qint32(sheet->Formulas.size());
-                        sheet->Formulas.push_back(formula);
-                    }
-                    if (cell.Kind == TReadKind::Blank && cell.Formula < 0 && cell.Xf == 0)
-                        continue;
-                    const quint64 key = CellKey(cell.Row, cell.Col);
-                    const auto existing = sheet->Index.constFind(key);
-                    if (existing != sheet->Index.constEnd()) {
-                        sheet->Cells[size_t(*existing)] = cell;
-                        continue;
-                    }
-                    if (qint64(sheet->Cells.size()) >= TReadWorkbook::MaxCells) {
-                        xml.raiseError(QStringLiteral("too many cells"));
-                        return;
-                    }
-                    sheet->Index.insert(key, qint32(sheet->Cells.size()));
-                    sheet->Cells.push_back(cell);
-                } else if (name == u"row") {
-                    int row = nextRow;
-                    const QString r = XmlAttr(xml, u"r");
-                    if (!r.isEmpty()) {
-                        bool ok = false;
-                        row = r.toInt(&ok) - 1;
-                        if (!ok || row < 0 || row >= 1048576) {
-                            damaged = true;
-                            XmlElementText(xml);
-                            continue;
-                        }
-                    }
-                    currentRow = row;
-                    nextRow = row + 1;
-                    nextCol = 0;
-                    const double ht = DoubleAttr(xml, u"ht", -1);
-                    const bool hidden = BoolAttr(xml, u"hidden", false);
-                    if (ht >= 0 || hidden) {
-                        if (sheet->RowInfo.size() >= TReadWorkbook::MaxCells) {
-                            xml.raiseError(QStringLiteral("too many rows"));
-                            return;
-                        }
-                        sheet->RowInfo.insert(quint32(row), TReadRowInfo{ht, hidden});
-                    }
-                } else if (name == u"col") {
-                    const int min = IntAttr(xml, u"min", 0);
-                    const int max = IntAttr(xml, u"max", min);
-                    if (min < 1 || max < min || min > 16384 || sheet->Columns.size() >= 16384)
-                        continue;
-                    sheet->Columns.push_back(TReadColumns{min - 1, std::min(max, 16384) - 1,
-                                                          std::clamp(DoubleAttr(xml, u"width", -1), -1.0, 255.0),
-                                                          BoolAttr(xml, u"hidden", false)});
-                } else if (name == u"sheetFormatPr") {
-                    sheet->DefaultRowHeight = std::clamp(DoubleAttr(xml, u"defaultRowHeight", 15), 0.0, 409.0);
-                    sheet->RowsHiddenByDefault = BoolAttr(xml, u"zeroHeight", false);
-                    baseColWidth = std::clamp(DoubleAttr(xml, u"baseColWidth", 8), 0.0, 255.0);
-                    defaultColWidth = std::clamp(DoubleAttr(xml, u"defaultColWidth", -1), -1.0, 255.0);
-                } else if (name == u"mergeCell") {
-                    int r1, c1, r2, c2;
-                    if (!ParseRangeReference(XmlAttr(xml, u"ref"), r1, c1, r2, c2) || (r1 == r2 && c1 == c2))
-                        continue;
-                    // Merges that meet an earlier one are left out.
-                    bool overlaps = false;
-                    for (const TReadMerge &m : sheet->Merges)
-                        overlaps = overlaps || !(m.Row2 < r1 || m.Row1 > r2 || m.Col2 < c1 || m.Col1 > c2);
-                    if (overlaps || sheet->Merges.size() >= 65536) {
-                        damaged = true;
-                        continue;
-                    }
-                    sheet->MergeAt.insert(CellKey(quint32(r1), quint32(c1)), qint32(sheet->Merges.size()));
-                    sheet->Merges.push_back(TReadMerge{r1, c1, r2, c2});
-                } else if (name == u"sheetData" || name == u"worksheet" || name == u"cols" || name == u"mergeCells") {
-                    // Containers: read into.
-                } else if (name == u"sheetViews" || name == u"sheetPr" || name == u"dimension") {
-                    // The declared dimension is not believed; the cells are.
-                    XmlElementText(xml);
-                }
-            }
-        },
-        damaged);
+        ref.Part, [&](TXmlPull &xml) { reader.Read(xml); }, damaged);
+    sheet->FinishCells();
+    sheet->FinishRows();
+    if (!sheet->Merges.Build(std::move(reader.Merges)))
+        damaged = true; // merges meeting others were left out
 
     // Column widths count in digits of the standard font; the default
     // column is rounded up to whole multiples of 8 pixels.
     const int digit = book.DigitWidth;
-    if (defaultColWidth >= 0) {
+    sheet->FinishColumns(digit);
+    if (reader.DefaultColWidth >= 0) {
         sheet->DefaultColumnPixels =
-            std::floor(((256.0 * defaultColWidth + std::floor(128.0 / digit)) / 256.0) * digit);
+            std::floor(((256.0 * reader.DefaultColWidth + std::floor(128.0 / digit)) / 256.0) * digit);
     } else {
-        const double pixels = baseColWidth * digit + 5;
+        const double pixels = reader.BaseColWidth * digit + 5;
         sheet->DefaultColumnPixels = std::ceil(pixels / 8.0) * 8.0;
     }
 
@@ -787,27 +935,25 @@ std::unique_ptr<TReadSheetData> ReadXlsxSheet(TReadBookData &book, const TSheetR
         if (r.Type == QLatin1String("drawing")) {
             package.Parse(
                 r.Target,
-                [&](QXmlStreamReader &xml) {
+                [&](TXmlPull &xml) {
                     // An anchor's "from" cell, then whether it holds a picture.
                     int row = 0, col = 0;
                     bool inFrom = false;
-                    while (!xml.atEnd()) {
-                        const QXmlStreamReader::TokenType token = xml.readNext();
-                        if (token == QXmlStreamReader::DTD)
-                            return;
-                        if (token == QXmlStreamReader::EndElement && XmlIs(xml, u"from"))
+                    while (!xml.AtEnd()) {
+                        const TXmlPull::TToken token = xml.Next();
+                        if (token == TXmlPull::EndElement && xml.Is("from"))
                             inFrom = false;
-                        if (token != QXmlStreamReader::StartElement)
+                        if (token != TXmlPull::StartElement)
                             continue;
-                        if (XmlIs(xml, u"from")) {
+                        if (xml.Is("from")) {
                             inFrom = true;
-                        } else if (inFrom && XmlIs(xml, u"row")) {
+                        } else if (inFrom && xml.Is("row")) {
                             row = std::clamp(XmlElementText(xml).trimmed().toInt(), 0, 1048575);
-                        } else if (inFrom && XmlIs(xml, u"col")) {
+                        } else if (inFrom && xml.Is("col")) {
                             col = std::clamp(XmlElementText(xml).trimmed().toInt(), 0, 16383);
-                        } else if (XmlIs(xml, u"pic") && sheet->Pictures.size() < 65536) {
+                        } else if (xml.Is("pic") && sheet->Pictures.size() < 65536) {
                             sheet->Pictures.emplace_back(row, col);
-                            XmlElementText(xml);
+                            XmlSkipElement(xml);
                         }
                     }
                 },
@@ -819,18 +965,16 @@ std::unique_ptr<TReadSheetData> ReadXlsxSheet(TReadBookData &book, const TSheetR
         commentsRead = true;
         package.Parse(
             r.Target,
-            [&](QXmlStreamReader &xml) {
-                while (!xml.atEnd()) {
-                    const QXmlStreamReader::TokenType token = xml.readNext();
-                    if (token == QXmlStreamReader::DTD)
-                        return;
-                    if (token != QXmlStreamReader::StartElement || !XmlIs(xml, u"comment"))
+            [&](TXmlPull &xml) {
+                while (!xml.AtEnd()) {
+                    if (xml.Next() != TXmlPull::StartElement || !xml.Is("comment"))
                         continue;
-                    int row, col;
-                    const bool ok = ParseCellReference(XmlAttr(xml, u"ref"), row, col);
+                    int row = 0, col = 0;
+                    std::string_view ref;
+                    const bool ok = xml.RawAttribute("ref", ref) && ParseCellReference(ref, row, col);
                     QString text;
-                    ForEachChild(xml, [&](QXmlStreamReader &x) {
-                        if (XmlIs(x, u"text")) {
+                    ForEachChild(xml, [&](TXmlPull &x) {
+                        if (x.Is("text")) {
                             text = ReadStringItem(x);
                             return true;
                         }

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <random>
+#include <set>
+
 #include "services/workbook/WorkbookExchange.h"
 #include "sheet/VorGrids.h"
 #include "test_workbook_support.h"
@@ -38,6 +41,24 @@ protected:
     {
         const TCellInfo *cell = grid.GetCell(row, col);
         return cell ? cell->GetText() : QString();
+    }
+
+    // What the sheet shows at a position.
+    static QString Shown(TCustomVorGrid &grid, int row, int col)
+    {
+        QString text;
+        grid.Model().GetCellTextAt(row, col, text);
+        return text;
+    }
+
+    static std::set<std::pair<int, int>> CellObjects(const TCustomVorGrid &grid)
+    {
+        std::set<std::pair<int, int>> positions;
+        for (int r = 0; r < grid.GetRows(); ++r)
+            for (int c = 0; c < grid.GetCols(); ++c)
+                if (grid.GetCell(r, c))
+                    positions.emplace(r, c);
+        return positions;
     }
 
     QTemporaryDir m_dir;
@@ -349,6 +370,262 @@ TEST_F(WorkbookImport, TheValuesOfALegacyWorkbook)
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(Text(grid, r, c), QString::fromUtf8(texts[r][c])) << r << "," << c;
+}
+
+TEST_F(WorkbookImport, NumberFormatsComeBackAsTheSheetsValueTypes)
+{
+    // A sheet's numbers through a workbook and back: they show as before,
+    // under a value type that shows them so.
+    struct Case
+    {
+        const char *Text;
+        TValueType Type;
+        int Digits;
+        bool Thousands;
+        const char *Shown;
+        TValueType TypeBack;
+    };
+    const Case cases[] = {
+        {"12", vtFloat, 2, false, "12.00", vtFloat},
+        {"1234.5", vtFloat, 2, true, "1,234.50", vtFloat},
+        {"12.125", vtFloat, 0, false, "12", vtFloat},
+        {"0.256", vtPercent, 3, false, "25.6%", vtPercent},
+        {"70000", vtInteger, 0, true, "70,000", vtFloat},
+        // A formula's result keeps its decimals.
+        {"=A1*2", vtFloat, 2, false, "24.00", vtFloat},
+        // General numbers and texts stay texts.
+        {"12.5", vtString, 2, false, "12.5", vtString},
+        {"报告", vtString, 2, false, "报告", vtString},
+    };
+    TVorGrid source;
+    source.SetCols(1);
+    source.SetRows(int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        TCellInfo &cell = *source.EnsureCell(i, 0);
+        cell.SetValueType(cases[i].Type);
+        cell.SetDigits(cases[i].Digits);
+        cell.SetThousandSept(cases[i].Thousands);
+        cell.SetText(QString::fromUtf8(cases[i].Text));
+    }
+    const QString path = m_dir.filePath(QStringLiteral("numbers.xlsx"));
+    ASSERT_TRUE(ExportToExcel(source, path));
+    TVorGrid grid;
+    ASSERT_TRUE(ImportFromExcel(grid, path));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        EXPECT_EQ(Shown(source, i, 0), QString::fromUtf8(c.Shown)) << c.Text;
+        EXPECT_EQ(Shown(grid, i, 0), QString::fromUtf8(c.Shown)) << c.Text;
+        const TCellInfo &cell = *grid.GetCell(i, 0);
+        EXPECT_EQ(cell.GetValueType(), c.TypeBack) << c.Text;
+        if (c.TypeBack != vtString) {
+            EXPECT_EQ(cell.GetDigits(), c.Digits) << c.Text;
+            EXPECT_EQ(cell.GetThousandSept(), c.Thousands) << c.Text;
+        }
+    }
+}
+
+TEST_F(WorkbookImport, NumbersUnderOtherFormatsShowAsTheWorkbookShowsThem)
+{
+    const QByteArray styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"0.000\"/>"
+                              "<numFmt numFmtId=\"165\" formatCode=\"#,##0.00_);(#,##0.00)\"/></numFmts>"
+                              "<cellXfs><xf/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
+                              "<xf numFmtId=\"10\"/><xf numFmtId=\"2\"/></cellXfs></styleSheet>";
+    const QString path = WriteSheet("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>40064</v></c>"
+                                    "<c r=\"B1\" s=\"2\"><v>3.14159</v></c><c r=\"C1\" s=\"3\"><v>1234.5</v></c>"
+                                    "<c r=\"D1\" s=\"4\"><v>0.5</v></c><c r=\"E1\" s=\"5\" t=\"str\"><v>abc</v></c>"
+                                    "<c r=\"F1\" s=\"5\"><f>1/3</f></c></row></sheetData>",
+                                    styles);
+    TVorGrid grid;
+    ASSERT_TRUE(ImportFromExcel(grid, path));
+    struct Case
+    {
+        const char *Text;
+        const char *Shown;
+        TValueType Type;
+    };
+    const Case cases[] = {
+        {"2009-09-08", "2009-09-08", vtString}, // a date as the workbook shows it
+        {"3.14159", "3.142", vtFloat},          // the value, three decimals shown
+        {"1,234.50 ", "1,234.50 ", vtString},   // a format the sheet has no type for
+        {"0.5", "50.00%", vtPercent},
+        {"abc", "abc", vtString}, // a text under a number format
+        {"=1/3", "0.33", vtFloat}, // a formula without a result yet
+    };
+    for (int c = 0; c < int(std::size(cases)); ++c) {
+        EXPECT_EQ(Text(grid, 0, c), QString::fromUtf8(cases[c].Text)) << c;
+        EXPECT_EQ(Shown(grid, 0, c), QString::fromUtf8(cases[c].Shown)) << c;
+        EXPECT_EQ(grid.GetCell(0, c)->GetValueType(), cases[c].Type) << c;
+    }
+}
+
+TEST_F(WorkbookImport, OnlyPositionsThatHoldSomethingGetACellObject)
+{
+    // A sheet of 1,000 rows of 10 columns holding four things: the others
+    // stay without a cell object, but for the neighbours of a filled cell,
+    // whose shared grid lines it switches off.
+    const QByteArray styles = "<styleSheet><fills><fill/><fill/><fill><patternFill patternType=\"solid\">"
+                              "<fgColor rgb=\"FFFFFF00\"/></patternFill></fill></fills>"
+                              "<cellXfs><xf/><xf fillId=\"2\"/></cellXfs></styleSheet>";
+    TXlsxParts parts;
+    parts.Sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"6\"><c r=\"F6\" s=\"1\"/></row>"
+                  "<row r=\"1000\"><c r=\"J1000\"><v>2</v></c></row></sheetData>"
+                  "<mergeCells><mergeCell ref=\"C3:D4\"/></mergeCells>";
+    parts.Styles = styles;
+    parts.SheetRels = "<Relationship Id=\"rId1\" Type=\"http://x/comments\" Target=\"../comments1.xml\"/>";
+    parts.Extra.append({QStringLiteral("xl/comments1.xml"),
+                        "<comments><commentList><comment ref=\"E500\"><text><t>注</t></text></comment>"
+                        "</commentList></comments>"});
+    const QString path = Write(QStringLiteral("sparse.xlsx"), MinimalXlsx(parts));
+
+    TVorGrid grid;
+    std::vector<std::pair<int, int>> progress;
+    grid.OnImportExportProgress = [&](TObject *, int count, int pos) { progress.emplace_back(count, pos); };
+    ASSERT_TRUE(ImportFromExcel(grid, path));
+    ASSERT_EQ(grid.GetRows(), 1000);
+    ASSERT_EQ(grid.GetCols(), 10);
+    const std::set<std::pair<int, int>> expected = {{0, 0}, {999, 9}, {499, 4}, {2, 2}, {2, 3}, {3, 2},
+                                                    {3, 3}, {5, 5}, {4, 5}, {6, 5}, {5, 4}, {5, 6}};
+    EXPECT_EQ(CellObjects(grid), expected);
+    EXPECT_EQ(grid.GetCell(2, 2)->GetCols(), 2);
+    EXPECT_EQ(grid.GetCell(499, 4)->GetHint(), QStringLiteral("注"));
+    EXPECT_EQ(Text(grid, 999, 9), QStringLiteral("2"));
+    // The steps still count every position, and end where they said.
+    const int total = 1000 + 10 + 1000 * 10;
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), std::make_pair(total, total));
+    for (size_t i = 1; i < progress.size(); ++i)
+        ASSERT_LE(progress[i - 1].second, progress[i].second);
+
+    // A handler answers for every shown position; one it gives a value
+    // gets a cell object.
+    int asked = 0;
+    grid.OnImportCell = [&](TObject *, int row, int col, QString &value, bool &handled) {
+        ++asked;
+        if (row == 7 && col == 7) {
+            value = QStringLiteral("填");
+            handled = true;
+        }
+    };
+    ASSERT_TRUE(ImportFromExcel(grid, path));
+    EXPECT_EQ(asked, 10000 - 3); // the merge covers three
+    std::set<std::pair<int, int>> withAnswer = expected;
+    withAnswer.emplace(7, 7);
+    EXPECT_EQ(CellObjects(grid), withAnswer);
+    EXPECT_EQ(Text(grid, 7, 7), QStringLiteral("填"));
+}
+
+TEST_F(WorkbookImport, RowHeightsBeyondTheFormatsAreTheTallestItAllows)
+{
+    // 409 points at 96 dpi and 3 pixels; what is no height is the default.
+    const QString path = WriteSheet("<sheetData><row r=\"1\" ht=\"1e10\"><c r=\"A1\"><v>1</v></c></row>"
+                                    "<row r=\"2\" ht=\"30\"/><row r=\"3\" ht=\"-1e300\"><c r=\"A3\"><v>3</v></c>"
+                                    "</row></sheetData>");
+    TVorGrid grid;
+    ASSERT_TRUE(ImportFromExcel(grid, path));
+    EXPECT_EQ(grid.RowHeight(0), 548);
+    EXPECT_EQ(grid.RowHeight(1), 43);
+    EXPECT_EQ(grid.RowHeight(2), 23);
+}
+
+TEST_F(WorkbookImport, ADamagedWorkbookIsReportedAsDamage)
+{
+    // What each damaged workbook still gives: A1 .. A3 as read.
+    struct Case
+    {
+        const char *Name;
+        QByteArray Sheet;
+        QByteArray Styles;
+        const char *Texts[3];
+        bool Damaged;
+    };
+    const QByteArray rows = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                            "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>";
+    const Case cases[] = {
+        {"sound", rows + "</sheetData>", {}, {"1", "2", "3"}, false},
+        {"cut off", rows.left(rows.indexOf("<row r=\"3\"")), {}, {"1", "2", ""}, true},
+        {"no XML", "<<<<", {}, {"", "", ""}, true},
+        {"a declaration", "<!DOCTYPE x>" + rows + "</sheetData>", {}, {"", "", ""}, true},
+        {"broken styles", rows + "</sheetData>", "<styleSheet><fonts><font><b/></fonts></styleSheet>", {"1", "2", "3"},
+         true},
+        {"a merge past the last column", rows + "</sheetData><mergeCells><mergeCell ref=\"XFD1:XFE1\"/></mergeCells>",
+         {}, {"1", "2", "3"}, true},
+    };
+    for (const Case &c : cases) {
+        TVorGrid grid;
+        grid.SetRows(5);
+        grid.SetCols(5);
+        grid.EnsureCell(4, 4)->SetText(QStringLiteral("before"));
+        const QString path = WriteSheet(c.Sheet, c.Styles);
+        const TWorkbookImportResult result = ImportWorkbook(grid, path);
+        EXPECT_EQ(result.Damaged, c.Damaged) << c.Name;
+        EXPECT_EQ(result.Whole, !c.Damaged) << c.Name;
+        EXPECT_TRUE(result.SheetChanged) << c.Name;
+        EXPECT_EQ(result.Error.isEmpty(), !c.Damaged) << c.Name;
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(Text(grid, r, 0), QString::fromUtf8(c.Texts[r])) << c.Name << " " << r;
+        EXPECT_EQ(Text(grid, 4, 4), QString()) << c.Name;
+        QString error;
+        EXPECT_EQ(ImportFromExcel(grid, path, {}, &error), !c.Damaged) << c.Name;
+        EXPECT_EQ(error.isEmpty(), !c.Damaged) << c.Name;
+    }
+}
+
+TEST_F(WorkbookImport, AFilledCellSwitchesOffTheGridLinesItShares)
+{
+    // Filled and plain cells, with and without borders, at random: a grid
+    // line is off where a filled cell on either side has no border on it.
+    // xf 1: filled; 2: filled, red left and top borders; 3: red bottom
+    // border; 4: plain.
+    const QByteArray styles =
+        "<styleSheet><fills><fill/><fill/><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF00FFFF\"/>"
+        "</patternFill></fill></fills><borders><border/><border><left style=\"thin\"><color rgb=\"FFFF0000\"/>"
+        "</left><top style=\"thin\"><color rgb=\"FFFF0000\"/></top></border><border><bottom style=\"thin\">"
+        "<color rgb=\"FFFF0000\"/></bottom></border></borders><cellXfs><xf/><xf fillId=\"2\"/>"
+        "<xf fillId=\"2\" borderId=\"1\"/><xf borderId=\"2\"/><xf/></cellXfs></styleSheet>";
+    const int size = 8;
+    std::mt19937 random(7);
+    int look[size][size];
+    QByteArray sheet = "<sheetData>";
+    for (int r = 0; r < size; ++r) {
+        sheet += "<row r=\"" + QByteArray::number(r + 1) + "\">";
+        for (int c = 0; c < size; ++c) {
+            look[r][c] = int(random() % 5); // 0: no cell at all
+            if (look[r][c] > 0)
+                sheet += "<c r=\"" + QByteArray(1, char('A' + c)) + QByteArray::number(r + 1) + "\" s=\"" +
+                         QByteArray::number(look[r][c]) + "\"><v>" + QByteArray::number(r * size + c) + "</v></c>";
+        }
+        sheet += "</row>";
+    }
+    // The sheet is as large as the cells: the last position holds one.
+    look[size - 1][size - 1] = 4;
+    sheet += "<row r=\"8\"><c r=\"H8\" s=\"4\"><v>0</v></c></row></sheetData>";
+    TVorGrid grid;
+    grid.SetLineColor(clBlack);
+    ASSERT_TRUE(ImportFromExcel(grid, WriteSheet(sheet, styles)));
+    ASSERT_EQ(grid.GetRows(), size);
+    ASSERT_EQ(grid.GetCols(), size);
+
+    const auto filled = [&](int r, int c) { return look[r][c] == 1 || look[r][c] == 2; };
+    // Sides: 0 left, 1 top, 2 right, 3 bottom.
+    const auto bordered = [&](int r, int c, int side) {
+        return (look[r][c] == 2 && (side == 0 || side == 1)) || (look[r][c] == 3 && side == 3);
+    };
+    const auto switchesOff = [&](int r, int c, int side) {
+        return r >= 0 && c >= 0 && r < size && c < size && filled(r, c) && !bordered(r, c, side);
+    };
+    for (int r = 0; r < size; ++r) {
+        for (int c = 0; c < size; ++c) {
+            const TCellInfo *cell = grid.GetCell(r, c);
+            const bool lines[4] = {cell ? cell->GetLeftLine() : true, cell ? cell->GetTopLineRaw() : true,
+                                   cell ? cell->GetRightLine() : true, cell ? cell->GetBottomLineRaw() : true};
+            const bool expected[4] = {!switchesOff(r, c, 0) && !switchesOff(r, c - 1, 2),
+                                      !switchesOff(r, c, 1) && !switchesOff(r - 1, c, 3),
+                                      !switchesOff(r, c, 2) && !switchesOff(r, c + 1, 0),
+                                      !switchesOff(r, c, 3) && !switchesOff(r + 1, c, 1)};
+            for (int side = 0; side < 4; ++side)
+                EXPECT_EQ(lines[side], expected[side]) << r << "," << c << " side " << side;
+        }
+    }
 }
 
 } // namespace

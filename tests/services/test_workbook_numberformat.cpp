@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "services/workbook/NumberFormat.h"
+#include "services/workbook/WorkbookExport_p.h"
 
 namespace {
 
@@ -109,6 +110,44 @@ TEST(WorkbookNumberFormat, BuiltInFormatsByNumber)
     };
     for (const Case &c : cases)
         EXPECT_EQ(TNumberFormat(BuiltinNumberFormat(c.Id)).Format(c.Value), QString::fromUtf8(c.Shown)) << c.Id;
+}
+
+TEST(WorkbookNumberFormat, FormatsTheSheetHasAsValueTypes)
+{
+    struct Case
+    {
+        const char *Code;
+        bool Typed;
+        TValueType Type;
+        int Digits;
+        bool Thousands;
+    };
+    const Case cases[] = {
+        {"0", true, vtFloat, 0, false},
+        {"0.00", true, vtFloat, 2, false},
+        {"#,##0", true, vtFloat, 0, true},
+        {"#,##0.000", true, vtFloat, 3, true},
+        {"0%", true, vtPercent, 2, false},
+        {"0.0%", true, vtPercent, 3, false},
+        {"#,##0.00%", true, vtPercent, 4, true},
+        // Anything more than fixed decimals the sheet cannot show.
+        {"General", false}, {"", false}, {"@", false}, {"0.", false}, {"00", false}, {"#0.0", false},
+        {"0.0#", false}, {"0.00_ ", false}, {"#,##0.00;[Red]-#,##0.00", false}, {"yyyy-mm-dd", false},
+        {"0.00E+00", false},
+    };
+    for (const Case &c : cases) {
+        TValueType type = vtString;
+        int digits = -1;
+        bool thousands = false;
+        EXPECT_EQ(ValueTypeOfNumberFormat(QString::fromUtf8(c.Code), type, digits, thousands), c.Typed) << c.Code;
+        if (!c.Typed)
+            continue;
+        EXPECT_EQ(type, c.Type) << c.Code;
+        EXPECT_EQ(digits, c.Digits) << c.Code;
+        EXPECT_EQ(thousands, c.Thousands) << c.Code;
+        // And the export writes that type as the same code.
+        EXPECT_EQ(ValueTypeNumberFormat(type, digits, thousands, false), QString::fromUtf8(c.Code)) << c.Code;
+    }
 }
 
 } // namespace

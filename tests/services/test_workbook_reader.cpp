@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QStringEncoder>
+
+#include <random>
 
 #include "platform/Exception.h"
 #include "services/workbook/ExcelConstants.h"
 #include "services/workbook/WorkbookReader.h"
+#include "services/workbook/XmlPull_p.h"
 #include "test_workbook_support.h"
 
 namespace {
@@ -372,6 +376,270 @@ TEST(WorkbookReader, WhatIsNoWorkbookIsRefused)
     cut.chop(30);
     EXPECT_THROW(TReadWorkbook::OpenXlsx(cut), EReadError);
     EXPECT_THROW(TReadWorkbook::Open(QStringLiteral("/no/such/file.xlsx")), EReadError);
+}
+
+TEST(WorkbookReader, TheXmlOfAPartIsReadAsXmlSaysAndStopsWhereItMust)
+{
+    // A sheet body, the text of A1 and of A2 that comes of it, and whether
+    // the part was damaged.
+    struct Case
+    {
+        const char *Body;
+        const char *A1;
+        const char *A2;
+        bool Damaged;
+    };
+    const Case cases[] = {
+        {"<c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<b>&amp;</b>]]></t></is></c>", "<b>&amp;</b>", "", false},
+        {"<c r=\"A1\" t=\"inlineStr\"><is><t>a<!-- note -->b<?pi x?>c</t></is></c>", "abc", "", false},
+        {"<c r=\"A1\" t=\"inlineStr\"><is><t>&#x4E2D;&#25991;&lt;&gt;&quot;&apos;&amp;</t></is></c>", "中文<>\"'&", "",
+         false},
+        {"<c r=\"A1\" t=\"inlineStr\"><is><t>one\r\ntwo\rthree</t></is></c>", "one\ntwo\nthree", "", false},
+        {"<c r='A1' t = 'inlineStr' ><is><t xml:space='preserve'>  x  </t ></is></c>", "  x  ", "", false},
+        {"<x:c xmlns:x=\"urn:x\" x:r=\"A1\" x:t=\"str\"><x:v>p</x:v></x:c>", "p", "", false},
+        // A character XML does not allow, an entity never declared, a tag
+        // left open, markup where a name belongs: the part ends there.
+        {"<c r=\"A1\"><v>1</v></c><c r=\"A2\" t=\"inlineStr\"><is><t>&#0;</t></is></c>", "1", "", true},
+        {"<c r=\"A1\"><v>1</v></c><c r=\"A2\" t=\"inlineStr\"><is><t>&lol;</t></is></c>", "1", "", true},
+        {"<c r=\"A1\"><v>1</v></c><c r=\"A2\"><v>2</v>", "1", "2", true},
+        {"<c r=\"A1\"><v>1</v></c><c r=\"A2\" <v>2</v></c>", "1", "", true},
+    };
+    for (const Case &c : cases) {
+        TXlsxParts parts;
+        parts.Sheet = QByteArray("<sheetData><row r=\"1\">") + c.Body + "</row></sheetData>";
+        // A2 stands in the first row's element: a cell's own reference
+        // counts.
+        auto book = Open(parts);
+        TReadWorksheet &ws = *book->Sheets(1);
+        EXPECT_EQ(ws.Cells(1, 1).Text(), QString::fromUtf8(c.A1)) << c.Body;
+        EXPECT_EQ(ws.Cells(2, 1).Text(), QString::fromUtf8(c.A2)) << c.Body;
+        EXPECT_EQ(ws.Damaged(), c.Damaged) << c.Body;
+    }
+
+    // Elements nested deeper than any part needs, and a second document
+    // element, end the part after what came before them.
+    QByteArray deep = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><extLst>";
+    for (int i = 0; i < 300; ++i)
+        deep += "<x>";
+    TXlsxParts nested;
+    nested.Sheet = deep;
+    TXlsxParts twice;
+    twice.Sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet><worksheet>"
+                  "<sheetData><row r=\"2\"><c r=\"A2\"><v>2</v></c></row></sheetData>";
+    for (const TXlsxParts &parts : {nested, twice}) {
+        auto book = Open(parts);
+        EXPECT_EQ(book->Sheets(1)->Cells(1, 1).Text(), QStringLiteral("1"));
+        EXPECT_EQ(book->Sheets(1)->Cells(2, 1).Text(), QString());
+        EXPECT_TRUE(book->Damaged());
+    }
+
+    // A text or a tag larger than any part needs ends the part where it
+    // begins; a large text below that is read whole.
+    const QByteArray large(1 << 20, 'x');
+    const QByteArray huge(TXmlPull::MaxTokenBytes + (1 << 20), 'x');
+    const auto sheetWith = [](const QByteArray &second) -> QByteArray {
+        return "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\">" + second +
+               "</row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row></sheetData>";
+    };
+    struct Large
+    {
+        QByteArray Second;
+        QByteArray A2;
+        bool Damaged;
+    };
+    const Large larges[] = {
+        {"<c r=\"A2\" t=\"inlineStr\"><is><t>" + large + "</t></is></c>", large, false},
+        {"<c r=\"A2\" t=\"inlineStr\"><is><t>" + huge + "</t></is></c>", {}, true},
+        {"<c r=\"A2\" t=\"str\" x=\"" + huge + "\"><v>2</v></c>", {}, true},
+    };
+    for (const Large &l : larges) {
+        TXlsxParts parts;
+        parts.Sheet = sheetWith(l.Second);
+        auto book = Open(parts);
+        TReadWorksheet &ws = *book->Sheets(1);
+        EXPECT_EQ(ws.Cells(1, 1).Text(), QStringLiteral("1"));
+        EXPECT_EQ(ws.Cells(2, 1).Text(), QString::fromLatin1(l.A2));
+        EXPECT_EQ(ws.Cells(3, 1).Text(), l.Damaged ? QString() : QStringLiteral("3"));
+        EXPECT_EQ(ws.Damaged(), l.Damaged);
+    }
+
+    // A ">" inside an attribute's quotes belongs to the value.
+    TXlsxParts conditional;
+    conditional.Styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"[&gt;=100]0.0;0\"/>"
+                         "<numFmt numFmtId=\"165\" formatCode='[>=100]0.00;0'/></numFmts>"
+                         "<cellXfs><xf/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/></cellXfs></styleSheet>";
+    conditional.Sheet = "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>150</v></c><c r=\"B1\" s=\"2\"><v>150</v></c>"
+                        "</row></sheetData>";
+    auto book = Open(conditional);
+    EXPECT_EQ(book->Sheets(1)->Cells(1, 1).Text(), QStringLiteral("150.0"));
+    EXPECT_EQ(book->Sheets(1)->Cells(1, 2).Text(), QStringLiteral("150.00"));
+    EXPECT_FALSE(book->Damaged());
+}
+
+TEST(WorkbookReader, PartsWithAByteOrderMarkAreReadInTheirEncoding)
+{
+    const QString comment = QStringLiteral("<?xml version=\"1.0\"?><comments><commentList><comment ref=\"A1\"><text>"
+                                           "<t>批注 &amp; note</t></text></comment></commentList></comments>");
+    QStringEncoder wide(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QStringEncoder wideBig(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
+    const QByteArray encodings[] = {
+        QByteArray(wide.encode(comment)),
+        QByteArray(wideBig.encode(comment)),
+        QByteArray("\xEF\xBB\xBF") + comment.toUtf8(),
+    };
+    for (const QByteArray &bytes : encodings) {
+        TXlsxParts parts;
+        parts.Sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
+        parts.SheetRels = "<Relationship Id=\"rId1\" Type=\"http://x/comments\" Target=\"../comments1.xml\"/>";
+        parts.Extra.append({QStringLiteral("xl/comments1.xml"), bytes});
+        auto book = Open(parts);
+        EXPECT_EQ(book->Sheets(1)->Cells(1, 1).CommentText(), QStringLiteral("批注 & note")) << bytes.left(4).toHex().data();
+        EXPECT_FALSE(book->Damaged());
+    }
+}
+
+TEST(WorkbookReader, RowHeightsStayWithinTheFormats)
+{
+    // The tallest row is 409 points; what is no height is the default.
+    struct Case
+    {
+        const char *Height;
+        double Points;
+    };
+    const Case cases[] = {{"30", 30}, {"1e10", 409}, {"409.5", 409}, {"-5", 15}, {"nan", 15}, {"1e400", 15},
+                          {"x", 15}};
+    QByteArray sheet = "<sheetData>";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        sheet += "<row r=\"" + QByteArray::number(qsizetype(i + 1)) + "\" ht=\"" + cases[i].Height + "\"/>";
+    TXlsxParts parts;
+    parts.Sheet = sheet + "</sheetData>";
+    auto book = Open(parts);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(book->Sheets(1)->RowHeight(int(i + 1)), cases[i].Points) << cases[i].Height;
+}
+
+struct TMerge
+{
+    int Row1, Col1, Row2, Col2; // 0-based, inclusive
+};
+
+// The merges a sheet keeps, as the reader promises: taken by their first
+// row, then by their order in the file, each kept when it meets none kept
+// before it. A walk over every pair, to check the reader's sweep against.
+std::vector<TMerge> KeptMerges(std::vector<TMerge> merges)
+{
+    std::stable_sort(merges.begin(), merges.end(),
+                     [](const TMerge &a, const TMerge &b) { return a.Row1 < b.Row1; });
+    std::vector<TMerge> kept;
+    for (const TMerge &m : merges) {
+        bool meets = false;
+        for (const TMerge &k : kept)
+            meets = meets || !(k.Row2 < m.Row1 || k.Row1 > m.Row2 || k.Col2 < m.Col1 || k.Col1 > m.Col2);
+        if (!meets)
+            kept.push_back(m);
+    }
+    return kept;
+}
+
+QByteArray MergeRef(const TMerge &m)
+{
+    const auto name = [](int row, int col) -> QByteArray {
+        QByteArray letters;
+        for (int v = col + 1; v > 0; v = (v - 1) / 26)
+            letters.prepend(char('A' + (v - 1) % 26));
+        return letters + QByteArray::number(row + 1);
+    };
+    return name(m.Row1, m.Col1) + ':' + name(m.Row2, m.Col2);
+}
+
+// Every position of the window answers the merge that holds it, as the
+// merges kept say.
+void ExpectMergeAreas(TReadWorksheet &ws, const std::vector<TMerge> &kept, int rows, int cols, int firstCol = 0)
+{
+    for (int r = 0; r < rows; ++r) {
+        for (int c = firstCol; c < firstCol + cols; ++c) {
+            int height = 1, width = 1;
+            for (const TMerge &m : kept) {
+                if (r >= m.Row1 && r <= m.Row2 && c >= m.Col1 && c <= m.Col2) {
+                    height = m.Row2 - m.Row1 + 1;
+                    width = m.Col2 - m.Col1 + 1;
+                }
+            }
+            const TReadRange cell = ws.Cells(r + 1, c + 1);
+            ASSERT_EQ(cell.MergeAreaRows(), height) << r << "," << c;
+            ASSERT_EQ(cell.MergeAreaColumns(), width) << r << "," << c;
+        }
+    }
+}
+
+TEST(WorkbookReader, MergesThatMeetOthersAreLeftOut)
+{
+    struct Case
+    {
+        std::vector<const char *> Refs;
+        std::vector<TMerge> Kept;
+        bool Damaged;
+    };
+    const Case cases[] = {
+        {{"A1:B2", "C1:D2"}, {{0, 0, 1, 1}, {0, 2, 1, 3}}, false},
+        {{"B2:C4", "C3:D5"}, {{1, 1, 3, 2}}, true},
+        // The merge that starts on an earlier row is kept, wherever the
+        // file has it; on the same row, the earlier in the file.
+        {{"C3:D5", "B2:C4"}, {{1, 1, 3, 2}}, true},
+        {{"A3:C3", "B1:B5"}, {{0, 1, 4, 1}}, true},
+        {{"A1:C1", "A1:A3"}, {{0, 0, 0, 2}}, true},
+        {{"E5:F6", "A1:H8"}, {{0, 0, 7, 7}}, true},
+        // Positions the format does not have: left out, as damage; a
+        // single cell is no merge and no damage.
+        {{"XFD1:XFE1", "A0:B1", "B2:B2"}, {}, true},
+        {{"A2:A2"}, {}, false},
+    };
+    for (const Case &c : cases) {
+        QByteArray refs;
+        for (const char *ref : c.Refs)
+            refs += QByteArray("<mergeCell ref=\"") + ref + "\"/>";
+        TXlsxParts parts;
+        parts.Sheet = "<sheetData/><mergeCells>" + refs + "</mergeCells>";
+        auto book = Open(parts);
+        TReadWorksheet &ws = *book->Sheets(1);
+        ExpectMergeAreas(ws, c.Kept, 9, 9);
+        EXPECT_EQ(ws.Damaged(), c.Damaged) << refs.data();
+    }
+
+    // The format's last column takes a merge like any other.
+    TXlsxParts last;
+    last.Sheet = "<sheetData/><mergeCells><mergeCell ref=\"XFC1:XFD2\"/></mergeCells>";
+    auto book = Open(last);
+    ExpectMergeAreas(*book->Sheets(1), {{0, 16382, 1, 16383}}, 3, 3, 16381);
+    EXPECT_FALSE(book->Damaged());
+}
+
+TEST(WorkbookReader, EveryPositionFindsTheMergeThatHoldsIt)
+{
+    // Merges of every shape, many meeting others, among a few that span
+    // the whole window: each position answers as a walk over the kept ones.
+    std::mt19937 random(20240229);
+    std::vector<TMerge> merges;
+    const int size = 48;
+    for (int i = 0; i < 600; ++i) {
+        const int row = int(random() % size), col = int(random() % size);
+        const bool tall = random() % 50 == 0, wide = random() % 50 == 0;
+        const int height = std::min(tall ? size : 1 + int(random() % 4), size - row);
+        const int width = std::min(wide ? size : 1 + int(random() % 4), size - col);
+        if (height * width > 1) // one cell is no merge
+            merges.push_back(TMerge{row, col, row + height - 1, col + width - 1});
+    }
+    QByteArray refs;
+    for (const TMerge &m : merges)
+        refs += "<mergeCell ref=\"" + MergeRef(m) + "\"/>";
+    TXlsxParts parts;
+    parts.Sheet = "<sheetData/><mergeCells>" + refs + "</mergeCells>";
+    auto book = Open(parts);
+    const std::vector<TMerge> kept = KeptMerges(merges);
+    ASSERT_LT(kept.size(), merges.size());
+    ASSERT_GT(kept.size(), 50u);
+    ExpectMergeAreas(*book->Sheets(1), kept, size + 1, size + 1);
+    EXPECT_TRUE(book->Damaged());
 }
 
 } // namespace
