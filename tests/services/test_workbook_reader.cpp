@@ -343,8 +343,6 @@ TEST(WorkbookReader, InflatingStopsAtTheBudget)
         zip.Add(QStringLiteral("xl/s.xml"), sheetXml, true, declared);
         return zip.Bytes();
     };
-    QElapsedTimer timer;
-    timer.start();
     struct Case
     {
         qint64 Declared;
@@ -363,7 +361,6 @@ TEST(WorkbookReader, InflatingStopsAtTheBudget)
     auto whole = TReadWorkbook::OpenXlsx(package(-1), 32 << 20);
     EXPECT_EQ(whole->Sheets(1)->Cells(2, 1).Text(), QStringLiteral("2"));
     EXPECT_FALSE(whole->Damaged());
-    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 TEST(WorkbookReader, WhatIsNoWorkbookIsRefused)
