@@ -3,18 +3,18 @@
 // records read, the data rows built for them and the display texts of the
 // cells in view taken as the painter takes them, against a bare QSqlQuery
 // walking the same query and reading every value (the work the binding cannot
-// avoid). Beside it: the first paint of that view (glyphs drawn into a cold
-// cache, the sheet's own work rather than the binding's), and the display
-// text of every data cell, as a print of the whole list takes them.
+// avoid). Beside it: the first paint of that view (the sheet's own work
+// rather than the binding's), and the display text of every data cell, as a
+// print of the whole list takes them.
 //
-// The two are timed in turns, five rounds each, so that a busy spell of a
-// shared machine falls on both alike; each is measured in the processor time
-// of the thread, which waiting for a processor does not lengthen, split into
-// user and system time (the kernel's part is mostly faulting in the fresh
-// memory that the records and the rows fill). Prints the fastest round of
-// each and their ratio.
+// Each piece is timed with a monotonic clock, seven rounds, the bare walk
+// and the binding in turns so that a busy spell of a shared machine falls on
+// both alike; prints the fastest, the median and the slowest round of each
+// and the ratio of the medians. Each round paints a new control, but only the
+// first round's paint finds the glyph cache cold: its slowest figure.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -22,8 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-
-#include <sys/resource.h>
+#include <vector>
 
 #include "model/SheetModel.h"
 #include "platform/DataSource.h"
@@ -36,37 +35,34 @@
 
 namespace {
 
-constexpr int Rounds = 5;
+constexpr int Rounds = 7;
 const char *const Columns[] = {"id", "name", "age", "seen", "fee", "ward"};
 
-// Processor time the calling thread spent in a piece of work, in
-// milliseconds: in its own code and libraries (user) and in the kernel
-// (system: chiefly faulting fresh memory in).
-struct TTimes
+// Milliseconds a piece of work took.
+double Milliseconds(const std::function<void()> &work)
 {
-    double User = 0;
-    double System = 0;
-    double Total() const { return User + System; }
-};
-
-TTimes ThreadTimes(const std::function<void()> &work)
-{
-    rusage start{};
-    rusage end{};
-    getrusage(RUSAGE_THREAD, &start);
+    QElapsedTimer timer;
+    timer.start();
     work();
-    getrusage(RUSAGE_THREAD, &end);
-    const auto ms = [](const timeval &a, const timeval &b) {
-        return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_usec - a.tv_usec) / 1e3;
-    };
-    return {ms(start.ru_utime, end.ru_utime), ms(start.ru_stime, end.ru_stime)};
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The round with the least total time.
-void KeepFastest(TTimes &best, const TTimes &round)
+struct TSpread
 {
-    if (best.Total() == 0 || round.Total() < best.Total())
-        best = round;
+    double Min = 0;
+    double Median = 0;
+    double Max = 0;
+};
+
+TSpread SpreadOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times.front(), times[times.size() / 2], times.back()};
+}
+
+void PrintSpread(const char *name, const TSpread &spread, const QString &note)
+{
+    std::printf("  %-34s %8.1f %8.1f %8.1f  %s\n", name, spread.Min, spread.Median, spread.Max, qPrintable(note));
 }
 
 void FillTable(TSqlConnection &connection, int records)
@@ -123,15 +119,15 @@ int main(int argc, char **argv)
         }
     };
 
-    TTimes bare;
-    TTimes bound;
-    TTimes paint;
-    TTimes texts;
+    std::vector<double> bare;
+    std::vector<double> bound;
+    std::vector<double> paint;
+    std::vector<double> texts;
     qint64 characters = 0;
     int rowsBuilt = 0;
     int cellsInView = 0;
     for (int round = 0; round < Rounds; ++round) {
-        KeepFastest(bare, ThreadTimes(walk));
+        bare.push_back(Milliseconds(walk));
         TVorGrid grid;
         grid.resize(1920, 1080);
         TSqlDataSet patients(connection);
@@ -140,43 +136,47 @@ int main(int argc, char **argv)
         TDataSetBinding &binding = BindGridControl(grid);
         binding.SetDataSource(&source);
         TSheetModel &sheet = grid.Model();
-        KeepFastest(bound, ThreadTimes([&] {
-                        patients.Open();
-                        QString text;
-                        cellsInView = 0;
-                        for (int row = grid.GetTopRow(); row <= grid.GetBottomRow(); ++row) {
-                            for (int col = grid.GetLeftCol(); col <= grid.GetRightCol(); ++col) {
-                                sheet.GetCellTextAt(row, col, text);
-                                ++cellsInView;
-                            }
-                        }
-                    }));
+        bound.push_back(Milliseconds([&] {
+            patients.Open();
+            QString text;
+            cellsInView = 0;
+            for (int row = grid.GetTopRow(); row <= grid.GetBottomRow(); ++row) {
+                for (int col = grid.GetLeftCol(); col <= grid.GetRightCol(); ++col) {
+                    sheet.GetCellTextAt(row, col, text);
+                    ++cellsInView;
+                }
+            }
+        }));
         rowsBuilt = grid.GetRows();
-        KeepFastest(paint, ThreadTimes([&] { grid.PaintBackBuffer(); }));
-        KeepFastest(texts, ThreadTimes([&] {
-                        characters = 0;
-                        QString text;
-                        for (int row = 0; row < sheet.GetRows(); ++row) {
-                            for (int col = 0; col < sheet.GetCols(); ++col) {
-                                sheet.GetCellTextAt(row, col, text);
-                                characters += text.size();
-                            }
-                        }
-                    }));
+        paint.push_back(Milliseconds([&] { grid.PaintBackBuffer(); }));
+        texts.push_back(Milliseconds([&] {
+            characters = 0;
+            QString text;
+            for (int row = 0; row < sheet.GetRows(); ++row) {
+                for (int col = 0; col < sheet.GetCols(); ++col) {
+                    sheet.GetCellTextAt(row, col, text);
+                    characters += text.size();
+                }
+            }
+        }));
     }
     if (rowsBuilt != records)
         std::fprintf(stderr, "rows built: %d of %d\n", rowsBuilt, records);
 
-    std::printf("bench_dataset: %d records of %d fields from SQLite; processor time of the thread, user + system\n",
-                records, int(std::size(Columns)));
-    std::printf("  bare QSqlQuery walk:               %7.1f ms = %6.1f + %5.1f (%lld values)\n", bare.Total(),
-                bare.User, bare.System, static_cast<long long>(values));
-    std::printf("  bound (read, rows, texts in view): %7.1f ms = %6.1f + %5.1f (%d cells in view)\n", bound.Total(),
-                bound.User, bound.System, cellsInView);
-    std::printf("  ratio: %.2f (target 2.00 or less); user time alone %.2f\n", bound.Total() / bare.Total(),
-                bound.User / bare.User);
-    std::printf("  first paint of the view:           %7.1f ms\n", paint.Total());
-    std::printf("  every data cell's text:            %7.1f ms (%lld characters, %.0f ns a cell)\n", texts.Total(),
-                static_cast<long long>(characters), texts.Total() * 1e6 / (double(records) * std::size(Columns)));
+    const TSpread bareSpread = SpreadOf(bare);
+    const TSpread boundSpread = SpreadOf(bound);
+    const TSpread textSpread = SpreadOf(texts);
+    std::printf("bench_dataset: %d records of %d fields from SQLite; %d rounds, ms\n", records,
+                int(std::size(Columns)), Rounds);
+    std::printf("  %-34s %8s %8s %8s\n", "", "min", "median", "max");
+    PrintSpread("bare QSqlQuery walk", bareSpread, QStringLiteral("%1 values").arg(values));
+    PrintSpread("bound (read, rows, texts in view)", boundSpread, QStringLiteral("%1 cells in view").arg(cellsInView));
+    PrintSpread("first paint of the view", SpreadOf(paint), QString());
+    PrintSpread("every data cell's text", textSpread,
+                QStringLiteral("%1 characters, %2 ns a cell")
+                    .arg(characters)
+                    .arg(textSpread.Median * 1e6 / (double(records) * double(std::size(Columns))), 0, 'f', 0));
+    std::printf("  ratio of the medians, bound to bare: %.2f (target 2.00 or less)\n",
+                boundSpread.Median / bareSpread.Median);
     return 0;
 }

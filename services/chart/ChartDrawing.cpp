@@ -2,12 +2,14 @@
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
+#include <QBarLegendMarker>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QHorizontalBarSeries>
 #include <QLegend>
 #include <QLegendMarker>
@@ -17,6 +19,7 @@
 #include <QPieSlice>
 #include <QRegularExpression>
 #include <QScatterSeries>
+#include <QSet>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -163,63 +166,224 @@ void StyleAxis(QAbstractAxis &qaxis, const TChartAxis &axis, bool visible)
     qaxis.setTitleBrush(ToQColor(axis.TitleFont.Color));
 }
 
+// The four sides in the order of TChartSide.
+enum : int { sLeft, sRight, sTop, sBottom };
+
+bool IsHorizontalSide(int side)
+{
+    return side == sTop || side == sBottom;
+}
+
+const TChartAxis &AxisOf(const TChartModel &model, int side)
+{
+    switch (side) {
+    case sLeft:
+        return model.LeftAxis;
+    case sRight:
+        return model.RightAxis;
+    case sTop:
+        return model.TopAxis;
+    default:
+        return model.BottomAxis;
+    }
+}
+
+Qt::Alignment AlignmentOf(int side)
+{
+    static constexpr Qt::Alignment Alignments[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom};
+    return Alignments[side];
+}
+
+// Which way bars stand, if the chart has any: the first active bar series
+// decides, bars of the other way are left out.
+enum class TBars : quint8 { None, AlongX, AlongY };
+
+TBars BarsOf(const TChartModel &model)
+{
+    for (const TChartSeries &series : model.Series) {
+        if (!series.Active)
+            continue;
+        if (series.Kind == TChartSeriesKind::Bar)
+            return TBars::AlongX;
+        if (series.Kind == TChartSeriesKind::HorizBar)
+            return TBars::AlongY;
+    }
+    return TBars::None;
+}
+
+bool IsBarOf(TChartSeriesKind kind, TBars bars)
+{
+    return (bars == TBars::AlongX && kind == TChartSeriesKind::Bar) ||
+           (bars == TBars::AlongY && kind == TChartSeriesKind::HorizBar);
+}
+
+// The axes a series is drawn against: its points are placed by X and Y,
+// XAlso and YAlso (-1: none) take their range too (a series bound to both
+// axes of a direction). Bars and whatever stands beside them share the one
+// axis of the bars' indexes.
+struct TSides
+{
+    int X = sBottom;
+    int XAlso = -1;
+    int Y = sLeft;
+    int YAlso = -1;
+};
+
+TSides SidesOf(const TChartSeries &series, TBars bars)
+{
+    TSides sides;
+    if (series.HorizAxis == 0) // aTopAxis
+        sides.X = sTop;
+    else if (series.HorizAxis == 2) // aBothHorizAxis
+        sides.XAlso = sTop;
+    if (series.VertAxis == 1) // aRightAxis
+        sides.Y = sRight;
+    else if (series.VertAxis == 2) // aBothVertAxis
+        sides.YAlso = sRight;
+    if (bars == TBars::AlongX) {
+        sides.X = sBottom;
+        sides.XAlso = -1;
+    } else if (bars == TBars::AlongY) {
+        sides.Y = sLeft;
+        sides.YAlso = -1;
+    }
+    return sides;
+}
+
+// The indexes of the points a chart shows, First to Last: all of them, or
+// those of its page. A last page laid out as a full one reaches past the
+// points (Last beyond them).
+struct TPointWindow
+{
+    int First = 0;
+    int Last = std::numeric_limits<int>::max();
+};
+
+// At most this many empty places after the last bar (a last page laid out
+// as a full one): the page size of a damaged block must not ask for
+// millions of labels.
+constexpr int MaxBlankPlaces = 1000;
+
+// The number of points paging counts: those of the longest series drawn
+// against axes.
+int LongestSeries(const TChartModel &model, TBars bars)
+{
+    size_t count = 0;
+    for (const TChartSeries &series : model.Series) {
+        const bool bar = series.Kind == TChartSeriesKind::Bar || series.Kind == TChartSeriesKind::HorizBar;
+        if (series.Active && series.Kind != TChartSeriesKind::Pie && (!bar || IsBarOf(series.Kind, bars)))
+            count = std::max(count, series.Points.size());
+    }
+    return int(std::min<size_t>(count, size_t(std::numeric_limits<int>::max())));
+}
+
+TPointWindow PageWindow(const TChartModel &model, int count)
+{
+    TPointWindow window;
+    const qint64 perPage = model.MaxPointsPerPage;
+    if (perPage <= 0)
+        return window;
+    const qint64 pages = std::max<qint64>(1, (qint64(count) + perPage - 1) / perPage);
+    const qint64 page = std::clamp<qint64>(model.Page, 1, pages);
+    const qint64 first = (page - 1) * perPage;
+    qint64 last = first + perPage - 1;
+    if (model.ScaleLastPage)
+        last = std::min<qint64>(last, std::max<qint64>(count - 1, first));
+    window.First = int(std::min<qint64>(first, std::numeric_limits<int>::max()));
+    window.Last = int(std::min<qint64>(last, std::numeric_limits<int>::max()));
+    return window;
+}
+
+// Labels an axis of bars can hold: Qt Charts drops a label it already has,
+// so a repeated one gets invisible marks (a word joiner, then its repeat's
+// number in binary as zero-width spaces and non-joiners).
+QStringList DistinctLabels(const QStringList &labels)
+{
+    QStringList out;
+    out.reserve(labels.size());
+    QSet<QString> seen;
+    QHash<QString, unsigned> repeats;
+    for (const QString &label : labels) {
+        QString distinct = label;
+        unsigned &repeat = repeats[label];
+        while (seen.contains(distinct)) {
+            distinct = label + QChar(0x2060);
+            for (unsigned bits = ++repeat; bits; bits >>= 1)
+                distinct += QChar((bits & 1) ? 0x200C : 0x200B);
+        }
+        seen.insert(distinct);
+        out << distinct;
+    }
+    return out;
+}
+
 // A chart of the chart library in a scene of its own, laid out at a size.
 class TLibraryChart
 {
 public:
-    TLibraryChart(const TChartModel &model, const QSizeF &size, int footHeight);
+    TLibraryChart(const TChartModel &model, const QSizeF &size, int footHeight, const TChartView *view);
 
-    // The plot rectangle and what it shows, in the layout's pixels.
-    QRectF Plot() const { return m_chart->plotArea(); }
-    const TRange &XRange() const { return m_x; }
-    const TRange &YRange() const { return m_y; }
-    bool XInverted() const { return m_model.BottomAxis.Inverted; }
-    bool YInverted() const { return m_model.LeftAxis.Inverted; }
-    bool PieMode() const { return m_pieMode; }
-    void Render(QPainter &painter, const QSizeF &size) { m_scene.render(&painter, QRectF(QPointF(), size), QRectF(QPointF(), size), Qt::IgnoreAspectRatio); }
+    const TChartLayout &Layout() const { return m_layout; }
+    // The frame a series we paint is drawn in, in canvas pixels.
+    TChartPlotFrame FrameOf(const TChartSeries &series, const QRect &dest, double scaleX, double scaleY) const;
+    void Render(QPainter &painter, const QSizeF &size)
+    {
+        m_scene.render(&painter, QRectF(QPointF(), size), QRectF(QPointF(), size), Qt::IgnoreAspectRatio);
+    }
 
 private:
     void Decorate(const QSizeF &size, int footHeight);
-    void ComputeRanges();
+    void PlaceBars(const TChartView *view);
+    void ComputeRanges(const TChartView *view);
+    void MakeAxes();
     void AddPies();
+    void AddBars();
     void AddSeries();
-    QAbstractAxis *MakeAxis(bool categories, const TRange &range, const TChartAxis &axis, Qt::Alignment side);
-    void Attach(QAbstractSeries *series);
+    void Attach(QAbstractSeries *series, const TSides &sides);
+    void TakeLayout();
 
     const TChartModel &m_model;
     QGraphicsScene m_scene;
     QChart *m_chart = nullptr; // owned by the scene
-    QAbstractAxis *m_xAxis = nullptr;
-    QAbstractAxis *m_yAxis = nullptr;
-    TRange m_x;
-    TRange m_y;
-    bool m_pieMode = false;
-    // Bars stand at their point indexes: categories along one axis.
-    bool m_barCategoriesX = false;
-    bool m_barCategoriesY = false;
-    QStringList m_categories;
+    TBars m_bars = TBars::None;
+    int m_barSide = sBottom; // the axis of the bars' indexes
+    TPointWindow m_window;
+    std::array<TRange, ChartSideCount> m_ranges;
+    std::array<bool, ChartSideCount> m_used{};
+    std::array<bool, ChartSideCount> m_viewed{};
+    std::array<QAbstractAxis *, ChartSideCount> m_axes{};
+    QStringList m_labels; // the bars' places First .. Last
+    TChartLayout m_layout;
 };
 
-TLibraryChart::TLibraryChart(const TChartModel &model, const QSizeF &size, int footHeight) : m_model(model)
+TLibraryChart::TLibraryChart(const TChartModel &model, const QSizeF &size, int footHeight, const TChartView *view)
+    : m_model(model)
 {
     m_chart = new QChart;
     m_scene.addItem(m_chart);
     for (const TChartSeries &series : model.Series) {
         if (series.Active) {
-            m_pieMode = series.Kind == TChartSeriesKind::Pie;
+            m_layout.Pie = series.Kind == TChartSeriesKind::Pie;
             break;
         }
     }
     Decorate(size, footHeight);
-    if (m_pieMode) {
+    if (m_layout.Pie) {
         AddPies();
     } else {
-        ComputeRanges();
+        m_bars = BarsOf(model);
+        m_window = PageWindow(model, LongestSeries(model, m_bars));
+        if (m_bars != TBars::None)
+            PlaceBars(view);
+        ComputeRanges(view);
+        MakeAxes();
+        AddBars();
         AddSeries();
     }
     m_chart->resize(size);
     if (m_chart->layout())
         m_chart->layout()->activate();
+    TakeLayout();
 }
 
 void TLibraryChart::Decorate(const QSizeF &size, int footHeight)
@@ -272,61 +436,91 @@ void TLibraryChart::Decorate(const QSizeF &size, int footHeight)
     legend->setShowToolTips(false);
 }
 
-void TLibraryChart::ComputeRanges()
+// The places of the bars the chart shows (the page's, or those a view
+// shows) and their labels: those of the longest bar series, a point's index
+// where it has none, nothing past the points.
+void TLibraryChart::PlaceBars(const TChartView *view)
 {
-    int categories = 0;
+    m_barSide = m_bars == TBars::AlongX ? sBottom : sLeft;
+    const TChartSeries *longest = nullptr;
+    for (const TChartSeries &series : m_model.Series) {
+        if (series.Active && IsBarOf(series.Kind, m_bars) && (!longest || series.Points.size() > longest->Points.size()))
+            longest = &series;
+    }
+    const int count = longest ? int(std::min<size_t>(longest->Points.size(), size_t(std::numeric_limits<int>::max())))
+                              : 0;
+    int first = m_window.First;
+    int last = m_window.Last == std::numeric_limits<int>::max() ? std::max(count - 1, 0) : m_window.Last;
+    if (view && view->Axes[size_t(m_barSide)].Set) {
+        // A bar's place is the unit round its index.
+        const TChartView::TWindow &shown = view->Axes[size_t(m_barSide)];
+        const double end = std::max(double(std::max(count - 1, 0)), double(last));
+        first = int(std::clamp(std::floor(shown.Low + 0.5), 0.0, end));
+        last = int(std::clamp(std::ceil(shown.High - 0.5), double(first), end));
+    }
+    last = int(std::min<qint64>(last, qint64(std::max(count - 1, first)) + MaxBlankPlaces));
+    m_window.First = first;
+    m_window.Last = last;
+    QStringList labels;
+    for (int i = first; i <= last; ++i) {
+        const QString label = longest && i < count ? longest->Points[size_t(i)].GetLabel() : QString();
+        // A blank place must be an empty text, not a null one: Qt Charts
+        // drops null labels.
+        labels << (!label.isEmpty() ? label : i < count ? QString::number(i) : QStringLiteral(""));
+    }
+    m_labels = DistinctLabels(labels);
+    m_used[size_t(m_barSide)] = true;
+}
+
+void TLibraryChart::ComputeRanges(const TChartView *view)
+{
+    const auto add = [&](int side, int also, double value) {
+        m_ranges[size_t(side)].Add(value);
+        m_used[size_t(side)] = true;
+        if (also >= 0) {
+            m_ranges[size_t(also)].Add(value);
+            m_used[size_t(also)] = true;
+        }
+    };
     for (const TChartSeries &series : m_model.Series) {
         if (!series.Active || series.Kind == TChartSeriesKind::Pie)
             continue;
-        const int count = int(series.Points.size());
-        if (series.Kind == TChartSeriesKind::Bar && !m_barCategoriesY) {
-            m_barCategoriesX = true;
-            m_y.Add(0);
-            for (const TChartPoint &p : series.Points)
-                m_y.Add(p.Y);
-            if (count > categories) {
-                categories = count;
-                m_categories.clear();
-                for (int i = 0; i < count; ++i) {
-                    const QString label = series.Points[size_t(i)].GetLabel();
-                    m_categories << (label.isEmpty() ? QString::number(i) : label);
-                }
-            }
-            continue;
+        if ((series.Kind == TChartSeriesKind::Bar || series.Kind == TChartSeriesKind::HorizBar) &&
+            !IsBarOf(series.Kind, m_bars))
+            continue; // bars of the other way are not drawn
+        const TSides sides = SidesOf(series, m_bars);
+        m_used[size_t(sides.X)] = m_used[size_t(sides.Y)] = true;
+        if (sides.XAlso >= 0)
+            m_used[size_t(sides.XAlso)] = true;
+        if (sides.YAlso >= 0)
+            m_used[size_t(sides.YAlso)] = true;
+        if (IsBarOf(series.Kind, m_bars)) {
+            // Bars stand on zero.
+            if (m_bars == TBars::AlongX)
+                add(sides.Y, sides.YAlso, 0);
+            else
+                add(sides.X, sides.XAlso, 0);
         }
-        if (series.Kind == TChartSeriesKind::HorizBar && !m_barCategoriesX) {
-            m_barCategoriesY = true;
-            m_x.Add(0);
-            for (const TChartPoint &p : series.Points)
-                m_x.Add(p.X);
-            if (count > categories) {
-                categories = count;
-                m_categories.clear();
-                for (int i = 0; i < count; ++i) {
-                    const QString label = series.Points[size_t(i)].GetLabel();
-                    m_categories << (label.isEmpty() ? QString::number(i) : label);
-                }
-            }
-            continue;
-        }
-        for (const TChartPoint &p : series.Points) {
-            m_x.Add(p.X);
-            m_y.Add(p.Y);
+        const qint64 end = std::min<qint64>(qint64(series.Points.size()) - 1, m_window.Last);
+        for (qint64 i = m_window.First; i <= end; ++i) {
+            const TChartPoint &p = series.Points[size_t(i)];
+            add(sides.X, sides.XAlso, p.X);
+            add(sides.Y, sides.YAlso, p.Y);
             switch (series.Kind) {
             case TChartSeriesKind::Arrow:
                 if (p.More.size() >= 2) {
-                    m_x.Add(p.More[0]);
-                    m_y.Add(p.More[1]);
+                    add(sides.X, sides.XAlso, p.More[0]);
+                    add(sides.Y, sides.YAlso, p.More[1]);
                 }
                 break;
             case TChartSeriesKind::Gantt:
                 if (!p.More.empty())
-                    m_x.Add(p.More[0]);
+                    add(sides.X, sides.XAlso, p.More[0]);
                 break;
             case TChartSeriesKind::Bubble:
                 if (!p.More.empty()) {
-                    m_y.Add(p.Y - std::fabs(p.More[0]));
-                    m_y.Add(p.Y + std::fabs(p.More[0]));
+                    add(sides.Y, sides.YAlso, p.Y - std::fabs(p.More[0]));
+                    add(sides.Y, sides.YAlso, p.Y + std::fabs(p.More[0]));
                 }
                 break;
             default:
@@ -334,57 +528,124 @@ void TLibraryChart::ComputeRanges()
             }
         }
     }
-    // Bars stand at the indexes 0 .. n - 1, each in a band one unit wide.
-    const int bands = std::max(categories, 1);
-    if (m_barCategoriesX) {
-        m_x.Low = -0.5;
-        m_x.High = bands - 0.5;
-    } else {
-        Settle(m_x, m_model.BottomAxis);
+    // A chart always has a vertical and a horizontal axis.
+    if (!m_used[sRight])
+        m_used[sLeft] = true;
+    if (!m_used[sTop])
+        m_used[sBottom] = true;
+    // A last page laid out as a full one: the X axis reaches as far as the
+    // page's missing points would, at the spacing of its points.
+    if (m_bars == TBars::None && m_model.MaxPointsPerPage > 0 && !m_model.ScaleLastPage) {
+        for (const TChartSeries &series : m_model.Series) {
+            const qint64 count = qint64(series.Points.size());
+            if (!series.Active || series.Kind == TChartSeriesKind::Pie || count <= m_window.First ||
+                count - 1 >= m_window.Last)
+                continue;
+            const double from = series.Points[size_t(m_window.First)].X;
+            const double to = series.Points[size_t(count - 1)].X;
+            const qint64 shown = count - m_window.First;
+            const double step = shown > 1 ? (to - from) / double(shown - 1) : 1;
+            const double reach = from + step * double(qint64(m_window.Last) - m_window.First);
+            if (std::isfinite(reach))
+                m_ranges[size_t(SidesOf(series, m_bars).X)].Add(reach);
+        }
     }
-    if (m_barCategoriesY) {
-        m_y.Low = -0.5;
-        m_y.High = bands - 0.5;
-    } else {
-        Settle(m_y, m_model.LeftAxis);
+    for (int side = 0; side < ChartSideCount; ++side) {
+        if (m_bars != TBars::None && side == m_barSide)
+            continue;
+        Settle(m_ranges[size_t(side)], AxisOf(m_model, side));
     }
-    m_xAxis = MakeAxis(m_barCategoriesX, m_x, m_model.BottomAxis, Qt::AlignBottom);
-    m_yAxis = MakeAxis(m_barCategoriesY, m_y, m_model.LeftAxis, Qt::AlignLeft);
+    if (view) {
+        for (int side = 0; side < ChartSideCount; ++side) {
+            const TChartView::TWindow &shown = view->Axes[size_t(side)];
+            if (!shown.Set || (m_bars != TBars::None && side == m_barSide))
+                continue;
+            if (std::isfinite(shown.Low) && std::isfinite(shown.High) && shown.High > shown.Low) {
+                m_ranges[size_t(side)].Low = shown.Low;
+                m_ranges[size_t(side)].High = shown.High;
+                m_viewed[size_t(side)] = true;
+            }
+        }
+    }
 }
 
-QAbstractAxis *TLibraryChart::MakeAxis(bool categories, const TRange &range, const TChartAxis &axis,
-                                       Qt::Alignment side)
+void TLibraryChart::MakeAxes()
 {
-    QAbstractAxis *made = nullptr;
-    if (categories) {
-        auto *category = new QBarCategoryAxis;
-        category->append(m_categories.isEmpty() ? QStringList{QStringLiteral("0")} : m_categories);
-        made = category;
-    } else {
-        auto *value = new QValueAxis;
-        value->setRange(range.Low, range.High);
-        if (axis.Automatic)
-            value->applyNiceNumbers();
-        value->setLabelFormat(QStringLiteral("%g"));
-        made = value;
+    for (int side = 0; side < ChartSideCount; ++side) {
+        if (!m_used[size_t(side)])
+            continue;
+        const TChartAxis &axis = AxisOf(m_model, side);
+        QAbstractAxis *made = nullptr;
+        if (m_bars != TBars::None && side == m_barSide) {
+            auto *category = new QBarCategoryAxis;
+            category->append(m_labels.isEmpty() ? QStringList{QStringLiteral("0")} : m_labels);
+            made = category;
+        } else {
+            auto *value = new QValueAxis;
+            value->setRange(m_ranges[size_t(side)].Low, m_ranges[size_t(side)].High);
+            if (axis.Automatic && !m_viewed[size_t(side)])
+                value->applyNiceNumbers();
+            value->setLabelFormat(QStringLiteral("%g"));
+            made = value;
+        }
+        StyleAxis(*made, axis, m_model.AxisVisible && axis.Visible);
+        m_chart->addAxis(made, AlignmentOf(side));
+        m_axes[size_t(side)] = made;
     }
-    StyleAxis(*made, axis, m_model.AxisVisible && axis.Visible);
-    m_chart->addAxis(made, side);
-    if (auto *value = qobject_cast<QValueAxis *>(made)) {
-        TRange &settled = side == Qt::AlignBottom ? m_x : m_y;
-        settled.Low = value->min();
-        settled.High = value->max();
-    }
-    return made;
 }
 
-void TLibraryChart::Attach(QAbstractSeries *series)
+void TLibraryChart::TakeLayout()
+{
+    m_layout.Plot = m_chart->plotArea();
+    for (int side = 0; side < ChartSideCount && !m_layout.Pie; ++side) {
+        TChartLayout::TAxis &out = m_layout.Axes[size_t(side)];
+        QAbstractAxis *axis = m_axes[size_t(side)];
+        if (!axis)
+            continue;
+        out.Shown = true;
+        out.Inverted = AxisOf(m_model, side).Inverted != 0;
+        if (auto *value = qobject_cast<QValueAxis *>(axis)) {
+            out.Low = value->min();
+            out.High = value->max();
+        } else {
+            out.Categories = true;
+            out.Low = m_window.First - 0.5;
+            out.High = m_window.First + std::max<qsizetype>(m_labels.size(), 1) - 0.5;
+        }
+    }
+}
+
+TChartPlotFrame TLibraryChart::FrameOf(const TChartSeries &series, const QRect &dest, double scaleX,
+                                      double scaleY) const
+{
+    const QRectF plot = m_layout.Plot;
+    const TSides sides = SidesOf(series, m_bars);
+    const TChartLayout::TAxis &x = m_layout.Axes[size_t(sides.X)];
+    const TChartLayout::TAxis &y = m_layout.Axes[size_t(sides.Y)];
+    TChartPlotFrame frame;
+    frame.Plot = QRectF(dest.left() + plot.left() * scaleX, dest.top() + plot.top() * scaleY, plot.width() * scaleX,
+                        plot.height() * scaleY)
+                     .toRect();
+    frame.XMin = x.Low;
+    frame.XMax = x.High;
+    frame.YMin = y.Low;
+    frame.YMax = y.High;
+    frame.XInverted = x.Inverted;
+    frame.YInverted = y.Inverted;
+    frame.Clip = m_model.ClipPoints != 0;
+    return frame;
+}
+
+void TLibraryChart::Attach(QAbstractSeries *series, const TSides &sides)
 {
     m_chart->addSeries(series);
-    if (m_xAxis)
-        series->attachAxis(m_xAxis);
-    if (m_yAxis)
-        series->attachAxis(m_yAxis);
+    // Qt Charts keeps the axes a series shares alike, so a series bound to
+    // both axes of a direction is placed by the first and only gives the
+    // second its range.
+    if (QAbstractAxis *x = m_axes[size_t(sides.X)])
+        series->attachAxis(x);
+    if (QAbstractAxis *y = m_axes[size_t(sides.Y)])
+        series->attachAxis(y);
 }
 
 void TLibraryChart::AddPies()
@@ -394,9 +655,6 @@ void TLibraryChart::AddPies()
             continue;
         // One pie fills the chart; further pies would cover it.
         auto *pie = new QPieSeries;
-        double total = 0;
-        for (const TChartPoint &p : series.Points)
-            total += std::isfinite(MainValue(series, p)) ? std::fabs(MainValue(series, p)) : 0;
         for (int i = 0; i < int(series.Points.size()); ++i) {
             const TChartPoint &p = series.Points[size_t(i)];
             const double value = MainValue(series, p);
@@ -415,7 +673,6 @@ void TLibraryChart::AddPies()
                 slice->setLabelColor(ToQColor(series.MarksFont.Color));
             }
         }
-        Q_UNUSED(total);
         pie->setPieSize(0.7);
         m_chart->addSeries(pie);
         if (!series.ShowInLegend)
@@ -424,55 +681,103 @@ void TLibraryChart::AddPies()
     }
 }
 
-void TLibraryChart::AddSeries()
+// Bars stand side by side at their places, each series in its colour. Bars
+// measured on different axes go into one group per axis; each group keeps a
+// hidden place for the bars of the others, so that they still stand beside
+// each other rather than on top.
+void TLibraryChart::AddBars()
 {
-    QBarSeries *bars = nullptr;
-    QHorizontalBarSeries *horizontalBars = nullptr;
+    if (m_bars == TBars::None)
+        return;
+    std::vector<int> barSeries;
+    std::vector<int> valueSides; // in the order of their first series
     for (int index = 0; index < int(m_model.Series.size()); ++index) {
         const TChartSeries &series = m_model.Series[size_t(index)];
-        if (!series.Active || series.Kind == TChartSeriesKind::Pie)
+        if (!series.Active || !IsBarOf(series.Kind, m_bars))
+            continue;
+        barSeries.push_back(index);
+        const TSides sides = SidesOf(series, m_bars);
+        const int side = m_bars == TBars::AlongX ? sides.Y : sides.X;
+        if (std::find(valueSides.begin(), valueSides.end(), side) == valueSides.end())
+            valueSides.push_back(side);
+    }
+    for (int side : valueSides) {
+        QAbstractBarSeries *group = nullptr;
+        if (m_bars == TBars::AlongX)
+            group = new QBarSeries;
+        else
+            group = new QHorizontalBarSeries;
+        std::vector<QBarSet *> hidden;
+        bool marks = false;
+        for (int index : barSeries) {
+            const TChartSeries &series = m_model.Series[size_t(index)];
+            const TSides sides = SidesOf(series, m_bars);
+            const bool own = (m_bars == TBars::AlongX ? sides.Y : sides.X) == side;
+            auto *set = new QBarSet(SeriesName(series, index));
+            if (own) {
+                for (int i = m_window.First; i < m_window.First + int(m_labels.size()); ++i) {
+                    const double value = i < int(series.Points.size()) ? MainValue(series, series.Points[size_t(i)])
+                                                                       : 0;
+                    set->append(std::isfinite(value) ? value : 0);
+                }
+                set->setColor(ToQColor(SeriesColorOf(series, index)));
+                set->setBorderColor(Qt::black);
+                if (series.MarksVisible) {
+                    marks = true;
+                    set->setLabelFont(FontOf(series.MarksFont));
+                    set->setLabelColor(ToQColor(series.MarksFont.Color));
+                } else {
+                    set->setLabelColor(Qt::transparent);
+                }
+            } else {
+                for (qsizetype i = 0; i < m_labels.size(); ++i)
+                    set->append(0);
+                set->setColor(Qt::transparent);
+                set->setPen(Qt::NoPen);
+                set->setLabelColor(Qt::transparent);
+                hidden.push_back(set);
+            }
+            group->append(set);
+        }
+        if (marks) {
+            group->setLabelsVisible(true);
+            group->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+        }
+        TSides sides;
+        if (m_bars == TBars::AlongX) {
+            sides.X = m_barSide;
+            sides.Y = side;
+        } else {
+            sides.X = side;
+            sides.Y = m_barSide;
+        }
+        Attach(group, sides);
+        for (QLegendMarker *marker : m_chart->legend()->markers(group)) {
+            auto *barMarker = qobject_cast<QBarLegendMarker *>(marker);
+            if (!barMarker)
+                continue;
+            const bool placeOnly = std::find(hidden.begin(), hidden.end(), barMarker->barset()) != hidden.end();
+            const int position = int(group->barSets().indexOf(barMarker->barset()));
+            const bool legend = position >= 0 && m_model.Series[size_t(barSeries[size_t(position)])].ShowInLegend;
+            marker->setVisible(!placeOnly && legend);
+        }
+    }
+}
+
+void TLibraryChart::AddSeries()
+{
+    // Along the bars' axis the chart library counts the places shown from 0.
+    const double shift = m_bars == TBars::None ? 0 : m_window.First;
+    for (int index = 0; index < int(m_model.Series.size()); ++index) {
+        const TChartSeries &series = m_model.Series[size_t(index)];
+        if (!series.Active || series.Kind == TChartSeriesKind::Pie || series.Kind == TChartSeriesKind::Bar ||
+            series.Kind == TChartSeriesKind::HorizBar)
             continue;
         const QColor color = ToQColor(SeriesColorOf(series, index));
         const QString name = SeriesName(series, index);
+        const TSides sides = SidesOf(series, m_bars);
         QAbstractSeries *made = nullptr;
         switch (series.Kind) {
-        case TChartSeriesKind::Bar:
-        case TChartSeriesKind::HorizBar: {
-            const bool horizontal = series.Kind == TChartSeriesKind::HorizBar;
-            if ((horizontal && !m_barCategoriesY) || (!horizontal && !m_barCategoriesX))
-                break; // bars of both directions: the first direction wins
-            auto *set = new QBarSet(name);
-            for (const TChartPoint &p : series.Points) {
-                const double value = MainValue(series, p);
-                set->append(std::isfinite(value) ? value : 0);
-            }
-            set->setColor(color);
-            set->setBorderColor(Qt::black);
-            if (series.MarksVisible) {
-                set->setLabelFont(FontOf(series.MarksFont));
-                set->setLabelColor(ToQColor(series.MarksFont.Color));
-            }
-            QAbstractBarSeries *group = nullptr;
-            if (horizontal) {
-                if (!horizontalBars) {
-                    horizontalBars = new QHorizontalBarSeries;
-                    made = horizontalBars;
-                }
-                group = horizontalBars;
-            } else {
-                if (!bars) {
-                    bars = new QBarSeries;
-                    made = bars;
-                }
-                group = bars;
-            }
-            group->append(set);
-            if (series.MarksVisible) {
-                group->setLabelsVisible(true);
-                group->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-            }
-            break;
-        }
         case TChartSeriesKind::Line:
         case TChartSeriesKind::FastLine:
         case TChartSeriesKind::Point:
@@ -480,8 +785,10 @@ void TLibraryChart::AddSeries()
             QXYSeries *xy = series.Kind == TChartSeriesKind::Point ? static_cast<QXYSeries *>(new QScatterSeries)
                                                                    : new QLineSeries;
             for (const TChartPoint &p : series.Points) {
-                if (std::isfinite(p.X) && std::isfinite(p.Y))
-                    xy->append(p.X, p.Y);
+                const double x = m_bars == TBars::AlongX ? p.X - shift : p.X;
+                const double y = m_bars == TBars::AlongY ? p.Y - shift : p.Y;
+                if (std::isfinite(x) && std::isfinite(y))
+                    xy->append(x, y);
             }
             xy->setName(name);
             xy->setColor(color);
@@ -524,9 +831,7 @@ void TLibraryChart::AddSeries()
             break;
         }
         }
-        if (!made)
-            continue;
-        Attach(made);
+        Attach(made, sides);
         if (!series.ShowInLegend) {
             for (QLegendMarker *marker : m_chart->legend()->markers(made))
                 marker->setVisible(false);
@@ -664,23 +969,115 @@ QString ChartMarkText(const TChartSeries &series, int index)
     }
 }
 
-void DrawChart(const TChartModel &chart, Canvas &canvas, const QRect &dest, double scaleX, double scaleY)
+bool TChartView::IsEmpty() const
+{
+    return std::none_of(Axes.begin(), Axes.end(), [](const TWindow &window) { return window.Set; });
+}
+
+double TChartLayout::ValueAt(TChartSide side, double pixel) const
+{
+    const TAxis &axis = Axis(side);
+    const bool horizontal = IsHorizontalSide(int(side));
+    const double length = horizontal ? Plot.width() : Plot.height();
+    if (!(length > 0))
+        return axis.Low;
+    // The part of the plot from the axis's low end: from the left, or from
+    // the bottom upwards; an inverted axis runs the other way.
+    double part = horizontal ? (pixel - Plot.left()) / length : (Plot.bottom() - pixel) / length;
+    if (axis.Inverted)
+        part = 1 - part;
+    return axis.Low + part * (axis.High - axis.Low);
+}
+
+TChartView ZoomedView(const TChartLayout &layout, const QRectF &rect)
+{
+    TChartView view;
+    if (layout.Pie)
+        return view;
+    const QRectF area = rect.normalized();
+    for (int side = 0; side < ChartSideCount; ++side) {
+        if (!layout.Axes[size_t(side)].Shown)
+            continue;
+        const bool horizontal = IsHorizontalSide(side);
+        const double a = layout.ValueAt(TChartSide(side), horizontal ? area.left() : area.bottom());
+        const double b = layout.ValueAt(TChartSide(side), horizontal ? area.right() : area.top());
+        TChartView::TWindow &window = view.Axes[size_t(side)];
+        window.Low = std::min(a, b);
+        window.High = std::max(a, b);
+        window.Set = std::isfinite(window.Low) && std::isfinite(window.High) && window.High > window.Low;
+    }
+    return view;
+}
+
+TChartView PannedView(const TChartLayout &layout, const TChartView &view, QPointF delta, quint8 panning)
+{
+    TChartView panned = view;
+    if (layout.Pie)
+        return panned;
+    const bool horizontally = panning == 1 || panning == 3; // pmHorizontal, pmBoth
+    const bool vertically = panning == 2 || panning == 3;   // pmVertical, pmBoth
+    for (int side = 0; side < ChartSideCount; ++side) {
+        const TChartLayout::TAxis &axis = layout.Axes[size_t(side)];
+        const bool horizontal = IsHorizontalSide(side);
+        if (!axis.Shown || !(horizontal ? horizontally : vertically))
+            continue;
+        // The values follow the pointer: the range moves against the drag.
+        const double origin = horizontal ? layout.Plot.left() : layout.Plot.bottom();
+        const double moved = horizontal ? origin + delta.x() : origin + delta.y();
+        const double shift = layout.ValueAt(TChartSide(side), origin) - layout.ValueAt(TChartSide(side), moved);
+        TChartView::TWindow &window = panned.Axes[size_t(side)];
+        window.Low = axis.Low + shift;
+        window.High = axis.High + shift;
+        window.Set = std::isfinite(window.Low) && std::isfinite(window.High) && window.High > window.Low;
+    }
+    return panned;
+}
+
+TChartView BlendedView(const TChartLayout &from, const TChartLayout &to, double fraction)
+{
+    TChartView view;
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    for (int side = 0; side < ChartSideCount; ++side) {
+        const TChartLayout::TAxis &a = from.Axes[size_t(side)];
+        const TChartLayout::TAxis &b = to.Axes[size_t(side)];
+        if (!a.Shown || !b.Shown)
+            continue;
+        TChartView::TWindow &window = view.Axes[size_t(side)];
+        window.Low = a.Low + (b.Low - a.Low) * fraction;
+        window.High = a.High + (b.High - a.High) * fraction;
+        window.Set = std::isfinite(window.Low) && std::isfinite(window.High) && window.High > window.Low;
+    }
+    return view;
+}
+
+namespace {
+
+int FootHeight(const TChartModel &chart)
+{
+    // The foot title is ours: the chart library has one title only.
+    return chart.Foot.Visible && !chart.Foot.Text.isEmpty() ? QFontMetrics(FontOf(chart.Foot.Font)).height() + 4 : 0;
+}
+
+} // namespace
+
+TChartLayout LayoutChart(const TChartModel &chart, QSizeF size, const TChartView *view)
+{
+    return TLibraryChart(chart, size, FootHeight(chart), view).Layout();
+}
+
+TChartLayout DrawChart(const TChartModel &chart, Canvas &canvas, const QRect &dest, double scaleX, double scaleY,
+                       const TChartView *view)
 {
     if (dest.isEmpty())
-        return;
+        return TChartLayout();
     if (!(std::isfinite(scaleX) && scaleX > 0))
         scaleX = 1;
     if (!(std::isfinite(scaleY) && scaleY > 0))
         scaleY = 1;
     const QSizeF size(dest.width() / scaleX, dest.height() / scaleY);
 
-    // The foot title is ours: the chart library has one title only.
-    int footHeight = 0;
-    const bool foot = chart.Foot.Visible && !chart.Foot.Text.isEmpty();
-    if (foot)
-        footHeight = QFontMetrics(FontOf(chart.Foot.Font)).height() + 4;
-
-    TLibraryChart library(chart, size, footHeight);
+    const int footHeight = FootHeight(chart);
+    TLibraryChart library(chart, size, footHeight, view);
     if (auto *painterCanvas = dynamic_cast<QPainterCanvas *>(&canvas)) {
         QPainter &painter = painterCanvas->Painter();
         painter.save();
@@ -705,27 +1102,18 @@ void DrawChart(const TChartModel &chart, Canvas &canvas, const QRect &dest, doub
         canvas.StretchDraw(dest, image);
     }
 
-    const QRectF plot = library.Plot();
-    if (!library.PieMode() && !plot.isEmpty()) {
-        TChartPlotFrame frame;
-        frame.Plot = QRectF(dest.left() + plot.left() * scaleX, dest.top() + plot.top() * scaleY,
-                            plot.width() * scaleX, plot.height() * scaleY)
-                         .toRect();
-        frame.XMin = library.XRange().Low;
-        frame.XMax = library.XRange().High;
-        frame.YMin = library.YRange().Low;
-        frame.YMax = library.YRange().High;
-        frame.XInverted = library.XInverted();
-        frame.YInverted = library.YInverted();
-        frame.Clip = chart.ClipPoints != 0;
+    const TChartLayout &layout = library.Layout();
+    if (!layout.Pie && !layout.Plot.isEmpty()) {
         for (int i = 0; i < int(chart.Series.size()); ++i) {
             const TChartSeries &series = chart.Series[size_t(i)];
-            if (series.Active && PaintedByUs(series.Kind))
-                PaintChartSeries(canvas, frame, PaintedSeries(chart, i, std::min(scaleX, scaleY)));
+            if (series.Active && PaintedByUs(series.Kind)) {
+                PaintChartSeries(canvas, library.FrameOf(series, dest, scaleX, scaleY),
+                                 PaintedSeries(chart, i, std::min(scaleX, scaleY)));
+            }
         }
     }
 
-    if (foot) {
+    if (footHeight > 0) {
         canvas.SetFont(chart.Foot.Font.ToFontData());
         CanvasBrush clear;
         clear.Style = bsClear;
@@ -758,4 +1146,5 @@ void DrawChart(const TChartModel &chart, Canvas &canvas, const QRect &dest, doub
         canvas.LineTo(right, bottom);
         canvas.LineTo(left, bottom);
     }
+    return layout;
 }

@@ -1,7 +1,11 @@
 #include "services/chart/VorChart.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +24,14 @@ namespace {
 // Sizes a chart control takes from a block (pixels); larger ones are
 // damage, not charts.
 constexpr int MaxChartSide = 8192;
+
+// A drag shorter than this (pixels) each way is a click, not a zoom: the
+// chart platform's default, which the chart block does not carry.
+constexpr int ZoomMinimumPixels = 16;
+// The pause between two steps of an animated zoom (milliseconds), and the
+// most steps one takes.
+constexpr int AnimationInterval = 15;
+constexpr int MaxAnimationSteps = 100;
 
 // The number a cell holds for a chart: a formula's result, else its text
 // read as a number ("1,234.5" too); 0 for anything else.
@@ -168,7 +180,158 @@ void TNewChart::ModelChanged()
 
 void TNewChart::DrawOn(Canvas &canvas, const QRect &dest, double scaleX, double scaleY) const
 {
-    DrawChart(Model(), canvas, dest, scaleX, scaleY);
+    DrawChart(Model(), canvas, dest, scaleX, scaleY, &m_view);
+}
+
+void TNewChart::SetView(const TChartView &view)
+{
+    if (m_animation)
+        m_animation->stop();
+    if (view == m_view)
+        return;
+    m_view = view;
+    m_picture = QImage();
+    update();
+}
+
+void TNewChart::UndoZoom()
+{
+    ShowView(TChartView());
+}
+
+TChartLayout TNewChart::Layout() const
+{
+    if (!m_picture.isNull() && m_picture.size() == size())
+        return m_layout;
+    return LayoutChart(Model(), QSizeF(size()), &m_view);
+}
+
+void TNewChart::ShowView(const TChartView &target)
+{
+    const TChartModel &model = Model();
+    const int steps = std::clamp(model.ZoomAnimatedSteps, 1, MaxAnimationSteps);
+    if (!model.ZoomAnimated || steps <= 1) {
+        SetView(target);
+        return;
+    }
+    m_animationFrom = Layout();
+    m_animationTo = LayoutChart(model, QSizeF(size()), &target);
+    m_animationTarget = target;
+    m_animationStep = 0;
+    m_animationSteps = steps;
+    if (!m_animation) {
+        m_animation = new QTimer(this);
+        m_animation->setInterval(AnimationInterval);
+        QObject::connect(m_animation, &QTimer::timeout, this, [this] { AnimationStep(); });
+    }
+    m_animation->start();
+}
+
+void TNewChart::AnimationStep()
+{
+    ++m_animationStep;
+    const TChartView view = m_animationStep >= m_animationSteps
+                                ? m_animationTarget
+                                : BlendedView(m_animationFrom, m_animationTo,
+                                              double(m_animationStep) / double(m_animationSteps));
+    if (m_animationStep >= m_animationSteps)
+        m_animation->stop();
+    m_view = view;
+    m_picture = QImage();
+    update();
+}
+
+void TNewChart::mousePressEvent(QMouseEvent *event)
+{
+    const TChartModel &model = Model();
+    m_drag = TDrag::None;
+    if (event->button() == Qt::LeftButton && model.ZoomAllow)
+        m_drag = TDrag::Zoom;
+    else if (event->button() == Qt::RightButton && model.AllowPanning != 0)
+        m_drag = TDrag::Pan;
+    if (m_drag == TDrag::None) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    if (m_animation)
+        m_animation->stop();
+    m_dragFrom = m_dragTo = event->position().toPoint();
+    m_dragLayout = Layout();
+    m_menuWaiting = false;
+    m_panned = false;
+    event->accept();
+}
+
+void TNewChart::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_drag == TDrag::None) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint to = event->position().toPoint();
+    if (m_drag == TDrag::Pan) {
+        m_view = PannedView(m_dragLayout, m_view, QPointF(to - m_dragFrom), Model().AllowPanning);
+        m_picture = QImage();
+        update();
+    } else {
+        // The rubber band: only its old and new rectangles change.
+        update(QRect(m_dragFrom, m_dragTo).normalized().adjusted(-1, -1, 1, 1));
+        update(QRect(m_dragFrom, to).normalized().adjusted(-1, -1, 1, 1));
+    }
+    m_dragTo = to;
+    event->accept();
+}
+
+void TNewChart::mouseReleaseEvent(QMouseEvent *event)
+{
+    const TDrag drag = m_drag;
+    m_drag = TDrag::None;
+    if (drag == TDrag::Pan) {
+        event->accept();
+        m_panned = m_dragTo != m_dragFrom || event->position().toPoint() != m_dragFrom;
+        if (m_menuWaiting && !m_panned && parentWidget()) {
+            // A right click that did not pan: the menu it asked for.
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, mapTo(parentWidget(), m_dragFrom),
+                                   mapToGlobal(m_dragFrom), event->modifiers());
+            QCoreApplication::sendEvent(parentWidget(), &menu);
+        }
+        m_menuWaiting = false;
+        return;
+    }
+    if (drag != TDrag::Zoom) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    const QPoint to = event->position().toPoint();
+    update(QRect(m_dragFrom, m_dragTo).normalized().adjusted(-1, -1, 1, 1));
+    const QPoint moved = to - m_dragFrom;
+    if (std::abs(moved.x()) < ZoomMinimumPixels && std::abs(moved.y()) < ZoomMinimumPixels)
+        return; // a click
+    if (moved.x() < 0 || moved.y() < 0) {
+        UndoZoom();
+        return;
+    }
+    if (moved.x() < ZoomMinimumPixels || moved.y() < ZoomMinimumPixels)
+        return;
+    const TChartView zoomed = ZoomedView(m_dragLayout, QRectF(m_dragFrom, to));
+    if (!zoomed.IsEmpty())
+        ShowView(zoomed);
+}
+
+void TNewChart::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->reason() == QContextMenuEvent::Mouse && m_drag == TDrag::Pan) {
+        m_menuWaiting = true;
+        event->accept();
+        return;
+    }
+    if (event->reason() == QContextMenuEvent::Mouse && m_panned) {
+        m_panned = false;
+        event->accept();
+        return;
+    }
+    event->ignore(); // the sheet's menu
 }
 
 void TNewChart::paintEvent(QPaintEvent *event)
@@ -178,10 +341,15 @@ void TNewChart::paintEvent(QPaintEvent *event)
         m_picture.fill(Qt::white);
         QPainter painter(&m_picture);
         QPainterCanvas canvas(painter);
-        DrawChart(Model(), canvas, rect());
+        m_layout = DrawChart(Model(), canvas, rect(), 1, 1, &m_view);
     }
     QPainter painter(this);
     painter.drawImage(event->rect(), m_picture, event->rect());
+    if (m_drag == TDrag::Zoom && m_dragTo != m_dragFrom) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(m_dragFrom, m_dragTo).normalized());
+    }
 }
 
 void TNewChart::resizeEvent(QResizeEvent *event)

@@ -10,11 +10,13 @@
 #include "model/GridTypes.h"
 #include "model/SheetObserver.h"
 #include "platform/FontData.h"
+#include "services/chart/ChartDrawing.h"
 #include "services/chart/ChartModel.h"
 #include "sheet/AnchoredControls.h"
 
 class ByteStream;
 class Canvas;
+class QTimer;
 class TCustomVorGrid;
 class TVorChart;
 
@@ -26,6 +28,13 @@ class TVorChart;
 // The sheet's anchor list tells it of the sheet's changes (it is a sheet
 // observer only through that list), so that series taken from cells follow
 // their cells.
+//
+// With Zoom.Allow, dragging the left button from a corner towards the
+// bottom right zooms into the rectangle, towards the top left undoes the
+// zoom (in steps with Zoom.Animated); with AllowPanning, dragging the right
+// button moves the plot. What they show is the control's view (printing
+// shows it too); it is not part of the chart block, so saving keeps the
+// chart's own axes.
 class TNewChart : public QWidget, public TSheetObserver, public IAnchoredDrawing
 {
 public:
@@ -50,6 +59,15 @@ public:
     // dest's size divided by the scale: the print renderer's entry.
     void DrawOn(Canvas &canvas, const QRect &dest, double scaleX, double scaleY) const override;
 
+    // What zooming and panning show; empty: the chart's own axes.
+    const TChartView &View() const { return m_view; }
+    void SetView(const TChartView &view);
+    // Back to the chart's own axes (in steps with Zoom.Animated).
+    void UndoZoom();
+    // Where the control draws its plot and what its axes show (pixels of
+    // the control).
+    TChartLayout Layout() const;
+
     // The sheet's changes, passed on by its anchor list.
     void SheetDamaged(const TSheetDamage &damage) override;
     void LinesInserted(TAxisKind axis, int first, int count) override;
@@ -59,11 +77,40 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    enum class TDrag : quint8 { None, Zoom, Pan };
+
+    // Shows target, in Zoom.AnimatedSteps steps when the zoom is animated.
+    void ShowView(const TChartView &target);
+    void AnimationStep();
+
     std::unique_ptr<TVorChart> m_holder;
     QImage m_picture; // the chart as last drawn; null: draw again
+    TChartLayout m_layout; // of m_picture
     bool m_applying = false;
+
+    TChartView m_view;
+    TDrag m_drag = TDrag::None;
+    QPoint m_dragFrom; // control pixels
+    QPoint m_dragTo;
+    TChartLayout m_dragLayout; // as the drag began
+    // The right button pans: a menu asked for on its press waits for the
+    // release (and is dropped when the plot moved), one asked for after a
+    // pan is dropped.
+    bool m_menuWaiting = false;
+    bool m_panned = false;
+
+    QTimer *m_animation = nullptr; // a child of the control
+    TChartLayout m_animationFrom;
+    TChartLayout m_animationTo;
+    TChartView m_animationTarget;
+    int m_animationStep = 0;
+    int m_animationSteps = 0;
 };
 
 // One of the chart's two titles as the designer edits it: setters forward

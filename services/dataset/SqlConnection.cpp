@@ -4,7 +4,10 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVersionNumber>
@@ -22,6 +25,22 @@ QString ErrorText(const QSqlError &error)
 {
     const QString database = error.databaseText().trimmed();
     return database.isEmpty() ? error.text().trimmed() : database;
+}
+
+// The driver's quote characters as it puts them round a plain name ("a",
+// `a`, [a]), the closing one doubled inside.
+QString QuoteWhole(const QSqlDriver *driver, const QString &name, QSqlDriver::IdentifierType type)
+{
+    QChar open = u'"';
+    QChar close = u'"';
+    const QString probe = driver ? driver->escapeIdentifier(QStringLiteral("a"), type) : QString();
+    if (probe.size() == 3 && probe[1] == u'a') {
+        open = probe[0];
+        close = probe[2];
+    }
+    QString inner = name;
+    inner.replace(close, QString(2, close));
+    return open + inner + close;
 }
 
 } // namespace
@@ -159,12 +178,63 @@ QString TSqlConnection::TableName(const QString &name) const
 
 QString TSqlConnection::QuoteTable(const QString &catalogueName) const
 {
-    return Database().driver()->escapeIdentifier(catalogueName, QSqlDriver::TableName);
+    if (m_settings.Driver == QLatin1String("QPSQL")) {
+        const qsizetype dot = catalogueName.indexOf(u'.');
+        if (dot > 0)
+            return QuoteWhole(Database().driver(), catalogueName.left(dot), QSqlDriver::TableName) + u'.' +
+                   QuoteWhole(Database().driver(), catalogueName.mid(dot + 1), QSqlDriver::TableName);
+    }
+    return QuoteWhole(Database().driver(), catalogueName, QSqlDriver::TableName);
 }
 
 QString TSqlConnection::QuoteField(const QString &catalogueName) const
 {
-    return Database().driver()->escapeIdentifier(catalogueName, QSqlDriver::FieldName);
+    return QuoteWhole(Database().driver(), catalogueName, QSqlDriver::FieldName);
+}
+
+QSqlRecord TSqlConnection::TableShape(const QString &catalogueTable) const
+{
+    QSqlRecord shape =
+        Run(QStringLiteral("SELECT * FROM ") + QuoteTable(catalogueTable) + QStringLiteral(" WHERE 1 = 0"), {}, true)
+            .record();
+    if (m_settings.Driver == QLatin1String("QSQLITE")) {
+        // Qt's SQLite driver takes the quotes out of the names of a result's
+        // columns; the catalogue has them as they are.
+        QSqlQuery names = Run(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {catalogueTable},
+                              true);
+        for (int i = 0; i < shape.count() && names.next(); ++i) {
+            QSqlField field = shape.field(i);
+            field.setName(names.value(0).toString());
+            shape.replace(i, field);
+        }
+    }
+    return shape;
+}
+
+QStringList TSqlConnection::PrimaryKey(const QString &catalogueTable) const
+{
+    QStringList keys;
+    // Qt's own catalogue reads put the table's name into their statements
+    // as it is; ours bind it.
+    if (m_settings.Driver == QLatin1String("QSQLITE")) {
+        QSqlQuery query = Run(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
+                              {catalogueTable}, true);
+        while (query.next())
+            keys << query.value(0).toString();
+    } else if (m_settings.Driver == QLatin1String("QPSQL")) {
+        QSqlQuery query = Run(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON "
+                                             "a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
+                                             "WHERE i.indrelid = to_regclass(?) AND i.indisprimary "
+                                             "ORDER BY array_position(i.indkey::int2[], a.attnum)"),
+                              {QuoteTable(catalogueTable)}, true);
+        while (query.next())
+            keys << query.value(0).toString();
+    } else {
+        const QSqlIndex primary = Database().primaryIndex(catalogueTable);
+        for (int i = 0; i < primary.count(); ++i)
+            keys << primary.fieldName(i);
+    }
+    return keys;
 }
 
 bool TSqlConnection::SupportsReturning() const
@@ -183,4 +253,36 @@ bool TSqlConnection::SupportsReturning() const
         }
     }
     return m_returning == 1;
+}
+
+TSqlTransaction::TSqlTransaction(const TSqlConnection &connection) : m_connection(connection)
+{
+    if (!connection.IsOpen())
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    QSqlDatabase db = connection.Database();
+    if (!db.driver()->hasFeature(QSqlDriver::Transactions))
+        return;
+    if (!db.transaction())
+        throw EDatabaseError(ErrorText(db.lastError()));
+    m_open = true;
+}
+
+TSqlTransaction::~TSqlTransaction()
+{
+    if (m_open)
+        m_connection.Database().rollback();
+}
+
+void TSqlTransaction::Commit()
+{
+    if (!m_open)
+        return;
+    QSqlDatabase db = m_connection.Database();
+    if (!db.commit()) {
+        const QString text = ErrorText(db.lastError());
+        db.rollback();
+        m_open = false;
+        throw EDatabaseError(text);
+    }
+    m_open = false;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class QSqlDatabase;
 class QSqlQuery;
+class QSqlRecord;
 class Settings;
 
 // Where the report data lives. SQLite is the embedded default: a database
@@ -34,8 +36,9 @@ struct TConnectionSettings
 
 // One open connection of Qt SQL, under a name of its own. Statements run with
 // their values bound to placeholders; names of tables and fields reach SQL
-// only after they were found in the database's catalogue, quoted by the
-// driver.
+// only after they were found in the database's catalogue, and always quoted
+// whole: a name that contains quotes, brackets or dots (a schema the program
+// does not control) stays one name.
 class TSqlConnection
 {
 public:
@@ -65,15 +68,48 @@ public:
     // case when the catalogue has only one such table); empty when there is
     // none.
     QString TableName(const QString &name) const;
-    // A name from the catalogue, quoted for statements.
+    // A name from the catalogue, quoted for statements between the driver's
+    // quote characters, those inside it doubled. The driver's own
+    // escapeIdentifier is not enough: it leaves a name that already starts or
+    // ends with a quote, or holds brackets, as it is. A PostgreSQL table
+    // outside the public schema comes from the catalogue as "schema.table"
+    // and is quoted as the two names.
     QString QuoteTable(const QString &catalogueName) const;
     QString QuoteField(const QString &catalogueName) const;
+    // The columns of a table as a statement's result sees them (names and
+    // value types), read without naming the table anywhere but in a quoted
+    // statement; EDatabaseError.
+    QSqlRecord TableShape(const QString &catalogueTable) const;
+    // The table's primary key fields in key order; empty when it has none.
+    QStringList PrimaryKey(const QString &catalogueTable) const;
     // INSERT and UPDATE statements can hand back the stored row.
     bool SupportsReturning() const;
 
 private:
+    friend class TSqlTransaction;
+
     TConnectionSettings m_settings;
     QString m_password;
     QString m_connectionName;
     mutable int m_returning = -1; // -1: not yet asked
+};
+
+// One change of the database, kept whole or not at all: begun on
+// construction, rolled back on destruction unless committed (a driver
+// without transactions runs the change as it comes); EDatabaseError.
+class TSqlTransaction
+{
+public:
+    explicit TSqlTransaction(const TSqlConnection &connection);
+    ~TSqlTransaction();
+    TSqlTransaction(const TSqlTransaction &) = delete;
+    TSqlTransaction &operator=(const TSqlTransaction &) = delete;
+
+    // The change's queries must be gone first (SQLite refuses to commit
+    // while a statement is still stepping).
+    void Commit();
+
+private:
+    const TSqlConnection &m_connection;
+    bool m_open = false;
 };

@@ -2,7 +2,6 @@
 
 #include <QSqlDatabase>
 #include <QSqlField>
-#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -52,7 +51,7 @@ void TSqlDataSet::SetQuery(const QString &select, const QVariantList &values)
 
 bool TSqlDataSet::CanModify() const
 {
-    return TDataSet::CanModify() && !m_table.isEmpty() && !m_keySlots.empty();
+    return TDataSet::CanModify() && !m_table.isEmpty() && (!m_keySlots.empty() || m_byAllFields);
 }
 
 // --- names
@@ -66,14 +65,11 @@ void TSqlDataSet::ResolveTable()
 
 QString TSqlDataSet::CatalogueField(const QString &name) const
 {
-    const QSqlRecord record = m_connection.Database().record(m_table);
-    for (int i = 0; i < record.count(); ++i) {
-        if (record.fieldName(i) == name)
-            return name;
-    }
-    for (int i = 0; i < record.count(); ++i) {
-        if (record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return record.fieldName(i);
+    if (m_tableColumns.contains(name))
+        return name;
+    for (const QString &column : m_tableColumns) {
+        if (column.compare(name, Qt::CaseInsensitive) == 0)
+            return column;
     }
     throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
 }
@@ -160,15 +156,27 @@ QString TSqlDataSet::SelectList() const
     return names.join(QStringLiteral(", "));
 }
 
-QString TSqlDataSet::KeyCondition(const TRecordBuffer &record, QVariantList &values) const
+QString TSqlDataSet::RecordCondition(const TRecordBuffer &record, QVariantList &values) const
 {
     QStringList parts;
-    for (size_t k = 0; k < m_keySlots.size(); ++k) {
-        const QVariant &value = record.Values[size_t(m_keySlots[k])];
-        if (!value.isValid())
-            throw EDatabaseError(QStringLiteral("The record has no key"));
-        parts << m_connection.QuoteField(m_keyNames.at(qsizetype(k))) + QStringLiteral(" = ?");
-        values << value;
+    if (!m_keySlots.empty()) {
+        for (size_t k = 0; k < m_keySlots.size(); ++k) {
+            const QVariant &value = record.Values[size_t(m_keySlots[k])];
+            if (!value.isValid())
+                throw EDatabaseError(QStringLiteral("The record has no key"));
+            parts << m_connection.QuoteField(m_keyNames.at(qsizetype(k))) + QStringLiteral(" = ?");
+            values << value;
+        }
+        return parts.join(QStringLiteral(" AND "));
+    }
+    for (const TColumn &column : m_columns) {
+        const QVariant &value = record.Values[size_t(column.Slot)];
+        if (!value.isValid() || value.isNull()) {
+            parts << m_connection.QuoteField(column.Name) + QStringLiteral(" IS NULL");
+        } else {
+            parts << m_connection.QuoteField(column.Name) + QStringLiteral(" = ?");
+            values << value;
+        }
     }
     return parts.join(QStringLiteral(" AND "));
 }
@@ -183,12 +191,16 @@ void TSqlDataSet::InternalOpen(TRecordTable &records)
     m_columns.clear();
     m_keySlots.clear();
     m_keyNames.clear();
+    m_byAllFields = false;
     m_table.clear();
+    m_tableColumns.clear();
     QSqlRecord shape;
     QHash<QString, QString> declared;
     if (!m_tableName.isEmpty()) {
         ResolveTable();
-        shape = m_connection.Database().record(m_table);
+        shape = m_connection.TableShape(m_table);
+        for (int i = 0; i < shape.count(); ++i)
+            m_tableColumns << shape.fieldName(i);
         declared = DeclaredTypes();
     } else {
         shape = m_connection.Run(m_query, m_queryValues, true).record();
@@ -219,12 +231,9 @@ void TSqlDataSet::InternalOpen(TRecordTable &records)
         m_columns.push_back(column);
     }
     if (!m_table.isEmpty()) {
-        QStringList keys = m_keyFields;
-        if (keys.isEmpty()) {
-            const QSqlIndex primary = m_connection.Database().primaryIndex(m_table);
-            for (int i = 0; i < primary.count(); ++i)
-                keys << primary.fieldName(i);
-        }
+        const QStringList keys = m_keyFields.isEmpty() ? m_connection.PrimaryKey(m_table) : m_keyFields;
+        // Without any key a record is found by all its fields.
+        m_byAllFields = keys.isEmpty();
         for (const QString &key : keys) {
             const QString name = CatalogueField(key);
             auto column = std::find_if(m_columns.begin(), m_columns.end(),
@@ -318,10 +327,10 @@ void TSqlDataSet::ReadBack(QSqlQuery &query, QVariant *values) const
         values[m_columns[i].Slot] = m_columns[i].Field->Normalized(query.value(int(i)));
 }
 
-void TSqlDataSet::ReselectByKey(TRecordBuffer &record) const
+void TSqlDataSet::Reselect(TRecordBuffer &record) const
 {
     QVariantList values;
-    const QString condition = KeyCondition(record, values);
+    const QString condition = RecordCondition(record, values);
     QSqlQuery query = m_connection.Run(QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") +
                                            m_connection.QuoteTable(m_table) + QStringLiteral(" WHERE ") + condition,
                                        values, true);
@@ -351,7 +360,7 @@ void TSqlDataSet::InternalPost(TRecordBuffer &record, const TRecordBuffer *origi
         }
         if (names.isEmpty())
             return;
-        const QString condition = KeyCondition(*original, values);
+        const QString condition = RecordCondition(*original, values);
         statement = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + names.join(QStringLiteral(", ")) +
                     QStringLiteral(" WHERE ") + condition;
     } else {
@@ -373,18 +382,34 @@ void TSqlDataSet::InternalPost(TRecordBuffer &record, const TRecordBuffer *origi
     }
     if (returning)
         statement += QStringLiteral(" RETURNING ") + SelectList();
-    QSqlQuery query = m_connection.Run(statement, values, true);
-    if (returning) {
-        if (!query.next())
-            throw EDatabaseError(RecordChanged);
-        ReadBack(query, record.Values.data());
-        return;
+
+    // A change that does not touch exactly one row is undone whole, and the
+    // record takes what was stored only once the change is kept.
+    TSqlTransaction change(m_connection);
+    TRecordBuffer stored = record;
+    {
+        QSqlQuery query = m_connection.Run(statement, values, true);
+        if (returning) {
+            int rows = 0;
+            while (query.next()) {
+                if (++rows == 1)
+                    ReadBack(query, stored.Values.data());
+            }
+            if (rows != 1)
+                throw EDatabaseError(RecordChanged);
+        } else {
+            if (original && query.numRowsAffected() != 1)
+                throw EDatabaseError(RecordChanged);
+            if (!original && m_keySlots.size() == 1 && !stored.Values[size_t(m_keySlots[0])].isValid())
+                stored.Values[size_t(m_keySlots[0])] = query.lastInsertId();
+        }
     }
-    if (original && query.numRowsAffected() != 1)
-        throw EDatabaseError(RecordChanged);
-    if (!original && m_keySlots.size() == 1 && !record.Values[size_t(m_keySlots[0])].isValid())
-        record.Values[size_t(m_keySlots[0])] = query.lastInsertId();
-    ReselectByKey(record);
+    // Without a key a new record keeps what it was given: the defaults the
+    // database filled in cannot name it.
+    if (!returning && (!m_keySlots.empty() || original))
+        Reselect(stored);
+    change.Commit();
+    record = std::move(stored);
 }
 
 void TSqlDataSet::InternalDelete(const TRecordBuffer &record)
@@ -392,10 +417,14 @@ void TSqlDataSet::InternalDelete(const TRecordBuffer &record)
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
     QVariantList values;
-    const QString condition = KeyCondition(record, values);
-    QSqlQuery query = m_connection.Run(QStringLiteral("DELETE FROM ") + m_connection.QuoteTable(m_table) +
-                                           QStringLiteral(" WHERE ") + condition,
-                                       values, true);
-    if (query.numRowsAffected() != 1)
-        throw EDatabaseError(RecordChanged);
+    const QString condition = RecordCondition(record, values);
+    TSqlTransaction change(m_connection);
+    {
+        QSqlQuery query = m_connection.Run(QStringLiteral("DELETE FROM ") + m_connection.QuoteTable(m_table) +
+                                               QStringLiteral(" WHERE ") + condition,
+                                           values, true);
+        if (query.numRowsAffected() != 1)
+            throw EDatabaseError(RecordChanged);
+    }
+    change.Commit();
 }

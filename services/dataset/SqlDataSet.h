@@ -12,14 +12,17 @@
 class TSqlConnection;
 
 // A dataset over Qt SQL. Either a table (its records in key order, optionally
-// only those whose fields equal given values; editable when the table has a
-// key) or a read-only query that the program writes. Every value travels as a
-// bound parameter; table and field names are looked up in the catalogue
-// before they are quoted into a statement, so no outside text becomes SQL.
+// only those whose fields equal given values; editable) or a read-only query
+// that the program writes. Every value travels as a bound parameter; table
+// and field names are looked up in the catalogue before they are quoted into
+// a statement, so no outside text becomes SQL.
 //
 // The records are read whole when the dataset opens; a post writes one row
-// (UPDATE of the changed fields by the record's key, or INSERT) and takes back
-// what the database stored (defaults, generated keys, its own conversions).
+// (UPDATE of the changed fields, or INSERT) and takes back what the database
+// stored (defaults, generated keys, its own conversions). A row is found by
+// the record's key, or by all its fields when the table has none; an update
+// or delete that would touch any other number of rows than one is rolled back
+// and refused, as is every change whose reading back fails.
 class TSqlDataSet : public TDataSet
 {
 public:
@@ -35,7 +38,7 @@ public:
     // The order of the records; the key fields when none is given.
     void SetOrderFields(const QStringList &fields) { m_orderFields = fields; }
     // The fields that name a record; the table's primary key when none given.
-    // Without a key a table is read-only.
+    // A key that the dataset's fields do not carry makes it read-only.
     void SetKeyFields(const QStringList &fields) { m_keyFields = fields; }
     const QStringList &GetKeyFields() const { return m_keyNames; }
     // A query the program wrote (never outside text), with values for its
@@ -70,9 +73,10 @@ private:
     void ReadRecords(TRecordTable &records);
     // The row as stored, read back by the record's key (or from RETURNING).
     void ReadBack(class QSqlQuery &query, QVariant *values) const;
-    void ReselectByKey(TRecordBuffer &record) const;
-    // "k1" = ? AND "k2" = ? with the key values of `record`.
-    QString KeyCondition(const TRecordBuffer &record, QVariantList &values) const;
+    void Reselect(TRecordBuffer &record) const;
+    // The condition that finds the row of `record`: "k1" = ? AND "k2" = ?
+    // with its key values, or every field's value when the table has no key.
+    QString RecordCondition(const TRecordBuffer &record, QVariantList &values) const;
 
     TSqlConnection &m_connection;
     QString m_tableName;
@@ -85,7 +89,9 @@ private:
 
     // Resolved on open.
     QString m_table; // catalogue spelling, empty in query mode
+    QStringList m_tableColumns; // catalogue spelling
     QStringList m_keyNames;
+    bool m_byAllFields = false; // the table has no key
     std::vector<TColumn> m_columns;
     std::vector<int> m_keySlots;
 };

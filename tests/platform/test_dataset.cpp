@@ -193,6 +193,37 @@ TEST(DataSetNavigation, CursorBoundsAndBookmarks)
     EXPECT_EQ(set.Lookup("id", {1}, "name"), QVariant("Wang"));
 }
 
+TEST(DataSetNavigation, OnlyAMovePastAnEndHitsIt)
+{
+    struct Case
+    {
+        const char *name;
+        int from;
+        int distance;
+        int moved;
+        bool bof;
+        bool eof;
+    };
+    const Case cases[] = {
+        {"onto exactly the last record", 1, 2, 2, false, false},
+        {"one past the last", 1, 3, 2, false, true},
+        {"on from the last", 3, 1, 0, false, true},
+        {"onto exactly the first record", 3, -2, -2, false, false},
+        {"one before the first", 3, -3, -2, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemDataSet set;
+        AddPatients(set);
+        set.Open();
+        set.SetRecNo(c.from);
+        EXPECT_EQ(set.MoveBy(c.distance), c.moved);
+        EXPECT_EQ(set.RecNo(), c.from + c.moved);
+        EXPECT_EQ(set.Bof(), c.bof);
+        EXPECT_EQ(set.Eof(), c.eof);
+    }
+}
+
 TEST(DataSetNavigation, UnidirectionalDataSetsOnlyGoForward)
 {
     TMemDataSet set;

@@ -159,21 +159,41 @@ TEST_F(SqlDataSetTest, OutsideTextNeverBecomesSql)
     EXPECT_EQ(count.value(0).toInt(), 4);
 }
 
-TEST_F(SqlDataSetTest, QueriesAreReadOnlyAndTablesWithoutKeyToo)
+TEST_F(SqlDataSetTest, QueriesAreReadOnly)
 {
-    m_connection->Execute("CREATE TABLE notes (body TEXT)");
-    TSqlDataSet notes(*m_connection);
-    notes.SetTableName("notes");
-    notes.Open();
-    EXPECT_FALSE(notes.CanModify());
-    EXPECT_THROW(notes.Append(), EDatabaseError);
-
     TSqlDataSet query(*m_connection);
     query.SetQuery("SELECT name, age FROM patients WHERE age > ? ORDER BY age", {35});
     query.Open();
     EXPECT_EQ(query.RecordCount(), 2);
     EXPECT_EQ(query.FieldByName("name").AsString(), "Wang");
     EXPECT_FALSE(query.CanModify());
+}
+
+TEST_F(SqlDataSetTest, ConditionsWithANullSelectTheRecordsWithoutAValue)
+{
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"a null of no type", QVariant(), {"Li"}},
+        {"a null date", QVariant(QMetaType::fromType<QDate>()), {"Li"}},
+        {"a null text", QVariant(QMetaType::fromType<QString>()), {"Li"}},
+        {"a date", QDate(2023, 12, 31), {"Zhao"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSqlDataSet set(*m_connection);
+        set.SetTableName("patients");
+        set.AddCondition("seen", c.value);
+        set.Open();
+        QStringList names;
+        for (; !set.Eof(); set.Next())
+            names << set.FieldByName("name").AsString();
+        EXPECT_EQ(names, c.names);
+    }
 }
 
 TEST_F(SqlDataSetTest, RefreshKeepsTheCurrentRecordByItsKey)
@@ -228,4 +248,156 @@ TEST(SqlConnectionSettings, AMissingDriverOrFileIsADatabaseError)
     settings.DatabaseName = "/nonexistent-folder/x/reports.sqlite";
     TSqlConnection unreachable(settings);
     EXPECT_THROW(unreachable.Open(), EDatabaseError);
+}
+
+// Names the program does not control: a key column whose name reads as a
+// condition that holds for every row, a column whose name reads as an
+// assignment to two others, a column in brackets beside one of the bare name,
+// a dotted name, all in a table whose own name has quotes and brackets. Each
+// must stay one name, and each change must touch exactly its own row.
+namespace {
+
+const QString OddKey = QStringLiteral(R"("id" OR 1=1 OR "id")");
+const QString Assignment = QStringLiteral(R"("v"='pwned', "w")");
+const QStringList OddColumns = {OddKey, "id", "v", "w", Assignment, "[b]", "b", "x.y"};
+
+QString Quoted(QString name)
+{
+    name.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + name + u'"';
+}
+
+// Rows 1 to 3 ("2|v2|w2|h2|B2|b2|x2" for row 2), and `copies` more rows equal
+// to row 3.
+void MakeOddTable(TSqlConnection &connection, const QString &table, bool keyed, int copies)
+{
+    QStringList columns;
+    for (const QString &column : OddColumns)
+        columns << Quoted(column) + (column == OddKey ? (keyed ? " INTEGER PRIMARY KEY" : " INTEGER") : " VARCHAR(20)");
+    columns[1] = Quoted("id") + " INTEGER";
+    connection.Execute("CREATE TABLE " + Quoted(table) + " (" + columns.join(", ") + ")");
+    QStringList names;
+    for (const QString &column : OddColumns)
+        names << Quoted(column);
+    for (int row = 1; row <= 3 + copies; ++row) {
+        const int i = std::min(row, 3);
+        QVariantList values{i, i};
+        for (const char *prefix : {"v", "w", "h", "B", "b", "x"})
+            values << QString(prefix + QString::number(i));
+        connection.Execute("INSERT INTO " + Quoted(table) + " (" + names.join(", ") + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                           values);
+    }
+}
+
+// Every row as stored, past the dataset, in the order of the plain "id".
+QStringList StoredRows(TSqlConnection &connection, const QString &table)
+{
+    QStringList names;
+    for (const QString &column : OddColumns.mid(1))
+        names << Quoted(column);
+    QSqlQuery query = connection.Run("SELECT " + names.join(", ") + " FROM " + Quoted(table) + " ORDER BY " +
+                                         Quoted("id"),
+                                     {}, true);
+    QStringList rows;
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < names.size(); ++i)
+            values << query.value(i).toString();
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+void EditRecord(TSqlDataSet &set, int recNo)
+{
+    set.SetRecNo(recNo);
+    set.Edit();
+    set.FieldByName(Assignment).SetValue("h new");
+    set.FieldByName("[b]").SetValue("B new");
+    set.FieldByName("x.y").SetValue("x new");
+    set.Post();
+}
+
+void OddNamesStayNames(const TTestDatabase &database)
+{
+    SCOPED_TRACE(database.Backend.toStdString());
+    TSqlConnection connection(database.Settings);
+    connection.Open();
+    const QString keyed = QStringLiteral(R"(ward "A" [1])");
+    const QString keyless = QStringLiteral(R"(notes "[2]")");
+    MakeOddTable(connection, keyed, true, 0);
+    MakeOddTable(connection, keyless, false, 1);
+
+    // By the key.
+    {
+        TSqlDataSet set(connection);
+        set.SetTableName(keyed);
+        set.SetOrderFields({"id"});
+        set.Open();
+        ASSERT_EQ(set.FieldCount(), int(OddColumns.size()));
+        EXPECT_EQ(set.GetKeyFields(), QStringList{OddKey});
+        EXPECT_TRUE(set.CanModify());
+        EditRecord(set, 2);
+        EXPECT_EQ(set.FieldByName("[b]").AsString(), "B new");
+        EXPECT_EQ(StoredRows(connection, keyed),
+                  QStringList({"1|v1|w1|h1|B1|b1|x1", "2|v2|w2|h new|B new|b2|x new", "3|v3|w3|h3|B3|b3|x3"}));
+        set.First();
+        set.Delete();
+        EXPECT_EQ(StoredRows(connection, keyed),
+                  QStringList({"2|v2|w2|h new|B new|b2|x new", "3|v3|w3|h3|B3|b3|x3"}));
+        // A condition on such a name selects by that column alone.
+        set.Close();
+        set.AddCondition("[b]", "B3");
+        set.Open();
+        ASSERT_EQ(set.RecordCount(), 1);
+        EXPECT_EQ(set.FieldByName("b").AsString(), "b3");
+    }
+
+    // Without a key, by all fields: a record with a twin cannot be told
+    // apart, and what a change did to both rows is rolled back.
+    {
+        TSqlDataSet set(connection);
+        set.SetTableName(keyless);
+        set.SetOrderFields({"id"});
+        set.Open();
+        EXPECT_TRUE(set.GetKeyFields().isEmpty());
+        EXPECT_TRUE(set.CanModify());
+        EditRecord(set, 1);
+        const QStringList edited = {"1|v1|w1|h new|B new|b1|x new", "2|v2|w2|h2|B2|b2|x2", "3|v3|w3|h3|B3|b3|x3",
+                                    "3|v3|w3|h3|B3|b3|x3"};
+        EXPECT_EQ(StoredRows(connection, keyless), edited);
+        EXPECT_THROW(EditRecord(set, 4), EDatabaseError);
+        set.Cancel();
+        set.SetRecNo(3);
+        EXPECT_THROW(set.Delete(), EDatabaseError);
+        EXPECT_EQ(StoredRows(connection, keyless), edited);
+        EXPECT_EQ(set.RecordCount(), 4);
+        set.SetRecNo(2);
+        set.Delete();
+        EXPECT_EQ(StoredRows(connection, keyless), QStringList({edited[0], edited[2], edited[3]}));
+        // The refused changes left no transaction open.
+        set.Append();
+        set.FieldByName("id").SetValue(9);
+        set.FieldByName("b").SetValue("b9");
+        set.Post();
+        EXPECT_EQ(StoredRows(connection, keyless).last(), "9|||||b9|");
+    }
+}
+
+} // namespace
+
+TEST(SqlDataSetNames, OddNamesStayOneNameAndChangesTouchOneRowOnSqlite)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    OddNamesStayNames(SqliteDatabase(folder, "names"));
+}
+
+TEST(SqlDataSetNames, OddNamesStayOneNameAndChangesTouchOneRowOnPostgres)
+{
+    TPostgresServer server;
+    if (server.Missing())
+        GTEST_SKIP() << server.Failure().toStdString();
+    ASSERT_TRUE(server.Failure().isEmpty()) << server.Failure().toStdString();
+    OddNamesStayNames(server.NewDatabase("names"));
 }
