@@ -1,6 +1,6 @@
 #include "wizard/FStep.h"
 
-#include "designer/inspector/InspForm.h"
+#include "inspector/InspForm.h"
 #include "model/SheetModel.h"
 #include "platform/DialogFont.h"
 #include "platform/Dpi.h"

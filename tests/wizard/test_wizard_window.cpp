@@ -1,7 +1,7 @@
 #include "WizardFixture.h"
 
-#include "designer/inspector/InspForm.h"
-#include "designer/inspector/Inspector.h"
+#include "inspector/InspForm.h"
+#include "inspector/Inspector.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
 #include "print/VorFlatCombo.h"
