@@ -217,6 +217,9 @@ public:
             Lower,  // only lowers the count again
             Unlock, // UnlockUpdate: recalculates when the count reaches 0
             End,    // a BeginUpdate / EndUpdate bracket
+            // BeginUpdate / EndUpdateNoRecalc: the owner recalculates what it
+            // changed itself
+            EndNoRecalc,
         };
         TUpdateGuard(TSheetModel &sheet, TMode mode);
         TUpdateGuard(const TUpdateGuard &) = delete;

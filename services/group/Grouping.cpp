@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "model/CellRefs.h"
+#include "model/FormulaList.h"
 #include "model/SheetModel.h"
 #include "model/VorColumn.h"
 #include "platform/Exception.h"
@@ -233,7 +235,11 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
 
     TReentryGuard::TScope sorting(m_sheet.SortingGuard());
     TBusyCursor cursor;
-    TSheetModel::TUpdateGuard bracket(m_sheet, TSheetModel::TUpdateGuard::TMode::End);
+    // The bracket ends without its recalculation: the one below takes the
+    // summaries written here first.
+    std::optional<TSheetModel::TUpdateGuard> bracket;
+    bracket.emplace(m_sheet, TSheetModel::TUpdateGuard::TMode::EndNoRecalc);
+    m_writtenFormulas.clear();
     m_sheet.CloseEditors();
 
     for (TCellInfo *title : titles) {
@@ -587,7 +593,23 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
     }
     m_sheet.SetStoredGrouped(true, first, outlineEnd);
     m_sheet.SetOptions(WithOption(m_sheet.GetOptions(), vgoShowFilter, false));
+    bracket.reset();
+    RecalcSummariesFirst();
     return true;
+}
+
+void TGrouping::RecalcSummariesFirst()
+{
+    if (m_sheet.GetUpdateCount() > 0 || !HasOption(m_sheet.GetOptions(), vgoAutoCalFormula))
+        return; // an outer bracket recalculates (or nothing does)
+    // Found again by place: a handler of OnSorted may have changed cells.
+    std::vector<TCellInfo *> cells;
+    cells.reserve(m_writtenFormulas.size());
+    for (const auto &[row, col] : m_writtenFormulas)
+        if (TCellInfo *cell = m_sheet.GetCell(row, col))
+            cells.push_back(cell);
+    m_writtenFormulas.clear();
+    m_sheet.Formulas().RunPass(cells);
 }
 
 long double TGrouping::SummaryValue(int row, int col) const
@@ -644,9 +666,10 @@ void TGrouping::WriteFooterCell(int footerRow, int col, int firstRow, int lastRo
     if (!cell)
         return;
     cell->SetStoredText(text);
-    if (StartsAsFormula(text))
+    if (StartsAsFormula(text)) {
         m_sheet.Formulas().Add(cell);
-    else
+        m_writtenFormulas.emplace_back(footerRow, col);
+    } else
         m_sheet.Formulas().Remove(cell);
     cell->SetNumericResult(true);
 }

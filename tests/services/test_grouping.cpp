@@ -426,3 +426,28 @@ TEST_F(GroupingTest, LeftoverRowsGoAsOneBlockAndTheRowsBelowFollow)
     EXPECT_EQ(Text(0, 2), QStringLiteral("=Sum(B2:B5)"));
     ExpectConsistent(*sheet);
 }
+
+TEST_F(GroupingTest, TheSummariesAndEveryOtherFormulaFollowTheNewRows)
+{
+    // A formula above the range follows the row it reads; a data row's
+    // formula is summed by its footer.
+    Make(5, 3);
+    sheet->SetSortBeginRow(1);
+    FillColumn(*sheet, 0, {"B", "A", "B", "A"}, 1);
+    FillColumn(*sheet, 1, {"1", "2", "=10+2", "4"}, 1);
+    sheet->GetColumn(1)->SetFormulaType(ftSum);
+    sheet->EnsureCell(0, 2)->SetText(QStringLiteral("=B4*100"));
+    sheet->RecalcFormulas(true);
+    ASSERT_EQ(Value(0, 2), 1200);
+    ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("0:ASC:True"), -1, true));
+
+    ASSERT_EQ(RowKinds(*sheet), (QStringList{"D", "H1", "D-", "D-", "F1-", "H1", "D-", "D-", "F1-", "T"}));
+    EXPECT_EQ(ColumnTexts(*sheet, 1),
+              (QStringList{"", "", "2", "4", "=Sum(B3:B4)", "", "1", "=10+2", "=Sum(B7:B8)", "=Sum(B2:B9)"}));
+    EXPECT_EQ(Text(0, 2), QStringLiteral("=B8*100"));
+    EXPECT_EQ(Value(0, 2), 1200);
+    EXPECT_EQ(Value(4, 1), 6);
+    EXPECT_EQ(Value(8, 1), 13);
+    EXPECT_EQ(Value(9, 1), 19);
+    ExpectConsistent(*sheet);
+}
