@@ -1,6 +1,8 @@
-// The list services on 100,000 rows: sorting by a numeric and by a text
-// column, filtering by a custom condition, and grouping into 1,000 groups
-// with footer rows and a grand total.
+// The list services on 100,000 rows (or the sizes given): sorting by a
+// numeric and by a text column, filtering by a custom condition, grouping
+// into 1,000 groups with footer rows and a grand total, and grouping that
+// outline again without footers (its 1,000 footer rows left over and
+// deleted).
 //
 // Beside each sort it prints the floor the sort is measured against:
 // std::sort of the same keys in the same order (the numbers; for the text
@@ -9,8 +11,12 @@
 // numbers or making the keys, sorting, and moving the rows with their cells.
 // For the text column it also prints std::sort of the texts compared one by
 // one in the same order, without keys.
-// Each figure is the fastest of three rounds on a freshly built sheet.
-// bench_services [rows] (100,000 by default).
+// A sort and its floor are measured in turns (sort, floor, sort, floor, ...)
+// so that both see the same machine; each figure is the minimum, median and
+// maximum of the rounds, each round on a freshly built sheet, and the ratio
+// is taken of the medians (of the minimums in brackets). Grouping prints its
+// time per row as well, so that sizes compare.
+// bench_services [rows...] (100,000 by default).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "model/SheetModel.h"
@@ -34,9 +41,9 @@
 
 namespace {
 
-int Rows = 100000; // the first argument, when given
+int Rows = 100000; // the size under way
 constexpr int Groups = 1000;
-constexpr int Rounds = 3;
+constexpr int Rounds = 5;
 
 const char16_t *const Surnames[] = {u"王", u"李", u"张", u"刘", u"陈", u"杨", u"赵", u"黄", u"周", u"吴"};
 const char16_t *const Given[] = {u"伟", u"芳", u"娜", u"敏", u"静", u"丽", u"强", u"磊", u"军", u"洋", u"勇", u"艳"};
@@ -97,55 +104,88 @@ double Milliseconds(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The fastest of the rounds; prepare runs untimed before each.
-double Fastest(const std::function<void()> &prepare, const std::function<void()> &work)
+// The rounds of one measurement, in milliseconds.
+struct TTimes
 {
-    double best = 1e300;
-    for (int round = 0; round < Rounds; ++round) {
-        prepare();
-        best = std::min(best, Milliseconds(work));
+    std::vector<double> Values;
+
+    double Min() const { return *std::min_element(Values.begin(), Values.end()); }
+    double Max() const { return *std::max_element(Values.begin(), Values.end()); }
+    double Median() const
+    {
+        std::vector<double> sorted = Values;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
     }
-    return best;
+    // "min / median / max ms"
+    std::string Text() const
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%8.1f /%8.1f /%8.1f ms", Min(), Median(), Max());
+        return text;
+    }
+};
+
+// Two measurements in turns: a's round, b's round, a's, b's, ...; prepare
+// runs untimed before each.
+void InTurns(const std::function<void()> &prepareA, const std::function<void()> &workA, TTimes &a,
+             const std::function<void()> &prepareB, const std::function<void()> &workB, TTimes &b)
+{
+    for (int round = 0; round < Rounds; ++round) {
+        prepareA();
+        a.Values.push_back(Milliseconds(workA));
+        prepareB();
+        b.Values.push_back(Milliseconds(workB));
+    }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+TTimes Rounded(const std::function<void()> &prepare, const std::function<void()> &work)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ScreenDpi::SetOverride(96, 96);
-    if (argc > 1 && std::atoi(argv[1]) > 0)
-        Rows = std::atoi(argv[1]);
+    TTimes times;
+    for (int round = 0; round < Rounds; ++round) {
+        prepare();
+        times.Values.push_back(Milliseconds(work));
+    }
+    return times;
+}
+
+void RunSize()
+{
     const std::vector<TRowData> rows = MakeRows();
     std::unique_ptr<TSheetModel> sheet;
     const auto fresh = [&] {
         sheet.reset();
         sheet = BuildSheet(rows);
     };
+    std::printf("--- %d rows (min / median / max of %d rounds)\n", Rows, Rounds);
 
     // Sorting by numbers.
-    const double numericSort = Fastest(fresh, [&] { TRowSort(*sheet).SortByColumn(0, true); });
     std::vector<double> numbers;
-    const double numericFloor = Fastest(
+    TTimes numericSort;
+    TTimes numericFloor;
+    InTurns(
+        fresh, [&] { TRowSort(*sheet).SortByColumn(0, true); }, numericSort,
         [&] {
             numbers.clear();
             for (const TRowData &row : rows)
                 numbers.push_back(row.Number);
         },
-        [&] { std::sort(numbers.begin(), numbers.end()); });
-    std::printf("sort %d rows by a numeric column: %8.1f ms   std::sort of the numbers: %6.1f ms   (%.1fx)\n", Rows,
-                numericSort, numericFloor, numericSort / numericFloor);
+        [&] { std::sort(numbers.begin(), numbers.end()); }, numericFloor);
+    std::printf("sort by a numeric column:   %s   std::sort of the numbers: %s   (%.2fx; %.2fx of the minimums)\n",
+                numericSort.Text().c_str(), numericFloor.Text().c_str(),
+                numericSort.Median() / numericFloor.Median(), numericSort.Min() / numericFloor.Min());
 
     // Sorting by text.
-    const double textSort = Fastest(fresh, [&] { TRowSort(*sheet).SortByColumn(1, true); });
     std::vector<QByteArray> keys;
     const double keyTime = Milliseconds([&] {
         for (const TRowData &row : rows)
             keys.push_back(TextOrder::SortKey(row.Name));
     });
     std::vector<const QByteArray *> order;
-    const double textFloor = Fastest(
+    TTimes textSort;
+    TTimes textFloor;
+    InTurns(
+        fresh, [&] { TRowSort(*sheet).SortByColumn(1, true); }, textSort,
         [&] {
             order.clear();
             for (const QByteArray &key : keys)
@@ -157,10 +197,11 @@ int main(int argc, char **argv)
                 const int c = std::memcmp(a->constData(), b->constData(), size_t(n));
                 return c < 0 || (c == 0 && a->size() < b->size());
             });
-        });
+        },
+        textFloor);
     // For comparison: std::sort of the texts themselves in the same order.
     std::vector<const QString *> texts;
-    const double textCompareSort = Fastest(
+    const TTimes textCompareSort = Rounded(
         [&] {
             texts.clear();
             for (const TRowData &row : rows)
@@ -170,12 +211,13 @@ int main(int argc, char **argv)
             std::sort(texts.begin(), texts.end(),
                       [](const QString *a, const QString *b) { return TextOrder::Compare(*a, *b) < 0; });
         });
-    std::printf("sort %d rows by a text column:    %8.1f ms   std::sort of the text keys: %6.1f ms   (%.1fx; "
-                "making the keys: %.1f ms; std::sort of the texts by TextOrder::Compare: %.1f ms)\n",
-                Rows, textSort, textFloor, textSort / textFloor, keyTime, textCompareSort);
+    std::printf("sort by a text column:      %s   std::sort of the text keys: %s   (%.2fx; making the keys: %.1f ms; "
+                "std::sort of the texts by TextOrder::Compare: %.1f ms median)\n",
+                textSort.Text().c_str(), textFloor.Text().c_str(), textSort.Median() / textFloor.Median(),
+                keyTime, textCompareSort.Median());
 
     // Filtering: numbers above 50,000 (about half the rows).
-    const double filtering = Fastest(
+    const TTimes filtering = Rounded(
         [&] {
             fresh();
             TVorColumn &column = *sheet->GetColumn(0);
@@ -189,11 +231,41 @@ int main(int argc, char **argv)
     int shown = 0;
     for (int r = 0; r < sheet->GetRows(); ++r)
         shown += sheet->RowAxis().Size(r) > 0 ? 1 : 0;
-    std::printf("filter %d rows by a custom condition: %6.1f ms   (%d rows shown)\n", Rows, filtering, shown);
+    std::printf("filter by a custom condition: %s   (%d rows shown)\n", filtering.Text().c_str(), shown);
 
     // Grouping.
-    const double grouping = Fastest(fresh, [&] { TGrouping(*sheet).GroupRows(QStringLiteral("2:ASC:True"), -1, true); });
-    std::printf("group %d rows into %d groups with footers: %6.1f ms   (%d rows after)\n", Rows, Groups, grouping,
-                sheet->GetRows());
+    const TTimes grouping =
+        Rounded(fresh, [&] { TGrouping(*sheet).GroupRows(QStringLiteral("2:ASC:True"), -1, true); });
+    std::printf("group into %d groups with footers: %s   (%.0f ns per row; %d rows after)\n", Groups,
+                grouping.Text().c_str(), grouping.Median() * 1e6 / Rows, sheet->GetRows());
+    // Grouping again without footers (the key went to column 0): the footer
+    // rows are left over.
+    const TTimes regrouping = Rounded(
+        [&] {
+            fresh();
+            TGrouping(*sheet).GroupRows(QStringLiteral("2:ASC:True"), -1, true);
+        },
+        [&] { TGrouping(*sheet).GroupRows(QStringLiteral("0:ASC:False"), -1, true); });
+    std::printf("group again without footers:  %s   (%.0f ns per row; %d rows after)\n",
+                regrouping.Text().c_str(), regrouping.Median() * 1e6 / Rows, sheet->GetRows());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ScreenDpi::SetOverride(96, 96);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        if (std::atoi(argv[i]) > 0)
+            sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes.push_back(Rows);
+    for (const int size : sizes) {
+        Rows = size;
+        RunSize();
+    }
     return 0;
 }

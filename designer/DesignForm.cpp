@@ -28,15 +28,11 @@
 #include "print/VorFlatCombo.h"
 #include "print/VorFlatEdit.h"
 #include "print/VorPrint.h"
-#include "services/ListServices.h"
 #include "services/clipboard/GridClipboard.h"
 
 // --- the designer's sheet
 
-TDesignGrid::TDesignGrid(QWidget *parent) : TVorGrid(parent)
-{
-    InstallListServices(Model());
-}
+TDesignGrid::TDesignGrid(QWidget *parent) : TVorGrid(parent) {}
 
 bool TDesignGrid::CopyToClipboard()
 {

@@ -232,7 +232,7 @@ TCalcExpression &TFormulaList::Expression()
     return *m_expression;
 }
 
-void TFormulaList::RunPass()
+void TFormulaList::RunPass(std::span<TCellInfo *const> first)
 {
     // A handler of the running recalculation changed a cell: the running one
     // goes on, no second walk starts inside it.
@@ -240,6 +240,15 @@ void TFormulaList::RunPass()
         return;
     ++m_passCount;
     TFormulaPass pass(m_sheet);
+    for (TCellInfo *cell : first) {
+        if (!cell->IsInFormulaList())
+            continue;
+        try {
+            pass.Evaluate(cell);
+        } catch (const Exception &) {
+            // Kept with the cell, as in the walk below.
+        }
+    }
     for (int i = m_cells.GetCount() - 1; i >= 0; --i) {
         if (i >= m_cells.GetCount())
             continue; // a handler shortened the list

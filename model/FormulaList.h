@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "model/ObjList.h"
@@ -58,7 +59,11 @@ public:
 
     // One walk of the list (the sheet decides when: RecalcFormulas). A walk
     // asked for while one runs (from an event handler) does not start.
-    void RunPass();
+    // `first` (formulas a change just wrote) are evaluated before the walk,
+    // in their order: where each comes after the formulas its range holds, a
+    // long range is read once, not once to find what it waits for and once
+    // more after them.
+    void RunPass(std::span<TCellInfo *const> first = {});
     int PassCount() const { return m_passCount; }
     // Evaluates one cell's formula, inside the running pass when there is
     // one. Raises the evaluator's errors and "循环引用".

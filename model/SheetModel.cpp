@@ -346,7 +346,7 @@ void TSheetModel::RecalcFormulas(bool force)
 TSheetModel::TUpdateGuard::TUpdateGuard(TSheetModel &sheet, TMode mode)
     : m_sheet(sheet), m_mode(mode), m_uncaught(std::uncaught_exceptions())
 {
-    if (mode == TMode::End)
+    if (mode == TMode::End || mode == TMode::EndNoRecalc)
         sheet.BeginUpdate();
     else
         ++sheet.m_updateCount;
@@ -371,6 +371,9 @@ TSheetModel::TUpdateGuard::~TUpdateGuard() noexcept(false)
         break;
     case TMode::End:
         m_sheet.EndUpdate();
+        break;
+    case TMode::EndNoRecalc:
+        m_sheet.EndUpdateNoRecalc();
         break;
     }
 }

@@ -132,6 +132,9 @@ public:
     void InsertRows(int row, int count, bool copyFormat);
     void InsertCols(int col, int count);
     void DeleteRow(int row);
+    // Rows row .. row + count - 1, as DeleteRow deletes them one by one from
+    // the last up, with one shift of the cells, lines and formulas.
+    void DeleteRows(int row, int count);
     void DeleteCol(int col);
     static bool CountsFit(qint64 rows, qint64 cols);
 
@@ -214,6 +217,9 @@ public:
             Lower,  // only lowers the count again
             Unlock, // UnlockUpdate: recalculates when the count reaches 0
             End,    // a BeginUpdate / EndUpdate bracket
+            // BeginUpdate / EndUpdateNoRecalc: the owner recalculates what it
+            // changed itself
+            EndNoRecalc,
         };
         TUpdateGuard(TSheetModel &sheet, TMode mode);
         TUpdateGuard(const TUpdateGuard &) = delete;
@@ -693,7 +699,7 @@ private:
     // (SheetModel_Lines.cpp).
     void AppendLines(TAxisKind axis, int count, bool copyFormat);
     void InsertLines(TAxisKind axis, int at, int count, bool copyFormat);
-    void DeleteLine(TAxisKind axis, int index);
+    void DeleteLines(TAxisKind axis, int index, int count);
     // Moves the cell objects to the positions of a sheet of newRows x newCols
     // whose lines along `axis` from `at` on moved by `shift` (negative: the
     // lines at .. at - shift - 1 went, their cells freed).

@@ -458,7 +458,26 @@ void TSheetModel::DeleteRow(int row)
                 return;
         }
     }
-    DeleteLine(TAxisKind::Rows, row);
+    DeleteLines(TAxisKind::Rows, row, 1);
+}
+
+void TSheetModel::DeleteRows(int row, int count)
+{
+    if (!Alive() || count <= 0 || row < 0 || qint64(row) + count > m_rows)
+        return;
+    // A grouped sheet refuses once.
+    if (count == 1 || GetGrouped()) {
+        DeleteRow(row);
+        return;
+    }
+    // What a bound sheet lets go and every row of the sheet going are
+    // decided row by row.
+    if (count >= m_rows || m_dataBinding->HasActiveDataSet()) {
+        for (int r = row + count - 1; r >= row; --r)
+            DeleteRow(r);
+        return;
+    }
+    DeleteLines(TAxisKind::Rows, row, count);
 }
 
 void TSheetModel::DeleteCol(int col)
@@ -470,10 +489,10 @@ void TSheetModel::DeleteCol(int col)
                        MB_OK | MB_ICONINFORMATION);
         return;
     }
-    DeleteLine(TAxisKind::Cols, col);
+    DeleteLines(TAxisKind::Cols, col, 1);
 }
 
-void TSheetModel::DeleteLine(TAxisKind axis, int index)
+void TSheetModel::DeleteLines(TAxisKind axis, int index, int count)
 {
     const bool rows = axis == TAxisKind::Rows;
     TReentryGuard::TScope restructuring(m_cellGuard);
@@ -488,25 +507,26 @@ void TSheetModel::DeleteLine(TAxisKind axis, int index)
     }
 
     index = ClampPosition(index, oldCount);
-    m_merges.SplitAt(axis, index, 1);
-    ShiftCells(axis, index, -1, rows ? m_rows - 1 : m_rows, rows ? m_cols : m_cols - 1);
+    count = qBound(1, count, oldCount - index);
+    m_merges.SplitAt(axis, index, count);
+    ShiftCells(axis, index, -count, rows ? m_rows - count : m_rows, rows ? m_cols : m_cols - count);
     if (rows) {
-        m_rows -= 1;
-        m_rowAxis.Remove(index);
-        m_rowInfo.erase(m_rowInfo.begin() + index);
+        m_rows -= count;
+        m_rowAxis.Remove(index, count);
+        m_rowInfo.erase(m_rowInfo.begin() + index, m_rowInfo.begin() + index + count);
     } else {
-        m_cols -= 1;
-        m_colAxis.Remove(index);
-        m_columns.erase(m_columns.begin() + index);
+        m_cols -= count;
+        m_colAxis.Remove(index, count);
+        m_columns.erase(m_columns.begin() + index, m_columns.begin() + index + count);
         RenumberColumns(index);
     }
     RepointCoveredCells(axis, index);
-    Notify([&](TSheetObserver &o) { o.LinesRemoved(axis, index, 1); });
+    Notify([&](TSheetObserver &o) { o.LinesRemoved(axis, index, count); });
 
     m_merges.Refresh();
     UpdatePageExtent();
-    m_formulas.ShiftReferences(rows ? TReferenceShift::RowsDeleted : TReferenceShift::ColsDeleted, index, 1, false,
-                               true);
+    m_formulas.ShiftReferences(rows ? TReferenceShift::RowsDeleted : TReferenceShift::ColsDeleted, index, count,
+                               false, true);
     if (rows)
         InvalidateFromRow(index - 1);
     else

@@ -427,7 +427,8 @@ void TSheetModel::SetDefaultRowHeight(int pixels, const std::vector<bool> *keepR
         }
         if (changed) {
             m_rowAxis.RecalcEdges(0);
-            UpdatePageHeight();
+            // Scroll ranges and page lines follow.
+            UpdatePageExtent();
             InvalidateFromRow(0);
         }
     }
@@ -453,7 +454,7 @@ void TSheetModel::SetDefaultColWidth(int pixels)
             }
         }
         m_colAxis.RecalcEdges(0);
-        UpdatePageWidth();
+        UpdatePageExtent();
         InvalidateFromCol(0);
     }
     m_defaultColWidth = pixels;

@@ -1,6 +1,7 @@
 #include "services/ListServices.h"
 
 #include "model/SheetModel.h"
+#include "services/clipboard/GridClipboard.h"
 #include "services/filter/AutoFilter.h"
 #include "services/filter/FilterDialogs.h"
 #include "services/group/Grouping.h"
@@ -15,6 +16,16 @@ bool TListServicesSeam::SortByColumn(int col, int direction)
 void TListServicesSeam::ApplyFilters()
 {
     TAutoFilter(m_sheet).ApplyFilters();
+}
+
+bool TListViewCommands::CopyToClipboard(TCustomVorGrid &grid)
+{
+    return TGridClipboard(grid).CopyToClipboard();
+}
+
+void TListViewCommands::PasteFromClipboard(TCustomVorGrid &grid, bool valuesOnly)
+{
+    TGridClipboard(grid).PasteFromClipboard(valuesOnly);
 }
 
 bool TListViewCommands::RunFilterDialog(TCustomVorGrid &grid, int col, int kind)

@@ -34,14 +34,20 @@ private:
     TSheetModel &m_sheet;
 };
 
-// The filter dialogs of the title bars' filter menu, owned by the view.
+// The view's commands: the clipboard (services/clipboard) and the filter
+// dialogs of the title bars' filter menu, owned by the view.
 class TListViewCommands : public TGridViewCommands
 {
 public:
+    bool CopyToClipboard(TCustomVorGrid &grid) override;
+    void PasteFromClipboard(TCustomVorGrid &grid, bool valuesOnly) override;
     bool RunFilterDialog(TCustomVorGrid &grid, int col, int kind) override;
 };
 
 // Gives the sheet the list services (replacing its seams).
 void InstallListServices(TSheetModel &sheet);
-// ... and the view its filter dialogs.
+// ... and the view its clipboard and filter dialogs. Every sheet control of
+// a program that links the services has them from the start
+// (GridServices.cpp); a sheet model without a control has them after this
+// call.
 void InstallListServices(TCustomVorGrid &grid);

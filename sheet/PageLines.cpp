@@ -7,11 +7,46 @@
 
 TPageLines::TPageLines(TCustomVorGrid &grid) : m_grid(grid) {}
 
-void TPageLines::Refresh()
+bool TPageLines::Refresh()
 {
-    m_rects.clear();
+    m_stale = false;
+    std::vector<QRect> rects;
     if (m_fill)
-        m_fill(m_rects);
+        m_fill(rects);
+    if (rects == m_rects)
+        return false;
+    m_rects = std::move(rects);
+    return true;
+}
+
+void TPageLines::Invalidate()
+{
+    m_stale = true;
+    Settle();
+}
+
+void TPageLines::Settle()
+{
+    if (!m_stale || !m_grid.GetShowPagesLine() || m_grid.GetUpdateCount() > 0)
+        return;
+    // Lines of the old pages must not stay on screen.
+    if (Refresh())
+        m_grid.InvalidateGrid();
+}
+
+void TPageLines::LayoutChanged(TLayoutChange change)
+{
+    switch (change) {
+    case TLayoutChange::Extent:
+        Invalidate();
+        break;
+    case TLayoutChange::TitleBars:
+        // Told whenever an update bracket has closed.
+        Settle();
+        break;
+    case TLayoutChange::ScrollOrigin:
+        break;
+    }
 }
 
 void TPageLines::Draw(Canvas &canvas) const
@@ -47,10 +82,14 @@ void TCustomVorGrid::SetShowPagesLine(bool value)
 
 void TCustomVorGrid::RefreshPageLines()
 {
-    m_pageLines->Refresh();
     // Lines of the old pages must not stay on screen.
-    if (GetShowPagesLine())
+    if (m_pageLines->Refresh() && GetShowPagesLine())
         InvalidateGrid();
+}
+
+void TCustomVorGrid::InvalidatePageLines()
+{
+    m_pageLines->Invalidate();
 }
 
 void TCustomVorGrid::DrawPageLines(Canvas &canvas)

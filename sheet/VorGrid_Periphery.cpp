@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <vector>
 
 #include "model/CellData.h"
 #include "model/CellInfo.h"
@@ -16,6 +17,7 @@
 #include "sheet/InplaceEditor.h"
 #include "sheet/ListEdit.h"
 #include "sheet/TitleBar.h"
+#include "sheet/ViewCommands.h"
 #include "sheet/VorGrids.h"
 
 // The control's periphery: the title bars as child widgets, the find
@@ -40,6 +42,8 @@ void TCustomVorGrid::InstallPeriphery()
     Q_UNUSED(editorsInstalled);
     m_anchored = std::make_unique<TAnchoredControls>(*this);
     m_model->AddObserver(m_anchored.get());
+    // The page lines follow the layout after the view has followed it.
+    m_model->AddObserver(m_pageLines.get());
     m_rowTitlePanel = new TInnerPanel(*this, TTitleBarKind::Rows);
     m_columnTitlePanel = new TInnerPanel(*this, TTitleBarKind::Columns);
     MarkGridOwned(m_rowTitlePanel);
@@ -55,12 +59,15 @@ void TCustomVorGrid::InstallPeriphery()
         }
     });
     PlaceTitlePanels();
+    // Last: the services see a control that stands.
+    SetUpGridServices(*this);
 }
 
 void TCustomVorGrid::RemovePeriphery()
 {
     m_repaints.RemoveListener(m_titleDamageListener);
     m_titleDamageListener = 0;
+    m_model->RemoveObserver(m_pageLines.get());
     if (m_anchored) {
         m_model->RemoveObserver(m_anchored.get());
         m_anchored.reset();
@@ -157,15 +164,49 @@ void TCustomVorGrid::ShowFindDialog()
     FindDialog().Execute();
 }
 
+// --- the data services' part
+
+namespace {
+
+std::vector<TGridServicesSetup> &ServicesSetups()
+{
+    static std::vector<TGridServicesSetup> setups;
+    return setups;
+}
+
+} // namespace
+
+void RegisterGridServices(TGridServicesSetup setup)
+{
+    if (setup)
+        ServicesSetups().push_back(std::move(setup));
+}
+
+void SetUpGridServices(TCustomVorGrid &grid)
+{
+    for (const TGridServicesSetup &setup : ServicesSetups())
+        setup(grid);
+}
+
+bool TGridViewCommands::CopyToClipboard(TCustomVorGrid &grid)
+{
+    // Without a clipboard service nothing reaches the clipboard, so a cut
+    // must keep its cells: say so and report the copy as failed.
+    grid.GridMessageBox(QStringLiteral("剪贴板功能尚未提供：复制和剪切不可用，单元格保持不变。"), QStringLiteral("提示"),
+                        MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
 // --- clipboard
 
 bool TCustomVorGrid::CopyToClipboard()
 {
-    // Without a clipboard service nothing reaches the clipboard, so a cut
-    // must keep its cells: say so and report the copy as failed.
-    GridMessageBox(QStringLiteral("剪贴板功能尚未提供：复制和剪切不可用，单元格保持不变。"), QStringLiteral("提示"),
-                   MB_OK | MB_ICONINFORMATION);
-    return false;
+    return m_viewCommands->CopyToClipboard(*this);
+}
+
+void TCustomVorGrid::PasteFromClipboard(bool valuesOnly)
+{
+    m_viewCommands->PasteFromClipboard(*this, valuesOnly);
 }
 
 void TCustomVorGrid::FindNext()

@@ -638,13 +638,13 @@ public:
     void HandleKey(int &key, Qt::KeyboardModifiers shift, bool fromEnter = false);
     bool ConfirmRowDelete();
 
-    // Operations the keys reach that other parts of the sheet carry out;
-    // nothing happens here until they are installed.
-    // True once the selection (or the editor's text) is on the clipboard;
-    // a cut clears only what a copy that answered true put there. Until a
-    // clipboard service is installed the copy says it is not available.
+    // Operations the keys reach that other parts of the sheet carry out.
+    // The clipboard is the view commands' (ViewCommands.h): true once the
+    // selection (or the editor's text) is on the clipboard; a cut clears
+    // only what a copy that answered true put there. Without a clipboard
+    // service the copy says it is not available.
     virtual bool CopyToClipboard();
-    virtual void PasteFromClipboard(bool /*valuesOnly*/) {}
+    virtual void PasteFromClipboard(bool valuesOnly);
     virtual void ShowFindDialog();
     // Empties the selected cells (or the current cell) that are not
     // read-only; each raises OnChange.
@@ -864,6 +864,10 @@ public:
     // print component for its pages again.
     void SetShowPagesLine(bool value);
     void RefreshPageLines();
+    // What the pages depend on changed outside the sheet's sizes (a pasted
+    // block, a handler's page breaks): the lines are asked for again now, or
+    // at the end of the update bracket that is open.
+    void InvalidatePageLines();
     // Over everything else, at the end of a paint.
     void DrawPageLines(Canvas &canvas);
 

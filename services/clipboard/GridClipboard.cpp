@@ -83,8 +83,12 @@ void TGridClipboard::PasteFromClipboard(bool valuesOnly)
     if (Clipboard::HasFormat(BlockFormat)) {
         m_grid.HideEditor();
         const QByteArray block = Clipboard::Data(BlockFormat);
-        if (!block.isEmpty())
-            LoadCellBlock(sheet, block, row, col, !valuesOnly, valuesOnly);
+        if (block.isEmpty())
+            return;
+        // Sizes the block brings and the block itself move the pages once.
+        TSheetModel::TUpdateGuard bracket(sheet, TSheetModel::TUpdateGuard::TMode::End);
+        if (LoadCellBlock(sheet, block, row, col, !valuesOnly, valuesOnly))
+            m_grid.InvalidatePageLines();
         return;
     }
     if (m_grid.GetEditorMode()) {

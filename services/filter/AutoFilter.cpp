@@ -253,9 +253,11 @@ void TAutoFilter::ApplyFilters()
             line.Units = shown ? line.SavedUnits : 0;
         }
         m_sheet.RecalcPositions(TAxisKind::Rows, 0);
-        m_sheet.UpdatePageExtent();
-        m_sheet.NotifyLayout(TLayoutChange::Extent);
     }
+    // Told once the count is down again, so that what follows the layout
+    // (the page lines among it) follows it now rather than at the end of a
+    // bracket this filter never opened.
+    m_sheet.UpdatePageExtent();
     if (m_sheet.GetUpdateCount() == 0)
         m_sheet.RecalcFormulas(false);
     if (const TNotifyEvent &filteredEvent = m_sheet.Events().OnFiltered)

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "model/CellRefs.h"
+#include "model/FormulaList.h"
 #include "model/SheetModel.h"
 #include "model/VorColumn.h"
 #include "platform/Exception.h"
@@ -206,18 +208,47 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
     if (keys.empty())
         return false;
     const int levels = int(keys.size());
+    // An earlier outline's header titles go back to plain cells before the
+    // rows are read; a title spans its header row from its level's column
+    // to the last, over every later key column.
+    std::vector<TCellInfo *> titles;
+    for (int i = 0; i < m_sheet.Merges().Count(); ++i) {
+        TCellInfo *master = m_sheet.Merges().Master(i);
+        const TRowInfo *info = Info(master->GetRow());
+        if (master->GetRow() >= first && master->GetRow() <= last && info && info->Kind == rkGroupHeader &&
+            master->GetCols() >= 2)
+            titles.push_back(master);
+    }
+    const auto isTitle = [&](const TCellInfo *master) {
+        return master && master->GetRows() == 1 && std::find(titles.begin(), titles.end(), master) != titles.end();
+    };
     // Header and footer rows are single rows: every row of the range must
-    // stand on its own in the first key column.
+    // stand on its own in the first key column once the titles are undone.
     for (int row = first; row <= last; ++row) {
         const TCellInfo *cell = m_sheet.GetCell(row, keys[0].Col);
-        if (cell && (!cell->IsShownCell() || cell->GetRows() > 1))
+        if (!cell || (cell->IsShownCell() && cell->GetRows() == 1))
+            continue;
+        if (cell->IsShownCell() ||
+            !isTitle(m_sheet.GetCell(cell->GetMergeMasterRow(), cell->GetMergeMasterCol())))
             return false;
     }
 
     TReentryGuard::TScope sorting(m_sheet.SortingGuard());
     TBusyCursor cursor;
-    TSheetModel::TUpdateGuard bracket(m_sheet, TSheetModel::TUpdateGuard::TMode::End);
+    // The bracket ends without its recalculation: the one below takes the
+    // summaries written here first.
+    std::optional<TSheetModel::TUpdateGuard> bracket;
+    bracket.emplace(m_sheet, TSheetModel::TUpdateGuard::TMode::EndNoRecalc);
+    m_writtenFormulas.clear();
     m_sheet.CloseEditors();
+
+    for (TCellInfo *title : titles) {
+        title->SetCols(1);
+        title->SetText(QString());
+        if (title->HasGraphic())
+            title->GetGraphic().Clear();
+        title->SetTextLMargin(3);
+    }
 
     // The key columns go to the left edge in key order; the sort column is
     // found again by its tag after the moves.
@@ -253,23 +284,6 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
     TAutoFilter filter(m_sheet);
     if (filter.ClearFilters())
         filter.ApplyFilters();
-
-    // An earlier outline's header titles go back to plain cells.
-    std::vector<TCellInfo *> titles;
-    for (int i = 0; i < m_sheet.Merges().Count(); ++i) {
-        TCellInfo *master = m_sheet.Merges().Master(i);
-        const TRowInfo *info = Info(master->GetRow());
-        if (master->GetRow() >= first && master->GetRow() <= last && info && info->Kind == rkGroupHeader &&
-            master->GetCols() >= 2)
-            titles.push_back(master);
-    }
-    for (TCellInfo *title : titles) {
-        title->SetCols(1);
-        title->SetText(QString());
-        if (title->HasGraphic())
-            title->GetGraphic().Clear();
-        title->SetTextLMargin(3);
-    }
 
     // Rows of an earlier outline are left over: reused as the new headers
     // and footers where they go round.
@@ -554,14 +568,13 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
 
     m_sheet.RecalcPositions(TAxisKind::Rows, 0);
     m_sheet.Merges().Refresh();
-    // Leftovers that found no use go, the last first (rows that show no
+    // Leftovers that found no use go, as one block (rows that show no
     // record, so a bound sheet lets them go too).
     m_sheet.SetDataRowsNumbered(true);
     const int usedEnd = grandRow >= 0 ? grandRow : outlineEnd;
-    for (int row = rangeEnd; row > usedEnd; --row)
-        m_sheet.DeleteRow(row);
+    if (rangeEnd > usedEnd)
+        m_sheet.DeleteRows(usedEnd + 1, rangeEnd - usedEnd);
     m_sheet.UpdatePageExtent();
-    m_sheet.NotifyLayout(TLayoutChange::Extent);
 
     m_sheet.SetSortIndicatorCol(sortCol);
     m_sheet.SetSortDirection(ascending ? 1 : 0);
@@ -580,7 +593,23 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
     }
     m_sheet.SetStoredGrouped(true, first, outlineEnd);
     m_sheet.SetOptions(WithOption(m_sheet.GetOptions(), vgoShowFilter, false));
+    bracket.reset();
+    RecalcSummariesFirst();
     return true;
+}
+
+void TGrouping::RecalcSummariesFirst()
+{
+    if (m_sheet.GetUpdateCount() > 0 || !HasOption(m_sheet.GetOptions(), vgoAutoCalFormula))
+        return; // an outer bracket recalculates (or nothing does)
+    // Found again by place: a handler of OnSorted may have changed cells.
+    std::vector<TCellInfo *> cells;
+    cells.reserve(m_writtenFormulas.size());
+    for (const auto &[row, col] : m_writtenFormulas)
+        if (TCellInfo *cell = m_sheet.GetCell(row, col))
+            cells.push_back(cell);
+    m_writtenFormulas.clear();
+    m_sheet.Formulas().RunPass(cells);
 }
 
 long double TGrouping::SummaryValue(int row, int col) const
@@ -637,9 +666,10 @@ void TGrouping::WriteFooterCell(int footerRow, int col, int firstRow, int lastRo
     if (!cell)
         return;
     cell->SetStoredText(text);
-    if (StartsAsFormula(text))
+    if (StartsAsFormula(text)) {
         m_sheet.Formulas().Add(cell);
-    else
+        m_writtenFormulas.emplace_back(footerRow, col);
+    } else
         m_sheet.Formulas().Remove(cell);
     cell->SetNumericResult(true);
 }
@@ -674,7 +704,6 @@ void TGrouping::LayOutFrom(int row)
     if (m_sheet.GetUpdateCount() > 0)
         return;
     m_sheet.UpdatePageExtent();
-    m_sheet.NotifyLayout(TLayoutChange::Extent);
     m_sheet.InvalidateFromRow(row);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class TSheetModel;
 struct TRowInfo;
 
@@ -98,6 +101,12 @@ private:
     // The number a data row adds to a summary: its text's, a formula's
     // value; 0 for anything else.
     long double SummaryValue(int row, int col) const;
+    // The sheet's formulas evaluated once the outline stands: the summaries
+    // written, each after those its range holds, then any other.
+    void RecalcSummariesFirst();
 
     TSheetModel &m_sheet;
+    // Where the summaries written as formulas lie, in the order written:
+    // each after those its range holds.
+    std::vector<std::pair<int, int>> m_writtenFormulas; // row, column
 };

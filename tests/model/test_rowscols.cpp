@@ -310,6 +310,59 @@ TEST_F(RowsColsTest, DeleteRowSweep)
     ExpectConsistent(sheet);
 }
 
+TEST(DeleteRows, ABlockGoesAsItsRowsWouldGoOneByOneFromTheLast)
+{
+    // Positions, merges across and inside the blocks, formulas whose
+    // references lie before, inside, across and after them, row heights.
+    const auto build = [](TSheetModel &s) {
+        FillPositions(s, 12, 3);
+        for (int r = 0; r < 12; ++r)
+            s.SetRowHeight(r, 18 + r);
+        s.MergeCells(2, 0, 4, 0);
+        s.MergeCells(8, 0, 8, 1);
+        const char *formulas[] = {"=A1", "=A6", "=Sum(A2:A11)", "=Sum(A5:A7)", "=A12", "=Sum(B4:B6)+A10"};
+        for (int i = 0; i < 6; ++i)
+            s.EnsureCell(i * 2, 2)->SetText(QString::fromLatin1(formulas[i]));
+    };
+    const auto snapshot = [](const TSheetModel &s) {
+        QStringList lines;
+        for (int r = 0; r < s.GetRows(); ++r) {
+            QStringList row = RowTexts(s, r);
+            row << QString::number(s.RowAxis().Size(r)) << QString::number(s.RowAxis().Edge(r));
+            for (int c = 0; c < s.GetCols(); ++c)
+                if (const TCellInfo *cell = s.GetCell(r, c); cell && (cell->GetRows() > 1 || cell->GetCols() > 1))
+                    row << QStringLiteral("merge %1x%2").arg(cell->GetRows()).arg(cell->GetCols());
+            lines << row.join(QLatin1Char('|'));
+        }
+        return lines;
+    };
+    const struct
+    {
+        int Row;
+        int Count;
+    } blocks[] = {{0, 3}, {3, 2}, {4, 5}, {9, 3}, {1, 10}, {11, 1}};
+    for (const auto &block : blocks) {
+        SCOPED_TRACE(testing::Message() << "rows " << block.Row << " + " << block.Count);
+        TSheetModel whole;
+        TSheetModel single;
+        build(whole);
+        build(single);
+        whole.DeleteRows(block.Row, block.Count);
+        for (int r = block.Row + block.Count - 1; r >= block.Row; --r)
+            single.DeleteRow(r);
+        ASSERT_EQ(whole.GetRows(), 12 - block.Count);
+        EXPECT_EQ(snapshot(whole), snapshot(single));
+        ExpectConsistent(whole);
+    }
+    // A block past the last row changes nothing.
+    TSheetModel sheet;
+    build(sheet);
+    const QStringList before = snapshot(sheet);
+    sheet.DeleteRows(10, 3);
+    sheet.DeleteRows(-1, 2);
+    EXPECT_EQ(snapshot(sheet), before);
+}
+
 TEST_F(RowsColsTest, DeletingTheOnlyRowOrColumnEmptiesThatAxis)
 {
     sheet.SetRows(1);

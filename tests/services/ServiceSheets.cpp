@@ -1,7 +1,5 @@
 #include "services/ServiceSheets.h"
 
-#include "services/ListServices.h"
-
 std::unique_ptr<TVorGrid> MakeListSheet(int rows, int cols)
 {
     auto grid = std::make_unique<TVorGrid>();
@@ -9,7 +7,6 @@ std::unique_ptr<TVorGrid> MakeListSheet(int rows, int cols)
     grid->SetDefaultRowHeight(18);
     grid->SetCols(cols);
     grid->SetRows(rows);
-    InstallListServices(*grid);
     return grid;
 }
 

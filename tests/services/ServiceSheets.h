@@ -1,7 +1,7 @@
 #pragma once
 
-// Sheets for the data services' tests: a sheet control with the list
-// services installed, filled and read back column by column.
+// Sheets for the data services' tests: a sheet control, filled and read back
+// column by column.
 
 #include <QString>
 #include <QStringList>
@@ -11,8 +11,9 @@
 #include "model/SheetModel.h"
 #include "sheet/VorGrids.h"
 
-// A sheet control of rows x cols cells (gtExcel, every row 18 pixels) whose
-// sorting, filtering and grouping are the list services.
+// A sheet control of rows x cols cells (gtExcel, every row 18 pixels); its
+// sorting, filtering, grouping and clipboard are the services' own, as every
+// sheet control's is.
 std::unique_ptr<TVorGrid> MakeListSheet(int rows, int cols);
 
 // Writes texts down column col from row `from`.

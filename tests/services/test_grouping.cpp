@@ -6,6 +6,7 @@
 
 #include "model/VorColumn.h"
 #include "platform/Exception.h"
+#include "platform/Picture.h"
 #include "platform/Prompts.h"
 #include "services/ServiceSheets.h"
 #include "services/group/Grouping.h"
@@ -321,4 +322,132 @@ TEST_F(GroupingTest, WithoutAHandlerTheOutlineIsTheOneTheItemsGive)
             EXPECT_EQ(ColumnTexts(a, col), ColumnTexts(b, col)) << keys.toStdString() << " column " << col;
         ExpectConsistent(*plain);
     }
+}
+
+TEST_F(GroupingTest, RegroupingByAnotherFirstKeyUndoesTheOldTitles)
+{
+    // The first grouping's titles span every column, over the new key.
+    Make(4, 3);
+    FillColumn(*sheet, 0, {"B", "A", "B", "A"});
+    FillColumn(*sheet, 1, {"x", "y", "y", "x"});
+    FillColumn(*sheet, 2, {"1", "2", "3", "4"});
+    sheet->GetColumn(2)->SetFormulaType(ftSum);
+    ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("0:ASC:True"), -1, true));
+    ASSERT_EQ(sheet->GetRows(), 9);
+    ASSERT_EQ(sheet->GetCell(0, 0)->GetCols(), 3);
+
+    ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("1:DESC:True"), -1, true));
+    EXPECT_EQ(RowKinds(*sheet), (QStringList{"H1", "D-", "D-", "F1-", "H1", "D-", "D-", "F1-", "T"}));
+    EXPECT_EQ(sheet->GetRows(), 9) << "the headers and footers were used again";
+    // Column B went first; the titles are the new key's, and no old title
+    // text, glyph or margin is left in a header row.
+    EXPECT_EQ(ColumnTexts(*sheet, 0), (QStringList{"y", "y", "y", "", "x", "x", "x", "", ""}));
+    EXPECT_EQ(ColumnTexts(*sheet, 1), (QStringList{"", "A", "B", "", "", "A", "B", "", ""}));
+    EXPECT_EQ(ColumnTexts(*sheet, 2),
+              (QStringList{"", "2", "3", "=Sum(C2:C3)", "", "4", "1", "=Sum(C6:C7)", "=Sum(C1:C8)"}));
+    EXPECT_EQ(Value(3, 2), 5);
+    EXPECT_EQ(Value(8, 2), 10);
+    const auto showsPicture = [&](int row, int col) {
+        const TCellInfo *cell = sheet->GetCell(row, col);
+        return cell && cell->OwnGraphic() && !cell->OwnGraphic()->IsEmpty();
+    };
+    for (int row : {0, 4}) {
+        EXPECT_EQ(sheet->GetCell(row, 0)->GetCols(), 3) << row;
+        EXPECT_TRUE(showsPicture(row, 0)) << row;
+        EXPECT_FALSE(showsPicture(row, 1) || showsPicture(row, 2)) << row;
+    }
+    for (int row = 0; row < sheet->GetRows(); ++row) {
+        if (const TCellInfo *cell = sheet->GetCell(row, 1)) {
+            EXPECT_NE(cell->GetTextLMargin(), 18) << "an old title's margin in row " << row;
+        }
+    }
+    EXPECT_TRUE(sheet->GetColumn(0)->GetGrouped());
+    EXPECT_FALSE(sheet->GetColumn(0)->GetGroupAscending());
+    EXPECT_FALSE(sheet->GetColumn(1)->GetGrouped());
+    ExpectConsistent(*sheet);
+
+    // Two levels, then the second key alone.
+    ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("0:ASC:False;1:ASC:False"), -1, true));
+    ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("1:ASC:False"), -1, true));
+    EXPECT_EQ(RowKinds(*sheet), (QStringList{"H1", "D-", "D-", "H1", "D-", "D-", "T"}));
+    EXPECT_EQ(ColumnTexts(*sheet, 0), (QStringList{"A", "A", "A", "B", "B", "B", ""}));
+    ExpectConsistent(*sheet);
+}
+
+TEST_F(GroupingTest, SwitchingTheGrandTotalOnAndOffRegroupsWithOneTotalRow)
+{
+    Make(4, 2);
+    FillColumn(*sheet, 0, {"B", "A", "B", "A"});
+    FillColumn(*sheet, 1, {"1", "2", "3", "4"});
+    sheet->GetColumn(1)->SetFormulaType(ftSum);
+    sheet->SetShowGroupFooter(false);
+    ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("0:ASC:False"), -1, true));
+    ASSERT_EQ(RowKinds(*sheet), (QStringList{"H1", "D-", "D-", "H1", "D-", "D-"}));
+    for (int round = 0; round < 2; ++round) {
+        Grouping().SetShowGroupFooter(true);
+        EXPECT_EQ(RowKinds(*sheet), (QStringList{"H1", "D-", "D-", "H1", "D-", "D-", "T"})) << round;
+        EXPECT_EQ(Text(6, 1), QStringLiteral("=Sum(B1:B6)")) << round;
+        EXPECT_EQ(Value(6, 1), 10) << round;
+        EXPECT_EQ(Grouping().GroupLastRow(), 5) << round;
+        Grouping().SetShowGroupFooter(false);
+        EXPECT_EQ(RowKinds(*sheet), (QStringList{"H1", "D-", "D-", "H1", "D-", "D-"})) << round;
+        EXPECT_EQ(Grouping().GroupLastRow(), 5) << round;
+        ExpectConsistent(*sheet);
+    }
+}
+
+TEST_F(GroupingTest, LeftoverRowsGoAsOneBlockAndTheRowsBelowFollow)
+{
+    // The range ends above two rows of its own: a value and a formula that
+    // reads it, and a formula above the range that reads the whole range.
+    Make(7, 3);
+    sheet->SetSortBeginRow(1);
+    sheet->SetSortEndRow(4);
+    FillColumn(*sheet, 0, {"b", "a", "b", "c"}, 1);
+    FillColumn(*sheet, 1, {"1", "2", "3", "4"}, 1);
+    sheet->GetColumn(1)->SetFormulaType(ftSum);
+    sheet->EnsureCell(0, 2)->SetText(QStringLiteral("=Sum(B2:B5)"));
+    sheet->EnsureCell(5, 1)->SetText(QStringLiteral("40"));
+    sheet->EnsureCell(6, 2)->SetText(QStringLiteral("=B6*2"));
+    ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("0:ASC:True"), -1, true));
+    ASSERT_EQ(sheet->GetRows(), 14);
+    ASSERT_EQ(Text(13, 2), QStringLiteral("=B13*2"));
+
+    // Without footers three rows are left over, and the grand total takes
+    // one of them; the range now reaches to the grand total.
+    sheet->SetSortEndRow(11);
+    ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("0:ASC:False"), -1, true));
+    EXPECT_EQ(RowKinds(*sheet), (QStringList{"D", "H1", "D-", "H1", "D-", "D-", "H1", "D-", "T", "D", "D"}));
+    EXPECT_EQ(ColumnTexts(*sheet, 1),
+              (QStringList{"", "", "2", "", "1", "3", "", "4", "=Sum(B2:B8)", "40", ""}));
+    EXPECT_EQ(Value(8, 1), 10);
+    EXPECT_EQ(Text(10, 2), QStringLiteral("=B10*2"));
+    EXPECT_EQ(Value(10, 2), 80);
+    EXPECT_EQ(Text(0, 2), QStringLiteral("=Sum(B2:B5)"));
+    ExpectConsistent(*sheet);
+}
+
+TEST_F(GroupingTest, TheSummariesAndEveryOtherFormulaFollowTheNewRows)
+{
+    // A formula above the range follows the row it reads; a data row's
+    // formula is summed by its footer.
+    Make(5, 3);
+    sheet->SetSortBeginRow(1);
+    FillColumn(*sheet, 0, {"B", "A", "B", "A"}, 1);
+    FillColumn(*sheet, 1, {"1", "2", "=10+2", "4"}, 1);
+    sheet->GetColumn(1)->SetFormulaType(ftSum);
+    sheet->EnsureCell(0, 2)->SetText(QStringLiteral("=B4*100"));
+    sheet->RecalcFormulas(true);
+    ASSERT_EQ(Value(0, 2), 1200);
+    ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("0:ASC:True"), -1, true));
+
+    ASSERT_EQ(RowKinds(*sheet), (QStringList{"D", "H1", "D-", "D-", "F1-", "H1", "D-", "D-", "F1-", "T"}));
+    EXPECT_EQ(ColumnTexts(*sheet, 1),
+              (QStringList{"", "", "2", "4", "=Sum(B3:B4)", "", "1", "=10+2", "=Sum(B7:B8)", "=Sum(B2:B9)"}));
+    EXPECT_EQ(Text(0, 2), QStringLiteral("=B8*100"));
+    EXPECT_EQ(Value(0, 2), 1200);
+    EXPECT_EQ(Value(4, 1), 6);
+    EXPECT_EQ(Value(8, 1), 13);
+    EXPECT_EQ(Value(9, 1), 19);
+    ExpectConsistent(*sheet);
 }

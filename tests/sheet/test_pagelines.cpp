@@ -7,6 +7,7 @@
 
 #include "platform/RecordingCanvas.h"
 #include "sheet/VorGrids.h"
+#include "support/PageLinks.h"
 
 namespace {
 
@@ -110,4 +111,74 @@ TEST_F(PageLinesTest, EachPageIsOneClosedBlueLine)
     RecordingCanvas hidden;
     grid.DrawPageLines(hidden);
     EXPECT_TRUE(hidden.Calls().isEmpty());
+}
+
+TEST_F(PageLinesTest, PagesFollowEveryLayoutChangeOncePerChange)
+{
+    // Pages of 150 x 100 pixels over 4 columns of 60 and 6 rows of 20: two
+    // by two.
+    int asked = 0;
+    LinkCountedPages(grid, 150, 100, asked);
+    grid.SetShowPagesLine(true);
+    ASSERT_EQ(grid.PageLines().Rects().size(), 4u);
+
+    struct Change
+    {
+        const char *Name;
+        std::function<void()> Apply;
+    };
+    const Change changes[] = {
+        {"a column widened", [&] { grid.SetColWidth(0, 200); }},
+        {"a row made taller", [&] { grid.SetRowHeight(1, 150); }},
+        {"a row hidden", [&] { grid.SetRowHeight(1, 0); }},
+        {"rows inserted", [&] { grid.InsertRows(2, 4, false); }},
+        {"rows appended", [&] { grid.AppendRows(3, false); }},
+        {"a row deleted", [&] { grid.DeleteRow(0); }},
+        {"columns moved", [&] { grid.MoveCols(0, 1, 3); }},
+        {"the default row height", [&] { grid.SetDefaultRowHeight(35); }},
+        {"the default column width", [&] { grid.SetDefaultColWidth(90); }},
+        {"every row in one bracket",
+         [&] {
+             grid.BeginUpdate();
+             for (int row = 0; row < grid.GetRows(); ++row)
+                 grid.SetRowHeight(row, 40 + row);
+             grid.SetColWidth(2, 10);
+             grid.EndUpdate();
+         }},
+    };
+    for (const Change &change : changes) {
+        const int before = asked;
+        change.Apply();
+        EXPECT_EQ(asked, before + 1) << change.Name;
+        EXPECT_EQ(grid.PageLines().Rects(), PagesOf(grid.Model(), 150, 100)) << change.Name;
+    }
+    EXPECT_EQ(grid.PageLines().Rects().size(), 6u * 3u) << "the last layout: 3 x 6 pages";
+
+    // Hidden lines are not asked for until they show again.
+    grid.SetShowPagesLine(false);
+    const int hidden = asked;
+    grid.SetColWidth(1, 300);
+    grid.SetRowHeight(0, 5);
+    EXPECT_EQ(asked, hidden);
+    grid.SetShowPagesLine(true);
+    EXPECT_EQ(asked, hidden + 1);
+    EXPECT_EQ(grid.PageLines().Rects(), PagesOf(grid.Model(), 150, 100));
+}
+
+TEST_F(PageLinesTest, NewPagesShowOnScreen)
+{
+    // The sheet shows 2 pages side by side; a wider column makes 4.
+    int asked = 0;
+    LinkCountedPages(grid, 150, 200, asked);
+    grid.SetShowPagesLine(true);
+    ASSERT_EQ(grid.PageLines().Rects().size(), 2u);
+    const int two = BluePixels();
+    const QPoint at = SheetToClient() + QPoint(300, 30);
+    EXPECT_NE(grid.BackBuffer().pixelColor(at), QColor(0, 0, 255));
+    grid.SetColWidth(3, 300);
+    ASSERT_EQ(grid.PageLines().Rects().size(), 4u);
+    // The new pages' borders are painted: at 300 pixels, past the old
+    // sheet's right edge, a page begins.
+    EXPECT_GT(BluePixels(), two);
+    EXPECT_EQ(grid.BackBuffer().pixelColor(at), QColor(0, 0, 255));
 }
