@@ -4,6 +4,7 @@
 #include "platform/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
+#include "platform/FileSave.h"
 #include "stream/CellRecord.h"
 #include "stream/CellRecord_p.h"
 #include "stream/StreamStrings.h"
@@ -12,7 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <optional>
@@ -166,14 +166,7 @@ void TTemplateWriter::SaveToStream(ByteStream &target, bool compress, bool withB
 
 void TTemplateWriter::SaveToFile(const QString &fileName, bool withBodyRows)
 {
-    const QByteArray bytes = SaveToBytes(true, withBodyRows);
-    // The new content goes to a temporary file beside the target, which is
-    // renamed over it only when everything was written.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\"").arg(fileName));
+    SaveFileWhole(fileName, SaveToBytes(true, withBodyRows));
 }
 
 QByteArray TTemplateWriter::WriteGridCells()
