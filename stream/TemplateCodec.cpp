@@ -28,7 +28,7 @@ QByteArray CompressStream(const QByteArray &data)
 {
     uLongf bound = compressBound(uLong(data.size()));
     QByteArray out(4 + qsizetype(bound), Qt::Uninitialized);
-    qToLittleEndian<qint32>(qint32(data.size()), out.data());
+    qToLittleEndian<quint32>(quint32(quint64(data.size())), out.data());
     const int rc = compress2(reinterpret_cast<Bytef *>(out.data() + 4), &bound,
                              reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), 9);
     if (rc != Z_OK)
@@ -139,7 +139,8 @@ QByteArray TStreamCompressor::Finish()
         throw Exception(QStringLiteral("Compression error"));
     QByteArray out = std::move(s.Out);
     out.truncate(4 + qsizetype(s.Z.total_out));
-    qToLittleEndian<qint32>(qint32(s.Added), out.data());
+    // The size's low 32 bits: a body of 4 GiB or more states it modulo 2^32.
+    qToLittleEndian<quint32>(quint32(quint64(s.Added)), out.data());
     return out;
 }
 
@@ -282,9 +283,10 @@ TBodyReader::TBodyReader(const QByteArray &data) : m_stream(data)
     }
     if (length < 4)
         return;
-    const qint32 stated = qFromLittleEndian<qint32>(stream.constData());
+    const quint32 stated = qFromLittleEndian<quint32>(stream.constData());
     const qint64 input = length - 4;
-    if (stated < 0 || stated > input * MaxInflateRatio + 64)
+    m_largest = input * MaxInflateRatio + 64;
+    if (stated > m_largest)
         return;
     m_inflater = std::make_unique<TInflater>();
     if (inflateInit(&m_inflater->Z) != Z_OK)
@@ -301,9 +303,51 @@ TBodyReader::TBodyReader(const QByteArray &data) : m_stream(data)
 
 TBodyReader::~TBodyReader() = default;
 
+bool TBodyReader::Holds(qint64 count)
+{
+    if (!m_valid || m_failed || count < 0)
+        return false;
+    constexpr qint64 Wrap = qint64(1) << 32;
+    while (count > Remaining()) {
+        if (!m_compressed || m_size + Wrap > m_largest || !GoesOnTo(m_size))
+            return false;
+        m_size += Wrap;
+    }
+    return true;
+}
+
+bool TBodyReader::GoesOnTo(qint64 offset)
+{
+    if (m_inflater->Ended)
+        return false;
+    z_stream probe{};
+    if (inflateCopy(&probe, &m_inflater->Z) != Z_OK)
+        return false;
+    // Inflated so far: up to the window's end.
+    qint64 skip = offset - (m_position + (m_end - m_begin));
+    static thread_local char discard[64 * 1024];
+    bool goesOn = false;
+    for (;;) {
+        const qint64 room = qMin<qint64>(qint64(sizeof discard), skip + 1);
+        probe.next_out = reinterpret_cast<Bytef *>(discard);
+        probe.avail_out = uInt(room);
+        const int rc = inflate(&probe, Z_NO_FLUSH);
+        const qint64 produced = room - probe.avail_out;
+        if (produced > skip) {
+            goesOn = true;
+            break;
+        }
+        skip -= produced;
+        if (rc != Z_OK || produced == 0)
+            break;
+    }
+    inflateEnd(&probe);
+    return goesOn;
+}
+
 const char *TBodyReader::Take(qint64 count)
 {
-    if (!m_valid || m_failed || count < 0 || count > Remaining())
+    if (!Holds(count))
         return nullptr;
     const char *at = nullptr;
     if (!m_compressed) {
@@ -322,19 +366,23 @@ bool TBodyReader::Fill(qint64 count)
 {
     if (m_failed)
         return false;
-    // What was not taken yet moves to the window's start; a piece larger
-    // than the window makes it grow (the stated size bounds it).
+    // What was not taken yet moves to the window's start. A piece larger
+    // than the window makes it grow, by doubling as the data comes, so that
+    // a length from a damaged file costs no more memory than the data
+    // really inflates to.
     const qsizetype kept = m_end - m_begin;
     if (m_begin > 0 && kept > 0)
         std::memmove(m_window.data(), m_window.constData() + m_begin, size_t(kept));
     m_begin = 0;
     m_end = kept;
-    const qsizetype needed = qMax<qsizetype>(qsizetype(count), InflateWindow);
-    if (m_window.size() < needed)
-        m_window.resize(needed);
+    if (m_window.size() < InflateWindow)
+        m_window.resize(InflateWindow);
     z_stream &z = m_inflater->Z;
     while (m_end < count) {
-        // Never more than the stated size: readers take exactly that many.
+        if (m_end == m_window.size())
+            m_window.resize(qsizetype(qMin<qint64>(count, qint64(m_window.size()) * 2)));
+        // Never past the body's size: what the data gives beyond it is no
+        // part of the body.
         const qint64 room = qMin<qint64>(m_window.size() - m_end, m_size - (m_position + m_end));
         if (room <= 0 || m_inflater->Ended) {
             m_failed = true;

@@ -54,6 +54,13 @@ quint32 Adler32(quint32 adler, const char *data, qsizetype length);
 // body is inflated as it is asked for into one small window that is used
 // again and again, so the whole body is never held; a plain one is read
 // where it lies.
+//
+// The int32 in front of compressed data holds the low 32 bits of the body's
+// size, which is all of it for every body below 2 GiB. A larger body (a sheet
+// of millions of cells) states its size modulo 2^32: while the compressed
+// data goes on past the size known so far, the body is 2^32 bytes longer.
+// Below that the data could not inflate so far, and anything it would give
+// past the stated size is no part of the body.
 class TBodyReader
 {
 public:
@@ -63,24 +70,31 @@ public:
     TBodyReader(const TBodyReader &) = delete;
     TBodyReader &operator=(const TBodyReader &) = delete;
 
-    // False when the form cannot hold a body at all (a stated size below 0
-    // or beyond what the data could inflate to); nothing can be taken then.
+    // False when the form cannot hold a body at all (a stated size beyond
+    // what the data could inflate to); nothing can be taken then.
     bool Valid() const { return m_valid; }
     bool Compressed() const { return m_compressed; }
-    // The body's size: the stated one for a compressed body.
+    // The body's size as far as it is known (the stated one at first for a
+    // compressed body).
     qint64 Size() const { return m_size; }
     // Offset in the body of the next byte to be taken.
     qint64 Position() const { return m_position; }
     qint64 Remaining() const { return m_size - m_position; }
+    // Whether the body holds count more bytes, finding out whether a
+    // compressed body goes on past the size known so far.
+    bool Holds(qint64 count);
     // The next count bytes of the body, in one piece, valid until the next
     // call; nil when the body holds fewer than count more bytes, or when the
     // compressed data is damaged or ends before them (Failed()).
     const char *Take(qint64 count);
-    // The compressed data was damaged or gave out before the stated size.
+    // The compressed data was damaged or gave out before the body's size.
     bool Failed() const { return m_failed; }
 
 private:
     bool Fill(qint64 count);
+    // Whether the compressed data gives a byte at body offset `offset`, found
+    // on a copy of the inflater so that nothing is taken.
+    bool GoesOnTo(qint64 offset);
 
     struct TInflater;
     QByteArray m_stream;
@@ -90,6 +104,8 @@ private:
     bool m_compressed = false;
     bool m_failed = false;
     qint64 m_size = 0;
+    // The most the compressed data could inflate to.
+    qint64 m_largest = 0;
     qint64 m_position = 0;
     // The window: inflated bytes not yet taken lie in [m_begin, m_end).
     QByteArray m_window;
