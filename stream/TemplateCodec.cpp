@@ -11,7 +11,12 @@
 #endif
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 const QByteArray CompressedTrailer("Encrypt");
@@ -75,6 +80,18 @@ struct TStreamCompressor::TState
     qint64 Added = 0;
     bool Ready = false;
 
+    // Deflate beside the caller: pieces wait in Pending for the worker,
+    // which hands their buffers back through Spare. Z and Out belong to the
+    // worker while it runs, to the caller once it has been joined.
+    bool Beside = false;
+    std::thread Worker;
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::deque<QByteArray> Pending;
+    std::vector<QByteArray> Spare;
+    bool Closing = false;
+    bool Failed = false;
+
     // Deflates what is in Z's input, growing Out whenever it is full. Gives
     // Z_OK once the input is taken (Z_STREAM_END once finished), else the
     // error.
@@ -99,14 +116,63 @@ struct TStreamCompressor::TState
                 return Z_OK;
         }
     }
+
+    bool Deflate(const char *data, qsizetype count)
+    {
+        Z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        Z.avail_in = uInt(count);
+        return Run(Z_NO_FLUSH) == Z_OK;
+    }
+
+    void Serve()
+    {
+        for (;;) {
+            QByteArray piece;
+            {
+                std::unique_lock lock(Mutex);
+                Changed.wait(lock, [&] { return !Pending.empty() || Closing; });
+                if (Pending.empty())
+                    return;
+                piece = std::move(Pending.front());
+                Pending.pop_front();
+            }
+            const bool deflated = Deflate(piece.constData(), piece.size());
+            {
+                std::lock_guard lock(Mutex);
+                Failed = Failed || !deflated;
+                Spare.push_back(std::move(piece));
+            }
+            Changed.notify_all();
+        }
+    }
+
+    // Waits until the worker has deflated everything handed to it and ended.
+    void Join()
+    {
+        if (!Worker.joinable())
+            return;
+        {
+            std::lock_guard lock(Mutex);
+            Closing = true;
+        }
+        Changed.notify_all();
+        Worker.join();
+    }
 };
 
-TStreamCompressor::TStreamCompressor() : m_state(std::make_unique<TState>())
+namespace {
+// Pieces handed to the worker and not yet deflated, at most: enough to keep
+// it busy, few enough that the body never gathers in memory.
+constexpr size_t MaxPendingPieces = 4;
+} // namespace
+
+TStreamCompressor::TStreamCompressor(bool beside) : m_state(std::make_unique<TState>())
 {
     // compress2's settings: level 9, zlib wrapper, default window and memory.
     if (deflateInit(&m_state->Z, 9) != Z_OK)
         throw Exception(QStringLiteral("Compression error"));
     m_state->Ready = true;
+    m_state->Beside = beside;
     m_state->Out.resize(4 + 64 * 1024);
     m_state->Z.next_out = reinterpret_cast<Bytef *>(m_state->Out.data() + 4);
     m_state->Z.avail_out = uInt(m_state->Out.size() - 4);
@@ -114,6 +180,7 @@ TStreamCompressor::TStreamCompressor() : m_state(std::make_unique<TState>())
 
 TStreamCompressor::~TStreamCompressor()
 {
+    m_state->Join();
     if (m_state->Ready)
         deflateEnd(&m_state->Z);
 }
@@ -123,16 +190,41 @@ void TStreamCompressor::Add(const char *data, qsizetype count)
     if (count <= 0)
         return;
     TState &s = *m_state;
-    s.Z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
-    s.Z.avail_in = uInt(count);
-    if (s.Run(Z_NO_FLUSH) != Z_OK)
-        throw Exception(QStringLiteral("Compression error"));
     s.Added += count;
+    if (!s.Beside) {
+        if (!s.Deflate(data, count))
+            throw Exception(QStringLiteral("Compression error"));
+        return;
+    }
+    if (!s.Worker.joinable())
+        s.Worker = std::thread([&s] { s.Serve(); });
+    QByteArray piece;
+    {
+        std::unique_lock lock(s.Mutex);
+        s.Changed.wait(lock, [&] { return s.Pending.size() < MaxPendingPieces || s.Failed; });
+        if (s.Failed)
+            throw Exception(QStringLiteral("Compression error"));
+        if (!s.Spare.empty()) {
+            piece = std::move(s.Spare.back());
+            s.Spare.pop_back();
+        }
+    }
+    // The caller's bytes are its own again once Add returns.
+    piece.resize(count);
+    std::memcpy(piece.data(), data, size_t(count));
+    {
+        std::lock_guard lock(s.Mutex);
+        s.Pending.push_back(std::move(piece));
+    }
+    s.Changed.notify_all();
 }
 
 QByteArray TStreamCompressor::Finish()
 {
     TState &s = *m_state;
+    s.Join();
+    if (s.Failed)
+        throw Exception(QStringLiteral("Compression error"));
     s.Z.next_in = nullptr;
     s.Z.avail_in = 0;
     if (s.Run(Z_FINISH) != Z_STREAM_END)

@@ -24,14 +24,21 @@ QByteArray UnwrapTemplateBody(const QByteArray &stream);
 // CompressStream's form of a body that is given in pieces: deflate's output
 // does not depend on how its input is cut, so the bytes equal CompressStream's
 // of the whole body, without the whole body ever being held.
+//
+// Beside the caller, deflate runs on a thread of its own from the first
+// piece on, while the caller makes the next ones (a few pieces wait at
+// most); the thread touches nothing but the pieces and its own stream, and
+// has ended when Finish returns.
 class TStreamCompressor
 {
 public:
-    TStreamCompressor();
+    explicit TStreamCompressor(bool beside = false);
     ~TStreamCompressor();
     TStreamCompressor(const TStreamCompressor &) = delete;
     TStreamCompressor &operator=(const TStreamCompressor &) = delete;
 
+    // The bytes are copied (beside the caller) or deflated before it
+    // returns. Throws Exception.
     void Add(const char *data, qsizetype count);
     // int32 size of everything added, then the zlib stream. Throws Exception.
     QByteArray Finish();

@@ -88,13 +88,14 @@ QByteArray TTemplateWriter::SaveToBytes(bool compress, bool withBodyRows)
 
     // A compressed body passes to deflate through one small buffer that is
     // written again and again (fresh pages for a whole body cost more than
-    // writing it); a plain body is gathered whole, reserved for the usual
-    // size of a styled cell's chunk.
+    // writing it), and is deflated beside the writing of the next piece; a
+    // plain body is gathered whole, reserved for the usual size of a styled
+    // cell's chunk.
     constexpr qsizetype DrainThreshold = 256 * 1024;
     std::optional<TStreamCompressor> compressor;
     QByteArray body;
     if (compress) {
-        compressor.emplace();
+        compressor.emplace(true);
         body.reserve(DrainThreshold + 64 * 1024);
     } else {
         body.reserve(qsizetype(header.Size()) + 64 + qsizetype(m_sheet.GetCellList().GetCount()) * 320);

@@ -28,9 +28,9 @@ QByteArray MixedBody(int size)
     return body;
 }
 
-QByteArray CompressInPieces(const QByteArray &body, const std::vector<qsizetype> &pieces)
+QByteArray CompressInPieces(const QByteArray &body, const std::vector<qsizetype> &pieces, bool beside = false)
 {
-    TStreamCompressor compressor;
+    TStreamCompressor compressor(beside);
     qsizetype at = 0;
     for (size_t i = 0; at < body.size(); ++i) {
         const qsizetype count = std::min(pieces[i % pieces.size()], body.size() - at);
@@ -50,6 +50,15 @@ TEST(TemplateStreamedSave, CompressingInPiecesGivesTheBytesOfCompressingAtOnce)
         {qsizetype(body.size())}, {1, 7, 4096}, {65536}, {256 * 1024 + 3, 11}, {100000, 1, 333333}};
     for (const auto &pieces : cuts)
         EXPECT_EQ(CompressInPieces(body, pieces), whole) << "first piece " << pieces.front();
+    // Deflated by a thread beside the caller.
+    EXPECT_EQ(CompressInPieces(body, {1, 7, 4096}, true), whole);
+    EXPECT_EQ(CompressInPieces(body, {256 * 1024 + 3, 11}, true), whole);
+    // One given up half-way ends its thread.
+    {
+        TStreamCompressor abandoned(true);
+        for (int i = 0; i < 20; ++i)
+            abandoned.Add(body.constData(), 100000);
+    }
 
     // An empty body and one smaller than any buffer.
     EXPECT_EQ(TStreamCompressor().Finish(), CompressStream(QByteArray()));
