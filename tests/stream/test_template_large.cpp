@@ -45,7 +45,7 @@ TEST(LargeTemplates, ABodyOfHundredsOfMegabytesSavesAndReopens)
     for (int i = 0; i < Cells; ++i) {
         const TCellInfo *cell = loaded.GetCell(i / 4, i % 4);
         ASSERT_NE(cell, nullptr);
-        ASSERT_EQ(cell->GetText(), textOf(i)) << i;
+        ASSERT_EQ(cell->GetText(), source.GetCell(i / 4, i % 4)->GetText()) << i;
     }
 }
 
