@@ -5,9 +5,9 @@
 // Each figure is set beside the work it is measured against in the same run:
 // the two alternate round by round (A B A B ...), so that a machine busy with
 // other work slows both alike, and are printed as the median of the rounds
-// with their fastest and slowest, in wall-clock time (saving deflates on a
-// thread of its own beside the writing; the processor time of all threads
-// is printed too):
+// with their fastest and slowest, in wall-clock time (saving deflates, and
+// loading a body this large inflates, on a thread of its own beside the
+// records; the processor time of all threads is printed too):
 //   save: the time of saving against zlib's level 9 deflate of the same body
 //         (the work saving cannot avoid), with the ratio of the medians;
 //         the time of serialising the same sheet without compression;

@@ -353,9 +353,133 @@ struct TBodyReader::TInflater
         if (Ready)
             inflateEnd(&Z);
     }
+
+    // Inflates up to room bytes into out: how many came. Once the data
+    // proves damaged or cut short, Broken is set and nothing more comes (the
+    // bytes before the damage did); a stream that ends with a check value
+    // not matching what came sets BadCheck.
+    bool Broken = false;
+    bool BadCheck = false;
+    qint64 Inflate(char *out, qint64 room)
+    {
+        if (Ended || Broken || room <= 0)
+            return 0;
+        Z.next_out = reinterpret_cast<Bytef *>(out);
+        Z.avail_out = uInt(room);
+        const int rc = inflate(&Z, Z_NO_FLUSH);
+        const qint64 produced = room - Z.avail_out;
+        Check = Adler32(Check, out, qsizetype(produced));
+        if (rc == Z_STREAM_END) {
+            // The stream's check value: the four bytes that ended it.
+            Ended = true;
+            BadCheck = qFromBigEndian<quint32>(Z.next_in - 4) != Check;
+        } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && produced > 0)) {
+            Broken = true;
+        }
+        return produced;
+    }
+
+    // Whether the data gives a byte once skip more bytes have come, found on
+    // a copy of the stream so that nothing is taken.
+    bool GoesOnPast(qint64 skip) const
+    {
+        if (Ended)
+            return false;
+        z_stream probe{};
+        if (inflateCopy(&probe, const_cast<z_stream *>(&Z)) != Z_OK)
+            return false;
+        static thread_local char discard[64 * 1024];
+        bool goesOn = false;
+        for (;;) {
+            const qint64 room = qMin<qint64>(qint64(sizeof discard), skip + 1);
+            probe.next_out = reinterpret_cast<Bytef *>(discard);
+            probe.avail_out = uInt(room);
+            const int rc = inflate(&probe, Z_NO_FLUSH);
+            const qint64 produced = room - probe.avail_out;
+            if (produced > skip) {
+                goesOn = true;
+                break;
+            }
+            skip -= produced;
+            if (rc != Z_OK || produced == 0)
+                break;
+        }
+        inflateEnd(&probe);
+        return goesOn;
+    }
 };
 
-TBodyReader::TBodyReader(const QByteArray &data) : m_stream(data)
+namespace {
+// Blocks the thread beside inflates into, and how far ahead of what was
+// taken it may run.
+constexpr qsizetype BesideBlock = 256 * 1024;
+constexpr qint64 BesideAhead = 4 * BesideBlock;
+} // namespace
+
+// The inflating thread and what it hands over. Everything below the mutex is
+// shared; the inflater is the thread's alone while it runs.
+struct TBodyReader::TBeside
+{
+    TInflater &Inflater;
+    std::thread Worker;
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::deque<QByteArray> Blocks; // inflated, not yet taken; the first one from FrontTaken
+    std::vector<QByteArray> Spare;
+    qsizetype FrontTaken = 0;
+    qint64 Produced = 0;   // body offset behind the last byte inflated
+    qint64 Taken = 0;      // body offset of the next byte handed out
+    qint64 Cap = 0;        // nothing is inflated past it: the body's size known so far
+    qint64 Need = 0;       // the reader waits for the bytes up to here
+    bool Finished = false; // the stream ended or broke off: nothing more comes
+    bool BadCheck = false; // it ended with a check value not matching the bytes
+    qint64 ProbeAt = -1;   // the reader asks whether a byte comes at this offset
+    int ProbeAnswer = -1;  // 0 or 1 once answered
+    bool Stop = false;
+
+    TBeside(TInflater &inflater, qint64 cap) : Inflater(inflater), Cap(cap) {}
+
+    bool MayInflate() const { return !Finished && Produced < Cap && Produced < qMax(Need, Taken + BesideAhead); }
+
+    void Serve()
+    {
+        std::unique_lock lock(Mutex);
+        for (;;) {
+            Changed.wait(lock, [&] { return Stop || ProbeAt >= 0 || MayInflate(); });
+            if (Stop)
+                return;
+            if (ProbeAt >= 0) {
+                const qint64 skip = ProbeAt - Produced;
+                lock.unlock();
+                const bool goesOn = skip >= 0 && Inflater.GoesOnPast(skip);
+                lock.lock();
+                ProbeAnswer = goesOn ? 1 : 0;
+                ProbeAt = -1;
+                Changed.notify_all();
+                continue;
+            }
+            QByteArray block;
+            if (!Spare.empty()) {
+                block = std::move(Spare.back());
+                Spare.pop_back();
+            }
+            const qint64 room = qMin<qint64>(BesideBlock, Cap - Produced);
+            lock.unlock();
+            block.resize(BesideBlock);
+            const qint64 produced = Inflater.Inflate(block.data(), room);
+            block.resize(qsizetype(produced));
+            lock.lock();
+            if (produced > 0)
+                Blocks.push_back(std::move(block));
+            Produced += produced;
+            BadCheck = Inflater.BadCheck;
+            Finished = Inflater.Broken || Inflater.Ended || produced == 0;
+            Changed.notify_all();
+        }
+    }
+};
+
+TBodyReader::TBodyReader(const QByteArray &data, qint64 besideFrom) : m_stream(data)
 {
     const QByteArray &stream = m_stream;
     qsizetype length = stream.size();
@@ -391,9 +515,23 @@ TBodyReader::TBodyReader(const QByteArray &data) : m_stream(data)
     m_inflater->Z.avail_in = uInt(input);
     m_size = stated;
     m_valid = true;
+    if (m_size >= besideFrom) {
+        m_beside = std::make_unique<TBeside>(*m_inflater, m_size);
+        m_beside->Worker = std::thread([beside = m_beside.get()] { beside->Serve(); });
+    }
 }
 
-TBodyReader::~TBodyReader() = default;
+TBodyReader::~TBodyReader()
+{
+    if (m_beside) {
+        {
+            std::lock_guard lock(m_beside->Mutex);
+            m_beside->Stop = true;
+        }
+        m_beside->Changed.notify_all();
+        m_beside->Worker.join();
+    }
+}
 
 bool TBodyReader::Holds(qint64 count)
 {
@@ -404,37 +542,30 @@ bool TBodyReader::Holds(qint64 count)
         if (!m_compressed || m_size + Wrap > m_largest || !GoesOnTo(m_size))
             return false;
         m_size += Wrap;
+        if (m_beside) {
+            std::lock_guard lock(m_beside->Mutex);
+            m_beside->Cap = m_size;
+            m_beside->Changed.notify_all();
+        }
     }
     return true;
 }
 
 bool TBodyReader::GoesOnTo(qint64 offset)
 {
-    if (m_inflater->Ended)
-        return false;
-    z_stream probe{};
-    if (inflateCopy(&probe, &m_inflater->Z) != Z_OK)
-        return false;
-    // Inflated so far: up to the window's end.
-    qint64 skip = offset - (m_position + (m_end - m_begin));
-    static thread_local char discard[64 * 1024];
-    bool goesOn = false;
-    for (;;) {
-        const qint64 room = qMin<qint64>(qint64(sizeof discard), skip + 1);
-        probe.next_out = reinterpret_cast<Bytef *>(discard);
-        probe.avail_out = uInt(room);
-        const int rc = inflate(&probe, Z_NO_FLUSH);
-        const qint64 produced = room - probe.avail_out;
-        if (produced > skip) {
-            goesOn = true;
-            break;
-        }
-        skip -= produced;
-        if (rc != Z_OK || produced == 0)
-            break;
-    }
-    inflateEnd(&probe);
-    return goesOn;
+    if (!m_beside)
+        return m_inflater->GoesOnPast(offset - (m_position + (m_end - m_begin)));
+    TBeside &b = *m_beside;
+    std::unique_lock lock(b.Mutex);
+    // Bytes inflated already are not inflated again: one past the offset
+    // answers at once.
+    if (b.Produced > offset)
+        return true;
+    b.ProbeAt = offset;
+    b.ProbeAnswer = -1;
+    b.Changed.notify_all();
+    b.Changed.wait(lock, [&] { return b.ProbeAnswer >= 0; });
+    return b.ProbeAnswer == 1;
 }
 
 const char *TBodyReader::Take(qint64 count)
@@ -469,31 +600,48 @@ bool TBodyReader::Fill(qint64 count)
     m_end = kept;
     if (m_window.size() < InflateWindow)
         m_window.resize(InflateWindow);
-    z_stream &z = m_inflater->Z;
     while (m_end < count) {
         if (m_end == m_window.size())
             m_window.resize(qsizetype(qMin<qint64>(count, qint64(m_window.size()) * 2)));
         // Never past the body's size: what the data gives beyond it is no
         // part of the body.
         const qint64 room = qMin<qint64>(m_window.size() - m_end, m_size - (m_position + m_end));
-        if (room <= 0 || m_inflater->Ended) {
+        if (room <= 0) {
             m_failed = true;
             return false;
         }
-        z.next_out = reinterpret_cast<Bytef *>(m_window.data() + m_end);
-        z.avail_out = uInt(room);
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        const qsizetype produced = qsizetype(room - z.avail_out);
-        m_inflater->Check = Adler32(m_inflater->Check, m_window.constData() + m_end, produced);
-        m_end += produced;
-        if (rc == Z_STREAM_END) {
-            // The stream's check value: the four bytes that ended it.
-            m_inflater->Ended = true;
-            if (qFromBigEndian<quint32>(z.next_in - 4) != m_inflater->Check) {
-                m_failed = true;
-                return false;
+        // The reading fails where no byte more comes, and when the bytes
+        // taken reach the end of a stream whose check value does not match.
+        bool failed = false;
+        qint64 produced = 0;
+        if (m_beside) {
+            TBeside &b = *m_beside;
+            std::unique_lock lock(b.Mutex);
+            b.Need = qMax(b.Need, m_position + count);
+            b.Changed.notify_all();
+            b.Changed.wait(lock, [&] { return !b.Blocks.empty() || b.Finished; });
+            // As much as the window takes of what came.
+            while (produced < room && !b.Blocks.empty()) {
+                QByteArray &front = b.Blocks.front();
+                const qint64 part = qMin<qint64>(room - produced, front.size() - b.FrontTaken);
+                std::memcpy(m_window.data() + m_end + produced, front.constData() + b.FrontTaken, size_t(part));
+                produced += part;
+                b.FrontTaken += qsizetype(part);
+                if (b.FrontTaken == front.size()) {
+                    b.Spare.push_back(std::move(front));
+                    b.Blocks.pop_front();
+                    b.FrontTaken = 0;
+                }
             }
-        } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && produced > 0)) {
+            b.Taken += produced;
+            b.Changed.notify_all();
+            failed = produced == 0 || (b.BadCheck && b.Taken == b.Produced);
+        } else {
+            produced = m_inflater->Inflate(m_window.data() + m_end, room);
+            failed = produced == 0 || m_inflater->BadCheck;
+        }
+        m_end += qsizetype(produced);
+        if (failed) {
             m_failed = true;
             return false;
         }

@@ -68,11 +68,18 @@ quint32 Adler32(quint32 adler, const char *data, qsizetype length);
 // data goes on past the size known so far, the body is 2^32 bytes longer.
 // Below that the data could not inflate so far, and anything it would give
 // past the stated size is no part of the body.
+//
+// A compressed body of besideFrom bytes or more is inflated on a thread of
+// its own, a little ahead of what is taken, while the caller reads what was
+// inflated before; the thread touches nothing but the compressed data and
+// its own blocks, and ends with the reader. The pieces are the same.
 class TBodyReader
 {
 public:
+    static constexpr qint64 BesideFrom = 4 << 20;
+
     // Holds on to stream (shared, not copied).
-    explicit TBodyReader(const QByteArray &stream);
+    explicit TBodyReader(const QByteArray &stream, qint64 besideFrom = BesideFrom);
     ~TBodyReader();
     TBodyReader(const TBodyReader &) = delete;
     TBodyReader &operator=(const TBodyReader &) = delete;
@@ -104,8 +111,11 @@ private:
     bool GoesOnTo(qint64 offset);
 
     struct TInflater;
+    struct TBeside;
     QByteArray m_stream;
     std::unique_ptr<TInflater> m_inflater;
+    // The thread that inflates, when there is one: it owns m_inflater then.
+    std::unique_ptr<TBeside> m_beside;
     const char *m_plain = nullptr;
     bool m_valid = false;
     bool m_compressed = false;
