@@ -27,7 +27,13 @@ constexpr qint64 MaxInflateRatio = 1032;
 // What TBodyReader inflates at a time: small enough to stay in the
 // processor's caches while the chunks in it are read.
 constexpr qsizetype InflateWindow = 256 * 1024;
+std::function<bool()> CompressionFault;
 } // namespace
+
+void SetCompressionFault(std::function<bool()> fault)
+{
+    CompressionFault = std::move(fault);
+}
 
 QByteArray CompressStream(const QByteArray &data)
 {
@@ -119,6 +125,8 @@ struct TStreamCompressor::TState
 
     bool Deflate(const char *data, qsizetype count)
     {
+        if (CompressionFault && CompressionFault())
+            return false;
         Z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
         Z.avail_in = uInt(count);
         return Run(Z_NO_FLUSH) == Z_OK;
@@ -136,7 +144,14 @@ struct TStreamCompressor::TState
                 piece = std::move(Pending.front());
                 Pending.pop_front();
             }
-            const bool deflated = Deflate(piece.constData(), piece.size());
+            // Nothing thrown here may leave the thread: it would end the
+            // program. A failure fails the save, whose caller learns it at
+            // the next piece or at Finish; once failed, the rest is dropped.
+            bool deflated = false;
+            try {
+                deflated = !Failed && Deflate(piece.constData(), piece.size());
+            } catch (...) {
+            }
             {
                 std::lock_guard lock(Mutex);
                 Failed = Failed || !deflated;
@@ -170,7 +185,7 @@ TStreamCompressor::TStreamCompressor(bool beside) : m_state(std::make_unique<TSt
 {
     // compress2's settings: level 9, zlib wrapper, default window and memory.
     if (deflateInit(&m_state->Z, 9) != Z_OK)
-        throw Exception(QStringLiteral("Compression error"));
+        throw Exception(QStringLiteral("模板数据压缩失败"));
     m_state->Ready = true;
     m_state->Beside = beside;
     m_state->Out.resize(4 + 64 * 1024);
@@ -193,7 +208,7 @@ void TStreamCompressor::Add(const char *data, qsizetype count)
     s.Added += count;
     if (!s.Beside) {
         if (!s.Deflate(data, count))
-            throw Exception(QStringLiteral("Compression error"));
+            throw Exception(QStringLiteral("模板数据压缩失败"));
         return;
     }
     if (!s.Worker.joinable())
@@ -203,7 +218,7 @@ void TStreamCompressor::Add(const char *data, qsizetype count)
         std::unique_lock lock(s.Mutex);
         s.Changed.wait(lock, [&] { return s.Pending.size() < MaxPendingPieces || s.Failed; });
         if (s.Failed)
-            throw Exception(QStringLiteral("Compression error"));
+            throw Exception(QStringLiteral("模板数据压缩失败"));
         if (!s.Spare.empty()) {
             piece = std::move(s.Spare.back());
             s.Spare.pop_back();
@@ -224,11 +239,11 @@ QByteArray TStreamCompressor::Finish()
     TState &s = *m_state;
     s.Join();
     if (s.Failed)
-        throw Exception(QStringLiteral("Compression error"));
+        throw Exception(QStringLiteral("模板数据压缩失败"));
     s.Z.next_in = nullptr;
     s.Z.avail_in = 0;
     if (s.Run(Z_FINISH) != Z_STREAM_END)
-        throw Exception(QStringLiteral("Compression error"));
+        throw Exception(QStringLiteral("模板数据压缩失败"));
     QByteArray out = std::move(s.Out);
     out.truncate(4 + qsizetype(s.Z.total_out));
     // The size's low 32 bits: a body of 4 GiB or more states it modulo 2^32.
@@ -465,9 +480,16 @@ struct TBodyReader::TBeside
             }
             const qint64 room = qMin<qint64>(BesideBlock, Cap - Produced);
             lock.unlock();
-            block.resize(BesideBlock);
-            const qint64 produced = Inflater.Inflate(block.data(), room);
-            block.resize(qsizetype(produced));
+            // Memory that runs out ends the body there, as damage would:
+            // nothing thrown may leave the thread.
+            qint64 produced = 0;
+            try {
+                block.resize(BesideBlock);
+                produced = Inflater.Inflate(block.data(), room);
+                block.resize(qsizetype(produced));
+            } catch (...) {
+                produced = 0;
+            }
             lock.lock();
             if (produced > 0)
                 Blocks.push_back(std::move(block));

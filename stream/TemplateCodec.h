@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 
 // The transport forms of a template stream body:
@@ -47,6 +48,12 @@ private:
     struct TState;
     std::unique_ptr<TState> m_state;
 };
+
+// For tests that cannot make deflate fail as it fails when memory runs out:
+// while a fault is set, the compressor asks it before each piece it deflates
+// (on the deflating thread, when there is one), and true makes that piece
+// fail. The fault must be safe to call from another thread.
+void SetCompressionFault(std::function<bool()> fault);
 
 // The compressed transport form of CompressStream's (or Finish's) result.
 QByteArray WrapCompressedBody(const QByteArray &compressed);

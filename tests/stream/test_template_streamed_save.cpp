@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+
 #include "model/SheetModel.h"
+#include "platform/Exception.h"
 #include "stream/Template.h"
 #include "stream/TemplateCodec.h"
 
@@ -40,6 +47,37 @@ QByteArray CompressInPieces(const QByteArray &body, const std::vector<qsizetype>
     return compressor.Finish();
 }
 
+// About 3 MB of cell chunks: the body passes through the buffer many times.
+void FillLargeSheet(TSheetModel &sheet)
+{
+    sheet.SetRows(1000);
+    sheet.SetCols(10);
+    sheet.SetTitleRows(1);
+    sheet.SetFooterRows(1);
+    sheet.BeginUpdate();
+    for (int r = 0; r < 1000; ++r)
+        for (int c = 0; c < 10; ++c) {
+            TCellInfo &cell = *sheet.EnsureCell(r, c);
+            cell.SetText(QStringLiteral("第%1行 %2").arg(r).arg(c * 1.25));
+            cell.SetBackColor(TColor(0xF0F0F0 - (r % 5) * 0x080808));
+            if (r % 97 == 0)
+                cell.SetHint(QString(500 + r, QChar(u'注')));
+        }
+    sheet.EndUpdate();
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Clears the compression fault however the test ends.
+struct TCompressionFaultGuard
+{
+    ~TCompressionFaultGuard() { SetCompressionFault({}); }
+};
+
 } // namespace
 
 TEST(TemplateStreamedSave, CompressingInPiecesGivesTheBytesOfCompressingAtOnce)
@@ -68,22 +106,8 @@ TEST(TemplateStreamedSave, CompressingInPiecesGivesTheBytesOfCompressingAtOnce)
 
 TEST(TemplateStreamedSave, SheetLargerThanTheBufferSavesAsItsWholeBodyCompressed)
 {
-    // About 3 MB of cell chunks: the body passes through the buffer many times.
     TSheetModel sheet;
-    sheet.SetRows(1000);
-    sheet.SetCols(10);
-    sheet.SetTitleRows(1);
-    sheet.SetFooterRows(1);
-    sheet.BeginUpdate();
-    for (int r = 0; r < 1000; ++r)
-        for (int c = 0; c < 10; ++c) {
-            TCellInfo &cell = *sheet.EnsureCell(r, c);
-            cell.SetText(QStringLiteral("第%1行 %2").arg(r).arg(c * 1.25));
-            cell.SetBackColor(TColor(0xF0F0F0 - (r % 5) * 0x080808));
-            if (r % 97 == 0)
-                cell.SetHint(QString(500 + r, QChar(u'注')));
-        }
-    sheet.EndUpdate();
+    FillLargeSheet(sheet);
 
     TTemplateWriter writer(sheet);
     const QByteArray plain = writer.SaveToBytes(false);
@@ -95,4 +119,58 @@ TEST(TemplateStreamedSave, SheetLargerThanTheBufferSavesAsItsWholeBodyCompressed
     // Without the body rows as well.
     const QByteArray titleAndFooter = writer.SaveToBytes(false, false).chopped(7);
     EXPECT_EQ(writer.SaveToBytes(true, false), WrapTemplateBody(titleAndFooter, true));
+}
+
+// Deflate failing on its thread, at the first piece, half-way or at the last,
+// fails the save whole: the save throws, the old file keeps its bytes, a new
+// name stays absent, nothing else is left in the folder, and the next save
+// writes the template.
+TEST(TemplateStreamedSave, ADeflateFailureOnItsThreadFailsTheSaveWhole)
+{
+    TSheetModel sheet;
+    FillLargeSheet(sheet);
+    TTemplateWriter writer(sheet);
+    const QByteArray expected = writer.SaveToBytes(true);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString oldPath = dir.filePath(QStringLiteral("旧模板.vrd"));
+    const QString newPath = dir.filePath(QStringLiteral("new.vrd"));
+    const QByteArray oldBytes("old template bytes");
+    {
+        QFile file(oldPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(oldBytes);
+    }
+
+    TCompressionFaultGuard guard;
+    std::atomic<int> pieces{0};
+    SetCompressionFault([&] {
+        ++pieces;
+        return false;
+    });
+    writer.SaveToBytes(true);
+    const int total = pieces.load();
+    ASSERT_GT(total, 4) << "the body must pass in several pieces";
+
+    for (const int failing : {1, total / 2, total}) {
+        SCOPED_TRACE(failing);
+        for (const QString &path : {oldPath, newPath}) {
+            std::atomic<int> seen{0};
+            SetCompressionFault([&] { return ++seen == failing; });
+            try {
+                writer.SaveToFile(path, true);
+                ADD_FAILURE() << "the save succeeded";
+            } catch (const Exception &error) {
+                EXPECT_EQ(error.Message(), QStringLiteral("模板数据压缩失败"));
+            }
+        }
+        EXPECT_EQ(ReadAll(oldPath), oldBytes);
+        EXPECT_FALSE(QFile::exists(newPath));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("旧模板.vrd")});
+    }
+
+    SetCompressionFault({});
+    writer.SaveToFile(oldPath, true);
+    EXPECT_EQ(ReadAll(oldPath), expected);
 }
