@@ -45,16 +45,17 @@ sanitize: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# The stripe paint (several threads painting one sheet at once) under the
-# thread checker, in a build folder of its own. Qt itself is not
-# instrumented; tests/tsan.supp names what of it the checker cannot follow.
+# The stripe paint (several threads painting one sheet at once), the copy of
+# the view to the window in bands, and a template's deflate and inflate beside
+# the user-interface thread, under the thread checker, in a build folder of
+# its own. Qt itself is not instrumented; tests/tsan.supp names what of it the checker cannot follow.
 TSAN_BUILD ?= build-tsan
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOR_TSAN=ON -DVOR_BENCH=OFF
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_sheet test_platform
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_sheet test_platform test_stream
 	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp:halt_on_error=1:exitcode=66 \
-	  ctest --output-on-failure -j $(JOBS) -R 'StripePaint|ParallelFor'
+	  ctest --output-on-failure -j $(JOBS) -R 'StripePaint|ParallelFor|WindowPixels|TemplateStreamedSave|TemplateCodecPieces'
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)

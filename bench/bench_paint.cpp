@@ -8,7 +8,13 @@
 // text changed (which repaints only that cell's rectangle: the rectangle and
 // the cells painted are printed too).
 //
-//   bench_paint                  the timings
+// The measures take turns round by round (a round times 100 frames of each,
+// and 500 one-cell changes), so that a machine busy with other work slows
+// them alike; each is printed as the median of the rounds in wall-clock time
+// with the fastest and slowest round, and the processor time of the painting
+// thread (the workers that paint stripes of a full frame not counted).
+//
+//   bench_paint [rounds]         the timings (6 rounds by default)
 //   bench_paint --grab F         the timings, then the view saved as an image F
 //   bench_paint --save-demo F    writes a small demo template to F and ends
 //   bench_paint --render-only N  renders the back buffer N times, for profilers
@@ -23,6 +29,9 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/Dpi.h"
 #include "platform/Picture.h"
@@ -301,11 +310,6 @@ void BuildDemoTemplate(TVorGrid &grid)
     grid.EndUpdate();
 }
 
-double Milliseconds(const QElapsedTimer &timer, int rounds)
-{
-    return double(timer.nsecsElapsed()) / 1e6 / rounds;
-}
-
 // Processor time of this thread: on a busy machine the wall clock also counts
 // the time other work took the processor away.
 double ThreadMilliseconds()
@@ -314,6 +318,40 @@ double ThreadMilliseconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
+
+// Milliseconds per repetition of each round, wall clock and processor.
+struct TRounds
+{
+    std::vector<double> Wall;
+    std::vector<double> Processor;
+
+    static double Median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    // Times `repeat` runs of work as one round.
+    void Time(int repeat, const std::function<void()> &work)
+    {
+        QElapsedTimer timer;
+        const double processor = ThreadMilliseconds();
+        timer.start();
+        for (int i = 0; i < repeat; ++i)
+            work();
+        Wall.push_back(double(timer.nsecsElapsed()) / 1e6 / repeat);
+        Processor.push_back((ThreadMilliseconds() - processor) / repeat);
+    }
+    // "median ms (min .., max ..)"
+    std::string Text() const
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.3f ms (min %.3f, max %.3f)", Median(Wall),
+                      *std::min_element(Wall.begin(), Wall.end()), *std::max_element(Wall.begin(), Wall.end()));
+        return text;
+    }
+    double ProcessorMs() const { return Median(Processor); }
+};
 
 } // namespace
 
@@ -350,57 +388,57 @@ int main(int argc, char **argv)
             grid.PaintBackBuffer();
         return 0;
     }
-    const int FullRounds = qEnvironmentVariableIsSet("BENCH_CELL_ONLY") ? 1 : 100;
-    grid.Painted = 0;
-    QElapsedTimer timer;
-    timer.start();
-    double cpu = ThreadMilliseconds();
-    for (int i = 0; i < FullRounds; ++i)
-        grid.repaint();
-    const double fullMs = Milliseconds(timer, FullRounds);
-    const double fullCpuMs = (ThreadMilliseconds() - cpu) / FullRounds;
-    const int cellsPerFrame = grid.Painted / FullRounds;
-    // The back buffer rendered over and over with nothing in between.
-    timer.restart();
-    for (int i = 0; i < FullRounds; ++i)
-        grid.PaintBackBuffer();
-    const double renderMs = Milliseconds(timer, FullRounds);
-    // The back buffer rendered each time after a frame was shown, as the
-    // next frame finds the caches; the shown frames are not timed.
-    qint64 interleavedNs = 0;
-    for (int i = 0; i < FullRounds; ++i) {
-        grid.repaint();
-        timer.restart();
-        grid.PaintBackBuffer();
-        interleavedNs += timer.nsecsElapsed();
-    }
-    const double interleavedMs = double(interleavedNs) / 1e6 / FullRounds;
-
+    const int rounds = arguments.size() == 2 ? qMax(1, arguments.at(1).toInt()) : 6;
+    constexpr int Frames = 100;
+    constexpr int CellChanges = 500;
     // One cell changes: the repaint record hands its rectangle to the
     // widget, and the paint that follows renders only that.
     QRect damaged;
     grid.RepaintRecord().AddListener([&](const TRepaintEntry &entry) { damaged |= entry.Rect; });
     TCellInfo *cell = grid.GetCell(10, 8);
-    constexpr int CellRounds = 2000;
-    grid.Painted = 0;
-    timer.restart();
-    cpu = ThreadMilliseconds();
-    for (int i = 0; i < CellRounds; ++i) {
-        damaged = QRect();
-        cell->SetText(QString::number(i));
-        grid.repaint(damaged);
+    int change = 0;
+    int cellsPerFrame = 0;
+    double cellsPerChange = 0;
+    TRounds full, loop, between, one;
+    for (int round = 0; round < rounds; ++round) {
+        grid.Painted = 0;
+        full.Time(Frames, [&] { grid.repaint(); });
+        cellsPerFrame = grid.Painted / Frames;
+        // The back buffer rendered over and over with nothing in between.
+        loop.Time(Frames, [&] { grid.PaintBackBuffer(); });
+        // The back buffer rendered each time after a frame was shown, as the
+        // next frame finds the caches; the shown frames are not timed.
+        QElapsedTimer timer;
+        qint64 renderNs = 0;
+        double renderProcessor = 0;
+        for (int i = 0; i < Frames; ++i) {
+            grid.repaint();
+            const double processor = ThreadMilliseconds();
+            timer.start();
+            grid.PaintBackBuffer();
+            renderNs += timer.nsecsElapsed();
+            renderProcessor += ThreadMilliseconds() - processor;
+        }
+        between.Wall.push_back(double(renderNs) / 1e6 / Frames);
+        between.Processor.push_back(renderProcessor / Frames);
+        grid.Painted = 0;
+        one.Time(CellChanges, [&] {
+            damaged = QRect();
+            cell->SetText(QString::number(change++));
+            grid.repaint(damaged);
+        });
+        cellsPerChange = double(grid.Painted) / CellChanges;
     }
-    const double cellMs = Milliseconds(timer, CellRounds);
-    const double cellCpuMs = (ThreadMilliseconds() - cpu) / CellRounds;
 
     if (arguments.size() > 2 && arguments.at(1) == QLatin1String("--grab"))
         grid.BackBuffer().save(arguments.at(2));
 
-    std::printf("view 1920 x 1080, %d x %d cells, %d cells painted per full frame\n", Rows, Cols, cellsPerFrame);
-    std::printf("full frame:      %8.3f ms, processor %.3f ms\n", fullMs, fullCpuMs);
-    std::printf("back buffer:     %8.3f ms rendered between shown frames, %.3f ms rendered in a loop of renders\n",
-                interleavedMs, renderMs);
-    std::printf("one-cell change: %8.3f ms, processor %.3f ms (repaints %d x %d pixels, %.1f cells)\n", cellMs,
-                cellCpuMs, damaged.width(), damaged.height(), double(grid.Painted) / CellRounds);
+    std::printf("view 1920 x 1080, %d x %d cells, %d cells painted per full frame, %d rounds\n", Rows, Cols,
+                cellsPerFrame, rounds);
+    std::printf("full frame:      %s, processor %.3f ms\n", full.Text().c_str(), full.ProcessorMs());
+    std::printf("back buffer:     %s rendered between shown frames, %s rendered in a loop of renders\n",
+                between.Text().c_str(), loop.Text().c_str());
+    std::printf("one-cell change: %s, processor %.3f ms (repaints %d x %d pixels, %.1f cells)\n", one.Text().c_str(),
+                one.ProcessorMs(), damaged.width(), damaged.height(), cellsPerChange);
     return 0;
 }

@@ -2,20 +2,25 @@
 // columns; every cell has a text, an alignment, a background colour, a frame
 // and a number format; one in ten has a font of its own).
 //
-// Prints, each the fastest of three rounds measured in this run, in
-// processor time of the measuring thread:
-//   save: the time of saving, the time of serialising the same sheet without
-//         compression (the save less deflate), and the save's ratio to
-//         zlib's level 9 deflate of the same body (the work saving cannot
-//         avoid);
-//   load: the time of loading (into a control made before), and its ratio
-//         to inflating the same file; then the same with the control made
-//         and freed in the time;
+// Each figure is set beside the work it is measured against in the same run:
+// the two alternate round by round (A B A B ...), so that a machine busy with
+// other work slows both alike, and are printed as the median of the rounds
+// with their fastest and slowest, in wall-clock time (saving deflates, and
+// loading a body this large inflates, on a thread of its own beside the
+// records; the processor time of all threads is printed too):
+//   save: the time of saving against zlib's level 9 deflate of the same body
+//         (the work saving cannot avoid), with the ratio of the medians;
+//         the time of serialising the same sheet without compression;
+//   load: the time of loading (into a control made before) against inflating
+//         the same file; then the same with the control made and freed in
+//         the time;
 //   memory: the heap a loaded sheet takes per styled cell (bytes in use in
 //         malloc's arenas and in its own mappings together, so large blocks
 //         count whichever way malloc placed them), and the peak growth of
 //         the process's resident memory while a template loads, against the
 //         resident memory the loaded sheet keeps.
+//
+//   bench_template [rounds]   (7 by default; loads take three times as many)
 
 #include <QApplication>
 
@@ -25,6 +30,8 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <malloc.h>
 #include <zlib.h>
@@ -38,7 +45,6 @@ namespace {
 
 constexpr int Rows = 10000;
 constexpr int Cols = 10;
-constexpr int Rounds = 3;
 
 void BuildSheet(TVorGrid &grid)
 {
@@ -63,31 +69,63 @@ void BuildSheet(TVorGrid &grid)
     grid.EndUpdate();
 }
 
-// Processor time of this thread, page faults included: on a busy machine
-// the wall clock also counts the time other work took the processor away.
-double ThreadMilliseconds()
+double Milliseconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// Milliseconds of processor time of the fastest of the rounds; prepare and
-// finish, when given, run untimed before and after each.
-double Fastest(const std::function<void()> &work, const std::function<void()> &prepare = {},
-               const std::function<void()> &finish = {})
+// One measured work; prepare and finish run untimed before and after it.
+struct TWork
 {
-    double best = 1e300;
-    for (int round = 0; round < Rounds; ++round) {
-        if (prepare)
-            prepare();
-        const double start = ThreadMilliseconds();
-        work();
-        best = std::min(best, ThreadMilliseconds() - start);
-        if (finish)
-            finish();
+    std::function<void()> Run;
+    std::function<void()> Prepare = {};
+    std::function<void()> Finish = {};
+};
+
+struct TTimes
+{
+    std::vector<double> Wall;
+    std::vector<double> Processor; // of every thread of the process
+
+    static double Median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
-    return best;
+    double MedianMs() const { return Median(Wall); }
+    double MinMs() const { return *std::min_element(Wall.begin(), Wall.end()); }
+    double MaxMs() const { return *std::max_element(Wall.begin(), Wall.end()); }
+    double ProcessorMs() const { return Median(Processor); }
+    // "median ms (min .., max ..)"
+    std::string Text() const
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.1f ms (min %.1f, max %.1f)", MedianMs(), MinMs(), MaxMs());
+        return text;
+    }
+};
+
+// The works one after the other in every round, rounds times.
+std::vector<TTimes> Interleaved(int rounds, const std::vector<TWork> &works)
+{
+    std::vector<TTimes> times(works.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < works.size(); ++i) {
+            if (works[i].Prepare)
+                works[i].Prepare();
+            const double processor = Milliseconds(CLOCK_PROCESS_CPUTIME_ID);
+            const double wall = Milliseconds(CLOCK_MONOTONIC);
+            works[i].Run();
+            times[i].Wall.push_back(Milliseconds(CLOCK_MONOTONIC) - wall);
+            times[i].Processor.push_back(Milliseconds(CLOCK_PROCESS_CPUTIME_ID) - processor);
+            if (works[i].Finish)
+                works[i].Finish();
+        }
+    }
+    return times;
 }
 
 QByteArray Deflate(const QByteArray &body)
@@ -155,29 +193,32 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ScreenDpi::SetOverride(96, 96);
 
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+
     TVorGrid source;
     BuildSheet(source);
 
-    QByteArray saved;
-    const double saveMs = Fastest([&] { saved = source.SaveToBytes(); });
-    QByteArray plain;
-    const double serialiseMs = Fastest([&] { plain = source.SaveToBytes(false); });
+    const QByteArray saved = source.SaveToBytes();
     const QByteArray body = UnwrapTemplateBody(saved);
-    QByteArray deflated;
-    const double deflateMs = Fastest([&] { deflated = Deflate(body); });
-    plain = QByteArray();
+    QByteArray deflated = Deflate(body);
+    bool savedSame = true;
+    const std::vector<TTimes> save =
+        Interleaved(rounds, {{[&] { savedSame = source.SaveToBytes() == saved && savedSame; }},
+                             {[&] { deflated = Deflate(body); }},
+                             {[&] { source.SaveToBytes(false); }}});
 
     // The load alone: the control is made before and freed after it.
     bool whole = true;
     std::unique_ptr<TVorGrid> target;
-    const double loadMs = Fastest([&] { whole = target->ReadTemplateBytes(saved).Whole() && whole; },
-                                  [&] { target = std::make_unique<TVorGrid>(); }, [&] { target.reset(); });
-    const double loadAndFreeMs = Fastest([&] {
-        TVorGrid loaded;
-        whole = loaded.ReadTemplateBytes(saved).Whole() && whole;
-    });
     QByteArray inflated;
-    const double inflateMs = Fastest([&] { inflated = Inflate(deflated, body.size()); });
+    const std::vector<TTimes> load =
+        Interleaved(rounds * 3, {{[&] { whole = target->ReadTemplateBytes(saved).Whole() && whole; },
+                                  [&] { target = std::make_unique<TVorGrid>(); }, [&] { target.reset(); }},
+                                 {[&] { inflated = Inflate(deflated, body.size()); }},
+                                 {[&] {
+                                     TVorGrid loaded;
+                                     whole = loaded.ReadTemplateBytes(saved).Whole() && whole;
+                                 }}});
     const bool inflatedRight = inflated == body;
     inflated = QByteArray();
     deflated = QByteArray();
@@ -199,12 +240,17 @@ int main(int argc, char **argv)
     std::printf("cells            %d\n", Rows * Cols);
     std::printf("body size        %lld bytes\n", static_cast<long long>(body.size()));
     std::printf("file size        %lld bytes\n", static_cast<long long>(saved.size()));
-    std::printf("save             %.1f ms   serialise alone %.1f ms   zlib level 9 %.1f ms   ratio %.2f\n", saveMs,
-                serialiseMs, deflateMs, saveMs / deflateMs);
-    std::printf("load             %.1f ms   inflate %.1f ms   ratio %.2f%s\n", loadMs, inflateMs, loadMs / inflateMs,
-                whole ? "" : "   (NOT READ WHOLE)");
-    std::printf("                 with making and freeing the control %.1f ms   ratio %.2f\n", loadAndFreeMs,
-                loadAndFreeMs / inflateMs);
+    std::printf("rounds           %d of save / zlib / serialise, %d of load / inflate / load with the control\n",
+                rounds, rounds * 3);
+    std::printf("save             %s   zlib level 9 %s   ratio %.2f%s\n", save[0].Text().c_str(),
+                save[1].Text().c_str(), save[0].MedianMs() / save[1].MedianMs(),
+                savedSame ? "" : "   (NOT THE SAME BYTES)");
+    std::printf("                 processor time of all threads %.1f ms against %.1f ms   serialise alone %s\n",
+                save[0].ProcessorMs(), save[1].ProcessorMs(), save[2].Text().c_str());
+    std::printf("load             %s   inflate %s   ratio %.2f%s\n", load[0].Text().c_str(), load[1].Text().c_str(),
+                load[0].MedianMs() / load[1].MedianMs(), whole ? "" : "   (NOT READ WHOLE)");
+    std::printf("                 with making and freeing the control %s   ratio %.2f\n", load[2].Text().c_str(),
+                load[2].MedianMs() / load[1].MedianMs());
     std::printf("memory           %.0f bytes per styled cell after loading (%.1f MB heap)\n", bytesPerCell,
                 double(heapAfter - heapBefore) / 1e6);
     if (peakKnown && residentBefore >= 0 && residentPeak >= 0 && residentAfter > residentBefore) {
@@ -215,5 +261,5 @@ int main(int argc, char **argv)
     } else {
         std::printf("load peak        not measured (no resident-peak reset here)\n");
     }
-    return whole && inflatedRight ? 0 : 1;
+    return whole && inflatedRight && savedSame ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "inspector/TableRCForm.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
+#include "platform/FileSave.h"
 #include "platform/Prompts.h"
 #include "print/VorPrint.h"
 #include "services/workbook/WorkbookExchange.h"
@@ -158,12 +159,21 @@ bool TDesignForm::OpenTemplateFile(const QString &path)
 
 bool TDesignForm::WriteTemplate(const QString &path)
 {
+    // A save that failed leaves the file as it was and the changes unsaved:
+    // Modified stays set, so that closing still asks about them.
+    const bool existed = QFileInfo::exists(path);
+    const auto report = [&](const QString &reason) {
+        const QString kept = existed ? QStringLiteral("原有的文件保持不变，") : QString();
+        ShowMessageBox(QStringLiteral("无法保存模板文件“%1”：%2。\n%3所做的修改还没有保存。").arg(path, reason, kept),
+                       PromptCaption(), MB_OK | MB_ICONERROR);
+        return false;
+    };
     try {
         VorGrid1->SaveToFile(path, true);
+    } catch (const EFileSaveError &error) {
+        return report(error.Reason());
     } catch (const Exception &error) {
-        ShowMessageBox(QStringLiteral("无法保存模板文件“%1”：%2").arg(path, error.Message()), PromptCaption(),
-                       MB_OK | MB_ICONERROR);
-        return false;
+        return report(error.Message());
     }
     return true;
 }

@@ -1,12 +1,16 @@
 #include "sheet/VorGrids.h"
 
 #include <QApplication>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "model/RowFitting.h"
 #include "platform/Canvas.h"
@@ -89,6 +93,63 @@ public:
 // a stripe edge is painted by both, each under its own clip) than they gain.
 constexpr int MinStripeHeight = 96;
 
+// Copies region of the back buffer (client pixels) to the window's pixels
+// behind painter, when those are an image of the buffer's own format, one
+// pixel to a pixel, that the painter only moves by whole pixels: row by row,
+// on the stripes' threads when the copy is large (a full view is some
+// megabytes, a fifth of a frame copied on one thread). Only what the window
+// system's clip lets the painter reach is copied, so that children over the
+// sheet keep their pixels; the bytes are those the painter's own copy of an
+// opaque image of the same format writes. False, with nothing copied, where
+// this does not hold.
+bool CopyToWindowPixels(QPainter &painter, const QImage &buffer, const QRegion &region, bool parallel)
+{
+    QPaintEngine *engine = painter.paintEngine();
+    QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devType() != QInternal::Image)
+        return false;
+    QImage &window = *static_cast<QImage *>(device);
+    const QTransform toDevice = painter.deviceTransform();
+    const QPoint offset(int(toDevice.dx()), int(toDevice.dy()));
+    if (window.format() != buffer.format() || window.depth() != 32 || window.devicePixelRatio() != 1.0 ||
+        toDevice.type() > QTransform::TxTranslate || toDevice.dx() != offset.x() || toDevice.dy() != offset.y() ||
+        painter.hasClipping() || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        painter.opacity() != 1.0)
+        return false;
+    const QRegion allowed = engine->systemClip();
+    if (allowed.isEmpty())
+        return false;
+    const QRegion target = (region & buffer.rect()).translated(offset) & allowed & window.rect();
+    // The engine prepared the window's pixels for writing: they are its own.
+    uchar *const to = window.bits();
+    const qsizetype toLine = window.bytesPerLine();
+    const uchar *const from = buffer.constBits();
+    const qsizetype fromLine = buffer.bytesPerLine();
+    const auto copyRows = [&](const QRect &rect, int top, int bottom) {
+        const size_t bytes = size_t(rect.width()) * 4;
+        for (int y = top; y < bottom; ++y)
+            std::memcpy(to + y * toLine + qsizetype(rect.left()) * 4,
+                        from + (y - offset.y()) * fromLine + qsizetype(rect.left() - offset.x()) * 4, bytes);
+    };
+    constexpr qint64 ParallelPixels = 256 * 1024;
+    std::vector<std::pair<QRect, std::pair<int, int>>> pieces;
+    for (const QRect &rect : target) {
+        const int bands = parallel && qint64(rect.width()) * rect.height() >= ParallelPixels
+                              ? qMin(ParallelWidth(), rect.height())
+                              : 1;
+        for (int i = 0; i < bands; ++i)
+            pieces.push_back(
+                {rect, {rect.top() + rect.height() * i / bands, rect.top() + rect.height() * (i + 1) / bands}});
+    }
+    if (pieces.size() > 1)
+        ParallelFor(int(pieces.size()), [&](int i) {
+            copyRows(pieces[size_t(i)].first, pieces[size_t(i)].second.first, pieces[size_t(i)].second.second);
+        });
+    else if (!pieces.empty())
+        copyRows(pieces.front().first, pieces.front().second.first, pieces.front().second.second);
+    return true;
+}
+
 } // namespace
 
 const QImage &TCustomVorGrid::BackBuffer() const
@@ -128,8 +189,10 @@ void TCustomVorGrid::paintEvent(QPaintEvent *event)
         }
     }
     QPainter painter(this);
-    for (const QRect &rect : region)
-        painter.drawImage(rect.topLeft(), m_backBuffer->Image(), rect);
+    if (!CopyToWindowPixels(painter, m_backBuffer->Image(), region, m_parallelPaint && ParallelWidth() > 1)) {
+        for (const QRect &rect : region)
+            painter.drawImage(rect.topLeft(), m_backBuffer->Image(), rect);
+    }
     // What the mouse drags (a border's sizing line) is drawn over the image
     // on the window, never into it.
     painter.setClipRegion(region);

@@ -547,8 +547,6 @@ void TCellRecordReader::ReadFields(TFieldReader &in, bool styled, bool applySize
     qint32 count = 0;
     if (!in.Int32(count))
         return;
-    if (count < 0)
-        in.MarkDamaged();
     if (count > 0) {
         if (!stream.CanRead(count)) {
             in.MarkDamaged();

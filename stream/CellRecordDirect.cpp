@@ -52,14 +52,11 @@ public:
         const uchar *at = Take(4);
         return at ? qFromLittleEndian<qint32>(at) : 0;
     }
-    // A wide string record: int32 byte count, then UTF-16LE; a count of 0 is
-    // the empty text; an odd count leaves its last byte unread. A negative
-    // count is damage, which the record reader reports.
+    // A wide string record: int32 byte count, then UTF-16LE; a count of 0 or
+    // less is the empty text; an odd count leaves its last byte unread.
     QString Text()
     {
         const qint32 count = Int32();
-        if (count < 0)
-            m_ok = false;
         if (count <= 0 || !Need(count))
             return QString();
         const qsizetype chars = count / 2;
@@ -72,7 +69,7 @@ public:
     bool EmptyText()
     {
         const qint32 count = Int32();
-        return m_ok && count == 0;
+        return m_ok && count <= 0;
     }
 
 private:
@@ -172,7 +169,7 @@ bool TDirectCellReader::Read(TCellInfo &cell, const char *data, qsizetype size)
     if (!in.EmptyText())
         return false;
     const qint32 pictureSize = in.Int32();
-    if (!in.Ok() || pictureSize != 0)
+    if (!in.Ok() || pictureSize > 0)
         return false;
     const QString fontName = in.Text();
     const uchar *fontFields = in.Take(13);

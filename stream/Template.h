@@ -69,8 +69,9 @@ public:
     // behind the last byte written.
     void SaveToStream(ByteStream &target, bool compress = true, bool withBodyRows = true);
     // Saves compressed through a temporary file in the same folder, which
-    // replaces fileName only once it is complete: a failed save leaves the old
-    // file as it was. Throws EWriteError.
+    // replaces fileName only once it is complete and on the disk: a failed
+    // save leaves the old file as it was. Throws EFileSaveError
+    // (platform/FileSave.h).
     void SaveToFile(const QString &fileName, bool withBodyRows = true);
     // The "GridCells" form property: compressed, without the body rows while
     // a dataset with records feeds the sheet.

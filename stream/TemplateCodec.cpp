@@ -11,7 +11,12 @@
 #endif
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 const QByteArray CompressedTrailer("Encrypt");
@@ -22,13 +27,19 @@ constexpr qint64 MaxInflateRatio = 1032;
 // What TBodyReader inflates at a time: small enough to stay in the
 // processor's caches while the chunks in it are read.
 constexpr qsizetype InflateWindow = 256 * 1024;
+std::function<bool()> CompressionFault;
 } // namespace
+
+void SetCompressionFault(std::function<bool()> fault)
+{
+    CompressionFault = std::move(fault);
+}
 
 QByteArray CompressStream(const QByteArray &data)
 {
     uLongf bound = compressBound(uLong(data.size()));
     QByteArray out(4 + qsizetype(bound), Qt::Uninitialized);
-    qToLittleEndian<qint32>(qint32(data.size()), out.data());
+    qToLittleEndian<quint32>(quint32(quint64(data.size())), out.data());
     const int rc = compress2(reinterpret_cast<Bytef *>(out.data() + 4), &bound,
                              reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), 9);
     if (rc != Z_OK)
@@ -75,6 +86,18 @@ struct TStreamCompressor::TState
     qint64 Added = 0;
     bool Ready = false;
 
+    // Deflate beside the caller: pieces wait in Pending for the worker,
+    // which hands their buffers back through Spare. Z and Out belong to the
+    // worker while it runs, to the caller once it has been joined.
+    bool Beside = false;
+    std::thread Worker;
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::deque<QByteArray> Pending;
+    std::vector<QByteArray> Spare;
+    bool Closing = false;
+    bool Failed = false;
+
     // Deflates what is in Z's input, growing Out whenever it is full. Gives
     // Z_OK once the input is taken (Z_STREAM_END once finished), else the
     // error.
@@ -99,14 +122,72 @@ struct TStreamCompressor::TState
                 return Z_OK;
         }
     }
+
+    bool Deflate(const char *data, qsizetype count)
+    {
+        if (CompressionFault && CompressionFault())
+            return false;
+        Z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        Z.avail_in = uInt(count);
+        return Run(Z_NO_FLUSH) == Z_OK;
+    }
+
+    void Serve()
+    {
+        for (;;) {
+            QByteArray piece;
+            {
+                std::unique_lock lock(Mutex);
+                Changed.wait(lock, [&] { return !Pending.empty() || Closing; });
+                if (Pending.empty())
+                    return;
+                piece = std::move(Pending.front());
+                Pending.pop_front();
+            }
+            // Nothing thrown here may leave the thread: it would end the
+            // program. A failure fails the save, whose caller learns it at
+            // the next piece or at Finish; once failed, the rest is dropped.
+            bool deflated = false;
+            try {
+                deflated = !Failed && Deflate(piece.constData(), piece.size());
+            } catch (...) {
+            }
+            {
+                std::lock_guard lock(Mutex);
+                Failed = Failed || !deflated;
+                Spare.push_back(std::move(piece));
+            }
+            Changed.notify_all();
+        }
+    }
+
+    // Waits until the worker has deflated everything handed to it and ended.
+    void Join()
+    {
+        if (!Worker.joinable())
+            return;
+        {
+            std::lock_guard lock(Mutex);
+            Closing = true;
+        }
+        Changed.notify_all();
+        Worker.join();
+    }
 };
 
-TStreamCompressor::TStreamCompressor() : m_state(std::make_unique<TState>())
+namespace {
+// Pieces handed to the worker and not yet deflated, at most: enough to keep
+// it busy, few enough that the body never gathers in memory.
+constexpr size_t MaxPendingPieces = 4;
+} // namespace
+
+TStreamCompressor::TStreamCompressor(bool beside) : m_state(std::make_unique<TState>())
 {
     // compress2's settings: level 9, zlib wrapper, default window and memory.
     if (deflateInit(&m_state->Z, 9) != Z_OK)
-        throw Exception(QStringLiteral("Compression error"));
+        throw Exception(QStringLiteral("模板数据压缩失败"));
     m_state->Ready = true;
+    m_state->Beside = beside;
     m_state->Out.resize(4 + 64 * 1024);
     m_state->Z.next_out = reinterpret_cast<Bytef *>(m_state->Out.data() + 4);
     m_state->Z.avail_out = uInt(m_state->Out.size() - 4);
@@ -114,6 +195,7 @@ TStreamCompressor::TStreamCompressor() : m_state(std::make_unique<TState>())
 
 TStreamCompressor::~TStreamCompressor()
 {
+    m_state->Join();
     if (m_state->Ready)
         deflateEnd(&m_state->Z);
 }
@@ -123,23 +205,49 @@ void TStreamCompressor::Add(const char *data, qsizetype count)
     if (count <= 0)
         return;
     TState &s = *m_state;
-    s.Z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
-    s.Z.avail_in = uInt(count);
-    if (s.Run(Z_NO_FLUSH) != Z_OK)
-        throw Exception(QStringLiteral("Compression error"));
     s.Added += count;
+    if (!s.Beside) {
+        if (!s.Deflate(data, count))
+            throw Exception(QStringLiteral("模板数据压缩失败"));
+        return;
+    }
+    if (!s.Worker.joinable())
+        s.Worker = std::thread([&s] { s.Serve(); });
+    QByteArray piece;
+    {
+        std::unique_lock lock(s.Mutex);
+        s.Changed.wait(lock, [&] { return s.Pending.size() < MaxPendingPieces || s.Failed; });
+        if (s.Failed)
+            throw Exception(QStringLiteral("模板数据压缩失败"));
+        if (!s.Spare.empty()) {
+            piece = std::move(s.Spare.back());
+            s.Spare.pop_back();
+        }
+    }
+    // The caller's bytes are its own again once Add returns.
+    piece.resize(count);
+    std::memcpy(piece.data(), data, size_t(count));
+    {
+        std::lock_guard lock(s.Mutex);
+        s.Pending.push_back(std::move(piece));
+    }
+    s.Changed.notify_all();
 }
 
 QByteArray TStreamCompressor::Finish()
 {
     TState &s = *m_state;
+    s.Join();
+    if (s.Failed)
+        throw Exception(QStringLiteral("模板数据压缩失败"));
     s.Z.next_in = nullptr;
     s.Z.avail_in = 0;
     if (s.Run(Z_FINISH) != Z_STREAM_END)
-        throw Exception(QStringLiteral("Compression error"));
+        throw Exception(QStringLiteral("模板数据压缩失败"));
     QByteArray out = std::move(s.Out);
     out.truncate(4 + qsizetype(s.Z.total_out));
-    qToLittleEndian<qint32>(qint32(s.Added), out.data());
+    // The size's low 32 bits: a body of 4 GiB or more states it modulo 2^32.
+    qToLittleEndian<quint32>(quint32(quint64(s.Added)), out.data());
     return out;
 }
 
@@ -260,9 +368,140 @@ struct TBodyReader::TInflater
         if (Ready)
             inflateEnd(&Z);
     }
+
+    // Inflates up to room bytes into out: how many came. Once the data
+    // proves damaged or cut short, Broken is set and nothing more comes (the
+    // bytes before the damage did); a stream that ends with a check value
+    // not matching what came sets BadCheck.
+    bool Broken = false;
+    bool BadCheck = false;
+    qint64 Inflate(char *out, qint64 room)
+    {
+        if (Ended || Broken || room <= 0)
+            return 0;
+        Z.next_out = reinterpret_cast<Bytef *>(out);
+        Z.avail_out = uInt(room);
+        const int rc = inflate(&Z, Z_NO_FLUSH);
+        const qint64 produced = room - Z.avail_out;
+        Check = Adler32(Check, out, qsizetype(produced));
+        if (rc == Z_STREAM_END) {
+            // The stream's check value: the four bytes that ended it.
+            Ended = true;
+            BadCheck = qFromBigEndian<quint32>(Z.next_in - 4) != Check;
+        } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && produced > 0)) {
+            Broken = true;
+        }
+        return produced;
+    }
+
+    // Whether the data gives a byte once skip more bytes have come, found on
+    // a copy of the stream so that nothing is taken.
+    bool GoesOnPast(qint64 skip) const
+    {
+        if (Ended)
+            return false;
+        z_stream probe{};
+        if (inflateCopy(&probe, const_cast<z_stream *>(&Z)) != Z_OK)
+            return false;
+        static thread_local char discard[64 * 1024];
+        bool goesOn = false;
+        for (;;) {
+            const qint64 room = qMin<qint64>(qint64(sizeof discard), skip + 1);
+            probe.next_out = reinterpret_cast<Bytef *>(discard);
+            probe.avail_out = uInt(room);
+            const int rc = inflate(&probe, Z_NO_FLUSH);
+            const qint64 produced = room - probe.avail_out;
+            if (produced > skip) {
+                goesOn = true;
+                break;
+            }
+            skip -= produced;
+            if (rc != Z_OK || produced == 0)
+                break;
+        }
+        inflateEnd(&probe);
+        return goesOn;
+    }
 };
 
-TBodyReader::TBodyReader(const QByteArray &data) : m_stream(data)
+namespace {
+// Blocks the thread beside inflates into, and how far ahead of what was
+// taken it may run.
+constexpr qsizetype BesideBlock = 256 * 1024;
+constexpr qint64 BesideAhead = 4 * BesideBlock;
+} // namespace
+
+// The inflating thread and what it hands over. Everything below the mutex is
+// shared; the inflater is the thread's alone while it runs.
+struct TBodyReader::TBeside
+{
+    TInflater &Inflater;
+    std::thread Worker;
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::deque<QByteArray> Blocks; // inflated, not yet taken; the first one from FrontTaken
+    std::vector<QByteArray> Spare;
+    qsizetype FrontTaken = 0;
+    qint64 Produced = 0;   // body offset behind the last byte inflated
+    qint64 Taken = 0;      // body offset of the next byte handed out
+    qint64 Cap = 0;        // nothing is inflated past it: the body's size known so far
+    qint64 Need = 0;       // the reader waits for the bytes up to here
+    bool Finished = false; // the stream ended or broke off: nothing more comes
+    bool BadCheck = false; // it ended with a check value not matching the bytes
+    qint64 ProbeAt = -1;   // the reader asks whether a byte comes at this offset
+    int ProbeAnswer = -1;  // 0 or 1 once answered
+    bool Stop = false;
+
+    TBeside(TInflater &inflater, qint64 cap) : Inflater(inflater), Cap(cap) {}
+
+    bool MayInflate() const { return !Finished && Produced < Cap && Produced < qMax(Need, Taken + BesideAhead); }
+
+    void Serve()
+    {
+        std::unique_lock lock(Mutex);
+        for (;;) {
+            Changed.wait(lock, [&] { return Stop || ProbeAt >= 0 || MayInflate(); });
+            if (Stop)
+                return;
+            if (ProbeAt >= 0) {
+                const qint64 skip = ProbeAt - Produced;
+                lock.unlock();
+                const bool goesOn = skip >= 0 && Inflater.GoesOnPast(skip);
+                lock.lock();
+                ProbeAnswer = goesOn ? 1 : 0;
+                ProbeAt = -1;
+                Changed.notify_all();
+                continue;
+            }
+            QByteArray block;
+            if (!Spare.empty()) {
+                block = std::move(Spare.back());
+                Spare.pop_back();
+            }
+            const qint64 room = qMin<qint64>(BesideBlock, Cap - Produced);
+            lock.unlock();
+            // Memory that runs out ends the body there, as damage would:
+            // nothing thrown may leave the thread.
+            qint64 produced = 0;
+            try {
+                block.resize(BesideBlock);
+                produced = Inflater.Inflate(block.data(), room);
+                block.resize(qsizetype(produced));
+            } catch (...) {
+                produced = 0;
+            }
+            lock.lock();
+            if (produced > 0)
+                Blocks.push_back(std::move(block));
+            Produced += produced;
+            BadCheck = Inflater.BadCheck;
+            Finished = Inflater.Broken || Inflater.Ended || produced == 0;
+            Changed.notify_all();
+        }
+    }
+};
+
+TBodyReader::TBodyReader(const QByteArray &data, qint64 besideFrom) : m_stream(data)
 {
     const QByteArray &stream = m_stream;
     qsizetype length = stream.size();
@@ -282,9 +521,10 @@ TBodyReader::TBodyReader(const QByteArray &data) : m_stream(data)
     }
     if (length < 4)
         return;
-    const qint32 stated = qFromLittleEndian<qint32>(stream.constData());
+    const quint32 stated = qFromLittleEndian<quint32>(stream.constData());
     const qint64 input = length - 4;
-    if (stated < 0 || stated > input * MaxInflateRatio + 64)
+    m_largest = input * MaxInflateRatio + 64;
+    if (stated > m_largest)
         return;
     m_inflater = std::make_unique<TInflater>();
     if (inflateInit(&m_inflater->Z) != Z_OK)
@@ -297,13 +537,62 @@ TBodyReader::TBodyReader(const QByteArray &data) : m_stream(data)
     m_inflater->Z.avail_in = uInt(input);
     m_size = stated;
     m_valid = true;
+    if (m_size >= besideFrom) {
+        m_beside = std::make_unique<TBeside>(*m_inflater, m_size);
+        m_beside->Worker = std::thread([beside = m_beside.get()] { beside->Serve(); });
+    }
 }
 
-TBodyReader::~TBodyReader() = default;
+TBodyReader::~TBodyReader()
+{
+    if (m_beside) {
+        {
+            std::lock_guard lock(m_beside->Mutex);
+            m_beside->Stop = true;
+        }
+        m_beside->Changed.notify_all();
+        m_beside->Worker.join();
+    }
+}
+
+bool TBodyReader::Holds(qint64 count)
+{
+    if (!m_valid || m_failed || count < 0)
+        return false;
+    constexpr qint64 Wrap = qint64(1) << 32;
+    while (count > Remaining()) {
+        if (!m_compressed || m_size + Wrap > m_largest || !GoesOnTo(m_size))
+            return false;
+        m_size += Wrap;
+        if (m_beside) {
+            std::lock_guard lock(m_beside->Mutex);
+            m_beside->Cap = m_size;
+            m_beside->Changed.notify_all();
+        }
+    }
+    return true;
+}
+
+bool TBodyReader::GoesOnTo(qint64 offset)
+{
+    if (!m_beside)
+        return m_inflater->GoesOnPast(offset - (m_position + (m_end - m_begin)));
+    TBeside &b = *m_beside;
+    std::unique_lock lock(b.Mutex);
+    // Bytes inflated already are not inflated again: one past the offset
+    // answers at once.
+    if (b.Produced > offset)
+        return true;
+    b.ProbeAt = offset;
+    b.ProbeAnswer = -1;
+    b.Changed.notify_all();
+    b.Changed.wait(lock, [&] { return b.ProbeAnswer >= 0; });
+    return b.ProbeAnswer == 1;
+}
 
 const char *TBodyReader::Take(qint64 count)
 {
-    if (!m_valid || m_failed || count < 0 || count > Remaining())
+    if (!Holds(count))
         return nullptr;
     const char *at = nullptr;
     if (!m_compressed) {
@@ -322,38 +611,59 @@ bool TBodyReader::Fill(qint64 count)
 {
     if (m_failed)
         return false;
-    // What was not taken yet moves to the window's start; a piece larger
-    // than the window makes it grow (the stated size bounds it).
+    // What was not taken yet moves to the window's start. A piece larger
+    // than the window makes it grow, by doubling as the data comes, so that
+    // a length from a damaged file costs no more memory than the data
+    // really inflates to.
     const qsizetype kept = m_end - m_begin;
     if (m_begin > 0 && kept > 0)
         std::memmove(m_window.data(), m_window.constData() + m_begin, size_t(kept));
     m_begin = 0;
     m_end = kept;
-    const qsizetype needed = qMax<qsizetype>(qsizetype(count), InflateWindow);
-    if (m_window.size() < needed)
-        m_window.resize(needed);
-    z_stream &z = m_inflater->Z;
+    if (m_window.size() < InflateWindow)
+        m_window.resize(InflateWindow);
     while (m_end < count) {
-        // Never more than the stated size: readers take exactly that many.
+        if (m_end == m_window.size())
+            m_window.resize(qsizetype(qMin<qint64>(count, qint64(m_window.size()) * 2)));
+        // Never past the body's size: what the data gives beyond it is no
+        // part of the body.
         const qint64 room = qMin<qint64>(m_window.size() - m_end, m_size - (m_position + m_end));
-        if (room <= 0 || m_inflater->Ended) {
+        if (room <= 0) {
             m_failed = true;
             return false;
         }
-        z.next_out = reinterpret_cast<Bytef *>(m_window.data() + m_end);
-        z.avail_out = uInt(room);
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        const qsizetype produced = qsizetype(room - z.avail_out);
-        m_inflater->Check = Adler32(m_inflater->Check, m_window.constData() + m_end, produced);
-        m_end += produced;
-        if (rc == Z_STREAM_END) {
-            // The stream's check value: the four bytes that ended it.
-            m_inflater->Ended = true;
-            if (qFromBigEndian<quint32>(z.next_in - 4) != m_inflater->Check) {
-                m_failed = true;
-                return false;
+        // The reading fails where no byte more comes, and when the bytes
+        // taken reach the end of a stream whose check value does not match.
+        bool failed = false;
+        qint64 produced = 0;
+        if (m_beside) {
+            TBeside &b = *m_beside;
+            std::unique_lock lock(b.Mutex);
+            b.Need = qMax(b.Need, m_position + count);
+            b.Changed.notify_all();
+            b.Changed.wait(lock, [&] { return !b.Blocks.empty() || b.Finished; });
+            // As much as the window takes of what came.
+            while (produced < room && !b.Blocks.empty()) {
+                QByteArray &front = b.Blocks.front();
+                const qint64 part = qMin<qint64>(room - produced, front.size() - b.FrontTaken);
+                std::memcpy(m_window.data() + m_end + produced, front.constData() + b.FrontTaken, size_t(part));
+                produced += part;
+                b.FrontTaken += qsizetype(part);
+                if (b.FrontTaken == front.size()) {
+                    b.Spare.push_back(std::move(front));
+                    b.Blocks.pop_front();
+                    b.FrontTaken = 0;
+                }
             }
-        } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && produced > 0)) {
+            b.Taken += produced;
+            b.Changed.notify_all();
+            failed = produced == 0 || (b.BadCheck && b.Taken == b.Produced);
+        } else {
+            produced = m_inflater->Inflate(m_window.data() + m_end, room);
+            failed = produced == 0 || m_inflater->BadCheck;
+        }
+        m_end += qsizetype(produced);
+        if (failed) {
             m_failed = true;
             return false;
         }

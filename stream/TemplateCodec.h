@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 
 // The transport forms of a template stream body:
@@ -24,14 +25,21 @@ QByteArray UnwrapTemplateBody(const QByteArray &stream);
 // CompressStream's form of a body that is given in pieces: deflate's output
 // does not depend on how its input is cut, so the bytes equal CompressStream's
 // of the whole body, without the whole body ever being held.
+//
+// Beside the caller, deflate runs on a thread of its own from the first
+// piece on, while the caller makes the next ones (a few pieces wait at
+// most); the thread touches nothing but the pieces and its own stream, and
+// has ended when Finish returns.
 class TStreamCompressor
 {
 public:
-    TStreamCompressor();
+    explicit TStreamCompressor(bool beside = false);
     ~TStreamCompressor();
     TStreamCompressor(const TStreamCompressor &) = delete;
     TStreamCompressor &operator=(const TStreamCompressor &) = delete;
 
+    // The bytes are copied (beside the caller) or deflated before it
+    // returns. Throws Exception.
     void Add(const char *data, qsizetype count);
     // int32 size of everything added, then the zlib stream. Throws Exception.
     QByteArray Finish();
@@ -40,6 +48,12 @@ private:
     struct TState;
     std::unique_ptr<TState> m_state;
 };
+
+// For tests that cannot make deflate fail as it fails when memory runs out:
+// while a fault is set, the compressor asks it before each piece it deflates
+// (on the deflating thread, when there is one), and true makes that piece
+// fail. The fault must be safe to call from another thread.
+void SetCompressionFault(std::function<bool()> fault);
 
 // The compressed transport form of CompressStream's (or Finish's) result.
 QByteArray WrapCompressedBody(const QByteArray &compressed);
@@ -54,42 +68,68 @@ quint32 Adler32(quint32 adler, const char *data, qsizetype length);
 // body is inflated as it is asked for into one small window that is used
 // again and again, so the whole body is never held; a plain one is read
 // where it lies.
+//
+// The int32 in front of compressed data holds the low 32 bits of the body's
+// size, which is all of it for every body below 2 GiB. A larger body (a sheet
+// of millions of cells) states its size modulo 2^32: while the compressed
+// data goes on past the size known so far, the body is 2^32 bytes longer.
+// Below that the data could not inflate so far, and anything it would give
+// past the stated size is no part of the body.
+//
+// A compressed body of besideFrom bytes or more is inflated on a thread of
+// its own, a little ahead of what is taken, while the caller reads what was
+// inflated before; the thread touches nothing but the compressed data and
+// its own blocks, and ends with the reader. The pieces are the same.
 class TBodyReader
 {
 public:
+    static constexpr qint64 BesideFrom = 4 << 20;
+
     // Holds on to stream (shared, not copied).
-    explicit TBodyReader(const QByteArray &stream);
+    explicit TBodyReader(const QByteArray &stream, qint64 besideFrom = BesideFrom);
     ~TBodyReader();
     TBodyReader(const TBodyReader &) = delete;
     TBodyReader &operator=(const TBodyReader &) = delete;
 
-    // False when the form cannot hold a body at all (a stated size below 0
-    // or beyond what the data could inflate to); nothing can be taken then.
+    // False when the form cannot hold a body at all (a stated size beyond
+    // what the data could inflate to); nothing can be taken then.
     bool Valid() const { return m_valid; }
     bool Compressed() const { return m_compressed; }
-    // The body's size: the stated one for a compressed body.
+    // The body's size as far as it is known (the stated one at first for a
+    // compressed body).
     qint64 Size() const { return m_size; }
     // Offset in the body of the next byte to be taken.
     qint64 Position() const { return m_position; }
     qint64 Remaining() const { return m_size - m_position; }
+    // Whether the body holds count more bytes, finding out whether a
+    // compressed body goes on past the size known so far.
+    bool Holds(qint64 count);
     // The next count bytes of the body, in one piece, valid until the next
     // call; nil when the body holds fewer than count more bytes, or when the
     // compressed data is damaged or ends before them (Failed()).
     const char *Take(qint64 count);
-    // The compressed data was damaged or gave out before the stated size.
+    // The compressed data was damaged or gave out before the body's size.
     bool Failed() const { return m_failed; }
 
 private:
     bool Fill(qint64 count);
+    // Whether the compressed data gives a byte at body offset `offset`, found
+    // on a copy of the inflater so that nothing is taken.
+    bool GoesOnTo(qint64 offset);
 
     struct TInflater;
+    struct TBeside;
     QByteArray m_stream;
     std::unique_ptr<TInflater> m_inflater;
+    // The thread that inflates, when there is one: it owns m_inflater then.
+    std::unique_ptr<TBeside> m_beside;
     const char *m_plain = nullptr;
     bool m_valid = false;
     bool m_compressed = false;
     bool m_failed = false;
     qint64 m_size = 0;
+    // The most the compressed data could inflate to.
+    qint64 m_largest = 0;
     qint64 m_position = 0;
     // The window: inflated bytes not yet taken lie in [m_begin, m_end).
     QByteArray m_window;

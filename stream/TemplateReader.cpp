@@ -4,6 +4,7 @@
 #include "platform/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
+#include "platform/FileSave.h"
 #include "stream/CellRecord.h"
 #include "stream/CellRecord_p.h"
 #include "stream/StreamStrings.h"
@@ -12,7 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <optional>
@@ -31,21 +31,6 @@ const QByteArray PlainCellTag("Cel_");
 const QByteArray OleTag("OleD");
 const QByteArray ChartTag("ChtD");
 
-// A body larger than this is refused before anything is inflated or read: it
-// would hold more than half a million styled cells.
-constexpr qint64 MaxTemplateBodySize = 256 * 1024 * 1024;
-
-// The body size that a compressed form states, -1 for a plain form.
-qint64 StatedBodySize(const QByteArray &data)
-{
-    if (data.size() < 4 || data.endsWith("Decrypt"))
-        return -1;
-    const qint32 stated = qFromLittleEndian<qint32>(data.constData());
-    // Without a trailer only a first int32 of 11 or more means compressed.
-    if (!data.endsWith("Encrypt") && stated < 11)
-        return -1;
-    return stated;
-}
 } // namespace
 
 // --- object chunk frame
@@ -103,13 +88,14 @@ QByteArray TTemplateWriter::SaveToBytes(bool compress, bool withBodyRows)
 
     // A compressed body passes to deflate through one small buffer that is
     // written again and again (fresh pages for a whole body cost more than
-    // writing it); a plain body is gathered whole, reserved for the usual
-    // size of a styled cell's chunk.
+    // writing it), and is deflated beside the writing of the next piece; a
+    // plain body is gathered whole, reserved for the usual size of a styled
+    // cell's chunk.
     constexpr qsizetype DrainThreshold = 256 * 1024;
     std::optional<TStreamCompressor> compressor;
     QByteArray body;
     if (compress) {
-        compressor.emplace();
+        compressor.emplace(true);
         body.reserve(DrainThreshold + 64 * 1024);
     } else {
         body.reserve(qsizetype(header.Size()) + 64 + qsizetype(m_sheet.GetCellList().GetCount()) * 320);
@@ -166,14 +152,7 @@ void TTemplateWriter::SaveToStream(ByteStream &target, bool compress, bool withB
 
 void TTemplateWriter::SaveToFile(const QString &fileName, bool withBodyRows)
 {
-    const QByteArray bytes = SaveToBytes(true, withBodyRows);
-    // The new content goes to a temporary file beside the target, which is
-    // renamed over it only when everything was written.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWriteError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\"").arg(fileName));
+    SaveFileWhole(fileName, SaveToBytes(true, withBodyRows));
 }
 
 QByteArray TTemplateWriter::WriteGridCells()
@@ -230,10 +209,7 @@ ETemplateDamaged::ETemplateDamaged(const TTemplateLoadResult &result)
 TTemplateLoadResult TTemplateReader::LoadFromStream(ByteStream &source)
 {
     source.SetPosition(0);
-    // A source larger than any template is not read into memory at all; the
-    // empty data is refused like any other that is no template.
-    const bool fits = source.Size() <= MaxTemplateBodySize + 64;
-    return LoadFromBytes(fits ? source.ReadBytes(source.Size()) : QByteArray(), true);
+    return LoadFromBytes(source.ReadBytes(source.Size()), true);
 }
 
 TTemplateLoadResult TTemplateReader::LoadFromFile(const QString &fileName)
@@ -273,7 +249,9 @@ TTemplateLoadResult TTemplateReader::LoadFromBytes(const QByteArray &data, bool 
     // or its name tables change: the frame and the whole header, inflated
     // as far as that.
     const auto notATemplate = [&] { return refuse(TTemplateLoadResult::TStatus::NotATemplate); };
-    if (data.isEmpty() || StatedBodySize(data) > MaxTemplateBodySize)
+    // The body is read through a window whatever its size; what it makes is
+    // bounded by the sheet's own limits (rows, columns, cells) as it is read.
+    if (data.isEmpty())
         return notATemplate();
     TBodyReader body(data);
     if (!body.Valid())
@@ -291,7 +269,7 @@ TTemplateLoadResult TTemplateReader::LoadFromBytes(const QByteArray &data, bool 
         if (!at)
             return notATemplate();
         const qint32 length = qFromLittleEndian<qint32>(at);
-        if (length < 8 || length > body.Remaining())
+        if (length < 8 || !body.Holds(length))
             return notATemplate();
         m_headerOffset = body.Position();
         at = body.Take(length);
@@ -318,7 +296,7 @@ TTemplateLoadResult TTemplateReader::LoadFromBytes(const QByteArray &data, bool 
     } else {
         // The legacy row and column records follow the sizes.
         const qint64 records = (rows + cols) * 16;
-        if (records > body.Remaining())
+        if (!body.Holds(records))
             return notATemplate();
         at = body.Take(records);
         if (!at)
@@ -373,7 +351,7 @@ void TTemplateReader::ReadChunks(TBodyReader &body)
     // payload handed to a reader that takes a stream is copied.
     for (;;) {
         const qint64 start = body.Position();
-        if (body.Remaining() < 8) {
+        if (!body.Holds(8)) {
             if (body.Remaining() > 0)
                 NoteDamage(TTemplateDamage::BodyEnd, start, true);
             return;
@@ -385,7 +363,7 @@ void TTemplateReader::ReadChunks(TBodyReader &body)
         }
         const qint32 index = qFromLittleEndian<qint32>(frame);
         const qint32 length = qFromLittleEndian<qint32>(frame + 4);
-        if (length < 0 || length > body.Remaining()) {
+        if (length < 0 || !body.Holds(length)) {
             NoteDamage(TTemplateDamage::ChunkLength, start, true);
             return;
         }

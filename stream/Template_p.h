@@ -24,8 +24,9 @@
 // reading past the record's end. Nothing is allocated beyond the bytes left.
 //
 // Older writers cut records between fields only: a record that ends inside a
-// field, a count beyond the bytes left and a negative count are damage, which
-// Damaged() reports (a negative count still reads as an empty value).
+// field and a count beyond the bytes left are damage, which Damaged()
+// reports. A count of 0 or less is an empty value, as older writers store
+// some, and the record goes on.
 class TFieldReader
 {
 public:
@@ -98,9 +99,7 @@ private:
         const qint64 at = m_stream.Position();
         const qint32 count = m_stream.ReadInt32();
         m_stream.SetPosition(at);
-        if (count < 0)
-            m_damaged = true;
-        else if (!m_stream.CanRead(4 + qint64(count))) {
+        if (count > 0 && !m_stream.CanRead(4 + qint64(count))) {
             m_damaged = true;
             return End();
         }

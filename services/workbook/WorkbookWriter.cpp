@@ -1,21 +1,20 @@
 #include "services/workbook/WorkbookWriter.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/Exception.h"
+#include "platform/FileSave.h"
 #include "platform/Variant.h"
 #include "services/workbook/ExcelConstants.h"
 #include "services/workbook/WorkbookWriter_p.h"
@@ -933,6 +932,17 @@ void WriteSheet(lxw_workbook *workbook, lxw_worksheet *ws, const TXlsxSheetData 
     }
 }
 
+// Whether the file ends with the record that closes a zip archive (the
+// library writes no archive comment, so it is the last 22 bytes): a
+// package that the disk cut short does not.
+bool EndsAsAZipArchive(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 22 || !file.seek(file.size() - 22))
+        return false;
+    return file.read(4) == QByteArray("PK\x05\x06", 4);
+}
+
 } // namespace
 
 TXlsxWorkbook::TXlsxWorkbook() = default;
@@ -941,50 +951,29 @@ TXlsxWorkbook::~TXlsxWorkbook() = default;
 
 void TXlsxWorkbook::SaveAs(const QString &fileName)
 {
-    const QFileInfo target(fileName);
-    const QDir folder = target.absoluteDir();
-    if (!folder.exists())
-        throw EWriteError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
-
-    // The new file is made beside the old one under a name of its own and
-    // takes the old one's place only once complete.
-    QString tempName;
-    {
-        QTemporaryFile temp(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-        temp.setAutoRemove(false);
-        if (!temp.open())
-            throw EWriteError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
-        tempName = temp.fileName();
-    }
-    auto removeTemp = [&] { QFile::remove(tempName); };
-
-    const QByteArray path = QFile::encodeName(tempName);
-    lxw_workbook_options options = {};
-    lxw_workbook *workbook = workbook_new_opt(path.constData(), &options);
-    if (!workbook) {
-        removeTemp();
-        throw EWriteError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
-    }
-    TLxwErrors errors;
-    lxw_worksheet *ws = workbook_add_worksheet(workbook, nullptr);
-    if (ws)
-        WriteSheet(workbook, ws, m_sheet.Data(), errors);
-    else
-        errors.Note(LXW_ERROR_MEMORY_MALLOC_FAILED, "sheet");
-    errors.Note(workbook_close(workbook), "file");
-    if (!errors.First().isEmpty()) {
-        removeTemp();
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\" (%2)").arg(fileName, errors.First()));
-    }
-
-    // The file takes the permissions a new file gets, or the old file's.
-    QFile::setPermissions(tempName, target.exists() ? QFile::permissions(fileName)
-                                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (std::rename(path.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        removeTemp();
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\"").arg(fileName));
-    }
+    // The workbook is made beside the old file under a name of its own and
+    // takes the old one's place only once it is complete and on the disk.
+    SaveFileThrough(fileName, [&](const QString &tempName) {
+        lxw_workbook_options options = {};
+        lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(tempName).constData(), &options);
+        if (!workbook)
+            throw EFileSaveError(fileName, errno);
+        TLxwErrors errors;
+        lxw_worksheet *ws = workbook_add_worksheet(workbook, nullptr);
+        if (ws)
+            WriteSheet(workbook, ws, m_sheet.Data(), errors);
+        else
+            errors.Note(LXW_ERROR_MEMORY_MALLOC_FAILED, "sheet");
+        errno = 0;
+        const lxw_error closed = workbook_close(workbook);
+        const int closeErrno = errno;
+        if (!errors.First().isEmpty())
+            throw EWriteError(QStringLiteral("Cannot write file \"%1\" (%2)").arg(fileName, errors.First()));
+        // The library tells only that the file could not be written; the
+        // system's error it met (a full disk) is left in errno.
+        if (closed != LXW_NO_ERROR || !EndsAsAZipArchive(tempName))
+            throw EFileSaveError(fileName, closeErrno);
+    });
 }
 
 TXlsxApplication::TXlsxApplication() = default;

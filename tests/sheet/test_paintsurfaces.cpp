@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
 #include "platform/RecordingCanvas.h"
 #include "render/CellPainter.h"
 #include "sheet/VorGrids.h"
@@ -101,4 +105,55 @@ TEST_F(PaintSurfaces, TheFocusRectangleStaysOnTheViewsCanvas)
     EXPECT_TRUE(onPage.CallsNamed(QStringLiteral("DrawFocusRect")).isEmpty());
     ASSERT_FALSE(onPage.CallsNamed(QStringLiteral("FillRect")).isEmpty());
     EXPECT_EQ(onPage.CallsNamed(QStringLiteral("FillRect"))[0].Brush.Color, cellColor) << "no focus colour";
+}
+
+// What the window shows of the sheet is its back buffer, byte for byte,
+// wherever the sheet sits in its window and whether the view is copied in
+// pieces or whole; a child over the sheet that is not repainted keeps its
+// own pixels.
+TEST(WindowPixels, TheWindowShowsTheBackBufferAndChildrenKeepTheirPixels)
+{
+    for (const bool parallel : {true, false}) {
+        SCOPED_TRACE(parallel);
+        QWidget window;
+        window.resize(1000, 760);
+        TVorGrid grid(&window);
+        grid.SetParallelPaint(parallel);
+        grid.SetCols(12);
+        grid.SetRows(40);
+        for (int r = 0; r < 40; ++r)
+            for (int c = 0; c < 12; ++c) {
+                grid.EnsureCell(r, c)->SetText(QStringLiteral("%1-%2").arg(r).arg(c));
+                grid.GetCell(r, c)->SetBackColor(TColor(0x102030 * ((r + c) % 5)));
+            }
+        grid.setGeometry(37, 23, 940, 700);
+        QWidget child(&grid);
+        child.setAutoFillBackground(true);
+        QPalette palette = child.palette();
+        palette.setColor(QPalette::Window, QColor(0x12, 0x34, 0x56));
+        child.setPalette(palette);
+        child.setGeometry(150, 120, 200, 90);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // The sheet alone is painted again: the child is not.
+        grid.repaint();
+        const QImage shown =
+            window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage &buffer = grid.BackBuffer();
+        const QRect client = grid.ClientRect();
+        const QRect childRect = child.geometry();
+        int compared = 0;
+        for (int y = client.top(); y <= client.bottom(); y += 7) {
+            for (int x = client.left(); x <= client.right(); x += 5) {
+                const QRgb pixel = shown.pixel(x + 37, y + 23);
+                if (childRect.contains(x, y)) {
+                    ASSERT_EQ(pixel, qRgb(0x12, 0x34, 0x56)) << x << "," << y;
+                } else {
+                    ASSERT_EQ(pixel, buffer.pixel(x, y)) << x << "," << y;
+                    ++compared;
+                }
+            }
+        }
+        EXPECT_GT(compared, 10000);
+    }
 }

@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+
 #include "model/SheetModel.h"
+#include "platform/Exception.h"
 #include "stream/Template.h"
 #include "stream/TemplateCodec.h"
 
@@ -28,9 +35,9 @@ QByteArray MixedBody(int size)
     return body;
 }
 
-QByteArray CompressInPieces(const QByteArray &body, const std::vector<qsizetype> &pieces)
+QByteArray CompressInPieces(const QByteArray &body, const std::vector<qsizetype> &pieces, bool beside = false)
 {
-    TStreamCompressor compressor;
+    TStreamCompressor compressor(beside);
     qsizetype at = 0;
     for (size_t i = 0; at < body.size(); ++i) {
         const qsizetype count = std::min(pieces[i % pieces.size()], body.size() - at);
@@ -40,27 +47,9 @@ QByteArray CompressInPieces(const QByteArray &body, const std::vector<qsizetype>
     return compressor.Finish();
 }
 
-} // namespace
-
-TEST(TemplateStreamedSave, CompressingInPiecesGivesTheBytesOfCompressingAtOnce)
+// About 3 MB of cell chunks: the body passes through the buffer many times.
+void FillLargeSheet(TSheetModel &sheet)
 {
-    const QByteArray body = MixedBody(3 * 1024 * 1024 + 17);
-    const QByteArray whole = CompressStream(body);
-    const std::vector<std::vector<qsizetype>> cuts = {
-        {qsizetype(body.size())}, {1, 7, 4096}, {65536}, {256 * 1024 + 3, 11}, {100000, 1, 333333}};
-    for (const auto &pieces : cuts)
-        EXPECT_EQ(CompressInPieces(body, pieces), whole) << "first piece " << pieces.front();
-
-    // An empty body and one smaller than any buffer.
-    EXPECT_EQ(TStreamCompressor().Finish(), CompressStream(QByteArray()));
-    EXPECT_EQ(CompressInPieces("VGRD", {1}), CompressStream("VGRD"));
-    EXPECT_EQ(UnwrapTemplateBody(WrapCompressedBody(CompressInPieces(body, {4099}))), body);
-}
-
-TEST(TemplateStreamedSave, SheetLargerThanTheBufferSavesAsItsWholeBodyCompressed)
-{
-    // About 3 MB of cell chunks: the body passes through the buffer many times.
-    TSheetModel sheet;
     sheet.SetRows(1000);
     sheet.SetCols(10);
     sheet.SetTitleRows(1);
@@ -75,6 +64,50 @@ TEST(TemplateStreamedSave, SheetLargerThanTheBufferSavesAsItsWholeBodyCompressed
                 cell.SetHint(QString(500 + r, QChar(u'注')));
         }
     sheet.EndUpdate();
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Clears the compression fault however the test ends.
+struct TCompressionFaultGuard
+{
+    ~TCompressionFaultGuard() { SetCompressionFault({}); }
+};
+
+} // namespace
+
+TEST(TemplateStreamedSave, CompressingInPiecesGivesTheBytesOfCompressingAtOnce)
+{
+    const QByteArray body = MixedBody(3 * 1024 * 1024 + 17);
+    const QByteArray whole = CompressStream(body);
+    const std::vector<std::vector<qsizetype>> cuts = {
+        {qsizetype(body.size())}, {1, 7, 4096}, {65536}, {256 * 1024 + 3, 11}, {100000, 1, 333333}};
+    for (const auto &pieces : cuts)
+        EXPECT_EQ(CompressInPieces(body, pieces), whole) << "first piece " << pieces.front();
+    // Deflated by a thread beside the caller.
+    EXPECT_EQ(CompressInPieces(body, {1, 7, 4096}, true), whole);
+    EXPECT_EQ(CompressInPieces(body, {256 * 1024 + 3, 11}, true), whole);
+    // One given up half-way ends its thread.
+    {
+        TStreamCompressor abandoned(true);
+        for (int i = 0; i < 20; ++i)
+            abandoned.Add(body.constData(), 100000);
+    }
+
+    // An empty body and one smaller than any buffer.
+    EXPECT_EQ(TStreamCompressor().Finish(), CompressStream(QByteArray()));
+    EXPECT_EQ(CompressInPieces("VGRD", {1}), CompressStream("VGRD"));
+    EXPECT_EQ(UnwrapTemplateBody(WrapCompressedBody(CompressInPieces(body, {4099}))), body);
+}
+
+TEST(TemplateStreamedSave, SheetLargerThanTheBufferSavesAsItsWholeBodyCompressed)
+{
+    TSheetModel sheet;
+    FillLargeSheet(sheet);
 
     TTemplateWriter writer(sheet);
     const QByteArray plain = writer.SaveToBytes(false);
@@ -86,4 +119,58 @@ TEST(TemplateStreamedSave, SheetLargerThanTheBufferSavesAsItsWholeBodyCompressed
     // Without the body rows as well.
     const QByteArray titleAndFooter = writer.SaveToBytes(false, false).chopped(7);
     EXPECT_EQ(writer.SaveToBytes(true, false), WrapTemplateBody(titleAndFooter, true));
+}
+
+// Deflate failing on its thread, at the first piece, half-way or at the last,
+// fails the save whole: the save throws, the old file keeps its bytes, a new
+// name stays absent, nothing else is left in the folder, and the next save
+// writes the template.
+TEST(TemplateStreamedSave, ADeflateFailureOnItsThreadFailsTheSaveWhole)
+{
+    TSheetModel sheet;
+    FillLargeSheet(sheet);
+    TTemplateWriter writer(sheet);
+    const QByteArray expected = writer.SaveToBytes(true);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString oldPath = dir.filePath(QStringLiteral("旧模板.vrd"));
+    const QString newPath = dir.filePath(QStringLiteral("new.vrd"));
+    const QByteArray oldBytes("old template bytes");
+    {
+        QFile file(oldPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(oldBytes);
+    }
+
+    TCompressionFaultGuard guard;
+    std::atomic<int> pieces{0};
+    SetCompressionFault([&] {
+        ++pieces;
+        return false;
+    });
+    writer.SaveToBytes(true);
+    const int total = pieces.load();
+    ASSERT_GT(total, 4) << "the body must pass in several pieces";
+
+    for (const int failing : {1, total / 2, total}) {
+        SCOPED_TRACE(failing);
+        for (const QString &path : {oldPath, newPath}) {
+            std::atomic<int> seen{0};
+            SetCompressionFault([&] { return ++seen == failing; });
+            try {
+                writer.SaveToFile(path, true);
+                ADD_FAILURE() << "the save succeeded";
+            } catch (const Exception &error) {
+                EXPECT_EQ(error.Message(), QStringLiteral("模板数据压缩失败"));
+            }
+        }
+        EXPECT_EQ(ReadAll(oldPath), oldBytes);
+        EXPECT_FALSE(QFile::exists(newPath));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("旧模板.vrd")});
+    }
+
+    SetCompressionFault({});
+    writer.SaveToFile(oldPath, true);
+    EXPECT_EQ(ReadAll(oldPath), expected);
 }

@@ -68,10 +68,17 @@ TEST(TemplateCodec, StatedSizeSmallerThanTheDataTakesOnlyThatMany)
 }
 
 // The body handed out in pieces, of any sizes, is the body UnwrapTemplateBody
-// gives whole, in every transport form; damaged compressed data stops the
-// pieces where it fails.
-TEST(TemplateCodec, TheBodyComesInPiecesAsItIsWhole)
+// gives whole, in every transport form, inflated by the reader or by a thread
+// beside it; damaged compressed data stops the pieces where it fails.
+class TemplateCodecPieces : public ::testing::TestWithParam<qint64>
 {
+};
+
+INSTANTIATE_TEST_SUITE_P(InflatedHereOrBeside, TemplateCodecPieces, ::testing::Values(TBodyReader::BesideFrom, 0));
+
+TEST_P(TemplateCodecPieces, TheBodyComesInPiecesAsItIsWhole)
+{
+    const qint64 besideFrom = GetParam();
     QByteArray body = Int32(12) + QByteArray("VGRD");
     for (int i = 0; i < 40000; ++i)
         body += QByteArray::number(i * 7919 % 1000) + ' ';
@@ -79,7 +86,7 @@ TEST(TemplateCodec, TheBodyComesInPiecesAsItIsWhole)
     for (const QByteArray &form : forms) {
         for (qint64 piece : {1, 7, 4096, 300000}) {
             SCOPED_TRACE(piece);
-            TBodyReader reader(form);
+            TBodyReader reader(form, besideFrom);
             ASSERT_TRUE(reader.Valid());
             ASSERT_EQ(reader.Size(), body.size());
             QByteArray joined;
@@ -97,7 +104,7 @@ TEST(TemplateCodec, TheBodyComesInPiecesAsItIsWhole)
 
     const QByteArray good = CompressStream(body);
     const QByteArray cut = good.left(good.size() / 2) + "Encrypt";
-    TBodyReader cutReader(cut);
+    TBodyReader cutReader(cut, besideFrom);
     ASSERT_TRUE(cutReader.Valid());
     qint64 taken = 0;
     while (cutReader.Take(1000))
@@ -115,7 +122,7 @@ TEST(TemplateCodec, TheBodyComesInPiecesAsItIsWhole)
         longBody += QByteArray::number(quint32(i) * 7919u % 100003u) + ' ';
     QByteArray wrongCheck = CompressStream(longBody);
     wrongCheck[wrongCheck.size() - 1] = char(wrongCheck[wrongCheck.size() - 1] ^ 1);
-    TBodyReader checked(wrongCheck + "Encrypt");
+    TBodyReader checked(wrongCheck + "Encrypt", besideFrom);
     qint64 checkedTaken = 0;
     while (checked.Take(1000))
         checkedTaken += 1000;
@@ -123,7 +130,7 @@ TEST(TemplateCodec, TheBodyComesInPiecesAsItIsWhole)
     EXPECT_GT(checkedTaken, 0);
     EXPECT_LT(checkedTaken, longBody.size());
     // More stated than the data holds: the pieces fail at its end.
-    TBodyReader longer(Int32(body.size() + 10) + good.mid(4) + "Encrypt");
+    TBodyReader longer(Int32(body.size() + 10) + good.mid(4) + "Encrypt", besideFrom);
     EXPECT_NE(longer.Take(body.size()), nullptr);
     EXPECT_EQ(longer.Take(10), nullptr);
     EXPECT_TRUE(longer.Failed());

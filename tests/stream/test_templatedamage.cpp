@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "model/SheetModel.h"
+#include "platform/ByteStream.h"
 #include "platform/Picture.h"
 #include "platform/Prompts.h"
+#include "stream/CellRecord.h"
 #include "stream/StreamStrings.h"
 #include "stream/Template.h"
 #include "stream/TemplateCodec.h"
@@ -17,9 +19,9 @@
 #include <QMap>
 #include <QtEndian>
 
+#include "TestPaths.h"
 #include <climits>
 #include <random>
-#include "TestPaths.h"
 
 namespace {
 
@@ -96,8 +98,9 @@ QMap<QString, QByteArray> DamagedTemplates()
     qToLittleEndian<qint32>(0x7FFFFFF0, b.data() + chunks + 12);
     out["read-cell-text-count.vrd"] = plain(b);
     b = body;
-    // A cell record of nothing but damage behind the good ones.
-    b.append(Bytes().I32(0).Block(QByteArray("Cell") + QByteArray(40, '\xEE')).Data());
+    // A cell record of nothing but damage behind the good ones: its text
+    // claims more than the record holds.
+    b.append(Bytes().I32(0).Block(QByteArray("Cell") + QByteArray(40, '\x7E')).Data());
     out["read-short-cell.vrd"] = plain(b);
     return out;
 }
@@ -274,6 +277,54 @@ TEST_F(TemplateDamage, DamageInTheHeaderStopsBeforeTheCells)
     TSheetModel sheet;
     EXPECT_TRUE(Load(body + "Decrypt", sheet));
     EXPECT_EQ(sheet.CellByName(QStringLiteral("金额")), sheet.GetCell(0, 0));
+}
+
+// Older writers stored some empty texts with a count below 0: the text is
+// empty and the record goes on, whichever way the records are read. A count
+// beyond the record stays damage.
+TEST_F(TemplateDamage, ANegativeCountIsAnEmptyValueAndTheRecordGoesOn)
+{
+    TSheetModel source;
+    source.SetRows(2);
+    source.SetCols(2);
+    TCellInfo &cell = *source.EnsureCell(1, 1);
+    cell.SetBackColor(0x123456);
+    cell.SetFontAngle(45);
+    cell.SetTabNextCol(1);
+    const auto recordOf = [](const TCellInfo &of) {
+        MemoryStream stream;
+        WriteCellRecord(of, stream);
+        return stream.Data();
+    };
+    const QByteArray record = recordOf(cell);
+    const QByteArray body = UnwrapTemplateBody(TTemplateWriter(source).SaveToBytes(false));
+    const int payload = HeaderEnd(body) + 8;
+    ASSERT_EQ(body.mid(payload, record.size()), record);
+    // The counts of a record whose texts are empty: Text, LeftText,
+    // RightText, Name, Tag, Mask, the pick list, the picture, the font name,
+    // Hint, the rich text, ValueChecked, ValueUnChecked, FieldName.
+    const int rich = 219;
+    for (const int at : {4, 8, 12, 16, 20, 24, 28, 32, 36, 201, rich, rich + 16, rich + 20, rich + 24}) {
+        ASSERT_EQ(qFromLittleEndian<qint32>(record.constData() + at), 0) << at;
+        for (const qint32 count : {-1, INT_MIN, 0x7FFFFFF0}) {
+            for (const bool direct : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "count at " << at << " = " << count << (direct ? ", direct" : ""));
+                QByteArray damaged = body;
+                qToLittleEndian<qint32>(count, damaged.data() + payload + at);
+                TSheetModel sheet;
+                TTemplateReader reader(sheet);
+                reader.SetDirectCells(direct);
+                const TTemplateLoadResult result = reader.LoadFromBytes(Plain(damaged));
+                if (count > 0) {
+                    EXPECT_EQ(result.Damage, TTemplateDamage::CellRecord);
+                    continue;
+                }
+                EXPECT_TRUE(result.Whole());
+                ASSERT_NE(sheet.GetCell(1, 1), nullptr);
+                EXPECT_EQ(recordOf(*sheet.GetCell(1, 1)), record);
+            }
+        }
+    }
 }
 
 TEST_F(TemplateDamage, RowEntriesOutsideTheRowsAreSkippedAndTheRestIsRead)

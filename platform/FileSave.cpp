@@ -1,0 +1,225 @@
+#include "platform/FileSave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TFileSaveFault &Fault()
+{
+    static TFileSaveFault fault;
+    return fault;
+}
+
+// 0 when the step may go on, else the error a test's fault makes it fail with.
+int Injected(TFileSaveStep step)
+{
+    return Fault() ? Fault()(step) : 0;
+}
+
+// Pieces written at a time: a write of any size may be cut short, and the
+// fault of a test is asked between them.
+constexpr qint64 WritePiece = 1 << 20;
+
+// The file a save replaces: a symbolic link keeps pointing where it pointed,
+// and its target gets the new content.
+QString TargetOf(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isSymLink())
+        return info.absoluteFilePath();
+    const QString resolved = info.canonicalFilePath();
+    return resolved.isEmpty() ? info.symLinkTarget() : resolved;
+}
+
+// The temporary file beside the target, made only by us (O_EXCL) and with the
+// permissions of a new file (the process's umask applies).
+int CreateBeside(const QString &target, QString &tempName)
+{
+    const QFileInfo info(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = info.dir().filePath(QStringLiteral(".%1.%2.tmp")
+                                           .arg(info.fileName())
+                                           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (const int error = Injected(TFileSaveStep::Create)) {
+            errno = error;
+            return -1;
+        }
+        const int fd = ::open(QFile::encodeName(tempName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Everything from here to the rename, on a temporary file that is removed
+// again on every way out but the rename.
+class TTempFile
+{
+public:
+    TTempFile(const QString &fileName) : m_fileName(fileName), m_target(TargetOf(fileName))
+    {
+        m_fd = CreateBeside(m_target, m_tempName);
+        if (m_fd < 0)
+            throw EFileSaveError(m_fileName, errno);
+    }
+    ~TTempFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_renamed)
+            ::unlink(QFile::encodeName(m_tempName).constData());
+    }
+    TTempFile(const TTempFile &) = delete;
+    TTempFile &operator=(const TTempFile &) = delete;
+
+    const QString &Name() const { return m_tempName; }
+
+    void Write(const char *data, qint64 count)
+    {
+        while (count > 0) {
+            if (const int error = Injected(TFileSaveStep::Write))
+                throw EFileSaveError(m_fileName, error);
+            const ssize_t written = ::write(m_fd, data, size_t(qMin(count, WritePiece)));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw EFileSaveError(m_fileName, errno);
+            }
+            // A write that takes nothing makes no progress: the disk is full.
+            if (written == 0)
+                throw EFileSaveError(m_fileName, ENOSPC);
+            data += written;
+            count -= written;
+        }
+    }
+
+    // expected: the size the file must have, -1 when only the writer knows
+    // it (then it must not be empty).
+    void Commit(qint64 expected)
+    {
+        // The flush is where a disk that took the writes into its cache
+        // reports that it has no room for them.
+        int error = Injected(TFileSaveStep::Sync);
+        if (!error && ::fsync(m_fd) != 0)
+            error = errno;
+        if (error)
+            throw EFileSaveError(m_fileName, error);
+        struct stat written = {};
+        if (::fstat(m_fd, &written) != 0)
+            throw EFileSaveError(m_fileName, errno);
+        if (expected >= 0 ? written.st_size != expected : written.st_size <= 0)
+            throw EFileSaveError(m_fileName, ENOSPC);
+        KeepPermissions();
+        error = Injected(TFileSaveStep::Close);
+        const int closed = ::close(m_fd);
+        m_fd = -1;
+        if (!error && closed != 0)
+            error = errno;
+        if (error)
+            throw EFileSaveError(m_fileName, error);
+        error = Injected(TFileSaveStep::Rename);
+        if (!error && ::rename(QFile::encodeName(m_tempName).constData(), QFile::encodeName(m_target).constData()) != 0)
+            error = errno;
+        if (error)
+            throw EFileSaveError(m_fileName, error);
+        m_renamed = true;
+        // The new name in the folder reaches the disk too; a folder that
+        // cannot be flushed still holds the complete file.
+        const int folder = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+    }
+
+private:
+    // The old file's permissions carry over, and its owner where we may
+    // give it.
+    void KeepPermissions()
+    {
+        struct stat old = {};
+        if (::stat(QFile::encodeName(m_target).constData(), &old) != 0 || !S_ISREG(old.st_mode))
+            return;
+        ::fchmod(m_fd, old.st_mode & 07777);
+        // Only root may hand the file back to another owner; anyone else's
+        // save stays theirs.
+        [[maybe_unused]] const int owned = ::fchown(m_fd, old.st_uid, old.st_gid);
+    }
+
+    QString m_fileName;
+    QString m_target;
+    QString m_tempName;
+    int m_fd = -1;
+    bool m_renamed = false;
+};
+
+} // namespace
+
+EFileSaveError::EFileSaveError(const QString &fileName, int error)
+    : EWriteError(QStringLiteral("%1，文件没有保存。").arg(ReasonText(error))), m_fileName(fileName), m_error(error)
+{
+}
+
+QString EFileSaveError::Reason() const
+{
+    return ReasonText(m_error);
+}
+
+QString EFileSaveError::ReasonText(int error)
+{
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("磁盘空间不足");
+    case EDQUOT:
+        return QStringLiteral("超出了磁盘配额");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入的权限");
+    case EROFS:
+        return QStringLiteral("磁盘是只读的");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("文件夹不存在");
+    case EISDIR:
+        return QStringLiteral("已有同名的文件夹");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名太长");
+    case EFBIG:
+        return QStringLiteral("文件太大");
+    case EIO:
+        return QStringLiteral("磁盘读写出错");
+    case 0:
+        return QStringLiteral("写入时出错");
+    default:
+        return QStringLiteral("写入时出错（错误号 %1）").arg(error);
+    }
+}
+
+void SaveFileWhole(const QString &fileName, const QByteArray &bytes)
+{
+    TTempFile file(fileName);
+    file.Write(bytes.constData(), bytes.size());
+    file.Commit(bytes.size());
+}
+
+void SaveFileThrough(const QString &fileName, const std::function<void(const QString &tempPath)> &write)
+{
+    TTempFile file(fileName);
+    write(file.Name());
+    file.Commit(-1);
+}
+
+void SetFileSaveFault(TFileSaveFault fault)
+{
+    Fault() = std::move(fault);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+#include "platform/Exception.h"
+
+// A file's content replaced whole or not at all.
+//
+// The new content goes to a temporary file in the target's folder, which
+// takes the target's place (the place of a link's target, when the name is a
+// symbolic link) only once every step succeeded: each write (short and
+// interrupted writes go on), the flush to the disk, the size the file has
+// there, the close, the rename. A disk that fills up may accept writes into
+// its cache and refuse them only at the flush, so nothing counts as written
+// before it. On any failure the temporary file goes, the target stays as it
+// was (or absent) and EFileSaveError says why. The new file keeps the old
+// one's permissions, or gets a new file's.
+
+// The message names the cause ("磁盘空间不足，文件没有保存。"); callers that
+// show it name the file.
+class EFileSaveError : public EWriteError
+{
+public:
+    // error: the errno value of the step that failed, 0 when none is known.
+    EFileSaveError(const QString &fileName, int error);
+
+    const QString &FileName() const { return m_fileName; }
+    int Error() const { return m_error; }
+    // The cause in words for the user ("磁盘空间不足", ...).
+    QString Reason() const;
+
+private:
+    static QString ReasonText(int error);
+
+    QString m_fileName;
+    int m_error;
+};
+
+// Throws EFileSaveError.
+void SaveFileWhole(const QString &fileName, const QByteArray &bytes);
+
+// For content that a library writes to a path of its own: write fills the
+// temporary file at tempPath (the file exists, empty) and throws on failures
+// of its own; then the flush, a check that the file is not empty, and the
+// rename follow as above. Exceptions from write pass out after the temporary
+// file was removed.
+void SaveFileThrough(const QString &fileName, const std::function<void(const QString &tempPath)> &write);
+
+// For tests that cannot fill a real disk: while a fault is set, every step
+// asks it first, and an errno value it answers makes that step fail with that
+// error, as a full disk makes it fail. A write step is asked once for each
+// piece of at most a mebibyte that it writes.
+enum class TFileSaveStep { Create, Write, Sync, Close, Rename };
+using TFileSaveFault = std::function<int(TFileSaveStep step)>;
+void SetFileSaveFault(TFileSaveFault fault);

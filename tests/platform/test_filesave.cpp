@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+
+#include "FullFileSystem.h"
+#include "platform/FileSave.h"
+
+namespace {
+
+QByteArray Content(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+void Put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Bytes that no file system compresses away.
+QByteArray Noise(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    return bytes;
+}
+
+struct TCleanFault
+{
+    ~TCleanFault() { SetFileSaveFault({}); }
+};
+
+} // namespace
+
+// Whatever step fails, the old file keeps its bytes (or no file appears),
+// nothing is left beside it, and the error tells the step's cause.
+TEST(FileSave, EveryFailedStepLeavesTheOldFileOrNone)
+{
+    const struct
+    {
+        TFileSaveStep Step;
+        int Error;
+        const char *Reason;
+    } cases[] = {
+        {TFileSaveStep::Create, EACCES, "没有写入的权限"}, {TFileSaveStep::Write, ENOSPC, "磁盘空间不足"},
+        {TFileSaveStep::Sync, ENOSPC, "磁盘空间不足"},     {TFileSaveStep::Sync, EDQUOT, "超出了磁盘配额"},
+        {TFileSaveStep::Close, EIO, "磁盘读写出错"},       {TFileSaveStep::Rename, EXDEV, "写入时出错（错误号 18）"},
+    };
+    TCleanFault clean;
+    for (const auto &c : cases) {
+        for (const bool existed : {true, false}) {
+            SCOPED_TRACE(testing::Message() << int(c.Step) << " " << c.Error << (existed ? " over a file" : " new"));
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("报告.vrd"));
+            if (existed)
+                Put(path, "old content");
+            SetFileSaveFault([&](TFileSaveStep step) { return step == c.Step ? c.Error : 0; });
+            try {
+                SaveFileWhole(path, Noise(3 << 20));
+                ADD_FAILURE() << "saved";
+            } catch (const EFileSaveError &error) {
+                EXPECT_EQ(error.Error(), c.Error);
+                EXPECT_EQ(error.Reason(), QString::fromUtf8(c.Reason));
+                EXPECT_EQ(error.Message(), QString::fromUtf8(c.Reason) + QStringLiteral("，文件没有保存。"));
+                EXPECT_EQ(error.FileName(), path);
+            }
+            SetFileSaveFault({});
+            EXPECT_EQ(Content(path), existed ? QByteArray("old content") : QByteArray("<none>"));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), existed ? 1 : 0);
+        }
+    }
+}
+
+// A disk that fills up during the save (here for real where a small file
+// system can be mounted).
+TEST(FileSave, AFullDiskKeepsTheOldFile)
+{
+    TFullFileSystem disk(256 * 1024);
+    RecordProperty("RealFullDisk", disk.Real() ? "yes" : "no");
+    const QString path = disk.FilePath(QStringLiteral("report.vrd"));
+    const QByteArray old = Noise(40000);
+    SaveFileWhole(path, old);
+    // Room for the new content's first part only: the rest fails.
+    if (disk.Real())
+        SaveFileWhole(disk.FilePath(QStringLiteral("other")), Noise(190 * 1024));
+    else
+        disk.Fill();
+    for (const QString &target : {path, disk.FilePath(QStringLiteral("new.vrd"))}) {
+        try {
+            SaveFileWhole(target, Noise(100 * 1024));
+            ADD_FAILURE() << "saved onto a full disk";
+        } catch (const EFileSaveError &error) {
+            EXPECT_EQ(error.Error(), ENOSPC);
+        }
+    }
+    EXPECT_EQ(Content(path), old);
+    EXPECT_FALSE(QFileInfo::exists(disk.FilePath(QStringLiteral("new.vrd"))));
+    QStringList left = disk.Entries();
+    left.removeAll(QStringLiteral("other"));
+    EXPECT_EQ(left, QStringList{QStringLiteral("report.vrd")});
+}
+
+TEST(FileSave, ASaveKeepsPermissionsAndLinks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.vrd"));
+    Put(path, "old");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const QString link = dir.filePath(QStringLiteral("link.vrd"));
+    ASSERT_TRUE(QFile::link(path, link));
+
+    SaveFileWhole(link, "new content");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Content(path), QByteArray("new content"));
+    EXPECT_EQ(QFile::permissions(path) & 0x7077,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+
+    // A library writing its own file: what it writes is the content; an
+    // empty result or its own error saves nothing.
+    SaveFileThrough(path, [](const QString &temp) { Put(temp, "from a library"); });
+    EXPECT_EQ(Content(path), QByteArray("from a library"));
+    EXPECT_THROW(SaveFileThrough(path, [](const QString &) {}), EFileSaveError);
+    EXPECT_THROW(SaveFileThrough(path,
+                                 [](const QString &temp) {
+                                     Put(temp, "half");
+                                     throw EWriteError(QStringLiteral("library error"));
+                                 }),
+                 EWriteError);
+    EXPECT_EQ(Content(path), QByteArray("from a library"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
