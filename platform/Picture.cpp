@@ -298,6 +298,11 @@ Picture::Kind RecognisePictureKind(const QByteArray &b)
     return Picture::Kind::None;
 }
 
+bool Picture::FitsRasterCaps(QSize size)
+{
+    return ::FitsRasterCaps(size);
+}
+
 Picture::Decoded::Decoded() = default;
 Picture::Decoded::~Decoded() = default;
 

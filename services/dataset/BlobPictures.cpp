@@ -98,9 +98,13 @@ int AppendGifBytes(GifFileType *gif, const GifByteType *data, int length)
     return length;
 }
 
-// The picture as a bitmap of its natural size on white.
+// The picture as a bitmap of its natural size on white. A metafile may
+// declare any frame; a bitmap beyond the caps would neither be made in a
+// moment nor read back.
 QImage BitmapOf(const Picture &picture)
 {
+    if (!Picture::FitsRasterCaps(picture.Size()))
+        throw Exception(QStringLiteral("图片太大，不能转换为其他格式"));
     QImage image(picture.Size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include "platform/DataSource.h"
 #include "platform/Exception.h"
@@ -299,13 +300,26 @@ TEST(DataSetViewer, GifKeepsFewColoursExactly)
             EXPECT_EQ(back.pixel(x, y), image.pixel(x, y)) << x << "," << y;
 }
 
-// A graphic field whose header counts no bytes holds no picture: saving it
-// is refused under every picture extension, never an empty file.
-TEST(DataSetViewer, AnEmptyGraphicIsRefusedNotWritten)
+// What cannot be written is refused under every other picture extension,
+// never written empty or as a picture that does not read back: a graphic
+// field whose header counts no bytes, and a metafile whose frame is wider
+// than any bitmap (it keeps its bytes as a metafile).
+TEST(DataSetViewer, PicturesThatCannotBeWrittenAreRefused)
 {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray wide = EnhancedMetafileOfImage(image);
+    qToLittleEndian<qint32>(50000000, wide.data() + 32); // the frame's right edge, 0.01 mm
+    Picture metafile;
+    ASSERT_TRUE(metafile.LoadFromBytes(wide));
+    ASSERT_GT(metafile.Width(), 1000000);
     for (const char *name : {"a.bmp", "a.jpg", "a.gif", "a.emf", "a.wmf"}) {
         SCOPED_TRACE(name);
         EXPECT_THROW(ConvertBlobPicture(GraphicBlob(QByteArray()), name), Exception);
+        if (QByteArray(name).endsWith("mf"))
+            EXPECT_EQ(ConvertBlobPicture(wide, name), wide);
+        else
+            EXPECT_THROW(ConvertBlobPicture(wide, name), Exception);
     }
     EXPECT_EQ(ConvertBlobPicture(GraphicBlob(QByteArray()), "a.dat"), GraphicBlob(QByteArray()))
         << "other extensions keep the bytes";
