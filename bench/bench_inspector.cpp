@@ -17,10 +17,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "designer/inspector/InspForm.h"
-#include "designer/inspector/Inspector.h"
 #include "designer/pages/DesignContext.h"
 #include "designer/pages/InspectorPages.h"
+#include "inspector/InspForm.h"
+#include "inspector/Inspector.h"
 #include "model/CellInfo.h"
 #include "platform/Dpi.h"
 #include "sheet/VorGrids.h"

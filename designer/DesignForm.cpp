@@ -3,22 +3,25 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "designer/DesignGrid.h"
 #include "designer/DesignTexts.h"
-#include "designer/inspector/DropDownButton.h"
-#include "designer/inspector/Glyphs.h"
-#include "designer/inspector/InspForm.h"
 #include "designer/pages/InspectorPages.h"
+#include "inspector/DropDownButton.h"
+#include "inspector/Glyphs.h"
+#include "inspector/InspForm.h"
 #include "platform/DialogFont.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
@@ -45,6 +48,17 @@ void TDesignGrid::PasteFromClipboard(bool valuesOnly)
     TGridClipboard(*this).PasteFromClipboard(valuesOnly);
 }
 
+void TDesignGrid::paintEvent(QPaintEvent *event)
+{
+    ++m_painting;
+    struct TDone
+    {
+        int &depth;
+        ~TDone() { --depth; }
+    } done{m_painting};
+    TVorGrid::paintEvent(event);
+}
+
 // --- the window
 
 TDesignForm::TDesignForm(QWidget *parent) : QMainWindow(parent)
@@ -57,15 +71,12 @@ TDesignForm::TDesignForm(QWidget *parent) : QMainWindow(parent)
     CreateSheet();
     ReportPrint = std::make_unique<TVorPrint>();
     ReportPrint->SetVorGrid(VorGrid1);
-    TPageMargins margins = ReportPrint->GetPageMargins();
-    margins.Left = 0;
-    margins.Top = 10;
-    margins.Right = 6;
-    ReportPrint->SetPageMargins(margins);
+    ResetPrintSettings();
 
     CreateMenus();
     CreateToolBars();
     CreateFormatBar();
+    SetToolIcons();
     FillNameLists();
     CreateInspector();
     CloneEditMenu();
@@ -222,7 +233,8 @@ void TDesignForm::CreateToolBars()
     ToolBar2 = addToolBar(QStringLiteral("ToolBar2"));
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
     ToolBar2->setMovable(false);
-    ToolBar2->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar2->setIconSize(QSize(16, 16));
     const auto button = [this](QToolBar *bar, const QString &name, const QString &caption, int hintId, auto handler) {
         QAction *action = NewAction(name, caption);
         action->setToolTip(DesignText(hintId));
@@ -298,7 +310,8 @@ void TDesignForm::CreateToolBars()
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setIconSize(QSize(16, 16));
     button(ToolBar1, QStringLiteral("btnMerge"), QStringLiteral("合并"), 65082, &TDesignForm::btnMergeClick);
     ToolBar1->addSeparator();
     button(ToolBar1, QStringLiteral("btnAllFrame"), QStringLiteral("所有框线"), 65083, &TDesignForm::btnAllFrameClick);
@@ -315,6 +328,77 @@ void TDesignForm::CreateToolBars()
     connect(columnStyle, &QAction::triggered, this, [this] { Guarded([this] { menColumnStyleClick(); }); });
     ToolBar1->addAction(columnStyle);
     columnStyle->setVisible(false);
+}
+
+QIcon TDesignForm::ToolIcon(const QString &name)
+{
+    // The breeze theme's own files, whatever theme the desktop uses, so that
+    // every button is drawn alike; without them a button shows its text.
+    QIcon icon;
+    QStringList roots = QIcon::themeSearchPaths();
+    roots += QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory);
+    for (const QString &root : roots) {
+        for (int size : {16, 22, 32}) {
+            const QString file = QStringLiteral("%1/breeze/actions/%2/%3.svg").arg(root).arg(size).arg(name);
+            if (QFileInfo::exists(file))
+                icon.addFile(file, QSize(size, size));
+        }
+        if (!icon.isNull())
+            break;
+    }
+    return icon;
+}
+
+void TDesignForm::SetToolIcons()
+{
+    // Each tool button and the menu item of the same command show one
+    // picture; the hints stay the string table's texts.
+    static const char *const icons[][2] = {
+        {"FileNew", "document-new"},
+        {"Open", "document-open"},
+        {"Save", "document-save"},
+        {"Import", "document-import"},
+        {"Export", "document-export"},
+        {"Copy", "edit-copy"},
+        {"Paste", "edit-paste"},
+        {"InsertRow", "edit-table-insert-row-above"},
+        {"AppendRow", "edit-table-insert-row-below"},
+        {"DelRow", "edit-table-delete-row"},
+        {"DeleteRow", "edit-table-delete-row"},
+        {"InsertCol", "edit-table-insert-column-left"},
+        {"AppendCol", "edit-table-insert-column-right"},
+        {"DelCol", "edit-table-delete-column"},
+        {"DeleteCol", "edit-table-delete-column"},
+        {"PageLine", "insert-page-break"},
+        {"ShowPro", "document-properties"},
+        {"Inspector", "document-properties"},
+        {"Print", "document-print-preview"},
+        {"Preview", "document-print-preview"},
+        {"OK", "dialog-ok-apply"},
+        {"Cancel", "application-exit"},
+        {"Merge", "edit-table-cell-merge"},
+        {"AllFrame", "format-border-set-all"},
+        {"Frame", "format-border-set-external"},
+        {"OutFrame", "format-border-set-external"},
+        {"NoFrame", "format-border-set-none"},
+        {"NonFrame", "format-border-set-none"},
+        {"CellStyle", "cell_layout"},
+        {"ColumnStyle", "cell_layout"},
+        {"InsertGraphic", "insert-image"},
+        {"Bold", "format-text-bold"},
+        {"Italic", "format-text-italic"},
+        {"UnderLine", "format-text-underline"},
+        {"LeftJustify", "format-justify-left"},
+        {"Center", "format-justify-center"},
+        {"RightJustify", "format-justify-right"},
+    };
+    for (const auto &[command, icon] : icons) {
+        const QIcon picture = ToolIcon(QLatin1String(icon));
+        for (const char *prefix : {"btn", "men"})
+            if (QAction *action = Action(QLatin1String(prefix) + QLatin1String(command)))
+                action->setIcon(picture);
+    }
 }
 
 void TDesignForm::FillNameLists()
@@ -385,6 +469,7 @@ void TDesignForm::CloneEditMenu()
         copy->setEnabled(from->isEnabled());
         copy->setVisible(from->isVisible());
         copy->setToolTip(from->toolTip());
+        copy->setIcon(from->icon());
         QObject::connect(copy, &QAction::triggered, from, &QAction::trigger);
         return copy;
     };
@@ -400,6 +485,18 @@ void TDesignForm::CloneEditMenu()
     VorGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(VorGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { GridPopupMenu->popup(VorGrid1->mapToGlobal(at)); });
+}
+
+void TDesignForm::ResetPrintSettings()
+{
+    ReportPrint->RestoreDefaultSettings();
+    // The designer's page keeps no left margin and a narrow right one; the
+    // bottom margin stays the component's.
+    TPageMargins margins = ReportPrint->GetPageMargins();
+    margins.Left = 0;
+    margins.Top = 10;
+    margins.Right = 6;
+    ReportPrint->SetPageMargins(margins);
 }
 
 void TDesignForm::SetSettingsFile(const QString &iniPath)

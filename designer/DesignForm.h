@@ -7,11 +7,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "designer/pages/DesignContext.h"
 #include "platform/Color.h"
 
 class QAction;
+class QIcon;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -137,6 +139,10 @@ public:
     // Asks about unsaved changes (Yes / No / Cancel): true when the work
     // may go on (saved, or the user said No).
     bool QuerySaveChanges();
+    // The print settings of a new report: the print component's defaults
+    // with the designer's margins (left 0, top 10, right 6 mm). New, a
+    // template without print settings and the start of the window use them.
+    void ResetPrintSettings();
 
     // --- formatting tool bar (DesignForm_Toolbar.cpp)
     void SyncToolbar(TCellInfo *cell);
@@ -196,6 +202,9 @@ public:
     void SheetSizeChanged();
 
 protected:
+    // A tool picture of the breeze icon theme by its name; none when the
+    // theme is not installed.
+    static QIcon ToolIcon(const QString &name);
     // The window's title for the present file name.
     virtual void UpdateCaption();
     void showEvent(QShowEvent *event) override;
@@ -221,12 +230,14 @@ private:
     void FillNameLists();
     void CreateInspector();
     void CloneEditMenu();
+    void SetToolIcons();
     // Writes the template; false (after telling the user) when it failed.
     bool WriteTemplate(const QString &path);
     // Asks before overwriting path; true to write.
     bool ConfirmOverwrite(const QString &path);
-    // The several-rows-or-columns dialog: the count, 0 when cancelled.
-    int AskCount(int labelId, int captionId);
+    // The several-rows-or-columns dialog: the count (0 and up), none when
+    // cancelled.
+    std::optional<int> AskCount(int labelId, int captionId);
     void RefreshGridSizeRows();
     // The cell-format dialog over the current cell or its column.
     void RunCellFormat(bool columnMode);

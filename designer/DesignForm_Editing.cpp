@@ -5,9 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "designer/DesignGrid.h"
 #include "designer/DesignTexts.h"
-#include "designer/inspector/GraphiEdit.h"
-#include "designer/inspector/InsertCountForm.h"
+#include "inspector/GraphiEdit.h"
+#include "inspector/InsertCountForm.h"
 #include "designer/pages/CellPage.h"
 #include "designer/pages/EntityStyleForm.h"
 #include "designer/pages/InspectorPages.h"
@@ -61,16 +62,18 @@ void TDesignForm::btnPasteClick()
     MarkModified();
 }
 
-int TDesignForm::AskCount(int labelId, int captionId)
+std::optional<int> TDesignForm::AskCount(int labelId, int captionId)
 {
     TdlgInsertCount dialog(this);
     dialog.lblCount->setText(DesignText(labelId));
     dialog.setWindowTitle(DesignText(captionId));
     if (dialog.ShowModal() != IDOK)
-        return 0;
+        return std::nullopt;
+    // The box takes digits only: a text that does not convert is empty or
+    // too large for a count, and "0" asks for no line at all.
     bool ok = false;
     const int count = dialog.edtCount->text().toInt(&ok);
-    return ok && count > 0 ? count : 1;
+    return ok ? count : 1;
 }
 
 void TDesignForm::btnInsertRowClick()
@@ -130,20 +133,20 @@ void TDesignForm::btnDelColClick()
 
 void TDesignForm::menInsertRowsClick()
 {
-    const int count = AskCount(65163, 65159);
-    if (count <= 0 || VorGrid1->GetRow() < 0)
+    const std::optional<int> count = AskCount(65163, 65159);
+    if (!count || VorGrid1->GetRow() < 0)
         return;
-    VorGrid1->InsertRows(VorGrid1->GetRow(), count, true);
+    VorGrid1->InsertRows(VorGrid1->GetRow(), *count, true);
     RefreshGridSizeRows();
     MarkModified();
 }
 
 void TDesignForm::menAddRowsClick()
 {
-    const int count = AskCount(65163, 65160);
-    if (count <= 0)
+    const std::optional<int> count = AskCount(65163, 65160);
+    if (!count)
         return;
-    VorGrid1->AppendRows(count, true);
+    VorGrid1->AppendRows(*count, true);
     RefreshGridSizeRows();
     // Appended rows are saved with the template, current cell or not.
     m_modified = true;
@@ -151,20 +154,20 @@ void TDesignForm::menAddRowsClick()
 
 void TDesignForm::menInsertColsClick()
 {
-    const int count = AskCount(65164, 65161);
-    if (count <= 0 || VorGrid1->GetCol() < 0)
+    const std::optional<int> count = AskCount(65164, 65161);
+    if (!count || VorGrid1->GetCol() < 0)
         return;
-    VorGrid1->InsertCols(VorGrid1->GetCol(), count);
+    VorGrid1->InsertCols(VorGrid1->GetCol(), *count);
     RefreshGridSizeRows();
     MarkModified();
 }
 
 void TDesignForm::menAddColsClick()
 {
-    const int count = AskCount(65164, 65162);
-    if (count <= 0)
+    const std::optional<int> count = AskCount(65164, 65162);
+    if (!count)
         return;
-    VorGrid1->AppendCols(count, true);
+    VorGrid1->AppendCols(*count, true);
     RefreshGridSizeRows();
     m_modified = true;
 }
@@ -405,5 +408,10 @@ void TDesignForm::VorGrid1AfterSelectCell(int row, int col)
 
 void TDesignForm::SheetSizeChanged()
 {
+    // Rows fitted to their text as the sheet paints them change nothing of
+    // the user's: the shown sizes follow, the template stays unmodified.
+    const bool modified = m_modified;
     m_pages->SheetSizeChanged();
+    if (static_cast<const TDesignGrid *>(VorGrid1)->Painting())
+        m_modified = modified;
 }

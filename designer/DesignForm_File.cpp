@@ -6,9 +6,10 @@
 #include <QProgressBar>
 
 #include "designer/DesignTexts.h"
-#include "designer/inspector/AboutForm.h"
-#include "designer/inspector/InspForm.h"
-#include "designer/inspector/TableRCForm.h"
+#include "inspector/AboutForm.h"
+#include "inspector/InspForm.h"
+#include "inspector/TableRCForm.h"
+#include "platform/ByteStream.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
 #include "print/VorPrint.h"
@@ -70,6 +71,8 @@ bool TDesignForm::menFileNewClick()
         throw;
     }
     VorGrid1->EndUpdate();
+    // Nothing of the report made before prints with the new one.
+    ResetPrintSettings();
     m_modified = false;
     SetFileName(QString());
     VorGrid1->SetCurrentRow(0);
@@ -107,6 +110,10 @@ bool TDesignForm::OpenTemplateFile(const QString &path)
         return report(QStringLiteral("找不到模板文件“%1”。").arg(path));
     if (!info.isFile() || !QFile(path).open(QIODevice::ReadOnly))
         return report(QStringLiteral("无法读取模板文件“%1”。").arg(path));
+    // A template without print settings prints as a new report does, not
+    // with the settings of the one open before; a refused file keeps them.
+    const QByteArray printSettings = ReportPrint->SettingsBlock();
+    ResetPrintSettings();
     TTemplateLoadResult result;
     try {
         result = VorGrid1->ReadTemplateFile(path);
@@ -118,6 +125,10 @@ bool TDesignForm::OpenTemplateFile(const QString &path)
         report(QStringLiteral("无法读取模板文件“%1”：%2").arg(path, QString::fromUtf8(error.what())));
     }
     VorGrid1->update();
+    if (result.Refused() || result.Status == TTemplateLoadResult::TStatus::NoFile) {
+        MemoryStream kept(printSettings);
+        ReportPrint->LoadPrintSettings(kept);
+    }
     if (result.Refused())
         return report(QStringLiteral("%1\n\n“%2”没有读入，表格保持原样。").arg(result.RefusalText(), path));
     if (!result.Whole()) {
@@ -130,18 +141,18 @@ bool TDesignForm::OpenTemplateFile(const QString &path)
                                                 : QStringLiteral("损坏的部分已跳过，其余内容已读入。");
             report(QStringLiteral("模板文件“%1”已损坏（%2）。\n%3；%4").arg(path, result.DamageText(), kept, rest));
         }
-        // What was kept of a damaged file is a new, unsaved template: a
-        // Save must neither overwrite the damaged file nor the one open before.
+        // What was kept of a damaged file is a new template: a Save must
+        // neither overwrite the damaged file nor the one open before.
         SetFileName(QString());
-        m_modified = true;
     } else {
         SetFileName(path);
-        m_modified = false;
     }
     LoadGridPage();
     LoadReportPage();
     VorGrid1->SetCurrentRow(0);
     VorGrid1->SetCurrentCol(0);
+    // Opening changes nothing of the user's, whatever the file held.
+    m_modified = false;
     return result.Whole();
 }
 
@@ -219,6 +230,11 @@ void TDesignForm::btnExportClick()
 
 void TDesignForm::btnImportClick()
 {
+    // The workbook replaces the template: unsaved changes are settled first.
+    if (!QuerySaveChanges()) {
+        FocusSheet();
+        return;
+    }
     const QString path = CurrentPrompts().GetOpenFileName(this, DesignText(65102), ImportFilter);
     if (!path.isEmpty()) {
         bool imported = false;
@@ -230,6 +246,11 @@ void TDesignForm::btnImportClick()
             imported = ImportFromExcel(*VorGrid1, path, options, &error);
         }
         if (imported) {
+            // The workbook's sheet is a new template: a Save asks for its
+            // name instead of writing over the template open before, and it
+            // prints as a new report does.
+            SetFileName(QString());
+            ResetPrintSettings();
             LoadGridPage();
             LoadReportPage();
             m_modified = true;

@@ -10,8 +10,8 @@
 #include <QWidget>
 
 #include "designer/DesignTexts.h"
-#include "designer/inspector/DropDownButton.h"
-#include "designer/inspector/Glyphs.h"
+#include "inspector/DropDownButton.h"
+#include "inspector/Glyphs.h"
 #include "model/UnitRoutines.h"
 #include "print/VorFlatCombo.h"
 #include "print/VorFlatEdit.h"
@@ -77,6 +77,10 @@ void TDesignForm::CreateFormatBar()
     btnBold = styleButton(QStringLiteral("btnBold"), QStringLiteral("B"), 0);
     btnItalic = styleButton(QStringLiteral("btnItalic"), QStringLiteral("I"), 1);
     btnUnderLine = styleButton(QStringLiteral("btnUnderLine"), QStringLiteral("U"), 2);
+    // The words of the cell-format dialog's font page.
+    btnBold->setToolTip(QStringLiteral("加粗"));
+    btnItalic->setToolTip(QStringLiteral("倾斜"));
+    btnUnderLine->setToolTip(QStringLiteral("下划线"));
     connect(btnBold, &QAction::triggered, this, [this] { Guarded([this] { btnBoldClick(); }); });
     connect(btnItalic, &QAction::triggered, this, [this] { Guarded([this] { btnItalicClick(); }); });
     connect(btnUnderLine, &QAction::triggered, this, [this] { Guarded([this] { btnUnderLineClick(); }); });
@@ -96,6 +100,9 @@ void TDesignForm::CreateFormatBar()
     btnLeftJustify = alignButton(QStringLiteral("btnLeftJustify"), QStringLiteral("左"), 0);
     btnCenter = alignButton(QStringLiteral("btnCenter"), QStringLiteral("中"), 2);
     btnRightJustify = alignButton(QStringLiteral("btnRightJustify"), QStringLiteral("右"), 1);
+    btnLeftJustify->setToolTip(QStringLiteral("靠左"));
+    btnCenter->setToolTip(QStringLiteral("居中"));
+    btnRightJustify->setToolTip(QStringLiteral("靠右"));
     ToolBar1->addSeparator();
 
     FillColorButton = new TColorButton(this);
@@ -104,7 +111,9 @@ void TDesignForm::CreateFormatBar()
     FillColorButton->SetDefaultColor(clWhite);
     FillColorButton->SetSelected(clWhite);
     FillColorButton->setToolTip(DesignText(65056));
-    FillColorButton->SetGraphic(Glyphs::Masked(Glyphs::Brush(), QPoint(0, 0)));
+    // The button keys its picture on pixel (0, 0) itself: a picture keyed
+    // already would lose its black strokes to the transparent key.
+    FillColorButton->SetGraphic(Glyphs::Brush());
     FillColorButton->OnInitData = [this](TDropDownButton *) { CaptureRichAttributes(); };
     FillColorButton->OnSetColor = [this](TDropDownButton *) { Guarded([this] { FillColorSet(); }); };
     ToolBar1->addWidget(FillColorButton);
@@ -112,13 +121,15 @@ void TDesignForm::CreateFormatBar()
     FontColorButton->setObjectName(QStringLiteral("FontColorButton"));
     FontColorButton->setFixedSize(36, 24);
     FontColorButton->setToolTip(DesignText(65057));
-    QImage letter(16, 16, QImage::Format_ARGB32_Premultiplied);
-    letter.fill(Qt::transparent);
+    QImage letter(16, 16, QImage::Format_RGB32);
+    letter.fill(QColor(255, 0, 255)); // the key colour the button leaves out
     {
         QPainter painter(&letter);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
         QFont font = this->font();
         font.setBold(true);
         font.setPixelSize(13);
+        font.setStyleStrategy(QFont::NoAntialias);
         painter.setFont(font);
         painter.drawText(QRect(0, 0, 16, 14), Qt::AlignCenter, QStringLiteral("A"));
     }

@@ -12,4 +12,14 @@ public:
 
     bool CopyToClipboard() override;
     void PasteFromClipboard(bool valuesOnly) override;
+
+    // While the sheet paints, rows that size themselves to their text are
+    // fitted: such a change of height is the sheet's, not the user's.
+    bool Painting() const { return m_painting > 0; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_painting = 0;
 };

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QToolBar>
 
-#include "designer/inspector/InspForm.h"
+#include "inspector/InspForm.h"
 #include "designer/pages/InspectorPages.h"
 #include "platform/Prompts.h"
 #include "platform/Settings.h"
@@ -31,10 +31,12 @@ TFrmMain::TFrmMain(QWidget *parent) : TDesignForm(parent)
     // the File menu.
     QAction *wizardButton = NewAction(QStringLiteral("btnDesignGuid"), QStringLiteral("向导"));
     wizardButton->setToolTip(QStringLiteral("设置向导"));
+    wizardButton->setIcon(ToolIcon(QStringLiteral("tools-wizard")));
     connect(wizardButton, &QAction::triggered, this, [this] { Guarded([this] { DesignGuid(); }); });
     const QList<QAction *> buttons = ToolBar2->actions();
     ToolBar2->insertAction(buttons.value(1), wizardButton);
     QAction *wizardItem = NewAction(QStringLiteral("menDesignGuid"), QStringLiteral("设置向导(&G)"));
+    wizardItem->setIcon(wizardButton->icon());
     connect(wizardItem, &QAction::triggered, this, [this] { Guarded([this] { DesignGuid(); }); });
     QMenu *file = Menu(QStringLiteral("menFile"));
     file->insertAction(file->actions().value(1), wizardItem);
@@ -58,6 +60,8 @@ void TFrmMain::CreateWizard()
     m_wizard->SetTarget(VorGrid1, MainPrint);
     m_wizard->SetInspectorWindow(InspectorWindow);
     m_wizard->OnGenerated = [this] {
+        // What the wizard made is a new template, not the file open before.
+        SetFileName(QString());
         m_modified = true;
         LoadGridPage();
         LoadReportPage();

@@ -1,6 +1,9 @@
 #include "designer/Program.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "designer/FrmMain.h"
 #include "model/UnitRoutines.h"
@@ -9,9 +12,30 @@
 #include "services/ole/OleServices.h"
 #include "sheet/InplaceRichEdit.h"
 
+namespace {
+
+// Qt's own texts (the file dialogs, the standard buttons, its file error
+// strings) in the program's language, once per application.
+void InstallQtTranslations()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->findChild<QTranslator *>(QStringLiteral("QtTranslations")))
+        return;
+    auto *translator = new QTranslator(app);
+    translator->setObjectName(QStringLiteral("QtTranslations"));
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace
+
 std::unique_ptr<TFrmMain> StartProgram(const QStringList &arguments, const QString &settingsFile)
 {
     QApplication::setApplicationName(QStringLiteral("禾曦报告模板编辑器"));
+    InstallQtTranslations();
     InitGridUnit();
     // Rich-text cells convert their text through the rich-text control.
     InstallCellRichEditFactory();

@@ -16,6 +16,7 @@
 
 class ByteStream;
 class Canvas;
+class PrintDevice;
 class QObject;
 class QWidget;
 class TCustomVorGrid;
@@ -261,6 +262,10 @@ public:
     QByteArray SettingsBlock() const;
     // False when the block is not one or is damaged: then nothing changes.
     bool LoadPrintSettings(ByteStream &stream);
+    // Back to the settings of a component just made (its defaults and the
+    // paper of the selected printer), as the settings block holds them: a
+    // new report prints with nothing of the one before it.
+    void RestoreDefaultSettings();
     void SetFileVersion(int version) { m_fileVersion = version; }
     int GetFileVersion() const { return m_fileVersion; }
 
@@ -269,6 +274,9 @@ private:
     class TJobQueue;
     struct TSectionHeights;
 
+    // The print job on a printer, from its paper to the end of its document.
+    void PrintOn(PrintDevice &device);
+    static void ShowNote(const QString &text);
     void Bind(TSheetModel *sheet, TCustomVorGrid *grid);
     void Unbind();
     void InstallHooks();

@@ -11,10 +11,17 @@ packages=(
   libgsf-1-dev libemf2svg-dev libicu-dev libgif-dev
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-liberation2 xvfb xauth
+  # Qt's own texts in Chinese (file dialogs, buttons), and the free icon
+  # theme whose pictures the designer's tool buttons show.
+  qt6-translations-l10n breeze-icon-theme
   # Independent peers of the tests: PDFs read back, workbooks, CSV and RTF
   # converted by another program, a PostgreSQL server started by the test.
   poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui
   postgresql libqt6sql6-psql
+  # Printing: libcups for the queues' sources and options and for handing
+  # jobs over; a CUPS scheduler the tests start, with its filters (PDF to
+  # PostScript for the tests' queues).
+  libcups2-dev cups cups-client cups-filters
 )
 
 missing=()

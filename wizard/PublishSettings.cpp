@@ -1,6 +1,6 @@
 #include "wizard/ReportGenerator.h"
 
-#include "designer/inspector/Inspector.h"
+#include "inspector/Inspector.h"
 #include "print/VorPrint.h"
 
 #include <QVariant>

@@ -71,12 +71,11 @@ void TReportGenerator::Generate()
 {
     Validate();
     m_paginations = 0;
-    // Repeated rows and columns of an earlier template would not fit the
-    // empty sheet the page set-up paginates; every template starts from none.
-    m_print.SetTitleRows(0);
-    m_print.SetFooterRows(0);
-    m_print.SetTitleColumns(0);
-    m_print.SetFooterColumns(0);
+    // Every template starts from the print component's defaults: an earlier
+    // template's page header or document name would print with this one, and
+    // its repeated rows and columns would not fit the empty sheet the page
+    // set-up paginates.
+    m_print.RestoreDefaultSettings();
 
     m_sheet.ClearGrid();
     m_sheet.SetUnitType(utPixel);

@@ -1,10 +1,10 @@
 #include "designer/pages/CellPage.h"
 
-#include "designer/inspector/GraphiEdit.h"
-#include "designer/inspector/Inspector.h"
-#include "designer/inspector/ItemsEdit.h"
 #include "designer/pages/DesignContext.h"
 #include "designer/pages/PageValues.h"
+#include "inspector/GraphiEdit.h"
+#include "inspector/Inspector.h"
+#include "inspector/ItemsEdit.h"
 #include "model/CellInfo.h"
 #include "platform/Picture.h"
 #include "platform/Prompts.h"

@@ -1,12 +1,13 @@
 #include "designer/pages/EntityStyleForm.h"
 
-#include "designer/inspector/ColorForm.h"
-#include "designer/inspector/ColorNames.h"
 #include "designer/pages/PageValues.h"
 #include "designer/pages/PickListPictures.h"
+#include "inspector/ColorForm.h"
+#include "inspector/ColorNames.h"
 #include "model/CellInfo.h"
 #include "model/VorColumn.h"
 #include "platform/Exception.h"
+#include "platform/FontMapper.h"
 #include "platform/NumberText.h"
 #include "platform/Prompts.h"
 #include "sheet/VorGrids.h"
@@ -16,9 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,7 +29,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -69,6 +67,34 @@ const TCharsetOf Charsets[] = {
     {QFontDatabase::Arabic, "Arabic", 178},        {QFontDatabase::Thai, "Thai", 222},
     {QFontDatabase::Vietnamese, "Vietnamese", 163}, {QFontDatabase::Symbol, "Symbol", 2},
 };
+
+// Places a control on its page at a fixed place, in the dialog's pixels:
+// the dialog is of one size, and its pages keep their places whatever the
+// chosen entries show.
+template <class TWidget>
+TWidget *Put(QWidget *parent, TWidget *widget, int x, int y, int width, int height)
+{
+    widget->setParent(parent);
+    widget->setGeometry(x, y, width, height);
+    return widget;
+}
+
+// A label that names the control its mnemonic ("(&C)") moves to.
+QLabel *Caption(QWidget *parent, const QString &text, QWidget *buddy, int x, int y, int width)
+{
+    auto *label = Put(parent, new QLabel(text), x, y, width, 16);
+    if (buddy)
+        label->setBuddy(buddy);
+    return label;
+}
+
+// A font family as the cell's font stores it: fontconfig's foundry tag
+// ("C059 [urw]") is no part of the name.
+QString FamilyName(const QString &family)
+{
+    const int tag = family.indexOf(QLatin1String(" ["));
+    return tag > 0 && family.endsWith(QLatin1Char(']')) ? family.left(tag) : family;
+}
 
 QComboBox *AlignBox(bool vertical)
 {
@@ -263,9 +289,10 @@ TfrmEntityStyle::TfrmEntityStyle(QWidget *parent) : QDialog(parent)
     setFont(dialogFont);
     m_sample = FontData();
 
-    auto *layout = new QVBoxLayout(this);
-    PageControl = new QTabWidget;
-    layout->addWidget(PageControl);
+    // A fixed dialog: the client area is 474 x 352 pixels, the pages above
+    // the two buttons.
+    setFixedSize(474, 352);
+    PageControl = Put(this, new QTabWidget, 6, 6, 462, 306);
     BuildNumberPage();
     BuildAlignPage();
     BuildFontPage();
@@ -275,18 +302,11 @@ TfrmEntityStyle::TfrmEntityStyle(QWidget *parent) : QDialog(parent)
     BuildProtectPage();
     PageControl->setCurrentIndex(0);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("确定"));
+    btnOK = Put(this, new QPushButton(QStringLiteral("确定")), 310, 320, 75, 25);
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    btnCancel = Put(this, new QPushButton(QStringLiteral("取消")), 393, 320, 75, 25);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(474, 352);
-
     lstClass->setCurrentRow(0);
     lstClassClick();
     lstCellType->setCurrentRow(0);
@@ -303,42 +323,29 @@ int TfrmEntityStyle::ShowModal()
 void TfrmEntityStyle::BuildNumberPage()
 {
     auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(QStringLiteral("分类(&C):")), 0, 0);
-    lstClass = new QListWidget;
+    lstClass = Put(page, new QListWidget, 8, 26, 150, 244);
     lstClass->addItems(ClassNames);
-    grid->addWidget(lstClass, 1, 0, 2, 1);
-    auto *example = new QGroupBox(QStringLiteral("示例"));
-    auto *exampleLayout = new QHBoxLayout(example);
-    lblClassExample = new QLabel;
-    imgCurrency = new QLabel(QStringLiteral("¥"));
+    Caption(page, QStringLiteral("分类(&C):"), lstClass, 8, 8, 150);
+    auto *example = Put(page, new QGroupBox(QStringLiteral("示例")), 170, 20, 276, 60);
+    lblClassExample = Put(example, new QLabel, 12, 24, 200, 24);
+    imgCurrency = Put(example, new QLabel(QStringLiteral("¥")), 220, 22, 40, 28);
+    imgCurrency->setAlignment(Qt::AlignCenter);
     imgCurrency->hide();
-    exampleLayout->addWidget(lblClassExample);
-    exampleLayout->addWidget(imgCurrency);
-    grid->addWidget(example, 1, 1);
 
-    nbkClass = new QStackedWidget;
+    nbkClass = Put(page, new QStackedWidget, 170, 90, 276, 120);
     auto *integerPage = new QWidget;
-    auto *integerLayout = new QVBoxLayout(integerPage);
-    chkThousandSept = new QCheckBox(QStringLiteral("使用千位分隔符(,)"));
-    integerLayout->addWidget(chkThousandSept);
-    integerLayout->addStretch();
+    chkThousandSept = Put(integerPage, new QCheckBox(QStringLiteral("使用千位分隔符(,)")), 8, 8, 260, 20);
     auto *decimalPage = new QWidget;
-    auto *decimalLayout = new QGridLayout(decimalPage);
-    decimalLayout->addWidget(new QLabel(QStringLiteral("小数位数:")), 0, 0);
-    auto *upDown = new TUpDown;
+    auto *upDown = Put(decimalPage, new TUpDown, 80, 6, 60, 22);
     upDown->setRange(0, 255);
     udDigits = upDown;
     edtDigits = upDown->Edit();
-    decimalLayout->addWidget(udDigits, 0, 1);
-    chkFloatThousand = new QCheckBox(QStringLiteral("使用千位分隔符(,)"));
-    chkTrimZero = new QCheckBox(QStringLiteral("自动去掉小数点后面的0"));
-    decimalLayout->addWidget(chkFloatThousand, 1, 0, 1, 2);
-    decimalLayout->addWidget(chkTrimZero, 2, 0, 1, 2);
+    Caption(decimalPage, QStringLiteral("小数位数:"), udDigits, 8, 9, 70);
+    chkFloatThousand = Put(decimalPage, new QCheckBox(QStringLiteral("使用千位分隔符(,)")), 8, 40, 260, 20);
+    chkTrimZero = Put(decimalPage, new QCheckBox(QStringLiteral("自动去掉小数点后面的0")), 8, 66, 260, 20);
     nbkClass->addWidget(integerPage);
     nbkClass->addWidget(decimalPage);
     nbkClass->hide();
-    grid->addWidget(nbkClass, 2, 1);
     PageControl->addTab(page, QStringLiteral("数字"));
 
     connect(lstClass, &QListWidget::currentRowChanged, this, [this] { lstClassClick(); });
@@ -350,51 +357,36 @@ void TfrmEntityStyle::BuildNumberPage()
 void TfrmEntityStyle::BuildAlignPage()
 {
     auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
-    auto *text = new QGroupBox(QStringLiteral("文本对齐方式"));
-    auto *textLayout = new QGridLayout(text);
-    cbbTextHorzAlign = AlignBox(false);
-    cbbTextVertAlign = AlignBox(true);
-    textLayout->addWidget(new QLabel(QStringLiteral("水平对齐:")), 0, 0);
-    textLayout->addWidget(cbbTextHorzAlign, 0, 1);
-    textLayout->addWidget(new QLabel(QStringLiteral("垂直对齐:")), 1, 0);
-    textLayout->addWidget(cbbTextVertAlign, 1, 1);
-    grid->addWidget(text, 0, 0);
+    // Two alignment lists in a group at (x, 6).
+    auto alignGroup = [page](const QString &title, int x, QComboBox *&horz, QComboBox *&vert) {
+        auto *group = Put(page, new QGroupBox(title), x, 6, 216, 80);
+        horz = Put(group, AlignBox(false), 78, 20, 126, 22);
+        vert = Put(group, AlignBox(true), 78, 48, 126, 22);
+        Caption(group, QStringLiteral("水平对齐:"), horz, 10, 23, 66);
+        Caption(group, QStringLiteral("垂直对齐:"), vert, 10, 51, 66);
+    };
+    alignGroup(QStringLiteral("文本对齐方式"), 8, cbbTextHorzAlign, cbbTextVertAlign);
+    alignGroup(QStringLiteral("图像对齐方式"), 232, cbbGraphHorzAlign, cbbGraphVertAlign);
 
     const QStringList marginCaptions{QStringLiteral("左边距:"), QStringLiteral("右边距:"), QStringLiteral("上边距:"),
                                      QStringLiteral("下边距:")};
-    auto margins = [&](std::array<QSpinBox *, 4> &spins, QGridLayout *into, int row) {
+    // Left and right on the first line, top and bottom on the second.
+    auto margins = [&](std::array<QSpinBox *, 4> &spins, QWidget *group) {
         for (int i = 0; i < 4; ++i) {
-            spins[i] = new QSpinBox;
-            spins[i]->setRange(-10000, 10000);
-            into->addWidget(new QLabel(marginCaptions[i]), row + i / 2, (i % 2) * 2);
-            into->addWidget(spins[i], row + i / 2, (i % 2) * 2 + 1);
+            const int x = 10 + (i % 2) * 102;
+            const int y = 20 + (i / 2) * 28;
+            spins[size_t(i)] = Put(group, new QSpinBox, x + 48, y, 48, 22);
+            spins[size_t(i)]->setRange(-10000, 10000);
+            Caption(group, marginCaptions[i], spins[size_t(i)], x, y + 3, 48);
         }
     };
-    auto *control = new QGroupBox(QStringLiteral("文本控制"));
-    auto *controlLayout = new QGridLayout(control);
-    margins(udTextMargin, controlLayout, 0);
-    chkWordWrap = new QCheckBox(QStringLiteral("自动换行"));
-    chkVerticalText = new QCheckBox(QStringLiteral("垂直输出"));
-    chkScaleFont = new QCheckBox(QStringLiteral("缩小字体填充"));
-    controlLayout->addWidget(chkWordWrap, 2, 0, 1, 2);
-    controlLayout->addWidget(chkVerticalText, 2, 2, 1, 2);
-    controlLayout->addWidget(chkScaleFont, 3, 0, 1, 2);
-    grid->addWidget(control, 1, 0);
-
-    auto *graph = new QGroupBox(QStringLiteral("图像对齐方式"));
-    auto *graphLayout = new QGridLayout(graph);
-    cbbGraphHorzAlign = AlignBox(false);
-    cbbGraphVertAlign = AlignBox(true);
-    graphLayout->addWidget(new QLabel(QStringLiteral("水平对齐:")), 0, 0);
-    graphLayout->addWidget(cbbGraphHorzAlign, 0, 1);
-    graphLayout->addWidget(new QLabel(QStringLiteral("垂直对齐:")), 1, 0);
-    graphLayout->addWidget(cbbGraphVertAlign, 1, 1);
-    grid->addWidget(graph, 0, 1);
-    auto *graphControl = new QGroupBox(QStringLiteral("图像控制"));
-    auto *graphControlLayout = new QGridLayout(graphControl);
-    margins(udGraphMargin, graphControlLayout, 0);
-    grid->addWidget(graphControl, 1, 1);
+    auto *control = Put(page, new QGroupBox(QStringLiteral("文本控制")), 8, 92, 216, 178);
+    margins(udTextMargin, control);
+    chkWordWrap = Put(control, new QCheckBox(QStringLiteral("自动换行")), 10, 84, 196, 20);
+    chkVerticalText = Put(control, new QCheckBox(QStringLiteral("垂直输出")), 10, 110, 196, 20);
+    chkScaleFont = Put(control, new QCheckBox(QStringLiteral("缩小字体填充")), 10, 136, 196, 20);
+    auto *graphControl = Put(page, new QGroupBox(QStringLiteral("图像控制")), 232, 92, 216, 84);
+    margins(udGraphMargin, graphControl);
     PageControl->addTab(page, QStringLiteral("对齐"));
 
     for (QCheckBox *box : {chkWordWrap, chkVerticalText, chkScaleFont})
@@ -415,18 +407,16 @@ void TfrmEntityStyle::ExclusiveCheck(QCheckBox *ticked)
 void TfrmEntityStyle::BuildFontPage()
 {
     auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(QStringLiteral("字体:")), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("字形:")), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("字号:")), 0, 2);
-    edtFontName = new QLineEdit;
-    edtFontStyle = new QLineEdit;
-    edtFontSize = new QLineEdit;
-    grid->addWidget(edtFontName, 1, 0);
-    grid->addWidget(edtFontStyle, 1, 1);
-    grid->addWidget(edtFontSize, 1, 2);
-    lstFontName = new QListWidget;
-    QStringList families = QFontDatabase::families();
+    edtFontName = Put(page, new QLineEdit, 8, 24, 200, 22);
+    edtFontStyle = Put(page, new QLineEdit, 216, 24, 120, 22);
+    edtFontSize = Put(page, new QLineEdit, 344, 24, 102, 22);
+    Caption(page, QStringLiteral("字体:"), edtFontName, 8, 6, 200);
+    Caption(page, QStringLiteral("字形:"), edtFontStyle, 216, 6, 120);
+    Caption(page, QStringLiteral("字号:"), edtFontSize, 344, 6, 102);
+    lstFontName = Put(page, new QListWidget, 8, 46, 200, 112);
+    QStringList families;
+    for (const QString &family : QFontDatabase::families())
+        families << FamilyName(family);
     families.removeDuplicates();
     for (const QString &family : families) {
         auto *item = new QListWidgetItem(family);
@@ -435,35 +425,20 @@ void TfrmEntityStyle::BuildFontPage()
         lstFontName->addItem(item);
     }
     lstFontName->sortItems();
-    lstFontStyle = new QListWidget;
+    lstFontStyle = Put(page, new QListWidget, 216, 46, 120, 112);
     lstFontStyle->addItems(FontStyleNames);
-    lstFontSize = new QListWidget;
-    grid->addWidget(lstFontName, 2, 0);
-    grid->addWidget(lstFontStyle, 2, 1);
-    grid->addWidget(lstFontSize, 2, 2);
+    lstFontSize = Put(page, new QListWidget, 344, 46, 102, 112);
 
-    auto *effects = new QGroupBox(QStringLiteral("效果"));
-    auto *effectsLayout = new QGridLayout(effects);
-    chkStrikeOut = new QCheckBox(QStringLiteral("删除线"));
-    chkUnderline = new QCheckBox(QStringLiteral("下划线"));
-    cbbFontColor = ColorBox();
-    effectsLayout->addWidget(chkStrikeOut, 0, 0);
-    effectsLayout->addWidget(chkUnderline, 1, 0);
-    effectsLayout->addWidget(new QLabel(QStringLiteral("颜色:")), 2, 0);
-    effectsLayout->addWidget(cbbFontColor, 3, 0);
-    grid->addWidget(effects, 3, 0);
-    auto *charsetBox = new QWidget;
-    auto *charsetLayout = new QVBoxLayout(charsetBox);
-    charsetLayout->addWidget(new QLabel(QStringLiteral("字符集:")));
-    cbbFontCharset = new QComboBox;
-    charsetLayout->addWidget(cbbFontCharset);
-    grid->addWidget(charsetBox, 3, 1);
-    auto *sample = new QGroupBox(QStringLiteral("示例"));
-    auto *sampleLayout = new QVBoxLayout(sample);
-    pnlFontExample = new QLabel(QStringLiteral("AaBbYyZz"));
+    auto *effects = Put(page, new QGroupBox(QStringLiteral("效果")), 8, 164, 200, 106);
+    chkStrikeOut = Put(effects, new QCheckBox(QStringLiteral("删除线")), 10, 20, 88, 20);
+    chkUnderline = Put(effects, new QCheckBox(QStringLiteral("下划线")), 102, 20, 88, 20);
+    cbbFontColor = Put(effects, ColorBox(), 10, 68, 180, 24);
+    Caption(effects, QStringLiteral("颜色:"), cbbFontColor, 10, 48, 60);
+    cbbFontCharset = Put(page, new QComboBox, 216, 184, 230, 22);
+    Caption(page, QStringLiteral("字符集:"), cbbFontCharset, 216, 166, 120);
+    auto *sample = Put(page, new QGroupBox(QStringLiteral("示例")), 216, 212, 230, 58);
+    pnlFontExample = Put(sample, new QLabel(QStringLiteral("AaBbYyZz")), 6, 16, 218, 38);
     pnlFontExample->setAlignment(Qt::AlignCenter);
-    sampleLayout->addWidget(pnlFontExample);
-    grid->addWidget(sample, 3, 2);
     PageControl->addTab(page, QStringLiteral("字体"));
 
     auto showSample = [this] {
@@ -534,6 +509,12 @@ void TfrmEntityStyle::lstFontNameClick()
         return;
     const QString face = item->text();
     edtFontName->setText(face);
+    FillFaceLists(face);
+    m_sample.Name = face;
+}
+
+void TfrmEntityStyle::FillFaceLists(const QString &face)
+{
     lstFontSize->clear();
     if (QFontDatabase::isSmoothlyScalable(face) || QFontDatabase::isScalable(face)) {
         for (int size : ScalableSizes)
@@ -552,16 +533,13 @@ void TfrmEntityStyle::lstFontNameClick()
             cbbFontCharset->addItem(QLatin1String(charset.Name), charset.Charset);
     if (cbbFontCharset->count() > 0)
         cbbFontCharset->setCurrentIndex(0);
-    m_sample.Name = face;
 }
 
 void TfrmEntityStyle::BuildFramePage()
 {
     FramePage = new QWidget;
-    auto *grid = new QGridLayout(FramePage);
-    auto *lines = new QGroupBox(QStringLiteral("边线"));
-    auto *linesLayout = new QVBoxLayout(lines);
-    auto *lineBox = new TSampleBox;
+    auto *lines = Put(FramePage, new QGroupBox(QStringLiteral("边线")), 8, 6, 216, 150);
+    auto *lineBox = Put(lines, new TSampleBox, 33, 20, 150, 90);
     imgLine = lineBox;
     for (int side = 0; side < 4; ++side) {
         auto *sample = new QWidget(lineBox);
@@ -574,12 +552,9 @@ void TfrmEntityStyle::BuildFramePage()
         LineSamples[side] = sample;
     }
     lineBox->OnPress = [this](QPoint pos) { imgLineMouseDown(pos); };
-    linesLayout->addWidget(lineBox);
-    auto *lineButtons = new QHBoxLayout;
     const char *lineCaptions[] = {"全部", "上", "下", "左", "右", "无"};
     for (int i = 0; i < 6; ++i) {
-        auto *button = new QPushButton(QString::fromUtf8(lineCaptions[i]));
-        lineButtons->addWidget(button);
+        auto *button = Put(lines, new QPushButton(QString::fromUtf8(lineCaptions[i])), 10 + 33 * i, 116, 31, 24);
         connect(button, &QPushButton::clicked, this, [this, i] {
             static const int sideOf[] = {-1, 1, 3, 0, 2, -2};
             const int side = sideOf[i];
@@ -593,12 +568,9 @@ void TfrmEntityStyle::BuildFramePage()
                 LineSamples[side]->show();
         });
     }
-    linesLayout->addLayout(lineButtons);
-    grid->addWidget(lines, 0, 0);
 
-    auto *frames = new QGroupBox(QStringLiteral("边框"));
-    auto *framesLayout = new QGridLayout(frames);
-    auto *frameBox = new TSampleBox;
+    auto *frames = Put(FramePage, new QGroupBox(QStringLiteral("边框")), 232, 6, 216, 264);
+    auto *frameBox = Put(frames, new TSampleBox, 33, 20, 150, 90);
     imgFrame = frameBox;
     LeftFrameLine = new TLine(frameBox);
     TopFrameLine = new TLine(frameBox);
@@ -612,12 +584,9 @@ void TfrmEntityStyle::BuildFramePage()
         sample->OnPress = [](TLine *line) { line->hide(); };
     }
     frameBox->OnPress = [this](QPoint pos) { imgFrameMouseDown(pos); };
-    framesLayout->addWidget(frameBox, 0, 0, 1, 2);
-    auto *frameButtons = new QHBoxLayout;
     const char *frameCaptions[] = {"全部", "上", "下", "左", "右", "无"};
     for (int i = 0; i < 6; ++i) {
-        auto *button = new QPushButton(QString::fromUtf8(frameCaptions[i]));
-        frameButtons->addWidget(button);
+        auto *button = Put(frames, new QPushButton(QString::fromUtf8(frameCaptions[i])), 10 + 33 * i, 116, 31, 24);
         connect(button, &QPushButton::clicked, this, [this, i] {
             static const int sideOf[] = {-1, 1, 3, 0, 2, -2};
             const int side = sideOf[i];
@@ -632,19 +601,14 @@ void TfrmEntityStyle::BuildFramePage()
             }
         });
     }
-    framesLayout->addLayout(frameButtons, 1, 0, 1, 2);
-    framesLayout->addWidget(new QLabel(QStringLiteral("样式:")), 2, 0);
-    cbbFrameStyle = StyleBox(PageValues::PenStyleNames());
-    framesLayout->addWidget(cbbFrameStyle, 2, 1);
-    framesLayout->addWidget(new QLabel(QStringLiteral("宽度:")), 3, 0);
-    udFrameWidth = new QSpinBox;
+    cbbFrameStyle = Put(frames, StyleBox(PageValues::PenStyleNames()), 56, 150, 150, 24);
+    Caption(frames, QStringLiteral("样式:"), cbbFrameStyle, 10, 154, 44);
+    udFrameWidth = Put(frames, new QSpinBox, 56, 184, 60, 22);
     udFrameWidth->setRange(1, 3);
     udFrameWidth->setValue(1);
-    framesLayout->addWidget(udFrameWidth, 3, 1);
-    framesLayout->addWidget(new QLabel(QStringLiteral("颜色:")), 4, 0);
-    cbbFrameColor = ColorBox();
-    framesLayout->addWidget(cbbFrameColor, 4, 1);
-    grid->addWidget(frames, 0, 1);
+    Caption(frames, QStringLiteral("宽度:"), udFrameWidth, 10, 187, 44);
+    cbbFrameColor = Put(frames, ColorBox(), 56, 216, 150, 24);
+    Caption(frames, QStringLiteral("颜色:"), cbbFrameColor, 10, 220, 44);
     PageControl->addTab(FramePage, QStringLiteral("边框"));
 }
 
@@ -716,37 +680,27 @@ void TfrmEntityStyle::SetSwatchPicture(QToolButton *button, TColor color)
 void TfrmEntityStyle::BuildPatternPage()
 {
     auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
-    auto *shading = new QGroupBox(QStringLiteral("单元格底纹"));
-    auto *shadingLayout = new QGridLayout(shading);
-    shadingLayout->addWidget(new QLabel(QStringLiteral("颜色:")), 0, 0, 1, 8);
+    auto *shading = Put(page, new QGroupBox(QStringLiteral("单元格底纹")), 8, 6, 216, 210);
+    Put(shading, new QLabel(QStringLiteral("颜色:")), 10, 20, 60, 16);
     m_swatchGroup = new QButtonGroup(this);
     m_swatchGroup->setExclusive(true);
     for (int row = 0; row < TfrmColor::Rows; ++row)
         for (int col = 0; col < TfrmColor::Columns; ++col) {
-            auto *button = new QToolButton;
+            auto *button = Put(shading, new QToolButton, 10 + 24 * col, 40 + 24 * row, 22, 22);
             button->setCheckable(true);
             Swatches[size_t(row * TfrmColor::Columns + col)] = button;
             SetSwatchPicture(button, TfrmColor::PaletteColor(row, col));
             m_swatchGroup->addButton(button);
-            shadingLayout->addWidget(button, row + 1, col);
         }
-    btnCustom = new QToolButton;
+    btnCustom = Put(shading, new QToolButton, 10, 40 + 24 * TfrmColor::Rows + 6, 22, 22);
     btnCustom->setCheckable(true);
     btnCustom->setToolTip(QStringLiteral("自定义"));
     SetSwatchPicture(btnCustom, 0xFFFFFF);
     m_swatchGroup->addButton(btnCustom);
-    shadingLayout->addWidget(btnCustom, TfrmColor::Rows + 1, 0);
-    grid->addWidget(shading, 0, 0);
     PressSwatchOfColor(0xFFFFFF, btnCustom);
 
-    auto *patternBox = new QWidget;
-    auto *patternLayout = new QVBoxLayout(patternBox);
-    patternLayout->addWidget(new QLabel(QStringLiteral("图案:")));
-    cbbBrushStyle = StyleBox(PageValues::BrushStyleNames());
-    patternLayout->addWidget(cbbBrushStyle);
-    patternLayout->addStretch();
-    grid->addWidget(patternBox, 0, 1);
+    cbbBrushStyle = Put(page, StyleBox(PageValues::BrushStyleNames()), 232, 44, 180, 24);
+    Caption(page, QStringLiteral("图案:"), cbbBrushStyle, 232, 24, 60);
     PageControl->addTab(page, QStringLiteral("图案"));
 
     connect(btnCustom, &QToolButton::pressed, this, [this] {
@@ -813,15 +767,12 @@ bool TfrmEntityStyle::PressedSwatchColor(TColor &color) const
 void TfrmEntityStyle::BuildInputPage()
 {
     auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(QStringLiteral("类型:")), 0, 0);
-    lstCellType = new QListWidget;
+    lstCellType = Put(page, new QListWidget, 8, 26, 150, 244);
+    Caption(page, QStringLiteral("类型:"), lstCellType, 8, 8, 150);
     lstCellType->addItems({QStringLiteral("常规"), QStringLiteral("下拉组合框"), QStringLiteral("按钮"),
                            QStringLiteral("复选框"), QStringLiteral("日期"), QStringLiteral("RTF编辑框"),
                            QStringLiteral("单选按钮"), QStringLiteral("增减按钮"), QStringLiteral("超级链接")});
-    grid->addWidget(lstCellType, 1, 0, 3, 1);
-    auto *example = new QGroupBox(QStringLiteral("示例"));
-    auto *exampleLayout = new QVBoxLayout(example);
+    auto *example = Put(page, new QGroupBox(QStringLiteral("示例")), 170, 20, 276, 70);
     auto *combo = new QComboBox;
     combo->addItem(QString());
     auto *button = new QPushButton(QStringLiteral("..."));
@@ -833,14 +784,11 @@ void TfrmEntityStyle::BuildInputPage()
     CellTypeSamples = {new QLineEdit, combo, button, new QCheckBox(QStringLiteral("Check Box")), new QDateEdit,
                        rich, new QRadioButton(QStringLiteral("Radio Button")), spin, link};
     for (QWidget *sample : CellTypeSamples) {
-        exampleLayout->addWidget(sample);
+        Put(example, sample, 12, 28, 160, 26);
         sample->hide();
     }
-    grid->addWidget(example, 1, 1);
-    lblStep = new QLabel(QStringLiteral("步长:"));
-    edtStep = new QLineEdit(QStringLiteral("1"));
-    grid->addWidget(lblStep, 2, 1);
-    grid->addWidget(edtStep, 3, 1);
+    edtStep = Put(page, new QLineEdit(QStringLiteral("1")), 170, 120, 120, 22);
+    lblStep = Caption(page, QStringLiteral("步长:"), edtStep, 170, 102, 80);
     PageControl->addTab(page, QStringLiteral("输入格式"));
     connect(lstCellType, &QListWidget::currentRowChanged, this, [this] { lstCellTypeClick(); });
 }
@@ -857,15 +805,16 @@ void TfrmEntityStyle::lstCellTypeClick()
 void TfrmEntityStyle::BuildProtectPage()
 {
     auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
     chkFixCell = new QCheckBox(QStringLiteral("锁定单元格"));
     chkReadOnly = new QCheckBox(QStringLiteral("只读"));
     chkDirectInput = new QCheckBox(QStringLiteral("可直接输入(仅针对组合框类单元格)"));
     chkPrintable = new QCheckBox(QStringLiteral("可打印"));
     chkPrintable->setChecked(true);
-    for (QCheckBox *box : {chkFixCell, chkReadOnly, chkDirectInput, chkPrintable})
-        layout->addWidget(box);
-    layout->addStretch();
+    int y = 16;
+    for (QCheckBox *box : {chkFixCell, chkReadOnly, chkDirectInput, chkPrintable}) {
+        Put(page, box, 16, y, 420, 20);
+        y += 28;
+    }
     PageControl->addTab(page, QStringLiteral("保护"));
 }
 
@@ -1030,6 +979,10 @@ void TfrmEntityStyle::LoadFont(const FontData &font)
     if (!found.isEmpty()) {
         lstFontName->setCurrentItem(found.first());
         lstFontNameClick();
+    } else {
+        // A face this machine lacks ("Tahoma") keeps its name; its sizes and
+        // character sets are those of the face that draws it here.
+        FillFaceLists(FamilyName(FontMapper::FamilyFor(font.Name)));
     }
     for (int i = 0; i < cbbFontCharset->count(); ++i)
         if (cbbFontCharset->itemData(i).toInt() == font.Charset) {

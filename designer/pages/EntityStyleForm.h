@@ -96,6 +96,8 @@ public:
     void lstClassClick();
     void lstCellTypeClick();
     void lstFontNameClick();
+    // The size and character-set lists of a face (the first set chosen).
+    void FillFaceLists(const QString &face);
     // A press in the line or frame picture (its pixels) toggles the sample
     // whose zone holds it.
     void imgLineMouseDown(QPoint pos);

@@ -1,9 +1,9 @@
 #include "designer/pages/GridPage.h"
 
-#include "designer/inspector/GraphiEdit.h"
-#include "designer/inspector/Inspector.h"
 #include "designer/pages/DesignContext.h"
 #include "designer/pages/PageValues.h"
+#include "inspector/GraphiEdit.h"
+#include "inspector/Inspector.h"
 #include "platform/Picture.h"
 #include "platform/Prompts.h"
 #include "sheet/VorGrids.h"

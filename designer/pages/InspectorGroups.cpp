@@ -1,10 +1,10 @@
 #include "designer/pages/InspectorGroups.h"
 
-#include "designer/inspector/Inspector.h"
 #include "designer/pages/DesignContext.h"
 #include "designer/pages/GridPage.h"
 #include "designer/pages/PageValues.h"
 #include "designer/pages/PickListPictures.h"
+#include "inspector/Inspector.h"
 
 #include <algorithm>
 

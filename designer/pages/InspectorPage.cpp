@@ -1,8 +1,8 @@
 #include "designer/pages/InspectorPage.h"
 
-#include "designer/inspector/InspForm.h"
-#include "designer/inspector/Inspector.h"
 #include "designer/pages/DesignContext.h"
+#include "inspector/InspForm.h"
+#include "inspector/Inspector.h"
 
 void AddRow(TInspector &inspector, const TRowSpec &row)
 {

@@ -1,7 +1,7 @@
 #include "designer/pages/InspectorPages.h"
 
-#include "designer/inspector/InspForm.h"
-#include "designer/inspector/Inspector.h"
+#include "inspector/InspForm.h"
+#include "inspector/Inspector.h"
 #include "designer/pages/CellPage.h"
 #include "designer/pages/ColumnPage.h"
 #include "designer/pages/GridPage.h"

@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "designer/inspector/InspForm.h"
+#include "inspector/InspForm.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "designer/pages/PageValues.h"
 
-#include "designer/inspector/ColorNames.h"
+#include "inspector/ColorNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"

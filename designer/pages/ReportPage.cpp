@@ -1,8 +1,8 @@
 #include "designer/pages/ReportPage.h"
 
-#include "designer/inspector/Inspector.h"
 #include "designer/pages/DesignContext.h"
 #include "designer/pages/PageValues.h"
+#include "inspector/Inspector.h"
 #include "print/VorPrint.h"
 
 using namespace PageValues;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,8 +10,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
-#include "designer/inspector/ColorForm.h"
 #include "designer/pages/EntityStyleForm.h"
+#include "inspector/ColorForm.h"
 #include "model/CellInfo.h"
 #include "model/VorColumn.h"
 #include "platform/Prompts.h"
@@ -276,6 +277,48 @@ TEST_F(CellFormatTest, CustomColourAndSwatches)
     // Without a cell OK writes nothing.
     dialog.btnOKClick();
     EXPECT_EQ(CellObjects(), 0);
+}
+
+TEST_F(CellFormatTest, ADialogOfOneSizeWithFamilyNamesAndFilledFontLists)
+{
+    // A fixed client area; the number page keeps its places whatever entry
+    // is chosen; the category label's mnemonic goes to its list.
+    EXPECT_EQ(dialog.minimumSize(), QSize(474, 352));
+    EXPECT_EQ(dialog.maximumSize(), QSize(474, 352));
+    const QRect list = dialog.lstClass->geometry();
+    const QRect panel = dialog.nbkClass->geometry();
+    for (int entry = 0; entry < dialog.lstClass->count(); ++entry) {
+        dialog.lstClass->setCurrentRow(entry);
+        EXPECT_EQ(dialog.lstClass->geometry(), list) << entry;
+        EXPECT_EQ(dialog.nbkClass->geometry(), panel) << entry;
+    }
+    EXPECT_GE(list.width(), 100);
+    EXPECT_GE(panel.left(), list.right());
+    bool mnemonic = false;
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        mnemonic = mnemonic || (label->text() == QStringLiteral("分类(&C):") && label->buddy() == dialog.lstClass);
+    EXPECT_TRUE(mnemonic);
+
+    // Faces are family names, as a cell's font stores them.
+    ASSERT_GT(dialog.lstFontName->count(), 0);
+    for (int i = 0; i < dialog.lstFontName->count(); ++i)
+        EXPECT_FALSE(dialog.lstFontName->item(i)->text().contains(QLatin1Char('['))) << i;
+
+    // A face this machine lacks keeps its name and still fills the size and
+    // character-set lists; OK stores the name as it was.
+    TCellInfo *cell = grid.EnsureCell(0, 0);
+    FontData font = cell->GetFont();
+    font.Name = QStringLiteral("Tahoma");
+    font.Charset = 0;
+    cell->SetFont(font);
+    ASSERT_TRUE(QFontDatabase::families().filter(QStringLiteral("Tahoma")).isEmpty());
+    dialog.EditCell(0, 0, &grid);
+    EXPECT_EQ(dialog.edtFontName->text(), QStringLiteral("Tahoma"));
+    EXPECT_GT(dialog.lstFontSize->count(), 0);
+    EXPECT_GT(dialog.cbbFontCharset->count(), 0);
+    EXPECT_EQ(dialog.cbbFontCharset->currentText(), QStringLiteral("Western"));
+    dialog.btnOKClick();
+    EXPECT_EQ(cell->GetFont().Name, QStringLiteral("Tahoma"));
 }
 
 TEST_F(CellFormatTest, ColumnModeWritesColumnsAndNoFrames)

@@ -3,11 +3,11 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "designer/inspector/InspForm.h"
-#include "designer/inspector/Inspector.h"
 #include "designer/pages/CellPage.h"
 #include "designer/pages/DesignContext.h"
 #include "designer/pages/InspectorPages.h"
+#include "inspector/InspForm.h"
+#include "inspector/Inspector.h"
 #include "model/CellInfo.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"

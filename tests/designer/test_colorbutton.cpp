@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "designer/inspector/ColorForm.h"
-#include "designer/inspector/DropDownButton.h"
+#include "inspector/ColorForm.h"
+#include "inspector/DropDownButton.h"
 #include "platform/RecordingCanvas.h"
 #include "widget_input.h"
 

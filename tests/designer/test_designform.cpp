@@ -12,16 +12,18 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
-#include "designer/inspector/DropDownButton.h"
-#include "designer/inspector/InsertCountForm.h"
-#include "designer/inspector/InspForm.h"
-#include "designer/inspector/TableRCForm.h"
+#include "inspector/DropDownButton.h"
+#include "inspector/InsertCountForm.h"
+#include "inspector/InspForm.h"
+#include "inspector/TableRCForm.h"
 #include "designer/pages/EntityStyleForm.h"
 #include "designer/pages/InspectorGroups.h"
 #include "designer/pages/PickListPictures.h"
@@ -130,6 +132,30 @@ TEST_F(DesignFormTest, StartsWithTheMainWindowsSheetPrintMarginsAndCommands)
     EXPECT_EQ(form->Menu(QStringLiteral("menFile"))->actions().value(1)->text(), QStringLiteral("设置向导(&G)"));
     EXPECT_EQ(form->Action(QStringLiteral("menSaveAS"))->text(), QStringLiteral("另存为(&B)..."));
     EXPECT_EQ(form->Action(QStringLiteral("btnMerge"))->toolTip(), QStringLiteral("合并单元格"));
+    // Every tool button shows a picture with a hint, not a word.
+    int buttons = 0;
+    for (QToolBar *bar : {form->ToolBar2, form->ToolBar1}) {
+        for (QAction *action : bar->actions()) {
+            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+            if (!button || !action->isVisible() || qobject_cast<QWidgetAction *>(action))
+                continue;
+            SCOPED_TRACE(action->objectName().toStdString());
+            ++buttons;
+            EXPECT_FALSE(action->icon().pixmap(16, 16).isNull());
+            EXPECT_FALSE(action->toolTip().isEmpty());
+            EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        }
+    }
+    EXPECT_GE(buttons, 24);
+    // The colour buttons keep the dark strokes of their pictures.
+    for (TColorButton *button : {form->FillColorButton, form->FontColorButton}) {
+        const QImage graphic = button->GetGraphic();
+        int strokes = 0;
+        for (int y = 0; y < graphic.height(); ++y)
+            for (int x = 0; x < graphic.width(); ++x)
+                strokes += qAlpha(graphic.pixel(x, y)) == 255 && qGray(graphic.pixel(x, y)) < 96;
+        EXPECT_GT(strokes, 10) << button->objectName().toStdString();
+    }
     EXPECT_EQ(form->InspectorWindow->windowTitle(), QStringLiteral("属性编辑器"));
     // The sheet's context menu repeats the Edit menu.
     QStringList edit, popup;
@@ -142,7 +168,7 @@ TEST_F(DesignFormTest, StartsWithTheMainWindowsSheetPrintMarginsAndCommands)
 
 TEST_F(DesignFormTest, UnsavedChangesAreSettledBeforeNewOpenAndClosingGoOn)
 {
-    enum Command { New, Open, Close };
+    enum Command { New, Open, Import, Close };
     struct Case
     {
         const char *Name;
@@ -160,7 +186,15 @@ TEST_F(DesignFormTest, UnsavedChangesAreSettledBeforeNewOpenAndClosingGoOn)
     };
     const QString other = Path(QStringLiteral("other.vrd"));
     WriteTemplate(other, QStringLiteral("其他"));
-    for (Command command : {New, Open, Close}) {
+    const QString book = Path(QStringLiteral("book.xlsx"));
+    {
+        ScriptedPrompts script;
+        form->VorGrid1->EnsureCell(0, 1)->SetText(QStringLiteral("簿"));
+        script.AnswerFileName(book);
+        form->btnExportClick();
+        ASSERT_TRUE(QFileInfo::exists(book));
+    }
+    for (Command command : {New, Open, Import, Close}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << "command " << command << ", " << c.Name);
             ScriptedPrompts script;
@@ -191,6 +225,11 @@ TEST_F(DesignFormTest, UnsavedChangesAreSettledBeforeNewOpenAndClosingGoOn)
                 script.AnswerFileName(other);
                 wentOn = form->btnOpenClick();
                 EXPECT_EQ(wentOn, form->GetFileName() == other);
+                break;
+            case Import:
+                script.AnswerFileName(book);
+                form->btnImportClick();
+                wentOn = Grid().GetCell(0, 1) && Grid().GetCell(0, 1)->GetText() == QStringLiteral("簿");
                 break;
             case Close:
                 wentOn = form->close();
@@ -304,10 +343,43 @@ TEST_F(DesignFormTest, EveryDamagedTemplateIsReportedAndKeptAsANewTemplate)
         } else {
             EXPECT_TRUE(call.Text.contains(QStringLiteral("已损坏")));
             EXPECT_TRUE(call.Text.contains(QStringLiteral("已读入 4 行 3 列")));
-            // What was kept saves under a new name, never over either file.
+            // What was kept saves under a new name, never over either file;
+            // opening it changed nothing of the user's.
             EXPECT_TRUE(form->GetFileName().isEmpty());
-            EXPECT_TRUE(form->GetModified());
+            EXPECT_FALSE(form->GetModified());
         }
+    }
+}
+
+TEST_F(DesignFormTest, OpeningATemplateNeverMarksItModified)
+{
+    // Every template the tests keep, and the damaged ones that open in part,
+    // opened in a window that shows them: painting fits rows to their text,
+    // which is no change of the user's, down to the last row.
+    QStringList paths;
+    for (const char *folder : {"/templates", "/damaged"}) {
+        const QDir data(QStringLiteral(VOR_TEST_DATA) + QLatin1String(folder));
+        for (const QString &name : data.entryList({QStringLiteral("*.vrd")}, QDir::Files))
+            if (!name.startsWith(QLatin1String("refused-")))
+                paths << data.filePath(name);
+    }
+    ASSERT_GE(paths.size(), 8);
+    form->show();
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        prompts.Reset();
+        form->SetModified(true);
+        form->OpenTemplateFile(path);
+        EXPECT_FALSE(form->GetModified());
+        Grid().repaint();
+        QApplication::processEvents();
+        Current(Grid().GetRows() - 1, 0);
+        Grid().repaint();
+        QApplication::processEvents();
+        EXPECT_FALSE(form->GetModified());
+        // Closing asks nothing.
+        EXPECT_TRUE(form->QuerySaveChanges());
+        EXPECT_EQ(prompts.CallCount(), path.contains(QLatin1String("/damaged/")) ? 1 : 0);
     }
 }
 
@@ -384,6 +456,112 @@ TEST_F(DesignFormTest, ExportAddsTheWorkbookExtensionAndImportReadsItBack)
     EXPECT_TRUE(form->GetFileName().isEmpty());
 }
 
+TEST_F(DesignFormTest, ANewReportKeepsNothingOfTheTemplateOpenBefore)
+{
+    // A template with a page header and a document name of its own; one
+    // without print settings; a workbook; a file that is no template.
+    const QString named = Path(QStringLiteral("named.vrd"));
+    {
+        TVorGrid source;
+        source.SetCols(3);
+        source.SetRows(2);
+        TVorPrint print;
+        print.SetVorGrid(&source);
+        TPageHeaderParams header = print.GetPageHeader();
+        header.MiddleText = QStringLiteral("甲医院超声科");
+        print.SetPageHeader(header);
+        print.SetDocumentName(QStringLiteral("甲报告"));
+        source.SaveToFile(named);
+    }
+    const QString plain = Path(QStringLiteral("plain.vrd"));
+    WriteTemplate(plain, QStringLiteral("乙"));
+    const QString book = Path(QStringLiteral("book.xlsx"));
+    prompts.AnswerFileName(book);
+    Trigger("btnExport");
+    const QString junk = Path(QStringLiteral("junk.vrd"));
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no template");
+    }
+    QFile namedFile(named);
+    ASSERT_TRUE(namedFile.open(QIODevice::ReadOnly));
+    const QByteArray namedBytes = namedFile.readAll();
+    namedFile.close();
+    // What a new designer window prints with.
+    const QByteArray fresh = MakeForm()->ReportPrint->SettingsBlock();
+
+    enum class Then { NewFile, OpenPlain, OpenJunk, Import, Wizard };
+    struct Case
+    {
+        const char *Name;
+        Then Step;
+        bool NewDocument; // no file name, and a Save asks for one
+    };
+    const Case cases[] = {
+        {"File New", Then::NewFile, true},
+        {"a template without print settings", Then::OpenPlain, false},
+        {"a file that is no template", Then::OpenJunk, false},
+        {"a workbook imported", Then::Import, true},
+        {"the wizard's template", Then::Wizard, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScriptedPrompts script;
+        form = MakeForm();
+        ASSERT_TRUE(form->OpenTemplateFile(named));
+        ASSERT_EQ(form->ReportPrint->GetPageHeader().MiddleText, QStringLiteral("甲医院超声科"));
+        switch (c.Step) {
+        case Then::NewFile:
+            script.AnswerDialog(TableSize(3, 3));
+            Trigger("menFileNew");
+            break;
+        case Then::OpenPlain:
+            EXPECT_TRUE(form->OpenTemplateFile(plain));
+            break;
+        case Then::OpenJunk:
+            EXPECT_FALSE(form->OpenTemplateFile(junk));
+            break;
+        case Then::Import:
+            script.AnswerFileName(book);
+            Trigger("btnImport");
+            break;
+        case Then::Wizard:
+            script.AnswerDialog([](QDialog &) { return int(QDialog::Rejected); });
+            Trigger("btnDesignGuid");
+            ASSERT_TRUE(form->Wizard());
+            script.Answer(IDYES);
+            form->Wizard()->btnApplyClick();
+            EXPECT_EQ(Grid().GetCols(), 24);
+            break;
+        }
+        if (c.Step == Then::OpenJunk) {
+            EXPECT_EQ(form->ReportPrint->GetPageHeader().MiddleText, QStringLiteral("甲医院超声科"));
+            EXPECT_EQ(form->GetFileName(), named);
+            continue;
+        }
+        EXPECT_TRUE(form->ReportPrint->GetPageHeader().MiddleText.isEmpty());
+        EXPECT_NE(form->ReportPrint->GetDocumentName(), QStringLiteral("甲报告"));
+        if (c.Step != Then::Wizard) // the wizard sets its own page and footer
+            EXPECT_EQ(form->ReportPrint->SettingsBlock(), fresh);
+        if (!c.NewDocument) {
+            EXPECT_EQ(form->GetFileName(), plain);
+            continue;
+        }
+        EXPECT_TRUE(form->GetFileName().isEmpty());
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("禾曦报告模板设计器"));
+        // Ctrl+S asks for a name; cancelled, the template open before stays.
+        const int chosen = int(script.FileCalls().size());
+        script.AnswerFileName(QString());
+        Trigger("menSave");
+        ASSERT_EQ(int(script.FileCalls().size()), chosen + 1);
+        EXPECT_TRUE(script.FileCalls().last().Save);
+        ASSERT_TRUE(namedFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(namedFile.readAll(), namedBytes);
+        namedFile.close();
+    }
+}
+
 TEST_F(DesignFormTest, CaptionFollowsEveryChangeOfTheFileName)
 {
     const QString path = Path(QStringLiteral("a.vrd"));
@@ -415,6 +593,15 @@ TEST_F(DesignFormTest, StartUpMakesOneDesignerWindowAndOpensTheNamedTemplate)
     EXPECT_EQ(window->VorGrid1->GetCell(1, 2)->GetText(), QStringLiteral("起"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("禾曦报告模板设计器    ") + path);
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("禾曦报告模板编辑器"));
+    // Qt's own file dialog and its file errors speak the program's language.
+    const auto chinese = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
+    EXPECT_TRUE(chinese(QCoreApplication::translate("QFileDialog", "Look in:")));
+    EXPECT_TRUE(chinese(QCoreApplication::translate("QFileDialog", "File &name:")));
+    QFile missing(Path(QStringLiteral("missing/none.vrd")));
+    EXPECT_FALSE(missing.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(chinese(missing.errorString())) << missing.errorString().toStdString();
 }
 
 TEST_F(DesignFormTest, WindowPlaceAndStateAreKeptInTheSettings)
@@ -461,6 +648,10 @@ TEST_F(DesignFormTest, RowAndColumnCommandsChangeTheSheetAndMarkTheTemplate)
         {"menAddRows", false, QStringLiteral("2"), 2, 0, true},
         {"menInsertCols", true, QStringLiteral("2"), 0, 2, true},
         {"menAddCols", false, QStringLiteral("4"), 0, 4, true},
+        // "0" is a count of no line; a number too large for a count is none.
+        {"menInsertRows", true, QStringLiteral("0"), 0, 0, true},
+        {"menAddCols", false, QStringLiteral("0"), 0, 0, true},
+        {"menAddRows", false, QStringLiteral("99999999999"), 1, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Command << (c.CurrentCell ? " with" : " without") << " current cell");

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "designer/inspector/AboutForm.h"
+#include "inspector/AboutForm.h"
 #include "platform/DialogFont.h"
-#include "designer/inspector/FieldNamesForm.h"
-#include "designer/inspector/InsertCountForm.h"
-#include "designer/inspector/TableRCForm.h"
+#include "inspector/FieldNamesForm.h"
+#include "inspector/InsertCountForm.h"
+#include "inspector/TableRCForm.h"
 #include "platform/Prompts.h"
 #include "widget_input.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "designer/inspector/GraphiEdit.h"
-#include "designer/inspector/ItemsEdit.h"
+#include "inspector/GraphiEdit.h"
+#include "inspector/ItemsEdit.h"
 #include "platform/AnsiText.h"
 #include "platform/Picture.h"
 #include "platform/Prompts.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "designer/inspector/Inspector.h"
-#include "designer/inspector/PopupListBox.h"
+#include "inspector/Inspector.h"
+#include "inspector/PopupListBox.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
 #include "platform/RecordingCanvas.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "designer/inspector/ColorNames.h"
-#include "designer/inspector/InspectorValues.h"
+#include "inspector/ColorNames.h"
+#include "inspector/InspectorValues.h"
 #include "platform/Exception.h"
 
 using namespace InspectorValues;

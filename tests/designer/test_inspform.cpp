@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "designer/inspector/InspForm.h"
-#include "designer/inspector/Inspector.h"
+#include "inspector/InspForm.h"
+#include "inspector/Inspector.h"
 #include "platform/Settings.h"
 #include "widget_input.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "designer/inspector/MaskEdt.h"
+#include "inspector/MaskEdt.h"
 #include "platform/EditMask.h"
 #include "platform/MaskEdit.h"
 #include "platform/RecordingCanvas.h"

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QTabWidget>
 
-#include "designer/inspector/InspForm.h"
-#include "designer/inspector/Inspector.h"
+#include "inspector/InspForm.h"
+#include "inspector/Inspector.h"
 #include "designer/pages/ColumnPage.h"
 #include "designer/pages/DesignContext.h"
 #include "designer/pages/GridPage.h"

@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 
 #include "designer/FrmMain.h"
-#include "designer/inspector/DropDownButton.h"
-#include "designer/inspector/TableRCForm.h"
+#include "inspector/DropDownButton.h"
+#include "inspector/TableRCForm.h"
 #include "model/CellInfo.h"
 #include "platform/PrintDevice.h"
 #include "platform/Prompts.h"

@@ -15,10 +15,10 @@
 // tie a lower library to a higher one.
 namespace {
 
-// Lower layers first. designer/inspector stands below the wizard, which
-// publishes into the inspector; the designer's main window opens the wizard.
-const QStringList Layers = {"platform", "calc",     "model", "stream",             "richtext", "render",
-                            "sheet",    "services", "print", "designer/inspector", "wizard",   "designer"};
+// Lower layers first. The inspector stands below the wizard, which publishes
+// into the inspector; the designer's main window opens the wizard.
+const QStringList Layers = {"platform", "calc",     "model", "stream",    "richtext", "render",
+                            "sheet",    "services", "print", "inspector", "wizard",   "designer"};
 
 // The layer a path inside the source tree belongs to; empty for none.
 QString LayerOf(const QString &relativePath)
@@ -99,7 +99,8 @@ TEST(Layers, IncludesPointOnlyDownTheList)
 
 TEST(Layers, AFolderOutOfOrderIsFound)
 {
-    EXPECT_EQ(LayerOf(QStringLiteral("designer/inspector/Inspector.h")), QStringLiteral("designer/inspector"));
+    EXPECT_EQ(LayerOf(QStringLiteral("inspector/Inspector.h")), QStringLiteral("inspector"));
+    EXPECT_EQ(LayerOf(QStringLiteral("designer/pages/CellPage.h")), QStringLiteral("designer"));
     EXPECT_EQ(LayerOf(QStringLiteral("designer/main.cpp")), QStringLiteral("designer"));
     EXPECT_LT(Layers.indexOf(LayerOf(QStringLiteral("model/CellInfo.h"))),
               Layers.indexOf(LayerOf(QStringLiteral("sheet/VorGrids.h"))));

@@ -12,9 +12,8 @@
 // sheet control live in tests/support/model.
 namespace {
 
-const QStringList Layers = {"platform", "calc",    "model",    "stream", "richtext",
-                            "render",   "sheet",   "services", "print",  "designer/inspector",
-                            "wizard",   "designer"};
+const QStringList Layers = {"platform", "calc",     "model", "stream",    "richtext", "render",
+                            "sheet",    "services", "print", "inspector", "wizard",   "designer"};
 
 // The layer a path names; empty for none.
 QString LayerOf(const QString &path)

@@ -4,7 +4,7 @@
 // column sizes (hidden ones too), merges, a master's covered cells, fonts,
 // pick lists, a picture, rich text, corner texts, names, masks, hints, tags,
 // formulas and their values, check boxes, every kind of line and frame, and
-// cells without a style record. tests/data/templates/rich.vrd is this sheet as
+// cells without a style record. tests/data/templates/writer-fixture.vrd is this sheet as
 // the template writer wrote it before the writer was made faster; the
 // writer must keep writing exactly those bytes.
 

@@ -1,6 +1,6 @@
 // The template writer keeps writing the bytes it always wrote: a sheet that
 // uses most of what a template stores, saved now, equals the file the writer
-// made of it before it was made faster (tests/data/templates/rich.vrd). The
+// made of it before it was made faster (tests/data/templates/writer-fixture.vrd). The
 // file loads back into the same sheet, which saves to the same bytes again.
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 
 QByteArray RichFixture()
 {
-    QFile file(QStringLiteral(VOR_TEST_DATA "/templates/rich.vrd"));
+    QFile file(QStringLiteral(VOR_TEST_DATA "/templates/writer-fixture.vrd"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
 }

@@ -1,4 +1,4 @@
-#include "designer/inspector/Glyphs.h"
+#include "inspector/Glyphs.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "designer/inspector/FieldNamesForm.h"
+#include "inspector/FieldNamesForm.h"
 
 #include "platform/Prompts.h"
 

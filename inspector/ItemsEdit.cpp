@@ -1,4 +1,4 @@
-#include "designer/inspector/ItemsEdit.h"
+#include "inspector/ItemsEdit.h"
 
 #include "platform/DialogFont.h"
 #include "platform/AnsiText.h"

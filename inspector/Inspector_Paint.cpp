@@ -1,5 +1,5 @@
-#include "designer/inspector/ColorNames.h"
-#include "designer/inspector/Inspector.h"
+#include "inspector/ColorNames.h"
+#include "inspector/Inspector.h"
 #include "platform/Canvas.h"
 #include "platform/Exception.h"
 

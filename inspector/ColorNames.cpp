@@ -1,4 +1,4 @@
-#include "designer/inspector/ColorNames.h"
+#include "inspector/ColorNames.h"
 
 #include "platform/Exception.h"
 

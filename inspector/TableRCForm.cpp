@@ -1,4 +1,4 @@
-#include "designer/inspector/TableRCForm.h"
+#include "inspector/TableRCForm.h"
 
 #include "platform/DialogFont.h"
 #include "platform/Prompts.h"

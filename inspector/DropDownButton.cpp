@@ -1,7 +1,7 @@
-#include "designer/inspector/DropDownButton.h"
+#include "inspector/DropDownButton.h"
 
-#include "designer/inspector/ColorForm.h"
-#include "designer/inspector/Glyphs.h"
+#include "inspector/ColorForm.h"
+#include "inspector/Glyphs.h"
 #include "platform/Canvas.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "designer/inspector/InspForm.h"
+#include "inspector/InspForm.h"
 
 #include "platform/DialogFont.h"
-#include "designer/inspector/Inspector.h"
+#include "inspector/Inspector.h"
 #include "platform/Settings.h"
 
 #include <QCloseEvent>

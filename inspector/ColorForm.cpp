@@ -1,4 +1,4 @@
-#include "designer/inspector/ColorForm.h"
+#include "inspector/ColorForm.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,7 +1,7 @@
-#include "designer/inspector/PopupListBox.h"
+#include "inspector/PopupListBox.h"
 
-#include "designer/inspector/ColorNames.h"
-#include "designer/inspector/Inspector.h"
+#include "inspector/ColorNames.h"
+#include "inspector/Inspector.h"
 #include "platform/Canvas.h"
 
 #include <QAbstractItemDelegate>

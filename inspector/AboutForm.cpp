@@ -1,6 +1,6 @@
-#include "designer/inspector/AboutForm.h"
+#include "inspector/AboutForm.h"
 
-#include "designer/inspector/Glyphs.h"
+#include "inspector/Glyphs.h"
 #include "platform/Prompts.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "designer/inspector/Inspector.h"
+#include "inspector/Inspector.h"
 
-#include "designer/inspector/Glyphs.h"
-#include "designer/inspector/PopupListBox.h"
+#include "inspector/Glyphs.h"
+#include "inspector/PopupListBox.h"
 #include "platform/Dpi.h"
 #include "platform/FontMapper.h"
 

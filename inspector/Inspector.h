@@ -1,6 +1,6 @@
 #pragma once
 
-#include "designer/inspector/InspectorValues.h"
+#include "inspector/InspectorValues.h"
 #include "platform/FontData.h"
 
 #include <QAbstractScrollArea>

@@ -1,6 +1,6 @@
-#include "designer/inspector/ColorNames.h"
-#include "designer/inspector/Inspector.h"
-#include "designer/inspector/PopupListBox.h"
+#include "inspector/ColorNames.h"
+#include "inspector/Inspector.h"
+#include "inspector/PopupListBox.h"
 #include "platform/Canvas.h"
 #include "platform/Prompts.h"
 

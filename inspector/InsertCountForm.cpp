@@ -1,4 +1,4 @@
-#include "designer/inspector/InsertCountForm.h"
+#include "inspector/InsertCountForm.h"
 
 #include "platform/DialogFont.h"
 #include "platform/Prompts.h"

@@ -1,4 +1,4 @@
-#include "designer/inspector/GraphiEdit.h"
+#include "inspector/GraphiEdit.h"
 
 #include "platform/DialogFont.h"
 #include "platform/Canvas.h"

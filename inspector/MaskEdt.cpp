@@ -1,4 +1,4 @@
-#include "designer/inspector/MaskEdt.h"
+#include "inspector/MaskEdt.h"
 
 #include "platform/Canvas.h"
 #include "platform/EditMask.h"

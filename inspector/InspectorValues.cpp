@@ -1,6 +1,6 @@
-#include "designer/inspector/InspectorValues.h"
+#include "inspector/InspectorValues.h"
 
-#include "designer/inspector/ColorNames.h"
+#include "inspector/ColorNames.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
 
