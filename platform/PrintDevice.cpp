@@ -577,7 +577,7 @@ TDeviceMode PrintDevice::WithOptions(TDeviceMode mode, const QList<std::pair<QBy
             mode.Orientation = qint16(value == "4" ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
             mode.Fields |= DM_ORIENTATION;
         } else {
-            const auto same = [&](const std::pair<QByteArray, QByteArray> &o) { return o.first == name; };
+            const auto same = [&key = name](const std::pair<QByteArray, QByteArray> &o) { return o.first == key; };
             mode.Options.removeIf(same);
             if (!value.isEmpty())
                 mode.Options.append({name, value});
