@@ -15,7 +15,7 @@
 #include "render/CellPictures.h"
 #include "sheet/VorGrids.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
@@ -76,22 +76,24 @@ void Draw(const QByteArray &bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
     ScreenDpi::SetOverride(96, 96);
-    static TVorGrid sheet;
-    sheet.SetCols(2);
-    sheet.SetRows(2);
-    sheet.resize(200, 200);
-    sheet.EnsureCell(0, 0)->SetStretch(true);
-    sheet.GetColumn(1)->SetTileGraphic(true);
-    auto owned = std::make_unique<InputSeam>();
+    grid = new TVorGrid;
+    // A widget goes before the application object does.
+    qAddPostRoutine([] {
+        delete grid;
+        grid = nullptr;
+    });
+    grid->SetCols(2);
+    grid->SetRows(2);
+    grid->resize(200, 200);
+    grid->EnsureCell(0, 0)->SetStretch(true);
+    grid->GetColumn(1)->SetTileGraphic(true);
+    auto owned = std::make_shared<InputSeam>();
     seam = owned.get();
-    sheet.SetDataBinding(std::move(owned));
-    sheet.SetAutoShowBlobField(true);
-    grid = &sheet;
+    grid->Model().SetDataBinding(std::move(owned));
+    grid->SetAutoShowBlobField(true);
     return 0;
 }
 

@@ -11,15 +11,11 @@
 #include "services/dataset/BlobPictures.h"
 #include "stream/PictureMagic.h"
 
-#include <QApplication>
-
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
     ScreenDpi::SetOverride(96, 96);
     return 0;
 }

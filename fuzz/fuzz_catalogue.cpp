@@ -5,16 +5,8 @@
 
 #include "wizard/FieldCatalogue.h"
 
-#include <QCoreApplication>
-
 #include <cstdint>
 #include <cstdlib>
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 namespace {
 void Read(const QByteArray &bytes)

@@ -12,7 +12,6 @@
 #include "services/clipboard/CellBlock.h"
 #include "sheet/VorGrids.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -40,8 +39,6 @@ void Prepare(TVorGrid &grid)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
     static SilentPrompts prompts;
     SetPrompts(&prompts);
     ScreenDpi::SetOverride(96, 96);

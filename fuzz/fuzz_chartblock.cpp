@@ -14,7 +14,6 @@
 #include "services/chart/ChartModel.h"
 #include "stream/Template.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -48,8 +47,6 @@ void Check(const QByteArray &bytes)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
     ScreenDpi::SetOverride(96, 96);
     return 0;
 }

@@ -16,7 +16,6 @@
 
 #include <glib.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
@@ -72,8 +71,6 @@ void ReadPresentation(const QByteArray &bytes)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
     ScreenDpi::SetOverride(96, 96);
     // libgsf reports every damaged compound file on stderr: quiet, so that
     // the fuzzer runs at speed.

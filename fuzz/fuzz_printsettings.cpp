@@ -11,8 +11,6 @@
 #include "print/VorPrint.h"
 #include "stream/Template.h"
 
-#include <QApplication>
-
 #include <cstdint>
 #include <cstdlib>
 
@@ -26,8 +24,6 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
     static SilentPrompts prompts;
     SetPrompts(&prompts);
     ScreenDpi::SetOverride(96, 96);

@@ -9,7 +9,6 @@
 #include "richtext/RtfWriter.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -34,8 +33,6 @@ void CheckRoundTrip(const QTextDocument &document)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
     ScreenDpi::SetOverride(96, 96);
     return 0;
 }

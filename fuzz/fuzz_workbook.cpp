@@ -14,7 +14,6 @@
 #include "services/workbook/WorkbookReader.h"
 #include "sheet/VorGrids.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -160,8 +159,6 @@ void ReadEverything(TReadWorkbook &book)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
     static SilentPrompts prompts;
     SetPrompts(&prompts);
     ScreenDpi::SetOverride(96, 96);

@@ -251,6 +251,12 @@ std::unique_ptr<QSvgRenderer> EmfToSvg(const QByteArray &records)
     auto renderer = std::make_unique<QSvgRenderer>(WithInstalledFonts(svg));
     if (!renderer->isValid())
         return nullptr;
+    // The converter sizes the drawing from the header's bounds as if their
+    // right and bottom edges were outside it; they are inside (a bitmap of
+    // 100 pixels has bounds 0 to 99), and without the last unit the picture
+    // is stretched and loses its last column and row.
+    const QRectF box = renderer->viewBoxF();
+    renderer->setViewBox(QRectF(box.topLeft(), box.size() + QSizeF(1, 1)));
     return renderer;
 }
 
@@ -290,6 +296,11 @@ Picture::Kind RecognisePictureKind(const QByteArray &b)
     if (n >= 44 && U32At(b, 0) == EmrHeader && U32At(b, 40) == EmfSignature)
         return Picture::Kind::Emf;
     return Picture::Kind::None;
+}
+
+bool Picture::FitsRasterCaps(QSize size)
+{
+    return ::FitsRasterCaps(size);
 }
 
 Picture::Decoded::Decoded() = default;

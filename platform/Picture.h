@@ -54,6 +54,10 @@ public:
 
     std::function<void()> OnChange; // after every load, assign or clear
 
+    // The largest raster form a picture gets, read, rendered or made from
+    // it: a size beyond these caps is refused before a pixel is allocated.
+    static bool FitsRasterCaps(QSize size);
+
     struct Decoded; // shared between assigned copies, never changed once built
 
 private:

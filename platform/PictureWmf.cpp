@@ -201,7 +201,10 @@ public:
            int objectCount, QPainter &painter, const QRectF &target)
         : m_bytes(bytes), m_records(records), m_painter(painter), m_target(target)
     {
-        m_objects.resize(size_t(qMax(0, objectCount)));
+        // The table grows as objects are made: the header's count may say
+        // 65535 for a metafile that makes none, and a tiled picture is
+        // played once per tile.
+        m_objects.reserve(size_t(qBound(0, objectCount, 64)));
         const QRect frame = doc.Frame();
         m_state.WindowOrg = frame.topLeft();
         m_state.WindowExt = frame.size();
@@ -306,15 +309,19 @@ private:
         return true;
     }
 
+    // An object takes the lowest free index, as the metafile's own player
+    // gives it out.
     int StoreObject(GdiObject object)
     {
-        for (size_t i = 0; i < m_objects.size(); ++i)
+        for (size_t i = m_firstFree; i < m_objects.size(); ++i)
             if (!m_objects[i]) {
                 m_objects[i] = std::move(object);
+                m_firstFree = i + 1;
                 return int(i);
             }
         if (m_objects.size() < 0xFFFF)
             m_objects.push_back(std::move(object));
+        m_firstFree = m_objects.size();
         return int(m_objects.size()) - 1;
     }
 
@@ -697,8 +704,10 @@ private:
         }
         case META_DELETEOBJECT: {
             const int index = p.U16(0);
-            if (index < int(m_objects.size()))
+            if (index < int(m_objects.size())) {
                 m_objects[size_t(index)].reset();
+                m_firstFree = std::min(m_firstFree, size_t(index));
+            }
             break;
         }
         case META_PATBLT:
@@ -736,6 +745,7 @@ private:
     DcState m_state;
     std::vector<DcState> m_saved;
     std::vector<std::optional<GdiObject>> m_objects;
+    size_t m_firstFree = 0; // no free index below it
 };
 
 } // namespace

@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringConverter>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -67,6 +71,49 @@ int SectionIndex(QStringView name)
     return -1;
 }
 
+// The most characters the reader may make of the document: each character
+// as it is, and each reference to a declared entity as many as one entity
+// may expand to, its nested references included (the reader refuses a
+// longer one). Predefined entities and character references are never
+// longer than their own text; a reference to an undeclared entity is an
+// error anyway. References in comments and in the document type count too:
+// the bound only has to hold, and the reader expands attribute defaults.
+qint64 ExpandedTextBound(QStringView text, qint64 perEntity)
+{
+    static constexpr QStringView literal[] = {u"#", u"amp;", u"lt;", u"gt;", u"quot;", u"apos;"};
+    qint64 bound = text.size();
+    for (qsizetype at = text.indexOf(u'&'); at >= 0; at = text.indexOf(u'&', at + 1)) {
+        const QStringView rest = text.mid(at + 1);
+        if (std::none_of(std::begin(literal), std::end(literal), [&](QStringView l) { return rest.startsWith(l); }))
+            bound += perEntity;
+    }
+    return bound;
+}
+
+// The document as text, decoded as the reader would: a byte-order mark or
+// the byte pattern of "<" in UTF-16 and UTF-32 first, then the declared
+// encoding (the Chinese code pages through iconv), else UTF-8.
+QString DecodedCatalogue(const QByteArray &bytes, const QString &fileName)
+{
+    std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes, u'<');
+    if (!encoding || *encoding == QStringConverter::Utf8) {
+        const QString declared = DeclaredEncoding(bytes);
+        if (IsChineseCodePage(declared))
+            return FromAnsi(bytes);
+        encoding = declared.isEmpty() ? QStringConverter::Utf8 : QStringConverter::encodingForName(declared.toLatin1());
+        if (!encoding)
+            throw ECatalogueError(QStringLiteral("字段目录文件 \"%1\" 的编码 %2 不受支持").arg(fileName, declared));
+    }
+    QStringDecoder decoder(*encoding);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw ECatalogueError(QStringLiteral("字段目录文件 \"%1\" 含有不符合其编码的字节").arg(fileName));
+    return text;
+}
+
+// Reads the document without recursion: element text is gathered in one
+// loop, and elements nested deeper than the catalogue's structure could
+// need are damage.
 class TCatalogueParser
 {
 public:
@@ -75,26 +122,26 @@ public:
     TFieldCatalogue Run()
     {
         TFieldCatalogue result;
-        if (!m_xml.readNextStartElement())
+        if (!NextChildElement())
             Fail();
         if (m_xml.name() != u"ReportField")
             throw ECatalogueError(QStringLiteral("字段目录文件 \"%1\" 缺少 ReportField 元素").arg(m_fileName));
         bool seen[4] = {false, false, false, false};
-        while (m_xml.readNextStartElement()) {
+        while (NextChildElement()) {
             const int section = SectionIndex(m_xml.name());
             // The first section of a name is the one a reader finds.
             if (section < 0 || seen[section]) {
-                m_xml.skipCurrentElement();
+                SkipElement();
                 continue;
             }
             seen[section] = true;
             QList<TCatalogueEntry> &entries = Entries(result, section);
-            while (m_xml.readNextStartElement())
+            while (NextChildElement())
                 entries.append(ReadEntry());
         }
         // Whatever follows the document element must still be well-formed.
-        while (!m_xml.atEnd())
-            m_xml.readNext();
+        while (Step() != QXmlStreamReader::Invalid && !m_xml.atEnd()) {
+        }
         if (m_xml.hasError())
             Fail();
         return result;
@@ -116,18 +163,75 @@ private:
         return c.SummaryFields;
     }
 
+    // The next token, with the depth of the element it is in.
+    QXmlStreamReader::TokenType Step()
+    {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token == QXmlStreamReader::StartElement && ++m_depth > TFieldCatalogue::MaxDepth)
+            throw ECatalogueError(QStringLiteral("字段目录文件 \"%1\" 的元素嵌套过深（第 %2 行）")
+                                      .arg(m_fileName)
+                                      .arg(m_xml.lineNumber()));
+        if (token == QXmlStreamReader::EndElement)
+            --m_depth;
+        return token;
+    }
+
+    // The next child element of the current one; false at its end tag, at
+    // the end of the document or on an error.
+    bool NextChildElement()
+    {
+        for (;;) {
+            switch (Step()) {
+            case QXmlStreamReader::StartElement:
+                return true;
+            case QXmlStreamReader::EndElement:
+            case QXmlStreamReader::EndDocument:
+            case QXmlStreamReader::Invalid:
+                return false;
+            default:
+                break;
+            }
+        }
+    }
+
+    // Reads past the end tag of the element just started; with text, its
+    // text and that of every element inside it.
+    void SkipElement(QString *text = nullptr)
+    {
+        for (int open = 1; open > 0;) {
+            switch (Step()) {
+            case QXmlStreamReader::StartElement:
+                ++open;
+                break;
+            case QXmlStreamReader::EndElement:
+                --open;
+                break;
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference:
+                if (text)
+                    text->append(m_xml.text());
+                break;
+            case QXmlStreamReader::Invalid:
+            case QXmlStreamReader::EndDocument:
+                return;
+            default:
+                break;
+            }
+        }
+    }
+
     TCatalogueEntry ReadEntry()
     {
         QString texts[fCount];
         bool found[fCount] = {};
-        while (m_xml.readNextStartElement()) {
+        while (NextChildElement()) {
             const int field = FieldIndex(m_xml.name());
             if (field < 0 || found[field]) {
-                m_xml.skipCurrentElement();
+                SkipElement();
                 continue;
             }
             found[field] = true;
-            texts[field] = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            SkipElement(&texts[field]);
         }
         if (m_xml.hasError())
             Fail();
@@ -155,6 +259,7 @@ private:
 
     QXmlStreamReader &m_xml;
     QString m_fileName;
+    int m_depth = 0;
 };
 
 } // namespace
@@ -192,14 +297,15 @@ QString TFieldCatalogue::DefaultPath()
 TFieldCatalogue TFieldCatalogue::Parse(const QByteArray &bytes, const QString &fileName)
 {
     // No DTD is fetched and no external entity resolved: QXmlStreamReader
-    // reads only the bytes it is given, and internal entity expansion is
-    // bounded by its expansion limit.
-    if (IsChineseCodePage(DeclaredEncoding(bytes))) {
-        const QString text = FromAnsi(bytes);
-        QXmlStreamReader xml(text);
-        return TCatalogueParser(xml, fileName).Run();
-    }
-    QXmlStreamReader xml(bytes);
+    // reads only the text it is given. It gathers a run of text with its
+    // entities expanded before handing it over, so a few megabytes of
+    // references could make gigabytes of text: the bound is taken first.
+    constexpr qint64 PerEntity = 4096;
+    const QString text = DecodedCatalogue(bytes, fileName);
+    if (ExpandedTextBound(text, PerEntity) > MaxTextChars)
+        throw ECatalogueError(QStringLiteral("字段目录文件 \"%1\" 展开实体后的文本过长").arg(fileName));
+    QXmlStreamReader xml(text);
+    xml.setEntityExpansionLimit(int(PerEntity));
     return TCatalogueParser(xml, fileName).Run();
 }
 

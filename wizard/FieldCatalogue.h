@@ -54,8 +54,9 @@ struct TReportFieldLists
     QStringList Names;
 };
 
-// A catalogue that cannot be read: missing, too large, not well-formed XML,
-// or without its "ReportField" document element. The message says which
+// A catalogue that cannot be read: missing, too large (as a file, or as its
+// text with the entities expanded), nested too deep, not well-formed XML, or
+// without its "ReportField" document element. The message says which
 // file and why, in the user's language.
 class ECatalogueError : public Exception
 {
@@ -101,4 +102,10 @@ struct TFieldCatalogue
 
     // Catalogues above this size are refused before they are read.
     static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+    // What reading may cost, checked before and while reading: the characters of the
+    // document with its entities expanded, and how deep its elements nest
+    // (the catalogue's own structure is four deep). Past either the
+    // catalogue is damaged.
+    static constexpr qint64 MaxTextChars = 16 * 1024 * 1024;
+    static constexpr int MaxDepth = 256;
 };

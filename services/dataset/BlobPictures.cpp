@@ -11,6 +11,12 @@
 #include "platform/Picture.h"
 #include "stream/PictureMagic.h"
 
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace {
 
 constexpr int GraphicHeaderSize = 8;
@@ -86,9 +92,19 @@ QByteArray Encoded(const QImage &image, const char *format)
     return bytes;
 }
 
-// The picture as a bitmap of its natural size on white.
+int AppendGifBytes(GifFileType *gif, const GifByteType *data, int length)
+{
+    static_cast<QByteArray *>(gif->UserData)->append(reinterpret_cast<const char *>(data), length);
+    return length;
+}
+
+// The picture as a bitmap of its natural size on white. A metafile may
+// declare any frame; a bitmap beyond the caps would neither be made in a
+// moment nor read back.
 QImage BitmapOf(const Picture &picture)
 {
+    if (!Picture::FitsRasterCaps(picture.Size()))
+        throw Exception(QStringLiteral("图片太大，不能转换为其他格式"));
     QImage image(picture.Size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -132,6 +148,10 @@ QByteArray ConvertBlobPicture(const QByteArray &bytes, const QString &fileName)
         bitmap = BitmapOf(picture);
     } else if (IsGraphicBlobBytes(bytes) || IsBitmapStream(stream)) {
         const QByteArray file = IsGraphicBlobBytes(bytes) ? bytes.mid(GraphicHeaderSize) : bytes;
+        // A graphic field whose header counts no bytes holds no picture:
+        // there is nothing to write in any picture format.
+        if (file.isEmpty())
+            throw Exception(QStringLiteral("图片是空的，没有可保存的内容"));
         if (extension == QLatin1String(".bmp"))
             return file;
         if (!picture.LoadFromBytes(file) || picture.GetKind() != Picture::Kind::Bitmap)
@@ -141,7 +161,7 @@ QByteArray ConvertBlobPicture(const QByteArray &bytes, const QString &fileName)
         return bytes;
     }
     if (extension == QLatin1String(".gif"))
-        throw Exception(QStringLiteral("不能把图片转换为 GIF 格式"));
+        return GifOfImage(bitmap);
     if (extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg"))
         return Encoded(bitmap, "JPG");
     if (extension == QLatin1String(".emf"))
@@ -155,14 +175,16 @@ QByteArray EnhancedMetafileOfImage(const QImage &image)
 {
     const int width = image.width();
     const int height = image.height();
-    const QByteArray dib = DeviceIndependentBitmap(image);
     constexpr quint32 HeaderSize = 88;
     constexpr quint32 StretchFixed = 80;
     constexpr quint32 EofSize = 20;
-    const quint32 stretchSize = StretchFixed + quint32(dib.size());
+    // The converter that reads metafiles here draws no bitmap record wider
+    // or taller than this: a larger picture is written in tiles.
+    constexpr int TileSide = 4096;
     TWriter out;
     // EMR_HEADER; the frame in hundredths of a millimetre at 96 to the inch,
-    // a reference device of 96 to the inch as well.
+    // a reference device of 96 to the inch as well. The size in bytes and
+    // the count of records are filled in at the end.
     out.U32(1);
     out.U32(HeaderSize);
     out.I32(0);
@@ -175,8 +197,9 @@ QByteArray EnhancedMetafileOfImage(const QImage &image)
     out.I32(qRound(height * 2540.0 / 96) - 1);
     out.U32(0x464D4520); // " EMF"
     out.U32(0x10000);
-    out.U32(HeaderSize + stretchSize + EofSize);
-    out.U32(3);
+    const qsizetype sizeAt = out.Size();
+    out.U32(0);
+    out.U32(0);
     out.U16(1);
     out.U16(0);
     out.U32(0);
@@ -186,34 +209,45 @@ QByteArray EnhancedMetafileOfImage(const QImage &image)
     out.I32(960);
     out.I32(254);
     out.I32(254);
-    // EMR_STRETCHDIBITS
-    out.U32(81);
-    out.U32(stretchSize);
-    out.I32(0);
-    out.I32(0);
-    out.I32(width - 1);
-    out.I32(height - 1);
-    out.I32(0); // destination x, y
-    out.I32(0);
-    out.I32(0); // source x, y, width, height
-    out.I32(0);
-    out.I32(width);
-    out.I32(height);
-    out.U32(StretchFixed);
-    out.U32(40);
-    out.U32(StretchFixed + 40);
-    out.U32(quint32(dib.size() - 40));
-    out.U32(0);          // DIB_RGB_COLORS
-    out.U32(0x00CC0020); // SRCCOPY
-    out.I32(width);
-    out.I32(height);
-    out.Bytes(dib);
+    quint32 records = 2;
+    for (int top = 0; top < height; top += TileSide) {
+        for (int left = 0; left < width; left += TileSide) {
+            const int tileWidth = std::min(TileSide, width - left);
+            const int tileHeight = std::min(TileSide, height - top);
+            const QByteArray dib = DeviceIndependentBitmap(image.copy(left, top, tileWidth, tileHeight));
+            // EMR_STRETCHDIBITS
+            out.U32(81);
+            out.U32(StretchFixed + quint32(dib.size()));
+            out.I32(left);
+            out.I32(top);
+            out.I32(left + tileWidth - 1);
+            out.I32(top + tileHeight - 1);
+            out.I32(left); // destination x, y
+            out.I32(top);
+            out.I32(0); // source x, y, width, height
+            out.I32(0);
+            out.I32(tileWidth);
+            out.I32(tileHeight);
+            out.U32(StretchFixed);
+            out.U32(40);
+            out.U32(StretchFixed + 40);
+            out.U32(quint32(dib.size() - 40));
+            out.U32(0);          // DIB_RGB_COLORS
+            out.U32(0x00CC0020); // SRCCOPY
+            out.I32(tileWidth);
+            out.I32(tileHeight);
+            out.Bytes(dib);
+            ++records;
+        }
+    }
     // EMR_EOF
     out.U32(14);
     out.U32(EofSize);
     out.U32(0);
     out.U32(16);
     out.U32(EofSize);
+    out.PatchU32(sizeAt, quint32(out.Size()));
+    out.PatchU32(sizeAt + 4, records);
     return out.Data();
 }
 
@@ -277,4 +311,50 @@ QByteArray PlaceableMetafileOfImage(const QImage &image)
     out.U16(0);
     out.PatchU32(sizeAt, quint32(out.Size() - start) / 2);
     return out.Data();
+}
+
+QByteArray GifOfImage(const QImage &image)
+{
+    const int width = image.width();
+    const int height = image.height();
+    if (image.isNull())
+        throw Exception(QStringLiteral("图片是空的，没有可保存的内容"));
+    if (width > 65535 || height > 65535)
+        throw Exception(QStringLiteral("图片太大，不能写成 GIF 格式"));
+    // At most 256 colours: a photograph is dithered onto the palette Qt
+    // chooses for it.
+    const QImage indexed =
+        image.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+    const QList<QRgb> table = indexed.colorTable();
+    if (indexed.isNull() || table.isEmpty() || table.size() > 256)
+        throw Exception(QStringLiteral("不能把图片转换为 GIF 格式"));
+    // The colour map's size is a power of two.
+    int mapSize = 2;
+    while (mapSize < table.size())
+        mapSize *= 2;
+    std::vector<GifColorType> colours(size_t(mapSize), GifColorType{0, 0, 0});
+    for (qsizetype i = 0; i < table.size(); ++i)
+        colours[size_t(i)] = GifColorType{GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])),
+                                          GifByteType(qBlue(table[i]))};
+    const std::unique_ptr<ColorMapObject, void (*)(ColorMapObject *)> map(GifMakeMapObject(mapSize, colours.data()),
+                                                                          GifFreeMapObject);
+    QByteArray bytes;
+    int error = 0;
+    GifFileType *gif = map ? EGifOpen(&bytes, AppendGifBytes, &error) : nullptr;
+    if (!gif)
+        throw Exception(QStringLiteral("不能把图片转换为 GIF 格式"));
+    bool written = EGifPutScreenDesc(gif, width, height, 8, 0, map.get()) == GIF_OK &&
+                   EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+    std::vector<GifPixelType> line(static_cast<size_t>(width));
+    for (int y = 0; written && y < height; ++y) {
+        const uchar *source = indexed.constScanLine(y);
+        std::copy(source, source + width, line.begin());
+        written = EGifPutLine(gif, line.data(), width) == GIF_OK;
+    }
+    // Closing frees the writer whatever happened before.
+    if (EGifCloseFile(gif, &error) != GIF_OK)
+        written = false;
+    if (!written)
+        throw Exception(QStringLiteral("不能把图片转换为 GIF 格式"));
+    return bytes;
 }

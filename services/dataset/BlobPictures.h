@@ -6,9 +6,8 @@
 class QImage;
 
 // Pictures of database fields written out in another picture format, and the
-// metafile forms a bitmap can be wrapped into. Qt writes bitmaps and JPEG;
-// metafiles are written here; GIF cannot be written at all, and a conversion
-// to it is refused rather than saved empty.
+// metafile and GIF forms a bitmap can be written in. Qt writes bitmaps and
+// JPEG; metafiles are written here, GIF through giflib.
 
 // The six extensions a picture is saved under, lower case with the dot.
 bool IsPictureExtension(const QString &extension);
@@ -18,10 +17,13 @@ bool IsPictureExtension(const QString &extension);
 // decoded and written anew (a metafile becomes a bitmap of its size first);
 // bytes that hold no picture, an empty field and other extensions keep the
 // bytes as they are. Raises Exception with the reason when the picture
-// cannot be written in that format.
+// cannot be written in that format, or when a graphic field's header holds
+// no picture at all (an empty file is never written).
 QByteArray ConvertBlobPicture(const QByteArray &bytes, const QString &fileName);
 
 // An enhanced metafile (or a placeable Windows metafile) of the image's size
 // in pixels (96 to the inch) that draws the image.
 QByteArray EnhancedMetafileOfImage(const QImage &image);
 QByteArray PlaceableMetafileOfImage(const QImage &image);
+// A GIF of the image: its colours reduced to at most 256, dithered.
+QByteArray GifOfImage(const QImage &image);

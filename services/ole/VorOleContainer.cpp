@@ -111,11 +111,12 @@ void TCustomOleContainer::DrawOn(Canvas &canvas, const QRect &dest, double scale
     canvas.FillRect(dest);
     if (picture) {
         // The presentation's own size, hundredths of a millimetre, shown at
-        // the screen's resolution and then scaled like everything else.
+        // the screen's resolution and then scaled like everything else. A
+        // stored size may be anything up to 2^31: the product is 64 bits.
         QSizeF natural = QSizeF(picture->Size());
         if (!m_presentation.SizeHundredthsMm.isEmpty())
-            natural = QSizeF(m_presentation.SizeHundredthsMm.width() * ScreenDpi::X() / 2540.0,
-                             m_presentation.SizeHundredthsMm.height() * ScreenDpi::Y() / 2540.0);
+            natural = QSizeF(double(qint64(m_presentation.SizeHundredthsMm.width()) * ScreenDpi::X()) / 2540.0,
+                             double(qint64(m_presentation.SizeHundredthsMm.height()) * ScreenDpi::Y()) / 2540.0);
         // A stored size beyond any page is damage: held to a million pixels.
         natural = QSizeF(natural.width() * scaleX, natural.height() * scaleY).boundedTo(QSizeF(1e6, 1e6));
         canvas.DrawPicture(PresentationRect(QRectF(dest), natural, SizeMode).toRect(), *picture);

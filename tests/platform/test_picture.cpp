@@ -329,6 +329,32 @@ TEST(Picture, PlaceableMetafileDrawsItsRecords)
     EXPECT_TRUE(IsColor(big, 150, 60, Qt::red));
 }
 
+// Objects take the lowest free index, a deleted one's index first, however
+// many objects the header says the metafile makes.
+TEST(Picture, MetafileObjectsReuseTheLowestFreeIndex)
+{
+    WmfBuilder b;
+    b.Record(0x02FC, {0, 0, 0xFF, 0})      // brush #0 blue
+        .Record(0x02FC, {0, 0x00FF, 0, 0}) // brush #1 red
+        .Record(0x01F0, {0})               // delete #0
+        .Record(0x02FC, {0, 0xFF00, 0, 0}) // brush #0 again: green
+        .Record(0x02FA, {5, 0, 0, 0, 0})   // pen #2: none
+        .Record(0x012D, {2})
+        .Record(0x012D, {0})
+        .Record(0x041B, {100, 100, 0, 0}) // Rectangle(0, 0, 100, 100)
+        .Record(0x012D, {1})
+        .Record(0x041B, {100, 200, 0, 100});
+    for (const int declared : {3, 65535}) {
+        SCOPED_TRACE(declared);
+        Picture picture;
+        ASSERT_TRUE(picture.LoadFromBytes(b.Build(0, 0, 200, 100, 96, declared)));
+        const QImage &image = picture.Image();
+        ASSERT_EQ(image.size(), QSize(200, 100));
+        EXPECT_TRUE(IsColor(image, 50, 50, Qt::green));
+        EXPECT_TRUE(IsColor(image, 150, 50, Qt::red));
+    }
+}
+
 TEST(Picture, AbsurdMetafileFrameHasNoRasterButStillDraws)
 {
     WmfBuilder b;

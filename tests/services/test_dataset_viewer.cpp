@@ -8,8 +8,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include "platform/DataSource.h"
+#include "platform/Exception.h"
 #include "platform/MemDataSet.h"
 #include "platform/Picture.h"
 #include "platform/Prompts.h"
@@ -165,43 +167,162 @@ TEST(DataSetViewer, SavingConvertsByTheFileExtension)
     EXPECT_EQ(read.Size(), QSize(9, 7));
     EXPECT_EQ(prompts.CallCount(), 0);
 
-    // No GIF can be written: said so, and no file is left.
-    fixture.AnswerSave(prompts, folder.filePath("moving.gif"), 3);
+    // The GIF filter appends its extension, and a GIF is written.
+    fixture.AnswerSave(prompts, folder.filePath("moving"), 3);
+    viewer.menSImgClick();
+    ASSERT_TRUE(read.LoadFromBytes(FileBytes(folder.filePath("moving.gif"))));
+    EXPECT_EQ(read.GetKind(), Picture::Kind::Gif);
+    EXPECT_EQ(read.Size(), QSize(9, 7));
+    EXPECT_EQ(prompts.CallCount(), 0);
+
+    // A file that cannot be written is reported.
+    fixture.AnswerSave(prompts, folder.filePath("missing/x.jpg"), 0);
     viewer.menSImgClick();
     ASSERT_EQ(prompts.CallCount(), 1);
     EXPECT_EQ(prompts.LastCall().Caption, "提示");
-    EXPECT_TRUE(prompts.LastCall().Text.contains("GIF"));
-    EXPECT_FALSE(QFile::exists(folder.filePath("moving.gif")));
-
-    // A file that cannot be written is reported too.
-    fixture.AnswerSave(prompts, folder.filePath("missing/x.jpg"), 0);
-    viewer.menSImgClick();
-    EXPECT_EQ(prompts.CallCount(), 2);
     EXPECT_TRUE(prompts.LastCall().Text.contains("x.jpg"));
+
+    // So is a graphic field that holds no picture; no file is left.
+    fixture.records.Edit();
+    fixture.records.FieldByName("scan").SetAsBytes(GraphicBlob(QByteArray()));
+    fixture.records.Post();
+    fixture.AnswerSave(prompts, folder.filePath("empty.bmp"), 2);
+    fixture.Show(1).menSaveImageClick();
+    EXPECT_EQ(prompts.CallCount(), 2);
+    EXPECT_TRUE(prompts.LastCall().Text.contains("empty.bmp"));
+    EXPECT_FALSE(QFile::exists(folder.filePath("empty.bmp")));
 }
 
 TEST(DataSetViewer, MetafilesOfABitmapDrawIt)
 {
-    QImage image(6, 4, QImage::Format_RGB32);
-    image.fill(qRgb(200, 10, 30));
-    image.setPixel(0, 0, qRgb(0, 0, 255));
-    for (const QByteArray &bytes : {EnhancedMetafileOfImage(image), PlaceableMetafileOfImage(image)}) {
-        Picture picture;
-        ASSERT_TRUE(picture.LoadFromBytes(bytes));
-        EXPECT_EQ(picture.Size(), QSize(6, 4));
-        QImage drawn(6, 4, QImage::Format_RGB32);
-        drawn.fill(Qt::white);
-        QPainter painter(&drawn);
-        picture.Draw(painter, QRectF(0, 0, 6, 4));
-        painter.end();
-        EXPECT_EQ(drawn.pixel(3, 2), qRgb(200, 10, 30));
-        EXPECT_EQ(drawn.pixel(0, 0), qRgb(0, 0, 255));
+    // The wide one is written in more than one piece.
+    for (const QSize size : {QSize(6, 4), QSize(4100, 3)}) {
+        SCOPED_TRACE(size.width());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(qRgb(200, 10, 30));
+        image.setPixel(0, 0, qRgb(0, 0, 255));
+        image.setPixel(size.width() - 1, size.height() - 1, qRgb(0, 255, 0));
+        for (const QByteArray &bytes : {EnhancedMetafileOfImage(image), PlaceableMetafileOfImage(image)}) {
+            Picture picture;
+            ASSERT_TRUE(picture.LoadFromBytes(bytes));
+            EXPECT_EQ(picture.Size(), size);
+            QImage drawn(size, QImage::Format_RGB32);
+            drawn.fill(Qt::white);
+            QPainter painter(&drawn);
+            picture.Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+            painter.end();
+            EXPECT_EQ(drawn.pixel(3, 2), qRgb(200, 10, 30));
+            EXPECT_EQ(drawn.pixel(0, 0), qRgb(0, 0, 255));
+            EXPECT_EQ(drawn.pixel(size.width() - 1, size.height() - 1), qRgb(0, 255, 0)) << bytes.left(4).toHex().toStdString();
+        }
     }
     // The field's own kind is kept byte for byte.
     const QByteArray gif = ImageBytes(3, 3, "PNG");
     EXPECT_EQ(ConvertBlobPicture(gif, "a.gif"), gif) << "not a picture this program reads: bytes as they are";
     const QByteArray bmp = BitmapBytes(4, 4);
     EXPECT_EQ(ConvertBlobPicture(GraphicBlob(bmp), "a.BMP"), bmp);
+}
+
+// What the viewer saves, it reads back: every picture kind it reads, saved
+// under every picture extension, is a picture of that kind and of the
+// source's size, wider and taller ones than a screen included.
+TEST(DataSetViewer, EverySavedPictureReadsBack)
+{
+    // A metafile saved as a metafile keeps its bytes, and with them its kind.
+    const auto kindOf = [](const QString &extension, Picture::Kind source) {
+        if ((extension == ".emf" || extension == ".wmf") && (source == Picture::Kind::Emf || source == Picture::Kind::Wmf))
+            return source;
+        if (extension == ".bmp")
+            return Picture::Kind::Bitmap;
+        if (extension == ".gif")
+            return Picture::Kind::Gif;
+        if (extension == ".emf")
+            return Picture::Kind::Emf;
+        if (extension == ".wmf")
+            return Picture::Kind::Wmf;
+        return Picture::Kind::Jpeg;
+    };
+    for (const QSize size : {QSize(9, 7), QSize(5000, 3), QSize(3, 5000)}) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(qRgb(200, 10, 30));
+        image.setPixel(0, 0, qRgb(0, 0, 255));
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "BMP"));
+        QByteArray jpeg;
+        QBuffer jpegBuffer(&jpeg);
+        jpegBuffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&jpegBuffer, "JPG"));
+        const struct
+        {
+            const char *name;
+            QByteArray bytes;
+            Picture::Kind kind;
+        } sources[] = {
+            {"graphic field", GraphicBlob(bmp), Picture::Kind::Bitmap},
+            {"bitmap", bmp, Picture::Kind::Bitmap},
+            {"JPEG", jpeg, Picture::Kind::Jpeg},
+            {"GIF", GifOfImage(image), Picture::Kind::Gif},
+            {"enhanced metafile", EnhancedMetafileOfImage(image), Picture::Kind::Emf},
+            {"placeable metafile", PlaceableMetafileOfImage(image), Picture::Kind::Wmf},
+        };
+        for (const auto &source : sources) {
+            for (const QString extension : {".bmp", ".jpg", ".jpeg", ".gif", ".emf", ".wmf"}) {
+                SCOPED_TRACE(QStringLiteral("%1 x %2 %3 as %4")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(QLatin1String(source.name), extension)
+                                 .toStdString());
+                Picture read;
+                ASSERT_TRUE(read.LoadFromBytes(ConvertBlobPicture(source.bytes, "a" + extension)));
+                EXPECT_EQ(read.GetKind(), kindOf(extension, source.kind));
+                EXPECT_EQ(read.Size(), size);
+            }
+        }
+    }
+}
+
+// GIF keeps a picture's colours exactly while it has no more than 256.
+TEST(DataSetViewer, GifKeepsFewColoursExactly)
+{
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(qRgb(200, 10, 30));
+    image.setPixel(0, 0, qRgb(0, 0, 255));
+    image.setPixel(5, 3, qRgb(0, 255, 0));
+    Picture read;
+    ASSERT_TRUE(read.LoadFromBytes(GifOfImage(image)));
+    ASSERT_EQ(read.GetKind(), Picture::Kind::Gif);
+    const QImage back = read.Image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(back.size(), image.size());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            EXPECT_EQ(back.pixel(x, y), image.pixel(x, y)) << x << "," << y;
+}
+
+// What cannot be written is refused under every other picture extension,
+// never written empty or as a picture that does not read back: a graphic
+// field whose header counts no bytes, and a metafile whose frame is wider
+// than any bitmap (it keeps its bytes as a metafile).
+TEST(DataSetViewer, PicturesThatCannotBeWrittenAreRefused)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray wide = EnhancedMetafileOfImage(image);
+    qToLittleEndian<qint32>(50000000, wide.data() + 32); // the frame's right edge, 0.01 mm
+    Picture metafile;
+    ASSERT_TRUE(metafile.LoadFromBytes(wide));
+    ASSERT_GT(metafile.Width(), 1000000);
+    for (const char *name : {"a.bmp", "a.jpg", "a.gif", "a.emf", "a.wmf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(ConvertBlobPicture(GraphicBlob(QByteArray()), name), Exception);
+        if (QByteArray(name).endsWith("mf"))
+            EXPECT_EQ(ConvertBlobPicture(wide, name), wide);
+        else
+            EXPECT_THROW(ConvertBlobPicture(wide, name), Exception);
+    }
+    EXPECT_EQ(ConvertBlobPicture(GraphicBlob(QByteArray()), "a.dat"), GraphicBlob(QByteArray()))
+        << "other extensions keep the bytes";
 }
 
 TEST(DataSetViewer, LoadingFilesIntoFields)

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <climits>
+
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "platform/Exception.h"
@@ -149,6 +151,35 @@ TEST(OleObjects, TheStoredPresentationIsShown)
         const QImage image = Draw(object);
         EXPECT_EQ(image.pixelColor(c.probe), c.colour);
         EXPECT_EQ(image.pixelColor(0, 60), QColor(Qt::black)) << "the single border";
+    }
+}
+
+// A stored size far beyond any page, up to the largest a stream can hold,
+// is held to one that can be drawn: the presentation still covers the
+// object from its corner.
+TEST(OleObjects, AHugeStoredSizeStillDrawsThePresentation)
+{
+    // 2000 hundredths of a millimetre are 75 pixels; the huge side reaches
+    // past the object's far edge.
+    const struct
+    {
+        QSize size;
+        QPoint farProbe;
+    } cases[] = {
+        {QSize(1056965608, 2000), QPoint(110, 30)},
+        {QSize(2000, 1056965608), QPoint(30, 110)},
+        {QSize(INT_MAX, INT_MAX), QPoint(110, 110)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size.width());
+        TVorOleContainer object;
+        Load(object, OleBytes::Block(OleBytes::CompoundFile(
+                         {{StreamPresentation0, OleBytes::Presentation(CF_DIB, DVASPECT_CONTENT, c.size.width(),
+                                                                       c.size.height(), OleBytes::Dib(255, 0, 0))}})));
+        ASSERT_EQ(object.Presentation().SizeHundredthsMm, c.size);
+        const QImage image = Draw(object);
+        EXPECT_EQ(image.pixelColor(30, 30), QColor(255, 0, 0));
+        EXPECT_EQ(image.pixelColor(c.farProbe), QColor(255, 0, 0));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringConverter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -193,4 +194,123 @@ TEST(FieldCatalogue, WorkingDirectoryFirstThenTheShippedExample)
     EXPECT_EQ(TFieldCatalogue::DefaultPath(), TFieldCatalogue::FileName());
     EXPECT_EQ(TFieldCatalogue::ReadSection(TFieldCatalogue::DefaultPath(), TCatalogueSection::TitleField).size(), 4);
     QDir::setCurrent(previous);
+}
+
+// Visible is compared as a value with 1: any other value, "2" among them, is
+// not visible.
+TEST(FieldCatalogue, VisibleOnlyForTheValueOne)
+{
+    const struct
+    {
+        const char *text;
+        bool visible;
+    } cases[] = {{"1", true},   {" 1 ", true}, {"1.0", true}, {"01", true},  {"2", false}, {"0", false},
+                 {"-1", false}, {"11", false}, {"", false},   {"是", false}, {"true", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString body = u"<ReportField><TitleField><F><Item>姓名</Item><Visible>"_qs + QString::fromUtf8(c.text) +
+                             u"</Visible></F></TitleField></ReportField>"_qs;
+        const TFieldCatalogue catalogue = TFieldCatalogue::Parse(Utf8Catalogue(body));
+        ASSERT_EQ(catalogue.TitleFields.size(), 1);
+        EXPECT_EQ(catalogue.TitleFields[0].Visible, c.visible);
+    }
+}
+
+// A catalogue in UTF-16 or behind a byte-order mark gives the same entries.
+TEST(FieldCatalogue, UnicodeEncodingsReadTheSame)
+{
+    const TFieldCatalogue utf8 = TFieldCatalogue::Parse(Utf8Catalogue(SampleBody));
+    const QString text = u"<?xml version=\"1.0\"?>"_qs + SampleBody;
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-16LE with a mark", QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom).encode(text)},
+        {"UTF-16BE with a mark", QStringEncoder(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom).encode(text)},
+        {"UTF-16LE without", QStringEncoder(QStringEncoder::Utf16LE).encode(text)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TFieldCatalogue catalogue = TFieldCatalogue::Parse(c.bytes);
+        EXPECT_EQ(catalogue.TitleFields, utf8.TitleFields);
+        EXPECT_EQ(catalogue.OtherLabels, utf8.OtherLabels);
+        EXPECT_EQ(catalogue.ParaFields, utf8.ParaFields);
+    }
+}
+
+// Entities a catalogue declares are expanded; a file whose references would
+// expand to more text than any catalogue holds (a few kilobytes used a few
+// thousand times, or entities that double each other) is damaged, refused
+// before the text is made.
+TEST(FieldCatalogue, EntityExpansionIsBounded)
+{
+    const QString item = u"<Item>&liver;</Item>"_qs;
+    const TFieldCatalogue sound = TFieldCatalogue::Parse(Utf8Catalogue(
+        u"<!DOCTYPE ReportField [<!ENTITY liver \"肝脏\">]><ReportField><ParaField><P>"_qs + item +
+        u"<Text>&liver;&amp;&#33;</Text></P></ParaField></ReportField>"_qs));
+    ASSERT_EQ(sound.ParaFields.size(), 1);
+    EXPECT_EQ(sound.ParaFields[0].Item, u"肝脏"_qs);
+    EXPECT_EQ(sound.ParaFields[0].Text, u"肝脏&!"_qs);
+
+    const QString big = QString(4000, u'a');
+    const qsizetype uses = TFieldCatalogue::MaxTextChars / big.size() + 1;
+    QString doubling = u"<!ENTITY e0 \""_qs + big + u"\">"_qs;
+    for (int i = 1; i < 24; ++i)
+        doubling += QStringLiteral("<!ENTITY e%1 \"&e%2;&e%2;\">").arg(i).arg(i - 1);
+    const struct
+    {
+        const char *name;
+        QString dtd;
+        QString body;
+    } cases[] = {
+        {"in element text", u"<!ENTITY e \""_qs + big + u"\">"_qs,
+         u"<TitleField><F><Item>"_qs + u"&e;"_qs.repeated(uses) + u"</Item></F></TitleField>"_qs},
+        {"in an attribute default",
+         u"<!ENTITY e \""_qs + big + u"\"><!ATTLIST F a CDATA \""_qs + u"&e;"_qs.repeated(uses) + u"\">"_qs,
+         u"<TitleField><F><Item>x</Item></F></TitleField>"_qs},
+        {"doubling", doubling, u"<TitleField><F><Item>&e23;</Item></F></TitleField>"_qs},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteFile(
+            dir, Utf8Catalogue(u"<!DOCTYPE ReportField ["_qs + c.dtd + u"]><ReportField>"_qs + c.body + u"</ReportField>"_qs));
+        QString error;
+        const TReportFieldLists lists = TFieldCatalogue::LoadReportFieldLists(path, error);
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_TRUE(lists.Titles.isEmpty());
+    }
+}
+
+// Elements nested a hundred thousand deep are damage, wherever they are, and
+// never exhaust the stack; text nested within reason is read whole.
+TEST(FieldCatalogue, NestingIsBounded)
+{
+    const auto nested = [](int depth, const QString &inner) -> QString {
+        return u"<b>"_qs.repeated(depth) + inner + u"</b>"_qs.repeated(depth);
+    };
+    const int within = TFieldCatalogue::MaxDepth - 4; // ReportField, section, entry, field
+    const TFieldCatalogue deepText = TFieldCatalogue::Parse(Utf8Catalogue(
+        u"<ReportField><TitleField><F><Text>"_qs + nested(within, u"深"_qs) + u"</Text></F></TitleField></ReportField>"_qs));
+    ASSERT_EQ(deepText.TitleFields.size(), 1);
+    EXPECT_EQ(deepText.TitleFields[0].Text, u"深"_qs);
+
+    const QString deep = nested(100000, u"x"_qs);
+    const struct
+    {
+        const char *name;
+        QString body;
+    } cases[] = {
+        {"in a field", u"<TitleField><F><Text>"_qs + deep + u"</Text></F></TitleField>"_qs},
+        {"in a skipped field", u"<TitleField><F><Other>"_qs + deep + u"</Other></F></TitleField>"_qs},
+        {"in a skipped section", u"<Unknown>"_qs + deep + u"</Unknown>"_qs},
+        {"one past the bound", u"<TitleField><F><Text>"_qs + nested(within + 1, u"x"_qs) + u"</Text></F></TitleField>"_qs},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(TFieldCatalogue::Parse(Utf8Catalogue(u"<ReportField>"_qs + c.body + u"</ReportField>"_qs)),
+                     ECatalogueError);
+    }
 }
