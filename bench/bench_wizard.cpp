@@ -182,9 +182,12 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--screenshot") == 0)
         return Screenshots(QString::fromLocal8Bit(argv[2]));
 
+    // A machine without printers: the component finds none to select.
+    PrintDevice::SetPrintersInstalled(false);
     PrintDevice::Select(nullptr);
     Measure("default fixture, no printer", false);
     Measure("largest one-page fixture, no printer", true);
+    PrintDevice::SetPrintersInstalled(true);
     QTemporaryDir dir;
     PrintDevice::Select(PrintDevice::PdfFile(dir.filePath(QStringLiteral("bench.pdf"))));
     Measure("default fixture, 600-dpi PDF printer", false);

@@ -2,6 +2,7 @@
 
 #include "model/CellData.h"
 #include "platform/FontData.h"
+#include "platform/UnitConversions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +17,19 @@ int RoundNearest(double value)
     return int(std::lround(value));
 }
 
+// The page's rounding: four decimals first, so that a corner the sine puts a
+// hair below a half (sin 30 x 37 = 18.4999...) lands where the exact figure
+// does.
+int RoundForPrint(double value)
+{
+    return int(RoundHalfAway(static_cast<long double>(value)));
+}
+
 } // namespace
 
-void RotatedTextBox(int &width, int &height, int angle, int &xOffset, int &yOffset)
+void RotatedTextBox(int &width, int &height, int angle, int &xOffset, int &yOffset, TBoxRounding rounding)
 {
+    const auto round = rounding == TBoxRounding::Print ? RoundForPrint : RoundNearest;
     xOffset = 0;
     yOffset = 0;
     if (width == 0)
@@ -34,8 +44,8 @@ void RotatedTextBox(int &width, int &height, int angle, int &xOffset, int &yOffs
     int xs[4] = {0, 0, 0, 0};
     int ys[4] = {0, 0, 0, 0};
     for (int i = 0; i < 3; ++i) {
-        xs[i + 1] = RoundNearest(lengths[i] * std::cos(angles[i] * DegToRad));
-        ys[i + 1] = RoundNearest(lengths[i] * std::sin(angles[i] * DegToRad));
+        xs[i + 1] = round(lengths[i] * std::cos(angles[i] * DegToRad));
+        ys[i + 1] = round(lengths[i] * std::sin(angles[i] * DegToRad));
     }
     const auto [minX, maxX] = std::minmax_element(std::begin(xs), std::end(xs));
     const auto [minY, maxY] = std::minmax_element(std::begin(ys), std::end(ys));
@@ -45,9 +55,19 @@ void RotatedTextBox(int &width, int &height, int angle, int &xOffset, int &yOffs
     yOffset = *maxY;
 }
 
-void RotatedTextBoxXY(int width, int height, int angle, int &xOffset, int &yOffset)
+void RotatedTextBoxXY(int width, int height, int angle, int &xOffset, int &yOffset, TBoxRounding rounding)
 {
-    RotatedTextBox(width, height, angle, xOffset, yOffset);
+    RotatedTextBox(width, height, angle, xOffset, yOffset, rounding);
+}
+
+void PrintRotatedTextBox(int &width, int &height, int angle, int &xOffset, int &yOffset)
+{
+    RotatedTextBox(width, height, angle, xOffset, yOffset, TBoxRounding::Print);
+}
+
+void PrintRotatedTextBoxXY(int width, int height, int angle, int &xOffset, int &yOffset)
+{
+    PrintRotatedTextBox(width, height, angle, xOffset, yOffset);
 }
 
 bool IsSidewaysChar(QChar c)

@@ -81,7 +81,9 @@ void Canvas::SetFont(const FontData &font)
     if (font == m_font)
         return;
     // Colour and orientation are applied when drawing; the prepared font stays.
-    const bool sameFace = font.Name == m_font.Name && font.Size == m_font.Size && font.Style == m_font.Style &&
+    const bool sameFace = font.Name == m_font.Name && font.Size == m_font.Size &&
+                          font.PixelHeight == m_font.PixelHeight && font.PixelHeightSize == m_font.PixelHeightSize &&
+                          font.Style == m_font.Style &&
                           font.Pitch == m_font.Pitch;
     m_font = font;
     if (!sameFace)

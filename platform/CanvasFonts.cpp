@@ -19,6 +19,7 @@ struct FontKey
 {
     QString Name;
     int Size = 0;
+    int PixelHeight = 0; // as PixelsAt takes it: 0 when it does not hold
     int Style = 0;
     int Pitch = 0;
     int Dpi = 0;
@@ -27,7 +28,7 @@ struct FontKey
 
 size_t qHash(const FontKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.Name, key.Size, key.Style, key.Pitch, key.Dpi);
+    return qHashMulti(seed, key.Name, key.Size, key.PixelHeight, key.Style, key.Pitch, key.Dpi);
 }
 
 // Entries beyond this many are dropped all at once; a sheet uses far fewer
@@ -144,7 +145,8 @@ PreparedFont::~PreparedFont() = default;
 
 std::shared_ptr<const PreparedFont> PreparedFont::Get(const FontData &font, int dpi)
 {
-    const FontKey key{font.Name, font.Size, font.Style, int(font.Pitch), dpi};
+    const int pixelHeight = font.PixelHeight > 0 && font.PixelHeightSize == font.Size ? font.PixelHeight : 0;
+    const FontKey key{font.Name, font.Size, pixelHeight, font.Style, int(font.Pitch), dpi};
     FontCache &cache = Cache();
     if (auto it = cache.Fonts.constFind(key); it != cache.Fonts.constEnd())
         return it.value();

@@ -2,6 +2,7 @@
 
 #include "platform/Dpi.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -22,4 +23,11 @@ void FontData::SetHeight(int height)
 {
     // A positive height counts the cell height; both read as the character size here.
     Size = MulDiv(std::abs(height), 72, ScreenDpi::Y());
+}
+
+int FontData::PixelsAt(int dpi) const
+{
+    if (PixelHeight > 0 && PixelHeightSize == Size)
+        return PixelHeight;
+    return int(std::lround(std::abs(double(Size)) * dpi / 72.0));
 }

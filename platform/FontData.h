@@ -23,11 +23,26 @@ struct FontData
     TFontStyles Style = 0;
     TFontPitch Pitch = fpDefault;
     int Orientation = 0; // tenths of a degree, counter-clockwise
+    // When above 0: a character height in pixels of the canvas the font is
+    // drawn on, which wins over Size there for as long as Size is the size
+    // it was set for (PixelHeightSize). A page sizes its zoomed fonts in
+    // pixels, not in whole points; whoever then gives the font another size
+    // (a drawing handler) gets that size. Templates never store it.
+    int PixelHeight = 0;
+    int PixelHeightSize = 0;
 
     // The character height in screen pixels, negative as the original kept it:
     // -round(Size x dpi / 72).
     int Height() const;
     void SetHeight(int height);
+    void SetPixelHeight(int pixels)
+    {
+        PixelHeight = pixels;
+        PixelHeightSize = Size;
+    }
+    // The character height drawn on a canvas of dpi dots per inch:
+    // PixelHeight when it holds, else round(|Size| x dpi / 72).
+    int PixelsAt(int dpi) const;
 
     bool IsBold() const { return Style & fsBold; }
     bool IsItalic() const { return Style & fsItalic; }

@@ -177,8 +177,7 @@ QFont ToQFont(const FontData &data, int dpi)
     QFont cjk;
     if (CjkCompanion(font, cjk))
         font.setFamilies({font.family(), QString::fromUtf8(CjkHalfWidth)});
-    const int pixels = int(std::lround(std::abs(double(data.Size)) * dpi / 72.0));
-    font.setPixelSize(qMax(1, pixels));
+    font.setPixelSize(qMax(1, data.PixelsAt(dpi)));
     font.setBold(data.IsBold());
     font.setItalic(data.IsItalic());
     font.setUnderline(data.IsUnderline());

@@ -16,9 +16,9 @@ namespace FontMapper {
 // is ignored.
 QString FamilyFor(const QString &name);
 
-// A QFont for drawing at dpi dots per inch: pixel size round(Size x dpi / 72)
-// (at the screen's resolution that is -Height()), styles and pitch from the
-// data. Orientation is not a QFont property; the canvas rotates the text.
+// A QFont for drawing at dpi dots per inch: pixel size PixelsAt(dpi) (at the
+// screen's resolution and without a pixel height that is -Height()), styles
+// and pitch from the data. Orientation is not a QFont property; the canvas rotates the text.
 QFont ToQFont(const FontData &font, int dpi);
 
 // The same for a face described by a logical-font record (metafiles): the

@@ -1,16 +1,18 @@
 #include "platform/PrintDevice.h"
 
-#include <QFile>
+#include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <cmath>
 
 #include "platform/Canvas.h"
+#include "platform/CupsQueue.h"
 #include "platform/RecordingCanvas.h"
 
 namespace {
@@ -20,13 +22,77 @@ std::unique_ptr<PrintDevice> &CurrentDevice()
     return device;
 }
 
+bool &Installed()
+{
+    static bool installed = true;
+    return installed;
+}
+
 int MillimetresToPixels(double millimetres, int dpi)
 {
     return int(std::lround(millimetres / 25.4 * dpi));
 }
 
-// A device that Qt pages: a real printer or a PDF writer. The painter is
-// open from BeginDoc to EndDoc.
+// A printer list longer than this is damage, not a printer.
+constexpr int MaxPapers = 256;
+
+// What a device offers that cannot be asked: the common papers, by their
+// Windows codes.
+const std::pair<const char *, int> CommonPapers[] = {
+    {"A3", 8}, {"A4", 9}, {"A5", 11}, {"B4", 12}, {"B5", 13}, {"16K", 93}, {"32K", 94}, {"Letter", 1}, {"Legal", 5},
+};
+
+// Portrait: the shorter side first.
+QSizeF Portrait(const QSizeF &size)
+{
+    return QSizeF(qMin(size.width(), size.height()), qMax(size.width(), size.height()));
+}
+
+// The paper of the list that a device mode names: by its code, or for a
+// paper of its own by its size (to half a millimetre).
+int PaperIndex(const QList<TPrinterPaper> &papers, const TDeviceMode &mode)
+{
+    for (int i = 0; i < papers.size(); ++i) {
+        const TPrinterPaper &paper = papers[i];
+        if (mode.PaperSize != DMPAPER_USER) {
+            if (paper.Code == mode.PaperSize)
+                return i;
+        } else if (paper.Code == DMPAPER_USER && std::abs(paper.Millimetres.width() * 10 - mode.PaperWidth) <= 5 &&
+                   std::abs(paper.Millimetres.height() * 10 - mode.PaperLength) <= 5) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+constexpr char MediaOption[] = "media";
+constexpr char OrientationOption[] = "orientation-requested";
+constexpr char SourceOption[] = "media-source";
+
+// Paper sources of a CUPS queue as device-mode codes: the bins with a
+// meaning of their own keep their code, the others count from DMBIN_USER in
+// the queue's order.
+const std::pair<const char *, int> StandardBins[] = {
+    {"auto", DMBIN_AUTO},
+    {"manual", DMBIN_MANUAL},
+    {"envelope", DMBIN_ENVELOPE},
+    {"top", DMBIN_UPPER},
+    {"middle", DMBIN_MIDDLE},
+    {"bottom", DMBIN_LOWER},
+    {"large-capacity", DMBIN_LARGECAPACITY},
+};
+
+qint16 SourceCode(const QList<TCupsQueue::TValue> &sources, int index)
+{
+    for (const auto &[keyword, code] : StandardBins) {
+        if (sources[index].Value == keyword)
+            return qint16(code);
+    }
+    return qint16(DMBIN_USER + index);
+}
+
+// A device that Qt pages: a PDF writer (for a file or for a queue). The
+// painter is open from BeginDoc to EndDoc.
 class PagedDevice : public PrintDevice
 {
 public:
@@ -88,121 +154,295 @@ protected:
         m_pageCanvas = std::make_unique<QPainterCanvas>(m_painter, DpiX(), DpiY());
     }
 
-    void Finish(bool aborted) override
+    bool Finish(bool) override
     {
         m_pageCanvas.reset();
         if (m_painter.isActive())
             m_painter.end();
-        if (aborted)
-            Discard();
+        return true;
     }
-
-    virtual void Discard() {}
 
     QPainter m_painter;
     std::unique_ptr<QPainterCanvas> m_pageCanvas;
     std::unique_ptr<QPainterCanvas> m_imageCanvas;
 };
 
-class SystemDevice : public PagedDevice
-{
-public:
-    explicit SystemDevice(const QPrinterInfo &info)
-        : PagedDevice(TKind::System), m_printer(std::make_unique<QPrinter>(info, QPrinter::HighResolution))
-    {
-        m_printer->setFullPage(true);
-        ReadDeviceMode();
-    }
-
-    QString Name() const override { return m_printer->printerName(); }
-    int DpiX() const override { return m_printer->logicalDpiX(); }
-    int DpiY() const override { return m_printer->logicalDpiY(); }
-    QPoint OffsetPx() const override
-    {
-        const QMarginsF minimum = m_printer->pageLayout().minimumMargins();
-        const QPageLayout::Unit unit = m_printer->pageLayout().units();
-        const double perUnit = QPageSize(QSizeF(1, 1), QPageSize::Unit(unit)).size(QPageSize::Millimeter).width();
-        return QPoint(MillimetresToPixels(minimum.left() * perUnit, DpiX()),
-                      MillimetresToPixels(minimum.top() * perUnit, DpiY()));
-    }
-
-protected:
-    QPagedPaintDevice &Paged() override { return *m_printer; }
-
-    void Begin() override
-    {
-        m_printer->setDocName(Title());
-        PagedDevice::Begin();
-    }
-
-    void Discard() override { m_printer->abort(); }
-
-private:
-    // The paper the printer starts with, as a device mode.
-    void ReadDeviceMode()
-    {
-        const QPageLayout layout = m_printer->pageLayout();
-        const int code = layout.pageSize().windowsId();
-        m_mode.PaperSize = qint16(code > 0 ? code : DMPAPER_USER);
-        const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
-        m_mode.PaperWidth = qint16(std::lround(qMin(mm.width(), mm.height()) * 10));
-        m_mode.PaperLength = qint16(std::lround(qMax(mm.width(), mm.height()) * 10));
-        m_mode.Orientation = qint16(layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
-        m_mode.Fields = DM_PAPERSIZE | DM_ORIENTATION | DM_DEFAULTSOURCE;
-        if (m_mode.PaperSize == DMPAPER_USER)
-            m_mode.Fields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
-    }
-
-    std::unique_ptr<QPrinter> m_printer;
-};
-
+// Pages into a PDF file. The file is written beside its name and takes that
+// name only when the document ends well: an aborted or failed document
+// leaves no file, and a file it would replace as it was.
 class PdfDevice : public PagedDevice
 {
 public:
     static constexpr int Resolution = 600;
 
-    explicit PdfDevice(const QString &fileName) : PagedDevice(TKind::PdfFile), m_fileName(fileName) {}
+    PdfDevice(TKind kind, const QString &fileName, bool asksFileName)
+        : PagedDevice(kind), m_fileName(fileName), m_asksFileName(asksFileName)
+    {
+    }
 
-    QString Name() const override { return m_fileName; }
+    QString Name() const override { return m_asksFileName ? PdfPrinterName() : m_fileName; }
     int DpiX() const override { return Resolution; }
     int DpiY() const override { return Resolution; }
+    bool AsksFileName() const override { return m_asksFileName; }
+    void SetFileName(const QString &fileName) override
+    {
+        if (!Printing())
+            m_fileName = fileName;
+    }
+    QString FileName() const override { return m_fileName; }
 
 protected:
     QPagedPaintDevice &Paged() override
     {
         if (!m_writer) {
-            m_writer = std::make_unique<QPdfWriter>(m_fileName);
+            m_writer = std::make_unique<QPdfWriter>(m_output.get());
             m_writer->setResolution(Resolution);
             m_writer->setCreator(QStringLiteral("Vorlix"));
         }
         return *m_writer;
     }
 
+    // The paper reaches the writer when a document begins.
+    void ApplyDeviceMode() override
+    {
+        if (m_writer)
+            PagedDevice::ApplyDeviceMode();
+    }
+
     void Begin() override
     {
-        // A writer opens its file when it is made: one per document.
+        if (m_fileName.isEmpty())
+            throw EPrinterError(QStringLiteral("没有指定要写入的 PDF 文件"));
+        // A writer writes one document: one per document.
         m_writer.reset();
+        m_output = std::make_unique<QSaveFile>(m_fileName);
+        if (!m_output->open(QIODevice::WriteOnly)) {
+            const QString why = m_output->errorString();
+            m_output.reset();
+            throw EPrinterError(CannotWrite(why));
+        }
         Paged();
         m_writer->setTitle(Title());
         ApplyDeviceMode();
-        PagedDevice::Begin();
+        try {
+            PagedDevice::Begin();
+        } catch (...) {
+            m_writer.reset();
+            m_output.reset();
+            throw;
+        }
     }
 
-    void Finish(bool aborted) override
+    bool Finish(bool aborted) override
     {
         PagedDevice::Finish(aborted);
         m_writer.reset();
+        bool written = true;
+        if (m_output) {
+            if (aborted) {
+                m_output->cancelWriting();
+            } else if (!m_output->commit()) {
+                written = false;
+                m_error = CannotWrite(m_output->errorString());
+            }
+        }
+        m_output.reset();
+        if (m_asksFileName)
+            m_fileName.clear();
+        return written;
     }
 
-    void Discard() override
+    QString CannotWrite(const QString &why) const
     {
-        m_writer.reset();
-        QFile::remove(m_fileName);
+        return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(m_fileName), why);
     }
 
 private:
     QString m_fileName;
+    bool m_asksFileName;
+    std::unique_ptr<QSaveFile> m_output; // while a document is written
     std::unique_ptr<QPdfWriter> m_writer;
+};
+
+// A CUPS queue: its papers as Qt lists them, its sources and options as the
+// scheduler reports them. A document is written as PDF into a folder of its
+// own and handed to the queue when it ends, so that a queue that went away
+// or refuses the job fails the job.
+class SystemDevice : public PdfDevice
+{
+public:
+    SystemDevice(const QPrinterInfo &info, std::unique_ptr<TCupsQueue> queue)
+        : PdfDevice(TKind::System, QString(), false), m_queue(std::move(queue))
+    {
+        for (const QPageSize &size : info.supportedPageSizes()) {
+            if (m_papers.size() >= MaxPapers)
+                break;
+            if (!size.isValid())
+                continue;
+            const int code = size.windowsId();
+            m_papers.append({size.name(), code > 0 ? code : DMPAPER_USER, Portrait(size.size(QPageSize::Millimeter)),
+                             size.key().toUtf8()});
+        }
+        if (const TCupsQueue::TOption *sources = m_queue->Option(SourceOption))
+            m_sources = sources->Choices;
+        ReadDeviceMode(info.defaultPageSize());
+    }
+
+    QString Name() const override { return m_queue->Name(); }
+    QPoint OffsetPx() const override
+    {
+        const QPoint corner(MillimetresToPixels(m_edges.left(), DpiX()), MillimetresToPixels(m_edges.top(), DpiY()));
+        return m_mode.Orientation == DMORIENT_LANDSCAPE ? corner.transposed() : corner;
+    }
+
+    QList<TPrinterPaper> Papers() const override { return m_papers.isEmpty() ? PrintDevice::Papers() : m_papers; }
+
+    QList<TPaperSource> PaperSources() const override
+    {
+        QList<TPaperSource> sources;
+        for (int i = 0; i < m_sources.size(); ++i)
+            sources.append({m_sources[i].Text, SourceCode(m_sources, i)});
+        return sources;
+    }
+
+    QList<TPrinterOption> Options(const TDeviceMode &mode) const override
+    {
+        QList<TPrinterOption> options = PrintDevice::Options(mode);
+        // A queue turns the page itself to fit its paper.
+        options.removeIf([](const TPrinterOption &o) { return o.Name == OrientationOption; });
+        for (const TCupsQueue::TOption &queued : m_queue->Options()) {
+            TPrinterOption option{queued.Name, queued.Text, {}, queued.Default};
+            if (queued.Name == SourceOption) {
+                option.Choices.append({QByteArray(), QStringLiteral("打印机默认")});
+                option.Current = SourceKeyword(mode.DefaultSource);
+            } else {
+                for (const auto &[name, value] : mode.Options) {
+                    if (name == queued.Name)
+                        option.Current = value;
+                }
+            }
+            for (const TCupsQueue::TValue &choice : queued.Choices)
+                option.Choices.append({choice.Value, choice.Text});
+            options.append(option);
+        }
+        return options;
+    }
+
+    TDeviceMode WithOptions(TDeviceMode mode, const QList<std::pair<QByteArray, QByteArray>> &answers) const override
+    {
+        QList<std::pair<QByteArray, QByteArray>> rest;
+        for (const auto &answer : answers) {
+            if (answer.first == SourceOption) {
+                mode.DefaultSource = 0;
+                for (int i = 0; i < m_sources.size(); ++i) {
+                    if (m_sources[i].Value == answer.second)
+                        mode.DefaultSource = SourceCode(m_sources, i);
+                }
+                mode.Fields |= DM_DEFAULTSOURCE;
+            } else {
+                rest.append(answer);
+            }
+        }
+        return PrintDevice::WithOptions(mode, rest);
+    }
+
+protected:
+    void ApplyDeviceMode() override
+    {
+        m_queue->Medium(PaperMillimetres(m_mode), m_edges);
+        PdfDevice::ApplyDeviceMode();
+    }
+
+    void Begin() override
+    {
+        QString why;
+        if (!m_queue->Listed(why))
+            throw EPrinterError(QStringLiteral("打印机 %1 不可用：%2").arg(Name(), why));
+        m_folder = std::make_unique<QTemporaryDir>();
+        if (!m_folder->isValid()) {
+            m_folder.reset();
+            throw EPrinterError(QStringLiteral("打印机 %1 不可用：无法建立临时文件夹").arg(Name()));
+        }
+        SetFileName(m_folder->filePath(QStringLiteral("job.pdf")));
+        try {
+            PdfDevice::Begin();
+        } catch (...) {
+            m_folder.reset();
+            throw;
+        }
+    }
+
+    bool Finish(bool aborted) override
+    {
+        bool delivered = PdfDevice::Finish(aborted);
+        if (!aborted && delivered) {
+            QString why;
+            if (m_queue->PrintFile(FileName(), Title(), JobOptions(), why) == 0) {
+                delivered = false;
+                QString gone;
+                m_error = m_queue->Listed(gone) ? QStringLiteral("打印机 %1 没有接受打印作业：%2").arg(Name(), why)
+                                                : QStringLiteral("打印机 %1 不可用：%2").arg(Name(), gone);
+            }
+        }
+        SetFileName(QString());
+        m_folder.reset();
+        return delivered;
+    }
+
+private:
+    void ReadDeviceMode(const QPageSize &standard)
+    {
+        const int code = standard.isValid() ? standard.windowsId() : 0;
+        m_mode.PaperSize = qint16(code > 0 && code < DMPAPER_USER ? code : DMPAPER_USER);
+        const QSizeF mm = standard.isValid() ? Portrait(standard.size(QPageSize::Millimeter)) : QSizeF(210, 297);
+        m_mode.PaperWidth = qint16(std::lround(mm.width() * 10));
+        m_mode.PaperLength = qint16(std::lround(mm.height() * 10));
+        m_mode.Orientation = DMORIENT_PORTRAIT;
+        m_mode.DefaultSource = 0;
+        if (const TCupsQueue::TOption *sources = m_queue->Option(SourceOption)) {
+            for (int i = 0; i < m_sources.size(); ++i) {
+                if (m_sources[i].Value == sources->Default)
+                    m_mode.DefaultSource = SourceCode(m_sources, i);
+            }
+        }
+        m_mode.Fields = DM_PAPERSIZE | DM_ORIENTATION | DM_DEFAULTSOURCE;
+        if (m_mode.PaperSize == DMPAPER_USER)
+            m_mode.Fields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+        ApplyDeviceMode();
+    }
+
+    QByteArray SourceKeyword(qint16 code) const
+    {
+        for (int i = 0; i < m_sources.size(); ++i) {
+            if (SourceCode(m_sources, i) == code)
+                return m_sources[i].Value;
+        }
+        return QByteArray();
+    }
+
+    // The job's options: its paper by the queue's name, its tray, and what
+    // the property dialog chose. The page is already turned for landscape.
+    QList<TJobOption> JobOptions() const
+    {
+        QList<TJobOption> options;
+        QMarginsF edges;
+        const QByteArray media = m_queue->Medium(PaperMillimetres(m_mode), edges);
+        if (!media.isEmpty())
+            options.append({MediaOption, media});
+        // A tray reaches a driver's own bins only inside the medium.
+        const QByteArray source = SourceKeyword(m_mode.DefaultSource);
+        if (!source.isEmpty())
+            options.append({"media-col", "{media-source=" + source + '}'});
+        for (const auto &option : m_mode.Options)
+            options.append(option);
+        return options;
+    }
+
+    std::unique_ptr<TCupsQueue> m_queue;
+    QList<TPrinterPaper> m_papers;
+    QList<TCupsQueue::TValue> m_sources;
+    QMarginsF m_edges;                       // of the current paper, millimetres
+    std::unique_ptr<QTemporaryDir> m_folder; // while a document is written
 };
 
 } // namespace
@@ -224,8 +464,20 @@ PrintDevice *PrintDevice::Select(std::unique_ptr<PrintDevice> device)
     return CurrentDevice().get();
 }
 
+void PrintDevice::SetPrintersInstalled(bool installed)
+{
+    Installed() = installed;
+}
+
+bool PrintDevice::PrintersInstalled()
+{
+    return Installed();
+}
+
 QStringList PrintDevice::SystemPrinterNames()
 {
+    if (!Installed())
+        return {};
     QStringList names = QPrinterInfo::availablePrinterNames();
     const QString standard = QPrinterInfo::defaultPrinterName();
     if (names.removeAll(standard) > 0)
@@ -235,19 +487,103 @@ QStringList PrintDevice::SystemPrinterNames()
 
 std::unique_ptr<PrintDevice> PrintDevice::SystemPrinter(const QString &name)
 {
-    const QPrinterInfo info = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
-    if (info.isNull()) {
-        const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
-        if (!name.isEmpty() || all.isEmpty())
+    if (!Installed())
+        return nullptr;
+    QString queue = name;
+    if (queue.isEmpty()) {
+        const QStringList names = SystemPrinterNames();
+        if (names.isEmpty())
             return nullptr;
-        return std::make_unique<SystemDevice>(all.first());
+        queue = names.first();
     }
-    return std::make_unique<SystemDevice>(info);
+    const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
+    if (info.isNull())
+        return nullptr;
+    std::unique_ptr<TCupsQueue> cups = TCupsQueue::Open(queue);
+    if (!cups)
+        return nullptr;
+    return std::make_unique<SystemDevice>(info, std::move(cups));
+}
+
+std::unique_ptr<PrintDevice> PrintDevice::PdfPrinter()
+{
+    if (!Installed())
+        return nullptr;
+    return std::make_unique<PdfDevice>(TKind::PdfFile, QString(), true);
+}
+
+QString PrintDevice::PdfPrinterName()
+{
+    return QStringLiteral("打印到 PDF 文件");
+}
+
+std::unique_ptr<PrintDevice> PrintDevice::DefaultPrinter()
+{
+    std::unique_ptr<PrintDevice> printer = SystemPrinter();
+    return printer ? std::move(printer) : PdfPrinter();
 }
 
 std::unique_ptr<PrintDevice> PrintDevice::PdfFile(const QString &fileName)
 {
-    return std::make_unique<PdfDevice>(fileName);
+    return std::make_unique<PdfDevice>(TKind::PdfFile, fileName, false);
+}
+
+QList<TPrinterPaper> PrintDevice::Papers() const
+{
+    QList<TPrinterPaper> papers;
+    for (const auto &[name, code] : CommonPapers) {
+        const QPageSize size(QPageSize::id(code));
+        papers.append(
+            {QString::fromLatin1(name), code, Portrait(size.size(QPageSize::Millimeter)), size.key().toUtf8()});
+    }
+    return papers;
+}
+
+QList<TPrinterOption> PrintDevice::Options(const TDeviceMode &mode) const
+{
+    const QList<TPrinterPaper> papers = Papers();
+    TPrinterOption paper{MediaOption, QStringLiteral("纸张"), {}, {}};
+    for (const TPrinterPaper &p : papers)
+        paper.Choices.append({p.Key, p.Name});
+    const int current = PaperIndex(papers, mode);
+    if (current >= 0)
+        paper.Current = papers[current].Key;
+    TPrinterOption orientation{OrientationOption,
+                               QStringLiteral("方向"),
+                               {{"3", QStringLiteral("纵向")}, {"4", QStringLiteral("横向")}},
+                               mode.Orientation == DMORIENT_LANDSCAPE ? "4" : "3"};
+    return {paper, orientation};
+}
+
+TDeviceMode PrintDevice::WithOptions(TDeviceMode mode, const QList<std::pair<QByteArray, QByteArray>> &answers) const
+{
+    const QList<TPrinterPaper> papers = Papers();
+    for (const auto &[name, value] : answers) {
+        if (name == MediaOption) {
+            for (const TPrinterPaper &paper : papers) {
+                if (paper.Key != value)
+                    continue;
+                mode.PaperSize = qint16(paper.Code);
+                mode.Fields |= DM_PAPERSIZE;
+                mode.Fields &= ~(DM_PAPERLENGTH | DM_PAPERWIDTH);
+                if (paper.Code == DMPAPER_USER) {
+                    mode.PaperWidth = qint16(std::lround(paper.Millimetres.width() * 10));
+                    mode.PaperLength = qint16(std::lround(paper.Millimetres.height() * 10));
+                    mode.Fields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+                }
+                break;
+            }
+        } else if (name == OrientationOption) {
+            mode.Orientation = qint16(value == "4" ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
+            mode.Fields |= DM_ORIENTATION;
+        } else {
+            const auto same = [&](const std::pair<QByteArray, QByteArray> &o) { return o.first == name; };
+            mode.Options.removeIf(same);
+            if (!value.isEmpty())
+                mode.Options.append({name, value});
+        }
+    }
+    return mode;
 }
 
 QSizeF PrintDevice::PaperMillimetres(const TDeviceMode &mode)
@@ -285,6 +621,7 @@ void PrintDevice::SetDeviceMode(const TDeviceMode &mode)
     if (mode.Fields & DM_ORIENTATION)
         m_mode.Orientation = mode.Orientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     m_mode.Fields = mode.Fields;
+    m_mode.Options = mode.Options;
     ApplyDeviceMode();
 }
 
@@ -292,6 +629,7 @@ void PrintDevice::BeginDoc()
 {
     if (m_printing)
         return;
+    m_error.clear();
     m_pageNumber = 1;
     Begin();
     m_printing = true;
@@ -305,12 +643,13 @@ void PrintDevice::NewPage()
     ++m_pageNumber;
 }
 
-void PrintDevice::EndDoc()
+bool PrintDevice::EndDoc()
 {
     if (!m_printing)
-        return;
+        return true;
     m_printing = false;
-    Finish(false);
+    m_error.clear();
+    return Finish(false);
 }
 
 void PrintDevice::Abort()
@@ -360,9 +699,10 @@ void RecordingPrintDevice::StartPage()
     m_pages.append(page);
 }
 
-void RecordingPrintDevice::Finish(bool aborted)
+bool RecordingPrintDevice::Finish(bool aborted)
 {
     ++m_documents;
     if (aborted)
         ++m_aborted;
+    return true;
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QRect>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 #include "platform/Exception.h"
 
 class Canvas;
-class QSizeF;
 class RecordingCanvas;
 
 // Device-mode flags of the paper fields (the values Windows gives them), set
@@ -25,6 +27,16 @@ constexpr int DMPAPER_A4 = 9;
 constexpr int DMPAPER_USER = 256;
 constexpr int DMORIENT_PORTRAIT = 1;
 constexpr int DMORIENT_LANDSCAPE = 2;
+// Paper bins with a meaning of their own; a printer's other bins count from
+// DMBIN_USER.
+constexpr int DMBIN_UPPER = 1;
+constexpr int DMBIN_LOWER = 2;
+constexpr int DMBIN_MIDDLE = 3;
+constexpr int DMBIN_MANUAL = 4;
+constexpr int DMBIN_ENVELOPE = 5;
+constexpr int DMBIN_AUTO = 7;
+constexpr int DMBIN_LARGECAPACITY = 11;
+constexpr int DMBIN_USER = 256;
 
 // The paper part of a printer's device mode, kept as our own record. A custom
 // paper (DMPAPER_USER) keeps its portrait width and length whatever the
@@ -34,19 +46,53 @@ struct TDeviceMode
     qint16 PaperSize = DMPAPER_A4; // Windows paper code
     qint16 PaperLength = 0;        // tenths of a millimetre (custom paper)
     qint16 PaperWidth = 0;         // tenths of a millimetre (custom paper)
-    qint16 DefaultSource = 0;      // paper bin, as the driver numbers it
+    qint16 DefaultSource = 0;      // paper bin, as the driver numbers it; 0: the printer's own choice
     qint16 Orientation = DMORIENT_PORTRAIT;
     quint32 Fields = DM_PAPERSIZE | DM_ORIENTATION;
+    // What else the printer's property dialog chose for its jobs (two-sided
+    // printing, quality, colour, resolution), as CUPS options; always
+    // carried over by SetDeviceMode.
+    QList<std::pair<QByteArray, QByteArray>> Options;
 
     bool operator==(const TDeviceMode &) const = default;
 };
 
-// A printer the print engine draws on: a real printer (QPrinter over the
-// printers CUPS lists), a PDF file (QPdfWriter) or a recording for tests.
-// Lengths are device pixels; the painter's origin is the paper's corner.
-// One device is current at a time (Current); without one the machine counts
-// as having no printer, and the metrics functions of UnitConversions.h
-// answer for that.
+// A paper a printer offers: its name, its Windows paper code (DMPAPER_USER
+// for one that has none) and its portrait size; Key is what the printer
+// calls it.
+struct TPrinterPaper
+{
+    QString Name;
+    int Code = DMPAPER_USER;
+    QSizeF Millimetres;
+    QByteArray Key;
+
+    bool operator==(const TPrinterPaper &) const = default;
+};
+
+// A paper source (bin) of a printer and the code a device mode keeps for it.
+struct TPaperSource
+{
+    QString Name;
+    qint16 Code = 0;
+};
+
+// A choice the printer's property dialog offers, with the value the device
+// mode it was asked for holds.
+struct TPrinterOption
+{
+    QByteArray Name; // "media", "orientation-requested", or a CUPS option
+    QString Text;
+    QList<std::pair<QByteArray, QString>> Choices; // value, text
+    QByteArray Current;
+};
+
+// A printer the print engine draws on: a queue CUPS lists, the PDF printer
+// (each job goes into a PDF file asked for when it starts), a PDF file the
+// program names itself, or a recording for tests. Lengths are device pixels;
+// the painter's origin is the paper's corner. One device is current at a time
+// (Current); without one the machine counts as having no printer, and the
+// metrics functions of UnitConversions.h answer for that.
 class PrintDevice
 {
 public:
@@ -62,12 +108,25 @@ public:
     // Makes device current (nil: none) and answers it; the previous one is
     // freed, and must not be printing.
     static PrintDevice *Select(std::unique_ptr<PrintDevice> device);
+    // Whether this machine's printers are seen at all: the queues CUPS lists
+    // and the PDF printer. When not, no queue is listed and not even the PDF
+    // printer can be made, as on a machine without any printer (the tests'
+    // starting state; a test of printers turns them on).
+    static void SetPrintersInstalled(bool installed);
+    static bool PrintersInstalled();
     // The printers the system lists (CUPS), the default one first.
     static QStringList SystemPrinterNames();
     // A real printer by name (empty: the default); nil when the system
     // lists none of that name.
     static std::unique_ptr<PrintDevice> SystemPrinter(const QString &name = QString());
-    // Every page goes into a PDF file at 600 dots per inch.
+    // The printer every desktop has: each job goes into a PDF file that the
+    // job asks for (SetFileName). Nil when printers are not installed.
+    static std::unique_ptr<PrintDevice> PdfPrinter();
+    static QString PdfPrinterName();
+    // The system's default printer, else the PDF printer; nil when not even
+    // that can be made.
+    static std::unique_ptr<PrintDevice> DefaultPrinter();
+    // Every page goes into this PDF file at 600 dots per inch.
     static std::unique_ptr<PrintDevice> PdfFile(const QString &fileName);
 
     TKind Kind() const { return m_kind; }
@@ -81,20 +140,45 @@ public:
 
     const TDeviceMode &DeviceMode() const { return m_mode; }
     // Applies the paper fields that Fields names (through QPageSize and
-    // QPageLayout); refused while a document is printing.
+    // QPageLayout) and the options; refused while a document is printing.
     void SetDeviceMode(const TDeviceMode &mode);
+
+    // --- what the printer offers
+    // Its papers, in its own order. A device that cannot be asked offers
+    // the common ones ("A3" to "32K", "Letter", "Legal").
+    virtual QList<TPrinterPaper> Papers() const;
+    // Its paper sources; none for a file.
+    virtual QList<TPaperSource> PaperSources() const { return {}; }
+    // The choices of its property dialog, with mode's values: paper and
+    // orientation for a file, the paper, sources and the options a CUPS
+    // queue reports for a queue.
+    virtual QList<TPrinterOption> Options(const TDeviceMode &mode) const;
+    // mode with the dialog's answers (option name, value) written in.
+    virtual TDeviceMode WithOptions(TDeviceMode mode, const QList<std::pair<QByteArray, QByteArray>> &answers) const;
+
+    // --- a PDF file
+    // The PDF printer: the file is asked for each job.
+    virtual bool AsksFileName() const { return false; }
+    // The file the next document goes into (a PDF file only); the PDF
+    // printer forgets it when the document ends.
+    virtual void SetFileName(const QString &) {}
+    virtual QString FileName() const { return QString(); }
 
     // --- a document
     void SetTitle(const QString &title) { m_title = title; }
     QString Title() const { return m_title; }
     bool Printing() const { return m_printing; }
-    // Throws EPrinterError when the device cannot start.
+    // Throws EPrinterError when the device cannot start (a file that cannot
+    // be made, a queue no longer listed).
     void BeginDoc();
     void NewPage();
-    void EndDoc();
+    // False when the document could not be delivered (the file could not be
+    // written, the queue refused the job): ErrorText says why.
+    bool EndDoc();
     // Ends the document and discards what it printed where the device can
-    // (a PDF file is removed).
+    // (a PDF file is not written, a file it would replace stays).
     void Abort();
+    QString ErrorText() const { return m_error; }
     // Pages begun in this document.
     int PageNumber() const { return m_pageNumber; }
     // The canvas of the current page, at the device's resolution; only while
@@ -113,12 +197,14 @@ protected:
     static QSizeF PaperMillimetres(const TDeviceMode &mode);
     virtual void ApplyDeviceMode() {}
     // Starts the document with its first page (throws EPrinterError), starts
-    // a further page, ends the document.
+    // a further page, ends the document (false, with m_error, when it could
+    // not be delivered).
     virtual void Begin() = 0;
     virtual void StartPage() = 0;
-    virtual void Finish(bool aborted) = 0;
+    virtual bool Finish(bool aborted) = 0;
 
     TDeviceMode m_mode;
+    QString m_error;
 
 private:
     TKind m_kind;
@@ -141,9 +227,9 @@ class RecordingPrintDevice : public PrintDevice
 public:
     struct Page
     {
-        std::shared_ptr<RecordingCanvas> Calls; // what was drawn directly
-        QList<QRect> ImageTargets;              // page images stretched into these
-        QList<QSize> ImageSizes;                // of these sizes (screen pixels)
+        std::shared_ptr<RecordingCanvas> Calls;      // what was drawn directly
+        QList<QRect> ImageTargets;                   // page images stretched into these
+        QList<QSize> ImageSizes;                     // of these sizes (screen pixels)
         std::shared_ptr<RecordingCanvas> ImageCalls; // what the page images drew
     };
 
@@ -165,7 +251,7 @@ public:
 private:
     void Begin() override;
     void StartPage() override;
-    void Finish(bool aborted) override;
+    bool Finish(bool aborted) override;
 
     int m_dpi;
     QPoint m_offset;

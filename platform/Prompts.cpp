@@ -102,9 +102,10 @@ QString Prompts::GetOpenFileName(QWidget *owner, const QString &title, const QSt
 }
 
 QString Prompts::GetSaveFileName(QWidget *owner, const QString &title, const QString &filter,
-                                 const QString &initialPath)
+                                 const QString &initialPath, bool confirmOverwrite)
 {
-    return QFileDialog::getSaveFileName(owner, title, initialPath, filter);
+    return QFileDialog::getSaveFileName(owner, title, initialPath, filter, nullptr,
+                                        confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
 }
 
 bool Prompts::ChooseColor(QWidget *owner, TColor &color)
@@ -167,7 +168,7 @@ QString ScriptedPrompts::GetOpenFileName(QWidget *, const QString &title, const 
 }
 
 QString ScriptedPrompts::GetSaveFileName(QWidget *, const QString &title, const QString &filter,
-                                         const QString &initialPath)
+                                         const QString &initialPath, bool)
 {
     m_fileCalls.append({title, filter, initialPath, true});
     return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();

@@ -61,10 +61,12 @@ public:
     virtual int ExecDialog(QDialog &dialog);
 
     // File choosers; filter is in Qt's form ("Text files (*.txt);;All files (*)").
-    // An empty answer means the user cancelled.
+    // An empty answer means the user cancelled. A caller that asks about
+    // replacing an existing file itself turns the chooser's own question
+    // off (confirmOverwrite).
     virtual QString GetOpenFileName(QWidget *owner, const QString &title, const QString &filter);
     virtual QString GetSaveFileName(QWidget *owner, const QString &title, const QString &filter,
-                                    const QString &initialPath);
+                                    const QString &initialPath, bool confirmOverwrite = true);
 
     // The colour chooser, opened on color; false when cancelled.
     virtual bool ChooseColor(QWidget *owner, TColor &color);
@@ -96,7 +98,7 @@ public:
     int ExecDialog(QDialog &dialog) override;
     QString GetOpenFileName(QWidget *owner, const QString &title, const QString &filter) override;
     QString GetSaveFileName(QWidget *owner, const QString &title, const QString &filter,
-                            const QString &initialPath) override;
+                            const QString &initialPath, bool confirmOverwrite = true) override;
     bool ChooseColor(QWidget *owner, TColor &color) override;
 
     // A dialog script runs while the dialog shows (not modally): it may drive

@@ -6,6 +6,8 @@
 #include "platform/UnitConversions.h"
 #include "print/PrintRenderer_p.h"
 
+#include <cstdlib>
+
 // Page layout, top to bottom: report title (first page of a record), page
 // header, the sheet's column-title row (gtGrid), the sheet slices (one per
 // page column, left to right, 5 mm apart) with their repeated rows and
@@ -47,16 +49,22 @@ int TVorPrint::ZoomValue(int value) const
     return zoom == 100 ? value : int(qint64(value) * zoom / 100);
 }
 
-// The canvas sizes fonts for its own resolution (the printer's, or the
-// screen's for page images); the print zoom scales the point size.
+// The font's character height at the canvas's resolution (the printer's, or
+// the screen's for page records and page images), in whole pixels, then
+// zoomed and rounded as the page rounds its lengths: 8 pt at 150 % is 11 px
+// x 1.5 = 17 px, where the nearest whole point size (12 pt) would give 16.
+// The size reads as the zoomed one (12 pt) for whoever draws with the font.
 void TVorPrint::SelectPrintFont(Canvas &canvas, const FontData &font) const
 {
     FontData printFont = font;
     if (printFont.Name.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0)
         printFont.Name = QStringLiteral("MS Sans Serif");
     const int zoom = m_sheet ? m_sheet->GetZoomPercent() : 100;
+    printFont.PixelHeight = 0;
+    const long double height = printFont.PixelsAt(canvas.DpiY());
     if (zoom != 100)
-        printFont.Size = qMax(1, int(RoundHalfAway(static_cast<long double>(font.Size) * zoom / 100)));
+        printFont.Size = qMax(1, int(RoundHalfAway(static_cast<long double>(std::abs(font.Size)) * zoom / 100)));
+    printFont.SetPixelHeight(qMax(1, int(RoundHalfAway(height * zoom / 100))));
     printFont.Orientation = 0;
     canvas.SetFont(printFont);
 }

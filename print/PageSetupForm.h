@@ -13,10 +13,12 @@ class QSpinBox;
 class TPrinterChoice;
 class TVorPrint;
 
-// The page set-up dialog of the preview and the designer: printer, paper
-// (a standard size or one of its own), orientation and margins. Margins are
-// shown in millimetres to the hundredth and handed out in hundredths of a
-// millimetre, as the component takes them rounded to whole millimetres.
+// The page set-up dialog of the preview and the designer: the printer, its
+// own papers (and a size of one's own), its paper sources, orientation and
+// margins. Choosing another printer shows its papers and sources; it becomes
+// the current printer on OK. Margins are shown in millimetres to the
+// hundredth and handed out in hundredths of a millimetre, as the component
+// takes them rounded to whole millimetres.
 class TfrmPageSetup : public QDialog
 {
     Q_OBJECT
@@ -33,6 +35,10 @@ public:
     int PaperCode() const;
     int PaperWidthMM() const;
     int PaperHeightMM() const;
+    // The paper source: a device-mode bin code, 0 for the printer's own
+    // choice.
+    void SetPaperSource(int code);
+    int PaperSource() const;
     void SetLandscape(bool landscape);
     bool Landscape() const;
     // Left, top, right, bottom in hundredths of a millimetre.
@@ -44,15 +50,16 @@ public:
     int ShowModal();
 
     // The page set-up of a component: on OK the margins (rounded to whole
-    // millimetres, ties to even), orientation and paper go into the
-    // component and its printer, which is then read back (its paper size in
-    // millimetres) and the pages are counted anew. True after OK.
+    // millimetres, ties to even), orientation, paper and paper source go
+    // into the component and its printer, which is then read back (its paper
+    // size in millimetres) and the pages are counted anew. True after OK.
     static bool RunFor(TVorPrint &print, QWidget *parent = nullptr);
 
     QComboBox *cbPrinter = nullptr;
     QComboBox *cbPaper = nullptr;
     QSpinBox *edPaperWidth = nullptr;
     QSpinBox *edPaperHeight = nullptr;
+    QComboBox *cbSource = nullptr;
     QRadioButton *rbPortrait = nullptr;
     QRadioButton *rbLandscape = nullptr;
     QDoubleSpinBox *edLeft = nullptr;
@@ -66,6 +73,9 @@ public:
 
 private:
     void FollowPaper();
+    // The chosen printer's papers and sources, keeping the paper and source
+    // chosen where it has them.
+    void FollowPrinter();
 
     std::unique_ptr<TPrinterChoice> m_printers;
 };

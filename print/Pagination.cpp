@@ -357,6 +357,8 @@ int TVorPrint::PageCount()
         m_totalPages = 0;
         int recordCount = 1;
         m_pageMap.clear();
+        // No record counts as loaded after a count, whichever the
+        // application shows last: painting any page shows its record again.
         m_currentRecord = -1;
         m_pageRects.clear();
         m_horzBandCount = m_vertBandCount = 0;
@@ -382,8 +384,6 @@ int TVorPrint::PageCount()
             m_totalPages = total;
             for (int k = 1; k <= pages; ++k)
                 m_pageMap.insert(total - pages + k, TPageMapEntry{record, k, pages});
-            if (records)
-                m_currentRecord = record;
         }
         if (!m_aborted)
             BuildRepeatLists();

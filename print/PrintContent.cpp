@@ -153,21 +153,30 @@ void TPrintRenderer::RenderControls(Canvas &canvas, int width, int height)
     const auto print = [&](QWidget *control) {
         if (!control)
             return;
-        // The control keeps its offset inside the cell under its top-left
-        // corner, scaled by the print zoom.
         const QRect bounds = control->geometry();
         int row = -1;
         int col = -1;
-        const TCellInfo *cell = grid->CellAtPoint(bounds.topLeft(), row, col);
-        if (row < 0 || col < 0)
-            return;
-        if (cell && !cell->IsShownCell()) {
-            row = cell->GetMergeMasterRow();
-            col = cell->GetMergeMasterCol();
+        const TCellInfo *cell = grid->CellAtPointExact(bounds.topLeft(), row, col);
+        QPoint at; // sheet pixels at the print zoom
+        if (row >= 0 && col >= 0) {
+            // The control keeps its offset inside the cell under its top-left
+            // corner, scaled by the print zoom.
+            if (cell && !cell->IsShownCell()) {
+                row = cell->GetMergeMasterRow();
+                col = cell->GetMergeMasterCol();
+            }
+            const TCellInfo *anchor = m_sheet.GetCell(row, col);
+            const QRect span = anchor ? anchor->SpanRectForPrint() : m_sheet.CellRectForPrint(row, col);
+            const QRect client = grid->CellSpanRect(row, col);
+            at = span.topLeft() + QPoint(Z(bounds.left() - client.left()), Z(bounds.top() - client.top()));
+        } else {
+            // In no cell (beside or below the sheet, in a page margin): its
+            // own place from the top-left of row 0 and column 0, zoomed.
+            // Client x of column 0 as the sheet is scrolled now.
+            const QPoint origin(grid->GetOriginX() + grid->GetLeftMargin(), grid->GetOriginY() + grid->GetTopMargin());
+            at = QPoint(Z(bounds.left() - origin.x()), Z(bounds.top() - origin.y()));
         }
-        const QRect client = grid->CellSpanRect(row, col);
-        DrawControl(canvas, control, row, col, bounds.left() - client.left(), bounds.top() - client.top(), width,
-                    height);
+        DrawControl(canvas, control, at, width, height);
     };
     for (int i = 0; i < anchored.EmbeddedControlCount(); ++i)
         if (QWidget *control = anchored.GetEmbeddedControl(i); control && asked(control))
@@ -179,13 +188,9 @@ void TPrintRenderer::RenderControls(Canvas &canvas, int width, int height)
         print(anchored.GetOleObject(i));
 }
 
-void TPrintRenderer::DrawControl(Canvas &canvas, QWidget *control, int anchorRow, int anchorCol, int offsetX,
-                                 int offsetY, int width, int height)
+void TPrintRenderer::DrawControl(Canvas &canvas, QWidget *control, QPoint at, int width, int height)
 {
-    const TCellInfo *anchor = m_sheet.GetCell(anchorRow, anchorCol);
-    const QRect span = anchor ? anchor->SpanRectForPrint() : m_sheet.CellRectForPrint(anchorRow, anchorCol);
-    const QRect r = Region(QRect(span.left() + Z(offsetX), span.top() + Z(offsetY), Z(control->width()),
-                                 Z(control->height())));
+    const QRect r = Region(QRect(at, QSize(Z(control->width()), Z(control->height()))));
     if (m_sheet.GetZoomPercent() == 100 && !r.intersects(QRect(0, 0, width, height)))
         return;
     const QRect dest = m_map.Rect(r);

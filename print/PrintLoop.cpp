@@ -5,7 +5,6 @@
 #include "platform/Exception.h"
 #include "platform/PageRecord.h"
 #include "platform/PrintDevice.h"
-#include "platform/Prompts.h"
 #include "platform/UnitConversions.h"
 
 namespace {
@@ -179,19 +178,25 @@ void TVorPrint::RunPrintLoop()
 {
     const bool done = PrintPages(false);
     // A cancel that came after the last page still aborts the document:
-    // nothing the user cancelled is reported as printed.
-    const bool printed = done && !m_aborted;
+    // nothing the user cancelled is reported as printed, nor a document
+    // that could not be delivered (its file not written, the job refused).
+    bool printed = done && !m_aborted;
+    QString failure = done ? QString() : m_loopError;
     if (PrintDevice *printer = PrinterHandle()) {
-        if (printed)
-            printer->EndDoc();
-        else
+        if (!printed) {
             printer->Abort();
+        } else if (!printer->EndDoc()) {
+            printed = false;
+            failure = printer->ErrorText();
+        }
     }
-    m_jobResult = printed ? TPrintJobResult::Printed : done ? TPrintJobResult::Cancelled : TPrintJobResult::Failed;
-    if (!done)
-        CurrentPrompts().MessageBox(nullptr, m_loopError, QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+    m_jobResult = printed                     ? TPrintJobResult::Printed
+                  : failure.isEmpty() && done ? TPrintJobResult::Cancelled
+                                              : TPrintJobResult::Failed;
     if (m_activeProgress)
         m_activeProgress->Close(!printed);
+    if (m_jobResult == TPrintJobResult::Failed)
+        ShowNote(failure);
 }
 
 void TVorPrint::ApplyPaperSettings()

@@ -144,8 +144,9 @@ private:
     void DrawTextBlock(Canvas &canvas, QString text, QRect t, TAlignment hor, TVerAlignment ver, int angle,
                        bool shrink, TValueType valueType, double amount, bool linesOn, const QRect &inner,
                        quint8 passwordChar);
-    void DrawControl(Canvas &canvas, QWidget *control, int anchorRow, int anchorCol, int offsetX, int offsetY,
-                     int width, int height);
+    // A control at its top-left corner at (sheet pixels at the print zoom),
+    // its size zoomed; width x height: the region.
+    void DrawControl(Canvas &canvas, QWidget *control, QPoint at, int width, int height);
     // The font of a cell (its own or the sheet's) with the record's overrides,
     // sized for print.
     void SelectFont(Canvas &canvas, const FontData &font, const TCellData *record);

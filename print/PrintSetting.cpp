@@ -2,9 +2,11 @@
 
 #include "platform/Color.h"
 #include "platform/DialogFont.h"
+#include "platform/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "print/PrintGlyphs.h"
 #include "print/PrinterChoice.h"
+#include "print/PrinterProperties.h"
 #include "print/VorPrint.h"
 
 #include <QCheckBox>
@@ -54,8 +56,7 @@ TfrmPrintSetting::TfrmPrintSetting(QWidget *parent) : QDialog(parent)
     lblName->setBuddy(CB1);
     PropButton = new QPushButton(QStringLiteral("属性..."), grpPrinter);
     PropButton->setGeometry(324, 21, 80, 26);
-    // Printer drivers offer no property dialog of their own here.
-    PropButton->setEnabled(false);
+    connect(PropButton, &QPushButton::clicked, this, &TfrmPrintSetting::PropertiesClick);
 
     auto *grpRange = new QGroupBox(QStringLiteral("页范围"), this);
     grpRange->setGeometry(8, 70, 206, 160);
@@ -108,7 +109,9 @@ TfrmPrintSetting::TfrmPrintSetting(QWidget *parent) : QDialog(parent)
             E2->setFocus();
     });
 
-    m_printers = std::make_unique<TPrinterChoice>(*CB1, true);
+    m_printers = std::make_unique<TPrinterChoice>(*CB1);
+    connect(CB1, &QComboBox::currentIndexChanged, this, &TfrmPrintSetting::FollowPrinter);
+    FollowPrinter();
     ApplyDialogFont(*this, DialogFont(QStringLiteral("宋体"), QStringLiteral("9")));
 }
 
@@ -180,10 +183,33 @@ bool TfrmPrintSetting::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+// A printer that offers nothing to choose has no property dialog.
+void TfrmPrintSetting::FollowPrinter()
+{
+    const PrintDevice *device = m_printers->Device();
+    PropButton->setEnabled(device && !device->Options(m_printers->Mode()).isEmpty());
+}
+
+void TfrmPrintSetting::PropertiesClick()
+{
+    const PrintDevice *device = m_printers->Device();
+    if (!device)
+        return;
+    TDeviceMode mode = m_printers->Mode();
+    if (TfrmPrinterProperties::Edit(*device, mode, this))
+        m_printers->SetMode(mode);
+}
+
 void TfrmPrintSetting::accept()
 {
-    if (!m_printers->Apply(this, m_documentName))
+    const PrintDevice *device = m_printers->Device();
+    const TDeviceMode before = device ? device->DeviceMode() : TDeviceMode();
+    const TDeviceMode chosen = m_printers->Mode();
+    if (!m_printers->Apply(this))
         return;
+    m_paperChosen = chosen.PaperSize != before.PaperSize || chosen.PaperWidth != before.PaperWidth ||
+                    chosen.PaperLength != before.PaperLength || chosen.Orientation != before.Orientation ||
+                    chosen.DefaultSource != before.DefaultSource;
     QDialog::accept();
 }
 
@@ -194,7 +220,6 @@ bool TfrmPrintSetting::RunFor(TVorPrint &print, int currentPage, QWidget *parent
     dialog.SetCollate(print.Collate);
     dialog.SetPageSet(print.PageSet);
     dialog.SetPageRange(print.PageRange);
-    dialog.SetDocumentName(print.GetDocumentName());
     if (dialog.ShowModal() != QDialog::Accepted)
         return false;
     print.Collate = dialog.Collate();
@@ -211,7 +236,11 @@ bool TfrmPrintSetting::RunFor(TVorPrint &print, int currentPage, QWidget *parent
         print.PageRange = dialog.PageRangeText();
         break;
     }
-    // Another printer measures the page anew.
+    // The paper the printer's property dialog chose is the job's: the
+    // component prints on it from now on. Another printer measures the page
+    // anew.
+    if (dialog.PaperChosen())
+        print.ReadPrinterSettings();
     if (dialog.PrinterChanged())
         print.InvalidatePages();
     print.Print();

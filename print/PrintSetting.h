@@ -16,11 +16,12 @@ class QWidget;
 class TPrinterChoice;
 class TVorPrint;
 
-// The print dialog: the printer (the printers CUPS lists, and printing to a
-// PDF file), the page range, the number of copies with collation, and all,
-// odd or even pages. The printer chosen becomes the current one only when
-// the dialog is closed with OK (a PDF file is asked for then); cancelling
-// leaves the printer that was current.
+// The print dialog: the printer (the printers CUPS lists, and the PDF
+// printer) with its property dialog, the page range, the number of copies
+// with collation, and all, odd or even pages. The printer chosen, with what
+// its property dialog chose, becomes the current one only when the dialog
+// is closed with OK; cancelling leaves the printer that was current as it
+// was.
 class TfrmPrintSetting : public QDialog
 {
     Q_OBJECT
@@ -42,11 +43,11 @@ public:
     TPageRangeKind PageRangeKind() const;
     QString PageRangeText() const;
 
-    // Offered as the PDF file's name.
-    void SetDocumentName(const QString &name) { m_documentName = name; }
-
-    // OK made another printer current.
+    // OK made another printer current, or gave it another device record.
     bool PrinterChanged() const;
+    // OK gave the printer a paper, orientation or paper source other than
+    // it had: a choice for the job that the component takes over.
+    bool PaperChosen() const { return m_paperChosen; }
     // The list entry chosen; -1 none.
     int PrinterIndex() const;
 
@@ -78,6 +79,8 @@ public:
     QPushButton *Button2 = nullptr;
 
     void accept() override;
+    // The printer's property dialog for the chosen printer.
+    void PropertiesClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,6 +88,8 @@ protected:
 private:
     class TCollatePicture;
     std::unique_ptr<TPrinterChoice> m_printers;
+    void FollowPrinter();
+
     bool m_creating = true;
-    QString m_documentName;
+    bool m_paperChosen = false;
 };

@@ -28,6 +28,14 @@ bool IsCurrencyType(TValueType type)
     return type == vtCurrency || type == vtChineseCurrency;
 }
 
+// Whether a page gives the text its display form. Amounts print digit by
+// digit in their columns, and a whole negative number prints as it is
+// stored, grouped or not (the screen groups its thousands).
+bool PrintsDisplayForm(TValueType type)
+{
+    return !IsCurrencyType(type) && type != vtNegInt;
+}
+
 QChar MaskChar(quint8 passwordChar)
 {
     if (passwordChar == 0)
@@ -149,12 +157,12 @@ void TPrintRenderer::DrawTextBlock(Canvas &canvas, QString text, QRect t, TAlign
                                    const QRect &inner, quint8 passwordChar)
 {
     if (shrink) {
-        ShrinkFontToFit(canvas, text, t);
+        ShrinkFontToFit(canvas, text, t, TShrinkStep::Pixels);
         angle = 0;
     }
     if (text.isEmpty() && !IsCurrencyType(valueType))
         return;
-    const QRect pos = MeasureTextBlock(canvas, text, angle, ver, hor, t);
+    const QRect pos = MeasureTextBlock(canvas, text, angle, ver, hor, t, TBoxRounding::Print);
     t.adjust(-1, 0, 1, 0);
     if (IsCurrencyType(valueType)) {
         TCurrencyColumns columns;
@@ -179,7 +187,7 @@ void TPrintRenderer::DrawTextBlock(Canvas &canvas, QString text, QRect t, TAlign
         };
         DrawCurrencyDigits(canvas, columns, amount, text);
     } else if (angle % 360 != 0) {
-        DrawRotatedText(canvas, t, pos.left(), pos.top(), text, angle);
+        DrawRotatedText(canvas, t, pos.left(), pos.top(), text, angle, TBoxRounding::Print);
     } else {
         canvas.TextRect(t, pos.left(), pos.top(), text);
     }
@@ -239,7 +247,7 @@ void TPrintRenderer::DrawCellText(Canvas &canvas, const TCellInfo *cell, TColor 
         if (m_sheet.Events().OnGetText)
             m_sheet.Events().OnGetText(m_sheet.Sender(), row, col, text);
         const TCellData empty;
-        if (!IsCurrencyType(valueType))
+        if (PrintsDisplayForm(valueType))
             m_sheet.FormatCellText(cell, text, m_sheet.Events().OnGetCellData ? *rec1 : empty);
         // A computed number keeps Digits decimals; an exponent form stays whole.
         if (cell->GetNumericResult())
@@ -334,7 +342,8 @@ void TPrintRenderer::DrawListText(Canvas &canvas, int row, int col, const TVorCo
     }
     if (!IsCurrencyType(valueType)) {
         const TCellData empty;
-        m_sheet.FormatListCellText(row, col, handler ? *rec1 : empty, text, &column);
+        if (PrintsDisplayForm(valueType))
+            m_sheet.FormatListCellText(row, col, handler ? *rec1 : empty, text, &column);
         TSheetModel::MaskPasswordText(&column, text);
     }
     canvas.SetBrushStyle(bsClear);

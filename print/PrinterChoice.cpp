@@ -1,6 +1,5 @@
 #include "print/PrinterChoice.h"
 
-#include "platform/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "print/PrintGlyphs.h"
 
@@ -13,15 +12,17 @@ namespace {
 enum TPrinterEntry { peCurrent, peSystem, pePdf };
 } // namespace
 
-TPrinterChoice::TPrinterChoice(QComboBox &box, bool withPdf) : m_box(box)
+TPrinterChoice::TPrinterChoice(QComboBox &box) : m_box(box)
 {
     const QIcon icon(QPixmap::fromImage(PrintGlyphs::Printer()));
     const PrintDevice *current = PrintDevice::Current();
     const QStringList names = PrintDevice::SystemPrinterNames();
+    const bool withPdf = PrintDevice::PrintersInstalled();
     box.clear();
     box.setIconSize(QSize(18, 16));
-    const bool currentIsPdf = current && current->Kind() == PrintDevice::TKind::PdfFile;
-    const bool currentListed = current && current->Kind() == PrintDevice::TKind::System && names.contains(current->Name());
+    const bool currentIsPdf = current && current->AsksFileName();
+    const bool currentListed =
+        current && current->Kind() == PrintDevice::TKind::System && names.contains(current->Name());
     if (current && !currentListed && !(withPdf && currentIsPdf)) {
         box.addItem(icon, current->Name(), peCurrent);
         m_initialIndex = 0;
@@ -35,47 +36,64 @@ TPrinterChoice::TPrinterChoice(QComboBox &box, bool withPdf) : m_box(box)
     else if (withPdf && currentIsPdf)
         m_initialIndex = box.count() - 1;
     // Without a current printer the first entry is offered: the system's
-    // default printer, or the PDF file when there is none.
+    // default printer, or the PDF printer when there is none.
     box.setCurrentIndex(m_initialIndex >= 0 || box.count() == 0 ? m_initialIndex : 0);
 }
 
+TPrinterChoice::~TPrinterChoice() = default;
+
 QString TPrinterChoice::PdfEntryText()
 {
-    return QStringLiteral("打印到 PDF 文件");
+    return PrintDevice::PdfPrinterName();
 }
 
-bool TPrinterChoice::Apply(QWidget *owner, const QString &documentName)
+PrintDevice *TPrinterChoice::Device()
+{
+    const int index = m_box.currentIndex();
+    if (index < 0)
+        return nullptr;
+    if (index == m_initialIndex)
+        return PrintDevice::Current();
+    if (m_madeIndex != index) {
+        m_made = m_box.itemData(index).toInt() == pePdf ? PrintDevice::PdfPrinter()
+                                                        : PrintDevice::SystemPrinter(m_box.itemText(index));
+        m_madeIndex = index;
+    }
+    return m_made.get();
+}
+
+TDeviceMode TPrinterChoice::Mode()
+{
+    if (m_mode && m_modeIndex == m_box.currentIndex())
+        return *m_mode;
+    const PrintDevice *device = Device();
+    return device ? device->DeviceMode() : TDeviceMode();
+}
+
+void TPrinterChoice::SetMode(const TDeviceMode &mode)
+{
+    m_mode = std::make_unique<TDeviceMode>(mode);
+    m_modeIndex = m_box.currentIndex();
+}
+
+bool TPrinterChoice::Apply(QWidget *owner)
 {
     const int index = m_box.currentIndex();
     if (index < 0)
         return true;
-    switch (m_box.itemData(index).toInt()) {
-    case peSystem: {
-        if (index == m_initialIndex)
-            return true;
-        std::unique_ptr<PrintDevice> printer = PrintDevice::SystemPrinter(m_box.itemText(index));
-        if (!printer) {
-            CurrentPrompts().MessageBox(owner, QStringLiteral("打印机 %1 不可用").arg(m_box.itemText(index)),
-                                        QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
-            return false;
-        }
-        PrintDevice::Select(std::move(printer));
-        m_changed = true;
-        return true;
+    PrintDevice *device = Device();
+    if (!device) {
+        CurrentPrompts().MessageBox(owner, QStringLiteral("打印机 %1 不可用").arg(m_box.itemText(index)),
+                                    QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+        return false;
     }
-    case pePdf: {
-        // A file every time: printing again never overwrites the last one
-        // unasked.
-        const QString base = documentName.trimmed().isEmpty() ? QStringLiteral("报表") : documentName.trimmed();
-        const QString path = CurrentPrompts().GetSaveFileName(owner, QStringLiteral("打印到文件"),
-                                                              QStringLiteral("PDF 文件 (*.pdf)"), base + QStringLiteral(".pdf"));
-        if (path.isEmpty())
-            return false;
-        PrintDevice::Select(PrintDevice::PdfFile(path));
-        m_changed = true;
-        return true;
+    const bool edited = m_mode && m_modeIndex == index;
+    if (edited)
+        device->SetDeviceMode(*m_mode);
+    if (index != m_initialIndex) {
+        PrintDevice::Select(std::move(m_made));
+        m_madeIndex = -1;
     }
-    default:
-        return true;
-    }
+    m_changed = m_changed || edited || index != m_initialIndex;
+    return true;
 }

@@ -798,6 +798,11 @@ void TfrmVorPreview::PrintClick()
 {
     if (!m_print)
         return;
+    if (!PrintDevice::Current()) {
+        CurrentPrompts().MessageBox(this, QStringLiteral("目前没有安装打印机"), QStringLiteral("提示"),
+                                    MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     if (m_print->CallPrintMethod) {
         m_print->CallPrintMethod(m_print);
         return;

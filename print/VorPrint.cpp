@@ -1,6 +1,7 @@
 #include "print/VorPrint.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QObject>
 
 #include "model/SheetModel.h"
@@ -19,6 +20,25 @@ const QByteArray PrintTag = QByteArrayLiteral("PrnD");
 // Zoom tables multiply sizes by the percent in integers; beyond this a
 // stored zoom is damage, not a setting.
 constexpr int MaxPrintZoom = 1000;
+
+// The PDF printer's file for one job, offered under the document's name: an
+// existing file is replaced only when the user says so, else the name is
+// asked again. Empty: the user cancelled.
+QString AskPdfFileName(const QString &documentName)
+{
+    QString base = documentName.trimmed();
+    base.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QString path = (base.isEmpty() ? QStringLiteral("报表") : base) + QStringLiteral(".pdf");
+    for (;;) {
+        path = CurrentPrompts().GetSaveFileName(nullptr, QStringLiteral("打印到文件"),
+                                                QStringLiteral("PDF 文件 (*.pdf)"), path, false);
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            return path;
+        if (CurrentPrompts().MessageBox(nullptr, QStringLiteral("文件 “%1”已经存在，是否要覆盖它？").arg(path),
+                                        QStringLiteral("提示"), MB_YESNO | MB_ICONWARNING) == IDYES)
+            return path;
+    }
+}
 } // namespace
 
 // The private message sink of the component: requests posted to it run when
@@ -72,7 +92,10 @@ private:
 TVorPrint::TVorPrint() : m_jobs(std::make_unique<TJobQueue>(*this))
 {
     m_reportTitle.Font.Style |= fsBold;
-    // The paper of the selected printer, when there is one.
+    // The system's default printer (the PDF printer where CUPS lists none)
+    // unless the program has chosen one already, and its paper.
+    if (!PrintDevice::Current())
+        PrintDevice::Select(PrintDevice::DefaultPrinter());
     if (PrintDevice::Current())
         ReadPrinterSettings();
 }
@@ -296,47 +319,76 @@ void TVorPrint::RunPrintJob()
     Zoom();
     m_pagesDirty = true;
     Copies = qMax(1, Copies);
-    PrintDevice *device = PrintDevice::Current();
-    if (device) {
-        ApplyPaperSettings();
-        device->SetTitle(m_documentName);
-        m_aborted = false;
-        // Pagination comes before the document begins, so that an error in
-        // it leaves no document open.
-        m_jobResult = TPrintJobResult::Failed;
-        PageCount();
-        device->BeginDoc();
-        TPrintProgress *progress = m_progress;
-        if (m_showProgress && !progress) {
-            if (!m_progressWindow)
-                m_progressWindow = std::make_unique<TPrnProgressWindow>(*this);
-            progress = m_progressWindow.get();
-        }
-        if (m_showProgress && progress) {
-            // A window closed before the loop ran is a cancelled job.
-            m_jobResult = TPrintJobResult::Cancelled;
-            m_activeProgress = progress;
-            progress->Run(m_totalPages, [this] { RunPrintLoop(); });
-            m_activeProgress = nullptr;
-            // ... and leaves no document open either.
-            if (device->Printing())
-                device->Abort();
-        } else {
-            const bool done = PrintPages(false);
-            if (done && !m_aborted) {
-                device->EndDoc();
-                m_jobResult = TPrintJobResult::Printed;
-            } else {
-                device->Abort();
-                m_jobResult = done ? TPrintJobResult::Cancelled : TPrintJobResult::Failed;
-                if (!done)
-                    CurrentPrompts().MessageBox(nullptr, m_loopError, QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
-            }
-        }
-    }
+    if (PrintDevice *device = PrintDevice::Current())
+        PrintOn(*device);
+    else
+        ShowNote(QStringLiteral("目前没有安装打印机"));
     m_aborted = false;
     if (OnAfterPrint)
         OnAfterPrint(this);
+}
+
+void TVorPrint::PrintOn(PrintDevice &device)
+{
+    ApplyPaperSettings();
+    device.SetTitle(m_documentName);
+    m_aborted = false;
+    if (device.AsksFileName()) {
+        const QString path = AskPdfFileName(m_documentName);
+        if (path.isEmpty()) {
+            m_jobResult = TPrintJobResult::Cancelled;
+            return;
+        }
+        device.SetFileName(path);
+    }
+    // Pagination comes before the document begins, so that an error in it
+    // leaves no document open.
+    m_jobResult = TPrintJobResult::Failed;
+    PageCount();
+    try {
+        device.BeginDoc();
+    } catch (const EPrinterError &error) {
+        ShowNote(error.Message());
+        return;
+    }
+    TPrintProgress *progress = m_progress;
+    if (m_showProgress && !progress) {
+        if (!m_progressWindow)
+            m_progressWindow = std::make_unique<TPrnProgressWindow>(*this);
+        progress = m_progressWindow.get();
+    }
+    if (m_showProgress && progress) {
+        // A window closed before the loop ran is a cancelled job.
+        m_jobResult = TPrintJobResult::Cancelled;
+        m_activeProgress = progress;
+        progress->Run(m_totalPages, [this] { RunPrintLoop(); });
+        m_activeProgress = nullptr;
+        // ... and leaves no document open either.
+        if (device.Printing())
+            device.Abort();
+        return;
+    }
+    const bool done = PrintPages(false);
+    if (!done || m_aborted) {
+        device.Abort();
+        m_jobResult = done ? TPrintJobResult::Cancelled : TPrintJobResult::Failed;
+        if (!done)
+            ShowNote(m_loopError);
+        return;
+    }
+    // A document that could not be delivered (its file not written, the job
+    // refused by the queue) fails the job.
+    if (device.EndDoc()) {
+        m_jobResult = TPrintJobResult::Printed;
+    } else {
+        m_jobResult = TPrintJobResult::Failed;
+        ShowNote(device.ErrorText());
+    }
+}
+
+void TVorPrint::ShowNote(const QString &text)
+{
+    CurrentPrompts().MessageBox(nullptr, text, QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
 }
 
 void TVorPrint::RunPreviewJob()
@@ -446,9 +498,9 @@ bool TVorPrint::LoadPrintSettings(ByteStream &stream)
         return false;
     bool showProgress = false, modalPreview = false, disablePrint = false, direct = false, gridLine = false;
     int horzSpace = 0, vertSpace = 0, pageColumns = 0, titleColumns = 0, footerColumns = 0, zoom = 0;
-    if (!byte(showProgress) || !byte(modalPreview) || !byte(disablePrint) || !int32(horzSpace) ||
-        !int32(vertSpace) || !int32(pageColumns) || !int32(titleColumns) || !int32(footerColumns) || !byte(direct) ||
-        !int32(zoom) || !byte(gridLine))
+    if (!byte(showProgress) || !byte(modalPreview) || !byte(disablePrint) || !int32(horzSpace) || !int32(vertSpace) ||
+        !int32(pageColumns) || !int32(titleColumns) || !int32(footerColumns) || !byte(direct) || !int32(zoom) ||
+        !byte(gridLine))
         return false;
     if (zoom < 1 || zoom > MaxPrintZoom)
         return false;

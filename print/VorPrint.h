@@ -16,6 +16,7 @@
 
 class ByteStream;
 class Canvas;
+class PrintDevice;
 class QObject;
 class QWidget;
 class TCustomVorGrid;
@@ -273,6 +274,9 @@ private:
     class TJobQueue;
     struct TSectionHeights;
 
+    // The print job on a printer, from its paper to the end of its document.
+    void PrintOn(PrintDevice &device);
+    static void ShowNote(const QString &text);
     void Bind(TSheetModel *sheet, TCustomVorGrid *grid);
     void Unbind();
     void InstallHooks();

@@ -21,7 +21,7 @@ QRect AlignBoxInRect(const QRect &rect, int width, int height, TAlignment horAli
 }
 
 QRect MeasureTextBlock(const Canvas &canvas, const QString &text, int angle, TVerAlignment verAlignment,
-                       TAlignment horAlignment, const QRect &rect)
+                       TAlignment horAlignment, const QRect &rect, TBoxRounding rounding)
 {
     const bool turned = angle % 360 != 0;
     int width = 0;
@@ -40,7 +40,7 @@ QRect MeasureTextBlock(const Canvas &canvas, const QString &text, int angle, TVe
             if (turned) {
                 int dx = 0;
                 int dy = 0;
-                RotatedTextBox(w, h, angle, dx, dy);
+                RotatedTextBox(w, h, angle, dx, dy, rounding);
             }
             width = qMax(width, w);
             height += h;

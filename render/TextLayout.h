@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/CellRec.h"
+#include "model/TextHelpers.h"
 #include "render/LayoutMap.h"
 
 class Canvas;
@@ -23,9 +24,9 @@ QRect AlignBoxInRect(const QRect &rect, int width, int height, TAlignment horAli
 // The rectangle a block of text occupies in rect: the text split at its line
 // breaks, each non-empty line as wide as it measures (the box of the turned
 // line when angle mod 360 is not 0), the lines stacked; empty lines take no
-// room. Placed as AlignBoxInRect places a box.
+// room. Placed as AlignBoxInRect places a box. rounding: the turned boxes'.
 QRect MeasureTextBlock(const Canvas &canvas, const QString &text, int angle, TVerAlignment verAlignment,
-                       TAlignment horAlignment, const QRect &rect);
+                       TAlignment horAlignment, const QRect &rect, TBoxRounding rounding = TBoxRounding::Nearest);
 
 // Word-wrapped text as an edit control shows it (no "&" prefixes; a word wider
 // than the line breaks where it overflows).

@@ -16,33 +16,42 @@ FontData CreateRotatedFont(const FontData &font, int angle)
     return rotated;
 }
 
-void DrawRotatedText(Canvas &canvas, const QRect &clip, int x, int y, const QString &text, int angle)
+void DrawRotatedText(Canvas &canvas, const QRect &clip, int x, int y, const QString &text, int angle,
+                     TBoxRounding rounding)
 {
     const FontData upright = canvas.GetFont();
     int dx = 0;
     int dy = 0;
-    RotatedTextBoxXY(canvas.TextWidth(text), canvas.TextHeight(text), angle, dx, dy);
+    RotatedTextBoxXY(canvas.TextWidth(text), canvas.TextHeight(text), angle, dx, dy, rounding);
     canvas.SetFont(CreateRotatedFont(upright, angle));
     canvas.TextRect(clip, x + dx, y + dy, text);
     canvas.SetFont(upright);
 }
 
-void ShrinkFontToFit(Canvas &canvas, const QString &text, const QRect &rect)
+void ShrinkFontToFit(Canvas &canvas, const QString &text, const QRect &rect, TShrinkStep step)
 {
     const int available = rect.width();
     int width = canvas.TextWidth(text);
     if (width <= available - 2 || width <= 0)
         return;
-    // Sizes are whole points; the proportional step cannot grow the font
-    // because the text is wider than the room for it.
+    // The proportional step cannot grow the font because the text is wider
+    // than the room for it.
     FontData font = canvas.GetFont();
-    const int size = std::abs(font.Size);
-    font.Size = qBound(1, int(qint64(size) * qMax(0, available - 2) / width), qMax(1, size));
-    canvas.SetFont(font);
-    width = canvas.TextWidth(text);
-    while (width > available && font.Size > 1) {
-        --font.Size;
+    const bool pixels = step == TShrinkStep::Pixels;
+    const int size = pixels ? font.PixelsAt(canvas.DpiY()) : std::abs(font.Size);
+    int unit = qBound(1, int(qint64(size) * qMax(0, available - 2) / width), qMax(1, size));
+    const auto select = [&] {
+        if (pixels)
+            font.SetPixelHeight(unit);
+        else
+            font.Size = unit;
         canvas.SetFont(font);
+    };
+    select();
+    width = canvas.TextWidth(text);
+    while (width > available && unit > 1) {
+        --unit;
+        select();
         const int narrower = canvas.TextWidth(text);
         if (narrower == width)
             break;

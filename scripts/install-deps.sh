@@ -18,6 +18,10 @@ packages=(
   # converted by another program, a PostgreSQL server started by the test.
   poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui
   postgresql libqt6sql6-psql
+  # Printing: libcups for the queues' sources and options and for handing
+  # jobs over; a CUPS scheduler the tests start, with its filters (PDF to
+  # PostScript for the tests' queues).
+  libcups2-dev cups cups-client cups-filters
 )
 
 missing=()

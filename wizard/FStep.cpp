@@ -89,8 +89,9 @@ TfrmStep::TfrmStep(QWidget *owner, const QString &cataloguePath)
     ApplyDialogFont(*this, DialogFont(QStringLiteral("宋体"), QStringLiteral("9")));
     resize(895, 641);
 
-    HosFont = TWizardSettings::DefaultHeadingFont(-24);
-    ReportFont = TWizardSettings::DefaultHeadingFont(-19);
+    const TWizardSettings defaults;
+    HosFont = defaults.HospitalFont;
+    ReportFont = defaults.ReportFont;
 
     auto *outer = new QVBoxLayout(this);
     auto *body = new QHBoxLayout;

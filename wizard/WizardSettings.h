@@ -74,9 +74,9 @@ struct TWizardSettings
     // --- heading
     THeadingKind Heading = THeadingKind::Text;
     QString HospitalName = QStringLiteral("市人民医院");
-    FontData HospitalFont = DefaultHeadingFont(-24);
+    FontData HospitalFont = DefaultHeadingFont(-24, fsBold);
     QString ReportName = QStringLiteral("超声诊断报告单");
-    FontData ReportFont = DefaultHeadingFont(-19);
+    FontData ReportFont = DefaultHeadingFont(-19, 0);
     QString HeadingPicture; // file name
     bool RepeatHeading = false;
 
@@ -134,12 +134,14 @@ struct TWizardSettings
     // --- from the catalogue
     TSpecialKeys Keys;
 
-    static FontData DefaultHeadingFont(int height)
+    // The heading's "黑体" at a height in screen pixels (negative: the
+    // character height).
+    static FontData DefaultHeadingFont(int height, TFontStyles style)
     {
         FontData font;
         font.Name = QStringLiteral("黑体");
         font.Charset = GB2312_CHARSET;
-        font.Style = fsBold;
+        font.Style = style;
         font.SetHeight(height);
         return font;
     }

@@ -227,3 +227,39 @@ TEST(RotatedText, BoundingBoxAndOrigin)
     EXPECT_EQ(QSize(width, height), QSize(0, 20));
     EXPECT_EQ(QPoint(dx, dy), QPoint(0, 0));
 }
+
+// A page rounds the turned corners as it rounds its lengths (four decimals,
+// then halves away from zero); the screen rounds to the nearest whole
+// number. sin 30 x 37 is 18.4999...: the page takes it as 18.5.
+TEST(RotatedText, APageRoundsCornersThatLieAHairBelowAHalfUp)
+{
+    struct Case
+    {
+        int Width, Height, Angle;
+        QSize ScreenBox;
+        QPoint ScreenOffset;
+        QSize PageBox;
+        QPoint PageOffset;
+    };
+    const Case cases[] = {
+        {37, 13, 30, {39, 29}, {0, 18}, {39, 30}, {0, 19}},
+        {37, 13, 60, {30, 39}, {0, 32}, {30, 39}, {0, 32}},
+        {100, 20, 90, {20, 100}, {0, 100}, {20, 100}, {0, 100}},
+        {100, 20, 180, {100, 20}, {100, 20}, {100, 20}, {100, 20}},
+        {0, 20, 30, {0, 20}, {0, 0}, {0, 20}, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height << " at " << c.Angle);
+        int width = c.Width, height = c.Height, dx = -1, dy = -1;
+        RotatedTextBox(width, height, c.Angle, dx, dy);
+        EXPECT_EQ(QSize(width, height), c.ScreenBox);
+        EXPECT_EQ(QPoint(dx, dy), c.ScreenOffset);
+        width = c.Width;
+        height = c.Height;
+        PrintRotatedTextBox(width, height, c.Angle, dx, dy);
+        EXPECT_EQ(QSize(width, height), c.PageBox);
+        EXPECT_EQ(QPoint(dx, dy), c.PageOffset);
+        PrintRotatedTextBoxXY(c.Width, c.Height, c.Angle, dx, dy);
+        EXPECT_EQ(QPoint(dx, dy), c.PageOffset);
+    }
+}

@@ -5,6 +5,7 @@
 #include "model/SheetModel.h"
 #include "platform/CanvasTypes.h"
 #include "platform/Exception.h"
+#include "platform/RecordingCanvas.h"
 #include "print/VorPrint.h"
 #include "sheet/VorGrids.h"
 
@@ -71,6 +72,17 @@ TEST_F(PaginationTest, PageRectanglesAcrossAndDown)
          Repeat(5, 100),
          {MakeRect(0, 0, 500, 1009), MakeRect(0, 1009, 500, 1200)},
          5},
+        // Row 50 (1000..1020) crosses the limit 1009 and wastes 9 pixels.
+        {"a row that wastes exactly the break space moves whole",
+         Repeat(60, 20),
+         Repeat(5, 100),
+         {MakeRect(0, 0, 500, 1000), MakeRect(0, 1000, 500, 1200)},
+         9},
+        {"one pixel less break space cuts it",
+         Repeat(60, 20),
+         Repeat(5, 100),
+         {MakeRect(0, 0, 500, 1009), MakeRect(0, 1009, 500, 1200)},
+         8},
         {"columns across: the crossing column moves to the second band",
          Repeat(10, 20),
          Repeat(10, 100),
@@ -238,6 +250,100 @@ TEST_F(PaginationTest, RecordsMapGlobalPagesToTheirRecordAndPage)
     print.OnGetRecordCount = [](TVorPrint *, int &count) { count = 0; };
     print.InvalidatePages();
     EXPECT_EQ(print.PageCount(), 0);
+}
+
+TEST_F(PaginationTest, APageOfAnyRecordShowsItsRecordAndCountsItsPagesWithinIt)
+{
+    Shape(Repeat(60, 20), Repeat(5, 100)); // two pages per record
+    TFooterParams footer;
+    footer.MiddleText = QStringLiteral("[OWNERPAGE#]/[OWNERTOTALPAGES] [PAGE#]/[TOTALPAGES]");
+    print.SetPageFooter(footer);
+    print.OnGetRecordCount = [](TVorPrint *, int &count) { count = 3; };
+    std::vector<int> shown;
+    print.OnPrintRecord = [&](TVorPrint *, int record) { shown.push_back(record); };
+    ASSERT_EQ(print.PageCount(), 6);
+    struct Case
+    {
+        int Page;
+        std::vector<int> Shown; // records shown to paint it
+        const char *Footer;
+    };
+    // The count leaves no record loaded, so even the last record (the one
+    // counted last) is shown again for its pages.
+    const Case cases[] = {
+        {6, {2}, "2/2 6/6"}, {5, {}, "1/2 5/6"}, {3, {1}, "1/2 3/6"}, {4, {}, "2/2 4/6"}, {1, {0}, "1/2 1/6"},
+    };
+    RecordingCanvas canvas(QRect(0, 0, 800, 1200), 96, 96);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Page);
+        shown.clear();
+        canvas.ClearCalls();
+        print.PaintPage(c.Page, canvas, QRect(0, 0, 680, 1009));
+        EXPECT_EQ(shown, c.Shown);
+        QStringList texts;
+        for (const RecordingCanvas::Call &call : canvas.CallsNamed(QStringLiteral("DrawText")))
+            texts << call.Text;
+        EXPECT_EQ(texts, QStringList(QString::fromLatin1(c.Footer)));
+    }
+}
+
+TEST_F(PaginationTest, TwoPageColumnsKeepTheLastPageOfAnOddCount)
+{
+    // 150 rows of 20 pixels are three page rectangles down; side by side in
+    // two page columns they make two pages, the second holding the third.
+    Shape(Repeat(150, 20), Repeat(3, 100));
+    sheet.EnsureCell(10, 0)->SetText(QStringLiteral("first"));
+    sheet.EnsureCell(60, 0)->SetText(QStringLiteral("second"));
+    sheet.EnsureCell(120, 0)->SetText(QStringLiteral("third"));
+    print.SetPageColumns(2);
+    EXPECT_EQ(print.PageCount(), 2);
+    EXPECT_EQ(print.PageRects().size(), 3u);
+    const QStringList pages[] = {{"first", "second"}, {"third"}};
+    RecordingCanvas canvas(QRect(0, 0, 800, 1200), 96, 96);
+    for (int page = 1; page <= 2; ++page) {
+        canvas.ClearCalls();
+        print.PaintPage(page, canvas, QRect(0, 0, 680, 1009));
+        QStringList texts;
+        for (const RecordingCanvas::Call &call : canvas.CallsNamed(QStringLiteral("TextRect")))
+            texts << call.Text;
+        EXPECT_EQ(texts, pages[page - 1]) << page;
+    }
+}
+
+TEST_F(PaginationTest, PageHeaderHeightStacksItsTextOverTheDetailTexts)
+{
+    Shape(Repeat(10, 20), Repeat(5, 100));
+    TPageHeaderParams header = print.GetPageHeader();
+    header.Font.Size = 16;
+    const QString main = QStringLiteral("检查报告");
+    const QString detail = QStringLiteral("姓名");
+    const QString twoLines = detail + QStringLiteral("\r\n") + detail;
+    const int mainHeight = print.SectionTextHeight(main, header.Font);
+    const int detailHeight = print.SectionTextHeight(detail, header.DetailFont);
+    ASSERT_GT(mainHeight, detailHeight);
+    ASSERT_EQ(print.SectionTextHeight(twoLines, header.DetailFont), 2 * detailHeight);
+    struct Case
+    {
+        const char *Name;
+        QString Text, Left, Middle, Right;
+        int Height;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}, {}, {}, 0},
+        {"its text alone", main, {}, {}, {}, mainHeight + 20},
+        {"details alone", {}, detail, {}, {}, detailHeight + 10},
+        {"text over the tallest detail", main, detail, {}, twoLines, 2 * detailHeight + mainHeight + 20},
+        {"the middle detail counts too", main, {}, twoLines, detail, 2 * detailHeight + mainHeight + 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        header.Text = c.Text;
+        header.LeftText = c.Left;
+        header.MiddleText = c.Middle;
+        header.RightText = c.Right;
+        print.SetPageHeader(header);
+        EXPECT_EQ(print.PageHeaderHeight(), c.Height);
+    }
 }
 
 TEST_F(PaginationTest, ReportTitleTakesRoomOnTheFirstRowOfPagesOnly)

@@ -417,6 +417,22 @@ TEST_F(PreviewTest, PageSetUpChangesPaperOrientationAndMarginsOrNothing)
     EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("可打印区域太小"));
 }
 
+// Where not even the PDF printer can be made, the print button says so and
+// neither calls the component's method nor opens the dialog.
+TEST_F(PreviewTest, WithoutAPrinterThePrintButtonSaysSo)
+{
+    Rows(27, 100);
+    TfrmVorPreview &p = Open();
+    int called = 0;
+    print.CallPrintMethod = [&](TVorPrint *) { ++called; };
+    p.btnPrint->click();
+    EXPECT_EQ(called, 0);
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("目前没有安装打印机"));
+    EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+    EXPECT_TRUE(prompts.DialogTitles().isEmpty());
+}
+
 TEST_F(PreviewTest, ThePrintButtonCallsTheComponentsMethodOrTheDialog)
 {
     RecordingPrintDevice *device =

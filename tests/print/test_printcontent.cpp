@@ -273,6 +273,56 @@ TEST(PrintControls, EmbeddedControlsPrintAtTheirCellsUnlessTheApplicationSaysNo)
     print.SetVorGrid(nullptr);
 }
 
+// At another print zoom a control keeps its offset inside its cell, zoomed;
+// a control that lies in no cell zooms its own place from the top-left of
+// the sheet, whatever cell lies nearest.
+TEST(PrintControls, AtAZoomControlsInNoCellZoomTheirOwnPlace)
+{
+    TVorGrid grid(nullptr);
+    grid.resize(600, 400);
+    TSheetModel &sheet = grid.Model();
+    sheet.SetGridType(gtExcel);
+    sheet.SetCols(4);
+    sheet.SetRows(4);
+    for (int c = 0; c < 4; ++c)
+        sheet.SetColWidth(c, 35);
+    for (int r = 0; r < 4; ++r)
+        sheet.SetRowHeight(r, 30);
+    TVorPrint print;
+    print.SetVorGrid(&grid);
+    const QPoint origin = grid.CellSpanRect(0, 0).topLeft();
+    struct Case
+    {
+        const char *Name;
+        QPoint Sheet; // the control's top-left, sheet pixels at 100 %
+        QRect Printed;
+    };
+    // Column 2 starts at 70 (104 at 150 %: 52 pixels a column), row 1 at 30 (45).
+    const Case cases[] = {
+        {"inside cell (1, 2)", {81, 37}, QRect(104 + 16, 45 + 10, 60, 30)},
+        {"right of the last column", {143, 37}, QRect(214, 55, 60, 30)},
+        {"below the last row", {81, 127}, QRect(121, 190, 60, 30)},
+    };
+    RecordingCanvas canvas(QRect(0, 0, 5000, 5000), 96, 96);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto *control = new QWidget(&grid);
+        control->resize(40, 20);
+        grid.AddEmbeddedControl(control, origin.x() + c.Sheet.x(), origin.y() + c.Sheet.y(), true);
+        control->move(origin + c.Sheet);
+        print.SetPrintZoom(150);
+        canvas.ClearCalls();
+        TPrintRenderer renderer(print, sheet, {0, 0, 0, 0, 1.0, 1.0, false});
+        renderer.RenderControls(canvas, 1000, 1000);
+        const auto images = canvas.CallsNamed(QStringLiteral("StretchDraw"));
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(images[0].Rect, c.Printed);
+        print.SetPrintZoom(100);
+        delete control;
+    }
+    print.SetVorGrid(nullptr);
+}
+
 TEST_F(PrintContent, TheBackgroundTilesUnderACellAtTheScaleAndNeverTilesNothing)
 {
     sheet.SetGridType(gtInvoice); // the background moves with the sheet

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include "CupsScheduler.h"
 #include "model/SheetModel.h"
 #include "platform/PrintDevice.h"
 #include "platform/Prompts.h"
@@ -58,29 +59,18 @@ protected:
 };
 } // namespace
 
-TEST(PrintDialog, ListsTheSystemPrintersAndPdfAndKeepsThePrinterWhenCancelled)
+// The printers offered: the current one, the queues CUPS lists (none here)
+// and the PDF printer, which asks for its file when a job starts, not when it
+// is chosen. Cancelling keeps the printer that was current.
+TEST(PrintDialog, ListsThePrintersAndKeepsTheCurrentOneWhenCancelled)
 {
+    TNoCupsScheduler noScheduler;
+    PrintDevice::SetPrintersInstalled(true);
     ScriptedPrompts prompts;
     RecordingPrintDevice *device = SelectRecording();
-    QStringList expected{QStringLiteral("Recording")};
-    expected << PrintDevice::SystemPrinterNames() << TPrinterChoice::PdfEntryText();
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-
-    struct Case
-    {
-        const char *name;
-        bool ok;
-        QString fileChosen; // empty: the file chooser is cancelled
-        bool accepted;
-    };
-    const Case cases[] = {
-        {"cancel after choosing PDF", false, QString(), false},
-        {"OK, but no file chosen", true, QString(), false},
-        {"OK with a file", true, pdf, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    const QStringList expected{QStringLiteral("Recording"), TPrinterChoice::PdfEntryText()};
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "cancelled");
         TfrmPrintSetting dialog;
         QStringList items;
         for (int i = 0; i < dialog.CB1->count(); ++i)
@@ -90,34 +80,34 @@ TEST(PrintDialog, ListsTheSystemPrintersAndPdfAndKeepsThePrinterWhenCancelled)
         EXPECT_EQ(dialog.CB2->count(), 3);
         EXPECT_EQ(dialog.E1->value(), 1);
         EXPECT_TRUE(dialog.RB1->isChecked());
-        if (c.ok)
-            prompts.AnswerFileName(c.fileChosen);
         prompts.AnswerDialog([&](QDialog &d) {
             dialog.CB1->setCurrentIndex(dialog.CB1->count() - 1);
-            (c.ok ? dialog.Button1 : dialog.Button2)->click();
-            if (c.ok && !c.accepted) {
-                EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
-            }
+            (ok ? dialog.Button1 : dialog.Button2)->click();
             return d.result();
         });
-        EXPECT_EQ(dialog.ShowModal() == QDialog::Accepted, c.accepted);
-        if (!c.accepted) {
+        EXPECT_EQ(dialog.ShowModal() == QDialog::Accepted, ok);
+        EXPECT_EQ(dialog.PrinterChanged(), ok);
+        if (!ok) {
             EXPECT_EQ(PrintDevice::Current(), device);
         }
     }
     ASSERT_NE(PrintDevice::Current(), nullptr);
     EXPECT_EQ(PrintDevice::Current()->Kind(), PrintDevice::TKind::PdfFile);
-    EXPECT_EQ(PrintDevice::Current()->Name(), pdf);
-    EXPECT_EQ(prompts.FileCalls().size(), 2) << "the file chooser opens only on OK";
-    EXPECT_EQ(prompts.FileCalls().last().Filter, QStringLiteral("PDF 文件 (*.pdf)"));
+    EXPECT_TRUE(PrintDevice::Current()->AsksFileName());
+    EXPECT_TRUE(prompts.FileCalls().isEmpty()) << "the file is asked for by the job";
 
-    // The PDF file is the current printer the next time.
+    // The PDF printer is the current printer the next time.
     TfrmPrintSetting again;
     EXPECT_EQ(again.CB1->currentText(), TPrinterChoice::PdfEntryText());
+    EXPECT_EQ(again.CB1->count(), 1);
     PrintDevice::Select(nullptr);
     TfrmPrintSetting none;
-    EXPECT_EQ(none.CB1->count(), PrintDevice::SystemPrinterNames().size() + 1);
-    EXPECT_EQ(none.CB1->currentIndex(), 0) << "the default printer, or the PDF file without one";
+    EXPECT_EQ(none.CB1->count(), 1);
+    EXPECT_EQ(none.CB1->currentIndex(), 0) << "the default printer, or the PDF printer without one";
+    PrintDevice::SetPrintersInstalled(false);
+    TfrmPrintSetting nothing;
+    EXPECT_EQ(nothing.CB1->count(), 0);
+    EXPECT_FALSE(nothing.PropButton->isEnabled());
 }
 
 TEST(PrintDialog, RangeEditCollatePictureAndOptionsInAndOut)

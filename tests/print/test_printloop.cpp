@@ -129,6 +129,9 @@ TEST(PageList, ClampsToTheExistingPagesAndKeepsASet)
     EXPECT_EQ(TVorPrint::ParsePageList(QStringLiteral("3-"), 5), (Pages{3, 4, 5}));
     EXPECT_EQ(TVorPrint::ParsePageList(QStringLiteral("0-2"), 5), (Pages{1, 2}));
     EXPECT_EQ(TVorPrint::ParsePageList(QStringLiteral("5-3"), 5), Pages{});
+    // Read left to right, a second "-" starts the range again at its number.
+    EXPECT_EQ(TVorPrint::ParsePageList(QStringLiteral("1-3-5"), 9), (Pages{3, 4, 5}));
+    EXPECT_EQ(TVorPrint::ParsePageList(QStringLiteral("2,1-3-5,8"), 9), (Pages{2, 3, 4, 5, 8}));
     EXPECT_EQ(TVorPrint::ParsePageList(QStringLiteral("1-2147483647"), 2), (Pages{1, 2}));
     for (const char *bad : {"a", "1,,2", "1-x", "-1", "99999999999", "1;2"})
         EXPECT_THROW(TVorPrint::ParsePageList(QString::fromUtf8(bad), 5), EConvertError) << bad;

@@ -6,8 +6,11 @@
 
 #include "model/CapitalAmounts.h"
 #include "model/SheetModel.h"
+#include "model/TextHelpers.h"
+#include "model/VorColumn.h"
 #include "platform/CanvasTypes.h"
 #include "platform/Currency.h"
+#include "platform/FontMapper.h"
 #include "platform/RecordingCanvas.h"
 #include "print/PrintRenderer_p.h"
 #include "print/VorPrint.h"
@@ -204,8 +207,39 @@ TEST_F(PrintText, ShrinkingStopsAtTheSmallestSizeWhateverTheSignOfTheHeight)
     cell->SetFontAngle(45); // shrinking prints upright
     const auto texts = Draw(0, 0);
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_LT(texts[0].Font.Size, 9);
+    EXPECT_LT(FontMapper::ToQFont(texts[0].Font, 96).pixelSize(), 12); // 9 pt is 12 pixels
     EXPECT_EQ(texts[0].Font.Orientation, 0);
+}
+
+// A page shrinks its font a pixel of height at a time: first in proportion
+// to the overflow, then while the text is still too wide.
+TEST_F(PrintText, ShrinkingStepsInPixelsOfHeight)
+{
+    TCellInfo *cell = sheet.EnsureCell(0, 0);
+    cell->SetShrinkToFit(true);
+    cell->SetHorAlignment(taLeftJustify);
+    RecordingCanvas measure(QRect(0, 0, 100, 100), 96, 96);
+    const auto widthAt = [&](FontData font, int pixels) {
+        font.SetPixelHeight(pixels);
+        measure.SetFont(font);
+        return measure.TextWidth(cell->GetText());
+    };
+    const int room = 120 - 3 - 4; // the text box: the cell less its margins
+    for (int length = 20; length <= 48; length += 7) {
+        cell->SetText(QString(length, QChar(u'W')));
+        const auto texts = Draw(0, 0);
+        ASSERT_EQ(texts.size(), 1);
+        const int drawn = FontMapper::ToQFont(texts[0].Font, 96).pixelSize();
+        const int full = widthAt(texts[0].Font, 12); // 9 pt
+        ASSERT_GT(full, room - 2) << length;
+        const int proportional = 12 * (room - 2) / full;
+        SCOPED_TRACE(testing::Message() << length << " W: " << drawn << " px, proportional " << proportional);
+        EXPECT_LE(drawn, proportional);
+        EXPECT_LE(widthAt(texts[0].Font, drawn), room);
+        if (drawn < proportional) {
+            EXPECT_GT(widthAt(texts[0].Font, drawn + 1), room) << "stopped a pixel too early";
+        }
+    }
 }
 
 TEST_F(PrintText, VerticalTextStacksCharactersAtThePrintersScale)
@@ -241,4 +275,112 @@ TEST_F(PrintText, ADiagonalHeaderPrintsItsLineAndCornerTextsOnly)
     EXPECT_EQ(lines.last().From, QPoint(1, 1));
     EXPECT_EQ(lines.last().Point, QPoint(120, 30 - 2 + 1));
     EXPECT_EQ(texts[0].Point, QPoint(3, 30 - 2 - canvas->TextHeight(QStringLiteral("项目"))));
+}
+
+// A zoomed page keeps the pixel height of the font at the page's resolution,
+// zoomed and rounded halves away (8 pt is 11 px; at 150 % 16.5, so 17),
+// never the nearest whole point size (12 pt, 16 px). Cells and sections
+// alike; a printer's canvas starts from its own resolution.
+TEST_F(PrintText, ZoomedFontsKeepThePixelHeightOfTheirSize)
+{
+    struct Case
+    {
+        int Points, Zoom, Dpi, Pixels;
+    };
+    const Case cases[] = {
+        {8, 150, 96, 17},   {9, 150, 96, 18},  {10, 75, 96, 10},   {11, 200, 96, 30},
+        {12, 100, 96, 16},  {6, 50, 96, 4},    {8, 150, 600, 101}, // 67 px x 1.5 = 100.5
+    };
+    TCellInfo *cell = sheet.EnsureCell(0, 0);
+    cell->SetText(QStringLiteral("abc"));
+    RecordingCanvas canvas(QRect(0, 0, 20000, 20000), 96, 96);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Points << " pt at " << c.Zoom << " % on " << c.Dpi << " dpi");
+        FontData font;
+        font.Size = c.Points;
+        cell->SetFont(font);
+        TTitleParams title = print.GetReportTitle();
+        title.Text = QStringLiteral("报告");
+        title.Font.Size = c.Points;
+        print.SetReportTitle(title);
+        print.SetPrintZoom(c.Zoom);
+        const double scale = c.Dpi / 96.0;
+        const auto texts = Draw(0, 0, scale);
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(FontMapper::ToQFont(texts[0].Font, c.Dpi).pixelSize(), c.Pixels);
+        if (c.Dpi != 96)
+            continue;
+        canvas.ClearCalls();
+        print.InvalidatePages();
+        print.PaintPage(1, canvas, QRect(0, 0, 680, 1009));
+        const auto sections = canvas.CallsNamed(QStringLiteral("DrawText"));
+        ASSERT_EQ(sections.size(), 1);
+        EXPECT_EQ(FontMapper::ToQFont(sections[0].Font, 96).pixelSize(), c.Pixels);
+    }
+}
+
+// A page rounds the corners of turned text as it rounds its lengths; with
+// the text set in the bottom-right corner its box decides where it starts.
+TEST_F(PrintText, TurnedTextIsPlacedByThePagesRounding)
+{
+    TCellInfo *cell = sheet.EnsureCell(0, 0);
+    cell->SetText(QStringLiteral("turn"));
+    cell->SetHorAlignment(taRightJustify);
+    cell->SetVerAlignment(vtaBottom);
+    FontData font;
+    font.Size = 10; // 13 pixels high: turned by 30 degrees a side is 6.4999... long
+    cell->SetFont(font);
+    int differing = 0;
+    for (int angle : {30, 45, 90, 120, 150, 240, 330}) {
+        cell->SetFontAngle(angle);
+        const auto texts = Draw(0, 0);
+        ASSERT_EQ(texts.size(), 1) << angle;
+        FontData upright = texts[0].Font;
+        upright.Orientation = 0;
+        canvas->SetFont(upright);
+        const int w = canvas->TextWidth(QStringLiteral("turn"));
+        const int h = canvas->TextHeight(QStringLiteral("turn"));
+        int boxW = w, boxH = h, dx = 0, dy = 0;
+        PrintRotatedTextBox(boxW, boxH, angle, dx, dy);
+        // The text box of cell (0, 0): x 3..116, y 2..28.
+        EXPECT_EQ(texts[0].Point, QPoint(116 - boxW + dx, 28 - boxH + dy)) << angle;
+        int screenW = w, screenH = h, sdx = 0, sdy = 0;
+        RotatedTextBox(screenW, screenH, angle, sdx, sdy);
+        differing += QPoint(screenW - sdx, screenH - sdy) != QPoint(boxW - dx, boxH - dy);
+    }
+    EXPECT_GT(differing, 0) << "no angle tells the two roundings apart";
+}
+
+// Whole negative numbers print as they are stored, grouped or not; the other
+// whole types are grouped on a page as on the screen.
+TEST_F(PrintText, WholeNegativeNumbersPrintUngrouped)
+{
+    struct Case
+    {
+        TValueType Type;
+        bool Grouped;
+        const char *Printed;
+    };
+    const Case cases[] = {
+        {vtNegInt, true, "-1234567"},
+        {vtNegInt, false, "-1234567"},
+        {vtInteger, true, "-1,234,567"},
+        {vtFloat, true, "-1,234,567.00"},
+    };
+    TCellInfo *cell = sheet.EnsureCell(0, 0);
+    cell->SetText(QStringLiteral("-1234567"));
+    TVorColumn *column = sheet.GetColumn(1);
+    sheet.Events().OnGetText = [](TObject *, int, int col, QString &text) {
+        if (col == 1)
+            text = QStringLiteral("-1234567");
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Type) << (c.Grouped ? " grouped" : ""));
+        cell->SetValueType(c.Type);
+        cell->SetThousandSept(c.Grouped);
+        EXPECT_EQ(Texts(Draw(0, 0)), QStringList(QString::fromLatin1(c.Printed)));
+        column->SetValueType(c.Type);
+        column->SetThousandSept(c.Grouped);
+        EXPECT_EQ(Texts(Draw(1, 1)), QStringList(QString::fromLatin1(c.Printed)));
+    }
 }

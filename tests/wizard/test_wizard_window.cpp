@@ -272,6 +272,34 @@ TEST_F(WizardWindow, GenerateAsksBuildsAndPublishes)
 }
 
 // The window's choices reach the settings the generation reads.
+// The heading's two names in "黑体": the hospital's bold, 24 pixels high;
+// the report's 19 pixels high and not bold.
+TEST_F(WizardWindow, HeadingFontsStartBoldOnlyForTheHospitalName)
+{
+    TfrmStep wizard(nullptr, path);
+    const TWizardSettings s = wizard.CollectSettings();
+    struct Case
+    {
+        const char *Name;
+        FontData Font;
+        QPlainTextEdit *Memo;
+        int Height;
+        bool Bold;
+    };
+    const Case cases[] = {
+        {"hospital", s.HospitalFont, wizard.edtHosName, -24, true},
+        {"report", s.ReportFont, wizard.edtReportTile, -19, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Font.Name, u"黑体");
+        EXPECT_EQ(c.Font.Height(), c.Height);
+        EXPECT_EQ(c.Font.IsBold(), c.Bold);
+        EXPECT_EQ(c.Memo->font().bold(), c.Bold);
+    }
+    EXPECT_EQ(TWizardSettings().ReportFont, s.ReportFont);
+}
+
 TEST_F(WizardWindow, ControlsBecomeSettings)
 {
     TfrmStep wizard(nullptr, path);

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "CupsScheduler.h"
+#include "ToolOutput.h"
+#include "designer/FrmMain.h"
+#include "platform/PrintDevice.h"
+#include "platform/Prompts.h"
+#include "print/PageSetupForm.h"
+#include "print/VorPrint.h"
+#include "sheet/VorGrids.h"
+
+// File > "打印(&P)" and "页面设置(&T)..." on a desktop without printer
+// queues: the PDF printer is there, so both work; on a machine where not
+// even that printer can be made, both say so.
+namespace {
+const bool TestPaths = [] {
+    QStandardPaths::setTestModeEnabled(true);
+    return true;
+}();
+
+class PrintCommands : public ::testing::Test
+{
+protected:
+    PrintCommands()
+    {
+        PrintDevice::Select(nullptr);
+        PrintDevice::SetPrintersInstalled(true);
+        form = std::make_unique<TFrmMain>();
+        form->SetSettingsFile(dir.filePath(QStringLiteral("vorlix.ini")));
+        form->ReportPrint->SetShowProgress(false);
+    }
+    ~PrintCommands() override
+    {
+        form.reset();
+        PrintDevice::Select(nullptr);
+        PrintDevice::SetPrintersInstalled(false);
+    }
+
+    void Trigger(const char *name)
+    {
+        QAction *action = form->Action(QString::fromLatin1(name));
+        ASSERT_TRUE(action) << name;
+        action->trigger();
+    }
+
+    // File > 打印 and the job it posts.
+    TPrintJobResult PrintFromMenu()
+    {
+        bool ended = false;
+        form->ReportPrint->OnAfterPrint = [&](TVorPrint *) { ended = true; };
+        Trigger("menPrint");
+        QElapsedTimer waited;
+        waited.start();
+        while (!ended && waited.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        form->ReportPrint->OnAfterPrint = nullptr;
+        EXPECT_TRUE(ended) << "the job ran";
+        return form->ReportPrint->GetJobResult();
+    }
+
+    TNoCupsScheduler noScheduler;
+    ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    std::unique_ptr<TFrmMain> form;
+};
+} // namespace
+
+TEST_F(PrintCommands, FilePrintWritesThePdfFileAskedForEachTime)
+{
+    ASSERT_NE(PrintDevice::Current(), nullptr);
+    EXPECT_EQ(PrintDevice::Current()->Name(), PrintDevice::PdfPrinterName());
+    form->VorGrid1->EnsureCell(0, 0)->SetText(QStringLiteral("FirstReport"));
+    const QString path = dir.filePath(QStringLiteral("report1.pdf"));
+    prompts.AnswerFileName(path);
+    ASSERT_EQ(PrintFromMenu(), TPrintJobResult::Printed);
+    EXPECT_TRUE(
+        ToolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).contains(QStringLiteral("FirstReport")));
+
+    // Printing again asks again; the report is not written over the first
+    // unasked.
+    form->VorGrid1->EnsureCell(0, 0)->SetText(QStringLiteral("SecondReport"));
+    prompts.Reset();
+    prompts.AnswerFileName(path);
+    prompts.Answer(IDNO);
+    ASSERT_EQ(PrintFromMenu(), TPrintJobResult::Cancelled);
+    EXPECT_EQ(prompts.FileCalls().size(), 2);
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(prompts.LastCall().Flags, MB_YESNO | MB_ICONWARNING);
+    EXPECT_TRUE(
+        ToolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).contains(QStringLiteral("FirstReport")));
+}
+
+TEST_F(PrintCommands, PageSetUpOpensOnThePdfPrinterAndMarksTheTemplate)
+{
+    prompts.AnswerDialog([](QDialog &d) {
+        auto &setup = static_cast<TfrmPageSetup &>(d);
+        EXPECT_EQ(setup.cbPrinter->currentText(), PrintDevice::PdfPrinterName());
+        setup.cbPaper->setCurrentIndex(setup.cbPaper->findData(11));
+        setup.rbLandscape->setChecked(true);
+        setup.btnOK->click();
+        return d.result();
+    });
+    form->SetModified(false);
+    Trigger("menPrintSetting");
+    EXPECT_EQ(prompts.CallCount(), 0);
+    EXPECT_EQ(form->ReportPrint->GetPageSize(), 11);
+    EXPECT_EQ(form->ReportPrint->GetOrientation(), poLandscape);
+    EXPECT_TRUE(form->GetModified());
+}
+
+TEST_F(PrintCommands, WithoutAnyPrinterBothCommandsSaySo)
+{
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(false);
+    for (const char *command : {"menPrint", "menPrintSetting"}) {
+        SCOPED_TRACE(command);
+        prompts.Reset();
+        if (std::string(command) == "menPrint")
+            EXPECT_EQ(PrintFromMenu(), TPrintJobResult::None);
+        else
+            Trigger(command);
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("目前没有安装打印机"));
+        EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+        EXPECT_TRUE(prompts.DialogTitles().isEmpty());
+    }
+}
