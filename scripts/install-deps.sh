@@ -22,6 +22,8 @@ packages=(
   # jobs over; a CUPS scheduler the tests start, with its filters (PDF to
   # PostScript for the tests' queues).
   libcups2-dev cups cups-client cups-filters
+  # bench_recalc drives LibreOffice Calc's recalculation through UNO.
+  python3-uno
 )
 
 missing=()
