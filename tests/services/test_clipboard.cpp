@@ -351,7 +351,7 @@ TEST_F(ClipboardTest, FormulasReadWhatWasPasted)
     formula.SetText(QStringLiteral("=A1*10+A2"));
     ASSERT_EQ(formula.GetCellValue().AsDouble(), 12);
 
-    ForeignText(QStringLiteral("3\r\n4"));
+    ForeignText(QStringLiteral("3\tx\r\n4\ty"));
     Paste(*grid, 0, 0);
     sheet.RecalcFormulas(true);
     EXPECT_EQ(formula.GetCellValue().AsDouble(), 34);
