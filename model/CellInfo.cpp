@@ -19,6 +19,7 @@ TCellInfo::~TCellInfo()
     if (m_model) {
         m_model->Merges().Remove(this);
         m_model->Formulas().Remove(this);
+        m_model->Formulas().OperandChanged(m_row, m_col);
     }
     if (m_more) {
         m_more->Font.reset();

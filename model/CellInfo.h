@@ -157,11 +157,11 @@ public:
     void EvaluateCellFormula();
     // Stores a rewritten formula as it is: no events, no repaint, no list or
     // data-field changes (reference shifting).
-    void SetFormulaTextQuiet(const QString &text) { m_text = text; }
+    void SetFormulaTextQuiet(const QString &text) { StoreText(text); }
     // The text as stored, without asking bound data or rich text (record
     // writers and readers).
     const QString &GetStoredText() const { return m_text; }
-    void SetStoredText(const QString &text) { m_text = text; }
+    void SetStoredText(const QString &text) { StoreText(text); }
     // Kept by the sheet's formula list only.
     bool IsInFormulaList() const;
     void MarkInFormulaList(bool listed);
@@ -434,6 +434,10 @@ public:
 
 private:
     enum class TRepaint { Yes, No };
+
+    // Every change of the stored text goes through here, so that what the
+    // formulas keep of it (the value a formula reads here) follows.
+    void StoreText(const QString &text);
 
     // The setter convention for a value whose getter answered current.
     template <class T, class Store>

@@ -70,7 +70,7 @@ void TCellInfo::SetValueType(TValueType value)
     // A formula keeps its text; a template being read brings its text as saved.
     if (m_text.isEmpty() || m_model->GetLoading() || StartsAsFormula(m_text))
         return;
-    m_text = TextForValueType(m_text, value);
+    StoreText(TextForValueType(m_text, value));
     CellChanged();
 }
 
@@ -88,7 +88,7 @@ void TCellInfo::SetDigits(int value)
         return;
     m_style->Digits = quint8(value);
     if (TakesFixedDecimals(GetValueType()) && !StartsAsFormula(m_text))
-        m_text = FormatFixed(StrToFloatDef(m_text, 0), value);
+        StoreText(FormatFixed(StrToFloatDef(m_text, 0), value));
     CellChanged();
 }
 
@@ -179,7 +179,7 @@ void TCellInfo::SetItemIndex(int value)
         if (m_model->Events().OnSetText)
             m_model->Events().OnSetText(m_model->Sender(), m_row, m_col, text);
         // Stored as it is: the index already says which item it shows.
-        m_text = text;
+        StoreText(text);
         m_model->DataMutation().WriteFieldText(m_row, m_col, text);
     }
     if (type != ctCombo && type != ctRadioButton)

@@ -4,6 +4,13 @@
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
 
+void TCellInfo::StoreText(const QString &text)
+{
+    m_text = text;
+    if (m_model)
+        m_model->Formulas().OperandChanged(m_row, m_col);
+}
+
 QString TCellInfo::GetText() const
 {
     QString text;
@@ -57,7 +64,7 @@ void TCellInfo::SetText(const QString &newText)
     if (StartsAsFormula(GetText()) && !StartsAsFormula(newText))
         m_model->Formulas().Remove(this);
 
-    m_text = newText;
+    StoreText(newText);
     // A divided cell becomes a plain cell once it gets a text of its own.
     if (!newText.isEmpty() && m_style) {
         m_style->SetLeftText(QString());
@@ -169,7 +176,7 @@ void TCellInfo::ConvertTextForCellType(TCellType oldType, TCellType newType)
             if (!control)
                 return;
             LoadRichTextIntoEditor(control);
-            m_text = control->PlainText();
+            StoreText(control->PlainText());
         });
         EmptyRichText();
     }

@@ -32,6 +32,12 @@ public:
     // The questions below may be asked from several painting threads at once.
     virtual bool ReadsOnWorkers() const { return true; }
 
+    // False when the binding answers every question about fields below as
+    // this base does (no field kinds, detail cells, records or field texts):
+    // the sheet then reads its cells without asking about each one. An
+    // implementation that binds fields answers true, at least while it does.
+    virtual bool BindsFields() const { return true; }
+
     // DataSource has an active dataset.
     virtual bool HasActiveDataSet() const { return false; }
     // ... and it holds records or is inserting (row-count changes are refused).

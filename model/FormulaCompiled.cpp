@@ -253,14 +253,7 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
     result.Shape.reset();
     items.clear();
     ends.clear();
-    const TOperandReader reader(sheet, pass, result.Needs);
-    // Reads one position; keeps what it contributes.
-    const auto read = [&](int row, int col) {
-        items.emplace_back();
-        reader.Read(row, col, items.back());
-        if (items.back().Kind == TOperand::Nothing)
-            items.pop_back();
-    };
+    const TOperandReader reader(sheet, pass, result.Needs, &sheet.Formulas().Operands());
     try {
         for (const TFormulaSlot &slot : formula.Slots) {
             if (!slot.Range) {
@@ -270,26 +263,27 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                 // chain this spares reading every other operand twice.
                 if (!result.Needs.empty())
                     break;
-                read(slot.Top, slot.Left);
+                items.emplace_back();
+                reader.Read(slot.Top, slot.Left, items.back());
+                if (items.back().Kind == TOperand::Nothing)
+                    items.pop_back();
             } else {
                 TGridRange range{slot.Top, slot.Left, slot.Bottom, slot.Right};
                 if (range.Bottom > range.Top && range.Right > range.Left)
                     range = sheet.Merges().Grow(range);
                 const int rowTo = qMin(range.Bottom, sheet.GetRows() - 1);
                 const int colTo = qMin(range.Right, sheet.GetCols() - 1);
-                // A long range waits for memory more than it computes (rows
-                // that were sorted or grouped lie anywhere): the cells some
-                // rows ahead are asked for early, their texts a little later.
-                constexpr int CellsAhead = 8;
-                constexpr int TextsAhead = 4;
+                const int colFrom = qMax(range.Left, 0);
                 for (int r = qMax(range.Top, 0); r <= rowTo; ++r) {
-                    for (int c = qMax(range.Left, 0); c <= colTo; ++c) {
-                        if (r + CellsAhead <= rowTo)
-                            PrefetchObject(sheet.GetCellList().GetItem(sheet.CellIndex(r + CellsAhead, c)));
-                        if (r + TextsAhead <= rowTo)
-                            if (const TCellInfo *ahead = sheet.GetCell(r + TextsAhead, c))
-                                ahead->PrefetchParts();
-                        read(r, c);
+                    if (!reader.RowReads(r))
+                        continue;
+                    for (int c = colFrom; c <= colTo; ++c) {
+                        if (!reader.ColReads(c))
+                            continue;
+                        items.emplace_back();
+                        reader.ReadAt(r, c, items.back());
+                        if (items.back().Kind == TOperand::Nothing)
+                            items.pop_back();
                     }
                 }
             }

@@ -169,7 +169,7 @@ QString ShiftBody(const QString &body, const TShiftRule &rule)
 
 } // namespace
 
-TFormulaList::TFormulaList(TSheetModel &sheet) : m_sheet(sheet) {}
+TFormulaList::TFormulaList(TSheetModel &sheet) : m_sheet(sheet), m_operands(std::make_unique<TOperandStore>()) {}
 
 TFormulaList::~TFormulaList() = default;
 
@@ -201,11 +201,17 @@ void TFormulaList::Remove(TCellInfo *cell)
     PopEvaluating(cell);
 }
 
+void TFormulaList::OperandChanged(int row, int col)
+{
+    m_operands->Forget(row, col);
+}
+
 void TFormulaList::Clear()
 {
     for (int i = 0; i < m_cells.GetCount(); ++i)
         m_cells.Get(i)->MarkInFormulaList(false);
     m_cells.Clear();
+    m_operands->Clear();
     // Working space sized for the sheet that goes (what is in use is not here).
     m_spareScratch.clear();
 }

@@ -9,6 +9,7 @@
 class TCalcExpression;
 class TCellInfo;
 class TFormulaPass;
+class TOperandStore;
 class TSheetModel;
 struct TFormulaScratch;
 struct TFormulaTemplates;
@@ -47,6 +48,13 @@ public:
     const TTypedObjList<TCellInfo> &Cells() const { return m_cells; }
     // The chain of formula cells under evaluation (empty between evaluations).
     const TTypedObjList<TCellInfo> &Stack() const { return m_stack; }
+
+    // What a formula reads at (row, col) may have changed: the cell there
+    // got another stored text, came or went. Every change of a cell's
+    // stored text reports here.
+    void OperandChanged(int row, int col);
+    // The operands kept for the passes (model/Formula_p.h).
+    TOperandStore &Operands() { return *m_operands; }
 
     // The sheet's one evaluator, created on first use; its OnEvaluate hands
     // every call on to the sheet's OnEvaluate.
@@ -93,6 +101,7 @@ private:
     TTypedObjList<TCellInfo> m_stack;
     std::unique_ptr<TCalcExpression> m_expression;
     std::unique_ptr<TFormulaTemplates> m_templates;
+    std::unique_ptr<TOperandStore> m_operands;
     TFormulaPass *m_pass = nullptr;
     int m_passCount = 0;
     quint64 m_passStamp = 0;

@@ -23,10 +23,9 @@
 // rows ("A1" is row 0, column 0).
 
 const QString EmptyValueMarker = QStringLiteral("\\*_*\\");
+const QString CircularReference = QStringLiteral("循环引用");
 
 namespace {
-
-const QString CircularReference = QStringLiteral("循环引用");
 
 bool IsAsciiAlnum(QChar c)
 {
@@ -53,102 +52,6 @@ bool AboveAt(const QString &text, qsizetype i)
             return false;
     }
     return true;
-}
-
-// The evaluator's literals have no escape for brackets and a quoted text ends
-// at the next double quote: a text holding one of those would be cut and the
-// rest read as formula, so it is refused.
-void CheckTextOperand(const QString &text, int row, int col)
-{
-    if (text.contains(u'[') || text.contains(u']') || text.contains(u'"'))
-        throw ECalcError(QStringLiteral("Calculate error: the text of %1 holds \"[\", \"]\" or a double quote.")
-                             .arg(CellName(row, col)));
-}
-
-// A plain decimal of at most 15 significant digits ("12", "-0.25", " 3.5",
-// "1,200"): its value without a general conversion. The digits as a whole
-// number below 10^15 and a power of ten up to 10^22 are both exact doubles, so
-// their quotient is the correctly rounded value, as the general conversion
-// gives it. Commas do not count, wherever they stand (they are removed before
-// a text is read). False for anything else (exponents, more digits, other
-// characters, no digit at all).
-bool ReadShortDecimal(const QString &text, double &value)
-{
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
-    const char16_t *const end = p + text.size();
-    const auto next = [&]() -> char16_t {
-        while (p < end && *p == u',')
-            ++p;
-        return p < end ? *p : u'\0';
-    };
-    while (p < end && next() == u' ')
-        ++p;
-    bool negative = false;
-    if (const char16_t c = next(); c == u'+' || c == u'-') {
-        negative = c == u'-';
-        ++p;
-    }
-    quint64 mantissa = 0;
-    int digits = 0; // significant: from the first that is not 0
-    int decimals = 0;
-    bool anyDigit = false;
-    bool point = false;
-    for (char16_t c = next(); p < end; ++p, c = next()) {
-        if (c >= u'0' && c <= u'9') {
-            anyDigit = true;
-            if (mantissa != 0 || c != u'0')
-                ++digits;
-            if (digits > 15)
-                return false;
-            mantissa = mantissa * 10 + quint64(c - u'0');
-            decimals += point ? 1 : 0;
-        } else if (c == u'.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (!anyDigit || decimals > 22)
-        return false;
-    const double magnitude = double(mantissa) / powers[decimals];
-    value = negative ? -magnitude : magnitude;
-    return true;
-}
-
-// Whether a referenced text reads as a number: without its thousands commas,
-// in code page 936, by the evaluator's number grammar. `isShort` tells that
-// the value is its own 15-digit form.
-bool ReadNumberText(const QString &text, double &value, bool &isShort)
-{
-    isShort = ReadShortDecimal(text, value);
-    if (isShort)
-        return true;
-    // Plain ASCII needs no conversion: code page 936 keeps it as it is.
-    char buffer[64];
-    qsizetype length = 0;
-    bool ascii = true;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80) {
-            ascii = false;
-            break;
-        }
-        if (u == u',')
-            continue;
-        if (length == qsizetype(sizeof buffer)) {
-            ascii = false; // too long for the buffer: the general way
-            break;
-        }
-        buffer[length++] = char(u);
-    }
-    if (ascii)
-        return ParseCalcNumber(buffer, buffer + length, &value);
-    QString withoutCommas = text;
-    withoutCommas.remove(u',');
-    const AnsiString number = ToAnsi(withoutCommas);
-    return ParseCalcNumber(number.constData(), number.constData() + number.size(), &value);
 }
 
 // The text with its double-quoted texts left out (an unclosed one runs to the
@@ -327,103 +230,6 @@ void FinishLine(QString text, bool holdsText, TRewrite &result)
     }
 }
 
-// --- reading referenced cells
-
-TOperandReader::TOperandReader(const TSheetModel &sheet, const TFormulaPass &pass, std::vector<TCellInfo *> &needs)
-    : m_sheet(sheet), m_pass(pass), m_needs(needs), m_readsHidden(sheet.GetGrouped() || sheet.GetIncludeHiddenData())
-{
-}
-
-void TOperandReader::Read(int row, int col, TOperand &operand) const
-{
-    operand.Kind = TOperand::Nothing;
-    operand.PlainText = false;
-    operand.Short = false;
-    if (m_sheet.IsInvalidCell(row, col))
-        return;
-    if (!m_readsHidden && (m_sheet.RowAxis().Size(row) < 1 || m_sheet.ColAxis().Size(col) < 1))
-        return;
-    const TRowInfo *record = m_sheet.GetRowInfo(row);
-    if (record && (record->Kind == 1 || record->Kind == 2))
-        return;
-    TCellInfo *cell = m_sheet.GetCell(row, col);
-    if (cell && !cell->IsShownCell())
-        return;
-
-    QString shown;
-    if (cell) {
-        const QString &stored = cell->TextView(shown);
-        if (StartsAsFormula(stored) && cell->GetCellType() != ctRichEdit &&
-            m_pass.StateOf(cell) != TFormulaState::Plain) {
-            ReadFormulaValue(cell, operand);
-            return;
-        }
-        ReadPlainText(stored, row, col, operand);
-    } else {
-        ReadPlainText(DataText(row, col), row, col, operand);
-    }
-}
-
-void TOperandReader::ReadPlainText(const QString &text, int row, int col, TOperand &operand)
-{
-    if (text.isEmpty()) {
-        operand.Kind = TOperand::Empty;
-        return;
-    }
-    double value = 0;
-    if (ReadNumberText(text, value, operand.Short)) {
-        operand.Kind = TOperand::Number;
-        operand.Value = value;
-    } else {
-        CheckTextOperand(text, row, col);
-        operand.Kind = TOperand::Text;
-        operand.String = text;
-        operand.PlainText = true;
-    }
-}
-
-void TOperandReader::ReadFormulaValue(TCellInfo *cell, TOperand &operand) const
-{
-    switch (m_pass.StateOf(cell)) {
-    case TFormulaState::Done:
-    case TFormulaState::Plain:
-        break;
-    case TFormulaState::Failed:
-        m_pass.RethrowFailure(cell);
-    case TFormulaState::Running:
-        throw Exception(CircularReference);
-    case TFormulaState::None:
-        m_needs.push_back(cell);
-        operand.Kind = TOperand::Number;
-        operand.Value = 0;
-        return;
-    }
-    const Variant value = cell->GetCellValue();
-    if (value.IsText()) {
-        const QString text = value.AsWide();
-        CheckTextOperand(text, cell->GetRow(), cell->GetCol());
-        operand.Kind = TOperand::Text;
-        operand.String = text;
-    } else {
-        operand.Kind = TOperand::Number;
-        operand.Value = value.AsDouble();
-    }
-}
-
-// The text of a position without a cell object: the bound master field, else
-// the detail record's field, else nothing.
-QString TOperandReader::DataText(int row, int col) const
-{
-    const TGridDataBinding &seam = m_sheet.DataBinding();
-    QString text;
-    if (seam.MasterFieldText(row, col, text))
-        return text;
-    text.clear();
-    if (seam.RecordIndexOfRow(row, col) != -1 && seam.DetailFieldText(row, col, text))
-        return text;
-    return QString();
-}
-
 // --- the text substitution
 
 // A referenced formula cell that the pass has not evaluated yet does not stop
@@ -438,7 +244,7 @@ void PrepareText(const TSheetModel &sheet, const TCellInfo &cell, const QString 
     result.Outcome = TRewrite::Ready;
     result.Needs.clear();
     result.Shape.reset();
-    const TOperandReader reader(sheet, pass, result.Needs);
+    const TOperandReader reader(sheet, pass, result.Needs, nullptr);
     bool holdsText = false;
     TOperand operand;
     // The text one position contributes; false for nothing.

@@ -25,6 +25,7 @@
 
 class TCalcExpression;
 class TCellInfo;
+class TCellList;
 class TFormulaPass;
 class TSheetModel;
 struct CalcProgram;
@@ -96,19 +97,70 @@ struct TOperand
     QString String;
 };
 
+// What a cell's stored text contributes when a formula reads the cell: worked
+// out once per text and kept until the text changes.
+struct TStoredOperand
+{
+    enum TKind : quint8 {
+        Unknown, // not worked out yet
+        Empty,
+        Number,
+        Text,    // a plain text
+        BadText, // a plain text the evaluator's literals cannot hold
+        Formula, // a formula text: the cell's result is read
+    };
+    double Value = 0; // Number
+    TKind Kind = Unknown;
+    bool Short = false; // Number: the value is its own 15-digit form
+};
+
+// The operands of the sheet's cells by position, kept for the passes of the
+// formula list. A change of a cell's stored text forgets its position (the
+// cell tells the formula list), and a change of the cell list that moves or
+// frees cells wholesale forgets them all (the store follows the list's
+// layout count). Only the stored text is kept: everything else a read
+// depends on (lines hidden, group rows, merges, cell types, field names,
+// bound data) is asked at every read.
+class TOperandStore
+{
+public:
+    // Forgets everything when the cells moved since the operands were kept.
+    void Follow(const TCellList &cells);
+    void Forget(int row, int col);
+    void Clear();
+    // The operand of text, stored at (row, col); worked out when unknown.
+    const TStoredOperand &Get(int row, int col, const QString &text);
+
+private:
+    // By column, then row: a range over rows reads one stretch of memory.
+    std::vector<std::vector<TStoredOperand>> m_columns;
+    quint64 m_layout = 0;
+};
+
 // Reads referenced positions for a formula evaluated in a pass. A formula cell
 // that the pass has not evaluated yet is noted in `needs` and reads as 0 for
 // now (the caller evaluates the noted cells and reads again).
 class TOperandReader
 {
 public:
-    TOperandReader(const TSheetModel &sheet, const TFormulaPass &pass, std::vector<TCellInfo *> &needs);
+    // store: the sheet's kept operands, used while the sheet binds no
+    // field; null to read every text afresh (the text substitution, which
+    // the kept operands are held to).
+    TOperandReader(const TSheetModel &sheet, const TFormulaPass &pass, std::vector<TCellInfo *> &needs,
+                   TOperandStore *store);
     // Throws what a referenced formula cell failed with, "循环引用" for one
     // still under evaluation, and a calculation error for a text holding "[",
     // "]" or a double quote (the evaluator's literals cannot hold them).
     void Read(int row, int col, TOperand &operand) const;
+    // Whether positions on the row (column) contribute at all: inside the
+    // sheet, shown unless hidden lines count, no group header or footer row.
+    bool RowReads(int row) const;
+    bool ColReads(int col) const;
+    // Read for a position whose row and column contribute.
+    void ReadAt(int row, int col, TOperand &operand) const;
 
 private:
+    void ReadAfresh(TCellInfo *cell, int row, int col, TOperand &operand) const;
     void ReadFormulaValue(TCellInfo *cell, TOperand &operand) const;
     static void ReadPlainText(const QString &text, int row, int col, TOperand &operand);
     QString DataText(int row, int col) const;
@@ -116,6 +168,7 @@ private:
     const TSheetModel &m_sheet;
     const TFormulaPass &m_pass;
     std::vector<TCellInfo *> &m_needs;
+    TOperandStore *m_store;
     // Hidden lines count when the sheet is grouped or includes hidden data.
     bool m_readsHidden;
 };
@@ -139,6 +192,8 @@ struct TRewrite
 
 // Stands in for a referenced empty cell until the rewriting ends.
 extern const QString EmptyValueMarker;
+// The failure of a formula that reads itself through other cells.
+extern const QString CircularReference;
 
 // Replaces the keyword "Above" (outside double quotes) by the range over the
 // cell's column from the first row below the title rows (row 0 when the cell

@@ -181,6 +181,7 @@ void TCellList::SetCount(int count)
 {
     if (count < 0 || count > TObjList::MaxListSize)
         throw EListError(QString::fromLatin1(CountError).arg(count));
+    ++m_layout;
     for (size_t i = m_slots.size(); i-- > size_t(count);)
         m_slots[i].reset();
     if (m_slots.size() > size_t(count))
@@ -208,6 +209,7 @@ std::unique_ptr<TCellInfo> TCellList::Take(int index)
         throw EListError(QString::fromLatin1(IndexError).arg(index));
     if (size_t(index) >= m_slots.size())
         return nullptr;
+    ++m_layout;
     return std::move(m_slots[size_t(index)]);
 }
 
@@ -215,6 +217,7 @@ std::unique_ptr<TCellInfo> *TCellList::SlotRun(int index, int count)
 {
     if (index < 0 || count < 0 || index > GetCount() - count)
         throw EListError(QString::fromLatin1(IndexError).arg(index < 0 || index >= GetCount() ? index : index + count - 1));
+    ++m_layout;
     // A run hands out real slots: the unstored empty tail becomes stored as
     // far as the run reaches.
     if (size_t(index) + size_t(count) > m_slots.size())
@@ -224,6 +227,7 @@ std::unique_ptr<TCellInfo> *TCellList::SlotRun(int index, int count)
 
 void TCellList::Clear()
 {
+    ++m_layout;
     for (size_t i = m_slots.size(); i-- > 0;)
         m_slots[i].reset();
     m_slots.clear();
@@ -232,6 +236,7 @@ void TCellList::Clear()
 
 void TCellList::SwapSlots(std::vector<std::unique_ptr<TCellInfo>> &slots)
 {
+    ++m_layout;
     m_slots.swap(slots);
     m_count = int(m_slots.size());
 }

@@ -105,6 +105,10 @@ public:
     // Exchanges the slots for others of any count (restructuring builds the
     // new layout aside and swaps it in).
     void SwapSlots(std::vector<std::unique_ptr<TCellInfo>> &slots);
+    // Counts the changes that may move cells to other slots or free them
+    // wholesale (every call above but Put and GetItem): what is kept by
+    // position (the formulas' operands) is valid while it stays the same.
+    quint64 Layout() const { return m_layout; }
 
 private:
     // Slots from m_slots.size() to m_count - 1 are empty and not stored: a
@@ -112,4 +116,5 @@ private:
     // memory for the rows below its last cell.
     std::vector<std::unique_ptr<TCellInfo>> m_slots;
     int m_count = 0;
+    quint64 m_layout = 0;
 };

@@ -22,13 +22,20 @@ TCellRichEditFactory &RichEditFactory()
 // temporary control that is freed after use.
 constexpr int CellTextRichEditPoolLimit = 3;
 
+// The binding of a sheet that nobody bound: it binds no field.
+class TUnboundSheet final : public TGridDataBinding
+{
+public:
+    bool BindsFields() const override { return false; }
+};
+
 } // namespace
 
 TSheetModel::TSheetModel()
     : m_cellNames(std::make_unique<TNameList>(100)), m_columnNames(std::make_unique<TNameList>(100)), m_merges(*this),
       m_formulas(*this), m_backGround(std::make_unique<Picture>()),
       m_cellTextRichEditPool(std::make_unique<TRichEditPool>(CellTextRichEditPoolLimit)),
-      m_dataBinding(std::make_shared<TGridDataBinding>()), m_dataMutation(std::make_shared<TGridDataMutation>())
+      m_dataBinding(std::make_shared<TUnboundSheet>()), m_dataMutation(std::make_shared<TGridDataMutation>())
 {
     // Member initialisers hold every default that needs no computation; what
     // follows builds the 6 x 6 invoice sheet from them.
@@ -162,6 +169,7 @@ TCellInfo *TSheetModel::EnsureCell(int row, int col)
     if (!cell) {
         cell = new TCellInfo(this, row, col);
         m_cells.Put(index, std::unique_ptr<TCellInfo>(cell));
+        m_formulas.OperandChanged(row, col);
     }
     return cell;
 }
@@ -498,7 +506,7 @@ void TSheetModel::WithCellTextRichEdit(const std::function<void(ICellRichEdit *)
 
 void TSheetModel::SetDataBinding(std::shared_ptr<const TGridDataBinding> binding)
 {
-    m_dataBinding = binding ? std::move(binding) : std::make_shared<TGridDataBinding>();
+    m_dataBinding = binding ? std::move(binding) : std::make_shared<TUnboundSheet>();
 }
 
 void TSheetModel::SetDataMutation(std::shared_ptr<TGridDataMutation> mutation)

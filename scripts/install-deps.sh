@@ -19,14 +19,12 @@ packages=(
   # converted by another program, a PostgreSQL server started by the test.
   poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui
   postgresql libqt6sql6-psql
-  # bench_print drives LibreOffice through its Python bridge.
-  python3-uno
   # Printing: libcups for the queues' sources and options and for handing
   # jobs over; a CUPS scheduler the tests start, with its filters (PDF to
   # PostScript for the tests' queues).
   libcups2-dev cups cups-client cups-filters
-  # LibreOffice driven from Python: the workbook benchmark times a load in a
-  # process that is already running.
+  # LibreOffice driven from Python: the workbook, print and recalculation
+  # benchmarks time it in a process that is already running.
   python3-uno
 )
 

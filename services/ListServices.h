@@ -20,6 +20,7 @@ public:
     explicit TListServicesSeam(TSheetModel &sheet) : m_sheet(sheet) {}
 
     // --- binding
+    bool BindsFields() const override { return false; }
     bool IsGrouped() const override;
     bool GroupedRowRange(int &first, int &last) const override;
     bool IsGroupLockedCell(int row, int col) const override;

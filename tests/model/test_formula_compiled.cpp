@@ -506,3 +506,74 @@ TEST_F(CompiledFormulaTest, ValuesTheProgramCannotHoldAreWrittenAsText)
         EXPECT_EQ(e.Message(), QStringLiteral("Parse error: illegal character \"中\" at position 16."));
     }
 }
+
+TEST_F(CompiledFormulaTest, KeptOperandsFollowEveryChangeOfWhatTheyRead)
+{
+    // Numbers in column B (rows 2 to 5), formulas in column D reading them:
+    // the first pass keeps the operands, each change comes after it, and the
+    // second pass must read what the cells hold now. The text substitution
+    // reads every text afresh: it is the measure.
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TSheetModel &)> Change;
+        double Digits; // "=B2*1000+B3*100+B4*10+B5" afterwards
+    };
+    const auto cell = [](TSheetModel &sheet, int row, int col) { return sheet.EnsureCell(row, col); };
+    const std::vector<Case> cases = {
+        {"text set", [&](TSheetModel &s) { cell(s, 1, 1)->SetText("5"); }, 5234.6},
+        {"text emptied", [&](TSheetModel &s) { cell(s, 2, 1)->SetText(""); }, 1034.6},
+        {"number becomes text", [&](TSheetModel &s) { cell(s, 3, 1)->SetText("x"); }, 1204.6},
+        {"value type", [&](TSheetModel &s) { cell(s, 4, 1)->SetValueType(vtNegFloat); }, 1230},
+        {"digits",
+         [&](TSheetModel &s) {
+             cell(s, 4, 1)->SetValueType(vtFloat);
+             cell(s, 4, 1)->SetDigits(0);
+         },
+         1235},
+        {"rich text and back",
+         [&](TSheetModel &s) {
+             cell(s, 1, 1)->SetCellType(ctRichEdit);
+             cell(s, 2, 1)->SetCellType(ctRichEdit);
+             cell(s, 2, 1)->SetCellType(ctEdit);
+         },
+         1234.6},
+        {"field name", [&](TSheetModel &s) { cell(s, 1, 1)->SetFieldName("F"); }, 234.6},
+        {"column type", [&](TSheetModel &s) { s.GetColumn(1)->SetCellType(ctRichEdit); }, 1234.6},
+        {"cell freed", [&](TSheetModel &s) { s.FreeCell(2, 1); }, 1034.6},
+        {"stored while loading",
+         [&](TSheetModel &s) {
+             s.SetLoading(true);
+             cell(s, 3, 1)->SetStoredText("7");
+             s.SetLoading(false);
+         },
+         1274.6},
+        {"row inserted", [&](TSheetModel &s) { s.InsertRows(2, 1, false); }, 1234.6},
+        {"row deleted", [&](TSheetModel &s) { s.DeleteRow(0); }, 1234.6},
+        {"column inserted", [&](TSheetModel &s) { s.InsertCols(0, 1); }, 1234.6},
+        {"column deleted", [&](TSheetModel &s) { s.DeleteCol(0); }, 1234.6},
+        {"row moved", [&](TSheetModel &s) { s.MoveRows(4, 1, 1); }, 1234.6},
+        {"column moved", [&](TSheetModel &s) { s.MoveCols(1, 1, 2); }, 1234.6},
+        {"rows placed as a sort places them", [&](TSheetModel &s) { s.PlaceRows({1, 2, 3, 4}, {4, 3, 2, 1}); },
+         1234.6},
+    };
+    for (const Case &c : cases) {
+        Twin twin;
+        twin.Both([&](TSheetModel &sheet) {
+            sheet.SetOptions(WithOption(sheet.GetOptions(), vgoAutoCalFormula, false));
+            sheet.SetRows(7);
+            sheet.SetCols(5);
+            const char *numbers[] = {"1", "2", "3", "4.6"};
+            for (int i = 0; i < 4; ++i)
+                sheet.EnsureCell(1 + i, 1)->SetText(numbers[i]);
+            sheet.EnsureCell(0, 3)->SetText("=SUM(B2:B5)");
+            sheet.EnsureCell(1, 3)->SetText("=B2*1000+B3*100+B4*10+B5");
+        });
+        TCellInfo *digits = twin.Compiled.GetCell(1, 3);
+        Compare(twin, QStringLiteral("before ") + c.Name);
+        ASSERT_DOUBLE_EQ(digits->GetCellValue().AsDouble(), 1234.6);
+        twin.Both(c.Change);
+        EXPECT_GT(Compare(twin, QLatin1String(c.Name)), 0) << c.Name;
+        EXPECT_DOUBLE_EQ(digits->GetCellValue().AsDouble(), c.Digits) << c.Name;
+    }
+}

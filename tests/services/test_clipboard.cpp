@@ -333,3 +333,39 @@ TEST_F(ClipboardTest, TextFormsSurviveLibreOfficeAndBack)
         EXPECT_EQ(Rows(target->Model()), cells) << form.Name << ":\n" << back.toStdString();
     }
 }
+
+// A formula evaluated before a paste reads the pasted cells afterwards, from
+// foreign text, from the cell block, and as values only.
+TEST_F(ClipboardTest, FormulasReadWhatWasPasted)
+{
+    auto source = MakeListSheet(2, 2);
+    source->Model().EnsureCell(0, 0)->SetText(QStringLiteral("7"));
+    source->Model().EnsureCell(1, 0)->SetText(QStringLiteral("8"));
+
+    auto grid = MakeListSheet(4, 3);
+    TSheetModel &sheet = grid->Model();
+    sheet.SetOptions(WithOption(sheet.GetOptions(), vgoAutoCalFormula, true));
+    sheet.EnsureCell(0, 0)->SetText(QStringLiteral("1"));
+    sheet.EnsureCell(1, 0)->SetText(QStringLiteral("2"));
+    TCellInfo &formula = *sheet.EnsureCell(0, 2);
+    formula.SetText(QStringLiteral("=A1*10+A2"));
+    ASSERT_EQ(formula.GetCellValue().AsDouble(), 12);
+
+    ForeignText(QStringLiteral("3\tx\r\n4\ty"));
+    Paste(*grid, 0, 0);
+    sheet.RecalcFormulas(true);
+    EXPECT_EQ(formula.GetCellValue().AsDouble(), 34);
+
+    source->SetSelectionQuiet(TGridRange{0, 0, 1, 0});
+    ASSERT_TRUE(TGridClipboard(*source).CopyToClipboard());
+    Paste(*grid, 0, 0);
+    sheet.RecalcFormulas(true);
+    EXPECT_EQ(formula.GetCellValue().AsDouble(), 78);
+
+    sheet.EnsureCell(0, 0)->SetText(QStringLiteral("5"));
+    sheet.RecalcFormulas(true);
+    grid->SetCurrentCellQuiet(0, 0);
+    TGridClipboard(*grid).PasteFromClipboard(true);
+    sheet.RecalcFormulas(true);
+    EXPECT_EQ(formula.GetCellValue().AsDouble(), 78);
+}

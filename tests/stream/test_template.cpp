@@ -674,3 +674,23 @@ TEST_F(Template, NewerVersionsReadAsTheNewestKnown)
 }
 
 } // namespace
+
+// A sheet whose formulas were evaluated reads the loaded cells afterwards.
+TEST_F(Template, FormulasReadTheLoadedCells)
+{
+    const auto fill = [](TSheetModel &sheet, const char *first, const char *second) {
+        sheet.SetOptions(WithOption(sheet.GetOptions(), vgoAutoCalFormula, false));
+        sheet.EnsureCell(0, 0)->SetText(QString::fromLatin1(first));
+        sheet.EnsureCell(1, 0)->SetText(QString::fromLatin1(second));
+        sheet.EnsureCell(0, 1)->SetText(QStringLiteral("=A1*10+A2"));
+        sheet.RecalcFormulas(true);
+    };
+    TSheetModel saved;
+    fill(saved, "3", "4");
+    TSheetModel sheet;
+    fill(sheet, "1", "2");
+    ASSERT_EQ(sheet.GetCell(0, 1)->GetCellValue().AsDouble(), 12);
+    ASSERT_TRUE(Load(sheet, Save(saved)));
+    sheet.RecalcFormulas(true);
+    EXPECT_EQ(sheet.GetCell(0, 1)->GetCellValue().AsDouble(), 34);
+}
