@@ -189,13 +189,16 @@ void TCustomVorGrid::LinesInserted(TAxisKind axis, int first, int count)
 void TCustomVorGrid::LinesRemoved(TAxisKind axis, int first, int count)
 {
     const TSheetSelection::TChange change(SelectionModel());
-    Q_ASSERT(count == 1);
     ClearSelection();
     const int newCount = axis == TAxisKind::Rows ? GetRows() : GetCols();
     int row = GetCurrentRow();
     int col = GetCurrentCol();
     int &current = axis == TAxisKind::Rows ? row : col;
-    const bool settle = ShiftCurrentAfterDelete(current, first, newCount);
+    // A block goes as its lines would go one by one from the last, so the
+    // current cell ends where that series of deletions leaves it.
+    bool settle = false;
+    for (int i = count - 1; i >= 0; --i)
+        settle = ShiftCurrentAfterDelete(current, first + i, newCount + i) || settle;
     m_selection.SetCurrentPosition(row, col);
     if (row < 0 || col < 0) {
         m_selection.SetCurrentIndexOnly(-1);

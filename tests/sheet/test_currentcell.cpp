@@ -130,3 +130,29 @@ TEST_F(RowsColsTest, DeleteColSweepAndCurrentColumn)
     EXPECT_EQ(grid.GetCurrentIndex(), -1);
     ExpectConsistent();
 }
+
+TEST(RowBlocks, ABlockLeavesTheCurrentCellWhereItsRowsOneByOneFromTheLastWould)
+{
+    ScriptedPrompts prompts;
+    struct Case
+    {
+        int First, Count, Current;
+    };
+    // Above, inside, below the block; blocks at the top and at the bottom.
+    const Case cases[] = {{2, 3, 1}, {2, 3, 3}, {2, 3, 6}, {0, 3, 0}, {0, 3, 5}, {5, 3, 7}, {5, 3, 6}, {5, 3, 2}};
+    for (const Case &c : cases) {
+        TVorGrid block, single;
+        for (TVorGrid *grid : {&block, &single}) {
+            FillPositions(grid->Model(), 8, 3);
+            grid->SetCurrentCellQuiet(c.Current, 1);
+        }
+        block.Model().DeleteRows(c.First, c.Count);
+        for (int row = c.First + c.Count - 1; row >= c.First; --row)
+            single.DeleteRow(row);
+        const std::string where = std::to_string(c.First) + "+" + std::to_string(c.Count) + " at " +
+                                  std::to_string(c.Current);
+        EXPECT_EQ(block.GetCurrentRow(), single.GetCurrentRow()) << where;
+        EXPECT_EQ(block.GetCurrentIndex(), single.GetCurrentIndex()) << where;
+        ExpectConsistent(block);
+    }
+}
