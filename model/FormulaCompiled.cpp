@@ -4,6 +4,7 @@
 #include "model/SheetModel.h"
 #include "platform/Exception.h"
 #include "platform/NumberText.h"
+#include "platform/Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,6 +249,8 @@ TCompiledFormula &CompiledFormulaOf(TSheetModel &sheet, TCellInfo &cell, const Q
 void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &formula, const TFormulaPass &pass,
                      std::vector<TOperand> &items, std::vector<int> &ends, std::string &key, TRewrite &result)
 {
+    constexpr int CellsAhead = 32; // rows
+    constexpr int TextsAhead = 16;
     result.Outcome = TRewrite::Ready;
     result.Needs.clear();
     result.Shape.reset();
@@ -274,7 +277,26 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                 const int rowTo = qMin(range.Bottom, sheet.GetRows() - 1);
                 const int colTo = qMin(range.Right, sheet.GetCols() - 1);
                 const int colFrom = qMax(range.Left, 0);
-                for (int r = qMax(range.Top, 0); r <= rowTo; ++r) {
+                const int rowFrom = qMax(range.Top, 0);
+                // One step of growth for the whole range: a long range would
+                // otherwise move every operand read so far many times over.
+                if (rowTo >= rowFrom && colTo >= colFrom) {
+                    const size_t wanted = items.size() + size_t(rowTo - rowFrom + 1) * size_t(colTo - colFrom + 1);
+                    if (wanted > items.capacity())
+                        items.reserve(std::max(wanted, 2 * items.capacity()));
+                }
+                // Rows that were sorted keep their cells where they were
+                // made: the cells and texts a few rows on are asked for early.
+                const bool oneCol = colFrom == colTo;
+                for (int r = rowFrom; r <= rowTo; ++r) {
+                    if (oneCol) {
+                        if (r + CellsAhead <= rowTo)
+                            if (const int index = sheet.CellIndex(r + CellsAhead, colFrom); index >= 0)
+                                PrefetchObject(sheet.GetCellList().GetItem(index));
+                        if (r + TextsAhead <= rowTo)
+                            if (const TCellInfo *ahead = sheet.GetCell(r + TextsAhead, colFrom))
+                                ahead->PrefetchText();
+                    }
                     if (!reader.RowReads(r))
                         continue;
                     for (int c = colFrom; c <= colTo; ++c) {
