@@ -338,3 +338,13 @@ void PreparedFont::KeepLines(const TLayoutKey &key, const std::vector<Canvas::Te
         m_lines.clear();
     m_lines.insert(key, lines);
 }
+
+QRect PrefixUnderline(int x, int baseline, const QString &text, const std::vector<int> &advances, int prefixIndex)
+{
+    if (prefixIndex < 0 || prefixIndex >= text.size())
+        return {};
+    int ux = x;
+    for (int k = 0; k < prefixIndex; ++k)
+        ux += advances[size_t(k)];
+    return QRect(ux, baseline + 1, advances[size_t(prefixIndex)], 1);
+}

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 struct FontData;
 
@@ -103,3 +104,31 @@ private:
 // state made on first use (HarfBuzz's default language, interned in a list
 // of its own) exists before any worker reads it. Cheap after the first call.
 void PrepareTextShapingForWorkers();
+
+// One line of DrawTextCell's text as its canvases place it: without tabs one
+// run at x; with tabs each run between them starts where the advances put
+// it, the tabs being gaps. draw(runX, run) is called for each run.
+template <class TDrawRun>
+void ForEachTabRun(int x, const QString &text, bool hasTabs, const std::vector<int> &advances, TDrawRun &&draw)
+{
+    if (!hasTabs) {
+        if (!text.isEmpty())
+            draw(x, text);
+        return;
+    }
+    int runX = x;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != QLatin1Char('\t'))
+            continue;
+        if (i > runStart)
+            draw(runX, text.mid(runStart, i - runStart));
+        for (qsizetype k = runStart; k <= i && k < text.size(); ++k)
+            runX += advances[size_t(k)];
+        runStart = i + 1;
+    }
+}
+
+// The underline of the prefixed character of a line drawn at x, or an empty
+// rectangle where the line has none.
+QRect PrefixUnderline(int x, int baseline, const QString &text, const std::vector<int> &advances, int prefixIndex);

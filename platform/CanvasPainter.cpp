@@ -672,29 +672,9 @@ void QPainterCanvas::DrawTextCell(int x, int y, const QString &text, bool expand
         for (const QGlyphRun &glyphs : shaped.Runs)
             m_painter.drawGlyphRun(origin, glyphs);
     };
-    if (!hasTabs) {
-        if (!text.isEmpty())
-            drawRun(x, text);
-    } else {
-        // Tabs are gaps: each run between them starts where the advances put it.
-        int runX = x;
-        qsizetype runStart = 0;
-        for (qsizetype i = 0; i <= text.size(); ++i) {
-            if (i < text.size() && text[i] != QLatin1Char('\t'))
-                continue;
-            if (i > runStart)
-                drawRun(runX, text.mid(runStart, i - runStart));
-            for (qsizetype k = runStart; k <= i && k < text.size(); ++k)
-                runX += advances[size_t(k)];
-            runStart = i + 1;
-        }
-    }
-    if (prefixIndex >= 0 && prefixIndex < text.size()) {
-        int ux = x;
-        for (int k = 0; k < prefixIndex; ++k)
-            ux += advances[size_t(k)];
-        m_painter.fillRect(QRect(ux, baseline + 1, advances[size_t(prefixIndex)], 1), ToQColor(m_font.Color));
-    }
+    ForEachTabRun(x, text, hasTabs, advances, drawRun);
+    if (const QRect underline = PrefixUnderline(x, baseline, text, advances, prefixIndex); !underline.isEmpty())
+        m_painter.fillRect(underline, ToQColor(m_font.Color));
     if (turned)
         m_painter.restore();
 }

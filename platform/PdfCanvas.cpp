@@ -366,29 +366,9 @@ void PdfCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs,
     const auto drawRun = [&](int runX, const QString &run) {
         content.ShowText(texts.Shape(run), QTransform::fromTranslate(runX, baseline) * place, color);
     };
-    if (!hasTabs) {
-        if (!text.isEmpty())
-            drawRun(x, text);
-    } else {
-        // Tabs are gaps: each run between them starts where the advances put it.
-        int runX = x;
-        qsizetype runStart = 0;
-        for (qsizetype i = 0; i <= text.size(); ++i) {
-            if (i < text.size() && text[i] != QLatin1Char('\t'))
-                continue;
-            if (i > runStart)
-                drawRun(runX, text.mid(runStart, i - runStart));
-            for (qsizetype k = runStart; k <= i && k < text.size(); ++k)
-                runX += advances[size_t(k)];
-            runStart = i + 1;
-        }
-    }
-    if (prefixIndex >= 0 && prefixIndex < text.size()) {
-        int ux = x;
-        for (int k = 0; k < prefixIndex; ++k)
-            ux += advances[size_t(k)];
-        fill(QRect(ux, baseline + 1, advances[size_t(prefixIndex)], 1), color);
-    }
+    ForEachTabRun(x, text, hasTabs, advances, drawRun);
+    if (const QRect underline = PrefixUnderline(x, baseline, text, advances, prefixIndex); !underline.isEmpty())
+        fill(underline, color);
 }
 
 void PdfCanvas::TextOut(int x, int y, const QString &text)
