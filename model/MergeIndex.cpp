@@ -4,24 +4,41 @@
 
 void TMergeIndex::Add(TCellInfo *cell)
 {
-    if (cell && m_masters.IndexOf(cell) < 0)
+    if (cell && !m_listed.contains(cell)) {
         m_masters.Add(cell);
+        m_listed.insert(cell);
+    }
 }
 
 void TMergeIndex::Remove(TCellInfo *cell)
 {
+    if (!m_listed.remove(cell))
+        return;
     const int index = m_masters.LastIndexOf(cell);
     if (index >= 0)
         m_masters.Delete(index);
 }
 
+template <class Test>
+void TMergeIndex::DropWhere(Test drops)
+{
+    // One pass that closes the gaps as it goes: deleting entries one by one
+    // would move the rest of the list for each.
+    int kept = 0;
+    const int count = m_masters.GetCount();
+    for (int i = 0; i < count; ++i) {
+        TCellInfo *master = m_masters.Get(i);
+        if (drops(master))
+            m_listed.remove(master);
+        else
+            m_masters.Put(kept++, master);
+    }
+    m_masters.SetCount(kept);
+}
+
 void TMergeIndex::DropSwallowed()
 {
-    for (int i = m_masters.GetCount() - 1; i >= 0; --i) {
-        const TCellInfo *entry = m_masters.Get(i);
-        if (!entry->IsShownCell() || entry->GetRows() * entry->GetCols() <= 1)
-            m_masters.Delete(i);
-    }
+    DropWhere([](const TCellInfo *entry) { return !entry->IsShownCell() || entry->GetRows() * entry->GetCols() <= 1; });
 }
 
 void TMergeIndex::ClearMarks()
@@ -41,14 +58,16 @@ void TMergeIndex::Refresh()
             rec->Cols = qBound(1, rec->Cols, m_sheet.GetCols() - master->GetCol());
             rec->Rows = qBound(1, rec->Rows, m_sheet.GetRows() - master->GetRow());
         }
-        if (!rec || rec->Rows * rec->Cols <= 1) {
-            m_masters.Delete(i);
+        if (!rec || rec->Rows * rec->Cols <= 1)
             continue;
-        }
         rec->SetFlag(cfShown, true);
         rec->MergeMasterRow = rec->MergeMasterCol = -1;
         master->MarkMergedCells();
     }
+    DropWhere([](TCellInfo *master) {
+        const TCellRec *rec = master->GetStyleRecord();
+        return !rec || rec->Rows * rec->Cols <= 1;
+    });
 }
 
 void TMergeIndex::SplitAt(TAxisKind axis, int start, int count)

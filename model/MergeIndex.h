@@ -4,6 +4,8 @@
 #include "model/ObjList.h"
 #include "model/SheetAxis.h"
 
+#include <QSet>
+
 class TCellInfo;
 class TSheetModel;
 
@@ -20,12 +22,16 @@ public:
 
     int Count() const { return m_masters.GetCount(); }
     TCellInfo *Master(int index) const { return m_masters.Get(index); }
-    bool Contains(const TCellInfo *cell) const { return m_masters.IndexOf(cell) >= 0; }
+    bool Contains(const TCellInfo *cell) const { return m_listed.contains(cell); }
     const TTypedObjList<TCellInfo> &Masters() const { return m_masters; }
     void Add(TCellInfo *cell);
     void Remove(TCellInfo *cell);
     // Forgets every master (the cells stay as they are).
-    void Clear() { m_masters.Clear(); }
+    void Clear()
+    {
+        m_masters.Clear();
+        m_listed.clear();
+    }
     // Drops masters that are covered themselves or span one cell only.
     void DropSwallowed();
 
@@ -51,7 +57,13 @@ private:
     // Makes the cell at (row, col) the master of a freshly split-off merge of
     // rows x cols and points the cells it covers at it.
     void AddSplitMaster(int row, int col, int rows, int cols);
+    // Drops every master the test names, keeping the others in their order.
+    template <class Test>
+    void DropWhere(Test drops);
 
     TSheetModel &m_sheet;
     TTypedObjList<TCellInfo> m_masters;
+    // The masters again, for membership: a workbook brings tens of thousands
+    // of merges, and every cell that goes asks whether it is one.
+    QSet<const TCellInfo *> m_listed;
 };

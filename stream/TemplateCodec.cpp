@@ -43,7 +43,7 @@ QByteArray CompressStream(const QByteArray &data)
     const int rc = compress2(reinterpret_cast<Bytef *>(out.data() + 4), &bound,
                              reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), 9);
     if (rc != Z_OK)
-        throw Exception(QStringLiteral("Compression error"));
+        throw Exception(QStringLiteral("数据压缩失败"));
     out.truncate(4 + qsizetype(bound));
     return out;
 }
@@ -51,18 +51,18 @@ QByteArray CompressStream(const QByteArray &data)
 QByteArray DecompressStream(const QByteArray &data)
 {
     if (data.size() < 4)
-        throw Exception(QStringLiteral("Decompression error"));
+        throw Exception(QStringLiteral("数据解压失败"));
     const qint32 stated = qFromLittleEndian<qint32>(data.constData());
     if (stated < 0)
-        throw Exception(QStringLiteral("Decompression error"));
+        throw Exception(QStringLiteral("数据解压失败"));
     const qint64 input = data.size() - 4;
     if (stated > input * MaxInflateRatio + 64)
-        throw Exception(QStringLiteral("Decompression error"));
+        throw Exception(QStringLiteral("数据解压失败"));
 
     QByteArray out(stated, Qt::Uninitialized);
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
-        throw Exception(QStringLiteral("Decompression error"));
+        throw Exception(QStringLiteral("数据解压失败"));
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData() + 4));
     z.avail_in = uInt(input);
     z.next_out = reinterpret_cast<Bytef *>(out.data());
@@ -75,7 +75,7 @@ QByteArray DecompressStream(const QByteArray &data)
     // Only the stated number of bytes counts: readers of every version take
     // exactly that many, so anything the stream would give beyond it is ignored.
     if (produced != stated || (rc != Z_OK && rc != Z_STREAM_END))
-        throw Exception(QStringLiteral("Decompression error"));
+        throw Exception(QStringLiteral("数据解压失败"));
     return out;
 }
 

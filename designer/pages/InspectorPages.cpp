@@ -71,26 +71,6 @@ void TInspectorPages::Build()
     }
 }
 
-void TInspectorPages::ConnectGrid()
-{
-    TVorGrid *grid = m_context.Grid;
-    if (!grid)
-        return;
-    grid->OnAfterEnterCell = [this](TObject *, int row, int col) { AfterSelectCell(row, col); };
-    grid->OnUpdateData = [this](TObject *, int, int) {
-        if (!m_context.ApplyingChange)
-            LoadCellPages();
-    };
-    auto sized = [this](TObject *, int) { SheetSizeChanged(); };
-    grid->OnSorted = sized;
-    grid->OnColVisibleChanged = sized;
-    grid->OnColWidthChanged = sized;
-    grid->OnColMoved = sized;
-    grid->OnRowVisibleChanged = sized;
-    grid->OnRowHeightChanged = sized;
-    grid->OnRowMoved = sized;
-}
-
 void TInspectorPages::LoadCellPages()
 {
     if (m_context.Grid)

@@ -17,9 +17,9 @@ struct TDesignContext;
 
 // The four pages of the inspector window (cell, column, sheet, print) and
 // the handlers they share. The designer window makes one after its sheet,
-// print component and inspector window exist, calls Build() once, binds the
-// sheet's events with ConnectGrid() (or calls the loaders from its own
-// handlers), and calls the loaders when what a page shows may have changed.
+// print component and inspector window exist, calls Build() once, and calls
+// the loaders from its sheet's handlers when what a page shows may have
+// changed.
 class TInspectorPages
 {
 public:
@@ -30,9 +30,6 @@ public:
 
     // Adds the rows of all four pages and binds the inspectors' events. Once.
     void Build();
-    // Binds the sheet's OnAfterEnterCell, OnUpdateData and size, move and sort
-    // events to the loaders below. Replaces handlers set there before.
-    void ConnectGrid();
 
     // The Cell and Column pages (and the tool bar's size boxes) from the
     // sheet's current cell; the object box first. Nothing more without a

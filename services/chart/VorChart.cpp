@@ -458,9 +458,11 @@ bool TVorChart::LoadBlock(ByteStream &stream)
 {
     if (LoadChartFromStream(m_model, stream) == TChartBlockResult::NotAChart)
         return false;
-    // Points now come from the block.
+    // Points now come from the block, and a zoom into the chart shown before
+    // means nothing to this one.
     m_sources.clear();
     SyncTitleAdapters();
+    m_chart.SetView(TChartView());
     m_chart.ModelChanged();
     return true;
 }

@@ -654,7 +654,7 @@ bool ExportToExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkboo
             *error = QString::fromUtf8(e.what());
     } catch (...) {
         if (error)
-            *error = QStringLiteral("The workbook could not be written");
+            *error = QStringLiteral("无法写出工作簿");
     }
     if (workbook) {
         workbook->SetSaved(true);

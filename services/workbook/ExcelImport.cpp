@@ -290,7 +290,7 @@ TWorkbookImportResult ImportWorkbook(TCustomVorGrid &grid, const QString &fileNa
             std::unique_ptr<TReadWorkbook> workbook = TReadWorkbook::Open(fileName);
             TReadWorksheet *ws = workbook->Sheets(std::max(options.SheetIndex, 0) + 1);
             if (!ws)
-                throw EReadError(QStringLiteral("The workbook has no worksheet %1").arg(options.SheetIndex + 1));
+                throw EReadError(QStringLiteral("工作簿没有第 %1 个工作表").arg(options.SheetIndex + 1));
 
             TBusyCursor cursor;
             // The last used row and column, 0-based like the range asked for.
@@ -306,7 +306,7 @@ TWorkbookImportResult ImportWorkbook(TCustomVorGrid &grid, const QString &fileNa
             const int cols = lastCol - firstCol + 1;
             if (!TSheetModel::CountsFit(rows, cols))
                 throw EReadError(
-                    QStringLiteral("The worksheet's %1 rows of %2 columns do not fit a sheet").arg(rows).arg(cols));
+                    QStringLiteral("工作表的 %1 行 %2 列超出了表格的容量").arg(rows).arg(cols));
 
             progress.SetTotal(qint64(rows) + cols + qint64(rows) * cols);
 
@@ -366,7 +366,7 @@ TWorkbookImportResult ImportWorkbook(TCustomVorGrid &grid, const QString &fileNa
         } catch (const std::exception &e) {
             result.Error = QString::fromUtf8(e.what());
         } catch (...) {
-            result.Error = QStringLiteral("The workbook could not be read");
+            result.Error = QStringLiteral("无法读入工作簿");
         }
     }
     result.Whole = finished && !result.Damaged;

@@ -605,9 +605,9 @@ std::unique_ptr<TReadWorkbook> TReadWorkbook::Open(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EReadError(QStringLiteral("Cannot open file \"%1\"").arg(fileName));
+        throw EReadError(QStringLiteral("无法打开文件“%1”").arg(fileName));
     if (file.size() > MaxFileBytes)
-        throw EReadError(QStringLiteral("The file \"%1\" is too large to read").arg(fileName));
+        throw EReadError(QStringLiteral("文件“%1”太大，无法读入").arg(fileName));
     const QByteArray head = file.peek(8);
     static const char compoundFile[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
     if (head == QByteArray(compoundFile, 8)) {
@@ -623,7 +623,7 @@ std::unique_ptr<TReadWorkbook> TReadWorkbook::Open(const QString &fileName)
 std::unique_ptr<TReadWorkbook> TReadWorkbook::OpenXlsx(const QByteArray &bytes, qint64 inflateBudget)
 {
     if (bytes.size() > MaxFileBytes)
-        throw EReadError(QStringLiteral("The workbook is too large to read"));
+        throw EReadError(QStringLiteral("工作簿太大，无法读入"));
     std::unique_ptr<TReadWorkbook> workbook(new TReadWorkbook());
     workbook->m_book->Package = std::make_unique<TXlsxPackage>(bytes, inflateBudget);
     ReadXlsxBook(*workbook->m_book);

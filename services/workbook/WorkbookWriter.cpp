@@ -968,7 +968,7 @@ void TXlsxWorkbook::SaveAs(const QString &fileName)
         const lxw_error closed = workbook_close(workbook);
         const int closeErrno = errno;
         if (!errors.First().isEmpty())
-            throw EWriteError(QStringLiteral("Cannot write file \"%1\" (%2)").arg(fileName, errors.First()));
+            throw EWriteError(QStringLiteral("无法写入文件“%1”（%2）").arg(fileName, errors.First()));
         // The library tells only that the file could not be written; the
         // system's error it met (a full disk) is left in errno.
         if (closed != LXW_NO_ERROR || !EndsAsAZipArchive(tempName))

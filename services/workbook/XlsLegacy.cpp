@@ -20,7 +20,7 @@ public:
         if (result != FREEXL_OK) {
             m_handle = nullptr;
             throw EReadError(
-                QStringLiteral("The file \"%1\" is no workbook that can be read (%2)").arg(fileName).arg(result));
+                QStringLiteral("文件“%1”不是能读入的工作簿（%2）").arg(fileName).arg(result));
         }
     }
     ~TFreeXl()
@@ -41,7 +41,7 @@ void ReadXlsBook(const QString &fileName, TReadBookData &book)
     TFreeXl xls(fileName);
     unsigned int sheetCount = 0;
     if (freexl_get_info(xls.Handle(), FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK)
-        throw EReadError(QStringLiteral("The file \"%1\" is no workbook that can be read").arg(fileName));
+        throw EReadError(QStringLiteral("文件“%1”不是能读入的工作簿").arg(fileName));
     sheetCount = std::min(sheetCount, 65535u);
     for (unsigned short index = 0; index < sheetCount; ++index) {
         auto sheet = std::make_unique<TReadSheetData>();

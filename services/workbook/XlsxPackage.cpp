@@ -82,13 +82,13 @@ TXlsxPackage::TXlsxPackage(const QByteArray &bytes, qint64 budget) : m_zip(std::
         zip_source_buffer_create(m_zip->Bytes.constData(), zip_uint64_t(m_zip->Bytes.size()), 0, &error);
     if (!source) {
         zip_error_fini(&error);
-        throw EReadError(QStringLiteral("The file is no workbook (not a zip archive)"));
+        throw EReadError(QStringLiteral("文件不是工作簿（不是 zip 压缩文件）"));
     }
     m_zip->Archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!m_zip->Archive) {
         zip_source_free(source);
         zip_error_fini(&error);
-        throw EReadError(QStringLiteral("The file is no workbook (not a zip archive)"));
+        throw EReadError(QStringLiteral("文件不是工作簿（不是 zip 压缩文件）"));
     }
     zip_error_fini(&error);
 }

@@ -630,7 +630,7 @@ void ReadXlsxBook(TReadBookData &book)
         },
         damaged);
     if (!found)
-        throw EReadError(QStringLiteral("The file is no workbook (its workbook part is missing)"));
+        throw EReadError(QStringLiteral("文件不是工作簿（缺少工作簿部分）"));
 
     TColourContext colours;
     ReadTheme(package, themePart, colours, damaged);

@@ -149,6 +149,15 @@ TEST_F(MergedRangesTest, RefreshDropsSingleCellEntries)
     sheet.Merges().Refresh();
     EXPECT_EQ(Merges(), (QList<TGridRange>{{0, 0, 1, 0}}));
     ExpectMergesExact();
+    EXPECT_FALSE(sheet.Merges().Contains(single));
+    EXPECT_TRUE(sheet.Merges().Contains(sheet.GetCell(0, 0)));
+    sheet.Merges().Add(single);
+    EXPECT_EQ(sheet.Merges().Masters().GetCount(), 2) << "a dropped entry can be listed again";
+    sheet.Merges().DropSwallowed();
+    EXPECT_FALSE(sheet.Merges().Contains(single));
+    sheet.Merges().Remove(sheet.GetCell(0, 0));
+    EXPECT_EQ(sheet.Merges().Masters().GetCount(), 0);
+    EXPECT_FALSE(sheet.Merges().Contains(sheet.GetCell(0, 0)));
 }
 
 // Merges stay right through many inserts and deletes: rows inserted at or

@@ -340,8 +340,9 @@ TEST_F(PrintRender, BlackAndWhitePrintsNoFillsAndBlackLines)
         EXPECT_EQ(strokes[0].Pen.Color, mono ? TColor(clBlack) : sheet.GetLineColor());
         const auto texts = canvas.CallsNamed(QStringLiteral("TextRect"));
         ASSERT_EQ(texts.size(), 1);
-        if (mono)
+        if (mono) {
             EXPECT_EQ(texts[0].Font.Color, TColor(clBlack));
+        }
     }
     // A white solid cell is never filled; a white hatched one is, and hatched.
     cell->SetBackColor(clWhite);

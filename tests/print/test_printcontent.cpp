@@ -100,9 +100,10 @@ TEST_F(PrintContent, PicturesArePlacedStretchedAndFittedAtTheScale)
         const auto pictures = Named("DrawPicture");
         ASSERT_EQ(pictures.size(), 1) << c.Stretch << c.Fine << c.Scale;
         EXPECT_EQ(pictures[0].Rect, c.Expected) << c.Stretch << c.Fine << c.Scale;
-        if (!c.Stretch || c.Fine) // placed pictures are cut by the box
+        if (!c.Stretch || c.Fine) { // placed pictures are cut by the box
             EXPECT_EQ(pictures[0].ClipBox, MakeRect(int(4 * c.Scale + 0.5), int(2 * c.Scale + 0.5),
                                                     int(44 * c.Scale + 0.5), int(42 * c.Scale + 0.5)));
+        }
     }
     // Tiles are composed once at the box's size and stretched onto the page.
     cell->SetStretch(false);
@@ -336,9 +337,10 @@ TEST_F(PrintContent, TheBackgroundTilesUnderACellAtTheScaleAndNeverTilesNothing)
         ASSERT_EQ(tiles.size(), 9) << scale;
         const QPoint first = scale == 1.0 ? tiles[0].Point : tiles[0].Rect.topLeft();
         EXPECT_EQ(first, QPoint(int(30 * scale + 0.5), int(40 * scale + 0.5))) << scale;
-        if (scale != 1.0)
+        if (scale != 1.0) {
             EXPECT_EQ(tiles[0].Rect.size(), QSize(int(60 * scale + 0.5) - int(30 * scale + 0.5),
                                                   int(60 * scale + 0.5) - int(40 * scale + 0.5)));
+        }
         EXPECT_TRUE(Named("FillRect").isEmpty()); // the picture is the fill
     }
     // A picture that the print zoom shrinks to nothing fills the cell with its

@@ -377,8 +377,9 @@ TEST(PrintToPdf, ZoomedTextIsAsLargeAsOnTheRasterPage)
         ASSERT_FALSE(printed.isEmpty());
         EXPECT_NEAR(printed.width(), raster.width(), 2) << "PDF " << printed.width() << " px wide";
         EXPECT_NEAR(printed.height(), raster.height(), 1) << "PDF " << printed.height() << " px high";
-        if (c.Zoom != 100)
+        if (c.Zoom != 100) {
             EXPECT_GT(std::abs(raster.width() - before.width()), 4) << "the pixel height does not reach the page";
+        }
         before = raster;
     }
 }

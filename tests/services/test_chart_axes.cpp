@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "platform/Prompts.h"
 #include "platform/RecordingCanvas.h"
@@ -440,6 +441,14 @@ TEST_F(ChartControl, DraggingTowardsTheBottomRightZoomsAndBackUndoes)
     Drag(Qt::LeftButton, PlotPoint(0.5, 0.5), PlotPoint(0.5, 0.5) + QPoint(10, 10));
     EXPECT_EQ(chart->View(), view);
     Drag(Qt::LeftButton, to, from);
+    EXPECT_TRUE(chart->View().IsEmpty());
+
+    // A chart block loaded into the control shows its own axes, not the
+    // zoom into the chart before it.
+    Drag(Qt::LeftButton, from, to);
+    ASSERT_FALSE(chart->View().IsEmpty());
+    MemoryStream block(saved);
+    ASSERT_TRUE(chart->Holder().LoadBlock(block));
     EXPECT_TRUE(chart->View().IsEmpty());
 
     // Without Zoom.Allow nothing zooms.
