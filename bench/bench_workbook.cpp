@@ -31,7 +31,6 @@
 #include <QUrl>
 
 #include <xlsxwriter.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +41,7 @@
 #include "services/workbook/WorkbookExchange.h"
 #include "services/workbook/WorkbookReader.h"
 #include "sheet/VorGrids.h"
+#include "support/zip/ZipBuilder.h"
 
 namespace {
 
@@ -292,58 +292,6 @@ TSpread SpreadOf(std::vector<double> values)
     const size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     return TSpread{values.front(), median, values.back()};
-}
-
-void Put16(QByteArray &out, quint32 v)
-{
-    out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
-}
-
-void Put32(QByteArray &out, quint32 v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-// A zip archive of stored entries.
-QByteArray StoredZip(const std::vector<std::pair<QByteArray, QByteArray>> &entries)
-{
-    QByteArray out, directory;
-    for (const auto &[name, data] : entries) {
-        const quint32 offset = quint32(out.size());
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
-        for (int central = 0; central < 2; ++central) {
-            QByteArray &o = central ? directory : out;
-            Put32(o, central ? 0x02014b50 : 0x04034b50);
-            if (central)
-                Put16(o, 20);
-            for (const quint32 v : {20u, 0u, 0u, 0u, 0x21u})
-                Put16(o, v);
-            Put32(o, crc);
-            Put32(o, quint32(data.size()));
-            Put32(o, quint32(data.size()));
-            Put16(o, quint32(name.size()));
-            Put16(o, 0);
-            if (central) {
-                for (int i = 0; i < 3; ++i)
-                    Put16(o, 0);
-                Put32(o, 0);
-                Put32(o, offset);
-            }
-            o.append(name);
-            if (!central)
-                o.append(data);
-        }
-    }
-    const quint32 directoryOffset = quint32(out.size());
-    out.append(directory);
-    Put32(out, 0x06054b50);
-    for (const quint32 v : {0u, 0u, quint32(entries.size()), quint32(entries.size())})
-        Put16(out, v);
-    Put32(out, quint32(directory.size()));
-    Put32(out, directoryOffset);
-    Put16(out, 0);
-    return out;
 }
 
 // A workbook of one sheet around the worksheet's body.

@@ -13,11 +13,11 @@
 #include "services/workbook/WorkbookExchange.h"
 #include "services/workbook/WorkbookReader.h"
 #include "sheet/VorGrids.h"
+#include "support/zip/ZipBuilder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <zlib.h>
 
 #include <cstdint>
 #include <memory>
@@ -30,64 +30,6 @@ class SilentPrompts : public Prompts
 public:
     int MessageBox(QWidget *, const QString &, const QString &, int) override { return IDOK; }
 };
-
-void Put16(QByteArray &out, quint32 v)
-{
-    out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
-}
-
-void Put32(QByteArray &out, quint32 v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-// A zip archive of stored entries.
-QByteArray StoredZip(const std::vector<std::pair<QByteArray, QByteArray>> &entries)
-{
-    QByteArray out, directory;
-    for (const auto &[name, data] : entries) {
-        const quint32 offset = quint32(out.size());
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
-        for (int central = 0; central < 2; ++central) {
-            QByteArray &o = central ? directory : out;
-            Put32(o, central ? 0x02014b50 : 0x04034b50);
-            if (central)
-                Put16(o, 20);
-            Put16(o, 20);
-            Put16(o, 0);
-            Put16(o, 0);
-            Put16(o, 0);
-            Put16(o, 0x21);
-            Put32(o, crc);
-            Put32(o, quint32(data.size()));
-            Put32(o, quint32(data.size()));
-            Put16(o, quint32(name.size()));
-            Put16(o, 0);
-            if (central) {
-                Put16(o, 0);
-                Put16(o, 0);
-                Put16(o, 0);
-                Put32(o, 0);
-                Put32(o, offset);
-            }
-            o.append(name);
-            if (!central)
-                o.append(data);
-        }
-    }
-    const quint32 directoryOffset = quint32(out.size());
-    out.append(directory);
-    Put32(out, 0x06054b50);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, quint32(entries.size()));
-    Put16(out, quint32(entries.size()));
-    Put32(out, quint32(directory.size()));
-    Put32(out, directoryOffset);
-    Put16(out, 0);
-    return out;
-}
 
 QByteArray Package(int part, const QByteArray &bytes)
 {

@@ -178,33 +178,13 @@ std::vector<TXlsxPackage::TRelation> TXlsxPackage::Relations(const QString &part
 QString XmlElementText(TXmlPull &xml)
 {
     QString text;
-    for (int depth = 1; depth > 0 && !xml.AtEnd();) {
-        switch (xml.Next()) {
-        case TXmlPull::StartElement:
-            ++depth;
-            break;
-        case TXmlPull::EndElement:
-            --depth;
-            break;
-        case TXmlPull::Characters:
-            xml.AppendText(text);
-            break;
-        default:
-            break;
-        }
-    }
+    xml.ReadToElementEnd([&] { xml.AppendText(text); });
     return text;
 }
 
 void XmlSkipElement(TXmlPull &xml)
 {
-    for (int depth = 1; depth > 0 && !xml.AtEnd();) {
-        const TXmlPull::TToken token = xml.Next();
-        if (token == TXmlPull::StartElement)
-            ++depth;
-        else if (token == TXmlPull::EndElement)
-            --depth;
-    }
+    xml.ReadToElementEnd([] {});
 }
 
 QString DecodeEscapes(const QString &text)

@@ -223,27 +223,15 @@ QString ReadStringItem(TXmlPull &xml)
 void ElementBytes(TXmlPull &xml, std::string &out)
 {
     out.clear();
-    for (int depth = 1; depth > 0 && !xml.AtEnd();) {
-        switch (xml.Next()) {
-        case TXmlPull::StartElement:
-            ++depth;
-            break;
-        case TXmlPull::EndElement:
-            --depth;
-            break;
-        case TXmlPull::Characters:
-            if (xml.RawTextIsPlain()) {
-                out += xml.RawText();
-            } else {
-                QString text;
-                xml.AppendText(text);
-                out += text.toStdString();
-            }
-            break;
-        default:
-            break;
+    xml.ReadToElementEnd([&] {
+        if (xml.RawTextIsPlain()) {
+            out += xml.RawText();
+        } else {
+            QString text;
+            xml.AppendText(text);
+            out += text.toStdString();
         }
-    }
+    });
 }
 
 // --- theme

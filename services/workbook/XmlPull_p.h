@@ -58,6 +58,28 @@ public:
     // The same with its references replaced; empty when there is none.
     QString Attribute(std::string_view localName) const;
 
+    // Reads on to the end of the element just started, handing each
+    // Characters token inside it (nested elements' included) to onText.
+    template <class OnText>
+    void ReadToElementEnd(OnText onText)
+    {
+        for (int depth = 1; depth > 0 && !AtEnd();) {
+            switch (Next()) {
+            case StartElement:
+                ++depth;
+                break;
+            case EndElement:
+                --depth;
+                break;
+            case Characters:
+                onText();
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
     // The character data of a Characters token, references replaced.
     void AppendText(QString &out) const;
     // As it stands (no references replaced when RawTextIsPlain).

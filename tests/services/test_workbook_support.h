@@ -1,7 +1,6 @@
 #pragma once
 
-// Helpers of the workbook tests: zip packages built by hand (whole, damaged
-// or lying about their sizes), minimal ".xlsx" packages around a sheet's
+// Helpers of the workbook tests: minimal ".xlsx" packages around a sheet's
 // XML, and LibreOffice headless as the independent reader and writer of
 // workbooks.
 
@@ -12,26 +11,7 @@
 
 #include <vector>
 
-class TZipBuilder
-{
-public:
-    // deflate: compressed (raw deflate), else stored. declaredSize, when not
-    // negative, is written as the entry's uncompressed size instead of the
-    // real one.
-    void Add(const QString &name, const QByteArray &data, bool deflate = true, qint64 declaredSize = -1);
-    QByteArray Bytes() const;
-
-private:
-    struct TEntry
-    {
-        QByteArray Name;
-        QByteArray Stored;
-        quint32 Crc;
-        quint32 Size;
-        quint16 Method;
-    };
-    std::vector<TEntry> m_entries;
-};
+#include "support/zip/ZipBuilder.h"
 
 // The parts of a one-sheet workbook. Empty parts are left out of the
 // package.
