@@ -28,6 +28,13 @@
 // at each run: a number as the double its 15-digit text reads back as, a text
 // as its code page 936 bytes.
 //
+// A range that stands as a whole argument of a call (as in "SUM(A1:A9)") is
+// one list of the program whatever its length: its numbers and empty texts
+// are read straight into the values the call takes, so that the program of a
+// range over a million rows is the program of one over ten, and the form has
+// one entry for it. A range that brings a text, a number without digits, or
+// empty texts beside a plain text is read as operands one by one instead.
+//
 // Whatever the program cannot stand for is evaluated by writing the line as
 // the substitution does: a text holding "%" (the evaluator reads the line's
 // first "%" as "/100"), a number that has no digits (infinite, not a number),
