@@ -104,7 +104,9 @@ public:
     // Runs a program of CompileCalcSlots with its slots' values (one per
     // slot, in the order the text has them) as GetValue runs Text: the result
     // becomes Value as well; Text stays as it is.
-    Variant RunSlots(const CalcProgram &Program, std::span<const Variant> Slots);
+    // Lists holds the values of each list of the program.
+    Variant RunSlots(const CalcProgram &Program, std::span<const Variant> Slots,
+                     std::span<const std::span<const Variant>> Lists = {});
 
     // The value of one call: OnEvaluate first with eoEventFirst, then the
     // built-ins, then the user functions, then OnEvaluate with eoInternalFirst,
@@ -124,7 +126,8 @@ public:
 private:
     friend class TFunction;
 
-    Variant Run(const CalcProgram &Program, std::span<const double> Params, std::span<const Variant> Slots = {});
+    Variant Run(const CalcProgram &Program, std::span<const double> Params, std::span<const Variant> Slots = {},
+                std::span<const std::span<const Variant>> Lists = {});
     void Dispatch(const CalcCallSite &Call, std::span<const Variant> Args, Variant &Result);
     const std::vector<CalcFunctionEntry> &ParsedFunctions();
 
@@ -159,13 +162,23 @@ bool ParseCalcNumber(const char *Begin, const char *End, double *Value);
 // with each value written in its slot's place (a number as its digits, a text
 // as a literal). A text that does not parse compiles to its error
 // (CalcProgramError). Programs hold no expression: any expression runs them.
+//
+// The two bytes CalcSlotMark CalcListSlotKind stand for a list of values
+// given at each run (lists are numbered from 0 in the order of the text, apart
+// from the slots). A list stands only as a whole argument of a call, where it
+// gives the call one argument per value, as its values written in its place
+// one after the other, separated by commas, would; anywhere else the text
+// compiles to an error. A list holds at least one value: so that a range of
+// any length compiles to one program.
 inline constexpr char CalcSlotMark = '\x7F';
 inline constexpr char CalcNumberSlotKind = 'N';
 inline constexpr char CalcTextSlotKind = 'T';
+inline constexpr char CalcListSlotKind = 'L';
 std::shared_ptr<const CalcProgram> CompileCalcSlots(const AnsiString &Text);
 // Empty when the program compiled.
 QString CalcProgramError(const CalcProgram &Program);
 int CalcProgramSlotCount(const CalcProgram &Program);
+int CalcProgramListCount(const CalcProgram &Program);
 // The text as the evaluator reads it: its first "%" becomes "/100".
 AnsiString CalcPercentRewrite(const AnsiString &Text);
 

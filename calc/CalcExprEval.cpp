@@ -285,13 +285,15 @@ void TCalcExpression::Evaluate()
     m_value = Run(*program, {});
 }
 
-Variant TCalcExpression::RunSlots(const CalcProgram &Program, std::span<const Variant> Slots)
+Variant TCalcExpression::RunSlots(const CalcProgram &Program, std::span<const Variant> Slots,
+                                  std::span<const std::span<const Variant>> Lists)
 {
-    m_value = Run(Program, {}, Slots);
+    m_value = Run(Program, {}, Slots, Lists);
     return m_value;
 }
 
-Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double> Params, std::span<const Variant> Slots)
+Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double> Params, std::span<const Variant> Slots,
+                             std::span<const std::span<const Variant>> Lists)
 {
     if (!Program.Error.isEmpty())
         throw ECalcError(Program.Error);
@@ -323,6 +325,21 @@ Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double>
     } lease(m_spareStacks);
     std::vector<Variant> &stack = lease.Stack;
     stack.reserve(size_t(Program.MaxStack));
+    // A list holds at least one value; should one come empty, it stands as
+    // the empty argument it would leave in the text (which reads 0).
+    static const Variant zero = Zero();
+    const auto listAt = [&](int index) -> std::span<const Variant> {
+        const std::span<const Variant> list = size_t(index) < Lists.size() ? Lists[size_t(index)] : std::span<const Variant>();
+        return list.empty() ? std::span<const Variant>(&zero, 1) : list;
+    };
+    const auto call = [&](const CalcCallSite &site, std::span<const Variant> args, Variant &result) {
+        if (site.Param >= 0) {
+            // A parameter reads its argument whatever arguments it is given itself.
+            result = size_t(site.Param) < Params.size() ? Variant::FromDouble(Params[size_t(site.Param)]) : Zero();
+        } else {
+            Dispatch(site, args, result);
+        }
+    };
     for (const CalcInstr &instr : Program.Code) {
         switch (instr.Op) {
         case CalcOp::PushConst:
@@ -339,18 +356,26 @@ Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double>
         case CalcOp::Factorial:
             stack.back() = CalcFactorial(stack.back());
             break;
+        case CalcOp::PushList: {
+            const std::span<const Variant> list = listAt(instr.A);
+            stack.insert(stack.end(), list.begin(), list.end());
+            break;
+        }
         case CalcOp::Call: {
             const CalcCallSite &site = Program.Calls[size_t(instr.A)];
-            const size_t argc = size_t(instr.B);
+            size_t argc = size_t(instr.B);
+            for (const int list : site.Lists)
+                argc += listAt(list).size();
             const std::span<const Variant> args(stack.data() + stack.size() - argc, argc);
             Variant result;
-            if (site.Param >= 0) {
-                // A parameter reads its argument whatever arguments it is given itself.
-                result = size_t(site.Param) < Params.size() ? Variant::FromDouble(Params[size_t(site.Param)]) : Zero();
-            } else {
-                Dispatch(site, args, result);
-            }
+            call(site, args, result);
             stack.resize(stack.size() - argc);
+            stack.push_back(std::move(result));
+            break;
+        }
+        case CalcOp::CallList: {
+            Variant result;
+            call(Program.Calls[size_t(instr.A)], listAt(instr.B), result);
             stack.push_back(std::move(result));
             break;
         }

@@ -168,6 +168,7 @@ void TExpParser::ReadAll()
     m_tokens.clear();
     m_pos = 0;
     m_slotCount = 0;
+    m_listCount = 0;
     m_tokens.reserve(size_t(m_text.size() / 2 + 1));
     while (NextToken()) {
     }
@@ -185,6 +186,11 @@ bool TExpParser::NextToken()
     const unsigned char first = static_cast<unsigned char>(text[m_pos]);
     if (m_slots && first == CalcSlotMark && m_pos + 1 < length && text[m_pos + 1] == CalcNumberSlotKind) {
         m_tokens.push_back({tkNumber, m_pos, 2, m_slotCount++});
+        m_pos += 2;
+        return true;
+    }
+    if (m_slots && first == CalcSlotMark && m_pos + 1 < length && text[m_pos + 1] == CalcListSlotKind) {
+        m_tokens.push_back({tkNumber, m_pos, 2, -1, m_listCount++});
         m_pos += 2;
         return true;
     }
@@ -254,6 +260,7 @@ struct TExpNode
     Shape Form = Shape::Leaf;
     int ChildBegin = 0; // into TreeBuilder::m_children
     int ChildCount = 0;
+    bool ListArgument = false; // a list token that is a whole argument of a call
 };
 
 class TreeBuilder
@@ -467,8 +474,11 @@ void TreeBuilder::BuildNode(int id, std::vector<int> &tasks)
         node.Main = l;
         node.ChildBegin = int(m_children.size());
         node.ChildCount = int(pieces.size());
-        for (const auto &[pl, pr] : pieces)
-            m_children.push_back(NewNode(pl, pr));
+        for (const auto &[pl, pr] : pieces) {
+            const int child = NewNode(pl, pr);
+            m_nodes[size_t(child)].ListArgument = pr - pl == 1 && m_tokens[size_t(pl)].List >= 0;
+            m_children.push_back(child);
+        }
         if (early >= 0)
             tasks.push_back(RaiseFunctionParseError);
         const int firstChild = m_nodes[size_t(id)].ChildBegin;
@@ -503,6 +513,14 @@ void TreeBuilder::EmitLeaf(const TExpNode &node, CalcProgram &program, const QLi
     const TExpToken &token = m_tokens[size_t(node.L)];
     if (token.Slot >= 0) {
         program.Code.push_back({CalcOp::PushSlot, token.Slot});
+        return;
+    }
+    if (token.List >= 0) {
+        // Its values would be read as anything but arguments: operands of
+        // an operator, a parenthesised list.
+        if (!node.ListArgument)
+            throw ECalcError(QStringLiteral("Compile error: a list of values outside an argument list."));
+        program.Code.push_back({CalcOp::PushList, token.List});
         return;
     }
     const AnsiString &text = m_parser.GetText();
@@ -564,6 +582,17 @@ void TreeBuilder::Emit(CalcProgram &program, const QList<AnsiString> &params) co
             stack.pop_back();
             continue;
         }
+        if (node.Form == Shape::Call && frame.Next == 0 && node.ChildCount == 1) {
+            const TExpNode &only = m_nodes[size_t(m_children[size_t(node.ChildBegin)])];
+            if (only.ListArgument) {
+                // The list is the argument list as it stands: no copy.
+                program.Code.push_back({CalcOp::CallList, AddCall(m_tokens[size_t(node.Main)], program, params),
+                                        m_tokens[size_t(only.L)].List});
+                grow(1);
+                stack.pop_back();
+                continue;
+            }
+        }
         if (frame.Next < node.ChildCount) {
             const int child = m_children[size_t(node.ChildBegin + frame.Next)];
             ++frame.Next;
@@ -571,8 +600,16 @@ void TreeBuilder::Emit(CalcProgram &program, const QList<AnsiString> &params) co
             continue;
         }
         if (node.Form == Shape::Call) {
-            program.Code.push_back(
-                {CalcOp::Call, AddCall(m_tokens[size_t(node.Main)], program, params), node.ChildCount});
+            const int site = AddCall(m_tokens[size_t(node.Main)], program, params);
+            int count = node.ChildCount;
+            for (int i = 0; i < node.ChildCount; ++i) {
+                const TExpNode &child = m_nodes[size_t(m_children[size_t(node.ChildBegin + i)])];
+                if (child.ListArgument) {
+                    program.Calls[size_t(site)].Lists.push_back(m_tokens[size_t(child.L)].List);
+                    --count;
+                }
+            }
+            program.Code.push_back({CalcOp::Call, site, count});
             grow(1 - node.ChildCount);
         } else {
             static const CalcOp ops[] = {CalcOp::Add,    CalcOp::Subtract, CalcOp::Multiply,
@@ -595,8 +632,10 @@ std::shared_ptr<const CalcProgram> CompileCalcExpression(const AnsiString &Text,
         parser.SetSlots(Slots);
         parser.SetText(Text);
         parser.ReadAll();
-        for (const TExpToken &token : parser.GetTokens())
+        for (const TExpToken &token : parser.GetTokens()) {
             program->SlotCount = std::max(program->SlotCount, token.Slot + 1);
+            program->ListCount = std::max(program->ListCount, token.List + 1);
+        }
         TreeBuilder builder(parser);
         builder.Build();
         builder.Emit(*program, Params);
@@ -620,6 +659,11 @@ QString CalcProgramError(const CalcProgram &Program)
 int CalcProgramSlotCount(const CalcProgram &Program)
 {
     return Program.SlotCount;
+}
+
+int CalcProgramListCount(const CalcProgram &Program)
+{
+    return Program.ListCount;
 }
 
 QString FormulaQuotesToLiterals(const QString &Formula)

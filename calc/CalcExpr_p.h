@@ -26,6 +26,7 @@ struct TExpToken
     int Start = 0;
     int Length = 0;
     int Slot = -1; // an operand supplied at run time, numbered in text order
+    int List = -1; // a list of operands supplied at run time, numbered in text order
 };
 
 class TExpParser
@@ -51,6 +52,7 @@ private:
     int m_pos = 0; // 0-based byte offset
     bool m_slots = false;
     int m_slotCount = 0;
+    int m_listCount = 0;
 };
 
 // A code page 936 lead byte: the byte after it belongs to the same character.
@@ -70,7 +72,9 @@ enum class CalcOp : quint8 {
     Divide,
     Power,
     Factorial,
-    Call, // A: call-site index, B: argument count (taken from the stack)
+    Call, // A: call-site index, B: argument count (taken from the stack) besides its lists
+    PushList, // A: list index; every value of the list
+    CallList, // A: call-site index, B: list index: the list is the call's whole argument list
 };
 
 struct CalcInstr
@@ -87,6 +91,8 @@ struct CalcCallSite
     QString WideName;
     int Builtin = -1; // index into the built-in table
     int Param = -1;   // parameter position inside a user-function body
+    // Lists standing as arguments of the call: each adds its values.
+    std::vector<int> Lists;
 };
 
 // A text compiled into postfix code. A text that does not parse compiles to
@@ -99,6 +105,7 @@ struct CalcProgram
     std::vector<CalcCallSite> Calls;
     int MaxStack = 0;
     int SlotCount = 0;
+    int ListCount = 0;
 };
 
 // Params: upper-cased parameter names of a user-function body (empty otherwise).

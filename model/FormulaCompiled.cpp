@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 // Compiled formulas: the value the text substitution (FormulaPass.cpp) gives,
 // reached without writing or parsing text on every evaluation.
@@ -26,6 +27,13 @@
 // place of the values and compiled into a program whose slots take the values
 // at each run: a number as the double its 15-digit text reads back as, a text
 // as its code page 936 bytes.
+//
+// A range that stands as a whole argument of a call (as in "SUM(A1:A9)") is
+// one list of the program whatever its length: its numbers and empty texts
+// are read straight into the values the call takes, so that the program of a
+// range over a million rows is the program of one over ten, and the form has
+// one entry for it. A range that brings a text, a number without digits, or
+// empty texts beside a plain text is read as operands one by one instead.
 //
 // Whatever the program cannot stand for is evaluated by writing the line as
 // the substitution does: a text holding "%" (the evaluator reads the line's
@@ -68,6 +76,38 @@ bool CollidesWithMarks(const QString &text)
             return true;
     }
     return false;
+}
+
+const QString &NumberMark()
+{
+    static const QString mark = QString(QChar(char16_t(CalcSlotMark))) + QChar(char16_t(CalcNumberSlotKind));
+    return mark;
+}
+
+const QString &ListMark()
+{
+    static const QString mark = QString(QChar(char16_t(CalcSlotMark))) + QChar(char16_t(CalcListSlotKind));
+    return mark;
+}
+
+// Whether every range of the template (slots below rangeCount) stands as a
+// whole argument of a call, so that its values can be given as a list: the
+// line with a list in each range's place and a number in each reference's
+// compiles. What the operands are does not change where a range stands: a
+// number, a text and a negative number "(-x)" are one argument each, and a
+// reference that gives nothing leaves only a gap where a lone operand stood.
+bool RangesStandAsArguments(const TFormulaTemplate &form, int rangeCount)
+{
+    QString line;
+    for (size_t i = 0; i < form.SlotAt.size(); ++i)
+        line += form.Fixed[i] + (form.SlotAt[i] < rangeCount ? ListMark() : NumberMark());
+    line += form.Fixed.back();
+    TRewrite finished;
+    FinishLine(line, false, finished);
+    if (finished.ZeroWithoutEvaluation)
+        return false;
+    const std::shared_ptr<const CalcProgram> program = CompileCalcSlots(ToAnsi(finished.Line));
+    return CalcProgramError(*program).isEmpty() && CalcProgramListCount(*program) == rangeCount;
 }
 
 std::unique_ptr<TCompiledFormula> Compile(TSheetModel &sheet, const TCellInfo &cell, const QString &text)
@@ -132,6 +172,7 @@ std::unique_ptr<TCompiledFormula> Compile(TSheetModel &sheet, const TCellInfo &c
             }
         }
         made->Fixed.push_back(fixed);
+        made->RangesAsLists = ranges.size() > 0 && RangesStandAsArguments(*made, int(ranges.size()));
         shared = made;
     }
     formula->Template = shared;
@@ -146,22 +187,31 @@ struct TSlotItems
 {
     const std::vector<TOperand> &Items;
     const std::vector<int> &Ends;
+    const std::vector<int> &Lists; // per slot, its list or -1
     int Begin(int slot) const { return slot == 0 ? 0 : Ends[size_t(slot) - 1]; }
     int End(int slot) const { return Ends[size_t(slot)]; }
+    bool IsList(int slot) const { return Lists[size_t(slot)] >= 0; }
 };
 
 // The line the substitution writes for these operands, or for their form
-// with slot marks in place of the numbers' and texts' values (marks).
-// slotItems receives the item of each mark in the order of the line.
-QString WriteLine(const TFormulaTemplate &form, const TSlotItems &slots, bool marks, std::vector<int> *slotItems)
+// with slot marks in place of the numbers' and texts' values (marks), and a
+// list mark in place of each list. shape receives the item of each slot mark
+// and the slot of each list mark in the order of the line. Without marks, no
+// slot is a list.
+QString WriteLine(const TFormulaTemplate &form, const TSlotItems &slots, bool marks, TFormulaShape *shape)
 {
-    static const QString numberMark = QString(QChar(char16_t(CalcSlotMark))) + QChar(char16_t(CalcNumberSlotKind));
+    const QString &numberMark = NumberMark();
     static const QString textMark =
         u'"' + QString(QChar(char16_t(CalcSlotMark))) + QChar(char16_t(CalcTextSlotKind)) + u'"';
     QString line;
     for (size_t i = 0; i < form.SlotAt.size(); ++i) {
         line += form.Fixed[i];
         const int slot = form.SlotAt[i];
+        if (marks && slots.IsList(slot)) {
+            line += ListMark();
+            shape->ListSlots.push_back(slot);
+            continue;
+        }
         for (int item = slots.Begin(slot); item < slots.End(slot); ++item) {
             if (item > slots.Begin(slot))
                 line += u',';
@@ -176,7 +226,7 @@ QString WriteLine(const TFormulaTemplate &form, const TSlotItems &slots, bool ma
                     line += NumberOperandText(operand.Value);
                 } else {
                     line += operand.Value < 0 ? QStringLiteral("(-") + numberMark + u')' : numberMark;
-                    slotItems->push_back(item);
+                    shape->SlotItems.push_back(item);
                 }
                 break;
             case TOperand::Text:
@@ -184,7 +234,7 @@ QString WriteLine(const TFormulaTemplate &form, const TSlotItems &slots, bool ma
                     line += TextOperandText(operand.String);
                 } else {
                     line += textMark;
-                    slotItems->push_back(item);
+                    shape->SlotItems.push_back(item);
                 }
                 break;
             }
@@ -200,7 +250,7 @@ std::shared_ptr<const TFormulaShape> MakeShape(const TFormulaTemplate &form, con
     auto shape = std::make_shared<TFormulaShape>();
     shape->Key = key;
     TRewrite finished;
-    FinishLine(WriteLine(form, slots, true, &shape->SlotItems), holdsText, finished);
+    FinishLine(WriteLine(form, slots, true, shape.get()), holdsText, finished);
     shape->ZeroWithoutEvaluation = finished.ZeroWithoutEvaluation;
     shape->Numeric = finished.Numeric;
     if (!shape->ZeroWithoutEvaluation) {
@@ -209,7 +259,8 @@ std::shared_ptr<const TFormulaShape> MakeShape(const TFormulaTemplate &form, con
         // dropped from a fragment the evaluator reads as 0) would still be
         // right, but the count is the check that the marks were read as the
         // values are.
-        if (CalcProgramError(*program).isEmpty() && CalcProgramSlotCount(*program) == int(shape->SlotItems.size()))
+        if (CalcProgramError(*program).isEmpty() && CalcProgramSlotCount(*program) == int(shape->SlotItems.size()) &&
+            CalcProgramListCount(*program) == int(shape->ListSlots.size()))
             shape->Program = std::move(program);
     }
     return shape;
@@ -246,19 +297,106 @@ TCompiledFormula &CompiledFormulaOf(TSheetModel &sheet, TCellInfo &cell, const Q
     return *record.Compiled;
 }
 
+void TOperandList::Clear()
+{
+    Values.clear();
+    Read.clear();
+    HasEmpty = false;
+}
+
+bool TOperandList::Add(const TOperand &operand)
+{
+    switch (operand.Kind) {
+    case TOperand::Nothing:
+        return true;
+    case TOperand::Empty:
+        Values.emplace_back();
+        HasEmpty = true;
+        return true;
+    case TOperand::Number: {
+        const double magnitude = Magnitude(operand);
+        if (!std::isfinite(magnitude))
+            return false;
+        if (magnitude != std::fabs(operand.Value))
+            Read.emplace_back(Values.size(), operand.Value);
+        // "(-x)" is 0 - x.
+        Values.push_back(Variant::FromDouble(operand.Value < 0 ? 0.0 - magnitude : magnitude));
+        return true;
+    }
+    case TOperand::Text:
+        break;
+    }
+    return false;
+}
+
+void TOperandList::AppendOperands(std::vector<TOperand> &items) const
+{
+    auto read = Read.begin();
+    for (size_t i = 0; i < Values.size(); ++i) {
+        TOperand &operand = items.emplace_back();
+        if (Values[i].IsEmpty()) {
+            operand.Kind = TOperand::Empty;
+            continue;
+        }
+        operand.Kind = TOperand::Number;
+        if (read != Read.end() && read->first == i) {
+            operand.Value = read->second;
+            ++read;
+        } else {
+            // Its own 15-digit form, and the value read but for the sign of 0.
+            operand.Value = Values[i].AsDouble();
+            operand.Short = true;
+        }
+    }
+}
+
+namespace {
+
+// Every list read back into the operands of its slot, in slot order.
+void SpillLists(TFormulaScratch &scratch)
+{
+    std::vector<TOperand> &items = scratch.Items;
+    std::vector<TOperand> &spilled = scratch.Spilled;
+    spilled.clear();
+    int begin = 0;
+    for (size_t slot = 0; slot < scratch.Ends.size(); ++slot) {
+        const int end = scratch.Ends[slot];
+        std::move(items.begin() + begin, items.begin() + end, std::back_inserter(spilled));
+        if (const int list = scratch.SlotLists[slot]; list >= 0) {
+            scratch.Lists[size_t(list)].AppendOperands(spilled);
+            scratch.SlotLists[slot] = -1;
+        }
+        begin = end;
+        scratch.Ends[slot] = int(spilled.size());
+    }
+    items.swap(spilled);
+}
+
+} // namespace
+
 void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &formula, const TFormulaPass &pass,
-                     std::vector<TOperand> &items, std::vector<int> &ends, std::string &key, TRewrite &result)
+                     TFormulaScratch &scratch)
 {
     constexpr int CellsAhead = 32; // rows
     constexpr int TextsAhead = 16;
+    std::vector<TOperand> &items = scratch.Items;
+    std::vector<int> &ends = scratch.Ends;
+    std::vector<int> &slotLists = scratch.SlotLists;
+    std::string &key = scratch.Key;
+    TRewrite &result = scratch.Rewrite;
     result.Outcome = TRewrite::Ready;
     result.Needs.clear();
     result.Shape.reset();
     items.clear();
     ends.clear();
+    slotLists.clear();
+    size_t listsUsed = 0;
+    const TFormulaTemplate &form = *formula.Template;
     const TOperandReader reader(sheet, pass, result.Needs, &sheet.Formulas().Operands());
+    TOperand operand;
     try {
         for (const TFormulaSlot &slot : formula.Slots) {
+            int listIndex = -1;
             if (!slot.Range) {
                 // References come after the ranges: once one waits for a
                 // cell, the rest are read when the formula is prepared again,
@@ -278,12 +416,26 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                 const int colTo = qMin(range.Right, sheet.GetCols() - 1);
                 const int colFrom = qMax(range.Left, 0);
                 const int rowFrom = qMax(range.Top, 0);
+                // A range that stands as an argument is read as a list, its
+                // values as the evaluator takes them, until an operand comes
+                // that a list cannot hold.
+                TOperandList *list = nullptr;
+                if (form.RangesAsLists) {
+                    if (listsUsed == scratch.Lists.size())
+                        scratch.Lists.emplace_back();
+                    listIndex = int(listsUsed++);
+                    list = &scratch.Lists[size_t(listIndex)];
+                    list->Clear();
+                }
                 // One step of growth for the whole range: a long range would
                 // otherwise move every operand read so far many times over.
                 if (rowTo >= rowFrom && colTo >= colFrom) {
-                    const size_t wanted = items.size() + size_t(rowTo - rowFrom + 1) * size_t(colTo - colFrom + 1);
-                    if (wanted > items.capacity())
+                    const size_t count = size_t(rowTo - rowFrom + 1) * size_t(colTo - colFrom + 1);
+                    if (list) {
+                        list->Values.reserve(count);
+                    } else if (const size_t wanted = items.size() + count; wanted > items.capacity()) {
                         items.reserve(std::max(wanted, 2 * items.capacity()));
+                    }
                 }
                 // Rows that were sorted keep their cells where they were
                 // made: the cells and texts a few rows on are asked for early.
@@ -302,14 +454,33 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                     for (int c = colFrom; c <= colTo; ++c) {
                         if (!reader.ColReads(c))
                             continue;
+                        if (list) {
+                            reader.ReadAt(r, c, operand);
+                            if (list->Add(operand))
+                                continue;
+                            list->AppendOperands(items);
+                            list = nullptr;
+                            listIndex = -1;
+                            --listsUsed;
+                            if (operand.Kind != TOperand::Nothing)
+                                items.push_back(std::move(operand));
+                            continue;
+                        }
                         items.emplace_back();
                         reader.ReadAt(r, c, items.back());
                         if (items.back().Kind == TOperand::Nothing)
                             items.pop_back();
                     }
                 }
+                // An empty list would leave no argument where the text
+                // leaves an empty call: it is read as no operands.
+                if (list && list->Values.empty()) {
+                    listIndex = -1;
+                    --listsUsed;
+                }
             }
             ends.push_back(int(items.size()));
+            slotLists.push_back(listIndex);
         }
     } catch (...) {
         // Put off, not swallowed, as in the text substitution (PrepareText):
@@ -323,47 +494,73 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
     }
 
     // The form: whether a plain text entered, then per slot its count (four
-    // bytes) and kinds.
+    // bytes) and kinds; a list is its count -1 alone, whatever its length.
     bool holdsText = false;
     bool writeLine = false;
-    key.clear();
-    key.push_back('0');
-    for (size_t slot = 0, item = 0; slot < ends.size(); ++slot) {
-        const int end = ends[slot];
-        const qint32 count = end - int(item);
-        key.append(reinterpret_cast<const char *>(&count), sizeof count);
-        for (; int(item) < end; ++item) {
-            const TOperand &operand = items[item];
-            holdsText = holdsText || operand.PlainText;
-            switch (operand.Kind) {
-            case TOperand::Nothing:
-            case TOperand::Empty:
-                key.push_back(KeyEmpty);
-                break;
-            case TOperand::Number:
-                key.push_back(operand.Value < 0 ? KeyNegative : KeyNumber);
-                writeLine = writeLine || !std::isfinite(Magnitude(operand));
-                break;
-            case TOperand::Text:
-                key.push_back(KeyText);
-                writeLine = writeLine || operand.String.contains(u'%');
-                break;
+    bool lists = false;
+    bool listsHoldEmpty = false;
+    for (;;) {
+        holdsText = false;
+        writeLine = false;
+        lists = false;
+        listsHoldEmpty = false;
+        key.clear();
+        key.push_back('0');
+        for (size_t slot = 0, item = 0; slot < ends.size(); ++slot) {
+            const int end = ends[slot];
+            if (const int list = slotLists[slot]; list >= 0) {
+                const qint32 count = -1;
+                key.append(reinterpret_cast<const char *>(&count), sizeof count);
+                lists = true;
+                listsHoldEmpty = listsHoldEmpty || scratch.Lists[size_t(list)].HasEmpty;
+                continue;
+            }
+            const qint32 count = end - int(item);
+            key.append(reinterpret_cast<const char *>(&count), sizeof count);
+            for (; int(item) < end; ++item) {
+                const TOperand &operand = items[item];
+                holdsText = holdsText || operand.PlainText;
+                switch (operand.Kind) {
+                case TOperand::Nothing:
+                case TOperand::Empty:
+                    key.push_back(KeyEmpty);
+                    break;
+                case TOperand::Number:
+                    key.push_back(operand.Value < 0 ? KeyNegative : KeyNumber);
+                    writeLine = writeLine || !std::isfinite(Magnitude(operand));
+                    break;
+                case TOperand::Text:
+                    key.push_back(KeyText);
+                    writeLine = writeLine || operand.String.contains(u'%');
+                    break;
+                }
             }
         }
-    }
-    if (holdsText)
-        key[0] = '1';
+        if (holdsText)
+            key[0] = '1';
+        // Empty texts that enter as texts, and a line to be written, take the
+        // lists' operands one by one.
+        if (lists && (writeLine || (holdsText && listsHoldEmpty))) {
+            SpillLists(scratch);
+            continue;
+        }
 
-    const TSlotItems slots{items, ends};
-    const TFormulaTemplate &form = *formula.Template;
-    if (!formula.LastShape || formula.LastShape->Key != key) {
-        std::shared_ptr<const TFormulaShape> &known = formula.Template->Shapes[key];
-        if (!known)
-            known = MakeShape(form, slots, holdsText, key);
-        formula.LastShape = known;
-        if (formula.Template->Shapes.size() > MaxShapesPerTemplate)
-            formula.Template->Shapes.clear();
+        const TSlotItems slots{items, ends, slotLists};
+        if (!formula.LastShape || formula.LastShape->Key != key) {
+            std::shared_ptr<const TFormulaShape> &known = formula.Template->Shapes[key];
+            if (!known)
+                known = MakeShape(form, slots, holdsText, key);
+            formula.LastShape = known;
+            if (formula.Template->Shapes.size() > MaxShapesPerTemplate)
+                formula.Template->Shapes.clear();
+        }
+        if (lists && !formula.LastShape->Program && !formula.LastShape->ZeroWithoutEvaluation) {
+            SpillLists(scratch);
+            continue;
+        }
+        break;
     }
+
     const TFormulaShape &shape = *formula.LastShape;
     result.ZeroWithoutEvaluation = shape.ZeroWithoutEvaluation;
     result.Numeric = shape.Numeric;
@@ -371,7 +568,7 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
         return;
     if (writeLine || !shape.Program) {
         TRewrite written;
-        FinishLine(WriteLine(form, slots, false, nullptr), holdsText, written);
+        FinishLine(WriteLine(form, TSlotItems{items, ends, slotLists}, false, nullptr), holdsText, written);
         result.Line = std::move(written.Line);
         return;
     }
@@ -383,5 +580,17 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
             result.Slots[i] = Variant::FromDouble(Magnitude(operand));
         else
             result.Slots[i] = Variant::FromAnsi(ToAnsi(operand.String));
+    }
+    result.Lists.resize(shape.ListSlots.size());
+    for (size_t i = 0; i < shape.ListSlots.size(); ++i) {
+        TOperandList &list = scratch.Lists[size_t(slotLists[size_t(shape.ListSlots[i])])];
+        // Without a plain text, an empty text enters as the number 0.
+        if (list.HasEmpty) {
+            for (Variant &value : list.Values)
+                if (value.IsEmpty())
+                    value = Variant::FromDouble(0);
+            list.HasEmpty = false;
+        }
+        result.Lists[i] = list.Values;
     }
 }

@@ -380,8 +380,7 @@ void TFormulaPass::Prepare(TFrame &frame, TScratch &scratch)
     if (m_compiled) {
         TCompiledFormula &formula = CompiledFormulaOf(m_sheet, *frame.Cell, frame.Text);
         if (!formula.TextOnly) {
-            PrepareCompiled(m_sheet, *frame.Cell, formula, *this, scratch.Items, scratch.Ends, scratch.Key,
-                            scratch.Rewrite);
+            PrepareCompiled(m_sheet, *frame.Cell, formula, *this, scratch);
             return;
         }
     }
@@ -394,7 +393,7 @@ Variant TFormulaPass::Run(TRewrite &rewrite)
     if (rewrite.Shape) {
         // Held here: a handler may change the cell, and with it the formula.
         const std::shared_ptr<const TFormulaShape> shape = rewrite.Shape;
-        return expression.RunSlots(*shape->Program, rewrite.Slots);
+        return expression.RunSlots(*shape->Program, rewrite.Slots, rewrite.Lists);
     }
     expression.SetText(ToAnsi(rewrite.Line));
     return expression.GetValue();

@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -173,6 +174,26 @@ private:
     bool m_readsHidden;
 };
 
+// A range read straight into the values its call takes as arguments: numbers
+// as their slots would give them (the 15-digit value, with its sign as "(-x)"
+// gives it), an empty text as an empty variant until the form is known. It
+// holds no texts and no number without digits: the range is then read as
+// operands.
+struct TOperandList
+{
+    std::vector<Variant> Values;
+    // The values read, where the one kept is not the value read, for a list
+    // given back as operands.
+    std::vector<std::pair<size_t, double>> Read;
+    bool HasEmpty = false;
+
+    void Clear();
+    // False, with nothing added, for an operand the list cannot hold.
+    bool Add(const TOperand &operand);
+    // Appends the list's operands as they were read.
+    void AppendOperands(std::vector<TOperand> &items) const;
+};
+
 // What preparing one formula for the evaluator came to.
 struct TRewrite
 {
@@ -185,6 +206,7 @@ struct TRewrite
     // the evaluator as its text.
     std::shared_ptr<const TFormulaShape> Shape;
     std::vector<Variant> Slots;
+    std::vector<std::span<const Variant>> Lists;
     QString Line;
 };
 
@@ -251,6 +273,11 @@ struct TFormulaScratch
     std::vector<TOperand> Items;
     std::vector<int> Ends;
     std::string Key;
+    // The ranges read as lists, and per slot the list it was read into (-1
+    // for none).
+    std::vector<TOperandList> Lists;
+    std::vector<int> SlotLists;
+    std::vector<TOperand> Spilled;
 };
 
 // One evaluation of formula cells: every formula cell is evaluated at most
@@ -314,6 +341,9 @@ struct TFormulaTemplate
     // SlotAt holds indexes into the formula's Slots.
     std::vector<QString> Fixed;
     std::vector<int> SlotAt;
+    // Whether the ranges (the first slots) may be read as lists: each stands
+    // as a whole argument of a call.
+    bool RangesAsLists = false;
     std::unordered_map<std::string, std::shared_ptr<const TFormulaShape>> Shapes;
 };
 
@@ -329,6 +359,8 @@ struct TFormulaShape
     std::shared_ptr<const CalcProgram> Program;
     // For each program slot, the index of its operand among those read.
     std::vector<int> SlotItems;
+    // For each program list, the formula's slot read into it.
+    std::vector<int> ListSlots;
 };
 
 // The cell's compiled formula for its current text, compiled (or taken from
@@ -336,9 +368,9 @@ struct TFormulaShape
 TCompiledFormula &CompiledFormulaOf(TSheetModel &sheet, TCellInfo &cell, const QString &text);
 
 // Reads a compiled formula's operands in the rewriting's order and prepares
-// what the evaluator runs. items and key are scratch space.
+// what the evaluator runs into scratch.Rewrite.
 void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &formula, const TFormulaPass &pass,
-                     std::vector<TOperand> &items, std::vector<int> &ends, std::string &key, TRewrite &result);
+                     TFormulaScratch &scratch);
 
 // The sheet's templates by their text (the formula text after the textual
 // steps, with a placeholder where each slot goes), shared by the cells whose

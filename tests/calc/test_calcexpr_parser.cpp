@@ -3,6 +3,10 @@
 #include "test_calcexpr.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -218,3 +222,62 @@ TEST(CalcExpression, PropertiesHaveTheirDefaults)
 }
 
 } // namespace
+
+TEST(CalcExpression, ListsGiveWhatTheirValuesWrittenInPlaceGive)
+{
+    // Each text with its list written out; the handler logs what every call
+    // received, so that the arguments are seen one by one.
+    struct Case
+    {
+        const char *Slotted;
+        const char *Written;
+    };
+    const Case cases[] = {
+        {"SUM(\x7FL)", "SUM(1,(-2.5),0,[a])"},
+        {"MAX(7,\x7FL,\x7FN)+LOG(\x7FL)", "MAX(7,1,(-2.5),0,[a],4)+LOG(1,(-2.5),0,[a])"},
+        {"ZAP(\x7FL,ZAP(\x7FL))", "ZAP(1,(-2.5),0,[a],ZAP(1,(-2.5),0,[a]))"},
+        {"CONCATENATE(\x7FL)%", "CONCATENATE(1,(-2.5),0,[a])%"},
+    };
+    const std::vector<Variant> values{Variant::FromDouble(1), Variant::FromDouble(-2.5), Variant::FromDouble(0),
+                                      Variant::FromAnsi("a")};
+    const std::span<const Variant> lists[] = {values, values};
+    const Variant slots[] = {Variant::FromDouble(4)};
+    for (const TEvaluateOrder order : {eoInternalFirst, eoEventFirst}) {
+        for (const Case &c : cases) {
+            QStringList calls;
+            TCalcExpression expression;
+            expression.SetEvaluateOrder(order);
+            expression.OnEvaluate = [&calls](TCalcExpression *, const QString &name, std::span<const Variant> args,
+                                             int argCount, Variant &value, bool &done) {
+                QString entry = name + QString::number(argCount);
+                for (const Variant &arg : args)
+                    entry += u'|' + arg.AsWide();
+                calls.append(entry);
+                value = Variant::FromDouble(argCount);
+                done = name == QLatin1String("ZAP");
+            };
+            const std::shared_ptr<const CalcProgram> program = CompileCalcSlots(c.Slotted);
+            ASSERT_TRUE(CalcProgramError(*program).isEmpty()) << c.Slotted;
+            EXPECT_EQ(CalcProgramListCount(*program), QByteArray(c.Slotted).count("\x7FL"));
+            const Variant slotted = expression.RunSlots(*program, slots, lists);
+            const QStringList slottedCalls = calls;
+            calls.clear();
+            expression.SetText(c.Written);
+            const Variant written = expression.GetValue();
+            EXPECT_EQ(slotted.GetKind(), written.GetKind()) << c.Slotted;
+            EXPECT_EQ(slotted.AsWide(), written.AsWide()) << c.Slotted;
+            if (!slotted.IsText() && !written.IsText())
+                EXPECT_EQ(slotted.AsDouble(), written.AsDouble()) << c.Slotted;
+            EXPECT_EQ(slottedCalls, calls) << c.Slotted;
+        }
+    }
+}
+
+TEST(CalcExpression, ListsStandOnlyAsWholeArguments)
+{
+    // Anywhere else the values would be read otherwise than as arguments.
+    for (const char *text : {"\x7FL", "(\x7FL)", "\x7FL+1", "SUM((\x7FL))", "SUM(\x7FL*2)", "SUM(1,-\x7FL)"}) {
+        const std::shared_ptr<const CalcProgram> program = CompileCalcSlots(text);
+        EXPECT_FALSE(CalcProgramError(*program).isEmpty()) << text;
+    }
+}

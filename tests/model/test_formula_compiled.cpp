@@ -12,6 +12,7 @@
 #include <random>
 
 #include "model/CellRefs.h"
+#include "model/Formula_p.h"
 #include "model/SheetModel.h"
 #include "platform/Prompts.h"
 
@@ -576,4 +577,71 @@ TEST_F(CompiledFormulaTest, KeptOperandsFollowEveryChangeOfWhatTheyRead)
         EXPECT_GT(Compare(twin, QLatin1String(c.Name)), 0) << c.Name;
         EXPECT_DOUBLE_EQ(digits->GetCellValue().AsDouble(), c.Digits) << c.Name;
     }
+}
+
+TEST_F(CompiledFormulaTest, LongRangesGiveWhatTheirWrittenValuesGive)
+{
+    // Column A: 300 rows of short numbers, negatives, -0, numbers that are not
+    // their own 15-digit form (formula results), a denormal and empty cells.
+    // The formulas read the whole column as arguments, beside references that
+    // bring in a plain text (empty cells then enter as texts) and a "%" text
+    // (the line is written out).
+    constexpr int Rows = 300;
+    Twin twin;
+    twin.Both([&](TSheetModel &sheet) {
+        sheet.SetOptions(WithOption(sheet.GetOptions(), vgoAutoCalFormula, false));
+        sheet.SetRows(Rows);
+        sheet.SetCols(4);
+        static const char *const texts[] = {"12", "-7", "-0", "3.25", "=0.1+0.2", "", "=1/3", "1e-320", "-0.5"};
+        for (int r = 0; r < Rows; ++r)
+            if (r % 11 != 10)
+                sheet.EnsureCell(r, 0)->SetText(QString::fromLatin1(texts[r % std::size(texts)]));
+        sheet.EnsureCell(0, 1)->SetText("4");
+        sheet.EnsureCell(1, 1)->SetText("ab");
+        sheet.EnsureCell(2, 1)->SetText("5%");
+        const char *const formulas[] = {"=SUM(A1:A300)",        "=AVG(A1:A300)",      "=MAX(B1,A1:A300,B1)",
+                                        "=SUM(A1:A300)+B2",     "=SUM(A1:A300,B2)",   "=SUM(A1:A300,B3)",
+                                        "=ZAP(A1:A300)",        "=SUM(A1:A300,A2:A9)", "=SUM(A1:A300)&B2",
+                                        "=CONCATENATE(A1:A300)", "=SUM(A299:A1)"};
+        for (int i = 0; i < int(std::size(formulas)); ++i)
+            sheet.EnsureCell(i, 3)->SetText(QString::fromLatin1(formulas[i]));
+    });
+    int compared = Compare(twin, QStringLiteral("built"));
+    // A text in the middle of the range, hidden rows, then the event handler first.
+    twin.Both([](TSheetModel &sheet) { sheet.EnsureCell(150, 0)->SetText("x y"); });
+    compared += Compare(twin, QStringLiteral("text inside"));
+    twin.Both([](TSheetModel &sheet) {
+        sheet.EnsureCell(150, 0)->SetText("=1E308*10");
+        for (int r = 20; r < 40; ++r)
+            sheet.SetRowHeight(r, 0);
+    });
+    compared += Compare(twin, QStringLiteral("no digits, hidden rows"));
+    twin.Both([](TSheetModel &sheet) {
+        sheet.EnsureCell(150, 0)->SetText("2");
+        sheet.Formulas().Expression().SetEvaluateOrder(eoEventFirst);
+    });
+    compared += Compare(twin, QStringLiteral("event first"));
+    EXPECT_GT(compared, 4 * 2 * 11); // the formulas of column A as well
+}
+
+TEST_F(CompiledFormulaTest, RangesOfAnyLengthShareOneProgram)
+{
+    TSheetModel sheet;
+    sheet.SetOptions(WithOption(sheet.GetOptions(), vgoAutoCalFormula, false));
+    sheet.SetRows(500);
+    sheet.SetCols(3);
+    for (int r = 0; r < 500; ++r)
+        sheet.EnsureCell(r, 0)->SetText(QString::number(r % 5 == 0 ? -r : r));
+    for (int r = 0; r < 500; r += 7)
+        sheet.EnsureCell(r, 1)->SetText(QStringLiteral("=SUM(A1:A%1)").arg(r + 1));
+    sheet.RecalcFormulas(true);
+    for (int r = 0; r < 500; r += 7) {
+        double expected = 0;
+        for (int k = 0; k <= r; ++k)
+            expected += k % 5 == 0 ? -k : k;
+        EXPECT_EQ(sheet.GetCell(r, 1)->GetCellValue().AsDouble(), expected) << r;
+    }
+    const TFormulaTemplates &templates = sheet.Formulas().Templates();
+    ASSERT_EQ(templates.ByText.size(), 1);
+    EXPECT_EQ(templates.ByText.begin().value()->Shapes.size(), 1u);
 }
