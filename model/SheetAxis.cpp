@@ -90,6 +90,19 @@ TAxisLine &TSheetAxis::RawLine(int index)
     return m_lines[size_t(index)];
 }
 
+const TAxisLine *TSheetAxis::LineRun(int first, int count) const
+{
+    Q_ASSERT(first >= 0 && count >= 0 && first + count <= Count());
+    return m_lines.data() + first;
+}
+
+void TSheetAxis::ReplaceLines(int first, const TAxisLine *lines, int count)
+{
+    Q_ASSERT(first >= 0 && count >= 0 && first + count <= Count());
+    std::copy(lines, lines + count, m_lines.begin() + first);
+    RecalcEdges(first);
+}
+
 void TSheetAxis::RecalcEdges(int from)
 {
     from = qMax(0, from);

@@ -59,6 +59,10 @@ public:
     // Writes lines without recomputing the edges: readers that fill a whole
     // axis call RecalcEdges(0) once at the end.
     TAxisLine &RawLine(int index);
+    // The lines first .. first + count - 1 themselves, to read; and the same
+    // lines replaced by count others, edges recomputed from first on.
+    const TAxisLine *LineRun(int first, int count) const;
+    void ReplaceLines(int first, const TAxisLine *lines, int count);
     void RecalcEdges(int from = 0);
 
     // The print zoom: sizes scaled by percent (the product in integers, the
