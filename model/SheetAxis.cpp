@@ -38,8 +38,11 @@ int TSheetAxis::IndexAt(int offset) const
 
 void TSheetAxis::Assign(int count, const TAxisLine &line)
 {
-    m_lines.assign(size_t(qMax(0, count)), line);
-    m_edges.resize(m_lines.size());
+    const std::size_t lines = std::size_t(qMax(0, count));
+    ReserveLinesWithRoom(m_lines, lines);
+    ReserveLinesWithRoom(m_edges, lines);
+    m_lines.assign(lines, line);
+    m_edges.resize(lines);
     RecalcEdges(0);
 }
 
