@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "model/SheetModel.h"
+#include "platform/KeptScratch.h"
 #include "platform/TextOrder.h"
 
 // --- the item store
@@ -420,10 +421,52 @@ void SortPlainEntries(std::vector<TPlainSortEntry> &entries)
     });
 }
 
+namespace {
+
+// An entry of a one-key sort with its value beside it, so that comparisons
+// read no other array.
+struct TOneKeyEntry
+{
+    double Value;
+    qint32 Kind;
+    qint32 Index;
+};
+
+struct TOneKeyScratch
+{
+    std::vector<TOneKeyEntry> Entries;
+
+    std::size_t Capacity() const { return Entries.capacity(); }
+    void Clear() { Entries.clear(); }
+};
+
+} // namespace
+
 void SortPlainMultiEntries(std::vector<TPlainMultiEntry> &entries, const std::vector<TPlainKey> &keys)
 {
     if (entries.empty())
         return;
+    if (keys.size() == 1) {
+        // The same comparison and steps as below, on entries that carry
+        // their value.
+        const std::vector<double> &values = keys.front().Values;
+        const int sign = keys.front().Ascending ? 1 : -1;
+        TKeptScratch<TOneKeyScratch> scratch;
+        std::vector<TOneKeyEntry> &keyed = scratch->Entries;
+        keyed.reserve(entries.size());
+        for (const TPlainMultiEntry &entry : entries)
+            keyed.push_back(TOneKeyEntry{values[size_t(entry.Index)], entry.Kind, entry.Index});
+        RunSort(keyed, 0, int(keyed.size()) - 1, [sign](const TOneKeyEntry &a, const TOneKeyEntry &b) {
+            if (a.Kind != b.Kind)
+                return a.Kind - b.Kind;
+            if (a.Value != b.Value)
+                return sign * (a.Value < b.Value ? -1 : 1);
+            return 0;
+        });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            entries[i] = TPlainMultiEntry{keyed[i].Kind, keyed[i].Index};
+        return;
+    }
     RunSort(entries, 0, int(entries.size()) - 1, [&keys](const TPlainMultiEntry &a, const TPlainMultiEntry &b) {
         if (a.Kind != b.Kind)
             return a.Kind - b.Kind;
