@@ -355,6 +355,28 @@ struct TPlaceTables
     }
 };
 
+// The rows of a placement set aside: their cell slots, sizes and records.
+struct TPlaceAside
+{
+    std::vector<std::unique_ptr<TCellInfo>> Slots;
+    std::vector<TAxisLine> Lines;
+    std::vector<TRowInfo> Infos;
+
+    std::size_t Capacity() const { return Lines.capacity(); } // rows
+    // The arrays keep their sizes: they are written over before they are
+    // read, and every slot is empty again once the rows are back.
+    void Clear() {}
+    void Grow(std::size_t rows, int cols)
+    {
+        if (Lines.size() < rows) {
+            Lines.resize(rows);
+            Infos.resize(rows);
+        }
+        if (Slots.size() < rows * std::size_t(cols))
+            Slots.resize(rows * std::size_t(cols));
+    }
+};
+
 } // namespace
 
 void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<int> &targets)
@@ -364,8 +386,7 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
     // A list that is no permutation of its rows changes nothing: each row
     // once among the targets and once among the sources, and every source a
     // target too (with as many of each, every target is then a source).
-    // origin holds, for every place, the row it takes (-1: none, or placed
-    // already); while the lists are checked, a source's own entry carries a
+    // origin holds, for every place, the row it takes (-1: none); while the lists are checked, a source's own entry carries a
     // mark. Scratch memory stays at one number per row: fresh pages are dear
     // in a big sort.
     constexpr int SourceMark = 0x40000000; // above any row number
@@ -398,8 +419,8 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
 
     // Where each row goes (-1: it stays). Cells are told their new rows
     // first, walking the rows in order: cells lie in memory much as their
-    // rows do, so this walk reads memory in order, and the cycles below move
-    // pointers, sizes and records alone.
+    // rows do, so this walk reads memory in order, and the placing below
+    // moves pointers, sizes and records alone.
     const int cols = m_cols;
     std::vector<int> &movedTo = tables->MovedTo;
     movedTo.assign(size_t(m_rows), -1);
@@ -412,18 +433,21 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
         lowest = qMin(lowest, sources[i]);
         highest = qMax(highest, sources[i]);
     }
+    const int span = highest - lowest + 1;
+    std::unique_ptr<TCellInfo> *slots = m_cells.SlotRun(CellIndex(lowest, 0), span * cols);
+    const auto rowSlots = [&](int k) { return slots + size_t(k) * size_t(cols); }; // row lowest + k
     std::vector<TCellInfo *> styled; // cells with borders to set again
     constexpr int CellsAhead = 4; // rows
-    for (int row = lowest; row <= highest; ++row) {
-        const int to = movedTo[size_t(row)];
-        if (row + CellsAhead <= highest) {
-            const std::unique_ptr<TCellInfo> *ahead = m_cells.SlotRun(CellIndex(row + CellsAhead, 0), cols);
+    for (int k = 0; k < span; ++k) {
+        const int to = movedTo[size_t(lowest + k)];
+        if (k + CellsAhead < span) {
+            const std::unique_ptr<TCellInfo> *ahead = rowSlots(k + CellsAhead);
             for (int col = 0; col < cols; ++col)
                 PrefetchObject(ahead[col].get());
         }
         if (to < 0)
             continue;
-        const std::unique_ptr<TCellInfo> *slot = m_cells.SlotRun(CellIndex(row, 0), cols);
+        const std::unique_ptr<TCellInfo> *slot = rowSlots(k);
         for (int col = 0; col < cols; ++col) {
             if (TCellInfo *cell = slot[col].get()) {
                 cell->SetRow(to);
@@ -433,69 +457,35 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
         }
     }
 
-    // Each cycle of the permutation turns once: the row at its start is set
-    // aside, every place takes the row it receives, and the start's row goes
-    // to the place that was left. Every row and every cell pointer moves
-    // once. A cycle visits rows in no order memory likes, so the slots, sizes
-    // and records of the rows a few steps further on are asked for early.
-    std::vector<std::unique_ptr<TCellInfo>> aside(static_cast<size_t>(cols));
-    constexpr int Ahead = 12;
-    const auto nextInCycle = [&](int row) { return row < 0 ? -1 : origin[size_t(row)]; };
-    const auto askAhead = [&](int row) {
-        if (row < 0)
-            return;
-        PrefetchObject(m_cells.SlotRun(CellIndex(row, 0), cols));
-        PrefetchObject(&m_rowAxis.RawLine(row));
-        PrefetchObject(&m_rowInfo[size_t(row)]);
-    };
-    const auto placeCells = [&](int row, std::unique_ptr<TCellInfo> *from) {
-        std::unique_ptr<TCellInfo> *slot = m_cells.SlotRun(CellIndex(row, 0), cols);
-        for (int col = 0; col < cols; ++col)
-            slot[col] = std::move(from[col]);
-    };
-    int firstChanged = m_rows;
-    for (const int start : sources) {
-        const int first = origin[size_t(start)];
-        if (first < 0)
-            continue; // placed already
-        if (first == start) {
-            origin[size_t(start)] = -1; // stays
-            continue;
+    // Every place of lowest .. highest takes its row into arrays aside, in
+    // place order, and the arrays are copied back. The reads scatter, but
+    // none waits for another (as following a cycle would: the next place is
+    // known only once the last is read), so many are under way at once.
+    TKeptScratch<TPlaceAside> aside;
+    aside->Grow(size_t(span), cols);
+    std::unique_ptr<TCellInfo> *asideSlots = aside->Slots.data();
+    TAxisLine *asideLines = aside->Lines.data();
+    TRowInfo *asideInfos = aside->Infos.data();
+    const TAxisLine *lines = m_rowAxis.LineRun(lowest, span);
+    const TRowInfo *infos = m_rowInfo.data() + lowest;
+    const int *originAt = origin.data() + lowest;
+    const auto sourceOf = [&](int k) { return originAt[k] < 0 ? k : originAt[k] - lowest; };
+    constexpr int Ahead = 32; // places
+    for (int k = 0; k < span; ++k) {
+        if (k + Ahead < span) {
+            const int s = sourceOf(k + Ahead);
+            PrefetchObject(rowSlots(s));
+            PrefetchObject(lines + s);
+            PrefetchObject(infos + s);
         }
-        // The row a few steps on in this cycle (-1 past its end).
-        int ahead = start;
-        for (int step = 0; step < Ahead && ahead >= 0; ++step) {
-            ahead = nextInCycle(ahead);
-            if (ahead == start)
-                ahead = -1;
-        }
-        const TAxisLine startLine = m_rowAxis.Line(start);
-        const TRowInfo startInfo = m_rowInfo[size_t(start)];
-        std::unique_ptr<TCellInfo> *startSlot = m_cells.SlotRun(CellIndex(start, 0), cols);
-        for (int col = 0; col < cols; ++col)
-            aside[size_t(col)] = std::move(startSlot[col]);
-        int place = start;
-        for (;;) {
-            const int from = origin[size_t(place)];
-            origin[size_t(place)] = -1;
-            firstChanged = qMin(firstChanged, place);
-            if (from == start) {
-                m_rowAxis.RawLine(place) = startLine;
-                m_rowInfo[size_t(place)] = startInfo;
-                placeCells(place, aside.data());
-                break;
-            }
-            askAhead(ahead);
-            ahead = nextInCycle(ahead);
-            if (ahead == start)
-                ahead = -1;
-            m_rowAxis.RawLine(place) = m_rowAxis.Line(from);
-            m_rowInfo[size_t(place)] = m_rowInfo[size_t(from)];
-            placeCells(place, m_cells.SlotRun(CellIndex(from, 0), cols));
-            place = from;
-        }
+        const int s = sourceOf(k);
+        std::move(rowSlots(s), rowSlots(s) + cols, asideSlots + size_t(k) * size_t(cols));
+        asideLines[k] = lines[s];
+        asideInfos[k] = infos[s];
     }
-    m_rowAxis.RecalcEdges(firstChanged);
+    std::move(asideSlots, asideSlots + size_t(span) * size_t(cols), slots);
+    std::copy(asideInfos, asideInfos + span, m_rowInfo.begin() + lowest);
+    m_rowAxis.ReplaceLines(lowest, asideLines, span);
     m_merges.Refresh();
 
     // References to one cell follow it; a range keeps the rows it names.

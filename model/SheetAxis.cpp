@@ -38,8 +38,11 @@ int TSheetAxis::IndexAt(int offset) const
 
 void TSheetAxis::Assign(int count, const TAxisLine &line)
 {
-    m_lines.assign(size_t(qMax(0, count)), line);
-    m_edges.resize(m_lines.size());
+    const std::size_t lines = std::size_t(qMax(0, count));
+    ReserveLinesWithRoom(m_lines, lines);
+    ReserveLinesWithRoom(m_edges, lines);
+    m_lines.assign(lines, line);
+    m_edges.resize(lines);
     RecalcEdges(0);
 }
 
@@ -88,6 +91,19 @@ TAxisLine &TSheetAxis::RawLine(int index)
 {
     Q_ASSERT(Contains(index));
     return m_lines[size_t(index)];
+}
+
+const TAxisLine *TSheetAxis::LineRun(int first, int count) const
+{
+    Q_ASSERT(first >= 0 && count >= 0 && first + count <= Count());
+    return m_lines.data() + first;
+}
+
+void TSheetAxis::ReplaceLines(int first, const TAxisLine *lines, int count)
+{
+    Q_ASSERT(first >= 0 && count >= 0 && first + count <= Count());
+    std::copy(lines, lines + count, m_lines.begin() + first);
+    RecalcEdges(first);
 }
 
 void TSheetAxis::RecalcEdges(int from)

@@ -20,6 +20,17 @@ struct TAxisLine
     bool operator==(const TAxisLine &) const = default;
 };
 
+// Makes room in a per-line array for count lines and an eighth more, so that
+// lines added later (a grouping's header and footer rows) find room instead
+// of moving every line. Room never written is never touched, so a large
+// array spends no memory on it.
+template <class T>
+void ReserveLinesWithRoom(std::vector<T> &array, std::size_t count)
+{
+    if (array.capacity() < count)
+        array.reserve(count + count / 8);
+}
+
 // One axis of the sheet, rows and columns alike: the sizes of its lines and
 // their cumulative far edges (sheet offsets from the near edge of line 0,
 // without margins), kept up to date by every change so that "where is line i"
@@ -59,6 +70,10 @@ public:
     // Writes lines without recomputing the edges: readers that fill a whole
     // axis call RecalcEdges(0) once at the end.
     TAxisLine &RawLine(int index);
+    // The lines first .. first + count - 1 themselves, to read; and the same
+    // lines replaced by count others, edges recomputed from first on.
+    const TAxisLine *LineRun(int first, int count) const;
+    void ReplaceLines(int first, const TAxisLine *lines, int count);
     void RecalcEdges(int from = 0);
 
     // The print zoom: sizes scaled by percent (the product in integers, the

@@ -64,6 +64,7 @@ TAxisLine TSheetModel::DefaultColLine(int pixels) const
 void TSheetModel::RebuildRows(int count)
 {
     m_rowAxis.Assign(count, DefaultRowLine());
+    ReserveLinesWithRoom(m_rowInfo, size_t(count));
     m_rowInfo.assign(size_t(count), TRowInfo());
 }
 

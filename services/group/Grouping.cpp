@@ -12,6 +12,7 @@
 #include "model/SheetModel.h"
 #include "model/VorColumn.h"
 #include "platform/Exception.h"
+#include "platform/KeptScratch.h"
 #include "platform/NumberText.h"
 #include "platform/Picture.h"
 #include "platform/Prompts.h"
@@ -37,14 +38,51 @@ bool SameText(const QString &a, const QString &b, Qt::CaseSensitivity cs = Qt::C
     return a.compare(b, cs) == 0;
 }
 
-// A place of the outline: a data row, or a header (with the item whose key
-// it shows) or a footer row.
+// A place of the outline: a data row, or a header (with the key text it
+// shows) or a footer row.
 struct TOutlineEntry
 {
-    int Row = -1; // a data row: the row it comes from
+    qint32 Row = -1; // a data row: the row it comes from
     qint32 Kind = rkData;
-    qint32 Level = 0; // 1-based level of a header or footer
-    QString Title;    // a header: the key text it shows
+    qint32 Level = 0;  // 1-based level of a header or footer
+    qint32 Title = -1; // a header: its text's index among the titles
+};
+
+// The working arrays of a grouping, one item per row of the range, kept
+// from one grouping to the next (TKeptScratch).
+struct TGroupScratch
+{
+    std::vector<qint32> Kinds;
+    std::vector<std::vector<const QString *>> Texts; // per key column
+    std::vector<TPlainKey> Values;                   // per key column
+    std::vector<std::vector<int>> KeyIds;            // per level
+    std::vector<int> Ranks;
+    std::vector<TPlainMultiEntry> Entries;
+    std::vector<int> Sorted;
+    std::vector<TOutlineEntry> Outline;
+    std::vector<int> Sources;
+    std::vector<int> Targets;
+
+    std::size_t Capacity() const
+    {
+        return std::max({Kinds.capacity(), Outline.capacity(), Sources.capacity()});
+    }
+    void Clear()
+    {
+        Kinds.clear();
+        for (std::vector<const QString *> &texts : Texts)
+            texts.clear();
+        for (TPlainKey &values : Values)
+            values.Values.clear();
+        for (std::vector<int> &ids : KeyIds)
+            ids.clear();
+        Ranks.clear();
+        Entries.clear();
+        Sorted.clear();
+        Outline.clear();
+        Sources.clear();
+        Targets.clear();
+    }
 };
 
 // An open footer while the summaries are added up from the bottom.
@@ -308,9 +346,13 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
     const bool keepAll = m_sheet.Events().OnGetText || m_sheet.Events().OnSortCompareFunc;
     const int itemCount = last - first + 1;
     const size_t keyColumns = keys.size();
-    std::vector<qint32> kinds(static_cast<size_t>(itemCount));
-    std::vector<std::vector<const QString *>> texts(keyColumns);
-    std::vector<TPlainKey> values(keyColumns);
+    TKeptScratch<TGroupScratch> scratch;
+    std::vector<qint32> &kinds = scratch->Kinds;
+    kinds.resize(size_t(itemCount));
+    std::vector<std::vector<const QString *>> &texts = scratch->Texts;
+    texts.resize(keyColumns);
+    std::vector<TPlainKey> &values = scratch->Values;
+    values.resize(keyColumns); // every key the sort reads, no more
     std::deque<QString> kept;
     std::vector<bool> numeric(keyColumns, true);
     for (size_t k = 0; k < keyColumns; ++k) {
@@ -335,24 +377,28 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
     }
 
     // The items in sorted order, by their place in the range.
-    std::vector<int> sorted;
+    std::vector<int> &sorted = scratch->Sorted;
     sorted.reserve(size_t(itemCount));
-    std::vector<std::vector<int>> keyIds(static_cast<size_t>(levels));
+    std::vector<std::vector<int>> &keyIds = scratch->KeyIds;
+    keyIds.resize(size_t(levels));
     if (!m_sheet.Events().OnSortCompareFunc) {
         // Without a handler the comparison reads the kinds and each key's
         // number or text rank alone.
         for (size_t k = 0; k < keyColumns; ++k) {
             if (numeric[k])
                 continue;
-            std::vector<int> ranks = RankTexts(texts[k]);
+            std::vector<int> &ranks = scratch->Ranks;
+            RankTexts(texts[k], ranks);
             for (int i = 0; i < itemCount; ++i)
                 values[k].Values[size_t(i)] = double(ranks[size_t(i)]);
             if (int(k) < levels)
-                keyIds[k] = std::move(ranks); // equal exactly when the texts are
+                keyIds[k].swap(ranks); // equal exactly when the texts are
+            ranks.clear();
         }
-        std::vector<TPlainMultiEntry> entries(static_cast<size_t>(itemCount));
+        std::vector<TPlainMultiEntry> &entries = scratch->Entries;
+        entries.reserve(size_t(itemCount));
         for (int i = 0; i < itemCount; ++i)
-            entries[size_t(i)] = TPlainMultiEntry{kinds[size_t(i)], i};
+            entries.push_back(TPlainMultiEntry{kinds[size_t(i)], i});
         SortPlainMultiEntries(entries, values);
         for (const TPlainMultiEntry &entry : entries)
             sorted.push_back(entry.Index);
@@ -382,13 +428,14 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
     }
     for (int level = 0; level < levels; ++level)
         if (keyIds[size_t(level)].empty())
-            keyIds[size_t(level)] = TextIds(texts[size_t(level)]);
+            TextIds(texts[size_t(level)], keyIds[size_t(level)]);
 
     // The outline in sorted order. Data rows come first in the sorted list,
     // then the leftover headers, then the leftover footers. A header keeps
     // the key text it shows.
-    std::vector<TOutlineEntry> outline;
+    std::vector<TOutlineEntry> &outline = scratch->Outline;
     outline.reserve(size_t(itemCount) + size_t(itemCount) / 4);
+    std::vector<QString> headerTitles;
     std::vector<int> spare; // rows
     std::vector<int> open;
     const auto closeFrom = [&](int level) {
@@ -396,7 +443,7 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
             const int closing = open.back();
             open.pop_back();
             if (keys[size_t(closing)].Footer)
-                outline.push_back(TOutlineEntry{-1, rkGroupFooter, closing + 1, {}});
+                outline.push_back(TOutlineEntry{-1, rkGroupFooter, closing + 1, -1});
         }
     };
     int previous = -1; // the data item before
@@ -420,15 +467,17 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
         if (opens >= 0) {
             for (int level = opens; level < levels; ++level) {
                 closeFrom(level);
-                outline.push_back(TOutlineEntry{-1, rkGroupHeader, level + 1, *texts[size_t(level)][size_t(item)]});
+                outline.push_back(TOutlineEntry{-1, rkGroupHeader, level + 1, qint32(headerTitles.size())});
+                headerTitles.push_back(*texts[size_t(level)][size_t(item)]);
                 open.push_back(level);
             }
         }
-        outline.push_back(TOutlineEntry{first + item, rkData, 0, {}});
+        outline.push_back(TOutlineEntry{first + item, rkData, 0, -1});
         previous = item;
     }
     closeFrom(0);
-    texts = {};
+    for (std::vector<const QString *> &column : texts)
+        column.clear();
     kept.clear();
 
     // Rows for the headers and footers: leftovers first, then new rows
@@ -453,7 +502,7 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
 
     // Every row of the outline from the row that goes there; leftovers that
     // found no use end up at the bottom of the range.
-    std::vector<int> sources;
+    std::vector<int> &sources = scratch->Sources;
     sources.reserve(size_t(rangeEnd - first + 1));
     size_t nextSpare = 0;
     int nextFresh = last + 1;
@@ -468,9 +517,10 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
     const int outlineEnd = first + int(outline.size()) - 1;
     for (size_t i = nextSpare; i < spare.size(); ++i)
         sources.push_back(spare[i]);
-    std::vector<int> targets(sources.size());
-    for (size_t k = 0; k < targets.size(); ++k)
-        targets[k] = first + int(k);
+    std::vector<int> &targets = scratch->Targets;
+    targets.reserve(sources.size());
+    for (size_t k = 0; k < sources.size(); ++k)
+        targets.push_back(first + int(k));
     m_sheet.PlaceRows(sources, targets);
 
     // The header and footer rows take their kinds, levels and titles.
@@ -488,7 +538,7 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
         if (entry.Kind != rkGroupHeader)
             continue;
         TCellInfo *title = m_sheet.EnsureCell(row, entry.Level - 1);
-        title->SetText(entry.Title);
+        title->SetText(headerTitles[size_t(entry.Title)]);
         title->SetGraphic(GroupGlyph(false));
         title->SetGraphicHorAlign(taLeftJustify);
         title->SetTextLMargin(18);

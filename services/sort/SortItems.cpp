@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "model/SheetModel.h"
+#include "platform/KeptScratch.h"
 #include "platform/TextOrder.h"
 
 // --- the item store
@@ -49,9 +50,8 @@ quint64 KeyPrefix(const char *key, int length)
 // textAt(i) gives text i of count. Keys are appended to `keys`; a text that
 // comes again (list columns repeat their values) takes the key it had.
 template <class TTextAt>
-TDistinctTexts FindDistinctTexts(size_t count, const TTextAt &textAt)
+void FindDistinctTexts(size_t count, const TTextAt &textAt, TDistinctTexts &distinct)
 {
-    TDistinctTexts distinct;
     distinct.EntryOf.resize(count);
     // Open addressing over the entries' indexes, at least twice as many
     // slots as distinct texts (grown with them: list columns often hold few).
@@ -92,13 +92,12 @@ TDistinctTexts FindDistinctTexts(size_t count, const TTextAt &textAt)
         }
         distinct.EntryOf[i] = table[slot].Entry;
     }
-    return distinct;
 }
 
 template <class TTextAt>
-TDistinctTexts RankDistinctTexts(size_t count, const TTextAt &textAt, QByteArray &keys)
+void RankDistinctTexts(size_t count, const TTextAt &textAt, QByteArray &keys, TDistinctTexts &distinct)
 {
-    TDistinctTexts distinct = FindDistinctTexts(count, textAt);
+    FindDistinctTexts(count, textAt, distinct);
     const size_t entries = distinct.Texts.size();
     distinct.Start.resize(entries);
     distinct.Length.resize(entries);
@@ -130,7 +129,6 @@ TDistinctTexts RankDistinctTexts(size_t count, const TTextAt &textAt, QByteArray
     distinct.Rank.resize(entries);
     for (size_t rank = 0; rank < entries; ++rank)
         distinct.Rank[size_t(order[rank].Entry)] = int(rank);
-    return distinct;
 }
 
 } // namespace
@@ -145,8 +143,9 @@ void TSortList::MakeTextKeys(int key)
     const auto textOf = [key](TSortData &item) -> const QString & {
         return key < 0 ? item.Text : item.Keys[size_t(key)].Text;
     };
-    const TDistinctTexts distinct =
-        RankDistinctTexts(taking.size(), [&](size_t i) -> const QString & { return textOf(*taking[i]); }, m_keys);
+    TDistinctTexts distinct;
+    RankDistinctTexts(
+        taking.size(), [&](size_t i) -> const QString & { return textOf(*taking[i]); }, m_keys, distinct);
     for (size_t i = 0; i < taking.size(); ++i) {
         const size_t entry = size_t(distinct.EntryOf[i]);
         TSortData &item = *taking[i];
@@ -165,18 +164,35 @@ void TSortList::MakeTextKeys(int key)
 
 std::vector<int> RankTexts(const std::vector<const QString *> &texts)
 {
-    QByteArray keys;
-    const TDistinctTexts distinct =
-        RankDistinctTexts(texts.size(), [&](size_t i) -> const QString & { return *texts[i]; }, keys);
-    std::vector<int> ranks(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i)
-        ranks[i] = distinct.Rank[size_t(distinct.EntryOf[i])];
+    std::vector<int> ranks;
+    RankTexts(texts, ranks);
     return ranks;
+}
+
+void RankTexts(const std::vector<const QString *> &texts, std::vector<int> &ranks)
+{
+    QByteArray keys;
+    TDistinctTexts distinct;
+    distinct.EntryOf.swap(ranks); // the caller's array serves for the entries, then the ranks
+    RankDistinctTexts(texts.size(), [&](size_t i) -> const QString & { return *texts[i]; }, keys, distinct);
+    for (int &entry : distinct.EntryOf)
+        entry = distinct.Rank[size_t(entry)];
+    ranks.swap(distinct.EntryOf);
 }
 
 std::vector<int> TextIds(const std::vector<const QString *> &texts)
 {
-    return FindDistinctTexts(texts.size(), [&](size_t i) -> const QString & { return *texts[i]; }).EntryOf;
+    std::vector<int> ids;
+    TextIds(texts, ids);
+    return ids;
+}
+
+void TextIds(const std::vector<const QString *> &texts, std::vector<int> &ids)
+{
+    TDistinctTexts distinct;
+    distinct.EntryOf.swap(ids);
+    FindDistinctTexts(texts.size(), [&](size_t i) -> const QString & { return *texts[i]; }, distinct);
+    ids.swap(distinct.EntryOf);
 }
 
 // --- the comparison
@@ -405,10 +421,52 @@ void SortPlainEntries(std::vector<TPlainSortEntry> &entries)
     });
 }
 
+namespace {
+
+// An entry of a one-key sort with its value beside it, so that comparisons
+// read no other array.
+struct TOneKeyEntry
+{
+    double Value;
+    qint32 Kind;
+    qint32 Index;
+};
+
+struct TOneKeyScratch
+{
+    std::vector<TOneKeyEntry> Entries;
+
+    std::size_t Capacity() const { return Entries.capacity(); }
+    void Clear() { Entries.clear(); }
+};
+
+} // namespace
+
 void SortPlainMultiEntries(std::vector<TPlainMultiEntry> &entries, const std::vector<TPlainKey> &keys)
 {
     if (entries.empty())
         return;
+    if (keys.size() == 1) {
+        // The same comparison and steps as below, on entries that carry
+        // their value.
+        const std::vector<double> &values = keys.front().Values;
+        const int sign = keys.front().Ascending ? 1 : -1;
+        TKeptScratch<TOneKeyScratch> scratch;
+        std::vector<TOneKeyEntry> &keyed = scratch->Entries;
+        keyed.reserve(entries.size());
+        for (const TPlainMultiEntry &entry : entries)
+            keyed.push_back(TOneKeyEntry{values[size_t(entry.Index)], entry.Kind, entry.Index});
+        RunSort(keyed, 0, int(keyed.size()) - 1, [sign](const TOneKeyEntry &a, const TOneKeyEntry &b) {
+            if (a.Kind != b.Kind)
+                return a.Kind - b.Kind;
+            if (a.Value != b.Value)
+                return sign * (a.Value < b.Value ? -1 : 1);
+            return 0;
+        });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            entries[i] = TPlainMultiEntry{keyed[i].Kind, keyed[i].Index};
+        return;
+    }
     RunSort(entries, 0, int(entries.size()) - 1, [&keys](const TPlainMultiEntry &a, const TPlainMultiEntry &b) {
         if (a.Kind != b.Kind)
             return a.Kind - b.Kind;

@@ -126,9 +126,12 @@ void SortPlainMultiEntries(std::vector<TPlainMultiEntry> &entries, const std::ve
 // Ranks texts in text order (TextOrder): equal texts share a rank, ranks run
 // from 0 in text order without gaps. One rank per text, in the given order.
 std::vector<int> RankTexts(const std::vector<const QString *> &texts);
+// The same into an array of the caller's (kept from call to call).
+void RankTexts(const std::vector<const QString *> &texts, std::vector<int> &ranks);
 // A number per text that two texts share exactly when they are equal, code
 // unit by code unit.
 std::vector<int> TextIds(const std::vector<const QString *> &texts);
+void TextIds(const std::vector<const QString *> &texts, std::vector<int> &ids);
 
 // Sorts the items lo .. hi (inclusive) of the list: a quicksort pass that
 // leaves runs of up to 16 items, then an insertion pass with the smallest of

@@ -385,6 +385,42 @@ TEST_F(LineMovesTest, PlacedRowsTakeTheirCellsSizesRecordsAndSingleReferences)
     ExpectConsistent(sheet);
 }
 
+TEST_F(LineMovesTest, APlacementAfterAWiderAndLongerOneMovesOnlyItsOwnRows)
+{
+    // Placing keeps its working arrays from one call to the next: a later,
+    // smaller placement on a narrower sheet must take nothing of the last.
+    const auto fill = [&](int rows, int cols) {
+        sheet.SetCols(cols);
+        sheet.SetRows(rows);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c)
+                SetText(r, c, QStringLiteral("%1:%2").arg(r).arg(c));
+            sheet.SetRowHeight(r, 10 + r);
+        }
+    };
+    fill(200, 3);
+    std::vector<int> sources(200);
+    std::vector<int> targets(200);
+    for (int i = 0; i < 200; ++i) {
+        sources[size_t(i)] = 199 - i;
+        targets[size_t(i)] = i;
+    }
+    sheet.PlaceRows(sources, targets);
+    EXPECT_EQ(Text(0, 2), QStringLiteral("199:2"));
+
+    fill(12, 2);
+    sheet.PlaceRows({8, 5, 3}, {3, 8, 5});
+    const std::vector<int> from = {0, 1, 2, 8, 4, 3, 6, 7, 5, 9, 10, 11};
+    for (int r = 0; r < 12; ++r) {
+        SCOPED_TRACE(r);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(Text(r, c), QStringLiteral("%1:%2").arg(from[size_t(r)]).arg(c));
+        EXPECT_EQ(sheet.RowHeight(r), 10 + from[size_t(r)]);
+    }
+    EXPECT_EQ(sheet.GetCell(11, 2), nullptr);
+    ExpectConsistent(sheet);
+}
+
 TEST_F(LineMovesTest, PlacedBlockStartsMoveAndTheRowsBetweenStay)
 {
     // Blocks of two rows: only their first rows are named; the second rows

@@ -92,6 +92,33 @@ TEST_F(GroupingTest, HeadersFootersAndTheGrandTotalRowByRow)
     ExpectConsistent(*sheet);
 }
 
+TEST_F(GroupingTest, AGroupingAfterOneOfMoreKeysAndRowsReadsOnlyItsOwn)
+{
+    // A grouping keeps its working arrays for the next: a later grouping of
+    // fewer rows by fewer keys must sort by its own key alone.
+    Make(40, 3);
+    QStringList first;
+    QStringList second;
+    for (int r = 0; r < 40; ++r) {
+        first.append(QString::number(r % 3));
+        second.append(QString::number(r % 5));
+    }
+    FillColumn(*sheet, 0, first);
+    FillColumn(*sheet, 1, second);
+    ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("0:ASC:True;1:DESC:True"), -1, true));
+
+    Make(4, 2);
+    FillColumn(*sheet, 0, {"B", "A", "B", "A"});
+    FillColumn(*sheet, 1, {"1", "2", "3", "4"});
+    sheet->GetColumn(1)->SetFormulaType(ftSum);
+    ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("0:ASC:True"), -1, true));
+    EXPECT_EQ(RowKinds(*sheet), (QStringList{"H1", "D-", "D-", "F1-", "H1", "D-", "D-", "F1-", "T"}));
+    EXPECT_EQ(ColumnTexts(*sheet, 0), (QStringList{"A", "A", "A", "", "B", "B", "B", "", ""}));
+    EXPECT_EQ(ColumnTexts(*sheet, 1),
+              (QStringList{"", "2", "4", "=Sum(B2:B3)", "", "1", "3", "=Sum(B6:B7)", "=Sum(B1:B8)"}));
+    ExpectConsistent(*sheet);
+}
+
 TEST_F(GroupingTest, KeysCompareExactlyAndDeeperLevelsOpenWithTheirParent)
 {
     Make(3, 2);

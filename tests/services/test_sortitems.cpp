@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "model/SheetModel.h"
 #include "platform/NumberText.h"
 #include "platform/TextOrder.h"
@@ -171,5 +173,35 @@ TEST(SortItems, NumbersReadAsTheGeneralReaderReadsThem)
         if (isNumber) {
             EXPECT_EQ(fast, general) << text;
         }
+    }
+}
+
+TEST(SortItems, OneKeySortsTakeTheStepsOfSeveralKeys)
+{
+    // One key sorts on entries that carry their values; a second key that
+    // is equal everywhere decides nothing, so the general sort over both
+    // must give the same order, equal items and row kinds included.
+    unsigned seed = 3;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    std::vector<TPlainMultiEntry> entries;
+    TPlainKey key;
+    for (int i = 0; i < 3000; ++i) {
+        entries.push_back(TPlainMultiEntry{qint32(next() % 7 == 0 ? 2 : 0), i});
+        key.Values.push_back(next() % 5 == 0 ? std::nan("") : double(next() % 40));
+    }
+    TPlainKey same;
+    same.Values.assign(key.Values.size(), 1.0);
+    for (bool ascending : {true, false}) {
+        key.Ascending = ascending;
+        std::vector<TPlainMultiEntry> one = entries;
+        std::vector<TPlainMultiEntry> two = entries;
+        SortPlainMultiEntries(one, {key});
+        SortPlainMultiEntries(two, {key, same});
+        ASSERT_EQ(one.size(), two.size());
+        for (size_t i = 0; i < one.size(); ++i)
+            ASSERT_EQ(one[i].Index, two[i].Index) << i << (ascending ? " ascending" : " descending");
     }
 }
