@@ -542,8 +542,9 @@ TEST_F(DesignFormTest, ANewReportKeepsNothingOfTheTemplateOpenBefore)
         }
         EXPECT_TRUE(form->ReportPrint->GetPageHeader().MiddleText.isEmpty());
         EXPECT_NE(form->ReportPrint->GetDocumentName(), QStringLiteral("甲报告"));
-        if (c.Step != Then::Wizard) // the wizard sets its own page and footer
+        if (c.Step != Then::Wizard) { // the wizard sets its own page and footer
             EXPECT_EQ(form->ReportPrint->SettingsBlock(), fresh);
+        }
         if (!c.NewDocument) {
             EXPECT_EQ(form->GetFileName(), plain);
             continue;
@@ -821,7 +822,7 @@ TEST_F(DesignFormTest, ReportFieldListsComeFromTheCatalogueInItsOwnEncoding)
                                QStringLiteral("Findings"), QStringLiteral("Hint"), QStringLiteral("P1"),
                                QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4"),
                                QStringLiteral("空白行")};
-    for (const QByteArray encoding : {QByteArray("UTF-8"), QByteArray("GB2312"), QByteArray("GBK")}) {
+    for (const QByteArray &encoding : {QByteArray("UTF-8"), QByteArray("GB2312"), QByteArray("GBK")}) {
         SCOPED_TRACE(encoding.toStdString());
         const QString path = Path(QStringLiteral("catalogue-%1.xml").arg(QString::fromLatin1(encoding)));
         WriteBytes(path, Catalogue(encoding));

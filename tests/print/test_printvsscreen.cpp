@@ -157,7 +157,8 @@ TEST(PrintVersusScreen, APrintedPageShowsTheScreensTextsInTheSamePlaces)
     for (int i = 0; i < printed.size(); ++i) {
         SCOPED_TRACE(printed[i].Text.toStdString());
         EXPECT_NEAR(printed[i].X - printed[origin].X, screen[i].X - screen[origin].X, 3.0);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(printed[i].Y - printed[origin].Y, screen[i].Y - screen[origin].Y, 3.0);
+        }
     }
 }
