@@ -1,6 +1,7 @@
 #include "model/Formula_p.h"
 
 #include "calc/CalcExpr.h"
+#include "model/BoundText.h"
 #include "model/CellRefs.h"
 #include "model/SheetModel.h"
 #include "model/VorColumn.h"
@@ -289,7 +290,7 @@ void TOperandReader::ReadAfresh(TCellInfo *cell, int row, int col, TOperand &ope
         }
         ReadPlainText(stored, row, col, operand);
     } else {
-        ReadPlainText(DataText(row, col), row, col, operand);
+        ReadPlainText(BoundPositionText(m_sheet.DataBinding(), row, col), row, col, operand);
     }
 }
 
@@ -337,18 +338,4 @@ void TOperandReader::ReadFormulaValue(TCellInfo *cell, TOperand &operand) const
         operand.Kind = TOperand::Number;
         operand.Value = value.AsDouble();
     }
-}
-
-// The text of a position without a cell object: the bound master field, else
-// the detail record's field, else nothing.
-QString TOperandReader::DataText(int row, int col) const
-{
-    const TGridDataBinding &seam = m_sheet.DataBinding();
-    QString text;
-    if (seam.MasterFieldText(row, col, text))
-        return text;
-    text.clear();
-    if (seam.RecordIndexOfRow(row, col) != -1 && seam.DetailFieldText(row, col, text))
-        return text;
-    return QString();
 }

@@ -164,7 +164,6 @@ private:
     void ReadAfresh(TCellInfo *cell, int row, int col, TOperand &operand) const;
     void ReadFormulaValue(TCellInfo *cell, TOperand &operand) const;
     static void ReadPlainText(const QString &text, int row, int col, TOperand &operand);
-    QString DataText(int row, int col) const;
 
     const TSheetModel &m_sheet;
     const TFormulaPass &m_pass;

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 
+#include "model/BoundText.h"
 #include "model/CellRefs.h"
 #include "model/SheetModel.h"
 #include "model/VorColumn.h"
@@ -376,14 +377,7 @@ QString CellSourceText(TSheetModel &sheet, int row, int col)
 {
     if (TCellInfo *cell = sheet.GetCell(row, col))
         return cell->GetText();
-    const TGridDataBinding &seam = sheet.DataBinding();
-    QString text;
-    if (seam.MasterFieldText(row, col, text))
-        return text;
-    text.clear();
-    if (seam.RecordIndexOfRow(row, col) != -1 && seam.DetailFieldText(row, col, text))
-        return text;
-    return QString();
+    return BoundPositionText(sheet.DataBinding(), row, col);
 }
 
 // Whether drawing the position's graphic can show anything: painting every

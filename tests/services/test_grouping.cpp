@@ -34,22 +34,28 @@ protected:
     }
     double Value(int row, int col) const { return sheet->GetCell(row, col)->GetCellValue().AsDouble(); }
     TGrouping Grouping() { return TGrouping(*sheet); }
+
+    // Four rows of two keys grouped with footers and a grand total, checked
+    // row by row.
+    void GroupFourRowsWithTotals()
+    {
+        Make(4, 2);
+        FillColumn(*sheet, 0, {"B", "A", "B", "A"});
+        FillColumn(*sheet, 1, {"1", "2", "3", "4"});
+        sheet->GetColumn(1)->SetFormulaType(ftSum);
+        ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("0:ASC:True"), -1, true));
+        EXPECT_EQ(RowKinds(*sheet), (QStringList{"H1", "D-", "D-", "F1-", "H1", "D-", "D-", "F1-", "T"}));
+        EXPECT_EQ(ColumnTexts(*sheet, 0), (QStringList{"A", "A", "A", "", "B", "B", "B", "", ""}));
+        EXPECT_EQ(ColumnTexts(*sheet, 1),
+                  (QStringList{"", "2", "4", "=Sum(B2:B3)", "", "1", "3", "=Sum(B6:B7)", "=Sum(B1:B8)"}));
+    }
 };
 
 } // namespace
 
 TEST_F(GroupingTest, HeadersFootersAndTheGrandTotalRowByRow)
 {
-    Make(4, 2);
-    FillColumn(*sheet, 0, {"B", "A", "B", "A"});
-    FillColumn(*sheet, 1, {"1", "2", "3", "4"});
-    sheet->GetColumn(1)->SetFormulaType(ftSum);
-    ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("0:ASC:True"), -1, true));
-
-    EXPECT_EQ(RowKinds(*sheet), (QStringList{"H1", "D-", "D-", "F1-", "H1", "D-", "D-", "F1-", "T"}));
-    EXPECT_EQ(ColumnTexts(*sheet, 0), (QStringList{"A", "A", "A", "", "B", "B", "B", "", ""}));
-    EXPECT_EQ(ColumnTexts(*sheet, 1),
-              (QStringList{"", "2", "4", "=Sum(B2:B3)", "", "1", "3", "=Sum(B6:B7)", "=Sum(B1:B8)"}));
+    GroupFourRowsWithTotals();
     // Nested headers and footers count nothing in a total.
     EXPECT_EQ(Value(3, 1), 6);
     EXPECT_EQ(Value(7, 1), 4);
@@ -107,15 +113,7 @@ TEST_F(GroupingTest, AGroupingAfterOneOfMoreKeysAndRowsReadsOnlyItsOwn)
     FillColumn(*sheet, 1, second);
     ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("0:ASC:True;1:DESC:True"), -1, true));
 
-    Make(4, 2);
-    FillColumn(*sheet, 0, {"B", "A", "B", "A"});
-    FillColumn(*sheet, 1, {"1", "2", "3", "4"});
-    sheet->GetColumn(1)->SetFormulaType(ftSum);
-    ASSERT_TRUE(Grouping().GroupRows(QStringLiteral("0:ASC:True"), -1, true));
-    EXPECT_EQ(RowKinds(*sheet), (QStringList{"H1", "D-", "D-", "F1-", "H1", "D-", "D-", "F1-", "T"}));
-    EXPECT_EQ(ColumnTexts(*sheet, 0), (QStringList{"A", "A", "A", "", "B", "B", "B", "", ""}));
-    EXPECT_EQ(ColumnTexts(*sheet, 1),
-              (QStringList{"", "2", "4", "=Sum(B2:B3)", "", "1", "3", "=Sum(B6:B7)", "=Sum(B1:B8)"}));
+    GroupFourRowsWithTotals();
     ExpectConsistent(*sheet);
 }
 
