@@ -329,7 +329,8 @@ Variant TCalcExpression::Run(const CalcProgram &Program, std::span<const double>
     // the empty argument it would leave in the text (which reads 0).
     static const Variant zero = Zero();
     const auto listAt = [&](int index) -> std::span<const Variant> {
-        const std::span<const Variant> list = size_t(index) < Lists.size() ? Lists[size_t(index)] : std::span<const Variant>();
+        const std::span<const Variant> list =
+            size_t(index) < Lists.size() ? Lists[size_t(index)] : std::span<const Variant>();
         return list.empty() ? std::span<const Variant>(&zero, 1) : list;
     };
     const auto call = [&](const CalcCallSite &site, std::span<const Variant> args, Variant &result) {

@@ -72,7 +72,7 @@ enum class CalcOp : quint8 {
     Divide,
     Power,
     Factorial,
-    Call, // A: call-site index, B: argument count (taken from the stack) besides its lists
+    Call,     // A: call-site index, B: argument count (taken from the stack) besides its lists
     PushList, // A: list index; every value of the list
     CallList, // A: call-site index, B: list index: the list is the call's whole argument list
 };

@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -386,9 +386,9 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
     // A list that is no permutation of its rows changes nothing: each row
     // once among the targets and once among the sources, and every source a
     // target too (with as many of each, every target is then a source).
-    // origin holds, for every place, the row it takes (-1: none); while the lists are checked, a source's own entry carries a
-    // mark. Scratch memory stays at one number per row: fresh pages are dear
-    // in a big sort.
+    // origin holds, for every place, the row it takes (-1: none); while the
+    // lists are checked, a source's own entry carries a mark. Scratch memory
+    // stays at one number per row: fresh pages are dear in a big sort.
     constexpr int SourceMark = 0x40000000; // above any row number
     if (m_rows > SourceMark)
         return;

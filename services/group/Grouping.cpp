@@ -63,10 +63,7 @@ struct TGroupScratch
     std::vector<int> Sources;
     std::vector<int> Targets;
 
-    std::size_t Capacity() const
-    {
-        return std::max({Kinds.capacity(), Outline.capacity(), Sources.capacity()});
-    }
+    std::size_t Capacity() const { return std::max({Kinds.capacity(), Outline.capacity(), Sources.capacity()}); }
     void Clear()
     {
         Kinds.clear();

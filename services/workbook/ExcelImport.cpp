@@ -305,8 +305,7 @@ TWorkbookImportResult ImportWorkbook(TCustomVorGrid &grid, const QString &fileNa
             const int rows = lastRow - firstRow + 1;
             const int cols = lastCol - firstCol + 1;
             if (!TSheetModel::CountsFit(rows, cols))
-                throw EReadError(
-                    QStringLiteral("工作表的 %1 行 %2 列超出了表格的容量").arg(rows).arg(cols));
+                throw EReadError(QStringLiteral("工作表的 %1 行 %2 列超出了表格的容量").arg(rows).arg(cols));
 
             progress.SetTotal(qint64(rows) + cols + qint64(rows) * cols);
 

@@ -19,8 +19,7 @@ public:
         const int result = freexl_open(QFile::encodeName(fileName).constData(), &m_handle);
         if (result != FREEXL_OK) {
             m_handle = nullptr;
-            throw EReadError(
-                QStringLiteral("文件“%1”不是能读入的工作簿（%2）").arg(fileName).arg(result));
+            throw EReadError(QStringLiteral("文件“%1”不是能读入的工作簿（%2）").arg(fileName).arg(result));
         }
     }
     ~TFreeXl()

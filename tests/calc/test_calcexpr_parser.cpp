@@ -266,8 +266,9 @@ TEST(CalcExpression, ListsGiveWhatTheirValuesWrittenInPlaceGive)
             const Variant written = expression.GetValue();
             EXPECT_EQ(slotted.GetKind(), written.GetKind()) << c.Slotted;
             EXPECT_EQ(slotted.AsWide(), written.AsWide()) << c.Slotted;
-            if (!slotted.IsText() && !written.IsText())
+            if (!slotted.IsText() && !written.IsText()) {
                 EXPECT_EQ(slotted.AsDouble(), written.AsDouble()) << c.Slotted;
+            }
             EXPECT_EQ(slottedCalls, calls) << c.Slotted;
         }
     }

@@ -599,9 +599,9 @@ TEST_F(CompiledFormulaTest, LongRangesGiveWhatTheirWrittenValuesGive)
         sheet.EnsureCell(0, 1)->SetText("4");
         sheet.EnsureCell(1, 1)->SetText("ab");
         sheet.EnsureCell(2, 1)->SetText("5%");
-        const char *const formulas[] = {"=SUM(A1:A300)",        "=AVG(A1:A300)",      "=MAX(B1,A1:A300,B1)",
-                                        "=SUM(A1:A300)+B2",     "=SUM(A1:A300,B2)",   "=SUM(A1:A300,B3)",
-                                        "=ZAP(A1:A300)",        "=SUM(A1:A300,A2:A9)", "=SUM(A1:A300)&B2",
+        const char *const formulas[] = {"=SUM(A1:A300)",         "=AVG(A1:A300)",       "=MAX(B1,A1:A300,B1)",
+                                        "=SUM(A1:A300)+B2",      "=SUM(A1:A300,B2)",    "=SUM(A1:A300,B3)",
+                                        "=ZAP(A1:A300)",         "=SUM(A1:A300,A2:A9)", "=SUM(A1:A300)&B2",
                                         "=CONCATENATE(A1:A300)", "=SUM(A299:A1)"};
         for (int i = 0; i < int(std::size(formulas)); ++i)
             sheet.EnsureCell(i, 3)->SetText(QString::fromLatin1(formulas[i]));
