@@ -45,34 +45,31 @@ void TZipBuilder::Add(const QString &name, const QByteArray &data, bool deflate,
 
 QByteArray TZipBuilder::Bytes() const
 {
+    // From "version needed" to the name's length, the local header and the
+    // directory entry agree.
+    const auto common = [](QByteArray &to, const TEntry &e) {
+        Put16(to, 20);
+        Put16(to, 0);
+        Put16(to, e.Method);
+        Put16(to, 0);
+        Put16(to, 0x21);
+        Put32(to, e.Crc);
+        Put32(to, quint32(e.Stored.size()));
+        Put32(to, e.Size);
+        Put16(to, quint32(e.Name.size()));
+    };
     QByteArray out;
     QByteArray directory;
     for (const TEntry &e : m_entries) {
         const quint32 offset = quint32(out.size());
         Put32(out, 0x04034b50);
-        Put16(out, 20);
-        Put16(out, 0);
-        Put16(out, e.Method);
-        Put16(out, 0);
-        Put16(out, 0x21);
-        Put32(out, e.Crc);
-        Put32(out, quint32(e.Stored.size()));
-        Put32(out, e.Size);
-        Put16(out, quint32(e.Name.size()));
+        common(out, e);
         Put16(out, 0);
         out.append(e.Name).append(e.Stored);
 
         Put32(directory, 0x02014b50);
         Put16(directory, 20);
-        Put16(directory, 20);
-        Put16(directory, 0);
-        Put16(directory, e.Method);
-        Put16(directory, 0);
-        Put16(directory, 0x21);
-        Put32(directory, e.Crc);
-        Put32(directory, quint32(e.Stored.size()));
-        Put32(directory, e.Size);
-        Put16(directory, quint32(e.Name.size()));
+        common(directory, e);
         Put16(directory, 0);
         Put16(directory, 0);
         Put16(directory, 0);
