@@ -118,9 +118,9 @@ TEST(WorkbookNumberFormat, FormatsTheSheetHasAsValueTypes)
     {
         const char *Code;
         bool Typed;
-        TValueType Type;
-        int Digits;
-        bool Thousands;
+        TValueType Type = vtString;
+        int Digits = 0;
+        bool Thousands = false;
     };
     const Case cases[] = {
         {"0", true, vtFloat, 0, false},
