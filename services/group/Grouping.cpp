@@ -544,9 +544,18 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
 
     // Summaries, from the bottom up; the outline starts collapsed.
     std::vector<int> sumCols;
-    for (int col = 0; col < cols; ++col)
-        if (m_sheet.GetColumn(col)->GetFormulaType() != ftNone)
-            sumCols.push_back(col);
+    // Only an average is written from the values read here; sums, minimums
+    // and maximums become formulas over the rows and a count counts rows, so
+    // their cells are not read (a million of them scattered by the sort).
+    std::vector<int> valueCols; // among sumCols
+    for (int col = 0; col < cols; ++col) {
+        const int type = m_sheet.GetColumn(col)->GetFormulaType();
+        if (type == ftNone)
+            continue;
+        if (type == ftAvg)
+            valueCols.push_back(int(sumCols.size()));
+        sumCols.push_back(col);
+    }
     const auto zeroSums = [&] {
         std::vector<TFooterSum> sums(sumCols.size());
         for (size_t i = 0; i < sumCols.size(); ++i)
@@ -558,22 +567,24 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
     for (int row = outlineEnd; row >= first; --row) {
         // The rows lie anywhere in memory once placed: the cells of the rows
         // a few steps up are asked for early.
-        for (const int col : sumCols) {
-            PrefetchListCell(m_sheet, row - 8, col);
-            PrefetchListText(m_sheet, row - 4, col);
+        for (const int i : valueCols) {
+            PrefetchListCell(m_sheet, row - 8, sumCols[size_t(i)]);
+            PrefetchListText(m_sheet, row - 4, sumCols[size_t(i)]);
         }
         const TRowInfo *info = Info(row);
         if (info->Kind == rkGroupFooter) {
             footers.push_back(TFooterData{info->Level, row - 1, zeroSums()});
         } else if (info->Kind == rkData) {
             for (size_t i = 0; i < sumCols.size(); ++i) {
-                const long double value = SummaryValue(row, sumCols[i]);
-                grand[i].Sum += value;
                 ++grand[i].Count;
-                for (TFooterData &footer : footers) {
-                    footer.Sums[i].Sum += value;
+                for (TFooterData &footer : footers)
                     ++footer.Sums[i].Count;
-                }
+            }
+            for (const int i : valueCols) {
+                const long double value = SummaryValue(row, sumCols[size_t(i)]);
+                grand[size_t(i)].Sum += value;
+                for (TFooterData &footer : footers)
+                    footer.Sums[size_t(i)].Sum += value;
             }
         } else if (info->Kind == rkGroupHeader) {
             for (auto it = footers.rbegin(); it != footers.rend(); ++it) {
