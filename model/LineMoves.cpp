@@ -132,9 +132,15 @@ bool TSheetModel::MoveLines(TAxisKind axis, int from, int count, int to)
         m_merges.SplitAtBoundary(axis, from);
         m_merges.SplitAtBoundary(axis, from + count);
         m_merges.SplitAtBoundary(axis, to > from ? to + 1 : to);
-        PermuteLines(axis, from, count, to);
+        const bool styled = PermuteLines(axis, from, count, to);
+        // Only a cell with a style carries borders across the seams, and all
+        // the seams lie among the lines that changed places: without styled
+        // cells there (nor merges that may mark them) the pass over every
+        // line across the axis would change nothing.
+        const bool merges = m_merges.Count() > 0;
         m_merges.Refresh();
-        ReapplyMovedBorders(axis, from, count, to);
+        if (styled || merges)
+            ReapplyMovedBorders(axis, from, count, to);
         if (rows) {
             m_sortIndicatorCol = -1;
         } else if (m_sortIndicatorCol >= 0) {
@@ -152,8 +158,9 @@ bool TSheetModel::MoveLines(TAxisKind axis, int from, int count, int to)
     return true;
 }
 
-void TSheetModel::PermuteLines(TAxisKind axis, int from, int count, int to)
+bool TSheetModel::PermuteLines(TAxisKind axis, int from, int count, int to)
 {
+    bool styled = false;
     const bool rows = axis == TAxisKind::Rows;
     const auto moved = [&](int index) { return MovedIndex(from, count, to, index); };
 
@@ -182,8 +189,10 @@ void TSheetModel::PermuteLines(TAxisKind axis, int from, int count, int to)
                 std::unique_ptr<TCellInfo> *target = m_cells.SlotRun(index(line, 0), across);
                 for (int place = 0; place < across; ++place) {
                     std::unique_ptr<TCellInfo> &cell = aside[size_t(k) * size_t(across) + size_t(place)];
-                    if (cell)
+                    if (cell) {
                         cell->SetRow(line);
+                        styled = styled || cell->HasStyle();
+                    }
                     target[place] = std::move(cell);
                 }
             }
@@ -196,8 +205,10 @@ void TSheetModel::PermuteLines(TAxisKind axis, int from, int count, int to)
                 for (int k = 0; k < width; ++k) {
                     const int line = moved(low + k);
                     Q_ASSERT(line >= low && line <= high);
-                    if (aside[size_t(k)])
+                    if (aside[size_t(k)]) {
                         aside[size_t(k)]->SetCol(line);
+                        styled = styled || aside[size_t(k)]->HasStyle();
+                    }
                     run[line - low] = std::move(aside[size_t(k)]);
                 }
             }
@@ -226,6 +237,7 @@ void TSheetModel::PermuteLines(TAxisKind axis, int from, int count, int to)
         m_columns.swap(columns);
         RenumberColumns(first);
     }
+    return styled;
 }
 
 void TSheetModel::ReapplyMovedBorders(TAxisKind axis, int from, int count, int to)

@@ -713,7 +713,8 @@ private:
     void CopyLineFormats(TAxisKind axis, int templLine, int first, int count);
     // The shared body of MoveCols and MoveRows (LineMoves.cpp).
     bool MoveLines(TAxisKind axis, int from, int count, int to);
-    void PermuteLines(TAxisKind axis, int from, int count, int to);
+    // True when a cell of the lines that changed places has a style.
+    bool PermuteLines(TAxisKind axis, int from, int count, int to);
     void ReapplyMovedBorders(TAxisKind axis, int from, int count, int to);
     void RewriteMovedReferences(TAxisKind axis, int from, int count, int to);
 

@@ -296,6 +296,22 @@ TEST_F(LineMovesTest, FramesReachTheNewNeighbours)
     ASSERT_NE(sheet.GetCell(2, 4), nullptr);
     EXPECT_TRUE(sheet.GetCell(2, 4)->GetTopFrame());
     ExpectConsistent(sheet);
+
+    // Along the rows too, among unstyled cells that move with it.
+    sheet.SetRows(7);
+    sheet.EnsureCell(2, 1)->SetText(QStringLiteral("plain"));
+    sheet.EnsureCell(3, 1);
+    TCellInfo *low = sheet.EnsureCell(2, 2);
+    low->SetBottomFrame(true);
+    low->SetRightFrame(true);
+    ASSERT_TRUE(sheet.MoveRows(2, 2, 5));
+    ASSERT_EQ(sheet.GetCell(4, 2), low);
+    ASSERT_NE(sheet.GetCell(5, 2), nullptr);
+    EXPECT_TRUE(sheet.GetCell(5, 2)->GetTopFrame());
+    ASSERT_NE(sheet.GetCell(4, 3), nullptr);
+    EXPECT_TRUE(sheet.GetCell(4, 3)->GetLeftFrame());
+    EXPECT_EQ(sheet.GetCell(4, 1)->GetText(), QStringLiteral("plain"));
+    ExpectConsistent(sheet);
 }
 
 TEST_F(LineMovesTest, RandomMovesKeepEveryCellAndEveryMergeSound)
