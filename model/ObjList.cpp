@@ -234,6 +234,34 @@ void TCellList::Clear()
     m_count = 0;
 }
 
+void TCellList::RemoveRun(int index, int count, std::vector<std::unique_ptr<TCellInfo>> &removed)
+{
+    if (index < 0 || count < 0 || index > GetCount() - count)
+        throw EListError(QString::fromLatin1(IndexError).arg(index < 0 || index >= GetCount() ? index : index + count - 1));
+    ++m_layout;
+    const size_t begin = std::min(size_t(index), m_slots.size());
+    const size_t end = std::min(size_t(index) + size_t(count), m_slots.size());
+    for (size_t i = begin; i < end; ++i)
+        if (m_slots[i])
+            removed.push_back(std::move(m_slots[i]));
+    m_slots.erase(m_slots.begin() + std::ptrdiff_t(begin), m_slots.begin() + std::ptrdiff_t(end));
+    m_count -= count;
+}
+
+void TCellList::InsertRun(int index, int count)
+{
+    if (index < 0 || count < 0 || index > GetCount() || count > TObjList::MaxListSize - GetCount())
+        throw EListError(QString::fromLatin1(IndexError).arg(index));
+    ++m_layout;
+    const size_t stored = m_slots.size();
+    if (size_t(index) < stored) {
+        // The moved-from slots are the empty ones that come in.
+        m_slots.resize(stored + size_t(count));
+        std::move_backward(m_slots.begin() + index, m_slots.begin() + std::ptrdiff_t(stored), m_slots.end());
+    }
+    m_count += count;
+}
+
 void TCellList::SwapSlots(std::vector<std::unique_ptr<TCellInfo>> &slots)
 {
     ++m_layout;

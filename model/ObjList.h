@@ -102,6 +102,11 @@ public:
     std::unique_ptr<TCellInfo> *SlotRun(int index, int count);
     // Frees every cell, the last slot first.
     void Clear();
+    // Whole rows out and in, the slots behind them moved along in place: the
+    // cells of index .. index + count - 1 are handed to `removed` (in slot
+    // order) and those slots go; count empty slots come in at index.
+    void RemoveRun(int index, int count, std::vector<std::unique_ptr<TCellInfo>> &removed);
+    void InsertRun(int index, int count);
     // Exchanges the slots for others of any count (restructuring builds the
     // new layout aside and swaps it in).
     void SwapSlots(std::vector<std::unique_ptr<TCellInfo>> &slots);

@@ -107,8 +107,26 @@ void TSheetModel::ShiftCells(TAxisKind axis, int at, int shift, int newRows, int
         m_cells.SetCount(int(qint64(newRows) * newCols));
         return;
     }
-    std::vector<std::unique_ptr<TCellInfo>> slots(size_t(qint64(newRows) * newCols));
     std::vector<std::unique_ptr<TCellInfo>> removed;
+    if (axis == TAxisKind::Rows && newCols == oldCols) {
+        // Whole rows go or come: the slots behind them move along in place
+        // (no second array of a slot per position), and only the cells
+        // behind are told their new rows.
+        const int from = int(qint64(at) * oldCols);
+        if (shift < 0)
+            m_cells.RemoveRun(from, int(qint64(-shift) * oldCols), removed);
+        else
+            m_cells.InsertRun(from, int(qint64(shift) * oldCols));
+        const int moved = m_cells.GetCount();
+        const int firstMoved = shift < 0 ? from : from + int(qint64(shift) * oldCols);
+        for (int i = firstMoved; i < moved; ++i)
+            if (TCellInfo *cell = m_cells.GetItem(i))
+                cell->SetRow(i / oldCols);
+        while (!removed.empty())
+            removed.pop_back();
+        return;
+    }
+    std::vector<std::unique_ptr<TCellInfo>> slots(size_t(qint64(newRows) * newCols));
     for (int i = 0; i < m_cells.GetCount(); ++i) {
         std::unique_ptr<TCellInfo> cell = m_cells.Take(i);
         if (!cell)
@@ -139,8 +157,11 @@ void TSheetModel::ShiftCells(TAxisKind axis, int at, int shift, int newRows, int
 void TSheetModel::RepointCoveredCells(TAxisKind axis, int from)
 {
     // Covered cells follow their master's new place (masters moved with
-    // everything behind the deleted line).
-    for (int i = 0; i < m_cells.GetCount(); ++i) {
+    // everything behind the deleted line). Along the rows the masters to
+    // look at all lie from the row on.
+    const int count = m_cells.GetCount();
+    const int start = axis == TAxisKind::Rows ? int(qMin(qint64(qMax(from, 0)) * m_cols, qint64(count))) : 0;
+    for (int i = start; i < count; ++i) {
         TCellInfo *cell = m_cells.GetItem(i);
         if (!cell || cell->GetRows() * cell->GetCols() <= 1 || !cell->IsShownCell())
             continue;

@@ -153,3 +153,36 @@ TEST(CellList, RunsReachIntoTheUnstoredTail)
     EXPECT_EQ(cells.GetCount(), 8);
     ExpectListError([&] { cells.SlotRun(6, 3); }, "List index out of bounds (8)");
 }
+
+TEST(CellList, RunsOfSlotsGoAndComeInPlaceAlsoInTheUnstoredTail)
+{
+    // Cells at 1, 3 and 5 of 10 slots; the tail from 6 on is not stored.
+    TCellList cells;
+    cells.SetCount(10);
+    for (const int i : {1, 3, 5})
+        cells.Put(i, std::make_unique<TCellInfo>(nullptr, 0, i));
+    std::vector<std::unique_ptr<TCellInfo>> removed;
+    cells.RemoveRun(2, 2, removed); // slots 2 and 3
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0]->GetCol(), 3);
+    EXPECT_EQ(cells.GetCount(), 8);
+    ASSERT_NE(cells.GetItem(3), nullptr);
+    EXPECT_EQ(cells.GetItem(3)->GetCol(), 5);
+    EXPECT_EQ(cells.GetItem(5), nullptr);
+    cells.RemoveRun(5, 3, removed); // wholly in the unstored tail
+    EXPECT_EQ(cells.GetCount(), 5);
+    EXPECT_EQ(removed.size(), 1u);
+
+    cells.InsertRun(1, 2);
+    EXPECT_EQ(cells.GetCount(), 7);
+    EXPECT_EQ(cells.GetItem(1), nullptr);
+    ASSERT_NE(cells.GetItem(3), nullptr);
+    EXPECT_EQ(cells.GetItem(3)->GetCol(), 1);
+    EXPECT_EQ(cells.GetItem(5)->GetCol(), 5);
+    cells.InsertRun(7, 3); // at the end
+    EXPECT_EQ(cells.GetCount(), 10);
+    EXPECT_EQ(cells.GetItem(9), nullptr);
+    ExpectListError([&] { cells.RemoveRun(8, 3, removed); }, "List index out of bounds (10)");
+    ExpectListError([&] { cells.InsertRun(11, 1); }, "List index out of bounds (11)");
+    EXPECT_EQ(cells.GetCount(), 10);
+}
