@@ -8,6 +8,7 @@
 
 #include "model/SheetModel.h"
 #include "platform/KeptScratch.h"
+#include "platform/Prefetch.h"
 #include "platform/TextOrder.h"
 
 // --- the item store
@@ -73,7 +74,15 @@ void FindDistinctTexts(size_t count, const TTextAt &textAt, TDistinctTexts &dist
             slot = (slot + 1) & mask;
         }
     };
+    // Texts of a sorted sheet lie anywhere in memory: the string a few
+    // texts ahead, and the characters of one nearer, are asked for early.
+    constexpr size_t StringsAhead = 32;
+    constexpr size_t CharsAhead = 16;
     for (size_t i = 0; i < count; ++i) {
+        if (i + StringsAhead < count)
+            PrefetchObject(&textAt(i + StringsAhead));
+        if (i + CharsAhead < count)
+            PrefetchObject(textAt(i + CharsAhead).constData());
         const QString &text = textAt(i);
         const quint32 hash = quint32(qHash(text));
         size_t slot = findSlot(hash, &text);
