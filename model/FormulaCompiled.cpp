@@ -394,6 +394,7 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
     const TFormulaTemplate &form = *formula.Template;
     const TOperandReader reader(sheet, pass, result.Needs, &sheet.Formulas().Operands());
     TOperand operand;
+    QVarLengthArray<bool, 16> colReads;
     try {
         for (const TFormulaSlot &slot : formula.Slots) {
             int listIndex = -1;
@@ -437,6 +438,11 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                         items.reserve(std::max(wanted, 2 * items.capacity()));
                     }
                 }
+                // Whether a column contributes does not change while the
+                // range is read: asked once per column, not once per cell.
+                colReads.clear();
+                for (int c = colFrom; c <= colTo; ++c)
+                    colReads.push_back(reader.ColReads(c));
                 // Rows that were sorted keep their cells where they were
                 // made: the cells and texts a few rows on are asked for early.
                 const bool oneCol = colFrom == colTo;
@@ -452,7 +458,7 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                     if (!reader.RowReads(r))
                         continue;
                     for (int c = colFrom; c <= colTo; ++c) {
-                        if (!reader.ColReads(c))
+                        if (!colReads[c - colFrom])
                             continue;
                         if (list) {
                             reader.ReadAt(r, c, operand);
