@@ -444,7 +444,8 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                 for (int c = colFrom; c <= colTo; ++c)
                     colReads.push_back(reader.ColReads(c));
                 // Rows that were sorted keep their cells where they were
-                // made: the cells and texts a few rows on are asked for early.
+                // made: the cells a few rows on are asked for early, then
+                // their style records and texts.
                 const bool oneCol = colFrom == colTo;
                 for (int r = rowFrom; r <= rowTo; ++r) {
                     if (oneCol) {
@@ -453,7 +454,7 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                                 PrefetchObject(sheet.GetCellList().GetItem(index));
                         if (r + TextsAhead <= rowTo)
                             if (const TCellInfo *ahead = sheet.GetCell(r + TextsAhead, colFrom))
-                                ahead->PrefetchText();
+                                ahead->PrefetchParts();
                     }
                     if (!reader.RowReads(r))
                         continue;
