@@ -438,11 +438,15 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                         items.reserve(std::max(wanted, 2 * items.capacity()));
                     }
                 }
-                // Whether a column contributes does not change while the
+                // Reading kept operands runs no handler of the application,
+                // so whether a column contributes cannot change while the
                 // range is read: asked once per column, not once per cell.
+                // Bound texts are asked of the data seam: there every cell
+                // asks again, as the text substitution does.
                 colReads.clear();
                 for (int c = colFrom; c <= colTo; ++c)
                     colReads.push_back(reader.ColReads(c));
+                const bool colsFixed = reader.KeepsOperands();
                 // Rows that were sorted keep their cells where they were
                 // made: the cells a few rows on are asked for early, then
                 // their style records and texts.
@@ -459,7 +463,7 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                     if (!reader.RowReads(r))
                         continue;
                     for (int c = colFrom; c <= colTo; ++c) {
-                        if (!colReads[c - colFrom])
+                        if (!(colsFixed ? colReads[c - colFrom] : reader.ColReads(c)))
                             continue;
                         if (list) {
                             reader.ReadAt(r, c, operand);

@@ -181,6 +181,8 @@ public:
     // sheet, shown unless hidden lines count, no group header or footer row.
     bool RowReads(int row) const;
     bool ColReads(int col) const;
+    // Whether reads take the kept operands (the sheet binds no field).
+    bool KeepsOperands() const { return m_store != nullptr; }
     // Read for a position whose row and column contribute.
     void ReadAt(int row, int col, TOperand &operand) const;
 
