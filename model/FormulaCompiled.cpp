@@ -394,6 +394,7 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
     const TFormulaTemplate &form = *formula.Template;
     const TOperandReader reader(sheet, pass, result.Needs, &sheet.Formulas().Operands());
     TOperand operand;
+    QVarLengthArray<bool, 16> colReads;
     try {
         for (const TFormulaSlot &slot : formula.Slots) {
             int listIndex = -1;
@@ -437,8 +438,18 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                         items.reserve(std::max(wanted, 2 * items.capacity()));
                     }
                 }
+                // Reading kept operands runs no handler of the application,
+                // so whether a column contributes cannot change while the
+                // range is read: asked once per column, not once per cell.
+                // Bound texts are asked of the data seam: there every cell
+                // asks again, as the text substitution does.
+                colReads.clear();
+                for (int c = colFrom; c <= colTo; ++c)
+                    colReads.push_back(reader.ColReads(c));
+                const bool colsFixed = reader.KeepsOperands();
                 // Rows that were sorted keep their cells where they were
-                // made: the cells and texts a few rows on are asked for early.
+                // made: the cells a few rows on are asked for early, then
+                // their style records and texts.
                 const bool oneCol = colFrom == colTo;
                 for (int r = rowFrom; r <= rowTo; ++r) {
                     if (oneCol) {
@@ -447,12 +458,12 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                                 PrefetchObject(sheet.GetCellList().GetItem(index));
                         if (r + TextsAhead <= rowTo)
                             if (const TCellInfo *ahead = sheet.GetCell(r + TextsAhead, colFrom))
-                                ahead->PrefetchText();
+                                ahead->PrefetchParts();
                     }
                     if (!reader.RowReads(r))
                         continue;
                     for (int c = colFrom; c <= colTo; ++c) {
-                        if (!reader.ColReads(c))
+                        if (!(colsFixed ? colReads[c - colFrom] : reader.ColReads(c)))
                             continue;
                         if (list) {
                             reader.ReadAt(r, c, operand);

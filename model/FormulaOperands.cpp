@@ -7,6 +7,8 @@
 #include "model/VorColumn.h"
 #include "platform/NumberText.h"
 
+#include <algorithm>
+
 // What a referenced position contributes to a formula: the rules of reading a
 // cell (hidden lines, group rows, merges, bound data, rich text, formula
 // cells), and the operands kept per position so that a pass does not read the
@@ -135,12 +137,23 @@ TStoredOperand Classify(const QString &text)
 
 // --- the kept operands
 
-void TOperandStore::Follow(const TCellList &cells)
+void TOperandStore::Follow(const TCellList &cells, int rows)
 {
+    m_rows = rows;
     if (cells.Layout() == m_layout)
         return;
-    m_columns.clear();
+    NextRound();
     m_layout = cells.Layout();
+}
+
+void TOperandStore::NextRound()
+{
+    if (++m_round != 0)
+        return;
+    // After four billion rounds the oldest entries could pass for current.
+    for (std::vector<TStoredOperand> &column : m_columns)
+        std::fill(column.begin(), column.end(), TStoredOperand{});
+    m_round = 1;
 }
 
 void TOperandStore::Forget(int row, int col)
@@ -154,19 +167,22 @@ void TOperandStore::Forget(int row, int col)
 
 void TOperandStore::Clear()
 {
+    // The cells are all going: their room goes with them.
     m_columns.clear();
 }
 
-const TStoredOperand &TOperandStore::Get(int row, int col, const QString &text)
+const TStoredOperand &TOperandStore::WorkOut(int row, int col, const QString &text)
 {
     if (size_t(col) >= m_columns.size())
         m_columns.resize(size_t(col) + 1);
     std::vector<TStoredOperand> &column = m_columns[size_t(col)];
     if (size_t(row) >= column.size())
-        column.resize(size_t(row) + 1);
+        column.resize(std::max(size_t(row) + 1, size_t(std::max(m_rows, 0))));
     TStoredOperand &stored = column[size_t(row)];
-    if (stored.Kind == TStoredOperand::Unknown)
+    if (stored.Kind == TStoredOperand::Unknown || stored.Round != m_round) {
         stored = Classify(text);
+        stored.Round = m_round;
+    }
     return stored;
 }
 
@@ -182,7 +198,7 @@ TOperandReader::TOperandReader(const TSheetModel &sheet, const TFormulaPass &pas
     if (m_store && sheet.DataBinding().BindsFields())
         m_store = nullptr;
     if (m_store)
-        m_store->Follow(sheet.GetCellList());
+        m_store->Follow(sheet.GetCellList(), sheet.GetRows());
 }
 
 bool TOperandReader::RowReads(int row) const

@@ -2,6 +2,7 @@
 
 #include "calc/CalcExpr.h"
 #include "model/CellRefs.h"
+#include "model/DataBinding.h"
 #include "model/SheetModel.h"
 #include "platform/NumberText.h"
 
@@ -354,7 +355,16 @@ bool TFormulaPass::Begin(TCellInfo *cell, TFrame &frame)
 {
     if (cell->GetCellType() == ctRichEdit)
         return false;
-    QString text = cell->GetText();
+    // Without bound fields a cell shows its own text, nothing when it names
+    // a field: the general way asks the binding three times for that.
+    QString text;
+    if (m_sheet.DataBinding().BindsFields()) {
+        text = cell->GetText();
+    } else {
+        const TCellRec *rec = cell->GetStyleRecord();
+        if (!rec || rec->GetFieldName().isEmpty())
+            text = cell->GetStoredText();
+    }
     if (!StartsAsFormula(text))
         return false;
     SetState(cell, TFormulaState::Running);

@@ -111,6 +111,9 @@ struct TStoredOperand
         Formula, // a formula text: the cell's result is read
     };
     double Value = 0; // Number
+    // The store's round the entry was worked out in: an entry of an earlier
+    // round is unknown.
+    quint32 Round = 0;
     TKind Kind = Unknown;
     bool Short = false; // Number: the value is its own 15-digit form
 };
@@ -122,20 +125,41 @@ struct TStoredOperand
 // layout count). Only the stored text is kept: everything else a read
 // depends on (lines hidden, group rows, merges, cell types, field names,
 // bound data) is asked at every read.
+//
+// Forgetting everything starts a new round rather than freeing the columns:
+// a grouping that inserts rows would otherwise have the next pass build
+// them again from nothing, row by row.
 class TOperandStore
 {
 public:
-    // Forgets everything when the cells moved since the operands were kept.
-    void Follow(const TCellList &cells);
+    // Forgets everything when the cells moved since the operands were kept;
+    // columns are sized for the sheet's rows when they are first used.
+    void Follow(const TCellList &cells, int rows);
     void Forget(int row, int col);
     void Clear();
     // The operand of text, stored at (row, col); worked out when unknown.
-    const TStoredOperand &Get(int row, int col, const QString &text);
+    const TStoredOperand &Get(int row, int col, const QString &text)
+    {
+        if (size_t(col) < m_columns.size()) {
+            const std::vector<TStoredOperand> &column = m_columns[size_t(col)];
+            if (size_t(row) < column.size()) {
+                const TStoredOperand &stored = column[size_t(row)];
+                if (stored.Kind != TStoredOperand::Unknown && stored.Round == m_round)
+                    return stored;
+            }
+        }
+        return WorkOut(row, col, text);
+    }
 
 private:
+    void NextRound();
+    const TStoredOperand &WorkOut(int row, int col, const QString &text);
+
     // By column, then row: a range over rows reads one stretch of memory.
     std::vector<std::vector<TStoredOperand>> m_columns;
     quint64 m_layout = 0;
+    quint32 m_round = 1;
+    int m_rows = 0;
 };
 
 // Reads referenced positions for a formula evaluated in a pass. A formula cell
@@ -157,6 +181,8 @@ public:
     // sheet, shown unless hidden lines count, no group header or footer row.
     bool RowReads(int row) const;
     bool ColReads(int col) const;
+    // Whether reads take the kept operands (the sheet binds no field).
+    bool KeepsOperands() const { return m_store != nullptr; }
     // Read for a position whose row and column contribute.
     void ReadAt(int row, int col, TOperand &operand) const;
 

@@ -390,3 +390,23 @@ TEST_F(CellFormulaTest, DataChangingBetweenReadsCannotStallThePass)
     Check({0, 2, u"=D3&\"\"", Txt(u"=1+1")});
     EXPECT_EQ(flicker.Reads, 3);
 }
+
+TEST_F(CellFormulaTest, ACellNamingAFieldEvaluatesNoStoredFormula)
+{
+    // The cell shows its field, or nothing when the field is not there,
+    // whatever it stores: with or without a binding, its stored formula is
+    // no formula.
+    for (const bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        if (bound)
+            sheet.SetDataSeams(std::make_unique<FlickeringSeam>());
+        TCellInfo &cell = Cell(4, bound ? 5 : 4);
+        cell.SetText("=A1+A2");
+        cell.SetFieldName("F");
+        cell.EvaluateCellFormula();
+        EXPECT_EQ(cell.GetCellValue(), Variant::FromInteger(0));
+        cell.SetFieldName("");
+        cell.EvaluateCellFormula();
+        EXPECT_EQ(cell.GetCellValue().AsDouble(), 12);
+    }
+}
