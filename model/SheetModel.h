@@ -704,6 +704,8 @@ private:
     // whose lines along `axis` from `at` on moved by `shift` (negative: the
     // lines at .. at - shift - 1 went, their cells freed).
     void ShiftCells(TAxisKind axis, int at, int shift, int newRows, int newCols);
+    void ShiftCellsAside(TAxisKind axis, int at, int shift, int newRows, int newCols,
+                         std::vector<std::unique_ptr<TCellInfo>> &removed);
     // Covered cells of every merge that starts along `axis` from `from` on
     // point at their master's new place.
     void RepointCoveredCells(TAxisKind axis, int from);

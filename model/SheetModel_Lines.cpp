@@ -122,10 +122,20 @@ void TSheetModel::ShiftCells(TAxisKind axis, int at, int shift, int newRows, int
         for (int i = firstMoved; i < moved; ++i)
             if (TCellInfo *cell = m_cells.GetItem(i))
                 cell->SetRow(i / oldCols);
-        while (!removed.empty())
-            removed.pop_back();
-        return;
+    } else {
+        ShiftCellsAside(axis, at, shift, newRows, newCols, removed);
     }
+    // The removed cells go once the list holds the new layout: their
+    // destructors take them out of the name, merge and formula lists.
+    while (!removed.empty())
+        removed.pop_back();
+}
+
+// Builds the new layout aside, a slot per position, and swaps it in.
+void TSheetModel::ShiftCellsAside(TAxisKind axis, int at, int shift, int newRows, int newCols,
+                                  std::vector<std::unique_ptr<TCellInfo>> &removed)
+{
+    const int oldCols = m_cols;
     std::vector<std::unique_ptr<TCellInfo>> slots(size_t(qint64(newRows) * newCols));
     for (int i = 0; i < m_cells.GetCount(); ++i) {
         std::unique_ptr<TCellInfo> cell = m_cells.Take(i);
@@ -148,10 +158,6 @@ void TSheetModel::ShiftCells(TAxisKind axis, int at, int shift, int newRows, int
         slots[size_t(qint64(row) * newCols + col)] = std::move(cell);
     }
     m_cells.SwapSlots(slots);
-    // The removed cells go once the list holds the new layout: their
-    // destructors take them out of the name, merge and formula lists.
-    while (!removed.empty())
-        removed.pop_back();
 }
 
 void TSheetModel::RepointCoveredCells(TAxisKind axis, int from)
