@@ -5,61 +5,82 @@
 
 #include <cmath>
 
-Variant Variant::FromInteger(qint64 value)
-{
-    Variant v;
-    v.m_value = value;
-    return v;
-}
-
-Variant Variant::FromDouble(double value)
-{
-    Variant v;
-    v.m_value = value;
-    return v;
-}
-
 Variant Variant::FromAnsi(const AnsiString &text)
 {
     Variant v;
-    v.m_value = text;
+    new (&v.m_ansi) AnsiString(text);
+    v.m_kind = Kind::AnsiText;
     return v;
 }
 
 Variant Variant::FromWide(const QString &text)
 {
     Variant v;
-    v.m_value = text;
+    new (&v.m_wide) QString(text);
+    v.m_kind = Kind::WideText;
     return v;
 }
 
-double Variant::AsDouble() const
+void Variant::CopyFrom(const Variant &other)
 {
-    switch (GetKind()) {
-    case Kind::Empty:
-        return 0;
-    case Kind::Integer:
-        return double(std::get<qint64>(m_value));
-    case Kind::Double:
-        return std::get<double>(m_value);
+    m_kind = other.m_kind;
+    switch (m_kind) {
     case Kind::AnsiText:
-    case Kind::WideText: {
-        const QString text = AsWide();
-        double value = 0;
-        if (!TryStrToFloat(text, value))
-            throw EConvertError(QStringLiteral("Could not convert variant of type (String) into type (Double)"));
-        return value;
+        new (&m_ansi) AnsiString(other.m_ansi);
+        break;
+    case Kind::WideText:
+        new (&m_wide) QString(other.m_wide);
+        break;
+    default:
+        m_integer = other.m_integer;
+        break;
     }
+}
+
+void Variant::ReleaseText() noexcept
+{
+    if (m_kind == Kind::AnsiText)
+        m_ansi.~AnsiString();
+    else if (m_kind == Kind::WideText)
+        m_wide.~QString();
+    m_kind = Kind::Empty;
+    m_integer = 0;
+}
+
+bool Variant::operator==(const Variant &other) const
+{
+    if (m_kind != other.m_kind)
+        return false;
+    switch (m_kind) {
+    case Kind::Empty:
+        return true;
+    case Kind::Integer:
+        return m_integer == other.m_integer;
+    case Kind::Double:
+        return m_double == other.m_double;
+    case Kind::AnsiText:
+        return m_ansi == other.m_ansi;
+    case Kind::WideText:
+        return m_wide == other.m_wide;
     }
-    return 0;
+    return false;
+}
+
+double Variant::TextAsDouble() const
+{
+    const QString text = AsWide();
+    double value = 0;
+    if (!TryStrToFloat(text, value))
+        throw EConvertError(QStringLiteral("Could not convert variant of type (String) into type (Double)"));
+    return value;
 }
 
 qint64 Variant::AsInteger() const
 {
     if (GetKind() == Kind::Integer)
-        return std::get<qint64>(m_value);
+        return m_integer;
     const double value = AsDouble();
-    // Rounds like the original's variant conversion (ties to even), saturating.
+    // Rounds to the nearest, ties to even; past 64 bits it fails.
     const double rounded = std::nearbyint(value);
     if (!(rounded > -9.2233720368547758e18 && rounded < 9.2233720368547758e18))
         throw EConvertError(QStringLiteral("Invalid variant operation"));
@@ -72,13 +93,13 @@ QString Variant::AsWide() const
     case Kind::Empty:
         return {};
     case Kind::Integer:
-        return QString::number(std::get<qint64>(m_value));
+        return QString::number(m_integer);
     case Kind::Double:
-        return FloatToStrG(std::get<double>(m_value));
+        return FloatToStrG(m_double);
     case Kind::AnsiText:
-        return ::FromAnsi(std::get<AnsiString>(m_value));
+        return ::FromAnsi(m_ansi);
     case Kind::WideText:
-        return std::get<QString>(m_value);
+        return m_wide;
     }
     return {};
 }
@@ -86,6 +107,6 @@ QString Variant::AsWide() const
 AnsiString Variant::AsAnsi() const
 {
     if (GetKind() == Kind::AnsiText)
-        return std::get<AnsiString>(m_value);
+        return m_ansi;
     return ::ToAnsi(AsWide());
 }
