@@ -30,7 +30,7 @@ double Num(const Variant &v)
 {
     double value = 0;
     if (!v.IsText())
-        return CalcNumberThroughText(v, value) ? value : 0;
+        return CalcNumberThroughTextFast(v, value) ? value : 0;
     return TryStrToFloat(v.AsWide(), value) ? value : 0;
 }
 

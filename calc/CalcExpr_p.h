@@ -126,6 +126,21 @@ struct CalcFunctionEntry
 // Number is not a text. This is how function arguments and the number beside
 // a text operand are read, without writing the text.
 bool CalcNumberThroughText(const Variant &Number, double &Value);
+// The common cases inline: an integer, and a whole double below 10^15 (its
+// own 15 digits; -0 reads as 0).
+inline bool CalcNumberThroughTextFast(const Variant &Number, double &Value)
+{
+    if (Number.GetKind() == Variant::Kind::Double) {
+        const double value = Number.AsDouble();
+        if (value > -1e15 && value < 1e15 && double(qint64(value)) == value) {
+            Value = value + 0.0;
+            return true;
+        }
+        return CalcNumberThroughText(Number, Value);
+    }
+    Value = Number.AsDouble();
+    return true;
+}
 
 // Operators of the evaluator (CalcExprEval.cpp).
 Variant CalcBinary(CalcOp Op, const Variant &Left, const Variant &Right);

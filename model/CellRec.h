@@ -229,6 +229,7 @@ public:
     const QString &GetValueUnChecked() const { return Text(&TCellRecTexts::ValueUnChecked); }
     void SetValueUnChecked(const QString &value) { SetText(&TCellRecTexts::ValueUnChecked, value); }
     const QString &GetFieldName() const { return Text(&TCellRecTexts::FieldName); }
+    bool HasFieldName() const { return m_texts && !m_texts->FieldName.isEmpty(); }
     void SetFieldName(const QString &value) { SetText(&TCellRecTexts::FieldName, value); }
     long double GetIncrement() const { return m_texts ? m_texts->Increment : 1.0L; }
     void SetIncrement(long double value);

@@ -1,4 +1,4 @@
-#include "model/Formula_p.h"
+#include "model/FormulaReads_p.h"
 
 #include "calc/CalcExpr.h"
 #include "model/SheetModel.h"
@@ -266,17 +266,6 @@ std::shared_ptr<const TFormulaShape> MakeShape(const TFormulaTemplate &form, con
     return shape;
 }
 
-// What a number's 15-digit text reads back as, as the evaluator reads its
-// digits (the sign stands outside them). Whole numbers below 10^15 and short
-// decimals read from texts are their own 15-digit form.
-double Magnitude(const TOperand &operand)
-{
-    const double magnitude = std::fabs(operand.Value);
-    if (operand.Short || (magnitude < 1e15 && double(qint64(magnitude)) == magnitude))
-        return magnitude;
-    return RoundTo15Digits(magnitude);
-}
-
 } // namespace
 
 TCompiledFormula &CompiledFormulaOf(TSheetModel &sheet, TCellInfo &cell, const QString &text)
@@ -302,31 +291,6 @@ void TOperandList::Clear()
     Values.clear();
     Read.clear();
     HasEmpty = false;
-}
-
-bool TOperandList::Add(const TOperand &operand)
-{
-    switch (operand.Kind) {
-    case TOperand::Nothing:
-        return true;
-    case TOperand::Empty:
-        Values.emplace_back();
-        HasEmpty = true;
-        return true;
-    case TOperand::Number: {
-        const double magnitude = Magnitude(operand);
-        if (!std::isfinite(magnitude))
-            return false;
-        if (magnitude != std::fabs(operand.Value))
-            Read.emplace_back(Values.size(), operand.Value);
-        // "(-x)" is 0 - x.
-        Values.push_back(Variant::FromDouble(operand.Value < 0 ? 0.0 - magnitude : magnitude));
-        return true;
-    }
-    case TOperand::Text:
-        break;
-    }
-    return false;
 }
 
 void TOperandList::AppendOperands(std::vector<TOperand> &items) const
@@ -538,7 +502,7 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                     break;
                 case TOperand::Number:
                     key.push_back(operand.Value < 0 ? KeyNegative : KeyNumber);
-                    writeLine = writeLine || !std::isfinite(Magnitude(operand));
+                    writeLine = writeLine || !std::isfinite(OperandMagnitude(operand));
                     break;
                 case TOperand::Text:
                     key.push_back(KeyText);
@@ -588,7 +552,7 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
     for (size_t i = 0; i < shape.SlotItems.size(); ++i) {
         const TOperand &operand = items[size_t(shape.SlotItems[i])];
         if (operand.Kind == TOperand::Number)
-            result.Slots[i] = Variant::FromDouble(Magnitude(operand));
+            result.Slots[i] = Variant::FromDouble(OperandMagnitude(operand));
         else
             result.Slots[i] = Variant::FromAnsi(ToAnsi(operand.String));
     }

@@ -1,4 +1,4 @@
-#include "model/Formula_p.h"
+#include "model/FormulaReads_p.h"
 
 #include "calc/CalcExpr.h"
 #include "model/BoundText.h"
@@ -201,16 +201,6 @@ TOperandReader::TOperandReader(const TSheetModel &sheet, const TFormulaPass &pas
         m_store->Follow(sheet.GetCellList(), sheet.GetRows());
 }
 
-bool TOperandReader::RowReads(int row) const
-{
-    if (m_sheet.IsInvalidRow(row))
-        return false;
-    if (!m_readsHidden && m_sheet.RowAxis().Size(row) < 1)
-        return false;
-    const TRowInfo *record = m_sheet.GetRowInfo(row);
-    return !record || (record->Kind != 1 && record->Kind != 2);
-}
-
 bool TOperandReader::ColReads(int col) const
 {
     if (m_sheet.IsInvalidCol(col))
@@ -229,52 +219,11 @@ void TOperandReader::Read(int row, int col, TOperand &operand) const
     ReadAt(row, col, operand);
 }
 
-void TOperandReader::ReadAt(int row, int col, TOperand &operand) const
+void TOperandReader::ReadStoredText(TCellInfo *cell, int row, int col, const TStoredOperand &stored,
+                                    TOperand &operand) const
 {
-    operand.Kind = TOperand::Nothing;
-    operand.PlainText = false;
-    operand.Short = false;
-    TCellInfo *cell = m_sheet.GetCell(row, col);
-    if (!m_store) {
-        ReadAfresh(cell, row, col, operand);
-        return;
-    }
-    // A sheet that binds no field: a position without a cell reads as empty,
-    // a cell shows its own text (nothing when it names a field), and its
-    // type is its own or its column's.
-    if (!cell) {
-        operand.Kind = TOperand::Empty;
-        return;
-    }
-    if (!cell->IsShownCell())
-        return;
-    TCellType type;
-    if (const TCellRec *rec = cell->GetStyleRecord()) {
-        if (!rec->GetFieldName().isEmpty()) {
-            operand.Kind = TOperand::Empty;
-            return;
-        }
-        type = TCellType(rec->Format(fmCellType));
-    } else {
-        const TVorColumn *column = m_sheet.GetColumn(col);
-        type = column ? column->GetCellType() : ctEdit;
-    }
-    if (type == ctRichEdit) {
-        ReadAfresh(cell, row, col, operand);
-        return;
-    }
     const QString &text = cell->GetStoredText();
-    const TStoredOperand &stored = m_store->Get(row, col, text);
     switch (stored.Kind) {
-    case TStoredOperand::Unknown:
-    case TStoredOperand::Empty:
-        operand.Kind = TOperand::Empty;
-        break;
-    case TStoredOperand::Number:
-        operand.Kind = TOperand::Number;
-        operand.Value = stored.Value;
-        operand.Short = stored.Short;
-        break;
     case TStoredOperand::Text:
         operand.Kind = TOperand::Text;
         operand.String = text;
@@ -288,6 +237,8 @@ void TOperandReader::ReadAt(int row, int col, TOperand &operand) const
             ReadFormulaValue(cell, operand);
         else
             ReadPlainText(text, row, col, operand);
+        break;
+    default:
         break;
     }
 }

@@ -179,14 +179,17 @@ public:
     void Read(int row, int col, TOperand &operand) const;
     // Whether positions on the row (column) contribute at all: inside the
     // sheet, shown unless hidden lines count, no group header or footer row.
-    bool RowReads(int row) const;
+    inline bool RowReads(int row) const;
     bool ColReads(int col) const;
     // Whether reads take the kept operands (the sheet binds no field).
     bool KeepsOperands() const { return m_store != nullptr; }
-    // Read for a position whose row and column contribute.
-    void ReadAt(int row, int col, TOperand &operand) const;
+    // Read for a position whose row and column contribute. Inline
+    // (FormulaReads_p.h): a range asks it once per cell.
+    inline void ReadAt(int row, int col, TOperand &operand) const;
 
 private:
+    // The kept operand of a cell whose text is a plain text or a formula.
+    void ReadStoredText(TCellInfo *cell, int row, int col, const TStoredOperand &stored, TOperand &operand) const;
     void ReadAfresh(TCellInfo *cell, int row, int col, TOperand &operand) const;
     void ReadFormulaValue(TCellInfo *cell, TOperand &operand) const;
     static void ReadPlainText(const QString &text, int row, int col, TOperand &operand);
@@ -214,7 +217,8 @@ struct TOperandList
 
     void Clear();
     // False, with nothing added, for an operand the list cannot hold.
-    bool Add(const TOperand &operand);
+    // Inline (FormulaReads_p.h).
+    inline bool Add(const TOperand &operand);
     // Appends the list's operands as they were read.
     void AppendOperands(std::vector<TOperand> &items) const;
 };

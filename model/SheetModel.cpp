@@ -188,11 +188,6 @@ TCellInfo *TSheetModel::CellByName(const QString &name) const
     return static_cast<TCellInfo *>(m_cellNames->Find(name.toUpper()));
 }
 
-TVorColumn *TSheetModel::GetColumn(int index) const
-{
-    return index >= 0 && index < int(m_columns.size()) ? m_columns[size_t(index)].get() : nullptr;
-}
-
 TVorColumn *TSheetModel::ColumnByName(const QString &name) const
 {
     if (name.isEmpty())
@@ -233,16 +228,6 @@ void TSheetModel::SetRowRecord(int row, const TGridRow &record)
     line.SavedUnits = record.SavedPhyHeight;
     m_rowInfo[size_t(row)] =
         TRowInfo{record.RecordNo, record.Kind, record.Level, record.Expanded, record.GroupEndLevel};
-}
-
-TRowInfo *TSheetModel::GetRowInfo(int row)
-{
-    return row >= 0 && row < int(m_rowInfo.size()) ? &m_rowInfo[size_t(row)] : nullptr;
-}
-
-const TRowInfo *TSheetModel::GetRowInfo(int row) const
-{
-    return row >= 0 && row < int(m_rowInfo.size()) ? &m_rowInfo[size_t(row)] : nullptr;
 }
 
 void TSheetModel::RecalcPositions(TAxisKind axis, int from)

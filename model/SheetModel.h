@@ -159,7 +159,10 @@ public:
     void FreeCell(int row, int col);
     TCellType DefaultCellType(int row, int col) const;
     TAlignment DefaultHorAlignment(int row, int col) const;
-    TVorColumn *GetColumn(int index) const;
+    TVorColumn *GetColumn(int index) const
+    {
+        return index >= 0 && index < int(m_columns.size()) ? m_columns[size_t(index)].get() : nullptr;
+    }
     int GetColumnCount() const { return int(m_columns.size()); }
     TVorColumn *ColumnByName(const QString &name) const;
     // The row's record as the template stream writes it; a default record
@@ -169,8 +172,14 @@ public:
     // as they are (no layout, no events; RecalcPositions follows).
     void SetRowRecord(int row, const TGridRow &record);
     // The data and grouping fields of a row; nil outside the sheet.
-    TRowInfo *GetRowInfo(int row);
-    const TRowInfo *GetRowInfo(int row) const;
+    TRowInfo *GetRowInfo(int row)
+    {
+        return row >= 0 && row < int(m_rowInfo.size()) ? &m_rowInfo[size_t(row)] : nullptr;
+    }
+    const TRowInfo *GetRowInfo(int row) const
+    {
+        return row >= 0 && row < int(m_rowInfo.size()) ? &m_rowInfo[size_t(row)] : nullptr;
+    }
     TSheetAxis &RowAxis() { return m_rowAxis; }
     const TSheetAxis &RowAxis() const { return m_rowAxis; }
     TSheetAxis &ColAxis() { return m_colAxis; }
