@@ -325,7 +325,3 @@ void TCellInfo::MarkInFormulaList(bool listed)
         EnsureFormulaRecord().Listed = listed;
 }
 
-TCellFormula &TCellInfo::EnsureFormulaRecord()
-{
-    return Companions().Formula;
-}

@@ -178,7 +178,7 @@ public:
     }
     // The text alone: what a formula reads of a plain cell.
     void PrefetchText() const { PrefetchObject(m_text.constData()); }
-    TCellFormula &EnsureFormulaRecord();
+    TCellFormula &EnsureFormulaRecord() { return m_more ? m_more->Formula : Companions().Formula; }
 
     // --- rich text (RTF bytes of a ctRichEdit cell)
     bool HasRichText() const { return RichTextPtr() != nullptr; }

@@ -329,12 +329,6 @@ TFormulaPass::~TFormulaPass()
     m_sheet.Formulas().SetCurrentPass(m_outer);
 }
 
-TFormulaState TFormulaPass::StateOf(const TCellInfo *cell) const
-{
-    const TCellFormula *record = cell->FormulaRecord();
-    return record && record->Pass == m_stamp ? record->State : TFormulaState::None;
-}
-
 void TFormulaPass::RethrowFailure(const TCellInfo *cell) const
 {
     const TCellFormula *record = cell->FormulaRecord();
@@ -357,16 +351,24 @@ bool TFormulaPass::Begin(TCellInfo *cell, TFrame &frame)
         return false;
     // Without bound fields a cell shows its own text, nothing when it names
     // a field: the general way asks the binding three times for that.
-    QString text;
+    static const QString none;
+    QString bound;
+    const QString *text = &none;
     if (m_sheet.DataBinding().BindsFields()) {
-        text = cell->GetText();
+        bound = cell->GetText();
+        text = &bound;
     } else {
         const TCellRec *rec = cell->GetStyleRecord();
-        if (!rec || rec->GetFieldName().isEmpty())
-            text = cell->GetStoredText();
+        if (!rec || !rec->HasFieldName())
+            text = &cell->GetStoredText();
     }
-    if (!StartsAsFormula(text))
+    if (!StartsAsFormula(*text))
         return false;
+    // A frame mostly meets the cell it held in the last pass, text unchanged:
+    // the same buffer is the same text (a shared text cannot change), kept
+    // without touching its count.
+    if (frame.Text.constData() != text->constData() || frame.Text.size() != text->size())
+        frame.Text = *text;
     SetState(cell, TFormulaState::Running);
     m_sheet.Formulas().PushEvaluating(cell);
     cell->EnsureCellStyle();
@@ -375,7 +377,6 @@ bool TFormulaPass::Begin(TCellInfo *cell, TFrame &frame)
     frame.BeforeNumeric = rec->StyleFlag(csNumericResult);
     rec->Value = Variant::FromInteger(0);
     frame.Cell = cell;
-    frame.Text = std::move(text);
     return true;
 }
 

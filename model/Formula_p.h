@@ -334,7 +334,11 @@ public:
     // cell); rethrows its failure.
     void Evaluate(TCellInfo *cell);
 
-    TFormulaState StateOf(const TCellInfo *cell) const;
+    TFormulaState StateOf(const TCellInfo *cell) const
+    {
+        const TCellFormula *record = cell->FormulaRecord();
+        return record && record->Pass == m_stamp ? record->State : TFormulaState::None;
+    }
     // Rethrows the exception that cell failed with in this pass.
     [[noreturn]] void RethrowFailure(const TCellInfo *cell) const;
 

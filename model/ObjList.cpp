@@ -3,6 +3,7 @@
 #include "model/CellInfo.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -52,11 +53,11 @@ void TObjList::Delete(int index)
     std::memmove(&m_list[index], &m_list[index + 1], sizeof(void *) * size_t(m_count - index));
 }
 
-void *TObjList::Get(int index) const
+void TObjList::IndexFault(int index) const
 {
-    if (index < 0 || index >= m_count)
-        Error(IndexError, index);
-    return m_list[index];
+    Error(IndexError, index);
+    // An override that returns still must not hand out a slot.
+    std::abort();
 }
 
 void TObjList::Put(int index, void *item)

@@ -33,7 +33,12 @@ public:
     int Add(void *item);
     void Insert(int index, void *item);
     void Delete(int index);
-    void *Get(int index) const;
+    void *Get(int index) const
+    {
+        if (index < 0 || index >= m_count)
+            IndexFault(index);
+        return m_list[index];
+    }
     void Put(int index, void *item);
     void Move(int curIndex, int newIndex);
     int IndexOf(const void *item) const;
@@ -58,6 +63,8 @@ protected:
     [[noreturn]] virtual void Error(const char *format, int value) const;
 
 private:
+    [[noreturn]] void IndexFault(int index) const;
+
     std::unique_ptr<void *[]> m_list;
     int m_count = 0;
     int m_capacity = 0;
