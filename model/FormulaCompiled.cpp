@@ -266,6 +266,18 @@ std::shared_ptr<const TFormulaShape> MakeShape(const TFormulaTemplate &form, con
     return shape;
 }
 
+// Keys are a few bytes, compared once per evaluation: in place rather than
+// through a library call.
+bool SameKey(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 TCompiledFormula &CompiledFormulaOf(TSheetModel &sheet, TCellInfo &cell, const QString &text)
@@ -521,7 +533,7 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
         }
 
         const TSlotItems slots{items, ends, slotLists};
-        if (!formula.LastShape || formula.LastShape->Key != key) {
+        if (!formula.LastShape || !SameKey(formula.LastShape->Key, key)) {
             std::shared_ptr<const TFormulaShape> &known = formula.Template->Shapes[key];
             if (!known)
                 known = MakeShape(form, slots, holdsText, key);

@@ -16,14 +16,14 @@
 namespace {
 
 // How many entries ahead the walk asks for a cell, its parts, its compiled
-// formula, the cell its formula reads first and that cell's text. Each step
-// reads what the one before asked for, so they stand at least two entries
-// apart: of two, one is often a formula already evaluated, passed over at once.
+// formula and the cell its formula reads first (that cell's text is read
+// from the kept operands, not from the cell). Each step reads what the one
+// before asked for, so they stand at least two entries apart: of two, one is
+// often a formula already evaluated, passed over at once.
 constexpr int PrefetchCells = 16;
 constexpr int PrefetchParts = 12;
 constexpr int PrefetchCompiled = 8;
 constexpr int PrefetchOperand = 4;
-constexpr int PrefetchOperandText = 2;
 
 // The cell that the formula of cell reads first, by the formula as last
 // compiled; a guess for the prefetches only, as the compiled formula may be
@@ -271,9 +271,6 @@ void TFormulaList::RunPass(std::span<TCellInfo *const> first)
                 PrefetchCompiledFormula(*ahead);
         if (i >= PrefetchOperand)
             PrefetchObject(FirstOperandGuess(m_sheet, m_cells.Get(i - PrefetchOperand)));
-        if (i >= PrefetchOperandText)
-            if (const TCellInfo *operand = FirstOperandGuess(m_sheet, m_cells.Get(i - PrefetchOperandText)))
-                operand->PrefetchText();
         TCellInfo *cell = m_cells.Get(i);
         // A formula met earlier in the walk read this cell and evaluated it,
         // as a formula: its entry is passed over. On a large sheet its text
