@@ -442,6 +442,10 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                         if (!(colsFixed ? colReads[c - colFrom] : reader.ColReads(c)))
                             continue;
                         if (list) {
+                            if (double value = 0; reader.ReadKeptShortNumber(r, c, value)) {
+                                list->AddShortNumber(value);
+                                continue;
+                            }
                             reader.ReadAt(r, c, operand);
                             if (list->Add(operand))
                                 continue;

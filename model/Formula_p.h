@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -140,15 +141,22 @@ public:
     // The operand of text, stored at (row, col); worked out when unknown.
     const TStoredOperand &Get(int row, int col, const QString &text)
     {
+        if (const TStoredOperand *stored = Known(row, col))
+            return *stored;
+        return WorkOut(row, col, text);
+    }
+    // The operand stored at (row, col) when it is worked out; null when not.
+    const TStoredOperand *Known(int row, int col) const
+    {
         if (size_t(col) < m_columns.size()) {
             const std::vector<TStoredOperand> &column = m_columns[size_t(col)];
             if (size_t(row) < column.size()) {
                 const TStoredOperand &stored = column[size_t(row)];
                 if (stored.Kind != TStoredOperand::Unknown && stored.Round == m_round)
-                    return stored;
+                    return &stored;
             }
         }
-        return WorkOut(row, col, text);
+        return nullptr;
     }
 
 private:
@@ -186,6 +194,11 @@ public:
     // Read for a position whose row and column contribute. Inline
     // (FormulaReads_p.h): a range asks it once per cell.
     inline void ReadAt(int row, int col, TOperand &operand) const;
+    // The common case of ReadAt, for a range's many cells: a cell without a
+    // style record of its own whose kept operand is a number of at most 15
+    // significant digits, which ReadAt would give as a short number. False,
+    // with nothing read, for anything else (ReadAt reads it then).
+    inline bool ReadKeptShortNumber(int row, int col, double &value) const;
 
 private:
     // The kept operand of a cell whose text is a plain text or a formula.
@@ -219,6 +232,13 @@ struct TOperandList
     // False, with nothing added, for an operand the list cannot hold.
     // Inline (FormulaReads_p.h).
     inline bool Add(const TOperand &operand);
+    // Add for the short number ReadKeptShortNumber gave.
+    void AddShortNumber(double value)
+    {
+        // "(-x)" is 0 - x.
+        const double magnitude = std::fabs(value);
+        Values.push_back(Variant::FromDouble(value < 0 ? 0.0 - magnitude : magnitude));
+    }
     // Appends the list's operands as they were read.
     void AppendOperands(std::vector<TOperand> &items) const;
 };
