@@ -26,12 +26,19 @@ using Args = std::span<const Variant>;
 constexpr double Int32Max = 2147483647.0;
 constexpr double Int32Min = -2147483648.0;
 
-double Num(const Variant &v)
+double TextNum(const Variant &v)
+{
+    double value = 0;
+    return TryStrToFloat(v.AsWide(), value) ? value : 0;
+}
+
+// Every argument of a numeric function passes here: inline up to the texts.
+inline double Num(const Variant &v)
 {
     double value = 0;
     if (!v.IsText())
         return CalcNumberThroughTextFast(v, value) ? value : 0;
-    return TryStrToFloat(v.AsWide(), value) ? value : 0;
+    return TextNum(v);
 }
 
 const char *TypeName(const Variant &v)

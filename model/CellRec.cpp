@@ -1,6 +1,7 @@
 #include "model/CellRec.h"
 
 #include <cstring>
+#include <memory>
 
 // A sheet holds one record per styled cell: 136 bytes keep it in one 144-byte
 // heap block.
@@ -29,27 +30,19 @@ TCellValue &TCellValue::operator=(TCellValue &&other) noexcept
     return *this;
 }
 
-TCellValue &TCellValue::operator=(const Variant &value)
+void TCellValue::AssignText(const Variant &value)
 {
-    Release();
-    m_kind = value.GetKind();
-    switch (m_kind) {
-    case Variant::Kind::Empty:
-        break;
-    case Variant::Kind::Integer:
-        m_payload.Integer = value.AsInteger();
-        break;
-    case Variant::Kind::Double:
-        m_payload.Double = value.AsDouble();
-        break;
-    case Variant::Kind::AnsiText:
-        m_payload.Ansi = new AnsiString(value.AsAnsi());
-        break;
-    case Variant::Kind::WideText:
-        m_payload.Wide = new QString(value.AsWide());
-        break;
+    // The copy first: should it fail, the value stays as it was.
+    if (value.GetKind() == Variant::Kind::AnsiText) {
+        auto text = std::make_unique<AnsiString>(value.AsAnsi());
+        Release();
+        m_payload.Ansi = text.release();
+    } else {
+        auto text = std::make_unique<QString>(value.AsWide());
+        Release();
+        m_payload.Wide = text.release();
     }
-    return *this;
+    m_kind = value.GetKind();
 }
 
 Variant TCellValue::ToVariant() const
@@ -106,14 +99,12 @@ void TCellValue::CopyFrom(const TCellValue &other)
     }
 }
 
-void TCellValue::Release()
+void TCellValue::ReleaseText()
 {
     if (m_kind == Variant::Kind::AnsiText)
         delete m_payload.Ansi;
     else if (m_kind == Variant::Kind::WideText)
         delete m_payload.Wide;
-    m_kind = Variant::Kind::Empty;
-    m_payload.Integer = 0;
 }
 
 // --- record

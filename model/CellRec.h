@@ -98,7 +98,21 @@ public:
     TCellValue &operator=(const TCellValue &other);
     TCellValue &operator=(TCellValue &&other) noexcept;
     ~TCellValue() { Release(); }
-    TCellValue &operator=(const Variant &value);
+    TCellValue &operator=(const Variant &value)
+    {
+        // Formula results are mostly numbers: those are set inline.
+        if (value.IsText()) {
+            AssignText(value);
+            return *this;
+        }
+        Release();
+        m_kind = value.GetKind();
+        if (m_kind == Variant::Kind::Integer)
+            m_payload.Integer = value.AsInteger();
+        else if (m_kind == Variant::Kind::Double)
+            m_payload.Double = value.AsDouble();
+        return *this;
+    }
 
     Variant ToVariant() const;
     operator Variant() const { return ToVariant(); }
@@ -109,7 +123,15 @@ public:
 
 private:
     void CopyFrom(const TCellValue &other);
-    void Release();
+    void AssignText(const Variant &value);
+    void Release()
+    {
+        if (m_kind == Variant::Kind::AnsiText || m_kind == Variant::Kind::WideText)
+            ReleaseText();
+        m_kind = Variant::Kind::Empty;
+        m_payload.Integer = 0;
+    }
+    void ReleaseText();
 
     Variant::Kind m_kind = Variant::Kind::Empty;
     union TPayload

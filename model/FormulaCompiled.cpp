@@ -427,7 +427,19 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                 // made: the cells a few rows on are asked for early, then
                 // their style records and texts.
                 const bool oneCol = colFrom == colTo;
+                const bool runs = oneCol && colsFixed && !colReads.isEmpty() && colReads[0];
+                int nextRun = rowFrom;
                 for (int r = rowFrom; r <= rowTo; ++r) {
+                    if (list && runs && r >= nextRun) {
+                        const int stop = reader.ReadKeptShortNumbers(r, rowTo, colFrom, list->Values);
+                        // A run that stops at once is tried again some rows
+                        // on: a column of formulas or texts would otherwise
+                        // pay for it at every row.
+                        nextRun = stop == r ? r + 16 : stop + 1;
+                        r = stop;
+                        if (r > rowTo)
+                            break;
+                    }
                     if (oneCol) {
                         if (r + CellsAhead <= rowTo)
                             if (const int index = sheet.CellIndex(r + CellsAhead, colFrom); index >= 0)

@@ -6,6 +6,7 @@
 #include "model/SheetModel.h"
 #include "model/VorColumn.h"
 #include "platform/NumberText.h"
+#include "platform/Prefetch.h"
 
 #include <algorithm>
 
@@ -217,6 +218,43 @@ void TOperandReader::Read(int row, int col, TOperand &operand) const
         return;
     }
     ReadAt(row, col, operand);
+}
+
+int TOperandReader::ReadKeptShortNumbers(int first, int last, int col, std::vector<Variant> &values) const
+{
+    // What ReadKeptShortNumber and RowReads ask of every cell, asked once for
+    // the run: nothing but this loop runs while it reads, and it stops at the
+    // first cell that needs more.
+    if (!m_store || first > last || m_sheet.IsInvalidRow(first) || m_sheet.IsInvalidRow(last) ||
+        m_sheet.IsInvalidCol(col) || m_sheet.RowAxis().Count() <= last)
+        return first;
+    if (const TVorColumn *column = m_sheet.GetColumn(col); column && column->GetCellType() == ctRichEdit)
+        return first;
+    const TRowInfo *records = m_sheet.GetRowInfo(first);
+    const TStoredOperand *stored = m_store->Run(col, first, last);
+    if (!records || !m_sheet.GetRowInfo(last) || !stored)
+        return first;
+    const TAxisLine *lines = m_sheet.RowAxis().LineRun(first, last - first + 1);
+    const TCellList &cells = m_sheet.GetCellList();
+    const int cols = m_sheet.GetCols();
+    // Sorted rows keep their cells where they were made: the cells a few
+    // rows on are asked for early.
+    constexpr int CellsAhead = 32;
+    int index = first * cols + col;
+    for (int r = first; r <= last; ++r, index += cols, ++stored, ++lines, ++records) {
+        if (r + CellsAhead <= last)
+            PrefetchObject(cells.GetItem(index + CellsAhead * cols));
+        if ((!m_readsHidden && lines->Size < 1) || records->Kind == 1 || records->Kind == 2)
+            continue;
+        const TCellInfo *cell = cells.GetItem(index);
+        if (!cell || cell->GetStyleRecord() || !m_store->IsCurrent(*stored) || stored->Kind != TStoredOperand::Number ||
+            !stored->Short)
+            return r;
+        // "(-x)" is 0 - x.
+        const double magnitude = std::fabs(stored->Value);
+        values.push_back(Variant::FromDouble(stored->Value < 0 ? 0.0 - magnitude : magnitude));
+    }
+    return last + 1;
 }
 
 void TOperandReader::ReadStoredText(TCellInfo *cell, int row, int col, const TStoredOperand &stored,

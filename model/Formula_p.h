@@ -145,6 +145,21 @@ public:
             return *stored;
         return WorkOut(row, col, text);
     }
+    // The entries of rows first .. last of a column, when the column holds
+    // them all (worked out or not); null otherwise. Valid until the next
+    // operand is worked out.
+    const TStoredOperand *Run(int col, int first, int last) const
+    {
+        if (first < 0 || size_t(col) >= m_columns.size())
+            return nullptr;
+        const std::vector<TStoredOperand> &column = m_columns[size_t(col)];
+        return size_t(last) < column.size() ? column.data() + first : nullptr;
+    }
+    // Whether an entry holds its position's operand.
+    bool IsCurrent(const TStoredOperand &stored) const
+    {
+        return stored.Kind != TStoredOperand::Unknown && stored.Round == m_round;
+    }
     // The operand stored at (row, col) when it is worked out; null when not.
     const TStoredOperand *Known(int row, int col) const
     {
@@ -199,6 +214,11 @@ public:
     // significant digits, which ReadAt would give as a short number. False,
     // with nothing read, for anything else (ReadAt reads it then).
     inline bool ReadKeptShortNumber(int row, int col, double &value) const;
+    // ReadKeptShortNumber over rows first .. last of one column (inside the
+    // sheet, the column contributing), the numbers appended as a list takes
+    // them and rows that do not contribute passed over, until a cell needs
+    // ReadAt. Returns that cell's row, last + 1 when none does.
+    int ReadKeptShortNumbers(int first, int last, int col, std::vector<Variant> &values) const;
 
 private:
     // The kept operand of a cell whose text is a plain text or a formula.

@@ -75,10 +75,8 @@ double Variant::TextAsDouble() const
     return value;
 }
 
-qint64 Variant::AsInteger() const
+qint64 Variant::RoundedInteger() const
 {
-    if (GetKind() == Kind::Integer)
-        return m_integer;
     const double value = AsDouble();
     // Rounds to the nearest, ties to even; past 64 bits it fails.
     const double rounded = std::nearbyint(value);

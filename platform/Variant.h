@@ -68,7 +68,7 @@ public:
     bool IsText() const { return m_kind == Kind::AnsiText || m_kind == Kind::WideText; }
 
     // Empty is 0; text is read as a locale-independent number, else EConvertError.
-    qint64 AsInteger() const;
+    qint64 AsInteger() const { return m_kind == Kind::Integer ? m_integer : RoundedInteger(); }
     double AsDouble() const
     {
         switch (m_kind) {
@@ -120,6 +120,7 @@ private:
     }
     void ReleaseText() noexcept;
     double TextAsDouble() const;
+    qint64 RoundedInteger() const;
 
     Kind m_kind = Kind::Empty;
     union
