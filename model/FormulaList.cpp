@@ -260,17 +260,21 @@ void TFormulaList::RunPass(std::span<TCellInfo *const> first)
             continue; // a handler shortened the list
         // On a large sheet the walk waits for memory more than it computes:
         // the cells a few entries ahead are asked for early, then their parts
-        // and what their formulas read first.
+        // and what their formulas read first. An entry the pass evaluated
+        // already is passed over: what its formula reads is not asked for.
         if (i >= PrefetchCells)
             PrefetchObject(m_cells.Get(i - PrefetchCells));
         if (i >= PrefetchParts)
             if (const TCellInfo *ahead = m_cells.Get(i - PrefetchParts))
                 ahead->PrefetchParts();
         if (i >= PrefetchCompiled)
-            if (const TCellInfo *ahead = m_cells.Get(i - PrefetchCompiled))
+            if (const TCellInfo *ahead = m_cells.Get(i - PrefetchCompiled);
+                ahead && pass.StateOf(ahead) != TFormulaState::Done)
                 PrefetchCompiledFormula(*ahead);
         if (i >= PrefetchOperand)
-            PrefetchObject(FirstOperandGuess(m_sheet, m_cells.Get(i - PrefetchOperand)));
+            if (const TCellInfo *ahead = m_cells.Get(i - PrefetchOperand);
+                ahead && pass.StateOf(ahead) != TFormulaState::Done)
+                PrefetchObject(FirstOperandGuess(m_sheet, ahead));
         TCellInfo *cell = m_cells.Get(i);
         // A formula met earlier in the walk read this cell and evaluated it,
         // as a formula: its entry is passed over. On a large sheet its text

@@ -237,6 +237,16 @@ int TOperandReader::ReadKeptShortNumbers(int first, int last, int col, std::vect
     const TAxisLine *lines = m_sheet.RowAxis().LineRun(first, last - first + 1);
     const TCellList &cells = m_sheet.GetCellList();
     const int cols = m_sheet.GetCols();
+    // The walk goes up the sheet: the formula evaluated a few entries on
+    // mostly reads the same range a few rows higher, whose rows are asked
+    // for now.
+    constexpr int RowsAbove = 8;
+    if (first >= RowsAbove) {
+        PrefetchObject(lines - RowsAbove);
+        PrefetchObject(records - RowsAbove);
+        PrefetchObject(stored - RowsAbove);
+        PrefetchObject(cells.GetItem((first - RowsAbove) * cols + col));
+    }
     // Sorted rows keep their cells where they were made: the cells a few
     // rows on are asked for early.
     constexpr int CellsAhead = 32;
