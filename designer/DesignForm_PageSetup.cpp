@@ -79,8 +79,8 @@ void TDesignForm::menGetSizeFromPrinterClick()
                 VorGrid1->GetCols(), width, pw - l - r, [this](int col) { return VorGrid1->ColWidth(col); },
                 [this](int col, int value) { VorGrid1->SetColWidth(col, value); });
         }
-        // Unlike the original, the rows are fitted and the Grid page
-        // reloaded also after the columns had to be narrowed.
+        // The rows are fitted and the Grid page reloaded also after the
+        // columns had to be narrowed.
         const int height = VorGrid1->TotalRowHeight();
         if (height + t + b <= ph) {
             VorGrid1->SetBottomMargin(ph - height - t);

@@ -324,4 +324,3 @@ void TCellInfo::MarkInFormulaList(bool listed)
     if (listed || FormulaRecord())
         EnsureFormulaRecord().Listed = listed;
 }
-

@@ -7,7 +7,7 @@
 
 class QFile;
 
-// A little-endian byte stream with the original's TStream shape. Reads never
+// A little-endian byte stream with the TStream shape the readers expect. Reads never
 // run past the end: Read() reports how much it delivered, ReadBuffer() and the
 // typed readers raise EReadError on a short read, and ReadBytes() checks a
 // count read from outside against the bytes left before allocating anything.

@@ -9,7 +9,7 @@
 namespace {
 
 // Ideographs, kana, Hangul and full-width forms: a line may break before or
-// after any of them, as in the original's word-break for East Asian text.
+// after any of them, as East Asian word-break allows.
 bool IsBreakAnywhere(QChar c)
 {
     const char16_t u = c.unicode();

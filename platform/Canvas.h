@@ -21,7 +21,7 @@ class QPainter;
 class QPixmap;
 
 // The one drawing surface of the sheet, the title bars and the print engine,
-// with the original's conventions: rectangles exclude their right and bottom
+// with the templates' drawing conventions: rectangles exclude their right and bottom
 // edges (see MakeRect), a line leaves out its last pixel, text is placed by the
 // top-left corner of its cell, and pen, brush and font are state that each
 // drawing call uses. Colours are TColor; system colours are resolved only
@@ -100,7 +100,7 @@ public:
     virtual void Polygon(const QPolygon &points) = 0;
     // Outline with the pen (1 pixel inside r for a thin pen), interior with the
     // brush. With a clear pen the fill leaves out the last column and row, as
-    // the original's rectangles did.
+    // the templates' rectangles expect.
     virtual void Rectangle(const QRect &r) = 0;
     virtual void Ellipse(const QRect &r) = 0;
 

@@ -91,7 +91,7 @@ enum : int {
     DFCS_MONO = 0x8000,
 };
 
-// Rectangles are QRects whose width and height count pixels: the original's
+// Rectangles are QRects whose width and height count pixels: a stored
 // rectangle (Left, Top, Right, Bottom), which excludes its right and bottom
 // edges, is QRect(Left, Top, Right - Left, Bottom - Top). Keep to
 // left()/top()/width()/height() and RightEdge()/BottomEdge() below; QRect's own

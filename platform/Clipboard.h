@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-// The system clipboard with named formats, batched like the original's
+// The system clipboard with named formats, batched as an
 // open/empty/set/close sequence: everything set between the outermost Open and
 // Close reaches the clipboard as one QMimeData, so a paste target sees all the
 // formats of one copy together.

@@ -7,7 +7,7 @@ namespace {
 constexpr QChar Escape = u'\\';
 
 // Every character of a QString is one unit; only ASCII stands for a
-// single-byte character of the original's code page.
+// single-byte character of code page 936.
 bool SingleByte(QChar c)
 {
     return c.unicode() < 0x80;

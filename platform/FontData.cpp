@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 namespace {
-// The original's MulDiv: rounds half away from zero.
+// MulDiv as the stored sizes were computed: rounds half away from zero.
 int MulDiv(int a, int b, int c)
 {
     const long long p = static_cast<long long>(a) * b;

@@ -31,7 +31,7 @@ struct FontData
     int PixelHeight = 0;
     int PixelHeightSize = 0;
 
-    // The character height in screen pixels, negative as the original kept it:
+    // The character height in screen pixels, negative as templates keep it:
     // -round(Size x dpi / 72).
     int Height() const;
     void SetHeight(int height);

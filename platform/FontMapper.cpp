@@ -31,7 +31,7 @@ struct Substitute
 };
 
 // Liberation faces share the advances and heights of the faces they stand
-// for. "Default" is the dialog face the original used for that name.
+// for. "Default" is the dialog face templates mean by that name.
 const Substitute Substitutes[] = {
     {"宋体", CjkHalfWidth},
     {"新宋体", CjkHalfWidth},

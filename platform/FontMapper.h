@@ -39,7 +39,7 @@ bool CjkCompanion(const QFont &font, QFont &companion);
 // The text cell of a font as GDI reports it: the line height of text output
 // is Ascent + Descent, and text placed by its top has its baseline Ascent
 // below that top. For the faces standing in for the GB2312-era fonts these are
-// the originals' (a cell one em high), not the substitute's taller ones.
+// the GB2312-era faces' own (a cell one em high), not the substitute's taller ones.
 struct TextMetrics
 {
     int Ascent = 0;

@@ -351,8 +351,8 @@ double DateTimeToDayNumber(const QDateTime &dateTime)
 {
     const double days = DateToDayNumber(dateTime.date());
     const double fraction = dateTime.time().msecsSinceStartOfDay() / 86400000.0;
-    // Before day 0 the time still counts forwards from midnight, as stored by
-    // the original: -1.25 is 1899-12-29 06:00.
+    // Before day 0 the time still counts forwards from midnight, as templates
+    // store it: -1.25 is 1899-12-29 06:00.
     return days < 0 ? days - fraction : days + fraction;
 }
 

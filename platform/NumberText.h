@@ -9,7 +9,7 @@ class QDateTime;
 // Number and date text that never follows the machine's locale: "." is the
 // decimal point, "," the thousands separator, dates read "yyyy-mm-dd".
 // Decimal rounding is half away from zero on the value's 18 significant digits,
-// as the original's float formatting did (0.125 with two decimals is "0.13").
+// as the stored templates' numbers were formatted (0.125 with two decimals is "0.13").
 
 // General format with 15 significant digits: fixed notation for magnitudes
 // from 0.00001 up to 15 whole digits ("0.00001", "123456789012345"), else

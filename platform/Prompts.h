@@ -10,8 +10,8 @@
 class QDialog;
 class QWidget;
 
-// Flags and answers of the message box, with the values the original's callers
-// were written against, so that code can keep combining them with "|".
+// Flags and answers of the message box, with fixed values that callers
+// are written against, so that code can keep combining them with "|".
 enum : int {
     MB_OK = 0x0000,
     MB_OKCANCEL = 0x0001,

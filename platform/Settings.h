@@ -7,8 +7,8 @@
 class QSettings;
 
 // The program's persisted settings, standing in for the registry key
-// "SOFTWARE\Vorlix" (organisation "Vorlix"). Values are named as the original
-// named its registry values ("Left", "Top", ...).
+// "SOFTWARE\Vorlix" (organisation "Vorlix"). Values keep the names of the
+// registry values ("Left", "Top", ...).
 class Settings
 {
 public:

@@ -186,8 +186,7 @@ TFontPitch TVorTextAttributes::GetPitch() const
 
 void TVorTextAttributes::SetPitch(TFontPitch)
 {
-    // The original sent the pitch without its mask bit, so the control kept
-    // its pitch; AssignFont is the way to change it.
+    // The control keeps its pitch; AssignFont is the way to change it.
 }
 
 TSubscriptStyle TVorTextAttributes::GetSubscriptStyle() const

@@ -41,8 +41,7 @@ public:
     int GetSize() const;
     void SetSize(int size);
     TFontPitch GetPitch() const;
-    // Leaves the pitch as it is, as the original control did (AssignFont
-    // carries the pitch).
+    // Leaves the pitch as it is (AssignFont carries the pitch).
     void SetPitch(TFontPitch pitch);
     TSubscriptStyle GetSubscriptStyle() const;
     void SetSubscriptStyle(TSubscriptStyle style);

@@ -3,8 +3,8 @@
 class QImage;
 
 // The small pictures of the title bars and the drop-down editors, drawn once
-// in code. Pixels the original left out by a transparent colour are
-// transparent here.
+// in code. Pixels left out by a transparent colour are
+// transparent.
 enum class TTitleGlyph : unsigned char {
     FilterUp,     // a column's filter button
     FilterDown,   // ... held down

@@ -35,8 +35,8 @@ public:
     // first error; the sheet then holds what was built so far.
     void Generate();
 
-    // Called inside the fitting loops where the original let pending
-    // window messages through; empty by default.
+    // Called inside the fitting loops to let pending window messages
+    // through; empty by default.
     std::function<void()> ProcessMessages;
 
     // The builders, each leaving the row cursor on the last row it wrote.

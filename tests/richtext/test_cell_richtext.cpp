@@ -92,8 +92,8 @@ TEST_F(CellRichTextTest, FormattedRtfAnswersItsPlainText)
 }
 
 // Characters outside code page 936 stay: the control is Unicode and the RTF
-// carries them as \uN (the original went through the ANSI window and lost
-// them to "?").
+// carries them as \uN (they are not lost to "?" on the way through code
+// page 936).
 TEST_F(CellRichTextTest, CharactersBeyondCodePage936Survive)
 {
     TCellInfo &cell = *sheet.EnsureCell(3, 3);

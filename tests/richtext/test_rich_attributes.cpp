@@ -219,8 +219,8 @@ TEST(ParaAttributes, NumberingRaisesAndClearsTheLeftIndent)
 }
 
 // A tab stop set by index counts: setting tab 3 on a paragraph without tabs
-// gives four stops, the last at the position set (the original left the
-// count at 3, which dropped the stop it had just set).
+// gives four stops, the last at the position set (a count left at 3 would
+// drop the stop just set).
 TEST(ParaAttributes, TabSetByIndexIsOneOfTheStops)
 {
     TVorRichEdit edit;
