@@ -431,7 +431,7 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                 int nextRun = rowFrom;
                 for (int r = rowFrom; r <= rowTo; ++r) {
                     if (list && runs && r >= nextRun) {
-                        const int stop = reader.ReadKeptShortNumbers(r, rowTo, colFrom, list->Values);
+                        const int stop = reader.ReadKeptShortNumbers(r, rowTo, colFrom, *list);
                         // A run that stops at once is tried again some rows
                         // on: a column of formulas or texts would otherwise
                         // pay for it at every row.
@@ -454,10 +454,6 @@ void PrepareCompiled(TSheetModel &sheet, TCellInfo &cell, TCompiledFormula &form
                         if (!(colsFixed ? colReads[c - colFrom] : reader.ColReads(c)))
                             continue;
                         if (list) {
-                            if (double value = 0; reader.ReadKeptShortNumber(r, c, value)) {
-                                list->AddShortNumber(value);
-                                continue;
-                            }
                             reader.ReadAt(r, c, operand);
                             if (list->Add(operand))
                                 continue;

@@ -220,9 +220,9 @@ void TOperandReader::Read(int row, int col, TOperand &operand) const
     ReadAt(row, col, operand);
 }
 
-int TOperandReader::ReadKeptShortNumbers(int first, int last, int col, std::vector<Variant> &values) const
+int TOperandReader::ReadKeptShortNumbers(int first, int last, int col, TOperandList &list) const
 {
-    // What ReadKeptShortNumber and RowReads ask of every cell, asked once for
+    // What ReadAt and RowReads ask of every cell, asked once for
     // the run: nothing but this loop runs while it reads, and it stops at the
     // first cell that needs more.
     if (!m_store || first > last || m_sheet.IsInvalidRow(first) || m_sheet.IsInvalidRow(last) ||
@@ -260,9 +260,7 @@ int TOperandReader::ReadKeptShortNumbers(int first, int last, int col, std::vect
         if (!cell || cell->GetStyleRecord() || !m_store->IsCurrent(*stored) || stored->Kind != TStoredOperand::Number ||
             !stored->Short)
             return r;
-        // "(-x)" is 0 - x.
-        const double magnitude = std::fabs(stored->Value);
-        values.push_back(Variant::FromDouble(stored->Value < 0 ? 0.0 - magnitude : magnitude));
+        list.AddShortNumber(stored->Value);
     }
     return last + 1;
 }

@@ -85,24 +85,6 @@ inline void TOperandReader::ReadAt(int row, int col, TOperand &operand) const
     ReadStoredText(cell, row, col, stored, operand);
 }
 
-inline bool TOperandReader::ReadKeptShortNumber(int row, int col, double &value) const
-{
-    if (!m_store)
-        return false;
-    const TCellInfo *cell = m_sheet.GetCell(row, col);
-    // Without a style record a cell is shown, names no field and has its
-    // column's type.
-    if (!cell || cell->GetStyleRecord())
-        return false;
-    if (const TVorColumn *column = m_sheet.GetColumn(col); column && column->GetCellType() == ctRichEdit)
-        return false;
-    const TStoredOperand *stored = m_store->Known(row, col);
-    if (!stored || stored->Kind != TStoredOperand::Number || !stored->Short)
-        return false;
-    value = stored->Value;
-    return true;
-}
-
 inline bool TOperandList::Add(const TOperand &operand)
 {
     switch (operand.Kind) {

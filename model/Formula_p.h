@@ -33,6 +33,7 @@ class TSheetModel;
 struct CalcProgram;
 struct TFormulaTemplate;
 struct TFormulaShape;
+struct TOperandList;
 
 // One cell or rectangle that a compiled formula reads, in sheet positions
 // (0-based, inclusive). A reference's rectangle is its one cell; positions may
@@ -209,16 +210,13 @@ public:
     // Read for a position whose row and column contribute. Inline
     // (FormulaReads_p.h): a range asks it once per cell.
     inline void ReadAt(int row, int col, TOperand &operand) const;
-    // The common case of ReadAt, for a range's many cells: a cell without a
-    // style record of its own whose kept operand is a number of at most 15
-    // significant digits, which ReadAt would give as a short number. False,
-    // with nothing read, for anything else (ReadAt reads it then).
-    inline bool ReadKeptShortNumber(int row, int col, double &value) const;
-    // ReadKeptShortNumber over rows first .. last of one column (inside the
-    // sheet, the column contributing), the numbers appended as a list takes
-    // them and rows that do not contribute passed over, until a cell needs
-    // ReadAt. Returns that cell's row, last + 1 when none does.
-    int ReadKeptShortNumbers(int first, int last, int col, std::vector<Variant> &values) const;
+    // The common case of ReadAt over rows first .. last of one column (inside
+    // the sheet, the column contributing): cells without a style record of
+    // their own whose kept operand is a number of at most 15 significant
+    // digits are added to the list, rows that do not contribute passed over,
+    // until a cell needs ReadAt. Returns that cell's row, last + 1 when none
+    // does.
+    int ReadKeptShortNumbers(int first, int last, int col, TOperandList &list) const;
 
 private:
     // The kept operand of a cell whose text is a plain text or a formula.
@@ -252,7 +250,7 @@ struct TOperandList
     // False, with nothing added, for an operand the list cannot hold.
     // Inline (FormulaReads_p.h).
     inline bool Add(const TOperand &operand);
-    // Add for the short number ReadKeptShortNumber gave.
+    // Add for a short number ReadKeptShortNumbers read.
     void AddShortNumber(double value)
     {
         // "(-x)" is 0 - x.
