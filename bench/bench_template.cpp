@@ -13,7 +13,8 @@
 //         the time of serialising the same sheet without compression;
 //   load: the time of loading (into a control made before) against inflating
 //         the same file; then the same with the control made and freed in
-//         the time;
+//         the time; and how many of the cells the reader stored without the
+//         setters;
 //   memory: the heap a loaded sheet takes per styled cell (bytes in use in
 //         malloc's arenas and in its own mappings together, so large blocks
 //         count whichever way malloc placed them), and the peak growth of
@@ -230,7 +231,7 @@ int main(int argc, char **argv)
     const long long residentBefore = StatusKilobytes("VmRSS");
     const bool peakKnown = ResetResidentPeak();
     auto loaded = std::make_unique<TVorGrid>();
-    loaded->ReadTemplateBytes(saved);
+    const TTemplateLoadResult measured = loaded->ReadTemplateBytes(saved);
     const long long residentPeak = StatusKilobytes("VmHWM");
     const long long residentAfter = StatusKilobytes("VmRSS");
     const size_t heapAfter = HeapInUse();
@@ -251,6 +252,10 @@ int main(int argc, char **argv)
                 load[0].MedianMs() / load[1].MedianMs(), whole ? "" : "   (NOT READ WHOLE)");
     std::printf("                 with making and freeing the control %s   ratio %.2f\n", load[2].Text().c_str(),
                 load[2].MedianMs() / load[1].MedianMs());
+    // Records the setters read take several times as long: a sheet control
+    // whose seams stop the direct reading shows here first.
+    std::printf("                 %d of %d cells stored without the setters\n", measured.CellsReadDirectly,
+                measured.CellsRead);
     std::printf("memory           %.0f bytes per styled cell after loading (%.1f MB heap)\n", bytesPerCell,
                 double(heapAfter - heapBefore) / 1e6);
     if (peakKnown && residentBefore >= 0 && residentPeak >= 0 && residentAfter > residentBefore) {

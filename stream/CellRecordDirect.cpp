@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstring>
-#include <typeinfo>
 
 #include "model/CellRefs.h"
 #include "model/SheetModel.h"
@@ -123,9 +122,10 @@ long double ReadExtendedAt(const uchar *at)
 
 TDirectCellReader::TDirectCellReader(TSheetModel &sheet, int version)
     : m_sheet(sheet),
-      // A data seam of the data services answers for bound cells: then the
-      // setters decide.
-      m_enabled(version >= 9 && typeid(sheet.DataBinding()) == typeid(TGridDataBinding))
+      // A binding that binds fields answers for bound cells: then the setters
+      // decide. Grouping and the list services' seam do not touch a cell's
+      // record.
+      m_enabled(version >= 9 && !sheet.DataBinding().BindsFields())
 {
 }
 

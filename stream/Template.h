@@ -126,6 +126,9 @@ struct TTemplateLoadResult
     int Rows = 0;
     int Cols = 0;
     int CellsRead = 0;
+    // Of those, the cells whose records were stored without the setters (the
+    // common records on a sheet whose binding binds no field).
+    int CellsReadDirectly = 0;
 
     bool Whole() const { return Status == TStatus::Whole; }
     bool Refused() const { return Status == TStatus::NotATemplate || Status == TStatus::BoundToData; }

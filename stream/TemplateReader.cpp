@@ -410,8 +410,10 @@ bool TTemplateReader::ReadCellChunk(int index, const char *payload, qint32 lengt
         return true;
     if (fresh)
         ++m_result.CellsRead;
-    if (fresh && direct && direct->Read(*cell, payload, length))
+    if (fresh && direct && direct->Read(*cell, payload, length)) {
+        ++m_result.CellsReadDirectly;
         return true;
+    }
     MemoryStream stream(QByteArray(payload, length));
     const bool whole = ReadCellRecordFromFile(*cell, stream, false, m_version);
     if (m_version < 6 && cell->HasFont() && cell->GetFont().Name == QLatin1String("MS Sans Serif")) {

@@ -16,6 +16,7 @@
 #include "services/filter/FilterDialogs.h"
 #include "services/group/Grouping.h"
 #include "sheet/TitleBar.h"
+#include "stream/Template.h"
 #include "sheet/interaction_support.h"
 #include "support/PageLinks.h"
 
@@ -154,4 +155,29 @@ TEST(GridServices, PageLinesFollowEachServiceOnce)
     EXPECT_EQ(plain->PageLines().Rects(), PagesOf(plain->Model(), 300, 200));
     EXPECT_EQ(plain->PageLines().Rects().size(), 4u);
     QGuiApplication::clipboard()->clear();
+}
+
+// The list services' seam binds no field: a template's common records are
+// stored without the setters, as on a sheet without services.
+TEST(GridServices, ASheetControlWithItsServicesLoadsCommonRecordsDirectly)
+{
+    TVorGrid source;
+    source.SetRows(30);
+    source.SetCols(3);
+    TSheetModel &sheet = source.Model();
+    for (int row = 0; row < 30; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            TCellInfo *cell = sheet.EnsureCell(row, col);
+            cell->SetText(QString::number(row * 3 + col));
+            cell->SetBackColor(TColor{0x00ccffcc});
+        }
+    }
+    TVorGrid loaded;
+    const TTemplateLoadResult result = loaded.ReadTemplateBytes(source.SaveToBytes());
+    ASSERT_TRUE(result.Whole());
+    EXPECT_EQ(result.CellsRead, 90);
+    EXPECT_EQ(result.CellsReadDirectly, 90);
+    EXPECT_EQ(Texts(loaded.Model(), 2), Texts(sheet, 2));
+    ASSERT_NE(loaded.Model().GetCell(29, 2), nullptr);
+    EXPECT_EQ(loaded.Model().GetCell(29, 2)->GetBackColor(), TColor{0x00ccffcc});
 }

@@ -219,7 +219,9 @@ QString Describe(TCellInfo &cell)
     return d.join(u'\n');
 }
 
-void ExpectSameLoad(const QByteArray &body, const std::string &where)
+// Loads the body directly and through the setters and compares the two;
+// returns how many cells the direct load stored without the setters.
+int ExpectSameLoad(const QByteArray &body, const std::string &where)
 {
     const QByteArray data = WrapTemplateBody(body, false);
     TSheetModel direct;
@@ -229,18 +231,24 @@ void ExpectSameLoad(const QByteArray &body, const std::string &where)
     settersReader.SetDirectCells(false);
     const TTemplateLoadResult directResult = directReader.LoadFromBytes(data);
     const TTemplateLoadResult settersResult = settersReader.LoadFromBytes(data);
+    EXPECT_EQ(settersResult.CellsReadDirectly, 0) << where;
     // Damage is told alike whichever way the records went.
-    ASSERT_EQ(directResult.Status, settersResult.Status) << where;
-    ASSERT_EQ(directResult.Damage, settersResult.Damage) << where;
-    ASSERT_EQ(directResult.DamageCount, settersResult.DamageCount) << where;
-    ASSERT_EQ(directResult.CellsRead, settersResult.CellsRead) << where;
-    ASSERT_EQ(direct.GetRows(), setters.GetRows()) << where;
-    ASSERT_EQ(direct.GetCols(), setters.GetCols()) << where;
+    EXPECT_EQ(directResult.Status, settersResult.Status) << where;
+    EXPECT_EQ(directResult.Damage, settersResult.Damage) << where;
+    EXPECT_EQ(directResult.DamageCount, settersResult.DamageCount) << where;
+    EXPECT_EQ(directResult.CellsRead, settersResult.CellsRead) << where;
+    if (direct.GetRows() != setters.GetRows() || direct.GetCols() != setters.GetCols()) {
+        ADD_FAILURE() << where << ": " << direct.GetRows() << " x " << direct.GetCols() << " against "
+                      << setters.GetRows() << " x " << setters.GetCols();
+        return directResult.CellsReadDirectly;
+    }
     for (int r = 0; r < direct.GetRows(); ++r) {
         for (int c = 0; c < direct.GetCols(); ++c) {
             TCellInfo *a = direct.GetCell(r, c);
             TCellInfo *b = setters.GetCell(r, c);
-            ASSERT_EQ(a == nullptr, b == nullptr) << where << " " << r << "," << c;
+            EXPECT_EQ(a == nullptr, b == nullptr) << where << " " << r << "," << c;
+            if ((a == nullptr) != (b == nullptr))
+                return directResult.CellsReadDirectly;
             if (a) {
                 EXPECT_EQ(Describe(*a), Describe(*b)) << where << " " << r << "," << c;
             }
@@ -255,31 +263,62 @@ void ExpectSameLoad(const QByteArray &body, const std::string &where)
     EXPECT_EQ(listed(direct), listed(setters)) << where;
     EXPECT_EQ(direct.Merges().Count(), setters.Merges().Count()) << where;
     EXPECT_EQ(direct.CheckConsistency(), setters.CheckConsistency()) << where;
+    // The operands formulas keep follow texts stored either way.
+    direct.RecalcFormulas(true);
+    setters.RecalcFormulas(true);
+    for (int i = 0; i < direct.Formulas().Cells().GetCount(); ++i) {
+        const TCellInfo &a = *direct.Formulas().Cells().Get(i);
+        const TCellInfo *b = setters.GetCell(a.GetRow(), a.GetCol());
+        EXPECT_TRUE(b && a.GetCellValue() == b->GetCellValue())
+            << where << " formula at " << a.GetRow() << "," << a.GetCol();
+    }
     EXPECT_EQ(TTemplateWriter(direct).SaveToBytes(false, true), TTemplateWriter(setters).SaveToBytes(false, true))
         << where;
+    return directResult.CellsReadDirectly;
 }
 
 } // namespace
 
+// Each comparison counts only if the direct load did store cells itself.
 TEST(TemplateDirectCells, GeneratedSheetsLoadAsThroughTheSetters)
 {
+    int loadsWithDirectCells = 0;
     for (quint32 seed = 1; seed <= 120 && !::testing::Test::HasFailure(); ++seed)
-        ExpectSameLoad(RandomSheetBody(seed), "seed " + std::to_string(seed));
+        loadsWithDirectCells += ExpectSameLoad(RandomSheetBody(seed), "seed " + std::to_string(seed)) > 0;
+    EXPECT_GT(loadsWithDirectCells, 100);
 }
 
 TEST(TemplateDirectCells, DamagedRecordsLoadAsThroughTheSetters)
 {
+    int loadsWithDirectCells = 0;
     for (quint32 seed = 1; seed <= 120 && !::testing::Test::HasFailure(); ++seed) {
         Random random(seed * 7919);
         const QByteArray body = RandomSheetBody(seed);
         for (int round = 0; round < 4; ++round)
-            ExpectSameLoad(Damage(body, random), "seed " + std::to_string(seed) + " round " + std::to_string(round));
+            loadsWithDirectCells +=
+                ExpectSameLoad(Damage(body, random), "seed " + std::to_string(seed) + " round " + std::to_string(round)) >
+                0;
     }
+    EXPECT_GT(loadsWithDirectCells, 200);
 }
 
 TEST(TemplateDirectCells, TheRichFixtureLoadsAsThroughTheSetters)
 {
     TSheetModel sheet;
     BuildRichTemplateSheet(sheet);
-    ExpectSameLoad(UnwrapTemplateBody(TTemplateWriter(sheet).SaveToBytes(false, true)), "rich");
+    EXPECT_GT(ExpectSameLoad(UnwrapTemplateBody(TTemplateWriter(sheet).SaveToBytes(false, true)), "rich"), 0);
+}
+
+// A binding that binds fields may answer for any cell: every record then goes
+// through the setters, which ask it.
+TEST(TemplateDirectCells, ASheetThatBindsFieldsLoadsThroughTheSetters)
+{
+    TSheetModel source;
+    BuildRichTemplateSheet(source);
+    const QByteArray data = TTemplateWriter(source).SaveToBytes(false, true);
+    TSheetModel bound;
+    bound.SetDataBinding(std::make_shared<TGridDataBinding>());
+    const TTemplateLoadResult result = TTemplateReader(bound).LoadFromBytes(data);
+    EXPECT_GT(result.CellsRead, 0);
+    EXPECT_EQ(result.CellsReadDirectly, 0);
 }
