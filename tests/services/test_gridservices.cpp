@@ -16,8 +16,8 @@
 #include "services/filter/FilterDialogs.h"
 #include "services/group/Grouping.h"
 #include "sheet/TitleBar.h"
-#include "stream/Template.h"
 #include "sheet/interaction_support.h"
+#include "stream/Template.h"
 #include "support/PageLinks.h"
 
 namespace {
