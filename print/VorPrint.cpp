@@ -401,6 +401,10 @@ void TVorPrint::RunPreviewJob()
     m_forPrinter = false;
     m_scaleX = 1.0;
     m_scaleY = 1.0;
+    // The pages are laid out before a window opens: a layout that fails
+    // (repeated rows higher than the page) ends the job with its error, and
+    // no empty preview follows it.
+    PageCount();
     if (ShowPreview)
         ShowPreview(this, m_modalPreview);
     else

@@ -135,3 +135,35 @@ TEST_F(PrintCommands, WithoutAnyPrinterBothCommandsSaySo)
         EXPECT_TRUE(prompts.DialogTitles().isEmpty());
     }
 }
+
+// Repeated rows higher than the page: the preview job shows the layout's
+// error and opens no preview; a layout that works opens it.
+TEST_F(PrintCommands, APreviewWhosePagesCannotBeLaidOutDoesNotOpen)
+{
+    form->VorGrid1->SetRows(11);
+    const auto preview = [&] {
+        bool finished = false;
+        form->ReportPrint->OnPrintFinish = [&](TVorPrint *) { finished = true; };
+        Trigger("btnPrint");
+        QElapsedTimer waited;
+        waited.start();
+        while (!finished && waited.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // What the job does after the layout.
+        QApplication::processEvents();
+        form->ReportPrint->OnPrintFinish = nullptr;
+        EXPECT_TRUE(finished) << "the pages were laid out";
+    };
+    form->ReportPrint->SetTitleRows(40);
+    preview();
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(prompts.LastCall().Text,
+              QStringLiteral("The total row height specified by the \"TitleRows\" property is too High"));
+    EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+    EXPECT_TRUE(prompts.DialogTitles().isEmpty()) << prompts.DialogTitles().join(u',').toStdString();
+
+    form->ReportPrint->SetTitleRows(1);
+    preview();
+    EXPECT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(prompts.DialogTitles(), QList<QString>{QStringLiteral("打印预览")});
+}
