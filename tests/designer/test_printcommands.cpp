@@ -136,6 +136,46 @@ TEST_F(PrintCommands, WithoutAnyPrinterBothCommandsSaySo)
     }
 }
 
+// A new report starts on the printer's own paper and orientation, as a fresh
+// start does, not on the paper the template open before wrote into the
+// printer.
+TEST_F(PrintCommands, NewStartsOnThePrintersOwnPaperNotOnTheLastTemplates)
+{
+    PrintDevice *printer = PrintDevice::Current();
+    ASSERT_NE(printer, nullptr);
+    const TDeviceMode standard = printer->DeviceMode();
+    // The paper a fresh start prints on, in millimetres.
+    const QSize fresh(form->ReportPrint->GetPageWidth(), form->ReportPrint->GetPageHeight());
+    constexpr int A5 = 11; // the Windows paper code
+    ASSERT_NE(standard.PaperSize, A5);
+    const QString path = dir.filePath(QStringLiteral("a5.vrd"));
+    {
+        TVorGrid source;
+        TVorPrint print;
+        print.SetVorGrid(&source);
+        print.SetPageSize(A5);
+        print.SetOrientation(poLandscape);
+        source.SaveToFile(path);
+    }
+    ASSERT_TRUE(form->OpenTemplateFile(path));
+    // Laid out (for the preview, the page lines or a print): the printer
+    // takes the template's paper.
+    form->ReportPrint->PageCount();
+    ASSERT_EQ(printer->DeviceMode().PaperSize, A5);
+    ASSERT_EQ(printer->DeviceMode().Orientation, DMORIENT_LANDSCAPE);
+
+    prompts.AnswerDialog([](QDialog &) { return int(QDialog::Accepted); });
+    Trigger("menFileNew");
+    ASSERT_TRUE(form->GetFileName().isEmpty());
+    EXPECT_EQ(form->ReportPrint->GetPageSize(), standard.PaperSize);
+    EXPECT_EQ(form->ReportPrint->GetOrientation(), poPortrait);
+    EXPECT_EQ(form->ReportPrint->GetPageWidth(), fresh.width());
+    EXPECT_EQ(form->ReportPrint->GetPageHeight(), fresh.height());
+    form->ReportPrint->PageCount();
+    EXPECT_EQ(printer->DeviceMode().PaperSize, standard.PaperSize);
+    EXPECT_EQ(printer->DeviceMode().Orientation, standard.Orientation);
+}
+
 // Repeated rows higher than the page: the preview job shows the layout's
 // error and opens no preview; a layout that works opens it.
 TEST_F(PrintCommands, APreviewWhosePagesCannotBeLaidOutDoesNotOpen)
