@@ -619,10 +619,16 @@ TEST_F(DesignFormTest, WindowPlaceAndStateAreKeptInTheSettings)
     Settings stored(Path(QStringLiteral("vorlix.ini")));
     EXPECT_EQ(stored.ReadInteger(QStringLiteral("MainWidth"), 0), placed.width());
     EXPECT_EQ(stored.ReadInteger(QStringLiteral("MainMaximized"), -1), 0);
-    form = MakeForm();
-    form->RestoreWindowState();
-    EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(form->size(), placed.size());
+    // Every later start shows the window where the one before left it.
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        form = MakeForm();
+        form->RestoreWindowState();
+        EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+        form->show();
+        EXPECT_EQ(form->geometry(), placed);
+        EXPECT_TRUE(form->close());
+    }
 }
 
 TEST_F(DesignFormTest, RowAndColumnCommandsChangeTheSheetAndMarkTheTemplate)
