@@ -11,10 +11,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
-#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -28,6 +28,7 @@
 #include "designer/pages/InspectorGroups.h"
 #include "designer/pages/PickListPictures.h"
 #include "model/CellInfo.h"
+#include "model/SheetModel.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Prompts.h"
@@ -64,9 +65,10 @@ ScriptedPrompts::DialogScript TableSize(int rows, int cols)
 {
     return [rows, cols](QDialog &dialog) {
         auto &size = static_cast<TfrmTableRC &>(dialog);
-        size.edtRows->setValue(rows);
-        size.edtCols->setValue(cols);
-        return int(QDialog::Accepted);
+        size.edtRows->setText(QString::number(rows));
+        size.edtCols->setText(QString::number(cols));
+        size.btnOK->click();
+        return size.result();
     };
 }
 
@@ -561,6 +563,34 @@ TEST_F(DesignFormTest, ANewReportKeepsNothingOfTheTemplateOpenBefore)
         EXPECT_EQ(namedFile.readAll(), namedBytes);
         namedFile.close();
     }
+}
+
+// New makes the sheet as large as typed, beyond the arrows' 32; a size the
+// dialog refuses is told there, and cancelled it changes nothing.
+TEST_F(DesignFormTest, NewMakesTheSheetOfTheTypedSize)
+{
+    prompts.AnswerDialog(TableSize(80, 40));
+    Trigger("menFileNew");
+    EXPECT_EQ(Grid().GetRows(), 80);
+    EXPECT_EQ(Grid().GetCols(), 40);
+    EXPECT_EQ(prompts.CallCount(), 0);
+
+    Grid().EnsureCell(1, 1)->SetText(QStringLiteral("留下"));
+    form->SetModified(false);
+    prompts.AnswerDialog([](QDialog &dialog) {
+        auto &size = static_cast<TfrmTableRC &>(dialog);
+        size.edtRows->setText(QStringLiteral("2000"));
+        size.edtCols->setText(QStringLiteral("16384"));
+        size.btnOK->click();
+        size.btnCancel->click();
+        return size.result();
+    });
+    Trigger("menFileNew");
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("表格太大：行数乘以列数不能超过 %1。").arg(TSheetModel::MaxCells));
+    EXPECT_EQ(Grid().GetRows(), 80);
+    EXPECT_EQ(Grid().GetCols(), 40);
+    EXPECT_EQ(Grid().GetCell(1, 1)->GetText(), QStringLiteral("留下"));
 }
 
 TEST_F(DesignFormTest, CaptionFollowsEveryChangeOfTheFileName)
