@@ -16,7 +16,6 @@ public:
 
     int GetMin() const { return m_min; }
     int GetMax() const { return m_max; }
-    bool GetWrap() const { return false; }
     int GetPosition() const { return m_position; }
     // delta: +1 up, -1 down.
     void Step(int delta);

@@ -60,7 +60,6 @@ TEST(SmallDialogs, CaptionsAndSizes)
     for (const TUpDown *arrows : {table.udRows, table.udCols}) {
         EXPECT_EQ(arrows->GetMin(), 1);
         EXPECT_EQ(arrows->GetMax(), 32);
-        EXPECT_FALSE(arrows->GetWrap());
     }
 
     TfrmFieldNames fields;
