@@ -9,6 +9,7 @@
 #include "inspector/AboutForm.h"
 #include "inspector/InspForm.h"
 #include "inspector/TableRCForm.h"
+#include "model/SheetModel.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
 #include "platform/FileSave.h"
@@ -61,6 +62,9 @@ bool TDesignForm::menFileNewClick()
     if (!QuerySaveChanges())
         return false;
     TfrmTableRC dialog(this);
+    // A size the sheet cannot take would leave the old sheet under a new
+    // template: the dialog refuses it.
+    dialog.SetSizeLimits(TVorGrid::MaxRows, TVorGrid::MaxCols, TSheetModel::MaxCells);
     if (dialog.ShowModal() != IDOK)
         return false;
     VorGrid1->BeginUpdate();

@@ -149,18 +149,20 @@ void TFrmMain::RestoreWindowState()
         setWindowState(Qt::WindowMaximized);
         return;
     }
-    QRect frame(settings->ReadInteger(QStringLiteral("MainLeft"), 0),
+    QRect place(settings->ReadInteger(QStringLiteral("MainLeft"), 0),
                 settings->ReadInteger(QStringLiteral("MainTop"), 0),
                 qMax(200, settings->ReadInteger(QStringLiteral("MainWidth"), width())),
                 qMax(150, settings->ReadInteger(QStringLiteral("MainHeight"), height())));
     // A place that no screen shows any more comes back onto the primary one.
     bool onScreen = false;
     for (const QScreen *screen : QGuiApplication::screens())
-        onScreen = onScreen || screen->availableGeometry().intersects(frame);
+        onScreen = onScreen || screen->availableGeometry().intersects(place);
     if (!onScreen && QGuiApplication::primaryScreen())
-        frame.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
-    move(frame.topLeft());
-    resize(frame.size());
+        place.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+    // The area without the window frame, as SaveWindowState stored it:
+    // placing the frame there would move the window down by its title bar at
+    // every start.
+    setGeometry(place);
     if (settings->ReadInteger(QStringLiteral("MainMaximized"), 0) != 0)
         setWindowState(Qt::WindowMaximized);
 }
@@ -168,11 +170,11 @@ void TFrmMain::RestoreWindowState()
 void TFrmMain::SaveWindowState()
 {
     const std::unique_ptr<Settings> settings = OpenSettings(m_settingsFile);
-    const QRect frame = isMaximized() ? normalGeometry() : geometry();
-    settings->WriteInteger(QStringLiteral("MainLeft"), frame.x());
-    settings->WriteInteger(QStringLiteral("MainTop"), frame.y());
-    settings->WriteInteger(QStringLiteral("MainWidth"), frame.width());
-    settings->WriteInteger(QStringLiteral("MainHeight"), frame.height());
+    const QRect place = isMaximized() ? normalGeometry() : geometry();
+    settings->WriteInteger(QStringLiteral("MainLeft"), place.x());
+    settings->WriteInteger(QStringLiteral("MainTop"), place.y());
+    settings->WriteInteger(QStringLiteral("MainWidth"), place.width());
+    settings->WriteInteger(QStringLiteral("MainHeight"), place.height());
     settings->WriteInteger(QStringLiteral("MainMaximized"), isMaximized() ? 1 : 0);
 }
 

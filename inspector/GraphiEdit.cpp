@@ -44,24 +44,40 @@ const Format Formats[] = {
     {Picture::Kind::Wmf, "Metafiles", "*.wmf", "wmf"},
 };
 
-// Every format the pictures read, "All" first.
-QString AllPicturesFilter()
-{
-    QStringList all;
-    QStringList each;
-    for (const Format &format : Formats) {
-        all.append(QString::fromLatin1(format.Patterns));
-        each.append(QStringLiteral("%1 (%2)").arg(QLatin1String(format.Description), QLatin1String(format.Patterns)));
-    }
-    return QStringLiteral("All (%1);;").arg(all.join(u' ')) + each.join(QStringLiteral(";;"));
-}
-
 const Format *FormatOf(Picture::Kind kind)
 {
     for (const Format &format : Formats)
         if (format.Kind == kind)
             return &format;
     return nullptr;
+}
+
+QString FilterOf(const Format &format)
+{
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(format.Description), QLatin1String(format.Patterns));
+}
+
+// The formats of a graphic class: every format the pictures read, "All"
+// first, for any picture; the class's own format for one kind.
+QString GraphicFilter(TGraphicClass graphicClass)
+{
+    if (const Format *format = FormatOf(graphicClass))
+        return FilterOf(*format);
+    QStringList all;
+    QStringList each;
+    for (const Format &format : Formats) {
+        all.append(QString::fromLatin1(format.Patterns));
+        each.append(FilterOf(format));
+    }
+    return QStringLiteral("All (%1);;").arg(all.join(u' ')) + each.join(QStringLiteral(";;"));
+}
+
+// A typed name without an extension takes the format's, when there is one.
+QString WithDefaultExtension(QString path, const Format *format)
+{
+    if (format && QFileInfo(path).suffix().isEmpty())
+        path += u'.' + QLatin1String(format->Extension);
+    return path;
 }
 
 // A file that could not be read or written, shown as the error it is.
@@ -164,9 +180,11 @@ void TPictureEditorDlg::PaintPreview(Canvas &canvas) const
 
 void TPictureEditorDlg::LoadClick()
 {
-    const QString path = CurrentPrompts().GetOpenFileName(this, QStringLiteral("打开图像"), AllPicturesFilter());
+    QString path = CurrentPrompts().GetOpenFileName(this, QStringLiteral("打开图像"), GraphicFilter(m_graphicClass));
     if (path.isEmpty())
         return;
+    if (!QFileInfo::exists(path))
+        path = WithDefaultExtension(path, FormatOf(m_graphicClass));
     // A file that is no picture leaves the picture as it was, and says so.
     Picture loaded;
     if (loaded.LoadFromFile(path))
@@ -182,13 +200,11 @@ void TPictureEditorDlg::SaveClick()
     const Format *format = FormatOf(m_picture->GetKind());
     if (m_picture->IsEmpty() || !format)
         return;
-    const QString filter =
-        QStringLiteral("%1 (%2)").arg(QLatin1String(format->Description), QLatin1String(format->Patterns));
-    QString path = CurrentPrompts().GetSaveFileName(this, QStringLiteral("保存图像为"), filter, QString());
+    // The picture's own format, whatever the graphic class.
+    QString path = CurrentPrompts().GetSaveFileName(this, QStringLiteral("保存图像为"), FilterOf(*format), QString());
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += u'.' + QLatin1String(format->Extension);
+    path = WithDefaultExtension(path, format);
     // The picture's own file bytes, unchanged.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_picture->Bytes()) != m_picture->Bytes().size() || !file.commit())
@@ -218,6 +234,7 @@ void TPictureEditor::SetPicture(const Picture &picture)
 bool TPictureEditor::Execute()
 {
     m_dialog->GetPicture().Assign(*m_picture);
+    m_dialog->SetGraphicClass(m_graphicClass);
     m_dialog->UpdateButtons();
     if (CurrentPrompts().ExecDialog(*m_dialog) != QDialog::Accepted)
         return false;

@@ -4,9 +4,15 @@
 
 #include <memory>
 
+#include "platform/Picture.h"
+
 class Canvas;
-class Picture;
 class QPushButton;
+
+// The kind of picture whose file formats the file dialogs offer;
+// Picture::Kind::None stands for any picture (every format that pictures
+// read).
+using TGraphicClass = Picture::Kind;
 
 // Where a picture of the given size shows in a preview box: nothing for an
 // empty picture; at its own size in the middle when it fits; else scaled to
@@ -26,6 +32,9 @@ public:
     void UpdateButtons();
     // The preview box's content, in its own pixels.
     void PaintPreview(Canvas &canvas) const;
+    // What Load offers, and the extension a typed name without one gets.
+    void SetGraphicClass(TGraphicClass graphicClass) { m_graphicClass = graphicClass; }
+    TGraphicClass GetGraphicClass() const { return m_graphicClass; }
 
     QWidget *ImagePaintBox = nullptr;
     QPushButton *Load = nullptr;
@@ -40,6 +49,7 @@ private:
     void ClearClick();
 
     std::unique_ptr<Picture> m_picture;
+    TGraphicClass m_graphicClass = TGraphicClass::None;
 };
 
 // Runs the picture editor over a copy of a picture: the caller copies its
@@ -54,6 +64,9 @@ public:
 
     void SetPicture(const Picture &picture);
     const Picture &GetPicture() const { return *m_picture; }
+    // The formats the dialog's Load offers: any picture at first.
+    void SetGraphicClass(TGraphicClass graphicClass) { m_graphicClass = graphicClass; }
+    TGraphicClass GetGraphicClass() const { return m_graphicClass; }
     TPictureEditorDlg *Dialog() const { return m_dialog.get(); }
 
     // Shows the dialog modally; on OK the dialog's picture becomes Picture.
@@ -62,4 +75,5 @@ public:
 private:
     std::unique_ptr<Picture> m_picture;
     std::unique_ptr<TPictureEditorDlg> m_dialog;
+    TGraphicClass m_graphicClass = TGraphicClass::None;
 };

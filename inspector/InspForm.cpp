@@ -89,11 +89,14 @@ TInspector *TfrmInspForm::ActiveInspector() const
 void TfrmInspForm::SavePosition()
 {
     const std::unique_ptr<Settings> settings = OpenSettings(m_settingsFile);
-    const QPoint at = pos();
-    settings->WriteInteger(QStringLiteral("Left"), at.x());
-    settings->WriteInteger(QStringLiteral("Top"), at.y());
-    settings->WriteInteger(QStringLiteral("Width"), width());
-    settings->WriteInteger(QStringLiteral("Height"), height());
+    // The window's own area without the frame, as LoadPosition puts it
+    // back: a place saved with the frame and restored without it moves the
+    // window by the frame's title bar at every start.
+    const QRect place = geometry();
+    settings->WriteInteger(QStringLiteral("Left"), place.x());
+    settings->WriteInteger(QStringLiteral("Top"), place.y());
+    settings->WriteInteger(QStringLiteral("Width"), place.width());
+    settings->WriteInteger(QStringLiteral("Height"), place.height());
     settings->Sync();
 }
 
@@ -109,17 +112,21 @@ void TfrmInspForm::LoadPosition()
         return;
     // A value that is missing keeps the window's own: a half-written key
     // must not keep the window from showing.
-    int left = settings->ReadInteger(names[0], pos().x());
-    int top = settings->ReadInteger(names[1], pos().y());
-    const int w = settings->ReadInteger(names[2], width());
-    const int h = settings->ReadInteger(names[3], height());
+    const int w = std::max(settings->ReadInteger(names[2], width()), 1);
+    const int h = std::max(settings->ReadInteger(names[3], height()), 1);
+    if (!settings->ValueExists(names[0]) && !settings->ValueExists(names[1])) {
+        resize(w, h);
+        return;
+    }
+    const QRect own = geometry();
+    int left = settings->ReadInteger(names[0], own.x());
+    int top = settings->ReadInteger(names[1], own.y());
     const QSize screenSize = screen() ? screen()->geometry().size() : QSize(800, 600);
     if (left < 0 || left > screenSize.width() - 10)
         left = 10;
     if (top < 0 || top > screenSize.height() - 20)
         top = 30;
-    move(left, top);
-    resize(std::max(w, 1), std::max(h, 1));
+    setGeometry(left, top, w, h);
 }
 
 bool TfrmInspForm::event(QEvent *event)

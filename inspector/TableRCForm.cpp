@@ -1,22 +1,34 @@
 #include "inspector/TableRCForm.h"
 
+#include "inspector/UpDown.h"
 #include "platform/DialogFont.h"
+#include "platform/NumberText.h"
 #include "platform/Prompts.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 
 namespace {
 
-QSpinBox *CountBox(QWidget *parent, int value, const QRect &geometry)
+constexpr int ArrowMin = 1;
+constexpr int ArrowMax = 32;
+constexpr int ArrowWidth = 16;
+
+// A number box with its arrows on its right, together in geometry.
+QLineEdit *CountBox(QWidget *parent, int value, const QRect &geometry, TUpDown *&arrows)
 {
-    auto *box = new QSpinBox(parent);
-    box->setRange(1, 32);
-    box->setValue(value);
-    box->setWrapping(false);
-    box->setGeometry(geometry);
+    auto *box = new QLineEdit(parent);
+    box->setGeometry(geometry.adjusted(0, 0, -ArrowWidth, 0));
+    arrows = new TUpDown(box, ArrowMin, ArrowMax, value, parent);
+    arrows->setGeometry(geometry.right() - ArrowWidth + 1, geometry.top(), ArrowWidth, geometry.height());
     return box;
+}
+
+int CountOf(const QLineEdit *box)
+{
+    int value = 0;
+    return TryStrToInt(box->text(), value) ? value : 0;
 }
 
 } // namespace
@@ -25,8 +37,8 @@ TfrmTableRC::TfrmTableRC(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("表格行列设置"));
     setFixedSize(279, 98);
-    edtRows = CountBox(this, 8, QRect(88, 16, 81, 21));
-    edtCols = CountBox(this, 5, QRect(88, 56, 81, 21));
+    edtRows = CountBox(this, 8, QRect(88, 16, 81, 21), udRows);
+    edtCols = CountBox(this, 5, QRect(88, 56, 81, 21), udCols);
     lblRows = new QLabel(QStringLiteral("行数(&R)："), this);
     lblRows->setGeometry(16, 19, 70, 14);
     lblRows->setBuddy(edtRows);
@@ -52,10 +64,55 @@ int TfrmTableRC::ShowModal()
 
 int TfrmTableRC::GetRowCount() const
 {
-    return edtRows->value();
+    return CountOf(edtRows);
 }
 
 int TfrmTableRC::GetColCount() const
 {
-    return edtCols->value();
+    return CountOf(edtCols);
+}
+
+void TfrmTableRC::SetSizeLimits(int maxRows, int maxCols, qint64 maxCells)
+{
+    m_maxRows = maxRows;
+    m_maxCols = maxCols;
+    m_maxCells = maxCells;
+}
+
+QString TfrmTableRC::Refusal(QLineEdit *&box) const
+{
+    const struct
+    {
+        QLineEdit *Box;
+        const char16_t *What;
+        int Max;
+    } counts[] = {{edtRows, u"行数", m_maxRows}, {edtCols, u"列数", m_maxCols}};
+    for (const auto &count : counts) {
+        box = count.Box;
+        const QString what = QString::fromUtf16(count.What);
+        int value = 0;
+        if (!TryStrToInt(count.Box->text(), value))
+            return QStringLiteral("“%1”不是有效的%2，请输入大于 0 的整数。").arg(count.Box->text().trimmed(), what);
+        if (value < 1)
+            return QStringLiteral("%1必须大于 0。").arg(what);
+        if (value > count.Max)
+            return QStringLiteral("%1不能超过 %2。").arg(what).arg(count.Max);
+    }
+    box = edtRows;
+    if (qint64(GetRowCount()) * GetColCount() > m_maxCells)
+        return QStringLiteral("表格太大：行数乘以列数不能超过 %1。").arg(m_maxCells);
+    return QString();
+}
+
+void TfrmTableRC::accept()
+{
+    QLineEdit *box = nullptr;
+    const QString refusal = Refusal(box);
+    if (refusal.isEmpty()) {
+        QDialog::accept();
+        return;
+    }
+    CurrentPrompts().MessageBox(this, refusal, QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+    box->setFocus();
+    box->selectAll();
 }

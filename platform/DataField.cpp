@@ -96,7 +96,7 @@ bool FitsType(TFieldType type, qint64 value)
 
 [[noreturn]] void InvalidValue(const QString &text, const QString &kind)
 {
-    throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(text, kind));
+    throw EConvertError(QStringLiteral("“%1”不是有效的%2").arg(text, kind));
 }
 
 } // namespace
@@ -318,7 +318,7 @@ QVariant TField::ParseText(const QString &text) const
         bool ok = false;
         const qint64 number = trimmed.toLongLong(&ok);
         if (!ok || !FitsType(m_dataType, number))
-            InvalidValue(trimmed, QStringLiteral("integer value"));
+            InvalidValue(trimmed, QStringLiteral("整数"));
         return m_dataType == ftLargeint ? QVariant(number) : QVariant(int(number));
     }
     if (IsFloatType(m_dataType)) {
@@ -327,7 +327,7 @@ QVariant TField::ParseText(const QString &text) const
         plain.remove(u',');
         double number = 0;
         if (!TryStrToFloat(plain, number))
-            InvalidValue(trimmed, QStringLiteral("floating point value"));
+            InvalidValue(trimmed, QStringLiteral("数值"));
         return number;
     }
     switch (m_dataType) {
@@ -346,24 +346,24 @@ QVariant TField::ParseText(const QString &text) const
             if (trimmed.compare(QLatin1String(no), Qt::CaseInsensitive) == 0)
                 return false;
         }
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(trimmed, m_fieldName));
+        throw EConvertError(QStringLiteral("“%1”不是字段“%2”的有效逻辑值").arg(trimmed, m_fieldName));
     }
     case ftDate: {
         const QDate date = DateOf(trimmed);
         if (!date.isValid())
-            InvalidValue(trimmed, QStringLiteral("date"));
+            InvalidValue(trimmed, QStringLiteral("日期"));
         return date;
     }
     case ftTime: {
         const QTime time = TimeOf(trimmed);
         if (!time.isValid())
-            InvalidValue(trimmed, QStringLiteral("time"));
+            InvalidValue(trimmed, QStringLiteral("时间"));
         return time;
     }
     case ftDateTime: {
         const QDateTime stamp = DateTimeOf(trimmed);
         if (!stamp.isValid())
-            InvalidValue(trimmed, QStringLiteral("date and time"));
+            InvalidValue(trimmed, QStringLiteral("日期时间"));
         return stamp;
     }
     default:

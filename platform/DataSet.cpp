@@ -54,15 +54,15 @@ TField &TDataSet::FieldByName(const QString &name) const
 {
     if (TField *field = FindField(name))
         return *field;
-    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    throw EDatabaseError(QStringLiteral("找不到字段“%1”").arg(name));
 }
 
 TField &TDataSet::AddField(const QString &name, TFieldType type, int size, TFieldKind kind)
 {
     if (Active())
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw EDatabaseError(QStringLiteral("数据集已打开，不能执行这项操作"));
     if (name.trimmed().isEmpty() || FindField(name))
-        throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
+        throw EDatabaseError(QStringLiteral("字段名“%1”重复").arg(name));
     auto field = std::make_unique<TField>(*this, name, type, size, kind);
     field->m_index = FieldCount();
     if (kind == TFieldKind::fkData) {
@@ -81,7 +81,7 @@ TField &TDataSet::AddField(const QString &name, TFieldType type, int size, TFiel
 void TDataSet::ClearFields()
 {
     if (Active())
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw EDatabaseError(QStringLiteral("数据集已打开，不能执行这项操作"));
     m_fields.clear();
     m_slotCount = 0;
     ++m_fieldListVersion;
@@ -171,7 +171,7 @@ void TDataSet::TakeRecords(TRecordTable &records)
 void TDataSet::CheckActive() const
 {
     if (!Active())
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw EDatabaseError(QStringLiteral("数据集没有打开，不能执行这项操作"));
 }
 
 int TDataSet::MoveBy(int distance)
@@ -180,7 +180,7 @@ int TDataSet::MoveBy(int distance)
     if (distance == 0)
         return 0;
     if (distance < 0 && IsUnidirectional())
-        throw EDatabaseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+        throw EDatabaseError(QStringLiteral("不可以在单向数据集上操作"));
     CheckBrowseMode();
     const int count = RecordCount();
     if (count == 0) {
@@ -206,7 +206,7 @@ void TDataSet::First()
 {
     CheckActive();
     if (m_cursor > 0 && IsUnidirectional())
-        throw EDatabaseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+        throw EDatabaseError(QStringLiteral("不可以在单向数据集上操作"));
     CheckBrowseMode();
     ScrollTo(RecordCount() > 0 ? 0 : -1);
     m_bof = true;
@@ -274,7 +274,7 @@ void TDataSet::GotoBookmark(const TBookmark &mark)
     CheckBrowseMode();
     const int index = IndexOfBookmark(mark);
     if (index < 0)
-        throw EDatabaseError(QStringLiteral("Record not found"));
+        throw EDatabaseError(QStringLiteral("找不到记录"));
     ScrollTo(index);
 }
 
@@ -429,11 +429,11 @@ void TDataSet::WriteField(TField &field, const QVariant &value)
 {
     const QVariant normal = field.Normalized(value);
     if (value.isValid() && !value.isNull() && !normal.isValid())
-        throw EConvertError(QStringLiteral("'%1' is not a valid value for field '%2'").arg(value.toString(),
+        throw EConvertError(QStringLiteral("“%1”不是字段“%2”的有效值").arg(value.toString(),
                                                                                          field.FieldName()));
     if (field.IsCalculated()) {
         if (m_state != TDataSetState::dsCalcFields || !m_calcBuffer)
-            throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field.FieldName()));
+            throw EDatabaseError(QStringLiteral("字段“%1”不能修改").arg(field.FieldName()));
         m_calcBuffer->Values[size_t(field.m_slot)] = normal;
         return;
     }
@@ -444,7 +444,7 @@ void TDataSet::WriteField(TField &field, const QVariant &value)
         const QStringList keyNames = SplitNames(field.KeyFields());
         const QStringList lookupKeyNames = SplitNames(field.LookupKeyFields());
         if (!lookup || keyNames.size() != lookupKeyNames.size())
-            throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field.FieldName()));
+            throw EDatabaseError(QStringLiteral("字段“%1”不能修改").arg(field.FieldName()));
         QVariantList keyValues;
         if (normal.isValid()) {
             const TField &result = lookup->FieldByName(field.LookupResultField());
@@ -454,7 +454,7 @@ void TDataSet::WriteField(TField &field, const QVariant &value)
                     found = i;
             }
             if (found < 0)
-                throw EDatabaseError(QStringLiteral("'%1' is not a value of field '%2'").arg(value.toString(),
+                throw EDatabaseError(QStringLiteral("“%1”不是字段“%2”可取的值").arg(value.toString(),
                                                                                          field.FieldName()));
             for (const QString &name : lookupKeyNames)
                 keyValues.append(lookup->ValueAt(found, lookup->FieldByName(name)));
@@ -465,9 +465,9 @@ void TDataSet::WriteField(TField &field, const QVariant &value)
     }
     CheckEditing();
     if (field.ReadOnly())
-        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field.FieldName()));
+        throw EDatabaseError(QStringLiteral("字段“%1”不能修改").arg(field.FieldName()));
     if (ActiveRecord() != m_cursor || !m_editBuffer)
-        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+        throw EDatabaseError(QStringLiteral("数据集不在编辑或插入状态"));
     m_editBuffer->Values[size_t(field.m_slot)] = normal;
     m_modified = true;
     if (field.OnChange)

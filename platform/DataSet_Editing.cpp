@@ -8,13 +8,13 @@
 void TDataSet::CheckEditing() const
 {
     if (!Editing())
-        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+        throw EDatabaseError(QStringLiteral("数据集不在编辑或插入状态"));
 }
 
 void TDataSet::CheckCanModify() const
 {
     if (!CanModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw EDatabaseError(QStringLiteral("数据集是只读的，不能修改"));
 }
 
 TRecordBuffer TDataSet::BlankRecord()
@@ -122,7 +122,7 @@ void TDataSet::Post()
         for (const auto &field : m_fields) {
             if (field->FieldKind() == TFieldKind::fkData && field->Required() &&
                 !stored.Values[size_t(field->m_slot)].isValid())
-                throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(field->FieldName()));
+                throw EDatabaseError(QStringLiteral("字段“%1”必须有值").arg(field->FieldName()));
         }
         InternalPost(stored, inserting ? nullptr : &original);
     });
@@ -166,7 +166,7 @@ void TDataSet::Delete()
         return;
     }
     if (RecordCount() == 0)
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        throw EDatabaseError(QStringLiteral("数据集是空的，不能执行这项操作"));
     CheckCanModify();
     DataEvent(TDataEvent::deCheckBrowseMode);
     if (BeforeDelete)

@@ -1,6 +1,7 @@
 #include "platform/FileSave.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -40,15 +41,67 @@ QString TargetOf(const QString &fileName)
     return resolved.isEmpty() ? info.symLinkTarget() : resolved;
 }
 
+// The temporary file of a save of the file named name: ".NAME.XXXXXXXX.tmp",
+// eight lower-case hexadecimal digits in the middle.
+QString TempName(const QString &name, quint32 number)
+{
+    return QStringLiteral(".%1.%2.tmp").arg(name).arg(number, 8, 16, QLatin1Char('0'));
+}
+
+bool IsTempNameOf(const QString &entry, const QString &name)
+{
+    const QString prefix = u'.' + name + u'.';
+    const QString suffix = QStringLiteral(".tmp");
+    if (entry.size() != prefix.size() + 8 + suffix.size() || !entry.startsWith(prefix) || !entry.endsWith(suffix))
+        return false;
+    for (const QChar c : QStringView(entry).mid(prefix.size(), 8)) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
+
+// A save that was killed after its temporary file was complete (at the
+// rename) left that file beside the target; the next save of the same
+// target removes what our naming gave it. Nothing else goes: other names, and
+// what is no plain file (a folder, a link) under such a name.
+void RemoveLeftovers(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString name = info.fileName();
+    QDirIterator entries(info.absolutePath(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (!IsTempNameOf(entries.fileName(), name))
+            continue;
+        struct stat found = {};
+        if (::lstat(QFile::encodeName(path).constData(), &found) == 0 && S_ISREG(found.st_mode))
+            ::unlink(QFile::encodeName(path).constData());
+    }
+}
+
+// A file that is there and that this user may not write is not replaced:
+// renaming over it would succeed wherever the folder is writable, taking the
+// file from its owner. EACCES (or the cause the system gives) when it is so.
+int RefusedTarget(const QString &target)
+{
+    const QByteArray path = QFile::encodeName(target);
+    struct stat found = {};
+    if (::stat(path.constData(), &found) != 0 || !S_ISREG(found.st_mode))
+        return 0;
+    // The effective user's rights, as the kernel checks them for a write.
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0)
+        return 0;
+    return errno == EACCES || errno == EPERM || errno == EROFS ? errno : 0;
+}
+
 // The temporary file beside the target, made only by us (O_EXCL) and with the
 // permissions of a new file (the process's umask applies).
 int CreateBeside(const QString &target, QString &tempName)
 {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = info.dir().filePath(QStringLiteral(".%1.%2.tmp")
-                                           .arg(info.fileName())
-                                           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        tempName = info.dir().filePath(TempName(info.fileName(), QRandomGenerator::global()->generate()));
         if (const int error = Injected(TFileSaveStep::Create)) {
             errno = error;
             return -1;
@@ -67,6 +120,9 @@ class TTempFile
 public:
     TTempFile(const QString &fileName) : m_fileName(fileName), m_target(TargetOf(fileName))
     {
+        if (const int refused = RefusedTarget(m_target))
+            throw EFileSaveError(m_fileName, refused);
+        RemoveLeftovers(m_target);
         m_fd = CreateBeside(m_target, m_tempName);
         if (m_fd < 0)
             throw EFileSaveError(m_fileName, errno);

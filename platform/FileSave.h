@@ -17,7 +17,11 @@
 // its cache and refuse them only at the flush, so nothing counts as written
 // before it. On any failure the temporary file goes, the target stays as it
 // was (or absent) and EFileSaveError says why. The new file keeps the old
-// one's permissions, or gets a new file's.
+// one's permissions, or gets a new file's. A file that the user may not write
+// is not replaced, even in a folder where the rename would succeed
+// ("没有写入的权限"). The temporary file is ".NAME.XXXXXXXX.tmp" beside the
+// target; a save removes such files that a killed save of the same target
+// left behind.
 
 // The message names the cause ("磁盘空间不足，文件没有保存。"); callers that
 // show it name the file.

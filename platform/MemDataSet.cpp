@@ -59,7 +59,7 @@ void TMemDataSet::InternalPost(TRecordBuffer &record, const TRecordBuffer *origi
     }
     const int index = TableIndexOf(original->Id);
     if (index < 0)
-        throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
+        throw EDatabaseError(QStringLiteral("找不到记录，或记录已被其他用户修改"));
     m_table[size_t(index)] = record;
 }
 
@@ -67,6 +67,6 @@ void TMemDataSet::InternalDelete(const TRecordBuffer &record)
 {
     const int index = TableIndexOf(record.Id);
     if (index < 0)
-        throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
+        throw EDatabaseError(QStringLiteral("找不到记录，或记录已被其他用户修改"));
     m_table.erase(m_table.begin() + index);
 }

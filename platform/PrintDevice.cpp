@@ -587,6 +587,8 @@ void PrintDevice::SetDeviceMode(const TDeviceMode &mode)
 {
     if (m_printing)
         return;
+    if (!m_defaultMode)
+        m_defaultMode = m_mode;
     if (mode.Fields & DM_PAPERSIZE)
         m_mode.PaperSize = mode.PaperSize;
     if (mode.Fields & DM_PAPERLENGTH)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/Exception.h"
@@ -142,6 +143,9 @@ public:
     // Applies the paper fields that Fields names (through QPageSize and
     // QPageLayout) and the options; refused while a document is printing.
     void SetDeviceMode(const TDeviceMode &mode);
+    // The device mode the device was made with: the printer's own paper,
+    // orientation and source, before anything was set.
+    const TDeviceMode &DefaultDeviceMode() const { return m_defaultMode ? *m_defaultMode : m_mode; }
 
     // --- what the printer offers
     // Its papers, in its own order. A device that cannot be asked offers
@@ -207,6 +211,9 @@ protected:
     QString m_error;
 
 private:
+    // Taken at the first SetDeviceMode: a device's constructor fills m_mode
+    // with the printer's defaults.
+    std::optional<TDeviceMode> m_defaultMode;
     TKind m_kind;
     QString m_title;
     bool m_printing = false;

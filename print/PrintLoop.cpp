@@ -13,7 +13,7 @@ int ToPageNumber(const QString &piece)
     bool ok = false;
     const int value = piece.toInt(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(piece));
+        throw EConvertError(QStringLiteral("“%1”不是有效的页码").arg(piece));
     return value;
 }
 

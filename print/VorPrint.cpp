@@ -401,6 +401,10 @@ void TVorPrint::RunPreviewJob()
     m_forPrinter = false;
     m_scaleX = 1.0;
     m_scaleY = 1.0;
+    // The pages are laid out before a window opens: a layout that fails
+    // (repeated rows higher than the page) ends the job with its error, and
+    // no empty preview follows it.
+    PageCount();
     if (ShowPreview)
         ShowPreview(this, m_modalPreview);
     else
@@ -537,6 +541,22 @@ bool TVorPrint::LoadPrintSettings(ByteStream &stream)
 
 void TVorPrint::RestoreDefaultSettings()
 {
+    // The printer holds the paper and orientation the report before this one
+    // wrote into it; a new report starts on the printer's own, as at start-up.
+    // The paper source and the printer's options are the user's choice of the
+    // session, which no report carries: they stay.
+    if (PrintDevice *printer = PrintDevice::Current(); printer && !printer->Printing()) {
+        const TDeviceMode standard = printer->DefaultDeviceMode();
+        TDeviceMode mode = printer->DeviceMode();
+        mode.PaperSize = standard.PaperSize;
+        mode.PaperLength = standard.PaperLength;
+        mode.PaperWidth = standard.PaperWidth;
+        mode.Orientation = standard.Orientation;
+        mode.Fields = (mode.Fields & ~(DM_PAPERLENGTH | DM_PAPERWIDTH)) | DM_PAPERSIZE | DM_ORIENTATION;
+        if (mode.PaperSize == DMPAPER_USER)
+            mode.Fields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+        printer->SetDeviceMode(mode);
+    }
     const TVorPrint fresh;
     MemoryStream block(fresh.SettingsBlock());
     const int version = m_fileVersion;

@@ -89,7 +89,7 @@ void TSqlConnection::Open()
     if (IsOpen())
         return;
     if (!QSqlDatabase::isDriverAvailable(m_settings.Driver))
-        throw EDatabaseError(QStringLiteral("The database driver %1 is not installed").arg(m_settings.Driver));
+        throw EDatabaseError(QStringLiteral("没有安装数据库驱动程序 %1").arg(m_settings.Driver));
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
                           ? QSqlDatabase::database(m_connectionName, false)
                           : QSqlDatabase::addDatabase(m_settings.Driver, m_connectionName);
@@ -131,7 +131,7 @@ QSqlDatabase TSqlConnection::Database() const
 QSqlQuery TSqlConnection::Run(const QString &statement, const QVariantList &values, bool forwardOnly) const
 {
     if (!IsOpen())
-        throw EDatabaseError(QStringLiteral("The database is not open"));
+        throw EDatabaseError(QStringLiteral("数据库没有打开"));
     QSqlQuery query(Database());
     query.setForwardOnly(forwardOnly);
     if (!query.prepare(statement))
@@ -152,7 +152,7 @@ void TSqlConnection::Execute(const QString &statement, const QVariantList &value
     // Statements without values run as they are: some databases prepare
     // only queries, not definitions.
     if (!IsOpen())
-        throw EDatabaseError(QStringLiteral("The database is not open"));
+        throw EDatabaseError(QStringLiteral("数据库没有打开"));
     QSqlQuery query(Database());
     if (!query.exec(statement))
         throw EDatabaseError(ErrorText(query.lastError()));
@@ -258,7 +258,7 @@ bool TSqlConnection::SupportsReturning() const
 TSqlTransaction::TSqlTransaction(const TSqlConnection &connection) : m_connection(connection)
 {
     if (!connection.IsOpen())
-        throw EDatabaseError(QStringLiteral("The database is not open"));
+        throw EDatabaseError(QStringLiteral("数据库没有打开"));
     QSqlDatabase db = connection.Database();
     if (!db.driver()->hasFeature(QSqlDriver::Transactions))
         return;

@@ -8,7 +8,7 @@
 #include "services/dataset/SqlConnection.h"
 
 namespace {
-const QString RecordChanged = QStringLiteral("Record not found or changed by another user");
+const QString RecordChanged = QStringLiteral("找不到记录，或记录已被其他用户修改");
 
 QString KeyText(const TRecordTable &records, int index, const std::vector<int> &slots)
 {
@@ -29,7 +29,7 @@ TSqlDataSet::~TSqlDataSet()
 void TSqlDataSet::SetTableName(const QString &table)
 {
     if (Active())
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw EDatabaseError(QStringLiteral("数据集已打开，不能执行这项操作"));
     m_tableName = table;
     m_query.clear();
     m_queryValues.clear();
@@ -43,7 +43,7 @@ void TSqlDataSet::AddCondition(const QString &field, const QVariant &value)
 void TSqlDataSet::SetQuery(const QString &select, const QVariantList &values)
 {
     if (Active())
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw EDatabaseError(QStringLiteral("数据集已打开，不能执行这项操作"));
     m_query = select;
     m_queryValues = values;
     m_tableName.clear();
@@ -60,7 +60,7 @@ void TSqlDataSet::ResolveTable()
 {
     m_table = m_connection.TableName(m_tableName);
     if (m_table.isEmpty())
-        throw EDatabaseError(QStringLiteral("Table '%1' not found").arg(m_tableName));
+        throw EDatabaseError(QStringLiteral("找不到数据表“%1”").arg(m_tableName));
 }
 
 QString TSqlDataSet::CatalogueField(const QString &name) const
@@ -71,7 +71,7 @@ QString TSqlDataSet::CatalogueField(const QString &name) const
         if (column.compare(name, Qt::CaseInsensitive) == 0)
             return column;
     }
-    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    throw EDatabaseError(QStringLiteral("找不到字段“%1”").arg(name));
 }
 
 QHash<QString, QString> TSqlDataSet::DeclaredTypes() const
@@ -163,7 +163,7 @@ QString TSqlDataSet::RecordCondition(const TRecordBuffer &record, QVariantList &
         for (size_t k = 0; k < m_keySlots.size(); ++k) {
             const QVariant &value = record.Values[size_t(m_keySlots[k])];
             if (!value.isValid())
-                throw EDatabaseError(QStringLiteral("The record has no key"));
+                throw EDatabaseError(QStringLiteral("记录没有主键，无法确定要修改的记录"));
             parts << m_connection.QuoteField(m_keyNames.at(qsizetype(k))) + QStringLiteral(" = ?");
             values << value;
         }
@@ -186,7 +186,7 @@ QString TSqlDataSet::RecordCondition(const TRecordBuffer &record, QVariantList &
 void TSqlDataSet::InternalOpen(TRecordTable &records)
 {
     if (m_tableName.isEmpty() && m_query.isEmpty())
-        throw EDatabaseError(QStringLiteral("No table or query is given"));
+        throw EDatabaseError(QStringLiteral("没有指定数据表或查询"));
     m_connection.Open();
     m_columns.clear();
     m_keySlots.clear();
@@ -225,7 +225,7 @@ void TSqlDataSet::InternalOpen(TRecordTable &records)
         } else {
             const int index = shape.indexOf(field->FieldName());
             if (index < 0)
-                throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
+                throw EDatabaseError(QStringLiteral("找不到字段“%1”").arg(field->FieldName()));
             column.Name = shape.fieldName(index);
         }
         m_columns.push_back(column);
@@ -344,7 +344,7 @@ void TSqlDataSet::Reselect(TRecordBuffer &record) const
 void TSqlDataSet::InternalPost(TRecordBuffer &record, const TRecordBuffer *original)
 {
     if (!CanModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw EDatabaseError(QStringLiteral("数据集是只读的，不能修改"));
     const bool returning = m_connection.SupportsReturning();
     const QString table = m_connection.QuoteTable(m_table);
     QStringList names;
@@ -415,7 +415,7 @@ void TSqlDataSet::InternalPost(TRecordBuffer &record, const TRecordBuffer *origi
 void TSqlDataSet::InternalDelete(const TRecordBuffer &record)
 {
     if (!CanModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw EDatabaseError(QStringLiteral("数据集是只读的，不能修改"));
     QVariantList values;
     const QString condition = RecordCondition(record, values);
     TSqlTransaction change(m_connection);

@@ -11,10 +11,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
-#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -28,6 +28,7 @@
 #include "designer/pages/InspectorGroups.h"
 #include "designer/pages/PickListPictures.h"
 #include "model/CellInfo.h"
+#include "model/SheetModel.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Prompts.h"
@@ -64,9 +65,10 @@ ScriptedPrompts::DialogScript TableSize(int rows, int cols)
 {
     return [rows, cols](QDialog &dialog) {
         auto &size = static_cast<TfrmTableRC &>(dialog);
-        size.edtRows->setValue(rows);
-        size.edtCols->setValue(cols);
-        return int(QDialog::Accepted);
+        size.edtRows->setText(QString::number(rows));
+        size.edtCols->setText(QString::number(cols));
+        size.btnOK->click();
+        return size.result();
     };
 }
 
@@ -563,6 +565,34 @@ TEST_F(DesignFormTest, ANewReportKeepsNothingOfTheTemplateOpenBefore)
     }
 }
 
+// New makes the sheet as large as typed, beyond the arrows' 32; a size the
+// dialog refuses is told there, and cancelled it changes nothing.
+TEST_F(DesignFormTest, NewMakesTheSheetOfTheTypedSize)
+{
+    prompts.AnswerDialog(TableSize(80, 40));
+    Trigger("menFileNew");
+    EXPECT_EQ(Grid().GetRows(), 80);
+    EXPECT_EQ(Grid().GetCols(), 40);
+    EXPECT_EQ(prompts.CallCount(), 0);
+
+    Grid().EnsureCell(1, 1)->SetText(QStringLiteral("留下"));
+    form->SetModified(false);
+    prompts.AnswerDialog([](QDialog &dialog) {
+        auto &size = static_cast<TfrmTableRC &>(dialog);
+        size.edtRows->setText(QStringLiteral("2000"));
+        size.edtCols->setText(QStringLiteral("16384"));
+        size.btnOK->click();
+        size.btnCancel->click();
+        return size.result();
+    });
+    Trigger("menFileNew");
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("表格太大：行数乘以列数不能超过 %1。").arg(TSheetModel::MaxCells));
+    EXPECT_EQ(Grid().GetRows(), 80);
+    EXPECT_EQ(Grid().GetCols(), 40);
+    EXPECT_EQ(Grid().GetCell(1, 1)->GetText(), QStringLiteral("留下"));
+}
+
 TEST_F(DesignFormTest, CaptionFollowsEveryChangeOfTheFileName)
 {
     const QString path = Path(QStringLiteral("a.vrd"));
@@ -619,10 +649,16 @@ TEST_F(DesignFormTest, WindowPlaceAndStateAreKeptInTheSettings)
     Settings stored(Path(QStringLiteral("vorlix.ini")));
     EXPECT_EQ(stored.ReadInteger(QStringLiteral("MainWidth"), 0), placed.width());
     EXPECT_EQ(stored.ReadInteger(QStringLiteral("MainMaximized"), -1), 0);
-    form = MakeForm();
-    form->RestoreWindowState();
-    EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(form->size(), placed.size());
+    // Every later start shows the window where the one before left it.
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        form = MakeForm();
+        form->RestoreWindowState();
+        EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+        form->show();
+        EXPECT_EQ(form->geometry(), placed);
+        EXPECT_TRUE(form->close());
+    }
 }
 
 TEST_F(DesignFormTest, RowAndColumnCommandsChangeTheSheetAndMarkTheTemplate)

@@ -6,7 +6,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <iostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "FullFileSystem.h"
+#include "Unprivileged.h"
 #include "designer/FrmMain.h"
 #include "platform/Prompts.h"
 #include "sheet/VorGrids.h"
@@ -98,4 +104,86 @@ TEST(DesignFormSave, AFullDiskLosesNoFileAndKeepsTheChangesUnsaved)
     ASSERT_EQ(prompts.CallCount(), 1);
     EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("是否保存所做的修改？"));
     EXPECT_TRUE(form.isVisible());
+}
+
+// Save does not replace a template that the user may not write, though the
+// folder would let a rename take its place (and its owner's file away): it
+// says why in Chinese, the old bytes stay and the template stays modified;
+// Save As still writes elsewhere. Run with an ordinary user's rights (root
+// takes nobody's for the save).
+TEST(DesignFormSave, ATemplateTheUserMayNotWriteIsNotReplaced)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? TUnprivileged::NobodyUser : ::geteuid();
+    const gid_t group = root ? TUnprivileged::NobodyGroup : ::getegid();
+    QTemporaryDir top;
+    ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+    // A folder the user writes into.
+    const QString folder = top.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), user, group), 0);
+    const struct
+    {
+        const char *Name;
+        bool Others; // the template belongs to another user, else to the user, read-only
+    } cases[] = {
+        {"own-read-only.vrd", false},
+        {"others.vrd", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Others && !root) {
+            std::cout << "[  SKIPPED ] " << c.Name << ": only root can give a file to another user\n";
+            continue;
+        }
+        ScriptedPrompts prompts;
+        TFrmMain form;
+        form.SetSettingsFile(top.filePath(QStringLiteral("vorlix.ini")));
+        const auto trigger = [&](const char *name) { form.Action(QString::fromLatin1(name))->trigger(); };
+        const QString path = QDir(folder).filePath(QString::fromLatin1(c.Name));
+        prompts.AnswerFileName(path);
+        trigger("menSaveAS");
+        ASSERT_EQ(prompts.CallCount(), 0);
+        const QByteArray path8 = QFile::encodeName(path);
+        if (c.Others) {
+            ASSERT_EQ(::chmod(path8.constData(), 0644), 0);
+        } else {
+            ASSERT_EQ(::chown(path8.constData(), user, group), 0);
+            ASSERT_EQ(::chmod(path8.constData(), 0444), 0);
+        }
+        struct stat before = {};
+        ASSERT_EQ(::stat(path8.constData(), &before), 0);
+        const QByteArray old = Content(path);
+        ASSERT_FALSE(old.isEmpty());
+        form.VorGrid1->EnsureCell(1, 1)->SetText(QStringLiteral("新的内容"));
+        form.SetModified(true);
+        const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+
+        TUnprivileged ordinary;
+        ASSERT_TRUE(ordinary.Ordinary()) << ordinary.Failure().toStdString();
+        prompts.Reset();
+        trigger("btnSave");
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+        const QString text = prompts.LastCall().Text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("无法保存模板文件“%1”：没有写入的权限。").arg(path)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("原有的文件保持不变"))) << text.toStdString();
+        EXPECT_EQ(Content(path), old);
+        struct stat after = {};
+        ASSERT_EQ(::stat(path8.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), entries);
+        EXPECT_TRUE(form.GetModified());
+        EXPECT_EQ(form.GetFileName(), path);
+
+        const QString copy = QDir(folder).filePath(QStringLiteral("copy-") + QString::fromLatin1(c.Name));
+        prompts.AnswerFileName(copy);
+        trigger("menSaveAS");
+        EXPECT_EQ(prompts.CallCount(), 1) << prompts.LastCall().Text.toStdString();
+        EXPECT_FALSE(Content(copy).isEmpty());
+        EXPECT_FALSE(form.GetModified());
+        EXPECT_EQ(form.GetFileName(), copy);
+    }
 }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -138,6 +139,48 @@ TEST(PictureEditor, LoadsAndSavesFiles)
     ASSERT_EQ(prompts.CallCount(), 1);
     EXPECT_TRUE(prompts.LastCall().Text.contains("not.bmp"));
     EXPECT_EQ(ReadFile(dir.filePath("copy.bmp")), bytes);
+}
+
+// Load offers the formats of the editor's graphic class: every format for
+// any picture (the class it starts with), the class's own for one kind, whose
+// extension a typed name without one then gets.
+TEST(PictureEditor, LoadOffersTheFormatsOfTheGraphicClass)
+{
+    const QStringList patterns{"*.bmp", "*.jpg", "*.jpeg", "*.gif", "*.ico", "*.emf", "*.wmf"};
+    const struct
+    {
+        TGraphicClass Class;
+        QStringList Offered;
+        bool TakesTheExtension; // a typed "p" loads p.bmp
+    } cases[] = {
+        {TGraphicClass::None, patterns, false},
+        {TGraphicClass::Bitmap, {"*.bmp"}, true},
+        {TGraphicClass::Jpeg, {"*.jpg", "*.jpeg"}, false},
+        {TGraphicClass::Wmf, {"*.wmf"}, false},
+    };
+    EXPECT_EQ(TPictureEditor().GetGraphicClass(), TGraphicClass::None);
+    QTemporaryDir dir;
+    const QByteArray bytes = BitmapBytes(40, 30);
+    WriteFile(dir.filePath("p.bmp"), bytes);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.Class));
+        ScriptedPrompts prompts;
+        prompts.AnswerFileName(dir.filePath("p"));
+        TPictureEditor editor;
+        editor.SetGraphicClass(c.Class);
+        OnDialog<TPictureEditorDlg>(prompts, [](TPictureEditorDlg &dialog) {
+            dialog.Load->click();
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(editor.Execute());
+        ASSERT_EQ(prompts.FileCalls().size(), 1);
+        const QString filter = prompts.FileCalls()[0].Filter;
+        for (const QString &pattern : patterns)
+            EXPECT_EQ(filter.split(QRegularExpression("[ ()]")).contains(pattern), c.Offered.contains(pattern))
+                << pattern.toStdString() << " in " << filter.toStdString();
+        EXPECT_EQ(editor.GetPicture().Bytes(), c.TakesTheExtension ? bytes : QByteArray());
+        EXPECT_EQ(prompts.CallCount(), c.TakesTheExtension ? 0 : 1) << "a name that is no file is told";
+    }
 }
 
 TEST(ItemEditor, LineCountFollowsTheMemo)

@@ -89,7 +89,7 @@ TEST_F(InspFormTest, ShowingReadsTheStoredPositionWithinTheScreen)
         Store({{"Left", c.Left}, {"Top", c.Top}, {"Width", 240}, {"Height", 380}});
         auto form = MakeForm();
         form->show();
-        EXPECT_EQ(form->pos(), c.Shown) << c.Left << "," << c.Top;
+        EXPECT_EQ(form->geometry().topLeft(), c.Shown) << c.Left << "," << c.Top;
         EXPECT_EQ(form->size(), QSize(240, 380));
         form->hide();
         QFile::remove(IniPath());
@@ -122,8 +122,7 @@ TEST_F(InspFormTest, ClosingStoresThePositionAndKeepsTheRows)
     auto form = MakeForm();
     form->CellInspector->AddProperty("Text", "abc", pkString);
     form->show();
-    form->move(120, 130);
-    form->resize(230, 360);
+    form->setGeometry(120, 130, 230, 360);
     form->close();
     EXPECT_FALSE(form->isVisible());
     {
@@ -135,14 +134,35 @@ TEST_F(InspFormTest, ClosingStoresThePositionAndKeepsTheRows)
     }
     form->move(0, 0);
     form->show();
-    EXPECT_EQ(form->pos(), QPoint(120, 130));
+    EXPECT_EQ(form->geometry().topLeft(), QPoint(120, 130));
     EXPECT_EQ(form->CellInspector->Count(), 1);
     EXPECT_EQ(form->CellInspector->GetValueText(0), "abc");
 
-    form->move(140, 150);
+    form->setGeometry(140, 150, 230, 360);
     form.reset(); // destruction stores it too
     Settings settings(IniPath());
     EXPECT_EQ(settings.ReadInteger("Left", 0), 140);
+}
+
+// Each start shows the window where the start before left it: the place
+// stored and the place restored are the same area, the window's inside its
+// frame (one measured with the frame and put back without it moved the
+// window by its title bar at every start).
+TEST_F(InspFormTest, SuccessiveStartsShowTheWindowWhereItWasLeft)
+{
+    const QRect left(100, 100, 240, 380);
+    Store({{"Left", left.x()}, {"Top", left.y()}, {"Width", left.width()}, {"Height", left.height()}});
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        auto form = MakeForm();
+        form->show();
+        EXPECT_EQ(form->geometry(), left);
+        form->close();
+        Settings settings(IniPath());
+        EXPECT_EQ(QRect(settings.ReadInteger("Left", 0), settings.ReadInteger("Top", 0),
+                        settings.ReadInteger("Width", 0), settings.ReadInteger("Height", 0)),
+                  form->geometry());
+    }
 }
 
 TEST_F(InspFormTest, LeavingTheWindowAppliesTheTypedValue)

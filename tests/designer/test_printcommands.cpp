@@ -135,3 +135,75 @@ TEST_F(PrintCommands, WithoutAnyPrinterBothCommandsSaySo)
         EXPECT_TRUE(prompts.DialogTitles().isEmpty());
     }
 }
+
+// A new report starts on the printer's own paper and orientation, as a fresh
+// start does, not on the paper the template open before wrote into the
+// printer.
+TEST_F(PrintCommands, NewStartsOnThePrintersOwnPaperNotOnTheLastTemplates)
+{
+    PrintDevice *printer = PrintDevice::Current();
+    ASSERT_NE(printer, nullptr);
+    const TDeviceMode standard = printer->DeviceMode();
+    // The paper a fresh start prints on, in millimetres.
+    const QSize fresh(form->ReportPrint->GetPageWidth(), form->ReportPrint->GetPageHeight());
+    constexpr int A5 = 11; // the Windows paper code
+    ASSERT_NE(standard.PaperSize, A5);
+    const QString path = dir.filePath(QStringLiteral("a5.vrd"));
+    {
+        TVorGrid source;
+        TVorPrint print;
+        print.SetVorGrid(&source);
+        print.SetPageSize(A5);
+        print.SetOrientation(poLandscape);
+        source.SaveToFile(path);
+    }
+    ASSERT_TRUE(form->OpenTemplateFile(path));
+    // Laid out (for the preview, the page lines or a print): the printer
+    // takes the template's paper.
+    form->ReportPrint->PageCount();
+    ASSERT_EQ(printer->DeviceMode().PaperSize, A5);
+    ASSERT_EQ(printer->DeviceMode().Orientation, DMORIENT_LANDSCAPE);
+
+    prompts.AnswerDialog([](QDialog &) { return int(QDialog::Accepted); });
+    Trigger("menFileNew");
+    ASSERT_TRUE(form->GetFileName().isEmpty());
+    EXPECT_EQ(form->ReportPrint->GetPageSize(), standard.PaperSize);
+    EXPECT_EQ(form->ReportPrint->GetOrientation(), poPortrait);
+    EXPECT_EQ(form->ReportPrint->GetPageWidth(), fresh.width());
+    EXPECT_EQ(form->ReportPrint->GetPageHeight(), fresh.height());
+    form->ReportPrint->PageCount();
+    EXPECT_EQ(printer->DeviceMode().PaperSize, standard.PaperSize);
+    EXPECT_EQ(printer->DeviceMode().Orientation, standard.Orientation);
+}
+
+// Repeated rows higher than the page: the preview job shows the layout's
+// error and opens no preview; a layout that works opens it.
+TEST_F(PrintCommands, APreviewWhosePagesCannotBeLaidOutDoesNotOpen)
+{
+    form->VorGrid1->SetRows(11);
+    const auto preview = [&] {
+        bool finished = false;
+        form->ReportPrint->OnPrintFinish = [&](TVorPrint *) { finished = true; };
+        Trigger("btnPrint");
+        QElapsedTimer waited;
+        waited.start();
+        while (!finished && waited.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // What the job does after the layout.
+        QApplication::processEvents();
+        form->ReportPrint->OnPrintFinish = nullptr;
+        EXPECT_TRUE(finished) << "the pages were laid out";
+    };
+    form->ReportPrint->SetTitleRows(40);
+    preview();
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(prompts.LastCall().Text,
+              QStringLiteral("The total row height specified by the \"TitleRows\" property is too High"));
+    EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+    EXPECT_TRUE(prompts.DialogTitles().isEmpty()) << prompts.DialogTitles().join(u',').toStdString();
+
+    form->ReportPrint->SetTitleRows(1);
+    preview();
+    EXPECT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(prompts.DialogTitles(), QList<QString>{QStringLiteral("打印预览")});
+}

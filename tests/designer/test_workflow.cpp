@@ -5,7 +5,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QTemporaryDir>
@@ -118,9 +119,10 @@ TEST(DesignerWorkflow, NewTypeFormatMergeBindSaveReopenAndPrint)
     // A new template of 6 rows by 4 columns.
     prompts.AnswerDialog([](QDialog &dialog) {
         auto &size = static_cast<TfrmTableRC &>(dialog);
-        size.edtRows->setValue(6);
-        size.edtCols->setValue(4);
-        return int(QDialog::Accepted);
+        size.edtRows->setText(QStringLiteral("6"));
+        size.edtCols->setText(QStringLiteral("4"));
+        size.btnOK->click();
+        return size.result();
     });
     form->Action(QStringLiteral("menFileNew"))->trigger();
     ASSERT_EQ(grid->GetRows(), 6);

@@ -141,3 +141,49 @@ TEST(FileSave, ASaveKeepsPermissionsAndLinks)
     EXPECT_EQ(Content(path), QByteArray("from a library"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
+
+// A save killed at its rename leaves its complete temporary file beside the
+// target; the next save of that target removes such files, and only those.
+TEST(FileSave, TheNextSaveRemovesTheTemporaryFilesAKilledSaveLeft)
+{
+    const struct
+    {
+        const char *Name;
+        bool Removed;
+    } entries[] = {
+        {".报告.vrd.0123abcd.tmp", true},
+        {".报告.vrd.ffffffff.tmp", true},
+        {".报告.vrd.0123ABCD.tmp", false},   // not the digits a save writes
+        {".报告.vrd.0123abc.tmp", false},    // seven of them
+        {".报告.vrd.0123abcd.tmp.bak", false},
+        {"报告.vrd.0123abcd.tmp", false},    // not hidden
+        {".报告.vrd.0123abcd.tmp~", false},
+        {".其他.vrd.0123abcd.tmp", false},   // another template's
+        {".报告.vrd.vrd.0123abcd.tmp", false},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("报告.vrd"));
+    Put(path, "old");
+    for (const auto &e : entries)
+        Put(dir.filePath(QString::fromUtf8(e.Name)), "complete but never renamed");
+    // Under the same name, what is no plain file is none of ours.
+    const QString folder = dir.filePath(QStringLiteral(".报告.vrd.89abcdef.tmp"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString link = dir.filePath(QStringLiteral(".报告.vrd.456789ab.tmp"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QString::fromUtf8(entries[2].Name)), link));
+
+    SaveFileWhole(path, "new");
+    EXPECT_EQ(Content(path), QByteArray("new"));
+    for (const auto &e : entries)
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromUtf8(e.Name))), !e.Removed) << e.Name;
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    // A file saved for the first time, and a save through a library, alike.
+    const QString fresh = dir.filePath(QStringLiteral("new.xlsx"));
+    const QString left = dir.filePath(QStringLiteral(".new.xlsx.00c0ffee.tmp"));
+    Put(left, "left behind");
+    SaveFileThrough(fresh, [](const QString &temp) { Put(temp, "book"); });
+    EXPECT_EQ(Content(fresh), QByteArray("book"));
+    EXPECT_FALSE(QFileInfo::exists(left));
+}

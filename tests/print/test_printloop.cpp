@@ -147,6 +147,7 @@ TEST_F(PrintLoopTest, ABadPageListAbortsTheDocumentAndSaysWhy)
     EXPECT_EQ(device->Aborted(), 1);
     ASSERT_EQ(prompts.CallCount(), 1);
     EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+    EXPECT_TRUE(prompts.LastCall().Text.contains(QStringLiteral("“x”不是有效的页码"))) << prompts.LastCall().Text.toStdString();
     EXPECT_GE(finished, 1);
     EXPECT_FALSE(device->Printing());
 }
