@@ -7,7 +7,7 @@ packages=(
   build-essential cmake make pkg-config ccache
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   libqt6sql6-sqlite qt6-qpa-plugins
-  zlib1g-dev libjpeg-dev libxlsxwriter-dev libfreexl-dev libzip-dev
+  zlib1g-dev libjpeg-dev libxlsxwriter-dev libfreexl-dev libzip-dev libxml2-dev
   libgsf-1-dev libemf2svg-dev libicu-dev libgif-dev
   libharfbuzz-dev libharfbuzz-subset0
   libgtest-dev libgmock-dev

@@ -603,11 +603,15 @@ bool ExportToExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkboo
                             range.SetNumberFormatLocal(*format);
                         }
                     }
+                    // The value goes into the merge's first cell alone: the
+                    // cells it covers hold nothing of their own (a value set
+                    // on the whole range would repeat in each of them).
+                    const TXlsxRange first = ws.Cells(excelRow, excelCol);
                     if (formula)
-                        range.SetFormula(RemapFormula(text, rowMap, colMap, headerRows),
+                        first.SetFormula(RemapFormula(text, rowMap, colMap, headerRows),
                                          own ? own->GetCellValue() : Variant());
                     else
-                        range.SetValue(text);
+                        first.SetValue(text);
 
                     if (!pictureRect.isEmpty()) {
                         range.Select();

@@ -188,6 +188,13 @@ public:
                 value = range.HasFormula() ? range.Formula() : typed ? range.Value() : range.Text();
                 if (value.isEmpty())
                     value = range.Value();
+                // A cell holds no more than the format's own limit (a number
+                // format may show more than the value has).
+                constexpr qsizetype limit = TReadWorkbook::MaxCellChars;
+                if (value.size() > limit) {
+                    value.truncate(value[limit - 1].isHighSurrogate() ? limit - 1 : limit);
+                    m_textsCut = true;
+                }
             }
             if (range.HasComment())
                 cell->SetHint(range.CommentText());
@@ -245,11 +252,15 @@ public:
             ImportCellBorder(m_sheet, *cell, range, edge, m_lineColor, filled);
     }
 
+    // Some value was longer than a cell holds and was cut.
+    bool TextsCut() const { return m_textsCut; }
+
 private:
     TCustomVorGrid &m_grid;
     TSheetModel &m_sheet;
     const TReadWorksheet &m_ws;
     TColor m_lineColor = clBlack;
+    bool m_textsCut = false;
 };
 
 // The update bracket of the import, closed on every way out.
@@ -357,7 +368,7 @@ TWorkbookImportResult ImportWorkbook(TCustomVorGrid &grid, const QString &fileNa
             }
             // What a damaged part held up to the damage is in the sheet;
             // the rest of it is not.
-            if (workbook->Damaged()) {
+            if (workbook->Damaged() || importer.TextsCut()) {
                 result.Damaged = true;
                 result.Error = QStringLiteral("工作簿已损坏，损坏的部分没有读入");
             }

@@ -17,8 +17,8 @@ struct TReadCell;
 // each sheet's used range, column widths and row heights, and the cells'
 // formula, text, value, number format, comment, merge area, alignment, wrap
 // and shrink flags, font, interior and borders. ".xlsx" workbooks are read by
-// our own reader (libzip and an XML pull reader of our own); legacy ".xls"
-// workbooks give their values only (libfreexl).
+// our own reader (libzip, and libxml2's reader for the XML of the parts);
+// legacy ".xls" workbooks give their values only (libfreexl).
 //
 // Rows and columns are numbered from 1, as the object model numbers them.
 // Widths and heights are in points; colours are RGB colours of the platform
@@ -173,6 +173,9 @@ public:
     static constexpr qint64 MaxFileBytes = 256ll << 20;
     static constexpr qint64 MaxInflatedBytes = 512ll << 20;
     static constexpr qint64 MaxCells = 4ll << 20;
+    // The characters of one cell's text (and comment), the format's own
+    // limit: a longer text is cut there and the workbook reported damaged.
+    static constexpr qsizetype MaxCellChars = 32767;
 
 private:
     TReadWorkbook();

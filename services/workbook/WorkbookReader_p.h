@@ -184,7 +184,8 @@ class TXlsxPackage;
 struct TSheetRef
 {
     QString Name;
-    QString Part; // the sheet's part name, empty for sheets without cells (charts)
+    QString Part; // the sheet's part name; empty for chart sheets and for parts the package lacks
+    bool Chart = false; // a chart sheet: no cells, and no part to read
 };
 
 struct TReadBookData
@@ -205,8 +206,8 @@ struct TReadBookData
     ~TReadBookData();
 };
 
-// The zip package of an ".xlsx" file, its parts read through our XML pull
-// reader within one budget of inflated bytes.
+// The zip package of an ".xlsx" file, its parts read through the XML pull
+// reader (libxml2) within one budget of inflated bytes.
 class TXlsxPackage
 {
 public:

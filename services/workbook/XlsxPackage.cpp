@@ -132,7 +132,7 @@ bool TXlsxPackage::Parse(const QString &part, const std::function<void(TXmlPull 
     // entities are declared) ends the part as damaged.
     TXmlPull xml(source);
     read(xml);
-    if (xml.HasError() || xml.SourceFailed())
+    if (xml.Damaged())
         damaged = true;
     return true;
 }
@@ -187,25 +187,67 @@ void XmlSkipElement(TXmlPull &xml)
     xml.ReadToElementEnd([] {});
 }
 
+namespace {
+
+int HexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// A UTF-16 unit that XML allows by itself (surrogates are judged in pairs).
+bool AllowedUnit(char16_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
+}
+
+} // namespace
+
 QString DecodeEscapes(const QString &text)
 {
     if (!text.contains(QLatin1String("_x")))
         return text;
     QString out;
     out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
-            bool ok = false;
-            const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
-            if (ok) {
+    bool escaped = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] == u'_' && i + 6 < n && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            int code = 0;
+            for (qsizetype k = i + 2; k < i + 6 && code >= 0; ++k) {
+                const int digit = HexDigit(text[k].unicode());
+                code = digit < 0 ? -1 : code * 16 + digit;
+            }
+            if (code >= 0) {
                 out += QChar(char16_t(code));
+                escaped = true;
                 i += 6;
                 continue;
             }
         }
         out += text[i];
     }
-    return out;
+    if (!escaped)
+        return out;
+    // An escape may stand for a character XML forbids (a control character,
+    // half of a surrogate pair): such characters never reach a cell.
+    QString allowed;
+    allowed.reserve(out.size());
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t c = out[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < out.size() && QChar::isLowSurrogate(out[i + 1].unicode())) {
+            allowed += out[i];
+            allowed += out[++i];
+        } else if (!QChar::isSurrogate(c) && AllowedUnit(c)) {
+            allowed += out[i];
+        }
+    }
+    return allowed;
 }
 
 namespace {

@@ -83,7 +83,7 @@ bool ToDouble(std::string_view text, double &value)
 bool BoolAttr(const TXmlPull &xml, std::string_view name, bool fallback)
 {
     std::string_view v;
-    if (!xml.RawAttribute(name, v) || v.empty())
+    if (!xml.Utf8Attribute(name, v) || v.empty())
         return fallback;
     return !(v == "0" || v == "false" || v == "False" || v == "FALSE");
 }
@@ -98,21 +98,21 @@ int IntAttr(const TXmlPull &xml, std::string_view name, int fallback)
 {
     std::string_view v;
     int value = 0;
-    return xml.RawAttribute(name, v) && ToInt(v, value) ? value : fallback;
+    return xml.Utf8Attribute(name, v) && ToInt(v, value) ? value : fallback;
 }
 
 double DoubleAttr(const TXmlPull &xml, std::string_view name, double fallback)
 {
     std::string_view v;
     double value = 0;
-    return xml.RawAttribute(name, v) && ToDouble(v, value) ? value : fallback;
+    return xml.Utf8Attribute(name, v) && ToDouble(v, value) ? value : fallback;
 }
 
 // A hexadecimal attribute ("FF00FF00"): its last six digits.
 bool RgbAttr(const TXmlPull &xml, std::string_view name, quint32 &rgb)
 {
     std::string_view v;
-    if (!xml.RawAttribute(name, v))
+    if (!xml.Utf8Attribute(name, v))
         return false;
     v = Trimmed(v);
     if (v.size() > 6)
@@ -128,9 +128,9 @@ bool ReadColour(const TXmlPull &xml, const TColourContext &colours, TColor &colo
     quint32 rgb = 0;
     bool found = false;
     std::string_view v;
-    if (xml.RawAttribute("rgb", v) && !v.empty()) {
+    if (xml.Utf8Attribute("rgb", v) && !v.empty()) {
         found = RgbAttr(xml, "rgb", rgb);
-    } else if (xml.RawAttribute("indexed", v) && !v.empty()) {
+    } else if (xml.Utf8Attribute("indexed", v) && !v.empty()) {
         int i = -1;
         if (ToInt(v, i) && i >= 0 && size_t(i) < colours.Indexed.size()) {
             rgb = colours.Indexed[size_t(i)];
@@ -142,7 +142,7 @@ bool ReadColour(const TXmlPull &xml, const TColourContext &colours, TColor &colo
             rgb = 0xFFFFFF; // the system's window
             found = true;
         }
-    } else if (xml.RawAttribute("theme", v) && !v.empty()) {
+    } else if (xml.Utf8Attribute("theme", v) && !v.empty()) {
         int i = -1;
         if (ToInt(v, i) && i >= 0 && i < 12) {
             rgb = colours.Theme[i];
@@ -218,20 +218,25 @@ QString ReadStringItem(TXmlPull &xml)
     return DecodeEscapes(text);
 }
 
+// Holds a cell's text to the format's own limit; true when it was longer
+// (what lies beyond is damage: no program of the format writes it).
+bool HoldCellText(QString &text)
+{
+    if (text.size() <= TReadWorkbook::MaxCellChars)
+        return false;
+    qsizetype keep = TReadWorkbook::MaxCellChars;
+    if (text[keep - 1].isHighSurrogate())
+        --keep; // never half a character
+    text.truncate(keep);
+    return true;
+}
+
 // The character data of the element just started, as UTF-8 bytes, read to
 // its end (into out, which is cleared first).
 void ElementBytes(TXmlPull &xml, std::string &out)
 {
     out.clear();
-    xml.ReadToElementEnd([&] {
-        if (xml.RawTextIsPlain()) {
-            out += xml.RawText();
-        } else {
-            QString text;
-            xml.AppendText(text);
-            out += text.toStdString();
-        }
-    });
+    xml.ReadToElementEnd([&] { out += xml.Text(); });
 }
 
 // --- theme
@@ -354,7 +359,7 @@ void ReadStyles(TXlsxPackage &package, const QString &part, TColourContext &colo
                                 font.Strikethrough = ToggleOn(f);
                             } else if (f.Is("u")) {
                                 std::string_view u;
-                                font.Underline = UnderlineOf(f.RawAttribute("val", u) ? u : std::string_view());
+                                font.Underline = UnderlineOf(f.Utf8Attribute("val", u) ? u : std::string_view());
                             } else if (f.Is("sz")) {
                                 font.Size = std::clamp(DoubleAttr(f, "val", 11), 1.0, 409.0);
                             } else if (f.Is("name")) {
@@ -379,7 +384,7 @@ void ReadStyles(TXlsxPackage &package, const QString &part, TColourContext &colo
                         ForEachChild(x, [&](TXmlPull &f) {
                             std::string_view p;
                             if (f.Is("patternFill"))
-                                pattern = f.RawAttribute("patternType", p) ? std::string(p) : std::string();
+                                pattern = f.Utf8Attribute("patternType", p) ? std::string(p) : std::string();
                             else if (f.Is("fgColor"))
                                 hasFg = ReadColour(f, colours, fg);
                             else if (f.Is("bgColor"))
@@ -422,7 +427,7 @@ void ReadStyles(TXlsxPackage &package, const QString &part, TColourContext &colo
                             }
                             TReadBorder &edge = borders.Side[side];
                             std::string_view style;
-                            b.RawAttribute("style", style);
+                            b.Utf8Attribute("style", style);
                             struct TMap
                             {
                                 std::string_view Name;
@@ -469,8 +474,8 @@ void ReadStyles(TXlsxPackage &package, const QString &part, TColourContext &colo
                             if (!a.Is("alignment"))
                                 return false;
                             std::string_view h, v;
-                            xf.HAlign = HorizontalOf(a.RawAttribute("horizontal", h) ? h : std::string_view());
-                            xf.VAlign = VerticalOf(a.RawAttribute("vertical", v) ? v : std::string_view());
+                            xf.HAlign = HorizontalOf(a.Utf8Attribute("horizontal", h) ? h : std::string_view());
+                            xf.VAlign = VerticalOf(a.Utf8Attribute("vertical", v) ? v : std::string_view());
                             xf.Wrap = BoolAttr(a, "wrapText", false);
                             xf.Shrink = BoolAttr(a, "shrinkToFit", false);
                             return false;
@@ -584,10 +589,10 @@ void ReadXlsxBook(TReadBookData &book)
     if (workbookPart.isEmpty())
         workbookPart = QStringLiteral("xl/workbook.xml");
 
-    QHash<QString, QString> targets;
+    QHash<QString, TXlsxPackage::TRelation> targets;
     QString stringsPart, stylesPart, themePart;
     for (const TXlsxPackage::TRelation &r : package.Relations(workbookPart, damaged)) {
-        targets.insert(r.Id, r.Target);
+        targets.insert(r.Id, r);
         if (r.Type == QLatin1String("sharedStrings"))
             stringsPart = r.Target;
         else if (r.Type == QLatin1String("styles"))
@@ -609,9 +614,11 @@ void ReadXlsxBook(TReadBookData &book)
                         continue;
                     TSheetRef ref;
                     ref.Name = xml.Attribute("name");
-                    const QString part = targets.value(xml.Attribute("id"));
+                    const TXlsxPackage::TRelation target = targets.value(xml.RelationshipAttribute("id"));
                     // A chart sheet holds no cells: it reads as an empty sheet.
-                    ref.Part = part.contains(QLatin1String("chartsheets/")) ? QString() : part;
+                    ref.Chart = target.Type == QLatin1String("chartsheet") ||
+                                target.Target.contains(QLatin1String("chartsheets/"));
+                    ref.Part = ref.Chart ? QString() : target.Target;
                     book.SheetRefs.push_back(ref);
                 }
             }
@@ -633,7 +640,10 @@ void ReadXlsxBook(TReadBookData &book)
                     xml.RaiseError();
                     return;
                 }
-                book.SharedStrings.push_back(ReadStringItem(xml));
+                QString text = ReadStringItem(xml);
+                if (HoldCellText(text))
+                    damaged = true;
+                book.SharedStrings.push_back(std::move(text));
             }
         },
         damaged);
@@ -707,7 +717,7 @@ public:
             } else if (name == "mergeCell") {
                 std::string_view ref;
                 int r1, c1, r2, c2;
-                if (!xml.RawAttribute("ref", ref) || !ParseRangeReference(ref, r1, c1, r2, c2)) {
+                if (!xml.Utf8Attribute("ref", ref) || !ParseRangeReference(ref, r1, c1, r2, c2)) {
                     // A merge of positions the format does not have.
                     m_damaged = true;
                     continue;
@@ -741,7 +751,7 @@ private:
     {
         int row = m_nextRow;
         std::string_view r;
-        if (xml.RawAttribute("r", r) && !r.empty()) {
+        if (xml.Utf8Attribute("r", r) && !r.empty()) {
             int number = 0;
             if (!ToInt(r, number) || number < 1 || number > 1048576) {
                 m_damaged = true;
@@ -770,7 +780,7 @@ private:
         int row = m_currentRow < 0 ? m_nextRow : m_currentRow;
         int col = m_nextCol;
         std::string_view r;
-        if (xml.RawAttribute("r", r) && !r.empty() && !ParseCellReference(r, row, col)) {
+        if (xml.Utf8Attribute("r", r) && !r.empty() && !ParseCellReference(r, row, col)) {
             m_damaged = true;
             XmlSkipElement(xml);
             return true;
@@ -786,7 +796,7 @@ private:
         cell.Col = quint32(col);
         cell.Xf = quint32(std::max(0, IntAttr(xml, "s", 0)));
         std::string_view t;
-        const TCellTag tag = CellTagOf(xml.RawAttribute("t", t) ? t : std::string_view());
+        const TCellTag tag = CellTagOf(xml.Utf8Attribute("t", t) ? t : std::string_view());
 
         bool hasValue = false;
         QString inlineText;
@@ -807,10 +817,10 @@ private:
             }
             if (child == "f") {
                 std::string_view kind;
-                const bool shared = x.RawAttribute("t", kind) && kind == "shared";
+                const bool shared = x.Utf8Attribute("t", kind) && kind == "shared";
                 const int si = IntAttr(x, "si", -1);
                 std::string_view ref;
-                const bool master = x.RawAttribute("ref", ref) && !ref.empty();
+                const bool master = x.Utf8Attribute("ref", ref) && !ref.empty();
                 formula = XmlElementText(x).left(MaxFormulaLength);
                 if (shared && si >= 0) {
                     const auto found = m_shared.constFind(si);
@@ -833,6 +843,8 @@ private:
             if (hasValue && ToInt(m_value, index) && index >= 0 && size_t(index) < m_book.SharedStrings.size()) {
                 cell.Kind = TReadKind::SharedString;
                 cell.Str = index;
+            } else if (hasValue) {
+                m_damaged = true; // a string the workbook does not have
             }
             break;
         }
@@ -842,8 +854,11 @@ private:
             if (hasValue || hasInline) {
                 cell.Kind = tag == TCellTag::Error ? TReadKind::Error : TReadKind::String;
                 cell.Str = qint32(m_sheet.Strings.size());
-                m_sheet.Strings.push_back(tag == TCellTag::InlineString ? inlineText
-                                                                       : DecodeEscapes(QString::fromStdString(m_value)));
+                QString text =
+                    tag == TCellTag::InlineString ? inlineText : DecodeEscapes(QString::fromStdString(m_value));
+                if (HoldCellText(text))
+                    m_damaged = true;
+                m_sheet.Strings.push_back(std::move(text));
             }
             break;
         case TCellTag::Bool:
@@ -861,7 +876,10 @@ private:
                 } else if (!m_value.empty()) {
                     cell.Kind = TReadKind::String;
                     cell.Str = qint32(m_sheet.Strings.size());
-                    m_sheet.Strings.push_back(QString::fromStdString(m_value));
+                    QString text = QString::fromStdString(m_value);
+                    if (HoldCellText(text))
+                        m_damaged = true;
+                    m_sheet.Strings.push_back(std::move(text));
                 }
             }
             break;
@@ -898,8 +916,12 @@ std::unique_ptr<TReadSheetData> ReadXlsxSheet(TReadBookData &book, const TSheetR
     TXlsxPackage &package = *book.Package;
     bool damaged = false;
     TSheetPartReader reader(book, *sheet, damaged);
-    package.Parse(
-        ref.Part, [&](TXmlPull &xml) { reader.Read(xml); }, damaged);
+    // A sheet whose part is missing, or lies outside the package, is
+    // damage: its cells are not there to read. Chart sheets hold none.
+    if (!package.Parse(
+            ref.Part, [&](TXmlPull &xml) { reader.Read(xml); }, damaged) &&
+        !ref.Chart)
+        damaged = true;
     sheet->FinishCells();
     sheet->FinishRows();
     if (!sheet->Merges.Build(std::move(reader.Merges)))
@@ -919,7 +941,10 @@ std::unique_ptr<TReadSheetData> ReadXlsxSheet(TReadBookData &book, const TSheetR
 
     // Comments and pictures: the sheet's relationships of those types.
     bool commentsRead = false;
-    for (const TXlsxPackage::TRelation &r : package.Relations(ref.Part, damaged)) {
+    // (A sheet without a part has none: the package's own are not its.)
+    const std::vector<TXlsxPackage::TRelation> relations =
+        ref.Part.isEmpty() ? std::vector<TXlsxPackage::TRelation>() : package.Relations(ref.Part, damaged);
+    for (const TXlsxPackage::TRelation &r : relations) {
         if (r.Type == QLatin1String("drawing")) {
             package.Parse(
                 r.Target,
@@ -959,7 +984,7 @@ std::unique_ptr<TReadSheetData> ReadXlsxSheet(TReadBookData &book, const TSheetR
                         continue;
                     int row = 0, col = 0;
                     std::string_view ref;
-                    const bool ok = xml.RawAttribute("ref", ref) && ParseCellReference(ref, row, col);
+                    const bool ok = xml.Utf8Attribute("ref", ref) && ParseCellReference(ref, row, col);
                     QString text;
                     ForEachChild(xml, [&](TXmlPull &x) {
                         if (x.Is("text")) {
@@ -968,6 +993,8 @@ std::unique_ptr<TReadSheetData> ReadXlsxSheet(TReadBookData &book, const TSheetR
                         }
                         return false;
                     });
+                    if (HoldCellText(text))
+                        damaged = true;
                     if (ok && sheet->Comments.size() < 65536)
                         sheet->Comments.insert(CellKey(quint32(row), quint32(col)), text);
                 }

@@ -327,6 +327,48 @@ TEST_F(WorkbookExport, MergesFontsFillsAndComments)
     EXPECT_FALSE(ws.Cells(3, 1).HasComment());
 }
 
+TEST_F(WorkbookExport, AMergedCellsValueStandsInItsFirstCellAlone)
+{
+    // A text, a number and a formula over merges: the cells a merge covers
+    // hold nothing, so that unmerging shows no copies.
+    TVorGrid grid;
+    grid.SetCols(3);
+    grid.SetRows(3);
+    struct Merge
+    {
+        int Row, Col, Rows, Cols;
+        const char *Text;
+    };
+    const Merge merges[] = {{0, 0, 1, 3, "标题"}, {1, 0, 2, 2, "12.5"}, {1, 2, 2, 1, "=1+2"}};
+    for (const Merge &m : merges) {
+        TCellInfo &cell = *grid.EnsureCell(m.Row, m.Col);
+        cell.SetText(QString::fromUtf8(m.Text));
+        cell.SetRows(m.Rows);
+        cell.SetCols(m.Cols);
+    }
+    TReadWorksheet &ws = ExportAndRead(grid);
+    const char *expected[3][3] = {{"标题", "", ""}, {"12.5", "", "3"}, {"", "", ""}};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const TReadRange cell = ws.Cells(r + 1, c + 1);
+            EXPECT_EQ(cell.Value(), QString::fromUtf8(expected[r][c])) << r << "," << c;
+            EXPECT_EQ(cell.HasFormula(), r == 1 && c == 2) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(ws.Cells(1, 1).MergeAreaColumns(), 3);
+    EXPECT_EQ(ws.Cells(2, 1).MergeAreaRows(), 2);
+
+    if (!LibreOfficeAvailable())
+        return;
+    // LibreOffice shows each value once, in the merge's first cell.
+    const QString path = Path(QStringLiteral("merged.xlsx"));
+    ASSERT_TRUE(ExportToExcel(grid, path));
+    const QList<QStringList> cells = LibreOfficeCells(path, m_dir.path());
+    ASSERT_GE(cells.size(), 2);
+    EXPECT_EQ(cells[0], QStringList({QStringLiteral("标题"), QString(), QString()}));
+    EXPECT_EQ(cells[1], QStringList({QStringLiteral("12.5"), QString(), QStringLiteral("3")}));
+}
+
 TEST_F(WorkbookExport, FramesFollowTheStyleAndWeightTable)
 {
     // frame style, width -> line style, weight as read back

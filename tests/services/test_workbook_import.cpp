@@ -10,6 +10,7 @@
 #include <set>
 
 #include "services/workbook/WorkbookExchange.h"
+#include "services/workbook/WorkbookReader.h"
 #include "sheet/VorGrids.h"
 #include "test_workbook_support.h"
 
@@ -549,6 +550,9 @@ TEST_F(WorkbookImport, ADamagedWorkbookIsReportedAsDamage)
          true},
         {"a merge past the last column", rows + "</sheetData><mergeCells><mergeCell ref=\"XFD1:XFE1\"/></mergeCells>",
          {}, {"1", "2", "3"}, true},
+        {"a string the workbook lacks", "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>" +
+                                            rows.mid(rows.indexOf("<row r=\"2\"")) + "</sheetData>",
+         {}, {"", "2", "3"}, true},
     };
     for (const Case &c : cases) {
         TVorGrid grid;
@@ -567,6 +571,37 @@ TEST_F(WorkbookImport, ADamagedWorkbookIsReportedAsDamage)
         QString error;
         EXPECT_EQ(ImportFromExcel(grid, path, {}, &error), !c.Damaged) << c.Name;
         EXPECT_EQ(error.isEmpty(), !c.Damaged) << c.Name;
+    }
+}
+
+TEST_F(WorkbookImport, ACellKeepsNoMoreThanTheFormatsLimit)
+{
+    // Inline text beyond the limit, and a short number whose format shows
+    // far more: each cell keeps the limit, and the import reports damage.
+    const qsizetype limit = TReadWorkbook::MaxCellChars;
+    const QByteArray styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"&quot;" +
+                              QByteArray(40000, 'y') + "&quot;0\"/></numFmts><cellXfs><xf/><xf numFmtId=\"164\"/>"
+                              "</cellXfs></styleSheet>";
+    struct Case
+    {
+        QByteArray Cell;
+        QString Kept;
+        bool Damaged;
+    };
+    const Case cases[] = {
+        {"<c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(limit, 'x') + "</t></is></c>", QString(limit, u'x'),
+         false},
+        {"<c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(50000, 'x') + "</t></is></c>", QString(limit, u'x'),
+         true},
+        {"<c r=\"A1\" s=\"1\"><v>5</v></c>", QString(limit, u'y'), true},
+    };
+    for (const Case &c : cases) {
+        TVorGrid grid;
+        const QString path = WriteSheet("<sheetData><row r=\"1\">" + c.Cell + "</row></sheetData>", styles);
+        const TWorkbookImportResult result = ImportWorkbook(grid, path);
+        EXPECT_EQ(Text(grid, 0, 0), c.Kept) << c.Cell.left(40).data();
+        EXPECT_EQ(result.Damaged, c.Damaged) << c.Cell.left(40).data();
+        EXPECT_EQ(result.Whole, !c.Damaged) << c.Cell.left(40).data();
     }
 }
 

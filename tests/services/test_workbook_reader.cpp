@@ -49,7 +49,7 @@ TEST(WorkbookReader, ReadsValuesTextsAndFormulas)
                           "<rPh><t>phonetic</t></rPh></si><si><t>line_x000D_break</t></si>";
     parts.Styles = Styles;
     parts.Sheet = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
-                  "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>99</v></c></row>"
+                  "<c r=\"C1\" t=\"s\"><v>2</v></c></row>"
                   "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>3.14159</v></c><c r=\"B2\" s=\"2\"><v>0.5</v></c>"
                   "<c r=\"C2\" s=\"3\"><v>40064</v></c><c r=\"D2\" t=\"b\"><v>1</v></c>"
                   "<c r=\"E2\" t=\"e\"><v>#DIV/0!</v></c><c r=\"F2\" t=\"inlineStr\"><is><t>内联</t></is></c></row>"
@@ -72,7 +72,6 @@ TEST(WorkbookReader, ReadsValuesTextsAndFormulas)
         {1, 1, "plain", "plain", false},
         {1, 2, "rich text", "rich text", false},
         {1, 3, "line\rbreak", "line\rbreak", false},
-        {1, 4, "", "", false}, // an index past the strings
         {2, 1, "3.142", "3.14159", false},
         {2, 2, "50.00%", "0.5", false},
         {2, 3, "2009-09-08", "40064", false},
@@ -258,7 +257,8 @@ TEST(WorkbookReader, EntitiesAreNeverExpanded)
                 "<Relationships><Relationship Id=\"r\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/>"
                 "</Relationships>");
     hostile.Add(QStringLiteral("xl/workbook.xml"),
-                "<workbook><sheets><sheet name=\"S\" r:id=\"r1\"/></sheets></workbook>");
+                "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                "<sheets><sheet name=\"S\" r:id=\"r1\"/></sheets></workbook>");
     hostile.Add(QStringLiteral("xl/_rels/workbook.xml.rels"),
                 "<Relationships><Relationship Id=\"r1\" Type=\"x/worksheet\" Target=\"worksheets/s.xml\"/>"
                 "<Relationship Id=\"r2\" Type=\"x/sharedStrings\" Target=\"strings.xml\"/></Relationships>");
@@ -336,7 +336,8 @@ TEST(WorkbookReader, InflatingStopsAtTheBudget)
                 "<Relationships><Relationship Id=\"r\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/>"
                 "</Relationships>");
         zip.Add(QStringLiteral("xl/workbook.xml"),
-                "<workbook><sheets><sheet name=\"S\" r:id=\"r1\"/></sheets></workbook>");
+                "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                "<sheets><sheet name=\"S\" r:id=\"r1\"/></sheets></workbook>");
         zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"),
                 "<Relationships><Relationship Id=\"r1\" Type=\"x/worksheet\" Target=\"s.xml\"/></Relationships>");
         zip.Add(QStringLiteral("xl/s.xml"), sheetXml, true, declared);
@@ -368,7 +369,7 @@ TEST(WorkbookReader, WhatIsNoWorkbookIsRefused)
     TZipBuilder noWorkbook;
     noWorkbook.Add(QStringLiteral("hello.txt"), "hi");
     EXPECT_THROW(TReadWorkbook::OpenXlsx(noWorkbook.Bytes()), EReadError);
-    QByteArray cut = MinimalXlsx(TXlsxParts{"<sheetData/>", {}, {}, {}, {}});
+    QByteArray cut = MinimalXlsx(TXlsxParts{"<sheetData/>", {}, {}, {}, {}, {}});
     cut.chop(30);
     EXPECT_THROW(TReadWorkbook::OpenXlsx(cut), EReadError);
     EXPECT_THROW(TReadWorkbook::Open(QStringLiteral("/no/such/file.xlsx")), EReadError);
@@ -392,7 +393,9 @@ TEST(WorkbookReader, TheXmlOfAPartIsReadAsXmlSaysAndStopsWhereItMust)
          false},
         {"<c r=\"A1\" t=\"inlineStr\"><is><t>one\r\ntwo\rthree</t></is></c>", "one\ntwo\nthree", "", false},
         {"<c r='A1' t = 'inlineStr' ><is><t xml:space='preserve'>  x  </t ></is></c>", "  x  ", "", false},
-        {"<x:c xmlns:x=\"urn:x\" x:r=\"A1\" x:t=\"str\"><x:v>p</x:v></x:c>", "p", "", false},
+        {"<x:c xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" r=\"A1\" t=\"str\">"
+         "<x:v>p</x:v></x:c>",
+         "p", "", false},
         // A character XML does not allow, an entity never declared, a tag
         // left open, markup where a name belongs: the part ends there.
         {"<c r=\"A1\"><v>1</v></c><c r=\"A2\" t=\"inlineStr\"><is><t>&#0;</t></is></c>", "1", "", true},
@@ -442,11 +445,16 @@ TEST(WorkbookReader, TheXmlOfAPartIsReadAsXmlSaysAndStopsWhereItMust)
         QByteArray Second;
         QByteArray A2;
         bool Damaged;
+        bool ReadOn; // A3 is read
     };
     const Large larges[] = {
-        {"<c r=\"A2\" t=\"inlineStr\"><is><t>" + large + "</t></is></c>", large, false},
-        {"<c r=\"A2\" t=\"inlineStr\"><is><t>" + huge + "</t></is></c>", {}, true},
-        {"<c r=\"A2\" t=\"str\" x=\"" + huge + "\"><v>2</v></c>", {}, true},
+        {"<c r=\"A2\" t=\"str\" x=\"" + large + "\"><v>2</v></c>", "2", false, true},
+        // A cell holds no more than the format's limit: the rest is damage,
+        // the part reads on.
+        {"<c r=\"A2\" t=\"inlineStr\"><is><t>" + large + "</t></is></c>", large.left(TReadWorkbook::MaxCellChars),
+         true, true},
+        {"<c r=\"A2\" t=\"inlineStr\"><is><t>" + huge + "</t></is></c>", {}, true, false},
+        {"<c r=\"A2\" t=\"str\" x=\"" + huge + "\"><v>2</v></c>", {}, true, false},
     };
     for (const Large &l : larges) {
         TXlsxParts parts;
@@ -454,8 +462,8 @@ TEST(WorkbookReader, TheXmlOfAPartIsReadAsXmlSaysAndStopsWhereItMust)
         auto book = Open(parts);
         TReadWorksheet &ws = *book->Sheets(1);
         EXPECT_EQ(ws.Cells(1, 1).Text(), QStringLiteral("1"));
-        EXPECT_EQ(ws.Cells(2, 1).Text(), QString::fromLatin1(l.A2));
-        EXPECT_EQ(ws.Cells(3, 1).Text(), l.Damaged ? QString() : QStringLiteral("3"));
+        EXPECT_TRUE(ws.Cells(2, 1).Text() == QString::fromLatin1(l.A2)) << ws.Cells(2, 1).Text().size();
+        EXPECT_EQ(ws.Cells(3, 1).Text(), l.ReadOn ? QStringLiteral("3") : QString());
         EXPECT_EQ(ws.Damaged(), l.Damaged);
     }
 

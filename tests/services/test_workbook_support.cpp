@@ -44,7 +44,8 @@ QByteArray MinimalXlsx(const TXlsxParts &parts)
                 "Target=\"styles.xml\"/>";
     rels += "</Relationships>";
     zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"), rels);
-    zip.Add(QStringLiteral("xl/worksheets/sheet1.xml"), WorksheetXml(parts.Sheet));
+    zip.Add(QStringLiteral("xl/worksheets/sheet1.xml"),
+            parts.SheetPart.isEmpty() ? WorksheetXml(parts.Sheet) : parts.SheetPart);
     if (!parts.SharedStrings.isEmpty())
         zip.Add(QStringLiteral("xl/sharedStrings.xml"),
                 "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +

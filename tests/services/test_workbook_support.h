@@ -22,6 +22,7 @@ struct TXlsxParts
     QByteArray Styles;                       // the whole styles part
     QByteArray SheetRels;                    // the <Relationship> items of the sheet
     QList<QPair<QString, QByteArray>> Extra; // further parts by name
+    QByteArray SheetPart;                    // the whole sheet part, in place of Sheet
 };
 QByteArray MinimalXlsx(const TXlsxParts &parts);
 // The whole worksheet part around a body.

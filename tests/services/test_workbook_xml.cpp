@@ -1,0 +1,245 @@
+// Our workbook reader on parts as other programs write them: namespaces,
+// markup-compatibility blocks, references in attributes, encodings, the
+// format's own escapes; what a package lacks, and texts beyond what a cell
+// holds, reported as damage.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+
+#include "TestPaths.h"
+#include "services/workbook/WorkbookReader.h"
+#include "test_workbook_support.h"
+
+namespace {
+
+const QByteArray MainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+std::unique_ptr<TReadWorkbook> OpenSheetPart(const QByteArray &part)
+{
+    TXlsxParts parts;
+    parts.SheetPart = part;
+    parts.SharedStrings = "<si><t>a</t></si>";
+    return TReadWorkbook::OpenXlsx(MinimalXlsx(parts));
+}
+
+// The worksheet parts of fuzz_workbook's seeds: a first byte that picks the
+// part, then the part's bytes.
+QByteArray SeedPart(const char *name)
+{
+    QFile file(QDir(QStringLiteral(VOR_TEST_DATA "/fuzz/seeds/workbook")).filePath(QString::fromLatin1(name)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll().mid(1);
+}
+
+TEST(WorkbookXml, PartsAreReadAsNamespacedXmlInTheirOwnEncoding)
+{
+    struct Case
+    {
+        const char *Seed;
+        const char *A1;
+        const char *B1;
+        const char *C3;
+    };
+    const Case cases[] = {
+        // An element of another vocabulary is no cell.
+        {"foreign-cell.xml", "", "2", ""},
+        // The first branch whose namespaces we read, else the fallback;
+        // never both.
+        {"choice-unread.xml", "old", "", ""},
+        {"choice-read.xml", "chosen", "", ""},
+        // An attribute of another namespace is not the cell's reference.
+        {"foreign-attribute.xml", "here", "", ""},
+        // Attribute values with their references replaced.
+        {"attribute-references.xml", "1", "a", ""},
+        {"char-reference-zeros.xml", "AB", "", ""},
+        {"gb2312.xml", "中文报告", "", ""},
+        // The format's escapes decoded, and what XML forbids left out.
+        {"escapes.xml", "ab\rc_x0041_d", "x\ty", ""},
+    };
+    for (const Case &c : cases) {
+        auto book = OpenSheetPart(SeedPart(c.Seed));
+        TReadWorksheet &ws = *book->Sheets(1);
+        EXPECT_EQ(ws.Cells(1, 1).Text(), QString::fromUtf8(c.A1)) << c.Seed;
+        EXPECT_EQ(ws.Cells(1, 2).Text(), QString::fromUtf8(c.B1)) << c.Seed;
+        EXPECT_EQ(ws.Cells(3, 3).Text(), QString::fromUtf8(c.C3)) << c.Seed;
+        EXPECT_FALSE(book->Damaged()) << c.Seed;
+    }
+}
+
+TEST(WorkbookXml, AWidePartKeepsCharactersBeyondTheBasicPlaneAcrossItsChunks)
+{
+    // A UTF-16 part with a surrogate pair at each place around the first
+    // 64 KiB, where readers end their first chunk: the pair straddles the
+    // mark at 65534.
+    const QString wide = QStringLiteral("\U00020000\U0001F600");
+    const QString head = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><worksheet xmlns=\"") +
+                         QString::fromLatin1(MainNamespace) + QStringLiteral("\"><sheetData><!--");
+    const QString before = QStringLiteral("--><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>");
+    const QString after = QStringLiteral("</t></is></c></row></sheetData></worksheet>");
+    for (const qsizetype at : {65530, 65532, 65534, 65536}) {
+        // The byte order mark takes the first two bytes.
+        const qsizetype units = (at - 2) / 2 - head.size() - before.size();
+        const QString text = head + QString(units, u'x') + before + wide + after;
+        QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        const QByteArray bytes = encoder.encode(text);
+        ASSERT_EQ(bytes.mid(at, 4), QByteArray("\x40\xD8\x00\xDC", 4)) << at;
+        auto book = OpenSheetPart(bytes);
+        EXPECT_EQ(book->Sheets(1)->Cells(1, 1).Text(), wide) << at;
+        EXPECT_FALSE(book->Damaged()) << at;
+    }
+}
+
+// A package whose workbook names its sheet through relationship (the
+// relationship element, or none), with the sheet part present or not.
+QByteArray BookNaming(const QByteArray &relationship, bool sheetPart)
+{
+    TZipBuilder zip;
+    zip.Add(QStringLiteral("_rels/.rels"),
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"r\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    zip.Add(QStringLiteral("xl/workbook.xml"),
+            "<workbook xmlns=\"" + MainNamespace +
+                "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                "<sheets><sheet name=\"S\" r:id=\"r1\"/></sheets></workbook>");
+    zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + relationship +
+                "</Relationships>");
+    if (sheetPart)
+        zip.Add(QStringLiteral("xl/worksheets/s.xml"),
+                WorksheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"));
+    return zip.Bytes();
+}
+
+TEST(WorkbookXml, ASheetWithoutItsPartIsDamage)
+{
+    struct Case
+    {
+        const char *Name;
+        QByteArray Relationship;
+        bool SheetPart;
+        const char *A1;
+        bool Damaged;
+    };
+    const Case cases[] = {
+        {"sound", "<Relationship Id=\"r1\" Type=\"x/worksheet\" Target=\"worksheets/s.xml\"/>", true, "1", false},
+        {"no relationship", "", true, "", true},
+        {"a part the package lacks", "<Relationship Id=\"r1\" Type=\"x/worksheet\" Target=\"worksheets/t.xml\"/>", true,
+         "", true},
+        {"outside the package", "<Relationship Id=\"r1\" Type=\"x/worksheet\" Target=\"../../../s.xml\"/>", true, "",
+         true},
+        {"external",
+         "<Relationship Id=\"r1\" Type=\"x/worksheet\" Target=\"worksheets/s.xml\" TargetMode=\"External\"/>", true, "",
+         true},
+        {"missing", "<Relationship Id=\"r1\" Type=\"x/worksheet\" Target=\"worksheets/s.xml\"/>", false, "", true},
+        // A chart sheet holds no cells: empty, and whole.
+        {"a chart sheet", "<Relationship Id=\"r1\" Type=\"x/chartsheet\" Target=\"chartsheets/c.xml\"/>", false, "",
+         false},
+    };
+    for (const Case &c : cases) {
+        auto book = TReadWorkbook::OpenXlsx(BookNaming(c.Relationship, c.SheetPart));
+        ASSERT_EQ(book->SheetCount(), 1) << c.Name;
+        EXPECT_EQ(book->Sheets(1)->Cells(1, 1).Text(), QString::fromUtf8(c.A1)) << c.Name;
+        EXPECT_EQ(book->Sheets(1)->Damaged(), c.Damaged) << c.Name;
+        EXPECT_EQ(book->Damaged(), c.Damaged) << c.Name;
+    }
+}
+
+TEST(WorkbookXml, ACellNamingAStringTheWorkbookLacksIsDamage)
+{
+    struct Case
+    {
+        const char *Value;
+        bool Damaged;
+    };
+    const Case cases[] = {{"0", false}, {"1", true}, {"-1", true}, {"x", true}, {"99999999999", true}};
+    for (const Case &c : cases) {
+        TXlsxParts parts;
+        parts.SharedStrings = "<si><t>a</t></si>";
+        parts.Sheet = QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>") + c.Value +
+                      "</v></c><c r=\"B1\"><v>2</v></c></row></sheetData>";
+        auto book = TReadWorkbook::OpenXlsx(MinimalXlsx(parts));
+        TReadWorksheet &ws = *book->Sheets(1);
+        EXPECT_EQ(ws.Cells(1, 1).Text(), c.Damaged ? QString() : QStringLiteral("a")) << c.Value;
+        EXPECT_EQ(ws.Cells(1, 2).Text(), QStringLiteral("2")) << c.Value;
+        EXPECT_EQ(ws.Damaged(), c.Damaged) << c.Value;
+    }
+}
+
+TEST(WorkbookXml, TextsAreHeldToTheFormatsLimit)
+{
+    const qsizetype limit = TReadWorkbook::MaxCellChars;
+    const QString wide = QStringLiteral("\U00020000");
+    // The text, where it stands, what is kept of it, and whether that is
+    // damage.
+    enum TWhere { SharedString, InlineString, Comment };
+    struct Case
+    {
+        QString Text;
+        TWhere Where;
+        QString Kept;
+        bool Damaged;
+    };
+    const QString full(limit, u'x');
+    const Case cases[] = {
+        {full, InlineString, full, false},
+        {full + u'y', InlineString, full, true},
+        {QString(40000, u'x'), SharedString, full, true},
+        {QString(40000, u'x'), Comment, full, true},
+        // A character of two units is kept whole or not at all.
+        {QString(limit - 1, u'x') + wide, SharedString, QString(limit - 1, u'x'), true},
+        {QString(limit - 2, u'x') + wide, InlineString, QString(limit - 2, u'x') + wide, false},
+    };
+    for (const Case &c : cases) {
+        TXlsxParts parts;
+        const QByteArray text = "<t>" + c.Text.toUtf8() + "</t>";
+        parts.Sheet = "<sheetData><row r=\"1\">" +
+                      (c.Where == InlineString ? "<c r=\"A1\" t=\"inlineStr\"><is>" + text + "</is></c>"
+                                               : QByteArray("<c r=\"A1\" t=\"s\"><v>0</v></c>")) +
+                      "</row></sheetData>";
+        parts.SharedStrings = c.Where == SharedString ? "<si>" + text + "</si>" : QByteArray("<si><t>a</t></si>");
+        if (c.Where == Comment) {
+            parts.SheetRels = "<Relationship Id=\"c\" Type=\"x/comments\" Target=\"../comments1.xml\"/>";
+            parts.Extra.append({QStringLiteral("xl/comments1.xml"),
+                                "<comments xmlns=\"" + MainNamespace + "\"><commentList><comment ref=\"A1\"><text>" +
+                                    text + "</text></comment></commentList></comments>"});
+        }
+        auto book = TReadWorkbook::OpenXlsx(MinimalXlsx(parts));
+        const TReadRange a1 = book->Sheets(1)->Cells(1, 1);
+        const QString kept = c.Where == Comment ? a1.CommentText() : a1.Text();
+        EXPECT_EQ(kept.size(), c.Kept.size()) << c.Where << " " << c.Text.size();
+        EXPECT_EQ(kept, c.Kept) << c.Where << " " << c.Text.size();
+        EXPECT_EQ(book->Damaged(), c.Damaged) << c.Where << " " << c.Text.size();
+    }
+}
+
+TEST(WorkbookXml, SharedFormulasMoveOnlyTheirRelativeParts)
+{
+    // The formula written at C3 and shared down and across: each cell's
+    // formula as it reads.
+    TXlsxParts parts;
+    parts.Sheet = "<sheetData><row r=\"3\"><c r=\"C3\"><f t=\"shared\" ref=\"C3:D4\" si=\"0\">A$1+$B3+C2*$D$2</f>"
+                  "<v>1</v></c><c r=\"D3\"><f t=\"shared\" si=\"0\"/><v>1</v></c></row>"
+                  "<row r=\"4\"><c r=\"C4\"><f t=\"shared\" si=\"0\"/><v>1</v></c>"
+                  "<c r=\"D4\"><f t=\"shared\" si=\"0\"/><v>1</v></c></row></sheetData>";
+    auto book = TReadWorkbook::OpenXlsx(MinimalXlsx(parts));
+    TReadWorksheet &ws = *book->Sheets(1);
+    struct Case
+    {
+        int Row, Col;
+        const char *Formula;
+    };
+    const Case cases[] = {
+        {3, 3, "=A$1+$B3+C2*$D$2"},
+        {4, 3, "=A$1+$B4+C3*$D$2"},
+        {3, 4, "=B$1+$B3+D2*$D$2"},
+        {4, 4, "=B$1+$B4+D3*$D$2"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ws.Cells(c.Row, c.Col).Formula(), QString::fromLatin1(c.Formula)) << c.Row << "," << c.Col;
+    EXPECT_FALSE(ws.Damaged());
+}
+
+} // namespace
