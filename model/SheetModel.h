@@ -292,6 +292,10 @@ public:
     }
     // Not bound, nothing to change: both seams back to their bases.
     void ClearDataSeams();
+    // The seams as installed now, for a service that takes them over and
+    // hands on what it does not answer itself.
+    std::shared_ptr<const TGridDataBinding> SharedDataBinding() const { return m_dataBinding; }
+    std::shared_ptr<TGridDataMutation> SharedDataMutation() const { return m_dataMutation; }
     // The binding under the name the template stream asks for.
     const TGridDataBinding &DataSeam() const { return *m_dataBinding; }
     bool GetGrouped() const { return m_dataBinding->IsGrouped(); }
