@@ -726,6 +726,9 @@ private:
     // first + count - 1 along `axis` take the look of line templLine, with
     // empty texts; merges that cover the template grow over the new lines.
     void CopyLineFormats(TAxisKind axis, int templLine, int first, int count);
+    // Every cell of line `line` along `axis` sets its borders again
+    // (ReapplyCellBorders); nothing for a line outside the sheet.
+    void ReapplyLineBorders(TAxisKind axis, int line);
     // The shared body of MoveCols and MoveRows (LineMoves.cpp).
     bool MoveLines(TAxisKind axis, int from, int count, int to);
     // True when a cell of the lines that changed places has a style.

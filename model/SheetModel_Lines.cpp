@@ -229,6 +229,9 @@ void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int 
                 m_merges.Add(cell);
                 cell->MarkMergedCells();
             }
+            // The copy took the template's own sides; the template carries
+            // the edge it shares with the new cell over to it.
+            ReapplyCellBorders(templ);
         }
         for (TCellInfo *master : grownMasters) {
             master->SetMergeMark(false);
@@ -236,6 +239,17 @@ void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int 
         }
         grownMasters.clear();
     }
+}
+
+void TSheetModel::ReapplyLineBorders(TAxisKind axis, int line)
+{
+    const bool rows = axis == TAxisKind::Rows;
+    if (line < 0 || line >= (rows ? m_rows : m_cols))
+        return;
+    const TLinePos pos{axis};
+    const int places = rows ? m_cols : m_rows;
+    for (int place = 0; place < places; ++place)
+        ReapplyCellBorders(GetCell(pos.Row(line, place), pos.Col(line, place)));
 }
 
 // --- whole-axis rebuilds
@@ -371,6 +385,10 @@ void TSheetModel::AppendLines(TAxisKind axis, int count, bool copyFormat)
     if (copyFormat) {
         TUpdateGuard unlock(*this, TUpdateGuard::TMode::Unlock);
         CopyLineFormats(axis, oldCount - 1, oldCount, count);
+    } else {
+        // The new lines have no cells: the last old line's cells carry the
+        // edge they share with them (a line switched off, a frame) over.
+        ReapplyLineBorders(axis, oldCount - 1);
     }
     if (rows)
         InvalidateFromRow(oldCount - 2);
@@ -453,6 +471,11 @@ void TSheetModel::InsertLines(TAxisKind axis, int at, int count, bool copyFormat
         // lines' first one (the former first line only when one line is
         // inserted).
         CopyLineFormats(axis, at > 0 ? at - 1 : at + 1, at, count);
+    } else {
+        // The lines on either side of the new ones carry the edges they
+        // shared with each other over to the new lines next to them.
+        ReapplyLineBorders(axis, at - 1);
+        ReapplyLineBorders(axis, at + count);
     }
     m_formulas.ShiftReferences(rows ? TReferenceShift::RowsInserted : TReferenceShift::ColsInserted, at, count, false,
                                true);
