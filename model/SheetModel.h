@@ -676,6 +676,11 @@ public:
     // The column whose text is the tallest in the row (the leftmost among
     // equals); -1 when no position of the row counts.
     int TallestCellCol(int row);
+    // Every row whose position in column col is fitted (its AutoHeight) takes
+    // that position's needed height, laid out once at the end
+    // (TRowFitting::AutoFitRowsOfColumn, RowFitting.cpp); true when a
+    // height changed.
+    bool AutoFitRowsOfColumn(int col);
 
     // Guards of the sheet's restructuring, column pushes and rich-text pool
     // against nested event processing.
