@@ -45,9 +45,11 @@ protected:
             texts << binding.GetCellText(row, col);
         return texts;
     }
-    // The record the dataset moves to when the row becomes current.
+    // The record the dataset moves to when the row becomes current (coming
+    // from the first row, or from the second to the first).
     int RecordOfRow(int row)
     {
+        grid.SetCurrentCell(row == 0 ? 1 : 0, 0);
         grid.SetCurrentCell(row, 0);
         return patients.RecNo();
     }
@@ -85,7 +87,7 @@ TEST_F(BoundList, TheFilterMenuHidesTheRowsOfRecordsWithoutAName)
 {
     grid.ColumnTitlePanel()->FilterMenuClick(0, 4); // "(非空白)"
     EXPECT_EQ(grid.GetColumn(0)->GetFilterKind(), 4);
-    EXPECT_EQ(grid.RowHeight(3), 0);
+    EXPECT_EQ(grid.Model().RowAxis().Size(3), 0);
     EXPECT_FALSE(grid.IsRowVisible(3));
     for (int row = 0; row < 3; ++row)
         EXPECT_TRUE(grid.IsRowVisible(row)) << row;
@@ -121,6 +123,7 @@ TEST_F(BoundList, GroupedRecordRowsAreLockedRefuseInsertsAndOpenByTheirBox)
 
     // A click in the first header's group box opens the ward; its rows show
     // their records.
+    grid.SetCurrentCell(3, 0);
     const QPoint box = grid.CellSpanRect(0, 0).topLeft() + QPoint(8, 8);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(box), QPointF(grid.mapToGlobal(box)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);

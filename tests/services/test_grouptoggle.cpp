@@ -18,9 +18,10 @@ void SendMouse(QWidget &widget, QEvent::Type type, QPoint at, Qt::MouseButton bu
     QApplication::sendEvent(&widget, &event);
 }
 
-// Three rows grouped by two keys, without footers, on the invoice page
-// (whose first row is the band where column borders are grabbed):
-//   0 H1 "g"  1 H2 "a"  2 D  3 H2 "b"  4 D  5 H1 "h"  6 H2 "a"  7 D
+// Three rows grouped by two keys, without footers but with the grand
+// total, on the invoice page (whose first row is the band where column
+// borders are grabbed):
+//   0 H1 "g"  1 H2 "a"  2 D  3 H2 "b"  4 D  5 H1 "h"  6 H2 "a"  7 D  8 total
 // The outer group of row 0 starts open, the others closed. A level-1 title
 // is cell (row, 0), a level-2 title cell (row, 1).
 class GroupToggle : public ::testing::Test
@@ -31,7 +32,6 @@ protected:
         FillColumn(grid->Model(), 0, {"g", "g", "h"});
         FillColumn(grid->Model(), 1, {"a", "b", "a"});
         FillColumn(grid->Model(), 2, {"1", "2", "3"});
-        grid->Model().SetShowGroupFooter(false);
         TGrouping grouping(grid->Model());
         grouping.GroupRows(QStringLiteral("0:ASC:False;1:ASC:False"), -1, true);
         grouping.ExpandGroup(0);
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(GroupToggle, ClicksInTheGroupBoxAndDoubleClicksOnTheTitleToggleTheGroup)
 {
-    ASSERT_EQ(RowKinds(grid->Model()), (QStringList{"H1", "H2", "D-", "H2", "D-", "H1", "H2-", "D-"}));
+    ASSERT_EQ(RowKinds(grid->Model()), (QStringList{"H1", "H2", "D-", "H2", "D-", "H1", "H2-", "D-", "T"}));
     // The box spans 4 to 13 pixels from the title's top-left corner (right
     // and bottom exclusive); a pointer 1 pixel outside still counts.
     const QPoint inBox(8, 8);
