@@ -38,6 +38,10 @@ public:
     // Grouping: undone, and done again after a grouped column changed.
     virtual void ClearGrouping() {}
     virtual void Regroup() {}
+    // The group whose header row holds the view's current cell (row, col)
+    // closes when it is open and opens when it is closed; nothing for a
+    // position outside the sheet or a row that heads no group.
+    virtual void ToggleCurrentGroup(int row, int col) {}
 
     // --- what the sheet's keys, mouse and drop-downs make of bound data
     // The current row goes to row: unless (row, col) is a master field, the

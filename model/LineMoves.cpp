@@ -289,6 +289,29 @@ void TSheetModel::ReapplyCellBorders(TCellInfo *cell)
             set(true);
         }
     };
+    // A frame is its width, colour and pen style too: the neighbour that
+    // takes a frame over draws it the same (and not as a black hairline
+    // across a coloured or thick one).
+    if (cell->GetTopFrame()) {
+        cell->SetTopFrameWidth(cell->GetTopFrameWidth());
+        cell->SetTopFrameColor(cell->GetTopFrameColor());
+        cell->SetTopFrameStyle(cell->GetTopFrameStyle());
+    }
+    if (cell->GetLeftFrame()) {
+        cell->SetLeftFrameWidth(cell->GetLeftFrameWidth());
+        cell->SetLeftFrameColor(cell->GetLeftFrameColor());
+        cell->SetLeftFrameStyle(cell->GetLeftFrameStyle());
+    }
+    if (cell->GetRightFrame()) {
+        cell->SetRightFrameWidth(cell->GetRightFrameWidth());
+        cell->SetRightFrameColor(cell->GetRightFrameColor());
+        cell->SetRightFrameStyle(cell->GetRightFrameStyle());
+    }
+    if (cell->GetBottomFrame()) {
+        cell->SetBottomFrameWidth(cell->GetBottomFrameWidth());
+        cell->SetBottomFrameColor(cell->GetBottomFrameColor());
+        cell->SetBottomFrameStyle(cell->GetBottomFrameStyle());
+    }
     frameAgain(cell->GetTopFrame(), [cell](bool v) { cell->SetTopFrame(v); });
     frameAgain(cell->GetLeftFrame(), [cell](bool v) { cell->SetLeftFrame(v); });
     frameAgain(cell->GetRightFrame(), [cell](bool v) { cell->SetRightFrame(v); });

@@ -96,3 +96,8 @@ bool TRowFitting::AutoFitRowsOfColumn(int col)
     }
     return changed;
 }
+
+bool TSheetModel::AutoFitRowsOfColumn(int col)
+{
+    return TRowFitting(*this).AutoFitRowsOfColumn(col);
+}

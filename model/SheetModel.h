@@ -292,6 +292,10 @@ public:
     }
     // Not bound, nothing to change: both seams back to their bases.
     void ClearDataSeams();
+    // The seams as installed now, for a service that takes them over and
+    // hands on what it does not answer itself.
+    std::shared_ptr<const TGridDataBinding> SharedDataBinding() const { return m_dataBinding; }
+    std::shared_ptr<TGridDataMutation> SharedDataMutation() const { return m_dataMutation; }
     // The binding under the name the template stream asks for.
     const TGridDataBinding &DataSeam() const { return *m_dataBinding; }
     bool GetGrouped() const { return m_dataBinding->IsGrouped(); }
@@ -672,6 +676,11 @@ public:
     // The column whose text is the tallest in the row (the leftmost among
     // equals); -1 when no position of the row counts.
     int TallestCellCol(int row);
+    // Every row whose position in column col is fitted (its AutoHeight) takes
+    // that position's needed height, laid out once at the end
+    // (TRowFitting::AutoFitRowsOfColumn, RowFitting.cpp); true when a
+    // height changed.
+    bool AutoFitRowsOfColumn(int col);
 
     // Guards of the sheet's restructuring, column pushes and rich-text pool
     // against nested event processing.
@@ -722,6 +731,9 @@ private:
     // first + count - 1 along `axis` take the look of line templLine, with
     // empty texts; merges that cover the template grow over the new lines.
     void CopyLineFormats(TAxisKind axis, int templLine, int first, int count);
+    // Every cell of line `line` along `axis` sets its borders again
+    // (ReapplyCellBorders); nothing for a line outside the sheet.
+    void ReapplyLineBorders(TAxisKind axis, int line);
     // The shared body of MoveCols and MoveRows (LineMoves.cpp).
     bool MoveLines(TAxisKind axis, int from, int count, int to);
     // True when a cell of the lines that changed places has a style.

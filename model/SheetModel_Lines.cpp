@@ -27,6 +27,54 @@ int ClampPosition(int position, int count)
     return position > count - 1 ? count - 1 : position;
 }
 
+// A cell's four sides as it holds them (line, frame, frame width, colour and
+// pen style), set again through the edge setters, which carry each side to
+// the neighbour sharing it.
+struct TCellSides
+{
+    bool Lines[4];
+    bool Frames[4];
+    int Widths[4];
+    TColor Colors[4];
+    TPenStyle Styles[4];
+
+    explicit TCellSides(const TCellInfo &cell)
+        : Lines{cell.GetLeftLine(), cell.GetTopLineRaw(), cell.GetRightLine(), cell.GetBottomLineRaw()},
+          Frames{cell.GetLeftFrame(), cell.GetTopFrame(), cell.GetRightFrame(), cell.GetBottomFrame()},
+          Widths{cell.GetLeftFrameWidth(), cell.GetTopFrameWidth(), cell.GetRightFrameWidth(),
+                 cell.GetBottomFrameWidth()},
+          Colors{cell.GetLeftFrameColor(), cell.GetTopFrameColor(), cell.GetRightFrameColor(),
+                 cell.GetBottomFrameColor()},
+          Styles{cell.GetLeftFrameStyle(), cell.GetTopFrameStyle(), cell.GetRightFrameStyle(),
+                 cell.GetBottomFrameStyle()}
+    {
+    }
+    void Restore(TCellInfo &cell) const
+    {
+        enum { Left, Top, Right, Bottom };
+        cell.SetLeftLine(Lines[Left]);
+        cell.SetTopLine(Lines[Top]);
+        cell.SetRightLine(Lines[Right]);
+        cell.SetBottomLine(Lines[Bottom]);
+        cell.SetLeftFrameWidth(Widths[Left]);
+        cell.SetTopFrameWidth(Widths[Top]);
+        cell.SetRightFrameWidth(Widths[Right]);
+        cell.SetBottomFrameWidth(Widths[Bottom]);
+        cell.SetLeftFrameColor(Colors[Left]);
+        cell.SetTopFrameColor(Colors[Top]);
+        cell.SetRightFrameColor(Colors[Right]);
+        cell.SetBottomFrameColor(Colors[Bottom]);
+        cell.SetLeftFrameStyle(Styles[Left]);
+        cell.SetTopFrameStyle(Styles[Top]);
+        cell.SetRightFrameStyle(Styles[Right]);
+        cell.SetBottomFrameStyle(Styles[Bottom]);
+        cell.SetLeftFrame(Frames[Left]);
+        cell.SetTopFrame(Frames[Top]);
+        cell.SetRightFrame(Frames[Right]);
+        cell.SetBottomFrame(Frames[Bottom]);
+    }
+};
+
 // A position (row, col) given as a line along the axis and a place on it.
 struct TLinePos
 {
@@ -223,12 +271,20 @@ void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int 
                 rec->Cols = qMin(templ->GetCols(), m_cols - col);
             else
                 rec->Rows = qMin(templ->GetRows(), m_rows - row);
+            // The copy writes the new cell's sides through the edge setters,
+            // and with the side it shares with the template it overwrites the
+            // template's own: the template sets its sides again, which carries
+            // them over to the new cell.
+            const bool templStyled = templ->HasStyle();
+            const TCellSides templSides(*templ);
             cell->AssignCell(templ);
             cell->SetText(QString());
             if (cell->GetRows() * cell->GetCols() > 1) {
                 m_merges.Add(cell);
                 cell->MarkMergedCells();
             }
+            if (templStyled)
+                templSides.Restore(*templ);
         }
         for (TCellInfo *master : grownMasters) {
             master->SetMergeMark(false);
@@ -236,6 +292,17 @@ void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int 
         }
         grownMasters.clear();
     }
+}
+
+void TSheetModel::ReapplyLineBorders(TAxisKind axis, int line)
+{
+    const bool rows = axis == TAxisKind::Rows;
+    if (line < 0 || line >= (rows ? m_rows : m_cols))
+        return;
+    const TLinePos pos{axis};
+    const int places = rows ? m_cols : m_rows;
+    for (int place = 0; place < places; ++place)
+        ReapplyCellBorders(GetCell(pos.Row(line, place), pos.Col(line, place)));
 }
 
 // --- whole-axis rebuilds
@@ -371,6 +438,10 @@ void TSheetModel::AppendLines(TAxisKind axis, int count, bool copyFormat)
     if (copyFormat) {
         TUpdateGuard unlock(*this, TUpdateGuard::TMode::Unlock);
         CopyLineFormats(axis, oldCount - 1, oldCount, count);
+    } else {
+        // The new lines have no cells: the last old line's cells carry the
+        // edge they share with them (a line switched off, a frame) over.
+        ReapplyLineBorders(axis, oldCount - 1);
     }
     if (rows)
         InvalidateFromRow(oldCount - 2);
@@ -453,6 +524,11 @@ void TSheetModel::InsertLines(TAxisKind axis, int at, int count, bool copyFormat
         // lines' first one (the former first line only when one line is
         // inserted).
         CopyLineFormats(axis, at > 0 ? at - 1 : at + 1, at, count);
+    } else {
+        // The lines on either side of the new ones carry the edges they
+        // shared with each other over to the new lines next to them.
+        ReapplyLineBorders(axis, at - 1);
+        ReapplyLineBorders(axis, at + count);
     }
     m_formulas.ShiftReferences(rows ? TReferenceShift::RowsInserted : TReferenceShift::ColsInserted, at, count, false,
                                true);

@@ -558,6 +558,17 @@ void TVorColumn::SetPhyWidth(double units)
     ApplyWidth(m_model->UnitsToPixelsX(line.Units));
 }
 
+bool TVorColumn::RefitRows()
+{
+    // A column closed to nothing no longer sizes its rows: every row is
+    // fitted again at once, the rows out of view too (pagination counts
+    // them, and they are painted only when scrolled to). A template being
+    // read keeps the heights it stores: its cells are not even there yet.
+    if (m_model->GetLoading())
+        return false;
+    return m_model->AutoFitRowsOfColumn(m_index);
+}
+
 void TVorColumn::ApplyWidth(int pixels)
 {
     if (pixels == GetWidth() || !m_model->Alive())
@@ -565,8 +576,12 @@ void TVorColumn::ApplyWidth(int pixels)
     const bool wasZero = GetWidth() == 0;
     m_model->TakeOffFocusLook();
     m_model->ColAxis().SetPixelSize(m_index, pixels);
-    // The column's left edge stays where it was: the repaint starts there.
+    const bool refitted = GetWidth() == 0 && RefitRows();
+    // The column's left edge stays where it was: the repaint starts there,
+    // unless rows changed their heights.
     m_model->RecalcColLayout(m_index);
+    if (refitted)
+        m_model->InvalidateGrid();
     if (wasZero != (GetWidth() == 0))
         m_model->RecalcFormulas(false);
     if (!m_model->GetLoading() && m_model->Events().OnColWidthChanged)
@@ -593,7 +608,10 @@ void TVorColumn::SetVisible(bool visible)
             line.Size = 0;
     }
     m_model->RecalcPositions(TAxisKind::Cols, m_index);
+    const bool refitted = !visible && RefitRows();
     m_model->RecalcColLayout(m_index - 1);
+    if (refitted)
+        m_model->InvalidateGrid();
     if (wasZero != (line.Size == 0))
         m_model->RecalcFormulas(false);
     if (!m_model->GetLoading() && m_model->Events().OnColVisibleChanged)

@@ -337,6 +337,9 @@ private:
     void SetQuiet(T &field, T value, const std::function<void(TCellRec &)> &store);
     // Commits and hides an open editor when the current cell is in this column.
     void CloseEditorIfCurrent();
+    // The rows fitted again for this column once it shows no more; true when
+    // a height changed.
+    bool RefitRows();
     void ItemsChanged();
     void PictureChanged();
     const TAxisLine &SizeLine() const;

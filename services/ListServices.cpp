@@ -49,6 +49,11 @@ void TListServicesSeam::Regroup()
     TGrouping(m_sheet).Regroup();
 }
 
+void TListServicesSeam::ToggleCurrentGroup(int row, int col)
+{
+    TGrouping(m_sheet).ToggleCurrentGroup(row, col);
+}
+
 bool TListServicesSeam::GroupedRowRange(int &first, int &last) const
 {
     if (!m_sheet.GetStoredGrouped())

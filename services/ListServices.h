@@ -30,6 +30,7 @@ public:
     void ApplyFilters() override;
     void ClearGrouping() override;
     void Regroup() override;
+    void ToggleCurrentGroup(int row, int col) override;
 
 private:
     TSheetModel &m_sheet;

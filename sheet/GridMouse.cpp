@@ -26,6 +26,13 @@ constexpr int RadioItemPitch = 14;
 // Distance on either side of a border that still grabs it.
 constexpr int BorderGrab = 2;
 constexpr int DragScrollInterval = 20; // milliseconds
+// The group box of a header's title: from 4 to 13 pixels right of and below
+// the title's top-left corner (right and bottom exclusive), where the
+// header's glyph shows.
+constexpr int GroupBoxStart = 4;
+constexpr int GroupBoxEnd = 13;
+// TRowInfo::Kind of a group header row.
+constexpr qint32 GroupHeaderRowKind = 1;
 
 TGridMouse::TUrlOpener &UrlOpener()
 {
@@ -144,7 +151,8 @@ void TGridMouse::MousePress(QMouseEvent *event, bool isDouble)
         m_mousePressed = true;
         m_panArmed = true;
     }
-    m_leftClicked = button == Qt::LeftButton;
+    // The second press of a double click makes no click of its own.
+    m_leftClicked = button == Qt::LeftButton && !isDouble;
     m_panPressPoint = point;
     m_panScrollV = scroller.ScrollPos(TScrollBarKind::Vert);
     m_panScrollH = scroller.ScrollPos(TScrollBarKind::Horz);
@@ -417,7 +425,7 @@ void TGridMouse::CellPress(QMouseEvent *event, int row, int col)
     // click) from the grid: the click comes at once, and only once.
     if (Sheet().HasOption(vgoAlwaysShowEditor)) {
         m_leftClicked = false;
-        Click();
+        Click(event->position().toPoint());
     }
     FireMouseDown(event);
 }
@@ -529,7 +537,7 @@ void TGridMouse::MouseRelease(QMouseEvent *event)
     // The click comes before the release, as the platform raises them.
     if (button == Qt::LeftButton && m_leftClicked && m_view->Widget().rect().contains(point)) {
         m_leftClicked = false;
-        Click();
+        Click(point);
     }
 
     m_mousePressed = false;
@@ -638,9 +646,34 @@ void TGridMouse::MouseRelease(QMouseEvent *event)
     m_view->FireMouse(TMouseAct::Up, button, ShiftState(event->modifiers()), point);
 }
 
-void TGridMouse::Click()
+bool TGridMouse::CurrentCellHeadsGroup() const
+{
+    const TGridSelection &selection = m_view->CellSelection();
+    if (!selection.HasValidCurrentCell())
+        return false;
+    const TRowInfo *info = Sheet().GetRowInfo(selection.CurrentRow());
+    return info && info->Kind == GroupHeaderRowKind && info->Level == selection.CurrentCol() + 1;
+}
+
+void TGridMouse::ToggleCurrentGroup()
+{
+    const TGridSelection &selection = m_view->CellSelection();
+    Sheet().DataMutation().ToggleCurrentGroup(selection.CurrentRow(), selection.CurrentCol());
+}
+
+void TGridMouse::Click(QPoint cursor)
 {
     m_view->FireClick(false);
+    // A click whose press and release both fall in the group box of the
+    // header's title opens or closes its group.
+    if (!CurrentCellHeadsGroup())
+        return;
+    const TGridSelection &selection = m_view->CellSelection();
+    const QRect span = m_view->CellSpanRect(selection.CurrentRow(), selection.CurrentCol());
+    const QRect box = MakeRect(span.left() + GroupBoxStart, span.top() + GroupBoxStart, span.left() + GroupBoxEnd,
+                               span.top() + GroupBoxEnd);
+    if (PtNearRect(box, m_panPressPoint) && PtNearRect(box, cursor))
+        ToggleCurrentGroup();
 }
 
 bool TGridMouse::IsSecondPressOfOpeningClick(qint64 &clickTime, qint64 pressTime)
@@ -660,6 +693,9 @@ bool TGridMouse::DblClick()
             column->BestFitWidth();
         return true;
     }
+    // Anywhere on a header's title a double click opens or closes its group.
+    if (CurrentCellHeadsGroup())
+        ToggleCurrentGroup();
     return false;
 }
 

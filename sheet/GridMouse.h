@@ -97,7 +97,8 @@ public:
     void MousePress(QMouseEvent *event, bool isDouble);
     void MouseMove(QMouseEvent *event);
     void MouseRelease(QMouseEvent *event);
-    void Click();
+    // A click, the pointer at cursor (client pixels) when it comes.
+    void Click(QPoint cursor);
     // True when it fitted a column (the press goes no further then).
     bool DblClick();
     // An editor's press soon after the grid's own press that opened it (the
@@ -167,6 +168,10 @@ private:
     // the new height as their least one when applied), then are forgotten.
     void RestoreAutoHeight(bool applied, int height);
     void FireMouseDown(QMouseEvent *event);
+    // The current cell is the title of a group header row (the header's
+    // level is the current column + 1); its group opens or closes.
+    bool CurrentCellHeadsGroup() const;
+    void ToggleCurrentGroup();
     TSheetModel &Sheet() const { return m_view->Model(); }
 
     std::unique_ptr<IMouseView> m_view;

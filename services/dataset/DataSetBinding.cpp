@@ -77,7 +77,9 @@ TDataSetBinding *TDataSetBinding::Of(const TSheetModel &sheet)
     return dynamic_cast<TDataSetBinding *>(&sheet.DataMutation());
 }
 
-TDataSetBinding::TDataSetBinding(TSheetModel &sheet) : m_sheet(sheet), m_lineWatch(std::make_unique<TLineWatch>(*this))
+TDataSetBinding::TDataSetBinding(TSheetModel &sheet)
+    : m_sheet(sheet), m_listBinding(sheet.SharedDataBinding()), m_listMutation(sheet.SharedDataMutation()),
+      m_lineWatch(std::make_unique<TLineWatch>(*this))
 {
     m_sheet.AddObserver(m_lineWatch.get());
 }
@@ -590,4 +592,46 @@ bool TDataSetBinding::MasterDataSetActive() const
 {
     const TDataSet *master = MasterDataSet();
     return master && master->Active();
+}
+
+// --- sorting, filtering and grouping, by the seams taken over
+
+bool TDataSetBinding::IsGrouped() const
+{
+    return m_listBinding->IsGrouped();
+}
+
+bool TDataSetBinding::GroupedRowRange(int &first, int &last) const
+{
+    return m_listBinding->GroupedRowRange(first, last);
+}
+
+bool TDataSetBinding::IsGroupLockedCell(int row, int col) const
+{
+    return m_listBinding->IsGroupLockedCell(row, col);
+}
+
+bool TDataSetBinding::SortByColumn(int col, int direction)
+{
+    return m_listMutation->SortByColumn(col, direction);
+}
+
+void TDataSetBinding::ApplyFilters()
+{
+    m_listMutation->ApplyFilters();
+}
+
+void TDataSetBinding::ClearGrouping()
+{
+    m_listMutation->ClearGrouping();
+}
+
+void TDataSetBinding::Regroup()
+{
+    m_listMutation->Regroup();
+}
+
+void TDataSetBinding::ToggleCurrentGroup(int row, int col)
+{
+    m_listMutation->ToggleCurrentGroup(row, col);
 }

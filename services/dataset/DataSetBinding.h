@@ -210,6 +210,18 @@ public:
     bool MasterDataSetActive() const override;
     void RebuildDataRows(int oldTitleRows, int oldFooterRows) override;
 
+    // --- sorting, filtering and grouping: the bound rows are sorted,
+    // filtered and grouped as any list rows, by the seams the binding took
+    // over from the sheet (the list services where the program has them)
+    bool IsGrouped() const override;
+    bool GroupedRowRange(int &first, int &last) const override;
+    bool IsGroupLockedCell(int row, int col) const override;
+    bool SortByColumn(int col, int direction) override;
+    void ApplyFilters() override;
+    void ClearGrouping() override;
+    void Regroup() override;
+    void ToggleCurrentGroup(int row, int col) override;
+
 private:
     friend class TVorGridDataLink;
 
@@ -230,6 +242,10 @@ private:
     void BuildColumns(TDataSet &dataSet);
 
     TSheetModel &m_sheet;
+    // The sheet's seams before this binding, which answer for the rows as
+    // lists (sorting, filtering, grouping).
+    std::shared_ptr<const TGridDataBinding> m_listBinding;
+    std::shared_ptr<TGridDataMutation> m_listMutation;
     TDataBindingView *m_view = nullptr;
     std::unique_ptr<TDataBindingView> m_ownedView;
     std::unique_ptr<TVorGridDataLink> m_detailLink;

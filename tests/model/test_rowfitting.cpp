@@ -6,6 +6,7 @@
 
 #include "model/RowFitting.h"
 #include "model/SheetModel.h"
+#include "model/VorColumn.h"
 
 namespace {
 
@@ -105,6 +106,52 @@ TEST_F(FittingTest, AHiddenRowStaysHiddenAndOnlyItsStoredHeightChanges)
     EXPECT_TRUE(fitting.AutoFitRowsOfColumn(0));
     EXPECT_FALSE(sheet.IsRowVisible(2));
     EXPECT_EQ(sheet.RowHeight(2), 60);
+}
+
+// A column closed to nothing (hidden, or narrowed to no width) no longer
+// sizes its rows: every row it fitted is fitted again at once, rows that no
+// paint reaches too, and the sheet's height follows. A template being read
+// keeps the heights it stores.
+TEST(ColumnRefit, AColumnClosedToNothingRefitsEveryRowItSized)
+{
+    struct Case
+    {
+        const char *Name;
+        void (*Close)(TVorColumn &column);
+        bool Loading;
+    };
+    const Case cases[] = {
+        {"hidden", [](TVorColumn &column) { column.SetVisible(false); }, false},
+        {"no width", [](TVorColumn &column) { column.SetWidth(0); }, false},
+        {"no width in units", [](TVorColumn &column) { column.SetPhyWidth(0); }, false},
+        {"hidden while read", [](TVorColumn &column) { column.SetVisible(false); }, true},
+        {"no width while read", [](TVorColumn &column) { column.SetWidth(0); }, true},
+    };
+    const QString words = QStringLiteral("many words that wrap over several lines of this narrow cell");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSheetModel sheet;
+        sheet.SetRows(40);
+        sheet.SetCols(2);
+        for (const int row : {2, 37}) {
+            sheet.EnsureCell(row, 1)->SetAutoHeight(true);
+            sheet.EnsureCell(row, 1)->SetText(words);
+        }
+        ASSERT_TRUE(TRowFitting(sheet).AutoFitRowsOfColumn(1));
+        const int tall = sheet.RowHeight(37);
+        ASSERT_GT(tall, 2 * sheet.GetDefaultRowHeight());
+        const int fittedBottom = sheet.RowBottom(39);
+
+        sheet.SetLoading(c.Loading);
+        c.Close(*sheet.GetColumn(1));
+        sheet.SetLoading(false);
+        const int expected = c.Loading ? tall : sheet.GetDefaultRowHeight();
+        EXPECT_EQ(sheet.RowHeight(2), expected);
+        EXPECT_EQ(sheet.RowHeight(37), expected);
+        const int bottom = c.Loading ? fittedBottom : 40 * sheet.GetDefaultRowHeight();
+        EXPECT_EQ(sheet.RowBottom(39), bottom);
+        EXPECT_EQ(sheet.GetPageHeight(), bottom + sheet.GetTopMargin() + sheet.GetBottomMargin() + sheet.ShadowWidth());
+    }
 }
 
 TEST(CellTextHeight, MeasuresWrappedTextWithinTheCellsLimits)
