@@ -10,6 +10,8 @@ packages=(
   zlib1g-dev libjpeg-dev libxlsxwriter-dev libfreexl-dev libzip-dev libxml2-dev
   libgsf-1-dev libemf2svg-dev libicu-dev libgif-dev
   libharfbuzz-dev libharfbuzz-subset0
+  # The pointer's picture under X11, for the balloon hint's placement.
+  libxfixes-dev
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-liberation2 xvfb xauth
   # Qt's own texts in Chinese (file dialogs, buttons), and the free icon

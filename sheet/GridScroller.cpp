@@ -186,6 +186,7 @@ void TGridScroller::UpdateScrollBars()
         return;
     const int oldH = m_horz->Pos();
     const int oldV = m_vert->Pos();
+    const QSize clientBefore(ClientWidth(), ClientHeight());
     const auto excessX = [&] {
         return qMax(0, Sheet().GetPageWidth() + Sheet().GetLeftSpace() + Sheet().GetRightSpace() - ClientWidth());
     };
@@ -234,6 +235,9 @@ void TGridScroller::UpdateScrollBars()
     m_horzBarShown = excessH > 0;
     m_vertBarShown = excessV > 0;
     UpdateLeftTop();
+    // A bar that came or went changed the client area the title bars span.
+    if (QSize(ClientWidth(), ClientHeight()) != clientBefore)
+        m_view.LayoutTitlePanels();
 }
 
 void TGridScroller::SetScrollPosition(int pos, TScrollBarKind kind)

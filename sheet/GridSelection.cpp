@@ -612,11 +612,11 @@ TCellInfo *TGridSelection::HitTest(QPoint point, int &row, int &col, TClamp clam
     if (rows <= 0 || cols <= 0)
         return nullptr;
     const QRect first = PositionSpanRect(0, 0);
-    if (clamp == TClamp::Clamp || clamp == TClamp::NoNearFirst) {
-        point.setX(qMax(point.x(), first.left()));
-        point.setY(qMax(point.y(), first.top()));
-    }
-    if (clamp != TClamp::NoNearFirst) {
+    if (clamp == TClamp::Clamp || clamp == TClamp::NoNearFirst)
+        point = ClampToSheet(point);
+    // A first cell that does not show (a filtered row, a hidden column) is
+    // never hit by being near.
+    if (clamp != TClamp::NoNearFirst && !first.isNull()) {
         // A point just outside the first cell still hits it.
         QRect near = first.adjusted(-1, -1, 1, 1);
         if (first.width() == 0)
@@ -629,22 +629,8 @@ TCellInfo *TGridSelection::HitTest(QPoint point, int &row, int &col, TClamp clam
             return cell;
         }
     }
-    if (clamp == TClamp::Clamp || clamp == TClamp::NoNearFirst) {
-        const QRect last = PositionSpanRect(rows - 1, cols - 1);
-        point.setX(qMin(point.x(), RightEdge(last)));
-        point.setY(qMin(point.y(), BottomEdge(last)));
-    }
-    const TGridScroller &scroller = m_view.Scroller();
-    int hitRow = -1;
-    int hitCol = -1;
-    if ((Sheet().FrozenRowCount() > 0))
-        hitRow = scroller.LineAtPosition(TAxisKind::Rows, point.y(), Sheet().FrozenRowCount() - 1, 0, false);
-    if (hitRow < 0)
-        hitRow = scroller.LineAtPosition(TAxisKind::Rows, point.y(), -1, -1, false);
-    if ((Sheet().FrozenColCount() > 0))
-        hitCol = scroller.LineAtPosition(TAxisKind::Cols, point.x(), Sheet().FrozenColCount() - 1, 0, false);
-    if (hitCol < 0)
-        hitCol = scroller.LineAtPosition(TAxisKind::Cols, point.x(), -1, -1, false);
+    const int hitRow = LineAtCoordinate(TAxisKind::Rows, point.y());
+    const int hitCol = LineAtCoordinate(TAxisKind::Cols, point.x());
     if (hitRow < 0 || hitCol < 0)
         return nullptr;
     row = hitRow;
@@ -658,6 +644,55 @@ TCellInfo *TGridSelection::HitTest(QPoint point, int &row, int &col, TClamp clam
         cell = Sheet().GetCell(row, col);
     }
     return cell;
+}
+
+QPoint TGridSelection::ClampToSheet(QPoint point) const
+{
+    const int rows = Sheet().GetRows();
+    const int cols = Sheet().GetCols();
+    if (rows <= 0 || cols <= 0)
+        return point;
+    // The sheet begins and ends at the edges of its first and last cells
+    // also where those do not show: a filtered first or last row, a hidden
+    // first or last column has no rectangle, but still its place.
+    const TGridScroller &scroller = m_view.Scroller();
+    QRect first = PositionSpanRect(0, 0);
+    if (first.isNull())
+        first = scroller.CellBounds(0, 0, true);
+    QRect last = PositionSpanRect(rows - 1, cols - 1);
+    if (last.isNull())
+        last = scroller.CellBounds(rows - 1, cols - 1, true);
+    point.setX(qMin(qMax(point.x(), first.left()), RightEdge(last)));
+    point.setY(qMin(qMax(point.y(), first.top()), BottomEdge(last)));
+    return point;
+}
+
+int TGridSelection::LineAtCoordinate(TAxisKind axis, int pos) const
+{
+    const TGridScroller &scroller = m_view.Scroller();
+    const int frozen = axis == TAxisKind::Rows ? Sheet().FrozenRowCount() : Sheet().FrozenColCount();
+    int line = -1;
+    if (frozen > 0)
+        line = scroller.LineAtPosition(axis, pos, frozen - 1, 0, false);
+    if (line < 0)
+        line = scroller.LineAtPosition(axis, pos, -1, -1, false);
+    // Only a coordinate on the far edge of the last line finds a line that
+    // does not show, when the lines that end the sheet are hidden: it takes
+    // the last one that shows.
+    const auto shows = [&](int index) {
+        return axis == TAxisKind::Rows ? Sheet().IsRowVisible(index) : Sheet().IsColVisible(index);
+    };
+    while (line >= 0 && !shows(line))
+        --line;
+    return line;
+}
+
+int TGridSelection::LineAtPoint(TAxisKind axis, QPoint point) const
+{
+    if (Sheet().GetRows() <= 0 || Sheet().GetCols() <= 0)
+        return -1;
+    const QPoint clamped = ClampToSheet(point);
+    return LineAtCoordinate(axis, axis == TAxisKind::Rows ? clamped.y() : clamped.x());
 }
 
 TCellInfo *TGridSelection::CellAtPoint(QPoint point, int &row, int &col) const

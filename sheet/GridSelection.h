@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include "model/GridTypes.h"
+#include "model/SheetAxis.h"
 #include "model/SheetSelection.h"
 
 class TCellInfo;
@@ -192,12 +193,22 @@ public:
     TCellInfo *CellAtPoint(QPoint point, int &row, int &col) const;
     TCellInfo *CellAtPointExact(QPoint point, int &row, int &col) const;
     bool RowColAtPoint(QPoint point, int &row, int &col) const;
+    // The row (column) at a point clamped into the sheet as RowColAtPoint
+    // clamps it, whether or not any column (row) shows; -1 when no line of
+    // that axis shows.
+    int LineAtPoint(TAxisKind axis, QPoint point) const;
     // CellAtPoint that creates the cell object when missing.
     TCellInfo *GetCellAtPoint(QPoint point);
 
 private:
     enum class TClamp : quint8 { Clamp, Exact, NoNearFirst };
     TCellInfo *HitTest(QPoint point, int &row, int &col, TClamp clamp) const;
+    // The point moved into the sheet, between its first cell's left and top
+    // edges and its last cell's right and bottom edges.
+    QPoint ClampToSheet(QPoint point) const;
+    // The line at a client coordinate of its axis: among the frozen lines
+    // first, then among all; never a line that does not show.
+    int LineAtCoordinate(TAxisKind axis, int pos) const;
     // The event-raising move of SetCurrentCell and MoveToNextCell; repaint
     // the whole control instead of the selection when wholeRepaint.
     void MoveCurrentTo(int row, int col, bool wholeRepaint);

@@ -22,7 +22,7 @@ const QColor RectangleShade(212, 208, 200);
 // The tail's height below (above) the body of a balloon.
 constexpr int TailHeight = 16;
 // The pointer's extent below its hot spot when the cursor cannot tell.
-constexpr int DefaultPointerExtent = 20;
+constexpr int StandInPointerExtent = 20;
 
 QStringList HintLines(const QString &text)
 {
@@ -45,6 +45,25 @@ QRect Edges(int left, int top, int right, int bottom)
 }
 
 } // namespace
+
+int PointerExtent(const std::optional<TCursorImage> &cursor)
+{
+    if (!cursor)
+        return StandInPointerExtent;
+    const QImage &image = cursor->Image;
+    for (int y = image.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return y - cursor->HotSpot.y();
+        }
+    }
+    return StandInPointerExtent;
+}
+
+int CurrentPointerExtent()
+{
+    return PointerExtent(CurrentCursorImage());
+}
 
 QSize HintBodySize(int widestLine, int textHeight, bool balloon)
 {
@@ -204,7 +223,7 @@ void TToviHint::ShowBalloon(const QString &text, QPoint point, int timeout)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    m_placement = PlaceHint(body, point, workArea, m_position, m_balloon, DefaultPointerExtent);
+    m_placement = PlaceHint(body, point, workArea, m_position, m_balloon, CurrentPointerExtent());
 
     const QRect &window = m_placement.Window;
     m_surface = QImage(window.width(), window.height() + 1, QImage::Format_RGB32);

@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+
+#include "platform/CursorImage.h"
 
 class QTimer;
 
@@ -27,6 +30,14 @@ struct THintPlacement
 // window is finally moved into the work area.
 THintPlacement PlaceHint(QSize body, QPoint pointer, const QRect &workArea, int preferred, bool balloon,
                          int pointerExtent);
+
+// How far the pointer reaches below its hot spot (screen pixels): the
+// lowest row of its picture that is not wholly transparent, less the hot
+// spot's row. 20 where there is no picture to read (no X11, a server
+// without XFixes) or the picture shows nothing.
+int PointerExtent(const std::optional<TCursorImage> &cursor);
+// ... of the pointer as the window system draws it now.
+int CurrentPointerExtent();
 
 // The size of a hint's body for text (lines split at line breaks) of the
 // given line heights and widest line: a balloon is at least 50 x 35.

@@ -10,6 +10,8 @@
 #include "platform/Canvas.h"
 #include "platform/CanvasTypes.h"
 #include "sheet/GridMouse.h"
+#include "sheet/GridScroller.h"
+#include "sheet/GridSelection.h"
 #include "sheet/TitleGlyphs.h"
 #include "sheet/ViewCommands.h"
 #include "sheet/VorGrids.h"
@@ -204,9 +206,14 @@ const QImage *TInnerPanel::FilterGlyph(int col) const
 
 bool TInnerPanel::LineExtent(int line, int &nearEdge, int &farEdge) const
 {
-    const QRect cell = IsColumnBar() ? m_grid.CellRect(0, line) : m_grid.CellRect(line, 0);
-    if (cell.isNull())
+    const int count = IsColumnBar() ? m_grid.GetCols() : m_grid.GetRows();
+    if (m_grid.GetRows() == 0 || m_grid.GetCols() == 0 || line < 0 || line >= count ||
+        !(IsColumnBar() ? m_grid.IsColVisible(line) : m_grid.IsRowVisible(line)))
         return false;
+    // The line's own extent: a title shows while its column (row) does,
+    // whether or not the first row (column) is filtered out or hidden.
+    const QRect cell =
+        IsColumnBar() ? m_grid.Scroller().CellBounds(0, line, true) : m_grid.Scroller().CellBounds(line, 0, true);
     nearEdge = IsColumnBar() ? cell.left() : cell.top();
     farEdge = IsColumnBar() ? RightEdge(cell) : BottomEdge(cell);
     return true;
@@ -222,6 +229,16 @@ QRect TInnerPanel::TitleRect(int line) const
         return MakeRect(nearEdge + 1, 0, farEdge, m_grid.GetTitleHeight());
     // Bar pixels: the row bar lies below the column bar.
     return MakeRect(0, nearEdge + 1 - y(), m_grid.GetTitleWidth(), farEdge - y());
+}
+
+bool TInnerPanel::LinesAt(QPoint gridPoint, int &row, int &col) const
+{
+    // Each bar finds its own line on its own axis: the titles stay within
+    // reach while every row (column) is filtered out or hidden.
+    const TGridSelection &selection = m_grid.CellSelection();
+    row = selection.LineAtPoint(TAxisKind::Rows, gridPoint);
+    col = selection.LineAtPoint(TAxisKind::Cols, gridPoint);
+    return IsColumnBar() ? col >= 0 : row >= 0;
 }
 
 QRect TInnerPanel::FilterButtonRect(int col) const
@@ -241,6 +258,8 @@ void TInnerPanel::paintEvent(QPaintEvent *)
 QImage TInnerPanel::Render()
 {
     QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    // Whatever no title covers shows the background, never stale memory.
+    image.fill(ToQColor(m_grid.GetBackColor()));
     QPainter painter(&image);
     QPainterCanvas canvas(painter);
     Paint(canvas);
@@ -504,7 +523,7 @@ void TInnerPanel::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
                 m_grid.SelectRange(0, 0, m_grid.GetRows() - 1, m_grid.GetCols() - 1);
             return;
         }
-        if (!m_grid.RowColAtPoint(p, row, col))
+        if (!LinesAt(p, row, col))
             return;
         const QRect title = TitleRect(col);
         if (m_grid.HasOption(vgoShowFilter) && FilterButtonRect(col).adjusted(-1, -1, 1, 1).contains(point)) {
@@ -523,7 +542,7 @@ void TInnerPanel::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
         update();
         return;
     }
-    if (!m_grid.RowColAtPoint(p, row, col))
+    if (!LinesAt(p, row, col))
         return;
     const QRect title = TitleRect(row);
     m_pressedRow = row;
@@ -546,7 +565,7 @@ void TInnerPanel::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shif
     if (m_pressed && leftHeld && moved != 0 && SelectsLines()) {
         int row = -1;
         int col = -1;
-        m_grid.RowColAtPoint(p, row, col);
+        LinesAt(p, row, col);
         if (alongX) {
             m_grid.SelectRange(0, m_pressedCol, m_grid.GetRows() - 1, col);
             m_grid.ScrollCellIntoView(-1, col);
@@ -603,7 +622,7 @@ void TInnerPanel::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers /*shift*
             const QPoint p = ToGrid(m_arrowPos);
             int row = -1;
             int col = -1;
-            m_grid.RowColAtPoint(p, row, col);
+            LinesAt(p, row, col);
             const int target = IsColumnBar() ? col : row;
             const int from = IsColumnBar() ? m_pressedCol : m_pressedRow;
             if (target != -1 && from != -1 && target != from) {

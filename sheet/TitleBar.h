@@ -144,6 +144,10 @@ private:
     void FillEmpty(Canvas &canvas, const QRect &rect);
     // The grid extent [near, far) of a line; empty when hidden or outside.
     bool LineExtent(int line, int &nearEdge, int &farEdge) const;
+    // The row and column at a grid point as RowColAtPoint clamps it; true
+    // when the bar's own line (a column for the column bar) is found, even
+    // where no line of the other axis shows (-1 there).
+    bool LinesAt(QPoint gridPoint, int &row, int &col) const;
     void MoveDragArrow();
     // Column (row) selection by pressing titles applies.
     bool SelectsLines() const;

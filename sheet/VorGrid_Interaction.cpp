@@ -82,7 +82,15 @@ public:
         m_grid.InvalidateColumnTitleBar();
     }
     void DrawFocusCell() override { m_grid.DrawFocusCell(); }
-    bool IsActiveControl() const override { return m_grid.IsActiveControl(); }
+    // The control its window focuses: a press on a window that is not
+    // active yet (the window system activates it after the press that asks
+    // for it, and no one may have given the activation back after a dialog)
+    // still reaches the cells once the control took its window's focus.
+    bool IsActiveControl() const override
+    {
+        const QWidget *focus = m_grid.window()->focusWidget();
+        return m_grid.IsActiveControl() || (focus && (focus == &m_grid || m_grid.isAncestorOf(focus)));
+    }
     bool IsReadOnlyAt(int row, int col) override { return m_grid.IsReadOnlyAt(row, col); }
     void UpdateCellHint(QPoint point, int row, int col, const TCellInfo *cell) override
     {

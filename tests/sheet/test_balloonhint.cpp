@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 
 #include "model/CellInfo.h"
@@ -57,6 +58,72 @@ TEST(HintPlacement, BalloonGeometryBelowRightPointsItsTailAtThePointer)
     EXPECT_TRUE(r.Tail.isEmpty());
     EXPECT_EQ(HintBodySize(4, 10, true), QSize(50, 35));
     EXPECT_EQ(HintBodySize(100, 26, false), QSize(112, 34));
+}
+
+TEST(HintPlacement, ThePointerReachesToItsLowestPaintedRowBelowItsHotSpot)
+{
+    // A 16 x 32 picture painted down to row `lowest` (with alpha `alpha`).
+    const auto cursor = [](int lowest, int alpha, QPoint hotSpot) {
+        QImage image(16, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        for (int y = 0; y <= lowest; ++y)
+            image.setPixel(y % 16, y, qRgba(0, 0, 0, alpha));
+        return std::optional<TCursorImage>(TCursorImage{image, hotSpot});
+    };
+    struct Case
+    {
+        std::optional<TCursorImage> Cursor;
+        int Extent;
+    };
+    const Case cases[] = {
+        {cursor(18, 255, {0, 0}), 18},
+        {cursor(18, 255, {4, 6}), 12},
+        {cursor(31, 1, {0, 10}), 21},    // a faint pixel is part of it
+        {cursor(-1, 255, {0, 0}), 20},   // nothing painted: the stand-in
+        {std::nullopt, 20},              // no picture to read
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PointerExtent(c.Cursor), c.Extent);
+    // Offscreen the platform gives no picture, and a hint below the pointer
+    // starts the stand-in's 20 pixels lower.
+    EXPECT_FALSE(CurrentCursorImage().has_value());
+    TToviHint hint;
+    hint.ShowBalloon(QStringLiteral("one line"), QPoint(300, 300), 0);
+    EXPECT_EQ(hint.Placement().Window.top(), 320);
+}
+
+TEST(HintPlacement, UnderX11ThePointerIsReadFromTheServer)
+{
+    // An X server of its own on a free display: it prints the display's
+    // number once it takes clients.
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("640x480x24"),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!server.waitForStarted(5000))
+        GTEST_SKIP() << "Xvfb cannot be started here: " << server.errorString().toStdString();
+    QByteArray display;
+    while (!display.contains('\n') && server.waitForReadyRead(10000))
+        display += server.readAllStandardOutput();
+    if (!display.contains('\n')) {
+        server.kill();
+        server.waitForFinished();
+        GTEST_SKIP() << "Xvfb named no display: " << server.readAllStandardError().toStdString();
+    }
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(VOR_CURSOR_PROBE), {});
+    const bool finished = probe.waitForFinished(30000);
+    server.terminate();
+    server.waitForFinished();
+    ASSERT_TRUE(finished) << probe.readAllStandardError().toStdString();
+    // The window's 24 x 32 cursor with its hot spot at (4, 6), painted down
+    // to row 29: 23 pixels below the hot spot, not the stand-in's 20.
+    EXPECT_EQ(probe.readAllStandardOutput().trimmed().toStdString(), "24x32 hot 4,6 extent 23")
+        << probe.readAllStandardError().toStdString();
 }
 
 TEST(BalloonHint, OneLineIsARectangleALineBreakMakesABalloon)

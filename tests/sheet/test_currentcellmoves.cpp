@@ -266,6 +266,44 @@ TEST_F(CurrentCellTest, HitTestsClampAndResolveMerges)
     EXPECT_NE(first, nullptr);
 }
 
+TEST_F(CurrentCellTest, HitTestsFindShownCellsWhileTheFirstAndLastLinesAreHidden)
+{
+    // Rows 0 and 5 filtered out, columns 0 and 3 hidden: cells (1..4, 1..2)
+    // show, from (40, 40) on the invoice page, 60 x 18 each.
+    HideRow(0);
+    HideRow(5);
+    grid.GetColumn(0)->SetVisible(false);
+    grid.GetColumn(3)->SetVisible(false);
+    ASSERT_EQ(grid.CellRect(1, 1), QRect(40, 40, 60, 18));
+    struct Case
+    {
+        QPoint Point;
+        QPoint Clamped; // CellAtPoint and RowColAtPoint (col, row)
+        QPoint Exact;   // CellAtPointExact
+    };
+    const Case cases[] = {
+        {Centre(grid, 2, 2), {2, 2}, {2, 2}},
+        {Centre(grid, 4, 1), {1, 4}, {1, 4}},
+        {{5, 5}, {1, 1}, {-1, -1}},                   // above and left of the sheet: its first shown cell
+        {{70, 5}, {1, 1}, {-1, -1}},                  // above column 1, as a title bar asks
+        {{1000, 1000}, {2, 4}, {-1, -1}},             // below and right: the last shown cell
+        {{100 + 60, 40 + 4 * 18}, {2, 4}, {2, 4}},    // on the far edges of the last shown lines
+    };
+    for (const Case &c : cases) {
+        int row = -1;
+        int col = -1;
+        grid.CellAtPoint(c.Point, row, col);
+        EXPECT_EQ(QPoint(col, row), c.Clamped) << c.Point.x() << "," << c.Point.y();
+        EXPECT_EQ(grid.RowColAtPoint(c.Point, row, col), c.Clamped.x() >= 0);
+        EXPECT_EQ(QPoint(col, row), c.Clamped) << c.Point.x() << "," << c.Point.y();
+        grid.CellAtPointExact(c.Point, row, col);
+        EXPECT_EQ(QPoint(col, row), c.Exact) << c.Point.x() << "," << c.Point.y();
+    }
+    // A click lands where it points.
+    QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, Centre(grid, 3, 2));
+    EXPECT_EQ(Current(), QPoint(2, 3));
+}
+
 TEST_F(CurrentCellTest, ACurrentCellOnAHiddenLineMovesToTheNextShownOne)
 {
     grid.SetCurrentCellQuiet(2, 1);
