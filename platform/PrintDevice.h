@@ -186,7 +186,8 @@ public:
     virtual Canvas &GetCanvas() = 0;
     // A page drawn in screen pixels (size) and stretched into target
     // (device pixels): the canvas to draw it on, at the screen's
-    // resolution, until EndPageImage. Text stays text.
+    // resolution, until EndPageImage. Text stays text; a line leaves out
+    // its last device pixel, not its last screen pixel.
     virtual Canvas &BeginPageImage(const QSize &size, const QRect &target) = 0;
     virtual void EndPageImage() = 0;
 

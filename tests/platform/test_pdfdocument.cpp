@@ -179,11 +179,17 @@ TEST(PdfDocument, APageShowsWhatTheScreenCanvasDraws)
         {"a page image stretched twice its size",
          [&](Canvas &c) {
              // Drawn here directly at twice the size, and below through a
-             // page image; both must look the same.
+             // page image; both must look the same. The stretched line
+             // leaves out the page's last pixel, not the image's: it ends
+             // one page pixel into the image pixel it stops at.
              fill(c, clRed, QRect(20, 20, 60, 40));
              fill(c, clBlue, QRect(80, 20, 60, 40));
-             line(c, {clBlack, 1, psSolid, pmCopy}, {20, 100}, {220, 100});
-             line(c, {clBlack, 1, psSolid, pmCopy}, {20, 101}, {220, 101});
+             line(c, {clBlack, 1, psSolid, pmCopy}, {20, 100}, {221, 100});
+             line(c, {clBlack, 1, psSolid, pmCopy}, {20, 101}, {221, 101});
+             line(c, {clBlack, 1, psSolid, pmCopy}, {300, 20}, {300, 61});
+             line(c, {clBlack, 1, psSolid, pmCopy}, {301, 20}, {301, 61});
+             line(c, {clBlack, 1, psSolid, pmCopy}, {281, 221}, {20, 221});
+             line(c, {clBlack, 1, psSolid, pmCopy}, {281, 220}, {20, 220});
          },
          0},
     };
@@ -200,6 +206,8 @@ TEST(PdfDocument, APageShowsWhatTheScreenCanvasDraws)
                 fill(c, clRed, QRect(10, 10, 30, 20));
                 fill(c, clBlue, QRect(40, 10, 30, 20));
                 line(c, {clBlack, 1, psSolid, pmCopy}, {10, 50}, {110, 50});
+                line(c, {clBlack, 1, psSolid, pmCopy}, {150, 10}, {150, 30}); // down
+                line(c, {clBlack, 1, psSolid, pmCopy}, {140, 110}, {10, 110}); // right to left
             };
             half(image);
             document.EndPageImage();
