@@ -23,6 +23,9 @@ constexpr quint32 DM_PAPERLENGTH = 0x00000004;
 constexpr quint32 DM_PAPERWIDTH = 0x00000008;
 constexpr quint32 DM_DEFAULTSOURCE = 0x00000200;
 
+// The longest side a device mode holds, in tenths of a millimetre.
+constexpr int MaxPaperTenths = 32767;
+
 constexpr int DMPAPER_A4 = 9;
 constexpr int DMPAPER_USER = 256;
 constexpr int DMORIENT_PORTRAIT = 1;
@@ -147,6 +150,10 @@ public:
     // Its papers, in its own order. A device that cannot be asked offers
     // the common ones ("A3" to "32K", "Letter", "Legal").
     virtual QList<TPrinterPaper> Papers() const;
+    // The largest paper of its own size (DMPAPER_USER) it takes, in
+    // millimetres (portrait): what the device mode's fields hold (3,276.7
+    // mm, tenths in 16 bits) unless the printer takes less.
+    virtual QSizeF LargestCustomPaper() const;
     // Its paper sources; none for a file.
     virtual QList<TPaperSource> PaperSources() const { return {}; }
     // The choices of its property dialog, with mode's values: paper and

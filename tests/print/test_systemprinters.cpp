@@ -459,6 +459,52 @@ TEST_P(SystemPrinters, AJobThatCannotBeDeliveredFailsAndThePrinterStays)
     }
 }
 
+// A queue that takes papers of its own size up to 500 x 1000 mm holds a
+// template's larger custom paper to that; the PDF printer to what the
+// device mode holds.
+TEST_P(SystemPrinters, ACustomPaperIsHeldToTheLargestThePrinterTakes)
+{
+    QSize expected(32767, 32767); // tenths: the device mode's field
+    if (WithCups()) {
+        QFile base(TestPpd);
+        ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+        QByteArray ppd = base.readAll();
+        ppd += "*VariablePaperSize: True\n"
+               "*MaxMediaWidth: \"1417\"\n"
+               "*MaxMediaHeight: \"2835\"\n"
+               "*HWMargins: 0 0 0 0\n"
+               "*CustomPageSize True: \"pop pop pop <</PageSize [5 -2 roll]>>setpagedevice\"\n"
+               "*ParamCustomPageSize Width: 1 points 72 1417\n"
+               "*ParamCustomPageSize Height: 2 points 72 2835\n"
+               "*ParamCustomPageSize WidthOffset: 3 points 0 0\n"
+               "*ParamCustomPageSize HeightOffset: 4 points 0 0\n"
+               "*ParamCustomPageSize Orientation: 5 int 0 0\n";
+        const QString path = dir.filePath(u"custom.ppd"_qs);
+        QFile custom(path);
+        ASSERT_TRUE(custom.open(QIODevice::WriteOnly));
+        custom.write(ppd);
+        custom.close();
+        ASSERT_TRUE(scheduler->AddQueue(u"Roll"_qs, path, false)) << scheduler->Failure().toStdString();
+        PrintDevice::Select(PrintDevice::SystemPrinter(u"Roll"_qs));
+        // 1417 x 2835 points, in tenths of a millimetre.
+        expected = QSize(int(1417 / 72.0 * 254), int(2835 / 72.0 * 254));
+    } else {
+        PrintDevice::Select(PrintDevice::PdfFile(dir.filePath(u"x.pdf"_qs)));
+    }
+    const PrintDevice *printer = PrintDevice::Current();
+    ASSERT_NE(printer, nullptr);
+    const QSizeF largest = printer->LargestCustomPaper();
+    EXPECT_EQ(int(largest.width() * 10 + 1e-6), expected.width());
+    EXPECT_EQ(int(largest.height() * 10 + 1e-6), expected.height());
+    TVorPrint print;
+    print.SetPageSize(DMPAPER_USER);
+    print.SetPageWidth(3000);
+    print.SetPageHeight(5000);
+    print.ApplyPaperSettings();
+    EXPECT_EQ(printer->DeviceMode().PaperWidth, qMin(30000, expected.width()));
+    EXPECT_EQ(printer->DeviceMode().PaperLength, qMin(50000, expected.height()));
+}
+
 // The PDF printer asks for the file of every job: a file that exists is
 // replaced only after the user agrees (else the name is asked again), and
 // cancelling the question cancels the job.
