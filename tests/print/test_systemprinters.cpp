@@ -505,6 +505,71 @@ TEST_P(SystemPrinters, ACustomPaperIsHeldToTheLargestThePrinterTakes)
     EXPECT_EQ(printer->DeviceMode().PaperLength, qMin(50000, expected.height()));
 }
 
+// A queue's unprintable edges turn with its paper: on A4 landscape the
+// offset of the printable area is the portrait offset transposed.
+TEST_P(SystemPrinters, TheOffsetOfTheQueuesPrintableAreaTurnsWithThePaper)
+{
+    if (!WithCups())
+        GTEST_SKIP() << "a queue's edges";
+    PrintDevice *printer = PrintDevice::Select(PrintDevice::SystemPrinter(u"Front"_qs));
+    ASSERT_NE(printer, nullptr);
+    TDeviceMode mode = printer->DeviceMode();
+    mode.PaperSize = DMPAPER_A4;
+    mode.Orientation = DMORIENT_PORTRAIT;
+    mode.Fields = DM_PAPERSIZE | DM_ORIENTATION;
+    printer->SetDeviceMode(mode);
+    const QPoint portrait = printer->OffsetPx();
+    // A4's edges in the queue's description: 14.17 points left, 28.35 top.
+    EXPECT_EQ(portrait, QPoint(qRound(14.17 / 72 * 600), qRound(28.35 / 72 * 600)));
+    mode.Orientation = DMORIENT_LANDSCAPE;
+    printer->SetDeviceMode(mode);
+    EXPECT_EQ(printer->OffsetPx(), portrait.transposed());
+    EXPECT_EQ(printer->PageSizePx(), QSize(7016, 4961));
+}
+
+// The property dialog shows no choice for a value the printer no longer
+// lists (a tray taken away, a colour mode of another driver), and OK keeps
+// that value in the device mode while the other choices are taken.
+TEST_P(SystemPrinters, ADeviceModeValueThePrinterNoLongerListsShowsNothingAndStays)
+{
+    const PrintDevice *printer = PrintDevice::Select(PrintDevice::DefaultPrinter());
+    ASSERT_NE(printer, nullptr);
+    TDeviceMode mode = printer->DeviceMode();
+    QByteArray stale, changed, value;
+    if (WithCups()) {
+        mode.Options = {{"print-color-mode", "process-monochrome"}};
+        stale = "print-color-mode";
+        changed = "sides";
+        value = "two-sided-long-edge";
+    } else {
+        mode.PaperSize = DMPAPER_USER; // no paper of the PDF printer's list
+        mode.PaperWidth = 1234;
+        mode.PaperLength = 2345;
+        stale = "media";
+        changed = "orientation-requested";
+        value = "4";
+    }
+    ScriptedPrompts prompts;
+    prompts.AnswerDialog([&](QDialog &d) {
+        auto &properties = static_cast<TfrmPrinterProperties &>(d);
+        EXPECT_EQ(properties.Choice(stale)->currentIndex(), -1);
+        QComboBox *other = properties.Choice(changed);
+        other->setCurrentIndex(other->findData(value));
+        properties.btnOK->click();
+        return d.result();
+    });
+    ASSERT_TRUE(TfrmPrinterProperties::Edit(*printer, mode));
+    if (WithCups()) {
+        EXPECT_TRUE(mode.Options.contains(std::pair<QByteArray, QByteArray>("print-color-mode", "process-monochrome")));
+        EXPECT_TRUE(mode.Options.contains(std::pair<QByteArray, QByteArray>("sides", "two-sided-long-edge")));
+    } else {
+        EXPECT_EQ(mode.PaperSize, DMPAPER_USER);
+        EXPECT_EQ(mode.PaperWidth, 1234);
+        EXPECT_EQ(mode.PaperLength, 2345);
+        EXPECT_EQ(mode.Orientation, DMORIENT_LANDSCAPE);
+    }
+}
+
 // The PDF printer asks for the file of every job: a file that exists is
 // replaced only after the user agrees (else the name is asked again), and
 // cancelling the question cancels the job.
