@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -429,4 +430,92 @@ TEST(PdfDocument, PicturesGoInAsImagesWhereTheyWerePut)
     for (const auto &probe : probes)
         EXPECT_TRUE(near(page.pixel(probe.At), probe.Colour))
             << probe.At.x() << "," << probe.At.y() << " is " << std::hex << page.pixel(probe.At);
+}
+
+// A file of more than a megabyte (two pages of noise, which does not
+// compress) goes out in pieces: every object the cross-reference table
+// names in use begins where its offset says, and startxref points at the
+// table, whatever was written before.
+TEST(PdfDocument, CrossReferenceOffsetsHoldPastTheFirstMegabyte)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("noise.pdf"));
+    TPdfFile file(pdf, PagePixels);
+    ASSERT_TRUE(file.Document->Begin(QStringLiteral("Noise"), QStringLiteral("Test")));
+    QRandomGenerator random(55);
+    for (int page = 0; page < 2; ++page) {
+        if (page > 0)
+            file.Document->NewPage();
+        QImage noise(600, 600, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate() | 0xFF000000u);
+        Canvas &c = file.Document->PageCanvas();
+        c.StretchDraw(QRect(10, 10, 200, 200), noise);
+        c.TextOut(20, 220, QStringLiteral("第%1页").arg(page + 1));
+    }
+    ASSERT_TRUE(file.End());
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    ASSERT_GT(bytes.size(), 1 << 20);
+
+    const qsizetype startxref = bytes.lastIndexOf("startxref\n");
+    ASSERT_GE(startxref, 0);
+    const qsizetype xref = bytes.mid(startxref + 10).split('\n').value(0).toLongLong();
+    ASSERT_TRUE(bytes.mid(xref).startsWith("xref\n0 ")) << "startxref " << xref;
+    const QList<QByteArray> head = bytes.mid(xref, 64).split('\n');
+    const int count = head.value(1).split(' ').value(1).toInt();
+    ASSERT_GT(count, 5);
+    const qsizetype entries = xref + head[0].size() + 1 + head[1].size() + 1;
+    int inUse = 0;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray entry = bytes.mid(entries + qsizetype(i) * 20, 20);
+        ASSERT_EQ(entry.size(), 20);
+        if (entry[17] != 'n')
+            continue;
+        ++inUse;
+        const qsizetype offset = entry.left(10).toLongLong();
+        EXPECT_TRUE(bytes.mid(offset).startsWith(QByteArray(QByteArray::number(i) + " 0 obj")))
+            << "object " << i << " at " << offset;
+    }
+    EXPECT_EQ(inUse, count - 1);
+}
+
+// One line of about ninety glyphs: the layout's whole-pixel advances (15 px
+// for "o" and "e" at 27 px) lie between the whole thousandths of the
+// font's widths (555.56, written 556), and the page moves each glyph back
+// where the layout put it before the difference grows, so that the line
+// ends where the layout's advance says (the right edge of its word, as a
+// reader finds it), not a pixel further.
+TEST(PdfDocument, ALongLineEndsWhereTheLayoutsAdvanceSays)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("line.pdf"));
+    const QSize pixels(1800, 200);
+    TPdfFile file(pdf, pixels);
+    ASSERT_TRUE(file.Document->Begin(QStringLiteral("Line"), QStringLiteral("Test")));
+    Canvas &c = file.Document->PageCanvas();
+    c.SetBrush({clWhite, bsClear});
+    FontData arial;
+    arial.Name = QStringLiteral("Arial");
+    arial.Size = 20;
+    c.SetFont(arial);
+    const QString line = QStringLiteral("oe").repeated(48);
+    const int left = 20;
+    c.TextOut(left, 50, line);
+    const int advance = c.TextWidth(line);
+    ASSERT_TRUE(file.End());
+
+    const QString boxes = ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\""));
+    QList<double> rights;
+    for (auto it = word.globalMatch(boxes); it.hasNext();)
+        rights << it.next().captured(1).toDouble();
+    ASSERT_EQ(rights.size(), 1) << boxes.toStdString();
+    EXPECT_NEAR(rights.last(), (left + advance) * 72.0 / Dpi, 0.75);
 }
