@@ -11,7 +11,7 @@ packages=(
   libgsf-1-dev libemf2svg-dev libicu-dev libgif-dev
   libharfbuzz-dev libharfbuzz-subset0
   libgtest-dev libgmock-dev
-  fonts-noto-cjk fonts-liberation2 xvfb xauth
+  fonts-noto-cjk fonts-liberation2 fonts-dejavu-core xvfb xauth
   # Qt's own texts in Chinese (file dialogs, buttons), and the free icon
   # theme whose pictures the designer's tool buttons show.
   qt6-translations-l10n breeze-icon-theme

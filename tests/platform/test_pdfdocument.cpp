@@ -519,3 +519,85 @@ TEST(PdfDocument, ALongLineEndsWhereTheLayoutsAdvanceSays)
     ASSERT_EQ(rights.size(), 1) << boxes.toStdString();
     EXPECT_NEAR(rights.last(), (left + advance) * 72.0 / Dpi, 0.75);
 }
+
+// Right-to-left text (Hebrew, Arabic, Uyghur) reads back in the order it was
+// written, though its glyphs stand the other way on the line. Characters no
+// installed face has (Ethiopic, Syriac) print as the screen draws them, as
+// boxes, and still read back as themselves.
+TEST(PdfDocument, RightToLeftAndFacelessTextReadBackAsWritten)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Line
+    {
+        const char *Font;
+        QString Text;
+    };
+    const Line lines[] = {
+        {"Arial", u"שלום עולם 123"_qs},   {"Arial", u"مرحبا بالعالم"_qs},  {"宋体", u"ئۇيغۇرچە يېزىق"_qs},
+        {"Arial", u"ሰላም ዓለም"_qs},         {"Arial", u"ܫܠܡܐ ܥܠܡܐ"_qs},
+    };
+    constexpr int Band = 40;
+    const QSize pixels(480, Band * int(std::size(lines)));
+    const auto draw = [&](Canvas &c) {
+        c.SetBrush({clWhite, bsClear});
+        for (size_t i = 0; i < std::size(lines); ++i) {
+            FontData font;
+            font.Name = QString::fromUtf8(lines[i].Font);
+            font.Size = 12;
+            c.SetFont(font);
+            c.TextOut(20, int(i) * Band + 10, lines[i].Text);
+        }
+    };
+    const QString pdf = dir.filePath(QStringLiteral("scripts.pdf"));
+    TPdfFile file(pdf, pixels);
+    ASSERT_TRUE(file.Document->Begin(QStringLiteral("Scripts"), QStringLiteral("Test")));
+    draw(file.Document->PageCanvas());
+    ASSERT_TRUE(file.End());
+
+    // The reader marks the direction of what it gives with embedding
+    // characters; the text is what lies between them.
+    QStringList read;
+    for (QString line : ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).split(QLatin1Char('\n'))) {
+        line.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}]")));
+        if (!line.trimmed().isEmpty())
+            read << line.trimmed();
+    }
+    QStringList written;
+    for (const Line &line : lines)
+        written << line.Text;
+    EXPECT_EQ(read, written);
+
+    // Each line's ink where the screen's is.
+    QImage screen(pixels, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter painter(&screen);
+        QPainterCanvas canvas(painter, Dpi, Dpi);
+        canvas.SetTextImages(false);
+        draw(canvas);
+    }
+    const QImage page = Render(pdf);
+    ASSERT_EQ(page.size(), pixels);
+    const auto inkBox = [](const QImage &image, int top) {
+        QRect box;
+        for (int y = top; y < top + Band; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        SCOPED_TRACE(lines[i].Text.toStdString());
+        const QRect want = inkBox(screen, int(i) * Band);
+        const QRect got = inkBox(page, int(i) * Band);
+        ASSERT_FALSE(want.isEmpty());
+        ASSERT_FALSE(got.isEmpty()) << "nothing printed";
+        EXPECT_NEAR(got.left(), want.left(), 2);
+        EXPECT_NEAR(got.right(), want.right(), 2);
+        EXPECT_NEAR(got.top(), want.top(), 2);
+        EXPECT_NEAR(got.bottom(), want.bottom(), 2);
+    }
+}
