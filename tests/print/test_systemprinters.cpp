@@ -507,10 +507,14 @@ TEST_P(SystemPrinters, ACustomPaperIsHeldToTheLargestThePrinterTakes)
 
 // A queue's unprintable edges turn with its paper: on A4 landscape the
 // offset of the printable area is the portrait offset transposed.
-TEST_P(SystemPrinters, TheOffsetOfTheQueuesPrintableAreaTurnsWithThePaper)
+TEST(CupsQueue, TheOffsetOfThePrintableAreaTurnsWithThePaper)
 {
-    if (!WithCups())
-        GTEST_SKIP() << "a queue's edges";
+    TCupsScheduler scheduler;
+    if (scheduler.Missing())
+        GTEST_SKIP() << scheduler.Failure().toStdString();
+    ASSERT_TRUE(scheduler.Failure().isEmpty()) << scheduler.Failure().toStdString();
+    ASSERT_TRUE(scheduler.AddQueue(u"Front"_qs, TestPpd, true)) << scheduler.Failure().toStdString();
+    PrintDevice::SetPrintersInstalled(true);
     PrintDevice *printer = PrintDevice::Select(PrintDevice::SystemPrinter(u"Front"_qs));
     ASSERT_NE(printer, nullptr);
     TDeviceMode mode = printer->DeviceMode();
@@ -525,6 +529,8 @@ TEST_P(SystemPrinters, TheOffsetOfTheQueuesPrintableAreaTurnsWithThePaper)
     printer->SetDeviceMode(mode);
     EXPECT_EQ(printer->OffsetPx(), portrait.transposed());
     EXPECT_EQ(printer->PageSizePx(), QSize(7016, 4961));
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(false);
 }
 
 // The property dialog shows no choice for a value the printer no longer
