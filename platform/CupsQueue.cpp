@@ -139,6 +139,17 @@ std::unique_ptr<TCupsQueue> TCupsQueue::Open(const QString &name)
     cups_dinfo_t *info = queue->m_data->info;
     if (!info)
         return queue;
+    // A range of sizes is listed among the media by its two corners.
+    if (ipp_attribute_t *media = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA)) {
+        const int count = qMin(ippGetCount(media), MaxChoices * 4);
+        for (int i = 0; i < count; ++i) {
+            const char *name = ippGetString(media, i, nullptr);
+            if (!name || qstrncmp(name, "custom_max_", 11) != 0)
+                continue;
+            if (const pwg_media_t *size = pwgMediaForPWG(name); size && size->width > 0 && size->length > 0)
+                queue->m_largestCustom = QSizeF(size->width / 100.0, size->length / 100.0);
+        }
+    }
     for (const TOptionKind &kind : OptionKinds) {
         ipp_attribute_t *supported = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, kind.name);
         if (!supported)

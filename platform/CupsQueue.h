@@ -52,6 +52,9 @@ public:
     // millimetres, or, for a size the queue does not list, a custom size
     // without edges. Empty for a size that is no paper.
     QByteArray Medium(const QSizeF &millimetres, QMarginsF &edges) const;
+    // The largest paper of its own size the queue takes (millimetres,
+    // portrait); empty when it reports no range of sizes.
+    QSizeF LargestCustomPaper() const { return m_largestCustom; }
     // The scheduler still lists the queue; else why not.
     bool Listed(QString &why) const;
     // Hands the document in path to the queue: the job's number, or 0 with
@@ -65,6 +68,7 @@ private:
     std::unique_ptr<TData> m_data;
     QString m_name;
     QList<TOption> m_options;
+    QSizeF m_largestCustom;
 };
 
 // The scheduler this process talks to: "host:port", or empty for the one the

@@ -165,12 +165,26 @@ void PdfCanvas::ThinLine(QPoint from, QPoint to, int phase)
         return;
     }
     const bool horizontal = from.y() == to.y();
+    // On a page stretched onto the paper the pixel left out is the paper's,
+    // not the page's: the end pixel shows but for its last device pixel
+    // (endReach: how much of it, in canvas pixels).
+    const double scale = horizontal ? std::abs(m_frame.T.m11()) : std::abs(m_frame.T.m22());
+    const double endReach = scale > 1 ? 1 - 1 / scale : 0;
     if (patternLength == 0) {
         // One run from the start, the end left out.
         const QRect run =
             horizontal ? MakeRect(qMin(from.x(), to.x() + 1), from.y(), qMax(from.x() + 1, to.x()), from.y() + 1)
                        : MakeRect(from.x(), qMin(from.y(), to.y() + 1), from.x() + 1, qMax(from.y() + 1, to.y()));
-        const QRect shown = run & visible;
+        QRectF reaching(run);
+        if (horizontal && to.x() > from.x())
+            reaching.setRight(reaching.right() + endReach);
+        else if (horizontal)
+            reaching.setLeft(reaching.left() - endReach);
+        else if (to.y() > from.y())
+            reaching.setBottom(reaching.bottom() + endReach);
+        else
+            reaching.setTop(reaching.top() - endReach);
+        const QRectF shown = reaching & QRectF(visible);
         content.FillRect(shown.x(), shown.y(), shown.width(), shown.height(), penColor);
         return;
     }
@@ -188,7 +202,8 @@ void PdfCanvas::ThinLine(QPoint from, QPoint to, int phase)
     qint64 first = step > 0 ? low - start : start - high;
     qint64 last = step > 0 ? high - start : start - low;
     first = qMax<qint64>(first, 0);
-    last = qMin<qint64>(last, steps - 1);
+    // The end pixel (i = steps) shows as far as endReach.
+    last = qMin<qint64>(last, endReach > 0 ? steps : steps - 1);
     const auto isDash = [&](qint64 i) {
         int at = int((i + phase) % patternLength);
         for (size_t k = 0; k < pattern.size(); ++k) {
@@ -206,8 +221,13 @@ void PdfCanvas::ThinLine(QPoint from, QPoint to, int phase)
             const bool dash = isDash(runFirst);
             const qint64 a = start + step * runFirst;
             const qint64 b = start + step * (i - 1);
-            const double lo = double(qMin(a, b));
-            const double len = double(qAbs(b - a) + 1);
+            double lo = double(qMin(a, b));
+            double len = double(qAbs(b - a) + 1);
+            if (i - 1 == steps) {
+                len -= 1 - endReach;
+                if (step < 0)
+                    lo += 1 - endReach;
+            }
             if (dash || opaqueGaps) {
                 const QRgb color = dash ? penColor : gapColor;
                 if (horizontal)

@@ -39,8 +39,9 @@ private:
     // Into the stream from here on, in this canvas's frame.
     Pdf::Content &Begin();
     void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque);
-    // A one-pixel line from `from` towards `to`, `to` left out, dashed as
-    // the pen's style says, its pattern phase pixels on.
+    // A one-pixel line from `from` towards `to`, `to` left out (on a page
+    // stretched onto the paper, only the paper's last pixel of it), dashed
+    // as the pen's style says, its pattern phase pixels on.
     void ThinLine(QPoint from, QPoint to, int phase = 0);
     Pdf::Shaper::FontTexts &Texts();
 

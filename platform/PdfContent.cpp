@@ -1,5 +1,6 @@
 #include "platform/Pdf_p.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -385,13 +386,13 @@ void Content::ShowText(const ShapedText &text, const QTransform &placement, QRgb
         m_inText = true;
         m_hasTextMatrix = false;
     }
-    if (!text.ActualText.isEmpty())
-        m_out.Raw("/Span<</ActualText ").TextString(text.ActualText).Raw(">>BDC\n");
     SetFill(color);
     Fonts &fonts = m_writer.FontSet();
     bool decorated = false;
     for (const GlyphRun &run : text.Runs) {
         decorated = decorated || run.Underline || run.StrikeOut || run.Font < 0;
+        if (run.Font < 0)
+            CarryText(run, placement);
         if (run.Cids.empty() || run.Size <= 0 || run.Font < 0)
             continue;
         if (m_state.Font != run.Font || m_state.FontSize != run.Size) {
@@ -410,33 +411,37 @@ void Content::ShowText(const ShapedText &text, const QTransform &placement, QRgb
         }
         // Text space (y up) onto the run's baseline at its first glyph.
         const QTransform slant(1, 0, run.Oblique ? ObliqueShear : 0, -1, 0, 0);
-        const QTransform matrix = slant * QTransform::fromTranslate(run.X.front(), run.Y) * placement;
-        const bool sameLinear = m_hasTextMatrix && matrix.m11() == m_textMatrix.m11() &&
-                                matrix.m12() == m_textMatrix.m12() && matrix.m21() == m_textMatrix.m21() &&
-                                matrix.m22() == m_textMatrix.m22();
-        if (sameLinear) {
-            // Moved along the same axes: the offset in text space.
-            const QTransform linear(matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), 0, 0);
-            const QPointF delta = linear.inverted().map(QPointF(matrix.dx() - m_textMatrix.dx(),
-                                                                matrix.dy() - m_textMatrix.dy()));
-            m_out.Num(delta.x()).Raw(' ').Num(delta.y()).Raw(" Td\n");
-        } else {
-            Matrix(matrix);
-            m_out.Raw(" Tm\n");
-        }
-        m_textMatrix = matrix;
-        m_hasTextMatrix = true;
+        MoveText(slant * QTransform::fromTranslate(run.X.front(), run.Y) * placement);
 
         // Glyphs where the layout put them: where a glyph's origin is not
         // where the one before left off, the difference in thousandths of
         // the size. The widths are whole thousandths: a few of drift (a
-        // hundredth of a pixel or so) are let be.
+        // hundredth of a pixel or so) are let be. A glyph whose characters
+        // the font's map cannot give goes out alone, in a span that says
+        // them: where it stands, so that readers order them as the line.
         const double unit = run.Size / 1000;
         double at = 0; // thousandths from the run's first origin
         std::string glyphs;
         bool adjusted = false;
         Out array;
+        const auto flush = [&] {
+            if (adjusted) {
+                if (!glyphs.empty())
+                    array.Literal(glyphs);
+                m_out.Raw('[').Raw(array.Data).Raw("]TJ\n");
+            } else if (!glyphs.empty()) {
+                m_out.Literal(glyphs).Raw("Tj\n");
+            }
+            glyphs.clear();
+            array.Data.clear();
+            adjusted = false;
+        };
         for (size_t i = 0; i < run.Cids.size(); ++i) {
+            const bool spanned = i < run.Actual.size() && !run.Actual[i].isEmpty();
+            if (spanned) {
+                flush();
+                m_out.Raw("/Span<</ActualText ").TextString(run.Actual[i]).Raw(">>BDC\n");
+            }
             const double want = (run.X[i] - run.X.front()) / unit;
             const long long gap = std::llround(want - at);
             if (std::abs(want - at) >= DriftAllowed) {
@@ -450,17 +455,13 @@ void Content::ShowText(const ShapedText &text, const QTransform &placement, QRgb
             glyphs.push_back(char(run.Cids[i] >> 8));
             glyphs.push_back(char(run.Cids[i] & 0xFF));
             at += fonts.Width(run.Font, run.Cids[i]);
+            if (spanned) {
+                flush();
+                m_out.Raw("EMC\n");
+            }
         }
-        if (!adjusted) {
-            m_out.Literal(glyphs).Raw("Tj\n");
-        } else {
-            if (!glyphs.empty())
-                array.Literal(glyphs);
-            m_out.Raw('[').Raw(array.Data).Raw("]TJ\n");
-        }
+        flush();
     }
-    if (!text.ActualText.isEmpty())
-        m_out.Raw("EMC\n");
     if (!decorated)
         return;
     EndText();
@@ -478,6 +479,68 @@ void Content::ShowText(const ShapedText &text, const QTransform &placement, QRgb
         if (run.StrikeOut)
             line(run.StrikeOutY);
     }
+}
+
+void Content::MoveText(const QTransform &matrix)
+{
+    const bool sameLinear = m_hasTextMatrix && matrix.m11() == m_textMatrix.m11() &&
+                            matrix.m12() == m_textMatrix.m12() && matrix.m21() == m_textMatrix.m21() &&
+                            matrix.m22() == m_textMatrix.m22();
+    if (sameLinear) {
+        // Moved along the same axes: the offset in text space.
+        const QTransform linear(matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), 0, 0);
+        const QPointF delta =
+            linear.inverted().map(QPointF(matrix.dx() - m_textMatrix.dx(), matrix.dy() - m_textMatrix.dy()));
+        m_out.Num(delta.x()).Raw(' ').Num(delta.y()).Raw(" Td\n");
+    } else {
+        Matrix(matrix);
+        m_out.Raw(" Tm\n");
+    }
+    m_textMatrix = matrix;
+    m_hasTextMatrix = true;
+}
+
+void Content::CarryText(const GlyphRun &run, const QTransform &placement)
+{
+    if (run.Carrier < 0 || run.Size <= 0 || run.CarrierWidth <= 0 || run.X.empty())
+        return;
+    // Readers take a gap as wide as the text's size for the edge of a
+    // column, and the boxes of a face for a script that has none are a
+    // size wide, spaces included: the carrier is shown half again as large
+    // (and as much narrower), so that the words read as one line.
+    const double size = run.Size * 1.5;
+    if (m_state.Font != run.Carrier || m_state.FontSize != size) {
+        m_state.Font = run.Carrier;
+        m_state.FontSize = size;
+        m_out.Raw("/F").Int(run.Carrier).Raw(' ').Num(size).Raw(" Tf\n");
+    }
+    if (m_state.Render != 3) {
+        m_state.Render = 3;
+        m_out.Raw("3 Tr\n");
+    }
+    // Each glyph as wide as from its origin to the next origin to its right
+    // (the run's end for the last): readers then see no gaps. A run's
+    // glyphs may stand in either order.
+    std::vector<double> origins;
+    for (size_t i = 0; i < run.X.size() && i < run.Actual.size(); ++i)
+        if (!run.Actual[i].isEmpty())
+            origins.push_back(run.X[i]);
+    // Spaces read from the gaps they leave.
+    const auto blank = [](const QString &chars) { return chars.trimmed().isEmpty(); };
+    std::sort(origins.begin(), origins.end());
+    const double end = *std::min_element(run.X.begin(), run.X.end()) + run.Width;
+    const char code[2] = {char(run.CarrierCid >> 8), char(run.CarrierCid & 0xFF)};
+    for (size_t i = 0; i < run.X.size() && i < run.Actual.size(); ++i) {
+        if (blank(run.Actual[i]))
+            continue;
+        const auto next = std::upper_bound(origins.begin(), origins.end(), run.X[i]);
+        const double advance = qMax((next != origins.end() ? *next : end) - run.X[i], run.CarrierWidth * size / 1000 / 100);
+        MoveText(QTransform(1, 0, 0, -1, 0, 0) * QTransform::fromTranslate(run.X[i], run.Y) * placement);
+        m_out.Num(100 * advance / (run.CarrierWidth * size / 1000)).Raw(" Tz\n");
+        m_out.Raw("/Span<</ActualText ").TextString(run.Actual[i]).Raw(">>BDC\n");
+        m_out.Literal(std::string_view(code, 2)).Raw("Tj\nEMC\n");
+    }
+    m_out.Raw("100 Tz\n");
 }
 
 void Content::PushClip(const QRectF &r)

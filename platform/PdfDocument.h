@@ -34,7 +34,8 @@ public:
     Canvas &PageCanvas();
     // A part of the page drawn in other pixels (size, at the screen's
     // resolution) and stretched into target (page pixels), until
-    // EndPageImage.
+    // EndPageImage; its lines leave out the page's last pixel, not their
+    // own.
     Canvas &BeginPageImage(const QSize &size, const QRect &target);
     void EndPageImage();
     // Writes what the pages share and the file's end; false when any of the

@@ -514,7 +514,8 @@ void Fonts::WriteFace(int index)
         for (const auto &[cid, glyph] : face.Glyphs)
             hb_set_add(glyphSet, glyph);
         hb_set_clear(hb_subset_input_unicode_set(input));
-        unsigned flags = HB_SUBSET_FLAGS_NO_HINTING;
+        // The face's box for a character it lacks shows, as on the screen.
+        unsigned flags = HB_SUBSET_FLAGS_NO_HINTING | HB_SUBSET_FLAGS_NOTDEF_OUTLINE;
         // A name-keyed CFF face is shown by glyph index: keep the indexes.
         if (face.Type == Face::Kind::Cff)
             flags |= HB_SUBSET_FLAGS_RETAIN_GIDS;

@@ -2,7 +2,9 @@
 
 #include "platform/FontMapper.h"
 
+#include <QFontInfo>
 #include <QGlyphRun>
+#include <QMultiHash>
 #include <QTextLayout>
 
 namespace Pdf {
@@ -21,6 +23,7 @@ constexpr qsizetype MaxLaidTexts = 65536;
 struct LaidRun
 {
     QRawFont Raw;
+    double Size = 0; // pixels
     std::vector<quint32> Glyphs;
     std::vector<double> X;
     std::vector<QString> Chars;
@@ -46,53 +49,37 @@ namespace {
 
 using Layout = Shaper::Layout;
 
-Layout LayOut(const QString &text, const QFont &font, const QFont *companion)
+// Whether any character is written right to left: its glyphs then come in
+// the order they stand on the line, not in the characters' order.
+bool HasRightToLeft(const QString &text)
 {
-    Layout laid;
-    if (text.isEmpty())
-        return laid;
-    // Laid out as the canvas lays out the text it draws on other surfaces:
-    // one line, CJK symbols of a Latin face in their companion face.
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    if (companion) {
-        QList<QTextLayout::FormatRange> ranges;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (!FontMapper::IsCjkSymbol(text[i].unicode()))
-                continue;
-            if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == i) {
-                ++ranges.last().length;
-                continue;
-            }
-            QTextLayout::FormatRange range;
-            range.start = int(i);
-            range.length = 1;
-            range.format.setFont(*companion);
-            ranges.append(range);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
         }
-        if (!ranges.isEmpty())
-            layout.setFormats(ranges);
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            break;
+        }
     }
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
-        return laid;
-    }
-    line.setLineWidth(1e6);
-    line.setPosition(QPointF(0, 0));
-    const qreal ascent = line.ascent();
-    layout.endLayout();
-    // The runs of each script and face in visual order: for text that runs
-    // left to right, the order of its characters.
-    const QList<QGlyphRun> runs = line.glyphRuns();
+    return false;
+}
 
-    // Each glyph's characters: the next character that the face maps to it;
-    // characters passed over join the glyph before (marks a glyph took in),
-    // and a glyph no character maps to (a ligature) takes those up to the
-    // next glyph's character.
+// Each glyph's characters for text whose glyphs stand in the characters'
+// order: the next character that the face maps to it; characters passed
+// over join the glyph before (marks a glyph took in), and a glyph no
+// character maps to (a ligature) takes those up to the next glyph's
+// character.
+std::vector<std::vector<QString>> CharactersInOrder(const QList<QGlyphRun> &runs, const QString &text)
+{
     const qsizetype n = text.size();
     qsizetype next = 0;
     struct Pending
@@ -156,6 +143,104 @@ Layout LayOut(const QString &text, const QFont &font, const QFont *companion)
             texts[last.Run][last.Glyph] += charsOf(next, n);
     }
 
+    return texts;
+}
+
+// Each glyph's characters for text with right-to-left runs, whose glyphs
+// stand in visual order: the glyphs the layout gives for each character
+// (or surrogate pair), in the characters' order. The characters of one
+// cluster (a ligature, a letter and its marks) go to one glyph of it.
+std::vector<std::vector<QString>> CharactersByCluster(const QTextLine &line, const QList<QGlyphRun> &runs,
+                                                     const QString &text)
+{
+    std::vector<std::vector<QString>> texts(size_t(runs.size()));
+    // Where each glyph of the line stands: by glyph and position (in 64ths
+    // of a pixel, as the layout places them), its run and its index there.
+    QMultiHash<std::pair<quint32, qint64>, std::pair<int, int>> where;
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const QList<quint32> glyphs = runs[r].glyphIndexes();
+        const QList<QPointF> positions = runs[r].positions();
+        texts[size_t(r)].resize(size_t(glyphs.size()));
+        for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g)
+            where.insert({glyphs[g], qRound64(positions[g].x() * 64)}, {int(r), int(g)});
+    }
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QString chars = text.mid(i, length);
+        std::pair<int, int> first(-1, -1);
+        QString *cluster = nullptr;
+        for (const QGlyphRun &part : line.glyphRuns(int(i), int(length))) {
+            const QList<quint32> glyphs = part.glyphIndexes();
+            const QList<QPointF> positions = part.positions();
+            for (qsizetype k = 0; k < glyphs.size() && k < positions.size() && !cluster; ++k) {
+                const auto candidates = where.values({glyphs[k], qRound64(positions[k].x() * 64)});
+                for (const auto &[r, g] : candidates) {
+                    if (!(runs[r].rawFont() == part.rawFont()))
+                        continue;
+                    QString &there = texts[size_t(r)][size_t(g)];
+                    if (!there.isEmpty())
+                        cluster = &there; // an earlier character's glyph: the same cluster
+                    else if (first.first < 0)
+                        first = {r, g};
+                }
+            }
+        }
+        if (cluster)
+            *cluster += chars;
+        else if (first.first >= 0)
+            texts[size_t(first.first)][size_t(first.second)] = chars;
+        i += length;
+    }
+    return texts;
+}
+
+Layout LayOut(const QString &text, const QFont &font, const QFont *companion)
+{
+    Layout laid;
+    if (text.isEmpty())
+        return laid;
+    // Laid out as the canvas lays out the text it draws on other surfaces:
+    // one line, CJK symbols of a Latin face in their companion face.
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    if (companion) {
+        QList<QTextLayout::FormatRange> ranges;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!FontMapper::IsCjkSymbol(text[i].unicode()))
+                continue;
+            if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == i) {
+                ++ranges.last().length;
+                continue;
+            }
+            QTextLayout::FormatRange range;
+            range.start = int(i);
+            range.length = 1;
+            range.format.setFont(*companion);
+            ranges.append(range);
+        }
+        if (!ranges.isEmpty())
+            layout.setFormats(ranges);
+    }
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return laid;
+    }
+    line.setLineWidth(1e6);
+    line.setPosition(QPointF(0, 0));
+    const qreal ascent = line.ascent();
+    layout.endLayout();
+    // The runs of each script and face in visual order: for text that runs
+    // left to right, the order of its characters.
+    const QList<QGlyphRun> runs = line.glyphRuns();
+
+    std::vector<std::vector<QString>> texts =
+        HasRightToLeft(text) ? CharactersByCluster(line, runs, text) : CharactersInOrder(runs, text);
+
     for (qsizetype r = 0; r < runs.size(); ++r) {
         const QGlyphRun &glyphRun = runs[r];
         const QList<quint32> glyphs = glyphRun.glyphIndexes();
@@ -165,6 +250,8 @@ Layout LayOut(const QString &text, const QFont &font, const QFont *companion)
         LaidRun out;
         out.Raw = glyphRun.rawFont();
         const QRawFont &raw = out.Raw;
+        // A face that cannot be read (a Type 1 face) tells no size.
+        out.Size = raw.pixelSize() > 0 ? raw.pixelSize() : QFontInfo(font).pixelSize();
         const bool wantBold = font.weight() >= QFont::DemiBold;
         const bool wantItalic = font.style() != QFont::StyleNormal;
         out.Bold = wantBold && raw.weight() < QFont::DemiBold;
@@ -255,11 +342,10 @@ int Shaper::FontOf(const QRawFont &raw)
 ShapedText Shaper::Place(const Layout &laid)
 {
     ShapedText shaped;
-    bool conflict = false;
     for (const LaidRun &run : laid) {
         GlyphRun out;
         out.Font = FontOf(run.Raw);
-        out.Size = run.Raw.pixelSize();
+        out.Size = run.Size;
         out.Bold = run.Bold;
         out.Oblique = run.Oblique;
         out.Underline = run.Underline;
@@ -270,36 +356,62 @@ ShapedText Shaper::Place(const Layout &laid)
         out.Width = run.Width;
         out.Y = run.Y;
         out.Ink = run.Ink;
+        out.X = run.X;
         if (out.Font < 0) {
-            // A face whose tables cannot be read: its glyphs as outlines.
+            // A face whose tables cannot be read: its glyphs as outlines,
+            // their characters carried by another font.
             for (size_t g = 0; g < run.Glyphs.size(); ++g) {
                 QPainterPath path = run.Raw.pathForGlyph(run.Glyphs[g]);
                 path.translate(run.X[g], run.Y);
                 out.Outline.addPath(path);
             }
-            out.X.push_back(run.X.front());
+            out.Actual = run.Chars;
+            if (const Carrier &carrier = CarrierFont(); carrier.Font >= 0) {
+                out.Carrier = carrier.Font;
+                out.CarrierCid = carrier.Cid;
+                out.CarrierWidth = carrier.Width;
+            }
             shaped.Runs.push_back(std::move(out));
             continue;
         }
-        out.X = run.X;
         out.Cids.reserve(run.Glyphs.size());
         for (size_t g = 0; g < run.Glyphs.size(); ++g) {
             const quint16 cid = m_fonts.Cid(out.Font, run.Glyphs[g]);
             out.Cids.push_back(cid);
+            // A glyph that reads as other characters elsewhere in the
+            // document (a character the face lacks, drawn as its box; one
+            // glyph for two characters): its own say what it reads as here.
             const QString &chars = run.Chars[g];
-            if (!chars.isEmpty() && !m_fonts.MapText(out.Font, cid, chars))
-                conflict = true;
+            if (!chars.isEmpty() && !m_fonts.MapText(out.Font, cid, chars)) {
+                out.Actual.resize(run.Glyphs.size());
+                out.Actual[g] = chars;
+            }
         }
         shaped.Runs.push_back(std::move(out));
     }
-    // A glyph that reads as other characters elsewhere in the document:
-    // the text says what it reads as here.
-    if (conflict) {
-        for (const LaidRun &run : laid)
-            for (const QString &chars : run.Chars)
-                shaped.ActualText += chars;
-    }
     return shaped;
+}
+
+const Shaper::Carrier &Shaper::CarrierFont()
+{
+    if (!m_carrier) {
+        m_carrier.emplace();
+        // Any face that embeds; its space, as wide as the size it is shown
+        // at makes it (near its design width at this size).
+        QFont font(FontMapper::FamilyFor(QStringLiteral("Arial")));
+        font.setPixelSize(1000);
+        const QRawFont raw = QRawFont::fromFont(font);
+        const QList<quint32> space = raw.isValid() ? raw.glyphIndexesForString(QStringLiteral(" ")) : QList<quint32>();
+        const int carrier = space.isEmpty() ? -1 : FontOf(raw);
+        if (carrier >= 0) {
+            m_carrier->Font = carrier;
+            m_carrier->Cid = m_fonts.Cid(carrier, space.front());
+            m_carrier->Width = m_fonts.Width(carrier, m_carrier->Cid);
+            if (m_carrier->Width <= 0)
+                m_carrier->Font = -1;
+        }
+    }
+    return *m_carrier;
 }
 
 } // namespace Pdf

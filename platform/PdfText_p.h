@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 
 namespace Pdf {
 
@@ -60,13 +61,24 @@ public:
     ShapedText ShapeItem(const QFont &font, const QString &text);
 
 private:
+    // An embedded font whose invisible glyph carries the characters of a
+    // face that cannot be embedded; Font -1 when there is none.
+    struct Carrier
+    {
+        int Font = -1;
+        quint16 Cid = 0;
+        double Width = 0; // thousandths of the size
+    };
+
     // The laid out text in this document's fonts.
     ShapedText Place(const Layout &laid);
     int FontOf(const QRawFont &raw);
+    const Carrier &CarrierFont();
 
     Fonts &m_fonts;
     QHash<Key, std::shared_ptr<FontTexts>> m_byFont;
     std::vector<std::pair<QRawFont, int>> m_fontsMet; // raw fonts met, and their fonts
+    std::optional<Carrier> m_carrier;                 // looked for once
 };
 
 } // namespace Pdf

@@ -106,18 +106,26 @@ struct GlyphRun
     double LineThickness = 1;
     double Width = 0; // of the run, for its decorations
     QRectF Ink;       // the glyphs' outline bounds, from the text's origin
+    // Per glyph: the characters it stands for where the font's character
+    // map cannot give them back (the glyph reads as other characters
+    // already, or the face cannot be embedded); empty where the map does.
+    std::vector<QString> Actual;
     // A face that cannot be embedded: its glyphs' outlines, from the text's
-    // origin.
+    // origin; an embedded font whose glyph (its code, and its advance in
+    // thousandths of the size), shown invisibly at each glyph, carries the
+    // glyph's characters to readers.
     QPainterPath Outline;
+    int Carrier = -1;
+    quint16 CarrierCid = 0;
+    double CarrierWidth = 0;
 };
 
-// A text made ready for the page: its runs, and where the fonts' character
-// maps cannot give its characters back (a glyph already mapped to other
-// characters), the text to extract instead.
+// A text made ready for the page: its runs in the order they stand on the
+// line (a right-to-left run's glyphs too), each glyph with the characters it
+// was drawn for.
 struct ShapedText
 {
     std::vector<GlyphRun> Runs;
-    QString ActualText;
 };
 
 class Fonts;
@@ -177,6 +185,11 @@ private:
     void AppendPath(const QPainterPath &path);
     void Matrix(const QTransform &m);
     void Open(const Frame &frame);
+    // The text matrix onto matrix: moved along the same axes, or set.
+    void MoveText(const QTransform &matrix);
+    // A run of a face that cannot be embedded: its characters, glyph by
+    // glyph, under invisible glyphs of its carrier font.
+    void CarryText(const GlyphRun &run, const QTransform &placement);
 
     Writer &m_writer;
     Out m_out;

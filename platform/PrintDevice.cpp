@@ -274,6 +274,13 @@ public:
 
     QList<TPrinterPaper> Papers() const override { return m_papers.isEmpty() ? PrintDevice::Papers() : m_papers; }
 
+    QSizeF LargestCustomPaper() const override
+    {
+        const QSizeF field = PrintDevice::LargestCustomPaper();
+        const QSizeF queue = m_queue->LargestCustomPaper();
+        return queue.isEmpty() ? field : field.boundedTo(queue);
+    }
+
     QList<TPaperSource> PaperSources() const override
     {
         QList<TPaperSource> sources;
@@ -514,6 +521,11 @@ QList<TPrinterPaper> PrintDevice::Papers() const
             {QString::fromLatin1(name), code, Portrait(size.size(QPageSize::Millimeter)), size.key().toUtf8()});
     }
     return papers;
+}
+
+QSizeF PrintDevice::LargestCustomPaper() const
+{
+    return QSizeF(MaxPaperTenths / 10.0, MaxPaperTenths / 10.0);
 }
 
 QList<TPrinterOption> PrintDevice::Options(const TDeviceMode &mode) const

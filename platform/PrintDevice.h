@@ -24,6 +24,9 @@ constexpr quint32 DM_PAPERLENGTH = 0x00000004;
 constexpr quint32 DM_PAPERWIDTH = 0x00000008;
 constexpr quint32 DM_DEFAULTSOURCE = 0x00000200;
 
+// The longest side a device mode holds, in tenths of a millimetre.
+constexpr int MaxPaperTenths = 32767;
+
 constexpr int DMPAPER_A4 = 9;
 constexpr int DMPAPER_USER = 256;
 constexpr int DMORIENT_PORTRAIT = 1;
@@ -151,6 +154,10 @@ public:
     // Its papers, in its own order. A device that cannot be asked offers
     // the common ones ("A3" to "32K", "Letter", "Legal").
     virtual QList<TPrinterPaper> Papers() const;
+    // The largest paper of its own size (DMPAPER_USER) it takes, in
+    // millimetres (portrait): what the device mode's fields hold (3,276.7
+    // mm, tenths in 16 bits) unless the printer takes less.
+    virtual QSizeF LargestCustomPaper() const;
     // Its paper sources; none for a file.
     virtual QList<TPaperSource> PaperSources() const { return {}; }
     // The choices of its property dialog, with mode's values: paper and
@@ -190,7 +197,8 @@ public:
     virtual Canvas &GetCanvas() = 0;
     // A page drawn in screen pixels (size) and stretched into target
     // (device pixels): the canvas to draw it on, at the screen's
-    // resolution, until EndPageImage. Text stays text.
+    // resolution, until EndPageImage. Text stays text; a line leaves out
+    // its last device pixel, not its last screen pixel.
     virtual Canvas &BeginPageImage(const QSize &size, const QRect &target) = 0;
     virtual void EndPageImage() = 0;
 

@@ -3,9 +3,11 @@
 #include "model/SheetModel.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasTypes.h"
+#include "platform/Dpi.h"
 #include "platform/UnitConversions.h"
 #include "print/PrintRenderer_p.h"
 
+#include <cmath>
 #include <cstdlib>
 
 // Page layout, top to bottom: report title (first page of a record), page
@@ -49,19 +51,27 @@ int TVorPrint::ZoomValue(int value) const
     return zoom == 100 ? value : int(qint64(value) * zoom / 100);
 }
 
-// The font's character height at the canvas's resolution (the printer's, or
-// the screen's for page records and page images), in whole pixels, then
-// zoomed and rounded as the page rounds its lengths: 8 pt at 150 % is 11 px
-// x 1.5 = 17 px, where the nearest whole point size (12 pt) would give 16.
-// The size reads as the zoomed one (12 pt) for whoever draws with the font.
-void TVorPrint::SelectPrintFont(Canvas &canvas, const FontData &font) const
+// The font's character height in whole pixels, then zoomed and rounded as
+// the page rounds its lengths: 8 pt at 150 % is 11 px x 1.5 = 17 px, where
+// the nearest whole point size (12 pt) would give 16. The size reads as the
+// zoomed one (12 pt) for whoever draws with the font.
+//
+// While printing, the height is the font's own at the canvas's resolution
+// (the printer's, or the screen's for a page recorded for the paper).
+// Otherwise it is the screen's height at scaleY (a preview's view scale),
+// truncated at any other scale than 1: 8 pt at 6.25 is 66 px, not 67.
+void TVorPrint::SelectPrintFont(Canvas &canvas, const FontData &font, double scaleY) const
 {
     FontData printFont = font;
     if (printFont.Name.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0)
         printFont.Name = QStringLiteral("MS Sans Serif");
     const int zoom = m_sheet ? m_sheet->GetZoomPercent() : 100;
     printFont.PixelHeight = 0;
-    const long double height = printFont.PixelsAt(canvas.DpiY());
+    long double height = printFont.PixelsAt(canvas.DpiY());
+    if (!m_forPrinter) {
+        const long double screen = static_cast<long double>(std::abs(font.Size)) * ScreenDpi::Y() / 72 * scaleY;
+        height = scaleY == 1.0 ? static_cast<long double>(RoundHalfAway(screen)) : std::trunc(screen);
+    }
     if (zoom != 100)
         printFont.Size = qMax(1, int(RoundHalfAway(static_cast<long double>(std::abs(font.Size)) * zoom / 100)));
     printFont.SetPixelHeight(qMax(1, int(RoundHalfAway(height * zoom / 100))));
@@ -87,7 +97,7 @@ void TVorPrint::DrawSection(Canvas &canvas, const TSectionParams &section, const
         canvas.SetBrush({section.Color, bsSolid});
         canvas.FillRect(band);
     }
-    SelectPrintFont(canvas, section.Font);
+    SelectPrintFont(canvas, section.Font, m_scaleY);
 }
 
 void TVorPrint::PaintPage(int pageNo, Canvas &canvas, const QRect &r, bool printerCanvas)
@@ -171,7 +181,7 @@ void TVorPrint::PaintPage(int pageNo, Canvas &canvas, const QRect &r, bool print
             DrawSectionText(canvas, m_pageHeader.Text, band, align, globalPage, ownerPage, ownerPages);
             band.setTop(band.top() + hs(SectionTextHeight(m_pageHeader.Text, m_pageHeader.Font) + 10));
         }
-        SelectPrintFont(canvas, m_pageHeader.DetailFont);
+        SelectPrintFont(canvas, m_pageHeader.DetailFont, m_scaleY);
         DrawSectionText(canvas, m_pageHeader.LeftText, band, 0, globalPage, ownerPage, ownerPages);
         DrawSectionText(canvas, m_pageHeader.MiddleText, band, DT_CENTER, globalPage, ownerPage, ownerPages);
         DrawSectionText(canvas, m_pageHeader.RightText, band, DT_RIGHT, globalPage, ownerPage, ownerPages);

@@ -101,7 +101,7 @@ int TVorPrint::SectionTextHeight(const QString &text, const FontData &font)
     if (text.isEmpty())
         return 0;
     MeasuringCanvas canvas;
-    SelectPrintFont(canvas, font);
+    SelectPrintFont(canvas, font, 1.0);
     int height = 0;
     for (const QString &line : text.split(QStringLiteral("\r\n")))
         height += canvas.TextHeight(line) + 2;

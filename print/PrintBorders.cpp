@@ -48,20 +48,11 @@ void TPrintRenderer::DrawScaledLine(Canvas &canvas, QPoint p1, QPoint p2, TPrint
     endDY = Grow(endDY, sy);
     const int x1 = int(sx * p1.x() + m_context.DstX + startDX);
     const int y1 = int(sy * p1.y() + m_context.DstY + startDY);
-    int x2 = int(m_context.DstX + sx * p2.x() + endDX);
-    int y2 = int(m_context.DstY + sy * p2.y() + endDY);
-    // The joins let a printer's pen, a scale wide with round ends, reach
-    // half its width past a line's ends and into the frame it stops at. A
-    // page drawn at the screen's scale and stretched onto the paper (the
-    // print loop's) strokes a pen of one pixel: no round ends, and its last
-    // pixel left out, a scale's worth of paper short of the frame. Its end
-    // is taken one pixel further, as the preview's vertical lines are.
-    if (m_print.m_forPrinter && penWidth <= 1 && w <= 1) {
-        if (kind == TPrintLineKind::Horizontal && y1 == y2)
-            x2 += x2 >= x1 ? 1 : -1;
-        else if (kind != TPrintLineKind::Horizontal && x1 == x2)
-            y2 += y2 >= y1 ? 1 : -1;
-    }
+    // Truncated, not rounded: a page recorded at the screen's scale keeps
+    // these ends, and its playback on the paper leaves out the paper's last
+    // pixel, not the sheet's.
+    const int x2 = int(m_context.DstX + sx * p2.x() + endDX);
+    const int y2 = int(m_context.DstY + sy * p2.y() + endDY);
     const auto stroke = [&](int shift) {
         const int dx = kind == TPrintLineKind::Horizontal ? 0 : shift;
         const int dy = kind == TPrintLineKind::Horizontal ? shift : 0;

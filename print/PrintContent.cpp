@@ -233,7 +233,7 @@ void TVorPrint::DrawColumnTitleRow(Canvas &canvas, const QRect &dest, int srcX)
         FontData font = title->GetFont();
         if (!m_colorPrinter)
             font.Color = clBlack;
-        SelectPrintFont(canvas, font);
+        SelectPrintFont(canvas, font, m_scaleY);
         QRect box = r;
         int format = DT_VCENTER | DT_SINGLELINE;
         switch (title->GetAlignment()) {

@@ -7,6 +7,8 @@
 #include "platform/PrintDevice.h"
 #include "platform/UnitConversions.h"
 
+#include <cmath>
+
 namespace {
 int ToPageNumber(const QString &piece)
 {
@@ -206,9 +208,15 @@ void TVorPrint::ApplyPaperSettings()
         return;
     const int orientation = m_orientation == poLandscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     if (m_pageSize == DMPAPER_USER) {
-        SetPrinterPaper(*printer, DMPAPER_USER, m_paperSource, orientation,
-                        int(RoundHalfAway(static_cast<long double>(m_pageHeight) * 10)),
-                        int(RoundHalfAway(static_cast<long double>(m_pageWidth) * 10)));
+        // A template may ask for any size: held to what the printer takes,
+        // never wrapped round the device mode's 16 bits.
+        const QSizeF largest = printer->LargestCustomPaper();
+        const auto tenths = [](int mm, double most) {
+            const long double wanted = RoundHalfAway(static_cast<long double>(mm) * 10);
+            return int(qBound<long double>(0, wanted, std::floor(most * 10 + 1e-6)));
+        };
+        SetPrinterPaper(*printer, DMPAPER_USER, m_paperSource, orientation, tenths(m_pageHeight, largest.height()),
+                        tenths(m_pageWidth, largest.width()));
     } else {
         SetPrinterPaper(*printer, m_pageSize, m_paperSource, orientation);
     }

@@ -134,10 +134,15 @@ void TPrintRenderer::RenderCells(Canvas &canvas, const TPrintCellRange &range)
 
 void TPrintRenderer::SelectFont(Canvas &canvas, const FontData &font, const TCellData *record)
 {
+    SelectFont(canvas, font, record, m_context.ScaleY);
+}
+
+void TPrintRenderer::SelectFont(Canvas &canvas, const FontData &font, const TCellData *record, double scaleY)
+{
     FontData f = font;
     if (record && m_sheet.Events().OnGetCellData)
         ApplyFontOverrides(*record, f);
-    m_print.SelectPrintFont(canvas, f);
+    m_print.SelectPrintFont(canvas, f, scaleY);
 }
 
 const QImage &TPrintRenderer::TileBitmap()

@@ -148,8 +148,10 @@ private:
     // its size zoomed; width x height: the region.
     void DrawControl(Canvas &canvas, QWidget *control, QPoint at, int width, int height);
     // The font of a cell (its own or the sheet's) with the record's overrides,
-    // sized for print.
+    // sized for print: at the render scale, or at scaleY canvas pixels per
+    // sheet pixel.
     void SelectFont(Canvas &canvas, const FontData &font, const TCellData *record);
+    void SelectFont(Canvas &canvas, const FontData &font, const TCellData *record, double scaleY);
     // The measuring canvas of vertical text: the font at the screen's
     // resolution.
     Canvas &Measure(const FontData &font, const TCellData *record);

@@ -54,7 +54,7 @@ Canvas &TPrintRenderer::Measure(const FontData &font, const TCellData *record)
     // Sheet units: the print font at the screen's resolution.
     const bool forPrinter = m_print.m_forPrinter;
     const_cast<TVorPrint &>(m_print).m_forPrinter = false;
-    SelectFont(*m_measure, font, record);
+    SelectFont(*m_measure, font, record, 1.0);
     const_cast<TVorPrint &>(m_print).m_forPrinter = forPrinter;
     return *m_measure;
 }

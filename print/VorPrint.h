@@ -291,7 +291,9 @@ private:
     void DrawSection(Canvas &canvas, const TSectionParams &section, const QRect &band, bool fill);
     void DrawSectionText(Canvas &canvas, QString text, QRect rect, int format, int pageNo, int ownerPage,
                          int ownerPages);
-    void SelectPrintFont(Canvas &canvas, const FontData &font) const;
+    // The canvas's font for a page drawn at scaleY canvas pixels per screen
+    // pixel.
+    void SelectPrintFont(Canvas &canvas, const FontData &font, double scaleY) const;
     // The canvas a page is painted on is the printer's own.
     bool m_printerCanvas = false;
 

@@ -13,7 +13,7 @@ packages=(
   # The pointer's picture under X11, for the balloon hint's placement.
   libxfixes-dev
   libgtest-dev libgmock-dev
-  fonts-noto-cjk fonts-liberation2 xvfb xauth
+  fonts-noto-cjk fonts-liberation2 fonts-dejavu-core xvfb xauth
   # Qt's own texts in Chinese (file dialogs, buttons), and the free icon
   # theme whose pictures the designer's tool buttons show.
   qt6-translations-l10n breeze-icon-theme

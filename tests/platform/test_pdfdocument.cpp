@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -179,11 +180,17 @@ TEST(PdfDocument, APageShowsWhatTheScreenCanvasDraws)
         {"a page image stretched twice its size",
          [&](Canvas &c) {
              // Drawn here directly at twice the size, and below through a
-             // page image; both must look the same.
+             // page image; both must look the same. The stretched line
+             // leaves out the page's last pixel, not the image's: it ends
+             // one page pixel into the image pixel it stops at.
              fill(c, clRed, QRect(20, 20, 60, 40));
              fill(c, clBlue, QRect(80, 20, 60, 40));
-             line(c, {clBlack, 1, psSolid, pmCopy}, {20, 100}, {220, 100});
-             line(c, {clBlack, 1, psSolid, pmCopy}, {20, 101}, {220, 101});
+             line(c, {clBlack, 1, psSolid, pmCopy}, {20, 100}, {221, 100});
+             line(c, {clBlack, 1, psSolid, pmCopy}, {20, 101}, {221, 101});
+             line(c, {clBlack, 1, psSolid, pmCopy}, {300, 20}, {300, 61});
+             line(c, {clBlack, 1, psSolid, pmCopy}, {301, 20}, {301, 61});
+             line(c, {clBlack, 1, psSolid, pmCopy}, {281, 221}, {20, 221});
+             line(c, {clBlack, 1, psSolid, pmCopy}, {281, 220}, {20, 220});
          },
          0},
     };
@@ -200,6 +207,8 @@ TEST(PdfDocument, APageShowsWhatTheScreenCanvasDraws)
                 fill(c, clRed, QRect(10, 10, 30, 20));
                 fill(c, clBlue, QRect(40, 10, 30, 20));
                 line(c, {clBlack, 1, psSolid, pmCopy}, {10, 50}, {110, 50});
+                line(c, {clBlack, 1, psSolid, pmCopy}, {150, 10}, {150, 30}); // down
+                line(c, {clBlack, 1, psSolid, pmCopy}, {140, 110}, {10, 110}); // right to left
             };
             half(image);
             document.EndPageImage();
@@ -421,4 +430,174 @@ TEST(PdfDocument, PicturesGoInAsImagesWhereTheyWerePut)
     for (const auto &probe : probes)
         EXPECT_TRUE(near(page.pixel(probe.At), probe.Colour))
             << probe.At.x() << "," << probe.At.y() << " is " << std::hex << page.pixel(probe.At);
+}
+
+// A file of more than a megabyte (two pages of noise, which does not
+// compress) goes out in pieces: every object the cross-reference table
+// names in use begins where its offset says, and startxref points at the
+// table, whatever was written before.
+TEST(PdfDocument, CrossReferenceOffsetsHoldPastTheFirstMegabyte)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("noise.pdf"));
+    TPdfFile file(pdf, PagePixels);
+    ASSERT_TRUE(file.Document->Begin(QStringLiteral("Noise"), QStringLiteral("Test")));
+    QRandomGenerator random(55);
+    for (int page = 0; page < 2; ++page) {
+        if (page > 0)
+            file.Document->NewPage();
+        QImage noise(600, 600, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate() | 0xFF000000u);
+        Canvas &c = file.Document->PageCanvas();
+        c.StretchDraw(QRect(10, 10, 200, 200), noise);
+        c.TextOut(20, 220, QStringLiteral("第%1页").arg(page + 1));
+    }
+    ASSERT_TRUE(file.End());
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    ASSERT_GT(bytes.size(), 1 << 20);
+
+    const qsizetype startxref = bytes.lastIndexOf("startxref\n");
+    ASSERT_GE(startxref, 0);
+    const qsizetype xref = bytes.mid(startxref + 10).split('\n').value(0).toLongLong();
+    ASSERT_TRUE(bytes.mid(xref).startsWith("xref\n0 ")) << "startxref " << xref;
+    const QList<QByteArray> head = bytes.mid(xref, 64).split('\n');
+    const int count = head.value(1).split(' ').value(1).toInt();
+    ASSERT_GT(count, 5);
+    const qsizetype entries = xref + head[0].size() + 1 + head[1].size() + 1;
+    int inUse = 0;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray entry = bytes.mid(entries + qsizetype(i) * 20, 20);
+        ASSERT_EQ(entry.size(), 20);
+        if (entry[17] != 'n')
+            continue;
+        ++inUse;
+        const qsizetype offset = entry.left(10).toLongLong();
+        EXPECT_TRUE(bytes.mid(offset).startsWith(QByteArray(QByteArray::number(i) + " 0 obj")))
+            << "object " << i << " at " << offset;
+    }
+    EXPECT_EQ(inUse, count - 1);
+}
+
+// One line of about ninety glyphs: the layout's whole-pixel advances (15 px
+// for "o" and "e" at 27 px) lie between the whole thousandths of the
+// font's widths (555.56, written 556), and the page moves each glyph back
+// where the layout put it before the difference grows, so that the line
+// ends where the layout's advance says (the right edge of its word, as a
+// reader finds it), not a pixel further.
+TEST(PdfDocument, ALongLineEndsWhereTheLayoutsAdvanceSays)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("line.pdf"));
+    const QSize pixels(1800, 200);
+    TPdfFile file(pdf, pixels);
+    ASSERT_TRUE(file.Document->Begin(QStringLiteral("Line"), QStringLiteral("Test")));
+    Canvas &c = file.Document->PageCanvas();
+    c.SetBrush({clWhite, bsClear});
+    FontData arial;
+    arial.Name = QStringLiteral("Arial");
+    arial.Size = 20;
+    c.SetFont(arial);
+    const QString line = QStringLiteral("oe").repeated(48);
+    const int left = 20;
+    c.TextOut(left, 50, line);
+    const int advance = c.TextWidth(line);
+    ASSERT_TRUE(file.End());
+
+    const QString boxes = ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\""));
+    QList<double> rights;
+    for (auto it = word.globalMatch(boxes); it.hasNext();)
+        rights << it.next().captured(1).toDouble();
+    ASSERT_EQ(rights.size(), 1) << boxes.toStdString();
+    EXPECT_NEAR(rights.last(), (left + advance) * 72.0 / Dpi, 0.75);
+}
+
+// Right-to-left text (Hebrew, Arabic, Uyghur) reads back in the order it was
+// written, though its glyphs stand the other way on the line. Characters no
+// installed face has (Ethiopic, Syriac) print as the screen draws them, as
+// boxes, and still read back as themselves.
+TEST(PdfDocument, RightToLeftAndFacelessTextReadBackAsWritten)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Line
+    {
+        const char *Font;
+        QString Text;
+    };
+    const Line lines[] = {
+        {"Arial", u"שלום עולם 123"_qs},   {"Arial", u"مرحبا بالعالم"_qs},  {"宋体", u"ئۇيغۇرچە يېزىق"_qs},
+        {"Arial", u"ሰላም ዓለም"_qs},         {"Arial", u"ܫܠܡܐ ܥܠܡܐ"_qs},
+    };
+    constexpr int Band = 40;
+    const QSize pixels(480, Band * int(std::size(lines)));
+    const auto draw = [&](Canvas &c) {
+        c.SetBrush({clWhite, bsClear});
+        for (size_t i = 0; i < std::size(lines); ++i) {
+            FontData font;
+            font.Name = QString::fromUtf8(lines[i].Font);
+            font.Size = 12;
+            c.SetFont(font);
+            c.TextOut(20, int(i) * Band + 10, lines[i].Text);
+        }
+    };
+    const QString pdf = dir.filePath(QStringLiteral("scripts.pdf"));
+    TPdfFile file(pdf, pixels);
+    ASSERT_TRUE(file.Document->Begin(QStringLiteral("Scripts"), QStringLiteral("Test")));
+    draw(file.Document->PageCanvas());
+    ASSERT_TRUE(file.End());
+
+    // The reader marks the direction of what it gives with embedding
+    // characters; the text is what lies between them.
+    QStringList read;
+    for (QString line : ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).split(QLatin1Char('\n'))) {
+        line.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}]")));
+        if (!line.trimmed().isEmpty())
+            read << line.trimmed();
+    }
+    QStringList written;
+    for (const Line &line : lines)
+        written << line.Text;
+    EXPECT_EQ(read, written);
+
+    // Each line's ink where the screen's is.
+    QImage screen(pixels, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter painter(&screen);
+        QPainterCanvas canvas(painter, Dpi, Dpi);
+        canvas.SetTextImages(false);
+        draw(canvas);
+    }
+    const QImage page = Render(pdf);
+    ASSERT_EQ(page.size(), pixels);
+    const auto inkBox = [](const QImage &image, int top) {
+        QRect box;
+        for (int y = top; y < top + Band; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        SCOPED_TRACE(lines[i].Text.toStdString());
+        const QRect want = inkBox(screen, int(i) * Band);
+        const QRect got = inkBox(page, int(i) * Band);
+        ASSERT_FALSE(want.isEmpty());
+        ASSERT_FALSE(got.isEmpty()) << "nothing printed";
+        EXPECT_NEAR(got.left(), want.left(), 2);
+        EXPECT_NEAR(got.right(), want.right(), 2);
+        EXPECT_NEAR(got.top(), want.top(), 2);
+        EXPECT_NEAR(got.bottom(), want.bottom(), 2);
+    }
 }

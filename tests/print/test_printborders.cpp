@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
 #include "model/SheetModel.h"
 #include "platform/CanvasTypes.h"
+#include "platform/PrintDevice.h"
 #include "platform/RecordingCanvas.h"
 #include "print/PrintRenderer_p.h"
 #include "print/VorPrint.h"
@@ -174,6 +179,86 @@ TEST_F(PrintRender, GridLinesAreStrokedAtTheScaleWithTruncatedEnds)
             EXPECT_EQ(strokes[i].Pen.Width, c.PenWidth);
             EXPECT_EQ(strokes[i].Pen.Color, sheet.GetLineColor());
         }
+    }
+}
+
+// While printing, a page is recorded at the screen's scale for the paper:
+// each stroke of a cell goes from the end its joins give to the other,
+// truncated, and no further; which pixel of the paper a line leaves out is
+// the playback's business, not the record's. Cell (1, 1): x 40..80, y
+// 20..40.
+TEST_F(PrintRender, WhilePrintingEachStrokeRunsBetweenTheEndsItsJoinsGive)
+{
+    using Stroke = QPair<QPoint, QPoint>;
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TCellInfo &)> Setup;
+        TColor Pen;             // the strokes of interest are drawn in this colour
+        QList<Stroke> Expected; // all of them, in any order
+    };
+    const TColor red = clRed, blue = clBlue;
+    const Case cases[] = {
+        {"grid lines", [](TCellInfo &) {}, sheet.GetLineColor(),
+         {{{40, 20}, {40, 40}}, {{40, 20}, {80, 20}}, {{80, 20}, {80, 40}}, {{40, 40}, {80, 40}}}},
+        {"frames of one stroke on every side",
+         [&](TCellInfo &cell) {
+             cell.SetLeftFrame(true);
+             cell.SetTopFrame(true);
+             cell.SetRightFrame(true);
+             cell.SetBottomFrame(true);
+             cell.SetLeftFrameColor(red);
+             cell.SetTopFrameColor(red);
+             cell.SetRightFrameColor(red);
+             cell.SetBottomFrameColor(red);
+         },
+         red,
+         // Left and right: from one below the top frame to one above the
+         // bottom one (the page's -1); top: from one left of the left frame,
+         // off column 0; bottom: corner to corner.
+         {{{40, 21}, {40, 39}}, {{39, 20}, {80, 20}}, {{80, 21}, {80, 39}}, {{40, 40}, {80, 40}}}},
+        {"currency column lines",
+         [&](TCellInfo &cell) {
+             sheet.SetCurrencyCellWidth(10);
+             sheet.SetCurrencyDigits(2);
+             sheet.SetCurrencySeparatorColor(blue);
+             sheet.SetCurrencyDecimalSeparatorColor(blue);
+             sheet.SetCurrencyThousandSeparatorColor(blue);
+             cell.SetValueType(vtCurrency);
+             cell.SetPrintCurrencyLine(true);
+             cell.SetText(QStringLiteral("12.5"));
+         },
+         blue,
+         // From one above the inner rectangle (the span less its lines, y
+         // 21..39) to its bottom edge, at the columns' left edges counted
+         // from its right edge (79), while they lie right of the text box.
+         {{{69, 20}, {69, 39}}, {{59, 20}, {59, 39}}, {{49, 20}, {49, 39}}}},
+    };
+    print.SetShowProgress(false);
+    const auto order = [](const Stroke &a, const Stroke &b) {
+        return std::make_tuple(a.first.x(), a.first.y(), a.second.x(), a.second.y()) <
+               std::make_tuple(b.first.x(), b.first.y(), b.second.x(), b.second.y());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        sheet.FreeCell(1, 1);
+        c.Setup(*sheet.EnsureCell(1, 1));
+        // The cell drawn as the print loop draws its pages.
+        QList<Stroke> strokes;
+        print.OnBeforePrintPage = [&](TVorPrint *, int, int) {
+            TPrintRenderer renderer(print, sheet, Context(1.0));
+            for (const RecordingCanvas::Call &call : Strokes(renderer, 1, 1))
+                if (call.Pen.Color == c.Pen)
+                    strokes.append({call.From, call.Point});
+        };
+        PrintDevice::Select(std::make_unique<RecordingPrintDevice>(600));
+        print.RunPrintJob();
+        PrintDevice::Select(nullptr);
+        ASSERT_EQ(print.GetJobResult(), TPrintJobResult::Printed);
+        QList<Stroke> expected = c.Expected;
+        std::sort(strokes.begin(), strokes.end(), order);
+        std::sort(expected.begin(), expected.end(), order);
+        EXPECT_EQ(strokes, expected);
     }
 }
 

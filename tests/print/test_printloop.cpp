@@ -243,6 +243,41 @@ TEST(PrinterPaper, UnprintableEdgesWidenTheMarginsAndCustomPaperKeepsItsPortrait
     PrintDevice::Select(nullptr);
 }
 
+// A template's paper of its own size goes into the device mode's 16-bit
+// tenths of a millimetre held to what they (and the printer) take, never
+// wrapped round: 3,277 mm is not A4 (-32,766 tenths), 100,000 mm not 1,696
+// mm, -70,000 mm not 2,089.6 mm.
+TEST(PrinterPaper, CustomSizesAreHeldToWhatTheDeviceModeTakesNeverWrapped)
+{
+    RecordingPrintDevice *device =
+        static_cast<RecordingPrintDevice *>(PrintDevice::Select(std::make_unique<RecordingPrintDevice>(600)));
+    TVorPrint print;
+    struct Case
+    {
+        int WidthMM, HeightMM;
+        int WidthTenths, LengthTenths;
+    };
+    const Case cases[] = {
+        {210, 297, 2100, 2970},      {3276, 3277, 32760, 32767}, {210, 100000, 2100, 32767},
+        {100000, 100000, 32767, 32767}, {210, -70000, 2100, 0},
+    };
+    print.SetPageSize(DMPAPER_USER);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.WidthMM << " x " << c.HeightMM << " mm");
+        print.SetPageWidth(c.WidthMM);
+        print.SetPageHeight(c.HeightMM);
+        print.ApplyPaperSettings();
+        EXPECT_EQ(device->DeviceMode().PaperSize, DMPAPER_USER);
+        EXPECT_EQ(device->DeviceMode().PaperWidth, c.WidthTenths);
+        EXPECT_EQ(device->DeviceMode().PaperLength, c.LengthTenths);
+    }
+    // The longest paper there can be is what prints.
+    print.SetPageWidth(210);
+    print.SetPageHeight(100000);
+    EXPECT_EQ(print.PaperHeightPx(), int(RoundHalfAway(3276.7L / 25.4L * 96)));
+    PrintDevice::Select(nullptr);
+}
+
 TEST_F(PrintLoopTest, APageWhosePaintingFailsPutsNothingOnThePaper)
 {
     ScriptedPrompts prompts;

@@ -11,6 +11,7 @@
 #include "platform/CanvasTypes.h"
 #include "platform/Currency.h"
 #include "platform/FontMapper.h"
+#include "platform/PrintDevice.h"
 #include "platform/RecordingCanvas.h"
 #include "print/PrintRenderer_p.h"
 #include "print/VorPrint.h"
@@ -280,7 +281,8 @@ TEST_F(PrintText, ADiagonalHeaderPrintsItsLineAndCornerTextsOnly)
 // A zoomed page keeps the pixel height of the font at the page's resolution,
 // zoomed and rounded halves away (8 pt is 11 px; at 150 % 16.5, so 17),
 // never the nearest whole point size (12 pt, 16 px). Cells and sections
-// alike; a printer's canvas starts from its own resolution.
+// alike; at a printer's scale, not printing, from the screen's height
+// truncated.
 TEST_F(PrintText, ZoomedFontsKeepThePixelHeightOfTheirSize)
 {
     struct Case
@@ -289,7 +291,7 @@ TEST_F(PrintText, ZoomedFontsKeepThePixelHeightOfTheirSize)
     };
     const Case cases[] = {
         {8, 150, 96, 17},   {9, 150, 96, 18},  {10, 75, 96, 10},   {11, 200, 96, 30},
-        {12, 100, 96, 16},  {6, 50, 96, 4},    {8, 150, 600, 101}, // 67 px x 1.5 = 100.5
+        {12, 100, 96, 16},  {6, 50, 96, 4},    {8, 150, 600, 99}, // 66 px (66.67 truncated) x 1.5
     };
     TCellInfo *cell = sheet.EnsureCell(0, 0);
     cell->SetText(QStringLiteral("abc"));
@@ -382,5 +384,68 @@ TEST_F(PrintText, WholeNegativeNumbersPrintUngrouped)
         column->SetValueType(c.Type);
         column->SetThousandSept(c.Grouped);
         EXPECT_EQ(Texts(Draw(1, 1)), QStringList(QString::fromLatin1(c.Printed)));
+    }
+}
+
+// A page's font height, not printing, is the screen's at the view scale,
+// truncated at any scale but 1 (where it rounds halves away): 8 pt at 6.25
+// is 66 px, not 67. While printing it is the font's own at the printer's
+// resolution (67). The print zoom applies after either. Cells and sections
+// alike.
+TEST_F(PrintText, FontHeightsTruncateAtAViewScaleAndFollowThePrinterWhilePrinting)
+{
+    struct Case
+    {
+        int Points;
+        double Scale;
+        int Zoom;
+        bool Printing; // directly on a 600 dpi printer
+        int Pixels;
+    };
+    const Case cases[] = {
+        {8, 1.0, 100, false, 11},  // 10.67
+        {7, 1.0, 100, false, 9},   // 9.33
+        {8, 6.25, 100, false, 66}, // 66.67
+        {10, 1.25, 100, false, 16}, // 16.67
+        {9, 2.0, 100, false, 24},
+        {10, 1.25, 150, false, 24}, // 16 x 1.5
+        {8, 6.25, 100, true, 67},
+        {10, 6.25, 150, true, 125}, // 83 x 1.5 = 124.5
+    };
+    TCellInfo *cell = sheet.EnsureCell(0, 0);
+    cell->SetText(QStringLiteral("abc"));
+    print.SetShowProgress(false);
+    print.SetDirectToPrinter(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Points << " pt at " << c.Scale << (c.Printing ? " printing" : "")
+                                        << ", zoom " << c.Zoom);
+        FontData font;
+        font.Size = c.Points;
+        cell->SetFont(font);
+        TPageHeaderParams header;
+        header.MiddleText = QStringLiteral("页眉");
+        header.DetailFont.Size = c.Points;
+        print.SetPageHeader(header);
+        print.SetPrintZoom(c.Zoom);
+        print.InvalidatePages();
+        const int dpi = int(96 * c.Scale);
+        QList<RecordingCanvas::Call> texts;
+        if (c.Printing) {
+            auto *device = static_cast<RecordingPrintDevice *>(PrintDevice::Select(std::make_unique<RecordingPrintDevice>(dpi)));
+            print.RunPrintJob();
+            ASSERT_EQ(print.GetJobResult(), TPrintJobResult::Printed);
+            texts = device->Pages().at(0).Calls->Calls();
+            PrintDevice::Select(nullptr);
+        } else {
+            RecordingCanvas page(QRect(0, 0, 20000, 20000), dpi, dpi);
+            print.PaintPageScaled(1, page, QRect(0, 0, int(680 * c.Scale), int(1009 * c.Scale)), c.Scale, c.Scale);
+            texts = page.Calls();
+        }
+        texts.removeIf([](const RecordingCanvas::Call &call) {
+            return call.Name != QLatin1String("TextRect") && call.Name != QLatin1String("DrawText");
+        });
+        ASSERT_EQ(texts.size(), 2); // the section's text and the cell's
+        for (const RecordingCanvas::Call &text : texts)
+            EXPECT_EQ(text.Font.PixelsAt(dpi), c.Pixels) << text.Name.toStdString() << " " << text.Text.toStdString();
     }
 }

@@ -459,6 +459,123 @@ TEST_P(SystemPrinters, AJobThatCannotBeDeliveredFailsAndThePrinterStays)
     }
 }
 
+// A queue that takes papers of its own size up to 500 x 1000 mm holds a
+// template's larger custom paper to that; the PDF printer to what the
+// device mode holds.
+TEST_P(SystemPrinters, ACustomPaperIsHeldToTheLargestThePrinterTakes)
+{
+    QSize expected(32767, 32767); // tenths: the device mode's field
+    if (WithCups()) {
+        QFile base(TestPpd);
+        ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+        QByteArray ppd = base.readAll();
+        ppd += "*VariablePaperSize: True\n"
+               "*MaxMediaWidth: \"1417\"\n"
+               "*MaxMediaHeight: \"2835\"\n"
+               "*HWMargins: 0 0 0 0\n"
+               "*CustomPageSize True: \"pop pop pop <</PageSize [5 -2 roll]>>setpagedevice\"\n"
+               "*ParamCustomPageSize Width: 1 points 72 1417\n"
+               "*ParamCustomPageSize Height: 2 points 72 2835\n"
+               "*ParamCustomPageSize WidthOffset: 3 points 0 0\n"
+               "*ParamCustomPageSize HeightOffset: 4 points 0 0\n"
+               "*ParamCustomPageSize Orientation: 5 int 0 0\n";
+        const QString path = dir.filePath(u"custom.ppd"_qs);
+        QFile custom(path);
+        ASSERT_TRUE(custom.open(QIODevice::WriteOnly));
+        custom.write(ppd);
+        custom.close();
+        ASSERT_TRUE(scheduler->AddQueue(u"Roll"_qs, path, false)) << scheduler->Failure().toStdString();
+        PrintDevice::Select(PrintDevice::SystemPrinter(u"Roll"_qs));
+        // 1417 x 2835 points, in tenths of a millimetre.
+        expected = QSize(int(1417 / 72.0 * 254), int(2835 / 72.0 * 254));
+    } else {
+        PrintDevice::Select(PrintDevice::PdfFile(dir.filePath(u"x.pdf"_qs)));
+    }
+    const PrintDevice *printer = PrintDevice::Current();
+    ASSERT_NE(printer, nullptr);
+    const QSizeF largest = printer->LargestCustomPaper();
+    EXPECT_EQ(int(largest.width() * 10 + 1e-6), expected.width());
+    EXPECT_EQ(int(largest.height() * 10 + 1e-6), expected.height());
+    TVorPrint print;
+    print.SetPageSize(DMPAPER_USER);
+    print.SetPageWidth(3000);
+    print.SetPageHeight(5000);
+    print.ApplyPaperSettings();
+    EXPECT_EQ(printer->DeviceMode().PaperWidth, qMin(30000, expected.width()));
+    EXPECT_EQ(printer->DeviceMode().PaperLength, qMin(50000, expected.height()));
+}
+
+// A queue's unprintable edges turn with its paper: on A4 landscape the
+// offset of the printable area is the portrait offset transposed.
+TEST(CupsQueue, TheOffsetOfThePrintableAreaTurnsWithThePaper)
+{
+    TCupsScheduler scheduler;
+    if (scheduler.Missing())
+        GTEST_SKIP() << scheduler.Failure().toStdString();
+    ASSERT_TRUE(scheduler.Failure().isEmpty()) << scheduler.Failure().toStdString();
+    ASSERT_TRUE(scheduler.AddQueue(u"Front"_qs, TestPpd, true)) << scheduler.Failure().toStdString();
+    PrintDevice::SetPrintersInstalled(true);
+    PrintDevice *printer = PrintDevice::Select(PrintDevice::SystemPrinter(u"Front"_qs));
+    ASSERT_NE(printer, nullptr);
+    TDeviceMode mode = printer->DeviceMode();
+    mode.PaperSize = DMPAPER_A4;
+    mode.Orientation = DMORIENT_PORTRAIT;
+    mode.Fields = DM_PAPERSIZE | DM_ORIENTATION;
+    printer->SetDeviceMode(mode);
+    const QPoint portrait = printer->OffsetPx();
+    // A4's edges in the queue's description: 14.17 points left, 28.35 top.
+    EXPECT_EQ(portrait, QPoint(qRound(14.17 / 72 * 600), qRound(28.35 / 72 * 600)));
+    mode.Orientation = DMORIENT_LANDSCAPE;
+    printer->SetDeviceMode(mode);
+    EXPECT_EQ(printer->OffsetPx(), portrait.transposed());
+    EXPECT_EQ(printer->PageSizePx(), QSize(7016, 4961));
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(false);
+}
+
+// The property dialog shows no choice for a value the printer no longer
+// lists (a tray taken away, a colour mode of another driver), and OK keeps
+// that value in the device mode while the other choices are taken.
+TEST_P(SystemPrinters, ADeviceModeValueThePrinterNoLongerListsShowsNothingAndStays)
+{
+    const PrintDevice *printer = PrintDevice::Select(PrintDevice::DefaultPrinter());
+    ASSERT_NE(printer, nullptr);
+    TDeviceMode mode = printer->DeviceMode();
+    QByteArray stale, changed, value;
+    if (WithCups()) {
+        mode.Options = {{"print-color-mode", "process-monochrome"}};
+        stale = "print-color-mode";
+        changed = "sides";
+        value = "two-sided-long-edge";
+    } else {
+        mode.PaperSize = DMPAPER_USER; // no paper of the PDF printer's list
+        mode.PaperWidth = 1234;
+        mode.PaperLength = 2345;
+        stale = "media";
+        changed = "orientation-requested";
+        value = "4";
+    }
+    ScriptedPrompts prompts;
+    prompts.AnswerDialog([&](QDialog &d) {
+        auto &properties = static_cast<TfrmPrinterProperties &>(d);
+        EXPECT_EQ(properties.Choice(stale)->currentIndex(), -1);
+        QComboBox *other = properties.Choice(changed);
+        other->setCurrentIndex(other->findData(value));
+        properties.btnOK->click();
+        return d.result();
+    });
+    ASSERT_TRUE(TfrmPrinterProperties::Edit(*printer, mode));
+    if (WithCups()) {
+        EXPECT_TRUE(mode.Options.contains(std::pair<QByteArray, QByteArray>("print-color-mode", "process-monochrome")));
+        EXPECT_TRUE(mode.Options.contains(std::pair<QByteArray, QByteArray>("sides", "two-sided-long-edge")));
+    } else {
+        EXPECT_EQ(mode.PaperSize, DMPAPER_USER);
+        EXPECT_EQ(mode.PaperWidth, 1234);
+        EXPECT_EQ(mode.PaperLength, 2345);
+        EXPECT_EQ(mode.Orientation, DMORIENT_LANDSCAPE);
+    }
+}
+
 // The PDF printer asks for the file of every job: a file that exists is
 // replaced only after the user agrees (else the name is asked again), and
 // cancelling the question cancels the job.
