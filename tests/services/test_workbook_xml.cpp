@@ -50,6 +50,8 @@ TEST(WorkbookXml, PartsAreReadAsNamespacedXmlInTheirOwnEncoding)
         // never both.
         {"choice-unread.xml", "old", "", ""},
         {"choice-read.xml", "chosen", "", ""},
+        // A branch asks for its own prefix, not for the nearest one declared.
+        {"choice-unread-beside-read.xml", "old", "", ""},
         // An attribute of another namespace is not the cell's reference.
         {"foreign-attribute.xml", "here", "", ""},
         // Attribute values with their references replaced.
