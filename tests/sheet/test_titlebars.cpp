@@ -146,6 +146,11 @@ TEST_F(TitleBarTest, PressingATitleSelectsItsWholeColumnOrRow)
     Click(Rows(), Rows().TitleRect(3).center());
     EXPECT_EQ(grid.GetSelection(), (TGridRange{3, 0, 3, 4}));
     EXPECT_TRUE(Rows().RowSelected(3));
+    // The first title of each bar is a title like the others.
+    Click(Columns(), Columns().TitleRect(0).center());
+    EXPECT_EQ(grid.GetSelection(), (TGridRange{0, 0, 4, 0}));
+    Click(Rows(), Rows().TitleRect(0).center());
+    EXPECT_EQ(grid.GetSelection(), (TGridRange{0, 0, 0, 4}));
 }
 
 TEST_F(TitleBarTest, ClickingATitleSortsAndFlipsTheDirection)
