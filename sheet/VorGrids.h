@@ -884,7 +884,7 @@ private:
 
     // --- the periphery: title bars, find and small operations, controls
     // anchored to cells, the balloon hint over cell comments, moving rows and
-    // columns (VorGrid_Periphery.cpp; TitleBar.h, FindDialog.h,
+    // columns (VorGrid_Periphery.cpp; TitleBar.h, platform/FindDialog.h,
     // AnchoredControls.h, HintWindow.h; the moves live in the model,
     // model/LineMoves.cpp)
 public:
