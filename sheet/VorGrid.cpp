@@ -49,7 +49,7 @@ TCustomVorGrid::TCustomVorGrid(QWidget *parent)
     m_originX = m_model->GetLeftSpace();
     m_originY = m_model->GetTopSpace();
     m_scroller = std::make_unique<TGridScroller>(static_cast<IScrolledView &>(*this));
-    m_editing = std::make_unique<TGridEditing>(MakeEditingView(*this));
+    m_editing = std::make_unique<TGridEditing>(MakeEditingView(*this, *this));
     m_keyboard = std::make_unique<TGridKeyboard>(MakeKeyboardView(*this));
     m_mouse = std::make_unique<TGridMouse>(MakeMouseView(*this));
     m_rowFitting = std::make_unique<TRowFitting>(*m_model);
@@ -89,6 +89,22 @@ void TCustomVorGrid::EditsEnding(const TGridRange &cells)
 {
     if (GetEditorMode() && (cells == EveryCell || cells.Contains(GetCurrentRow(), GetCurrentCol())))
         HideEditor();
+}
+
+void TCustomVorGrid::EditedCellChanged(int row, int col, TEditedProperty property)
+{
+    if (m_editing && !m_destroying)
+        m_editing->CellChangedUnderEditor(row, col, property);
+}
+
+bool TCustomVorGrid::EditorTextOf(int row, int col, QString &text)
+{
+    return m_editing && !m_destroying && m_editing->EditorTextOf(row, col, text);
+}
+
+bool TCustomVorGrid::EditorRtfOf(int row, int col, QByteArray &rtf)
+{
+    return m_editing && !m_destroying && m_editing->EditorRtfOf(row, col, rtf);
 }
 
 void TCustomVorGrid::ResetCurrentCell()

@@ -721,6 +721,10 @@ private:
     void CellsCleared() override;
     void LayoutChanged(TLayoutChange change) override;
     void OptionsChanged(TVorGridOptions before, TVorGridOptions after) override;
+    // The cell under the open editor (the edit cycle answers).
+    void EditedCellChanged(int row, int col, TEditedProperty property) override;
+    bool EditorTextOf(int row, int col, QString &text) override;
+    bool EditorRtfOf(int row, int col, QByteArray &rtf) override;
 
     // The client rectangle of one piece of damage, cut to the client area.
     QRect DamageRect(const TSheetDamage &damage) const;
