@@ -635,6 +635,10 @@ public:
     // --- attributes of any position, with or without a cell object
     // (ListCells.cpp)
     TColor CellBackColor(int row, int col) const;
+    // The check state of a position: a cell object's own; else a detail
+    // record's Boolean field's value, or whether its field shows the
+    // column's ValueChecked (when the column's two texts differ); else off.
+    bool GetCellChecked(int row, int col) const;
     // Whether the position draws its bottom (top) grid line: group rules,
     // then the cell, then OnGetCellData (asked into a record of the call's
     // own).
