@@ -679,6 +679,8 @@ public:
     TGetPageBreakEvent &OnGetPageBreak;
     TImportCellEvent &OnImportCell;
     TExportCellEvent &OnExportCell;
+    TDrawItemEvent &OnDrawComboItem = m_model->Events().OnDrawComboItem;
+    TMeasureItemEvent &OnMeasureComboItem = m_model->Events().OnMeasureComboItem;
     // The control's own events (the model raises none of them).
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;
