@@ -200,6 +200,11 @@ void TCustomVorGrid::LinesInserted(TAxisKind axis, int first, int count)
     m_selection.SetCurrentPosition(row, col);
     if (row >= 0 && col >= 0)
         m_selection.SetCurrentIndexOnly(CellIndex(row, col));
+    // Lines inserted before others closed the editor (lines appended at the
+    // end leave it open).
+    const int lines = axis == TAxisKind::Rows ? GetRows() : GetCols();
+    if (first + count < lines)
+        m_reopenEditor = true;
 }
 
 void TCustomVorGrid::LinesRemoved(TAxisKind axis, int first, int count)
@@ -221,12 +226,32 @@ void TCustomVorGrid::LinesRemoved(TAxisKind axis, int first, int count)
         return;
     }
     m_selection.SetCurrentIndexOnly(CellIndex(row, col));
-    if (settle && OnAfterEnterCell)
-        OnAfterEnterCell(this, row, col);
+    m_reopenEditor = true;
+    if (!settle)
+        return;
+    // The current cell settles on its new place: the row selection follows
+    // it, and so do the cell events and whoever shows the field behind it.
+    m_selection.UpdateRowSelect();
+    m_selection.FireAfterEnterOnly();
+    m_selection.CurrentCellSettled();
+}
+
+void TCustomVorGrid::ReopenEditorAfterLines()
+{
+    // Asked at the last repaint of an insertion or deletion, once the sheet
+    // has settled: the cell's formulas point where they should and its merge
+    // is marked again.
+    m_reopenEditor = false;
+    if (!HasOption(vgoAlwaysShowEditor) || GetEditorMode() || GetCurrentRow() < 0 || GetCurrentCol() < 0 ||
+        IsReadOnlyAt(GetCurrentRow(), GetCurrentCol()))
+        return;
+    RedrawOldFocusCell();
+    BeginEdit();
 }
 
 void TCustomVorGrid::CellsCleared()
 {
+    m_reopenEditor = false;
     m_topRow = m_leftCol = 0;
     ResetCurrentCell();
     ResetScrollOrigin();
@@ -284,6 +309,11 @@ void TCustomVorGrid::SheetDamaged(const TSheetDamage &damage)
         (damage.Kind == TSheetDamage::TKind::Highlight && GetSelection().IsEmpty()))
         RedrawOldFocusCell();
     m_repaints.Record(damage, DamageRect(damage));
+    // The repaint from the changed line on (or the whole sheet's, when an
+    // update bracket held it back) ends a change of the sheet's lines.
+    if (m_reopenEditor && (damage.Kind == TSheetDamage::TKind::RowsFrom ||
+                           damage.Kind == TSheetDamage::TKind::ColsFrom || damage.Kind == TSheetDamage::TKind::Whole))
+        ReopenEditorAfterLines();
 }
 
 bool TCustomVorGrid::InvalidateClientRect(const QRect &rect, bool /*erase*/)

@@ -743,6 +743,9 @@ private:
     // The current row (column) after line `deleted` went; answers whether
     // the current cell must settle on its new place.
     bool ShiftCurrentAfterDelete(int &current, int deleted, int newCount);
+    // With vgoAlwaysShowEditor the editor that an insertion or deletion of
+    // lines closed opens again on the current cell once the change is done.
+    void ReopenEditorAfterLines();
 
     TRepaintRecord m_repaints;
     // Scroll state: the first scrolling row and column in view, and the
@@ -757,6 +760,8 @@ private:
     // The "GridCells" property read but not yet applied (Loaded).
     QByteArray m_storedTemplate;
     bool m_destroying = false;
+    // Lines were inserted or deleted: the editor may have to open again.
+    bool m_reopenEditor = false;
 
     // --- painting (VorGrid_Paint.cpp): the back buffer, the cell loop and
     // drawing on the control outside a paint event
