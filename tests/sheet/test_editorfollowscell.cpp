@@ -39,6 +39,7 @@ struct TKind
 constexpr TKind List{"one-line", ctEdit};
 constexpr TKind Memo{"memo", ctMemo};
 constexpr TKind Rich{"rich text", ctRichEdit};
+constexpr TKind Combo{"drop-down list", ctCombo};
 
 // A shown sheet whose cell (1, 1) is edited.
 class TEditedSheet
@@ -178,6 +179,15 @@ TEST(EditorFollowsCell, LookSettersReachTheOpenEditor)
     const auto memo = [](TEditedSheet &s) { return dynamic_cast<TInplaceMemo *>(s.Editor()); };
     const auto rich = [](TEditedSheet &s) { return dynamic_cast<TInplaceRichEdit *>(s.Editor()); };
     const auto column = [](TEditedSheet &s) { return s.grid.GetColumn(1); };
+    const auto repainted = [](TEditedSheet &s) { return !DamageOf(s.grid).Damage().Cells.isEmpty(); };
+    const auto biggerFont = [](TEditedSheet &s) {
+        FontData font = s.Cell().GetFont();
+        font.Size = 20;
+        s.Cell().SetFont(font);
+    };
+    const auto showsCellFont = [](TEditedSheet &s) {
+        EXPECT_EQ(s.EditorWidget().font(), FontMapper::ToQFont(s.Cell().GetFont(), ScreenDpi::Y()));
+    };
     struct TCase
     {
         const char *Setter;
@@ -206,27 +216,29 @@ TEST(EditorFollowsCell, LookSettersReachTheOpenEditor)
              EXPECT_EQ(rich(s)->Text(), "awx");
          }},
         {"PasswordChar", List, [](TEditedSheet &s) { s.Cell().SetPasswordChar('*'); },
-         [&](TEditedSheet &s) { EXPECT_EQ(lineEdit(s)->echoMode(), QLineEdit::Password); }},
+         [&](TEditedSheet &s) {
+             EXPECT_EQ(lineEdit(s)->echoMode(), QLineEdit::Password);
+             EXPECT_FALSE(repainted(s)) << "the editor covers the cell: no repaint";
+             s.grid.HideEditor();
+             s.Cell().SetPasswordChar(0);
+             EXPECT_TRUE(repainted(s)) << "without an editor the cell repaints";
+         }},
         {"WordWrap", Memo, [](TEditedSheet &s) { s.Cell().SetWordWrap(false); },
          [&](TEditedSheet &s) { EXPECT_EQ(memo(s)->lineWrapMode(), QPlainTextEdit::NoWrap); }},
         {"WordWrap", Rich, [](TEditedSheet &s) { s.Cell().SetWordWrap(false); },
          [&](TEditedSheet &s) { EXPECT_FALSE(rich(s)->GetWordWrap()); }},
-        {"Font", List,
-         [](TEditedSheet &s) {
-             FontData font = s.Cell().GetFont();
-             font.Size = 20;
-             s.Cell().SetFont(font);
-         },
-         [&](TEditedSheet &s) { EXPECT_EQ(s.EditorWidget().font(), FontMapper::ToQFont(s.Cell().GetFont(), ScreenDpi::Y())); }},
-        {"Font", Memo,
-         [](TEditedSheet &s) {
-             FontData font = s.Cell().GetFont();
-             font.Size = 20;
-             s.Cell().SetFont(font);
-         },
-         [&](TEditedSheet &s) { EXPECT_EQ(s.EditorWidget().font(), FontMapper::ToQFont(s.Cell().GetFont(), ScreenDpi::Y())); }},
+        {"Font", List, biggerFont, showsCellFont},
+        {"Font", Memo, biggerFont, showsCellFont},
         {"Mask", List, [](TEditedSheet &s) { s.Cell().SetMask(QStringLiteral("999")); },
          [&](TEditedSheet &s) { EXPECT_EQ(lineEdit(s)->GetEditMask(), "999"); }},
+        {"ItemIndex", Combo, [](TEditedSheet &s) { s.Cell().SetItemIndex(2); },
+         [&](TEditedSheet &s) {
+             EXPECT_EQ(s.Editor()->Text(), "c");
+             EXPECT_EQ(s.grid.Editing().EditStartText(), "c") << "the edit starts from the item";
+             s.grid.HideEditor();
+             EXPECT_EQ(s.Cell().GetText(), "c");
+             EXPECT_EQ(s.Cell().GetItemIndex(), 2);
+         }},
         {"column BackColor", List, [&](TEditedSheet &s) { column(s)->SetBackColor(clAqua); },
          [&](TEditedSheet &s) { EXPECT_EQ(base(s), ToQColor(clAqua)); }},
         {"column BackColor", Memo, [&](TEditedSheet &s) { column(s)->SetBackColor(clAqua); },
@@ -250,43 +262,16 @@ TEST(EditorFollowsCell, LookSettersReachTheOpenEditor)
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.Setter) + " on the " + c.Kind.Name + " editor");
         TEditedSheet sheet;
-        // A wrapping cell, so that the editor starts wrapped.
+        // A wrapping cell, so that the editor starts wrapped; a pick list
+        // for the combo.
         sheet.Cell().SetWordWrap(true);
+        sheet.Cell().SetItems({"a", "b", "c"});
         sheet.Open(c.Kind.Type, QStringLiteral("a"));
         ASSERT_NE(sheet.Editor(), nullptr);
+        QApplication::processEvents();
+        DamageOf(sheet.grid).Clear();
         c.Set(sheet);
         ASSERT_TRUE(sheet.grid.GetEditorMode()) << "the setter keeps the edit open";
         c.Expect(sheet);
     }
-}
-
-TEST(EditorFollowsCell, APasswordCharacterReachesTheEditorWithoutARepaint)
-{
-    TEditedSheet sheet;
-    TCellInfo &cell = sheet.Open(ctEdit, QStringLiteral("secret"));
-    QApplication::processEvents();
-    DamageOf(sheet.grid).Clear();
-    cell.SetPasswordChar('*');
-    EXPECT_TRUE(DamageOf(sheet.grid).Damage().Cells.isEmpty()) << "the editor covers the cell";
-    EXPECT_EQ(dynamic_cast<TInplaceEditor *>(sheet.Editor())->echoMode(), QLineEdit::Password);
-    sheet.grid.HideEditor();
-    cell.SetPasswordChar(0);
-    EXPECT_FALSE(DamageOf(sheet.grid).Damage().Cells.isEmpty()) << "without an editor the cell repaints";
-}
-
-TEST(EditorFollowsCell, AComboIndexSetWhileEditingIsShownAndKept)
-{
-    TEditedSheet sheet;
-    TCellInfo &cell = sheet.Cell();
-    cell.SetCellType(ctCombo);
-    cell.SetItems({"a", "b", "c"});
-    sheet.Open(ctCombo, QStringLiteral("a"));
-    ASSERT_NE(dynamic_cast<TInplaceEditorList *>(sheet.Editor()), nullptr);
-    cell.SetItemIndex(2);
-    EXPECT_EQ(sheet.Editor()->Text(), "c");
-    EXPECT_EQ(sheet.grid.Editing().EditStartText(), "c");
-    EXPECT_EQ(cell.GetItemIndex(), 2);
-    sheet.grid.HideEditor();
-    EXPECT_EQ(cell.GetText(), "c");
-    EXPECT_EQ(cell.GetItemIndex(), 2);
 }
