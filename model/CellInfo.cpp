@@ -217,6 +217,7 @@ void TCellInfo::FontChanged()
     if (m_model->GetLoading())
         return;
     CellChanged();
+    EditorFollows(TEditedProperty::Font);
 }
 
 const QStringList &TCellInfo::GetItems()
@@ -298,6 +299,12 @@ void TCellInfo::PictureChanged()
 void TCellInfo::HideEditorIfCurrent()
 {
     m_model->CloseEditors(TGridRange{m_row, m_col, m_row, m_col});
+}
+
+void TCellInfo::EditorFollows(TEditedProperty property)
+{
+    if (m_model->HasOpenEditor())
+        m_model->EditedCellChanged(m_row, m_col, property);
 }
 
 void TCellInfo::CellChanged()

@@ -459,6 +459,8 @@ private:
 
     void FontChanged();
     void ItemsChanged();
+    // An editor open over the cell shows the property's new value.
+    void EditorFollows(TEditedProperty property);
     void PictureChanged();
     // Index of text among the pick list without regard to case; -1 when absent.
     static int IndexOfItem(const QStringList &items, const QString &text);

@@ -332,8 +332,9 @@ void TCellInfo::SetMaxLength(int value)
 {
     if (value < 0)
         return;
-    ChangeValue(
-        GetMaxLength(), value, [&](TCellRec &rec) { rec.MaxLength = value; }, TRepaint::No);
+    if (ChangeValue(
+            GetMaxLength(), value, [&](TCellRec &rec) { rec.MaxLength = value; }, TRepaint::No))
+        EditorFollows(TEditedProperty::MaxLength);
 }
 
 quint8 TCellInfo::GetPasswordChar() const
@@ -343,8 +344,15 @@ quint8 TCellInfo::GetPasswordChar() const
 
 void TCellInfo::SetPasswordChar(quint8 value)
 {
-    ChangeValue(
-        GetPasswordChar(), value, [&](TCellRec &rec) { rec.PasswordChar = value; }, TRepaint::Yes);
+    // A one-line editor open over the cell takes the character instead of a
+    // repaint of the cell it covers.
+    const bool lineEditor =
+        m_model->HasOpenEditor() && m_model->OpenEditorOn(m_row, m_col) == TOpenEditorKind::Line;
+    if (ChangeValue(
+            GetPasswordChar(), value, [&](TCellRec &rec) { rec.PasswordChar = value; },
+            lineEditor ? TRepaint::No : TRepaint::Yes) &&
+        lineEditor)
+        EditorFollows(TEditedProperty::PasswordChar);
 }
 
 TColor TCellInfo::GetTransparentColor() const

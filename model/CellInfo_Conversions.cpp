@@ -109,6 +109,7 @@ void TCellInfo::SetMask(const QString &value)
         return;
     EnsureCellStyle();
     m_style->SetMask(value);
+    EditorFollows(TEditedProperty::Mask);
 }
 
 bool TCellInfo::GetChecked() const
@@ -185,6 +186,11 @@ void TCellInfo::SetItemIndex(int value)
     if (type != ctCombo && type != ctRadioButton)
         return;
     CellChanged();
+    // The one-line editor open over a combo cell shows the item and starts
+    // from it.
+    if (type == ctCombo && m_model->HasOpenEditor() &&
+        m_model->OpenEditorOn(m_row, m_col) == TOpenEditorKind::Line)
+        m_model->EditedCellChanged(m_row, m_col, TEditedProperty::Text);
     if (type != ctRadioButton || loading)
         return;
     if (m_model->Events().OnChange)

@@ -60,8 +60,9 @@ TColor TCellInfo::GetBackColor() const
 
 void TCellInfo::SetBackColor(TColor value)
 {
-    ChangeValue(
-        GetBackColor(), value, [&](TCellRec &rec) { rec.BackColor = value; }, TRepaint::Yes);
+    if (ChangeValue(
+            GetBackColor(), value, [&](TCellRec &rec) { rec.BackColor = value; }, TRepaint::Yes))
+        EditorFollows(TEditedProperty::BackColor);
 }
 
 bool TCellInfo::GetWordWrap() const
@@ -71,7 +72,8 @@ bool TCellInfo::GetWordWrap() const
 
 void TCellInfo::SetWordWrap(bool value)
 {
-    ChangeFlag(cfWordWrap, GetWordWrap(), value, TRepaint::Yes);
+    if (ChangeFlag(cfWordWrap, GetWordWrap(), value, TRepaint::Yes))
+        EditorFollows(TEditedProperty::WordWrap);
 }
 
 bool TCellInfo::GetReadOnly() const

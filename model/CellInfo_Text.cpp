@@ -19,6 +19,10 @@ QString TCellInfo::GetText() const
 
 const QString &TCellInfo::TextView(QString &text) const
 {
+    // An editor open and shown over the cell holds its text until it commits
+    // (a rich-text editor its plain text).
+    if (m_model->HasOpenEditor() && m_model->OpenEditorText(m_row, m_col, text))
+        return text;
     // A cell bound to data shows the field, whatever it stores itself; a cell
     // naming a field that is not there shows nothing.
     const TGridDataBinding &seam = m_model->DataBinding();
@@ -70,6 +74,13 @@ void TCellInfo::SetText(const QString &newText)
         m_style->SetLeftText(QString());
         m_style->SetRightText(QString());
     }
+    // An editor open over the cell shows the new text at once and starts
+    // from it: its commit would otherwise write the old text back, and what
+    // follows here (the pick-list index, the handlers) reads the editor.
+    const TOpenEditorKind editor =
+        m_model->HasOpenEditor() ? m_model->OpenEditorOn(m_row, m_col) : TOpenEditorKind::None;
+    if (editor != TOpenEditorKind::None)
+        m_model->EditedCellChanged(m_row, m_col, TEditedProperty::Text);
 
     if (!loading) {
         const TCellType type = GetCellType();
@@ -77,7 +88,8 @@ void TCellInfo::SetText(const QString &newText)
             const int index = IndexOfItem(*ItemsPtr(), GetText());
             EnsureCellStyle();
             m_style->ItemIndex = index;
-        } else if (type == ctRichEdit) {
+        } else if (type == ctRichEdit && editor != TOpenEditorKind::Rich) {
+            // An open rich-text editor took the text: its commit stores the RTF.
             SetRichTextFromPlain(m_text);
         }
     }
@@ -139,6 +151,11 @@ void TCellInfo::LoadRichTextIntoEditor(ICellRichEdit *control) const
 {
     if (!control)
         return;
+    // The rich-text editor shown over the cell holds its rich text now: the
+    // cell keeps what it holds before the control reads it.
+    QByteArray edited;
+    if (m_model->HasOpenEditor() && m_model->OpenEditorRtf(m_row, m_col, edited))
+        const_cast<TCellInfo *>(this)->SetRichTextBytes(edited);
     const QByteArray *richText = RichTextPtr();
     if (!richText) {
         control->SetPlainText(QString());

@@ -107,3 +107,24 @@ bool TSheetModel::CellTopLine(int row, int col) const
     }
     return line;
 }
+
+bool TSheetModel::GetCellChecked(int row, int col) const
+{
+    if (const TCellInfo *cell = GetCell(row, col))
+        return cell->GetChecked();
+    // Without a cell object only a record shown through the column's field
+    // can check the position.
+    const TVorColumn *column = GetColumn(col);
+    if (!column || !m_dataBinding->IsDetailDataCell(row, col))
+        return false;
+    if (m_dataBinding->ColumnFieldKind(col) == TDataFieldKind::Boolean) {
+        bool value = false;
+        m_dataBinding->FieldBoolValue(row, col, value);
+        return value;
+    }
+    if (column->GetValueChecked() == column->GetValueUnChecked())
+        return false;
+    QString text;
+    m_dataBinding->DetailFieldText(row, col, text);
+    return text == column->GetValueChecked();
+}

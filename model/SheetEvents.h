@@ -138,6 +138,24 @@ using TDrawCellEvent =
     TSheetHandler<void(TObject *sender, int row, int col, Canvas &canvas, const QRect &rect, bool &handled)>;
 using TDrawGridEvent = TSheetHandler<void(TObject *sender, Canvas &canvas, const QRect &rect)>;
 
+// The state of an item of an owner-drawn list: a set of these flags.
+enum TOwnerDrawStateFlag : quint16 {
+    odSelected = 0x01,
+    odGrayed = 0x02,
+    odDisabled = 0x04,
+    odChecked = 0x08,
+    odFocused = 0x10,
+};
+using TOwnerDrawState = quint16;
+// Owner-drawn pick lists. control is the list, index its item; the item is
+// drawn onto canvas (the list's, for the length of the call) into rect, in
+// the list's pixels; the canvas comes with the list's font and the colours
+// of the item's state. A measure handler answers an item's height in pixels
+// (it starts as the list's item height).
+using TDrawItemEvent =
+    TSheetHandler<void(TObject *control, int index, Canvas &canvas, const QRect &rect, TOwnerDrawState state)>;
+using TMeasureItemEvent = TSheetHandler<void(TObject *control, int index, int &height)>;
+
 // The sheet's published events. They live with the model because cells,
 // columns and the model's own operations raise most of them; the control
 // exposes each under its own name.
@@ -167,6 +185,10 @@ struct TSheetEvents
     TGetPageBreakEvent OnGetPageBreak;
     TImportCellEvent OnImportCell;
     TExportCellEvent OnExportCell;
+    // Pick lists of combo cells: drawn by the handler when one is assigned,
+    // in items of the heights the measure handler gives when that one is too.
+    TDrawItemEvent OnDrawComboItem;
+    TMeasureItemEvent OnMeasureComboItem;
     // Painting.
     TDrawCellEvent OnDrawCell;
     TDrawGridEvent OnDrawGridBackground, OnDrawGridForeground;

@@ -78,6 +78,8 @@ void TSheetModel::AddObserver(TSheetObserver *observer)
 void TSheetModel::RemoveObserver(TSheetObserver *observer)
 {
     m_observers.Remove(observer);
+    // A view that stops listening has no editor open here any more.
+    SetOpenEditor(observer, -1, -1, TOpenEditorKind::None);
 }
 
 void TSheetModel::Notify(const std::function<void(TSheetObserver &)> &call)

@@ -73,8 +73,9 @@ struct TTemplateChunkHooks
 // columns, rows, the update bracket, damage, messages, consistency),
 // SheetModel_Lines.cpp (row and column counts, append, insert, delete),
 // SheetModel_Geometry.cpp (sizes, positions, print rectangles, zoom, page
-// extent), SheetModel_Units.cpp, SheetModel_Settings.cpp, DisplayText.cpp and
-// ListCells.cpp (attributes of positions without a cell object).
+// extent), SheetModel_Units.cpp, SheetModel_Settings.cpp, SheetModel_Editors.cpp
+// (the views' editors open over cells), DisplayText.cpp and ListCells.cpp
+// (attributes of positions without a cell object).
 class TSheetModel : public TObject
 {
 public:
@@ -105,6 +106,22 @@ public:
     // Announces a change where the views show their focus look: they take it
     // off first.
     void TakeOffFocusLook();
+    // The in-place editors open over cells (SheetModel_Editors.cpp). A view
+    // tells the sheet where its editor is open (kind None: it closed); the
+    // cells then answer with the editor's text and tell the view what changed
+    // under it (TSheetObserver::EditorTextOf, EditedCellChanged). With no
+    // editor open nothing is asked or told, at the cost of one test.
+    void SetOpenEditor(TSheetObserver *view, int row, int col, TOpenEditorKind kind);
+    bool HasOpenEditor() const { return !m_openEditors.empty(); }
+    // The kind of editor a view holds open on (row, col); None for none.
+    TOpenEditorKind OpenEditorOn(int row, int col) const;
+    // What the editor shown over (row, col) holds; false when none shows.
+    bool OpenEditorText(int row, int col, QString &text) const;
+    bool OpenEditorRtf(int row, int col, QByteArray &rtf) const;
+    // The editors open on (row, col), or on any cell of column col, show
+    // the property's new value.
+    void EditedCellChanged(int row, int col, TEditedProperty property);
+    void EditedColumnChanged(int col, TEditedProperty property);
     // False once destruction has begun.
     bool Alive() const { return !m_destroying; }
     TSheetEvents &Events() { return m_events; }
@@ -622,6 +639,10 @@ public:
     // --- attributes of any position, with or without a cell object
     // (ListCells.cpp)
     TColor CellBackColor(int row, int col) const;
+    // The check state of a position: a cell object's own; else a detail
+    // record's Boolean field's value, or whether its field shows the
+    // column's ValueChecked (when the column's two texts differ); else off.
+    bool GetCellChecked(int row, int col) const;
     // Whether the position draws its bottom (top) grid line: group rules,
     // then the cell, then OnGetCellData (asked into a record of the call's
     // own).
@@ -861,4 +882,14 @@ private:
     std::unique_ptr<TRichEditPool> m_cellTextRichEditPool;
     std::shared_ptr<const TGridDataBinding> m_dataBinding;
     std::shared_ptr<TGridDataMutation> m_dataMutation;
+
+    // One entry for each view with an editor open (most sheets: none).
+    struct TOpenEditor
+    {
+        TSheetObserver *View = nullptr;
+        int Row = -1;
+        int Col = -1;
+        TOpenEditorKind Kind = TOpenEditorKind::None;
+    };
+    std::vector<TOpenEditor> m_openEditors;
 };

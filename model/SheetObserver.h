@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <climits>
@@ -49,12 +51,21 @@ enum class TLayoutChange : quint8 {
     TitleBars,
 };
 
+// The in-place editors a view may hold open over a cell, as far as the cells
+// care: a one-line editor (plain, with a button or drop-down, or with spin
+// buttons), the memo, or the rich-text editor.
+enum class TOpenEditorKind : quint8 { None, Line, Memo, Rich };
+
+// What of a cell an open in-place editor shows, changed by a setter.
+enum class TEditedProperty : quint8 { Text, BackColor, MaxLength, PasswordChar, WordWrap, Font, Mask };
+
 // Every cell of a sheet, however large it grows.
 inline constexpr TGridRange EveryCell{0, 0, INT_MAX, INT_MAX};
 
 // Listens to one sheet model; a model has any number of listeners, the views
-// that show it among them. Every call but the two announcements reports a
-// change already made; a listener must not change the model from inside it.
+// that show it among them. Every call but the two announcements and the
+// editor's questions reports a change already made; a listener must not
+// change the model from inside it.
 // A listener may remove itself or others (and destroy what it removed):
 // those are not called again by the same notification.
 //
@@ -85,4 +96,15 @@ public:
     virtual void CellsCleared() {}
     virtual void LayoutChanged(TLayoutChange /*change*/) {}
     virtual void OptionsChanged(TVorGridOptions /*before*/, TVorGridOptions /*after*/) {}
+
+    // --- the in-place editor of a view that told the sheet where it is open
+    // (TSheetModel::SetOpenEditor); asked and told of no other view.
+    // A value of (row, col) that the editor over it shows changed: the editor
+    // shows the cell's value now. A new text is also the edit's starting
+    // text, so that the commit keeps it.
+    virtual void EditedCellChanged(int /*row*/, int /*col*/, TEditedProperty /*property*/) {}
+    // Questions, answered while the editor over (row, col) shows: the text
+    // it holds now (rich text as plain text), and its content as RTF.
+    virtual bool EditorTextOf(int /*row*/, int /*col*/, QString & /*text*/) { return false; }
+    virtual bool EditorRtfOf(int /*row*/, int /*col*/, QByteArray & /*rtf*/) { return false; }
 };

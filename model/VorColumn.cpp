@@ -154,6 +154,8 @@ void TVorColumn::SetValueType(TValueType value)
 void TVorColumn::SetBackColor(TColor value)
 {
     SetBracketed(m_defaults.BackColor, value, [&](TCellRec &rec) { rec.BackColor = value; });
+    // An editor open on a cell of the column shows what the cell now shows.
+    m_model->EditedColumnChanged(m_index, TEditedProperty::BackColor);
 }
 
 void TVorColumn::SetBiasColor(TColor value)
@@ -191,6 +193,7 @@ void TVorColumn::SetDigits(int value)
 void TVorColumn::SetPasswordChar(quint8 value)
 {
     SetBracketed(m_defaults.PasswordChar, value, [&](TCellRec &rec) { rec.PasswordChar = value; });
+    m_model->EditedColumnChanged(m_index, TEditedProperty::PasswordChar);
 }
 
 void TVorColumn::SetThousandSept(bool value)
@@ -337,12 +340,14 @@ void TVorColumn::SetIncrement(long double value)
 void TVorColumn::SetMask(const QString &value)
 {
     SetQuiet(m_defaults.Mask, value, [&](TCellRec &rec) { rec.SetMask(value); });
+    m_model->EditedColumnChanged(m_index, TEditedProperty::Mask);
 }
 
 void TVorColumn::SetMaxLength(int value)
 {
     value = qMax(0, value);
     SetQuiet(m_defaults.MaxLength, value, [&](TCellRec &rec) { rec.MaxLength = value; });
+    m_model->EditedColumnChanged(m_index, TEditedProperty::MaxLength);
 }
 
 void TVorColumn::SetPrintable(bool value)

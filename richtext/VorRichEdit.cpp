@@ -1,5 +1,6 @@
 #include "richtext/VorRichEdit.h"
 
+#include "platform/FindDialog.h"
 #include "richtext/PopupRichMenu.h"
 #include "richtext/RichEditStrings.h"
 #include "richtext/RichObjects.h"
@@ -410,6 +411,12 @@ void TVorCustomRichEdit::DoTextNotFound(const QString &findText)
         OnTextNotFound(this, findText);
 }
 
+void TVorCustomRichEdit::DoCloseFindDialog(TFindDialog &dialog)
+{
+    if (OnCloseFindDialog)
+        OnCloseFindDialog(this, dialog);
+}
+
 // --- formats for the attribute objects
 
 QTextCharFormat TVorCustomRichEdit::CharFormatOf(TAttributeType kind) const
@@ -670,18 +677,46 @@ QPoint TVorCustomRichEdit::GetCaretPos() const
 
 bool TVorCustomRichEdit::FindNext(const QString &text, TSearchTypes options)
 {
+    return Search(text, options, true);
+}
+
+bool TVorCustomRichEdit::Search(const QString &text, TSearchTypes options, bool forward)
+{
     QTextDocument::FindFlags flags;
     if (options & stWholeWord)
         flags |= QTextDocument::FindWholeWords;
     if (options & stMatchCase)
         flags |= QTextDocument::FindCaseSensitively;
-    const QTextCursor found = document()->find(text, textCursor().selectionEnd(), flags);
+    if (!forward)
+        flags |= QTextDocument::FindBackward;
+    const QTextCursor selection = textCursor();
+    const QTextCursor found =
+        document()->find(text, forward ? selection.selectionEnd() : selection.selectionStart(), flags);
     if (found.isNull()) {
         DoTextNotFound(text);
         return false;
     }
     setTextCursor(found);
     return true;
+}
+
+TFindDialog &TVorCustomRichEdit::FindDialog(const QString &searchText)
+{
+    if (!m_findDialog) {
+        m_findDialog = new TFindDialog(this);
+        m_findDialog->OnFind = [this] {
+            TSearchTypes options = 0;
+            if (m_findDialog->WholeWord())
+                options |= stWholeWord;
+            if (m_findDialog->MatchCase())
+                options |= stMatchCase;
+            Search(m_findDialog->FindText(), options, m_findDialog->Down());
+        };
+        m_findDialog->OnClose = [this] { DoCloseFindDialog(*m_findDialog); };
+    }
+    m_findDialog->SetFindText(searchText);
+    m_findDialog->Execute();
+    return *m_findDialog;
 }
 
 int TVorCustomRichEdit::ObjectCount() const

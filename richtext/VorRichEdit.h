@@ -9,12 +9,14 @@
 #include "richtext/RichPrint.h"
 #include "richtext/UrlDetect.h"
 
+#include <QPointer>
 #include <QTextEdit>
 
 #include <functional>
 #include <memory>
 
 class QMimeData;
+class TFindDialog;
 class TPopupRichMenu;
 class TRichEditStrings;
 class TRichLayout;
@@ -31,6 +33,7 @@ using TRichResizeEvent = std::function<void(TVorCustomRichEdit *sender, const QR
 using TRichSaveClipboardEvent =
     std::function<void(TVorCustomRichEdit *sender, int numObjects, int numChars, bool &saveClipboard)>;
 using TRichFindEvent = std::function<void(TVorCustomRichEdit *sender, const QString &findText)>;
+using TRichFindCloseEvent = std::function<void(TVorCustomRichEdit *sender, TFindDialog &dialog)>;
 using TRichURLClickEvent =
     std::function<void(TVorCustomRichEdit *sender, const QString &urlText, Qt::MouseButton button)>;
 
@@ -162,6 +165,12 @@ public:
     // Searches from the end of the selection and selects the match; reports
     // a miss through DoTextNotFound and answers false.
     bool FindNext(const QString &text, TSearchTypes options);
+    // Shows the control's find dialog (made on first use, owned by the
+    // control) with searchText to find. Each "find next" searches the text
+    // in the dialog's direction and selects the match, a miss going to
+    // DoTextNotFound with the dialog's text; closing the dialog calls
+    // DoCloseFindDialog.
+    TFindDialog &FindDialog(const QString &searchText);
 
     // --- printing and measuring
     // Formats characters Min to Max into the range's rectangle, drawing them
@@ -195,6 +204,7 @@ public:
     TRichResizeEvent OnResizeRequest;
     TRichSaveClipboardEvent OnSaveClipboard;
     TRichFindEvent OnTextNotFound;
+    TRichFindCloseEvent OnCloseFindDialog;
     TRichURLClickEvent OnURLClick;
 
     // --- for the attribute objects and Lines
@@ -227,6 +237,7 @@ public:
 protected:
     virtual void DoTextNotFound(const QString &findText);
     virtual void DoResizeRequest(const QRect &rect);
+    virtual void DoCloseFindDialog(TFindDialog &dialog);
 
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
@@ -258,6 +269,9 @@ private:
     int Room() const;
     void TrimToMaxLength(int insertEnd);
     int LinkAt(const QPoint &viewportPos) const;
+    // Searches text from the selection, forward from its end or backward
+    // from its start; a miss goes to DoTextNotFound.
+    bool Search(const QString &text, TSearchTypes options, bool forward);
     void ShowPopupMenu(const QPoint &globalPos);
     void RememberClipboard(const QString &selected);
 
@@ -268,6 +282,7 @@ private:
     std::unique_ptr<TRichEditStrings> m_lines;
     std::unique_ptr<TPopupRichMenu> m_popup;
     std::unique_ptr<TRichLayout> m_formatCache;
+    QPointer<TFindDialog> m_findDialog; // a child window: freed with the control
 
     QTextCharFormat m_defaultFormat;
     FontData m_font;

@@ -22,6 +22,20 @@ private:
     bool &m_flag;
 };
 
+// Sets a flag for a scope and gives it back its value on every way out.
+class TFlagRaise
+{
+public:
+    explicit TFlagRaise(bool &flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~TFlagRaise() { m_flag = m_was; }
+    TFlagRaise(const TFlagRaise &) = delete;
+    TFlagRaise &operator=(const TFlagRaise &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_was;
+};
+
 std::map<TEditorClass, TGridEditing::TFactory> &Factories()
 {
     static std::map<TEditorClass, TGridEditing::TFactory> factories;
@@ -326,6 +340,12 @@ void TGridEditing::ShowEditor()
 {
     if (!CanShowEditor())
         return;
+    // However it ends, the sheet learns where the editor stands.
+    struct TSync
+    {
+        TGridEditing &Editing;
+        ~TSync() { Editing.SyncOpenEditor(); }
+    } sync{*this};
     TCellInfo *cell = CurrentCell();
     if (!cell)
         return;
@@ -372,13 +392,15 @@ void TGridEditing::CommitAndHideEditor()
         return;
     struct TUnbind
     {
+        TGridEditing &Editing;
         IInplaceEditor *Editor;
         ~TUnbind()
         {
             Editor->Unbind();
+            Editing.SyncOpenEditor();
             Editor->HideWindow();
         }
-    } unbind{editor};
+    } unbind{*this, editor};
     CommitEditor();
 }
 
@@ -388,6 +410,7 @@ void TGridEditing::HideEditor()
         return;
     m_editorMode = false;
     CommitAndHideEditor();
+    SyncOpenEditor();
     m_editStartText.clear();
     m_pendingFieldText.clear();
     m_view->RedrawOldFocusCell();
@@ -437,6 +460,79 @@ void TGridEditing::RepositionEditor()
     if (editor && editor->Widget()->isVisible() && editor->EditRow() == CurrentRow() &&
         editor->EditCol() == CurrentCol())
         editor->Reposition(EditorRect(CurrentCol(), CurrentRow()));
+}
+
+// --- the cell under the open editor
+
+void TGridEditing::SyncOpenEditor()
+{
+    TSheetObserver *listener = m_view->Listener();
+    if (!listener)
+        return;
+    TOpenEditorKind kind = TOpenEditorKind::None;
+    int row = -1;
+    int col = -1;
+    if (IInplaceEditor *editor = OpenEditor(); editor && editor->IsBound()) {
+        kind = m_editorKind == TEditorKind::Rich   ? TOpenEditorKind::Rich
+               : m_editorKind == TEditorKind::Memo ? TOpenEditorKind::Memo
+                                                   : TOpenEditorKind::Line;
+        row = editor->EditRow();
+        col = editor->EditCol();
+    }
+    Sheet().SetOpenEditor(listener, row, col, kind);
+}
+
+IInplaceEditor *TGridEditing::EditorOn(int row, int col) const
+{
+    IInplaceEditor *editor = OpenEditor();
+    if (!editor || editor->EditRow() != row || editor->EditCol() != col)
+        return nullptr;
+    return editor;
+}
+
+void TGridEditing::CellChangedUnderEditor(int row, int col, TEditedProperty property)
+{
+    IInplaceEditor *editor = EditorOn(row, col);
+    TCellInfo *cell = Sheet().GetCell(row, col);
+    if (!editor || !cell)
+        return;
+    // What the cell makes the editor show is no edit of the user's: no live
+    // commit, no OnChange.
+    const TFlagRaise loading(m_loadingEditor);
+    if (property != TEditedProperty::Text) {
+        editor->CellChanged(property);
+        return;
+    }
+    // The new text is what the edit starts from: an edit that ends with it
+    // changed nothing, and Esc comes back to it.
+    if (m_editorKind == TEditorKind::Rich) {
+        if (cell->GetCellType() != ctRichEdit)
+            return;
+        editor->CellChanged(property);
+        m_editStartRichText = editor->Rtf();
+    } else {
+        m_editStartText = cell->GetStoredText();
+        editor->CellChanged(property);
+    }
+}
+
+bool TGridEditing::EditorTextOf(int row, int col, QString &text) const
+{
+    // A loading editor holds nothing yet: the cell answers for itself.
+    IInplaceEditor *editor = EditorOn(row, col);
+    if (!editor || m_loadingEditor || !editor->Widget()->isVisible())
+        return false;
+    text = editor->Text();
+    return true;
+}
+
+bool TGridEditing::EditorRtfOf(int row, int col, QByteArray &rtf) const
+{
+    IInplaceEditor *editor = EditorOn(row, col);
+    if (!editor || m_editorKind != TEditorKind::Rich || m_loadingEditor || !editor->Widget()->isVisible())
+        return false;
+    rtf = editor->Rtf();
+    return true;
 }
 
 // --- commits

@@ -17,6 +17,7 @@ class TCellInfo;
 class TCustomVorGrid;
 class TGridSelection;
 class TSheetModel;
+class TSheetObserver;
 
 // Makes the editor of a class for a grid; nil when there is none (yet).
 using TInplaceEditorFactory = std::function<std::unique_ptr<IInplaceEditor>(TCustomVorGrid &grid)>;
@@ -31,6 +32,10 @@ class IEditingView
 public:
     virtual ~IEditingView() = default;
     virtual TSheetModel &Model() = 0;
+    // The view as the sheet's listener: the sheet knows the open editor by
+    // it, and asks and tells it about the cell under the editor. Nil for a
+    // view that does not listen: the sheet then knows none of its editors.
+    virtual TSheetObserver *Listener() { return nullptr; }
     virtual TGridSelection &CellSelection() = 0;
     // Client rectangle of a cell's whole merged span as it shows; the plain
     // cell rectangle without a cell object.
@@ -114,6 +119,14 @@ public:
     // Keeps an open editor over its cell after the view moved.
     void RepositionEditor();
 
+    // --- the cell under the open editor (the sheet asks and tells)
+    // A value of (row, col) that the open editor shows changed.
+    void CellChangedUnderEditor(int row, int col, TEditedProperty property);
+    // What the editor open and shown over (row, col) holds: its text (rich
+    // text as plain text), its RTF; false for any other cell.
+    bool EditorTextOf(int row, int col, QString &text) const;
+    bool EditorRtfOf(int row, int col, QByteArray &rtf) const;
+
     // --- commits
     void SetCellText(int col, int row, bool force, QString text);
     // The same for the memo (events name the memo's bound cell).
@@ -144,6 +157,11 @@ private:
     int CurrentCol() const;
     TCellInfo *CurrentCell();
     TSheetModel &Sheet() const { return m_view->Model(); }
+    // Tells the sheet where the editor is open now (nowhere without an
+    // edit or while the editor is unbound).
+    void SyncOpenEditor();
+    // The editor open over (row, col); nil for any other cell.
+    IInplaceEditor *EditorOn(int row, int col) const;
 
     std::unique_ptr<IEditingView> m_view;
     bool m_editorMode = false;

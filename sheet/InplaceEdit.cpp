@@ -147,6 +147,41 @@ void TInplaceEditor::UpdateContents()
     setMaxLength(maxLength > 0 ? maxLength : UnlimitedLength);
 }
 
+void TInplaceEditor::CellChanged(TEditedProperty property)
+{
+    TCellInfo *cell = BoundCell();
+    if (!cell)
+        return;
+    switch (property) {
+    case TEditedProperty::Text:
+        SetStoredText(cell->GetStoredText());
+        break;
+    case TEditedProperty::BackColor: {
+        QPalette colors = palette();
+        colors.setColor(QPalette::Base, ToQColor(cell->GetBackColor()));
+        setPalette(colors);
+        break;
+    }
+    case TEditedProperty::MaxLength: {
+        const int maxLength = cell->GetMaxLength();
+        setMaxLength(maxLength > 0 ? maxLength : UnlimitedLength);
+        break;
+    }
+    case TEditedProperty::PasswordChar:
+        setEchoMode(cell->GetPasswordChar() != 0 ? QLineEdit::Password : QLineEdit::Normal);
+        break;
+    case TEditedProperty::Font:
+        setFont(FontMapper::ToQFont(cell->HasFont() ? cell->GetFont() : m_grid.GetFont(), ScreenDpi::Y()));
+        BoundsChanged();
+        break;
+    case TEditedProperty::Mask:
+        SetEditMask(cell->GetMask());
+        break;
+    case TEditedProperty::WordWrap:
+        break; // one line: the cell's word wrap is not the editor's
+    }
+}
+
 // --- text
 
 QString TInplaceEditor::Text() const

@@ -36,6 +36,7 @@ public:
     void CaretUnderMouse() override;
     bool CanModify() const override { return EditCanModify(); }
     void InsertReference(const QString &name) override;
+    void CellChanged(TEditedProperty property) override;
     void ShowAt(const QRect &rect) override { MoveTo(rect, true); }
     void HideWindow() override;
     void Reposition(const QRect &rect) override;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRect>
 #include <QString>
+
+#include "model/SheetObserver.h"
 
 class QWidget;
 class TCustomVorGrid;
@@ -63,6 +66,14 @@ public:
     // "=") and the selection give way to name, in one edit. Nothing when
     // the editor may not change its text.
     virtual void InsertReference(const QString &name) = 0;
+
+    // --- the bound cell changed while the edit is open
+    // A value of the bound cell that the editor shows changed: the editor
+    // shows the cell's value now. A text (the rich editor: the plain text)
+    // becomes the content the edit starts from, not an edit of the user's.
+    virtual void CellChanged(TEditedProperty property) = 0;
+    // The content as RTF; empty for an editor of plain text.
+    virtual QByteArray Rtf() { return {}; }
 
     // --- the window
     // Places and shows the window over rect (grid client pixels); an empty

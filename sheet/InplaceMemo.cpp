@@ -1,8 +1,13 @@
 #include "sheet/InplaceMemo.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
 #include <QTextCursor>
+
+#include <climits>
 
 #include "platform/Color.h"
 #include "platform/Dpi.h"
@@ -55,12 +60,79 @@ bool TInplaceMemo::Load()
     colors.setColor(QPalette::Base, ToQColor(cell->GetBackColor()));
     setPalette(colors);
     setFont(FontMapper::ToQFont(cell->HasFont() ? cell->GetFont() : m_grid.GetFont(), ScreenDpi::Y()));
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    SetWordWrap(cell->GetWordWrap());
+    SetMaxLength(cell->GetMaxLength());
     SetDirectInput(cell->GetDirectInput());
     setReadOnly(m_grid.IsCellReadOnly(cell));
     UpdateContents();
     Deselect();
     return false;
+}
+
+void TInplaceMemo::SetWordWrap(bool on)
+{
+    // Lines wrap as the cell paints them; without wrapping the memo scrolls
+    // both ways.
+    setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+void TInplaceMemo::CellChanged(TEditedProperty property)
+{
+    TCellInfo *cell = BoundCell();
+    if (!cell)
+        return;
+    switch (property) {
+    case TEditedProperty::Text:
+        LoadText(cell->GetStoredText());
+        break;
+    case TEditedProperty::BackColor: {
+        QPalette colors = palette();
+        colors.setColor(QPalette::Base, ToQColor(cell->GetBackColor()));
+        setPalette(colors);
+        break;
+    }
+    case TEditedProperty::MaxLength:
+        SetMaxLength(cell->GetMaxLength());
+        break;
+    case TEditedProperty::WordWrap:
+        SetWordWrap(cell->GetWordWrap());
+        break;
+    case TEditedProperty::Font:
+        setFont(FontMapper::ToQFont(cell->HasFont() ? cell->GetFont() : m_grid.GetFont(), ScreenDpi::Y()));
+        break;
+    case TEditedProperty::PasswordChar:
+    case TEditedProperty::Mask:
+        break; // the one-line editor's alone
+    }
+}
+
+int TInplaceMemo::Room() const
+{
+    if (m_maxLength <= 0)
+        return INT_MAX;
+    // A paragraph break stands for CR LF in the cell's text.
+    const QString selected = textCursor().selectedText();
+    const int freed = int(selected.size() + selected.count(QChar::ParagraphSeparator));
+    return qMax(0, m_maxLength - (int(Text().size()) - freed));
+}
+
+QString TInplaceMemo::Fitting(const QString &text) const
+{
+    int room = Room();
+    if (room == INT_MAX)
+        return text;
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString fitting;
+    for (const QChar c : lines) {
+        const int cost = c == u'\n' ? 2 : 1;
+        if (cost > room)
+            break;
+        room -= cost;
+        fitting += c;
+    }
+    return fitting;
 }
 
 void TInplaceMemo::LoadText(const QString &text)
@@ -186,6 +258,11 @@ void TInplaceMemo::keyPressEvent(QKeyEvent *event)
     if (!typed.isNull() || enter) {
         if (!MultiLineEdit::AllowCharacter(m_grid, event, enter ? QChar(u'\r') : typed, CanModify(), m_directInput))
             return;
+        // A line break takes two characters of the limit; control keys
+        // (erasing, copying, pasting) add none of their own.
+        const bool adds = enter || typed.unicode() >= 32;
+        if (adds && Room() < (enter ? 2 : 1))
+            return;
     }
     if ((event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) && (!CanModify() || !m_directInput))
         return;
@@ -220,7 +297,25 @@ void TInplaceMemo::wheelEvent(QWheelEvent *event)
 
 void TInplaceMemo::insertFromMimeData(const QMimeData *source)
 {
-    // Paste, from keys, menu or drop, only as the cell allows.
-    if (CanModify() && m_directInput)
+    // Paste, from keys, menu or drop, only as the cell allows, and only as
+    // much as the length limit leaves room for.
+    if (!CanModify() || !m_directInput || !source)
+        return;
+    if (m_maxLength <= 0) {
         QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    insertPlainText(Fitting(source->text()));
+}
+
+void TInplaceMemo::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString commit = event->commitString();
+    if (commit.isEmpty() || m_maxLength <= 0) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent fitted(event->preeditString(), event->attributes());
+    fitted.setCommitString(Fitting(commit), event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&fitted);
 }

@@ -33,6 +33,7 @@ public:
     void CaretUnderMouse() override;
     bool CanModify() const override;
     void InsertReference(const QString &name) override;
+    void CellChanged(TEditedProperty property) override;
     void ShowAt(const QRect &rect) override;
     void HideWindow() override;
     void Reposition(const QRect &rect) override;
@@ -43,6 +44,13 @@ public:
     void Deselect();
     bool GetDirectInput() const { return m_directInput; }
     void SetDirectInput(bool on) { m_directInput = on; }
+    // The most characters typing and pasting leave in the memo (a line
+    // break counts two, as the cell's text holds it); 0: no limit. A text
+    // already longer stays as it is.
+    int GetMaxLength() const { return m_maxLength; }
+    void SetMaxLength(int value) { m_maxLength = qMax(0, value); }
+    bool GetWordWrap() const { return lineWrapMode() != QPlainTextEdit::NoWrap; }
+    void SetWordWrap(bool on);
 
 protected:
     bool event(QEvent *event) override;
@@ -52,9 +60,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
     TCellInfo *BoundCell() const;
+    // Characters that may still come in under the length limit, the
+    // selection being replaced (INT_MAX without a limit).
+    int Room() const;
+    // The part of text that fits into the room left.
+    QString Fitting(const QString &text) const;
     // Replaces the lines without it counting as an edit.
     void LoadText(const QString &text);
 
@@ -63,4 +77,5 @@ private:
     int m_editRow = -1;
     int m_editCol = -1;
     bool m_directInput = true;
+    int m_maxLength = 0;
 };

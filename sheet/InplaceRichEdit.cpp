@@ -61,6 +61,8 @@ bool TInplaceRichEdit::Load()
     cell = BoundCell();
     SetColor(cell->GetBackColor());
     SetFont(cell->HasFont() ? cell->GetFont() : m_grid.GetFont());
+    SetWordWrap(cell->GetWordWrap());
+    SetMaxLength(cell->GetMaxLength());
     SetDirectInput(cell->GetDirectInput());
     SetReadOnly(m_grid.IsCellReadOnly(cell));
     UpdateContents();
@@ -85,6 +87,36 @@ void TInplaceRichEdit::LoadContent(const QByteArray &rtf)
     else
         TCellRichEditView(*this).LoadRtf(rtf);
     SetModified(false);
+}
+
+void TInplaceRichEdit::CellChanged(TEditedProperty property)
+{
+    TCellInfo *cell = BoundCell();
+    if (!cell)
+        return;
+    switch (property) {
+    case TEditedProperty::Text: {
+        // The plain text in the editor's default format becomes the content
+        // the edit starts from.
+        TVorRichEdit::SetText(cell->GetStoredText());
+        m_loadedRtf = TCellRichEditView(*this).SaveRtf();
+        SetModified(false);
+        break;
+    }
+    case TEditedProperty::BackColor:
+        SetColor(cell->GetBackColor());
+        break;
+    case TEditedProperty::MaxLength:
+        SetMaxLength(cell->GetMaxLength());
+        break;
+    case TEditedProperty::WordWrap:
+        SetWordWrap(cell->GetWordWrap());
+        break;
+    case TEditedProperty::PasswordChar:
+    case TEditedProperty::Mask:
+    case TEditedProperty::Font:
+        break;
+    }
 }
 
 void TInplaceRichEdit::UpdateContents()

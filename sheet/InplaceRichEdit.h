@@ -34,13 +34,16 @@ public:
     void CaretUnderMouse() override;
     bool CanModify() const override;
     void InsertReference(const QString &name) override;
+    // The rich editor takes a new text and the look of the text area;
+    // the cell's font is the rich text's own business.
+    void CellChanged(TEditedProperty property) override;
     void ShowAt(const QRect &rect) override;
     void HideWindow() override;
     void Reposition(const QRect &rect) override;
     void SetClickTime(qint64 time) override { m_clickTime = time; }
 
     // The RTF the editor holds now.
-    QByteArray Rtf();
+    QByteArray Rtf() override;
     // Loads the bound cell's RTF (an empty editor for a cell without any).
     void UpdateContents();
     // The text rectangle inside the window.

@@ -7,12 +7,14 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include <cmath>
 
 #include "model/CellInfo.h"
 #include "model/VorColumn.h"
+#include "platform/Canvas.h"
 #include "platform/Color.h"
 #include "platform/NumberText.h"
 #include "sheet/GridEditing.h"
@@ -59,6 +61,38 @@ qint64 NowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// Items of the list's heights, drawn by the list or by the sheet's handler.
+class TPickListDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TPickListDelegate(TPopupEditListbox &list) : QStyledItemDelegate(&list), m_list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (m_list.ItemHeight() > 0)
+            size.setHeight(m_list.ItemHeightOf(index.row()));
+        return size;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (m_list.Style() == lbStandard) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        TOwnerDrawState state = 0;
+        if (option.state.testFlag(QStyle::State_Selected))
+            state |= odSelected;
+        if (!option.state.testFlag(QStyle::State_Enabled))
+            state |= odDisabled;
+        m_list.DrawItem(*painter, index.row(), option.rect, state);
+    }
+
+private:
+    TPopupEditListbox &m_list;
+};
+
 } // namespace
 
 // --- the pick list
@@ -70,7 +104,66 @@ TPopupEditListbox::TPopupEditListbox(TInplaceEditorList &editor) : QListWidget(&
     setFocusPolicy(Qt::NoFocus);
     setUniformItemSizes(true);
     setFrameShape(QFrame::Box);
+    setItemDelegate(new TPickListDelegate(*this));
     hide();
+}
+
+void TPopupEditListbox::SetItemHeight(int pixels)
+{
+    m_itemHeight = qMax(0, pixels);
+    doItemsLayout();
+}
+
+void TPopupEditListbox::SetStyle(TListBoxStyle style)
+{
+    m_style = style;
+    m_measured.clear();
+    setUniformItemSizes(style != lbOwnerDrawVariable);
+    doItemsLayout();
+}
+
+int TPopupEditListbox::ItemHeightOf(int index) const
+{
+    if (m_style == lbOwnerDrawVariable && index >= 0 && index < int(m_measured.size()))
+        return m_measured[size_t(index)];
+    return m_itemHeight;
+}
+
+void TPopupEditListbox::MeasureItems()
+{
+    m_measured.clear();
+    if (m_style != lbOwnerDrawVariable)
+        return;
+    const TMeasureItemEvent &measure = m_editor.Grid().Model().Events().OnMeasureComboItem;
+    for (int i = 0; i < count(); ++i) {
+        int height = m_itemHeight;
+        if (measure)
+            measure(this, i, height);
+        // A list item is at least one pixel high.
+        m_measured.push_back(qMax(1, height));
+    }
+    doItemsLayout();
+}
+
+void TPopupEditListbox::DrawItem(QPainter &painter, int index, const QRect &rect, TOwnerDrawState state)
+{
+    const TDrawItemEvent &draw = m_editor.Grid().Model().Events().OnDrawComboItem;
+    if (!draw)
+        return;
+    painter.save();
+    {
+        QPainterCanvas canvas(painter);
+        // The canvas as a list hands it to its owner: the cell's font, and
+        // the highlight colours for the chosen item.
+        const TCellInfo *cell = m_editor.Grid().GetCell(m_editor.EditRow(), m_editor.EditCol());
+        canvas.SetFont(cell && cell->OwnFont() ? *cell->OwnFont() : m_editor.Grid().GetFont());
+        const bool selected = (state & odSelected) != 0;
+        canvas.SetBrushColor(selected ? clHighlight : clWindow);
+        if (selected)
+            canvas.SetFontColor(clHighlightText);
+        draw(this, index, canvas, rect, state);
+    }
+    painter.restore();
 }
 
 bool TPopupEditListbox::TypeAhead(QChar key, qint64 time)
@@ -175,11 +268,23 @@ void TInplaceEditorList::UpdateContents()
         EnsureDropDowns();
         m_activeList = IsPickListCell() ? static_cast<QWidget *>(m_pickList) : static_cast<QWidget *>(m_calendar);
     }
+    if (IsPickListCell()) {
+        // Drawn by the sheet's handler when it has one, in items of the
+        // cell's height (or each of its own, when it measures them too).
+        const TSheetEvents &events = Grid().Model().Events();
+        m_pickList->SetStyle(!events.OnDrawComboItem      ? lbStandard
+                             : events.OnMeasureComboItem ? lbOwnerDrawVariable
+                                                         : lbOwnerDrawFixed);
+        if (const TCellInfo *cell = Grid().GetCell(EditRow(), EditCol()))
+            m_pickList->SetItemHeight(cell->GetComboItemHeight());
+    }
     TInplaceEditor::UpdateContents();
     BoundsChanged();
     if (m_lookupMode) {
-        if (!m_lookupList)
+        if (!m_lookupList) {
             m_lookupList = new TPopupEditListbox(*this);
+            m_lookupList->SetItemHeight(0); // the records' texts in the list's font
+        }
         m_activeList = m_lookupList;
     }
 }
@@ -227,13 +332,17 @@ void TInplaceEditorList::DropDown()
         }
         list.addItems(texts);
         list.setFont(font());
-        const int itemHeight = qMax(1, list.sizeHintForRow(0));
+        list.MeasureItems();
         const int count = list.count();
         const int rows = m_dropDownRows > 0 && count >= m_dropDownRows ? m_dropDownRows : count;
+        // The rows shown before the list scrolls, each of its own height.
+        int height = 0;
+        for (int i = 0; i < rows; ++i)
+            height += list.ItemHeight() > 0 ? list.ItemHeightOf(i) : qMax(1, list.sizeHintForRow(i));
         int widest = width();
         for (int i = 0; i < count; ++i)
             widest = qMax(widest, list.fontMetrics().horizontalAdvance(list.item(i)->text()) + 5);
-        list.resize(widest, itemHeight * rows + 4);
+        list.resize(widest, height + 4);
         list.setCurrentRow(-1);
         if (m_activeList == m_lookupList) {
             list.setCurrentRow(m_lookupKey.isEmpty() ? -1 : int(m_lookupKeys.indexOf(m_lookupKey)));

@@ -4,16 +4,25 @@
 #include <QListWidget>
 #include <QPointer>
 
+#include <vector>
+
+#include "model/SheetEvents.h"
 #include "sheet/InplaceEdit.h"
 
 class QTimer;
 class TInplaceEditorList;
 
+// How a list draws its items: the list itself, or the sheet's
+// OnDrawComboItem, in items of one height or of the heights that
+// OnMeasureComboItem gives each.
+enum TListBoxStyle : quint8 { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
+
 // The pick list of a combo cell: a window of its own beside the editor that
 // never takes the focus (the editor keeps it and hands the list its keys).
 // Typing selects the first item that begins with what was typed; a pause of
-// more than 2 seconds starts a new search.
-class TPopupEditListbox : public QListWidget
+// more than 2 seconds starts a new search. It is the control that the
+// owner-draw handlers are given.
+class TPopupEditListbox : public QListWidget, public TObject
 {
 public:
     explicit TPopupEditListbox(TInplaceEditorList &editor);
@@ -23,6 +32,21 @@ public:
     // taken by the search.
     bool TypeAhead(QChar key, qint64 time);
 
+    // Pixels of an item: 11 until the editor sets the cell's; 0 leaves the
+    // height to the list's font.
+    int ItemHeight() const { return m_itemHeight; }
+    void SetItemHeight(int pixels);
+    TListBoxStyle Style() const { return m_style; }
+    void SetStyle(TListBoxStyle style);
+    // The height of item index in pixels: as measured by OnMeasureComboItem
+    // for lbOwnerDrawVariable, else ItemHeight.
+    int ItemHeightOf(int index) const;
+    // Asks OnMeasureComboItem for every item's height (lbOwnerDrawVariable;
+    // after the items changed).
+    void MeasureItems();
+    // Draws item index into rect through OnDrawComboItem.
+    void DrawItem(QPainter &painter, int index, const QRect &rect, TOwnerDrawState state);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -31,6 +55,9 @@ private:
     TInplaceEditorList &m_editor;
     QString m_searchText;
     qint64 m_searchTime = 0;
+    int m_itemHeight = 11;
+    TListBoxStyle m_style = lbStandard;
+    std::vector<int> m_measured;
 };
 
 // The month calendar of a date cell; choosing a day accepts it.

@@ -49,7 +49,7 @@ TCustomVorGrid::TCustomVorGrid(QWidget *parent)
     m_originX = m_model->GetLeftSpace();
     m_originY = m_model->GetTopSpace();
     m_scroller = std::make_unique<TGridScroller>(static_cast<IScrolledView &>(*this));
-    m_editing = std::make_unique<TGridEditing>(MakeEditingView(*this));
+    m_editing = std::make_unique<TGridEditing>(MakeEditingView(*this, *this));
     m_keyboard = std::make_unique<TGridKeyboard>(MakeKeyboardView(*this));
     m_mouse = std::make_unique<TGridMouse>(MakeMouseView(*this));
     m_rowFitting = std::make_unique<TRowFitting>(*m_model);
@@ -89,6 +89,22 @@ void TCustomVorGrid::EditsEnding(const TGridRange &cells)
 {
     if (GetEditorMode() && (cells == EveryCell || cells.Contains(GetCurrentRow(), GetCurrentCol())))
         HideEditor();
+}
+
+void TCustomVorGrid::EditedCellChanged(int row, int col, TEditedProperty property)
+{
+    if (m_editing && !m_destroying)
+        m_editing->CellChangedUnderEditor(row, col, property);
+}
+
+bool TCustomVorGrid::EditorTextOf(int row, int col, QString &text)
+{
+    return m_editing && !m_destroying && m_editing->EditorTextOf(row, col, text);
+}
+
+bool TCustomVorGrid::EditorRtfOf(int row, int col, QByteArray &rtf)
+{
+    return m_editing && !m_destroying && m_editing->EditorRtfOf(row, col, rtf);
 }
 
 void TCustomVorGrid::ResetCurrentCell()
@@ -184,6 +200,11 @@ void TCustomVorGrid::LinesInserted(TAxisKind axis, int first, int count)
     m_selection.SetCurrentPosition(row, col);
     if (row >= 0 && col >= 0)
         m_selection.SetCurrentIndexOnly(CellIndex(row, col));
+    // Lines inserted before others closed the editor (lines appended at the
+    // end leave it open).
+    const int lines = axis == TAxisKind::Rows ? GetRows() : GetCols();
+    if (first + count < lines)
+        m_reopenEditor = true;
 }
 
 void TCustomVorGrid::LinesRemoved(TAxisKind axis, int first, int count)
@@ -205,12 +226,32 @@ void TCustomVorGrid::LinesRemoved(TAxisKind axis, int first, int count)
         return;
     }
     m_selection.SetCurrentIndexOnly(CellIndex(row, col));
-    if (settle && OnAfterEnterCell)
-        OnAfterEnterCell(this, row, col);
+    m_reopenEditor = true;
+    if (!settle)
+        return;
+    // The current cell settles on its new place: the row selection follows
+    // it, and so do the cell events and whoever shows the field behind it.
+    m_selection.UpdateRowSelect();
+    m_selection.FireAfterEnterOnly();
+    m_selection.CurrentCellSettled();
+}
+
+void TCustomVorGrid::ReopenEditorAfterLines()
+{
+    // Asked at the last repaint of an insertion or deletion, once the sheet
+    // has settled: the cell's formulas point where they should and its merge
+    // is marked again.
+    m_reopenEditor = false;
+    if (!HasOption(vgoAlwaysShowEditor) || GetEditorMode() || GetCurrentRow() < 0 || GetCurrentCol() < 0 ||
+        IsReadOnlyAt(GetCurrentRow(), GetCurrentCol()))
+        return;
+    RedrawOldFocusCell();
+    BeginEdit();
 }
 
 void TCustomVorGrid::CellsCleared()
 {
+    m_reopenEditor = false;
     m_topRow = m_leftCol = 0;
     ResetCurrentCell();
     ResetScrollOrigin();
@@ -268,6 +309,11 @@ void TCustomVorGrid::SheetDamaged(const TSheetDamage &damage)
         (damage.Kind == TSheetDamage::TKind::Highlight && GetSelection().IsEmpty()))
         RedrawOldFocusCell();
     m_repaints.Record(damage, DamageRect(damage));
+    // The repaint from the changed line on (or the whole sheet's, when an
+    // update bracket held it back) ends a change of the sheet's lines.
+    if (m_reopenEditor && (damage.Kind == TSheetDamage::TKind::RowsFrom ||
+                           damage.Kind == TSheetDamage::TKind::ColsFrom || damage.Kind == TSheetDamage::TKind::Whole))
+        ReopenEditorAfterLines();
 }
 
 bool TCustomVorGrid::InvalidateClientRect(const QRect &rect, bool /*erase*/)

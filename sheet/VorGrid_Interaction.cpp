@@ -121,9 +121,10 @@ public:
 class TEditingView final : public IEditingView
 {
 public:
-    explicit TEditingView(TCustomVorGrid &grid) : m_grid(grid) {}
+    TEditingView(TCustomVorGrid &grid, TSheetObserver &listener) : m_grid(grid), m_listener(listener) {}
 
     TSheetModel &Model() override { return m_grid.Model(); }
+    TSheetObserver *Listener() override { return &m_listener; }
     TGridSelection &CellSelection() override { return m_grid.CellSelection(); }
     QRect CellSpanRect(int row, int col) const override { return m_grid.CellSpanRect(row, col); }
     bool EditorMayShow() const override
@@ -146,6 +147,7 @@ public:
 
 private:
     TCustomVorGrid &m_grid;
+    TSheetObserver &m_listener;
 };
 
 } // namespace
@@ -160,9 +162,9 @@ std::unique_ptr<IMouseView> MakeMouseView(TCustomVorGrid &grid)
     return std::make_unique<TMouseView>(grid);
 }
 
-std::unique_ptr<IEditingView> MakeEditingView(TCustomVorGrid &grid)
+std::unique_ptr<IEditingView> MakeEditingView(TCustomVorGrid &grid, TSheetObserver &listener)
 {
-    return std::make_unique<TEditingView>(grid);
+    return std::make_unique<TEditingView>(grid, listener);
 }
 
 void TCustomVorGrid::InstallInteraction()

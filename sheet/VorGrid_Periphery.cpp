@@ -10,7 +10,7 @@
 #include "model/VorColumn.h"
 #include "platform/Prompts.h"
 #include "sheet/AnchoredControls.h"
-#include "sheet/FindDialog.h"
+#include "platform/FindDialog.h"
 #include "sheet/GridEditing.h"
 #include "sheet/GridScroller.h"
 #include "sheet/HintWindow.h"

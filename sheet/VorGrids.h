@@ -679,6 +679,8 @@ public:
     TGetPageBreakEvent &OnGetPageBreak;
     TImportCellEvent &OnImportCell;
     TExportCellEvent &OnExportCell;
+    TDrawItemEvent &OnDrawComboItem = m_model->Events().OnDrawComboItem;
+    TMeasureItemEvent &OnMeasureComboItem = m_model->Events().OnMeasureComboItem;
     // The control's own events (the model raises none of them).
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;
@@ -721,6 +723,10 @@ private:
     void CellsCleared() override;
     void LayoutChanged(TLayoutChange change) override;
     void OptionsChanged(TVorGridOptions before, TVorGridOptions after) override;
+    // The cell under the open editor (the edit cycle answers).
+    void EditedCellChanged(int row, int col, TEditedProperty property) override;
+    bool EditorTextOf(int row, int col, QString &text) override;
+    bool EditorRtfOf(int row, int col, QByteArray &rtf) override;
 
     // The client rectangle of one piece of damage, cut to the client area.
     QRect DamageRect(const TSheetDamage &damage) const;
@@ -737,6 +743,9 @@ private:
     // The current row (column) after line `deleted` went; answers whether
     // the current cell must settle on its new place.
     bool ShiftCurrentAfterDelete(int &current, int deleted, int newCount);
+    // With vgoAlwaysShowEditor the editor that an insertion or deletion of
+    // lines closed opens again on the current cell once the change is done.
+    void ReopenEditorAfterLines();
 
     TRepaintRecord m_repaints;
     // Scroll state: the first scrolling row and column in view, and the
@@ -751,6 +760,8 @@ private:
     // The "GridCells" property read but not yet applied (Loaded).
     QByteArray m_storedTemplate;
     bool m_destroying = false;
+    // Lines were inserted or deleted: the editor may have to open again.
+    bool m_reopenEditor = false;
 
     // --- painting (VorGrid_Paint.cpp): the back buffer, the cell loop and
     // drawing on the control outside a paint event
@@ -884,7 +895,7 @@ private:
 
     // --- the periphery: title bars, find and small operations, controls
     // anchored to cells, the balloon hint over cell comments, moving rows and
-    // columns (VorGrid_Periphery.cpp; TitleBar.h, FindDialog.h,
+    // columns (VorGrid_Periphery.cpp; TitleBar.h, platform/FindDialog.h,
     // AnchoredControls.h, HintWindow.h; the moves live in the model,
     // model/LineMoves.cpp)
 public:

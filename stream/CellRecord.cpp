@@ -338,11 +338,10 @@ void AppendListCellRecord(TSheetModel &sheet, int row, int col, TByteSink &out)
     f.RowHeight = sheet.RowHeight(row);
     f.ColWidthUnits = sheet.ColWidthUnits(col);
     f.RowHeightUnits = sheet.RowHeightUnits(row);
+    // A bound position is checked by its record's field: a Boolean field's
+    // value, another field's text against the column's checked value.
+    f.Checked = sheet.GetCellChecked(row, col);
     if (column) {
-        // A bound position shows a check when its field reads as the
-        // column's checked value.
-        if (column->GetValueChecked() != column->GetValueUnChecked())
-            f.Checked = !f.Text.isEmpty() && f.Text == column->GetValueChecked();
         f.Mask = column->GetMask();
         f.ReadOnly = column->GetReadOnly();
         f.VerAlignment = column->GetVerAlignment();

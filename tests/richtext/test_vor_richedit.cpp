@@ -2,6 +2,7 @@
 
 #include "RichInput.h"
 #include "platform/ByteStream.h"
+#include "platform/FindDialog.h"
 #include "platform/Prompts.h"
 #include "richtext/PopupRichMenu.h"
 #include "richtext/RichEditStrings.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -336,6 +338,52 @@ TEST(VorRichEdit, FindNextAndTextNotFound)
     EXPECT_EQ(edit.GetSelStart(), 12);
     EXPECT_FALSE(edit.FindNext("on", stWholeWord));
     EXPECT_EQ(missed, QStringList({"one", "on"}));
+}
+
+TEST(VorRichEdit, FindDialogSearchesBothWaysAndReportsItsClosing)
+{
+    TVorRichEdit edit;
+    edit.SetText("one Two one two");
+    QStringList missed;
+    QList<TFindDialog *> closed;
+    edit.OnTextNotFound = [&](TVorCustomRichEdit *, const QString &text) { missed << text; };
+    edit.OnCloseFindDialog = [&](TVorCustomRichEdit *sender, TFindDialog &dialog) {
+        EXPECT_EQ(sender, &edit);
+        closed << &dialog;
+    };
+    TFindDialog &dialog = edit.FindDialog("one");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.FindText(), "one");
+    EXPECT_EQ(&edit.FindDialog("one"), &dialog) << "one dialog for the control";
+
+    dialog.FindNextClicked();
+    EXPECT_EQ(edit.GetSelStart(), 0);
+    dialog.FindNextClicked();
+    EXPECT_EQ(edit.GetSelStart(), 8);
+    dialog.FindNextClicked();
+    EXPECT_EQ(missed, QStringList({"one"})) << "a miss reports the dialog's text";
+    dialog.SetDown(false);
+    dialog.FindNextClicked();
+    EXPECT_EQ(edit.GetSelStart(), 0) << "upwards from the selection's start";
+    dialog.SetFindText("two");
+    dialog.SetMatchCase(true);
+    dialog.SetDown(true);
+    dialog.FindNextClicked();
+    EXPECT_EQ(edit.GetSelStart(), 12);
+    EXPECT_TRUE(closed.isEmpty());
+
+    // Cancel, Esc and the close box all close it, each reported once.
+    dialog.reject();
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(closed.front(), &dialog);
+    edit.FindDialog("one");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &escape);
+    EXPECT_EQ(closed.size(), 2);
+    edit.FindDialog("one");
+    dialog.close();
+    EXPECT_EQ(closed.size(), 3);
 }
 
 TEST(VorRichEdit, CopyCarriesRichTextThatPastesWithItsFormats)

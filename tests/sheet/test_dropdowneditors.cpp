@@ -9,6 +9,7 @@
 
 #include "interaction_support.h"
 #include "model/CellInfo.h"
+#include "platform/Canvas.h"
 #include "sheet/ListEdit.h"
 #include "sheet/VorGrids.h"
 
@@ -188,4 +189,112 @@ TEST_F(DropDownTest, HoldingASpinButtonStepsAtOnceThenAfter400ThenEvery100)
     EXPECT_EQ(afterDown % 5, 0);
     QTest::keyClick(spin, Qt::Key_Return);
     EXPECT_EQ(cell->GetText(), QString::number(afterDown));
+}
+
+TEST_F(DropDownTest, PickListItemsAreAsHighAsTheCellsComboItemHeight)
+{
+    struct TCase
+    {
+        const char *Name;
+        int ColumnHeight; // 0: the column's default
+        int CellHeight;   // 0: the cell follows its column
+        int Items;
+        int Expected;
+    };
+    const TCase cases[] = {
+        {"the column's default", 0, 0, 3, 13},
+        {"the column's", 20, 0, 3, 20},
+        {"the cell's own", 20, 25, 3, 25},
+        {"seven rows of twenty show", 0, 16, 20, 16},
+    };
+    for (int col = 0; col < 4; ++col) {
+        const TCase &c = cases[col];
+        SCOPED_TRACE(c.Name);
+        if (c.ColumnHeight > 0)
+            grid.GetColumn(col)->SetComboItemHeight(c.ColumnHeight);
+        QStringList items;
+        for (int i = 0; i < c.Items; ++i)
+            items << QStringLiteral("item %1").arg(i);
+        TCellInfo *cell = Combo(1, col, items, QString());
+        if (c.CellHeight > 0)
+            cell->SetComboItemHeight(c.CellHeight);
+        // The list that was open last took the focus away from the sheet.
+        Interaction::ShowActive(grid, QSize(500, 300));
+        auto *editor = Open<TInplaceEditorList>(1, col);
+        ASSERT_NE(editor, nullptr);
+        editor->DropDown();
+        TPopupEditListbox *list = editor->PickList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->Style(), lbStandard);
+        EXPECT_EQ(list->ItemHeight(), c.Expected);
+        EXPECT_EQ(list->visualItemRect(list->item(0)).height(), c.Expected);
+        EXPECT_EQ(list->height(), c.Expected * qMin(c.Items, 7) + 4);
+        editor->CloseUp(false);
+        grid.HideEditor();
+    }
+    // Before an editor sets it, a pick list's items are 11 pixels high.
+    auto *editor = dynamic_cast<TInplaceEditorList *>(grid.InplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(TPopupEditListbox(*editor).ItemHeight(), 11);
+}
+
+TEST_F(DropDownTest, OwnerDrawnPickListsDrawThroughTheHandlerInTheHeightsItMeasures)
+{
+    QStringList drawn;
+    QList<int> measured;
+    grid.OnDrawComboItem = [&](TObject *control, int index, Canvas &canvas, const QRect &rect,
+                               TOwnerDrawState state) {
+        auto *list = dynamic_cast<TPopupEditListbox *>(control);
+        ASSERT_NE(list, nullptr) << "the control is the pick list";
+        canvas.FillRect(rect);
+        canvas.TextOut(rect.left() + 2, rect.top(), list->item(index)->text());
+        drawn << QStringLiteral("%1 %2 %3").arg(index).arg(rect.height()).arg((state & odSelected) ? "on" : "off");
+    };
+    const auto open = [&] {
+        grid.HideEditor();
+        Interaction::ShowActive(grid, QSize(500, 300));
+        auto *editor = Open<TInplaceEditorList>(1, 1);
+        editor->DropDown();
+        drawn.clear();
+        editor->PickList()->grab(); // paints every item
+        return editor;
+    };
+    Combo(1, 1, {"a", "b", "c"}, "b");
+
+    // Drawn by the handler, each item as high as the cell's items.
+    TInplaceEditorList *editor = open();
+    TPopupEditListbox *list = editor->PickList();
+    EXPECT_EQ(list->Style(), lbOwnerDrawFixed);
+    drawn.sort();
+    drawn.removeDuplicates();
+    EXPECT_EQ(drawn, QStringList({"0 13 off", "1 13 on", "2 13 off"}));
+
+    // With a measure handler each item is as high as it says; it is asked
+    // once an item, starting from the items' height.
+    grid.OnMeasureComboItem = [&](TObject *control, int index, int &height) {
+        EXPECT_NE(dynamic_cast<TPopupEditListbox *>(control), nullptr);
+        EXPECT_EQ(height, 13);
+        measured << index;
+        height = 10 + 5 * index;
+    };
+    editor = open();
+    list = editor->PickList();
+    EXPECT_EQ(list->Style(), lbOwnerDrawVariable);
+    EXPECT_EQ(measured, (QList<int>{0, 1, 2}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list->visualItemRect(list->item(i)).height(), 10 + 5 * i);
+    EXPECT_EQ(list->height(), 10 + 15 + 20 + 4);
+    drawn.sort();
+    drawn.removeDuplicates();
+    EXPECT_EQ(drawn, QStringList({"0 10 off", "1 15 on", "2 20 off"}));
+
+    // Without a draw handler the list draws itself and measures nothing.
+    grid.OnDrawComboItem = nullptr;
+    measured.clear();
+    editor = open();
+    EXPECT_EQ(editor->PickList()->Style(), lbStandard);
+    EXPECT_TRUE(drawn.isEmpty());
+    EXPECT_TRUE(measured.isEmpty());
+    EXPECT_EQ(editor->PickList()->height(), 13 * 3 + 4);
+    grid.OnMeasureComboItem = nullptr;
 }

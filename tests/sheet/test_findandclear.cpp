@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/CellInfo.h"
-#include "sheet/FindDialog.h"
+#include "platform/FindDialog.h"
 #include "sheet/VorGrids.h"
 
 #include <QStringList>

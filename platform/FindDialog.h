@@ -9,9 +9,11 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The sheet's find dialog: a text, the direction, match case and whole
-// word. It stays open beside the sheet (it never runs modally), and each
-// "find next" calls OnFind; the sheet searches its current column.
+// The find dialog of the sheet and of the rich-text control: a text, the
+// direction, match case and whole word. It stays open beside its owner (it
+// never runs modally), and each "find next" calls OnFind; the sheet searches
+// its current column, the rich-text control its text. Closing it (its cancel
+// button, Esc or the window's close box) calls OnClose.
 class TFindDialog : public QDialog
 {
 public:
@@ -34,6 +36,7 @@ public:
     void FindNextClicked();
 
     std::function<void()> OnFind;
+    std::function<void()> OnClose;
 
 private:
     QLineEdit *m_text = nullptr;

@@ -1,4 +1,4 @@
-#include "sheet/FindDialog.h"
+#include "platform/FindDialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -45,7 +45,11 @@ TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
     QObject::connect(m_text, &QLineEdit::textChanged, this,
                      [this](const QString &text) { m_findNext->setEnabled(!text.isEmpty()); });
     QObject::connect(m_findNext, &QPushButton::clicked, this, [this] { FindNextClicked(); });
-    QObject::connect(cancel, &QPushButton::clicked, this, [this] { hide(); });
+    QObject::connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    QObject::connect(this, &QDialog::finished, this, [this] {
+        if (OnClose)
+            OnClose();
+    });
 }
 
 TFindDialog::~TFindDialog() = default;
