@@ -175,6 +175,20 @@ protected:
     std::vector<int> Advances(const QString &text, bool expandTabs = false) const;
     // The lines of text as DrawText breaks (and cuts) them, not yet placed.
     void BreakLines(const QString &text, int maxWidth, int format, std::vector<TextLine> &lines) const;
+    // The part of one unturned line, its cell's left at x, that can show
+    // between canvas columns left (included) and right (excluded), so that
+    // drawing a long line costs what shows of it: what lies beyond either
+    // edge goes, but for a margin that glyphs reaching past their advances
+    // and shaping across the cut need, and x moves to where the part
+    // starts; the part draws the pixels between the edges as the whole line
+    // does. Lines of a few hundred units, and lines whose characters the
+    // bidirectional algorithm could reorder across a cut, stay whole. A
+    // prefix index (-1: none) follows the part. False when nothing was cut.
+    bool ShowablePart(int left, int right, int &x, QString &text, int *prefixIndex = nullptr) const;
+    // ShowablePart for a line DrawText laid out with format, where shown
+    // (canvas pixels) can show; a line whose tabs reach stops counted from
+    // its start stays whole.
+    void CutToShown(TextLine &line, const QRect &shown, int format) const;
 
     CanvasPen m_pen;
     CanvasBrush m_brush;

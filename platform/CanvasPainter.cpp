@@ -701,13 +701,18 @@ bool QPainterCanvas::DrawTextImage(int x, int y, const QString &text, const QRec
     return true;
 }
 
-void QPainterCanvas::TextOut(int x, int y, const QString &text)
+void QPainterCanvas::TextOut(int x, int y, const QString &whole)
 {
+    m_penPos = QPoint(x + TextWidth(whole), y);
+    QString text = whole;
+    if (m_font.Orientation % 3600 == 0) {
+        const QRect bounds = Bounds();
+        ShowablePart(bounds.left(), bounds.left() + bounds.width(), x, text);
+    }
     DrawTextCell(x, y, text, false, -1, m_brush.Style == bsSolid);
-    m_penPos = QPoint(x + TextWidth(text), y);
 }
 
-void QPainterCanvas::TextRect(const QRect &source, int x, int y, const QString &text)
+void QPainterCanvas::TextRect(const QRect &source, int x, int y, const QString &whole)
 {
     const QRect r = source.normalized();
     if (m_brush.Style != bsClear) {
@@ -717,6 +722,11 @@ void QPainterCanvas::TextRect(const QRect &source, int x, int y, const QString &
         if (m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
             m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         FillSolid(m_painter, r, ToQColor(m_brush.Style == bsSolid ? rgb : (~rgb & 0xFFFFFF)));
+    }
+    QString text = whole;
+    if (m_font.Orientation % 3600 == 0) {
+        const QRect shown = r & Bounds();
+        ShowablePart(shown.left(), shown.left() + shown.width(), x, text);
     }
     if (DrawTextImage(x, y, text, &r))
         return;
@@ -750,8 +760,11 @@ int QPainterCanvas::DrawText(const QString &text, QRect &rect, int format)
     m_painter.save();
     if (!(format & DT_NOCLIP))
         m_painter.setClipRect(rect.normalized(), Qt::IntersectClip);
-    for (const TextLine &line : lines)
+    const QRect shown = (format & DT_NOCLIP) ? Bounds() : rect.normalized() & Bounds();
+    for (TextLine &line : lines) {
+        CutToShown(line, shown, format);
         DrawTextCell(line.X, line.Y, line.Text, format & DT_EXPANDTABS, line.PrefixIndex, m_brush.Style == bsSolid);
+    }
     m_painter.restore();
     return height;
 }

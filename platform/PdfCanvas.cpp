@@ -371,13 +371,18 @@ void PdfCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs,
         fill(underline, color);
 }
 
-void PdfCanvas::TextOut(int x, int y, const QString &text)
+void PdfCanvas::TextOut(int x, int y, const QString &whole)
 {
+    m_penPos = QPoint(x + TextWidth(whole), y);
+    QString text = whole;
+    if (m_font.Orientation % 3600 == 0) {
+        const QRect bounds = Bounds();
+        ShowablePart(bounds.left(), bounds.left() + bounds.width(), x, text);
+    }
     DrawTextCell(x, y, text, false, -1, m_brush.Style == bsSolid);
-    m_penPos = QPoint(x + TextWidth(text), y);
 }
 
-void PdfCanvas::TextRect(const QRect &source, int x, int y, const QString &text)
+void PdfCanvas::TextRect(const QRect &source, int x, int y, const QString &whole)
 {
     const QRect r = source.normalized();
     Pdf::Content &content = Begin();
@@ -387,6 +392,12 @@ void PdfCanvas::TextRect(const QRect &source, int x, int y, const QString &text)
         const TColor rgb = ColorToRGB(m_brush.Color);
         content.FillRect(r.x(), r.y(), r.width(), r.height(),
                          Rgb(m_brush.Style == bsSolid ? rgb : TColor(~rgb & 0xFFFFFF)));
+    }
+    // A page's text is what shows of it: the cut part extracts as it prints.
+    QString text = whole;
+    if (m_font.Orientation % 3600 == 0) {
+        const QRect shown = r & Bounds();
+        ShowablePart(shown.left(), shown.left() + shown.width(), x, text);
     }
     // Glyphs inside r need no clip of their own: unlike pixels on a
     // screen, outlines spill nothing past their bounds.
@@ -414,8 +425,11 @@ int PdfCanvas::DrawText(const QString &text, QRect &rect, int format)
     const bool clip = !(format & DT_NOCLIP);
     if (clip)
         content.PushClip(rect.normalized());
-    for (const TextLine &line : lines)
+    const QRect shown = clip ? rect.normalized() & Bounds() : Bounds();
+    for (TextLine &line : lines) {
+        CutToShown(line, shown, format);
         DrawTextCell(line.X, line.Y, line.Text, format & DT_EXPANDTABS, line.PrefixIndex, m_brush.Style == bsSolid);
+    }
     if (clip)
         content.PopClip();
     return height;
