@@ -49,23 +49,14 @@ bool ReadCountedText(ByteStream &stream, Encoding encoding, QString &text)
 }
 } // namespace
 
-QString StreamTextOf(const QString &text)
+void WriteWideStr(ByteStream &stream, const QString &text)
 {
-    if (text.size() <= MaxStreamTextLength)
-        return text;
-    const qsizetype keep =
-        text.at(MaxStreamTextLength - 1).isHighSurrogate() ? MaxStreamTextLength - 1 : MaxStreamTextLength;
-    return text.left(keep);
-}
-
-void WriteWideStr(ByteStream &stream, const QString &whole)
-{
-    const QString text = StreamTextOf(whole);
-    const qint32 count = qint32(text.size() * 2);
+    const qsizetype units = StreamTextUnits(text);
+    const qint32 count = qint32(units * 2);
     stream.WriteInt32(count);
     if (count > 0) {
         QByteArray bytes(count, Qt::Uninitialized);
-        qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+        qToLittleEndian<char16_t>(text.utf16(), units, bytes.data());
         stream.WriteBuffer(bytes.constData(), count);
     }
 }

@@ -27,11 +27,16 @@ constexpr int CurrentFormatVersion = 12;
 // no more than this.
 constexpr qsizetype MaxStreamTextLength = qsizetype(4) << 20;
 
-// text, or its first MaxStreamTextLength units (one fewer where the cut
-// would split a surrogate pair).
-QString StreamTextOf(const QString &text);
+// How many of text's units a stream string keeps: all of them, or its first
+// MaxStreamTextLength (one fewer where the cut would split a surrogate pair).
+inline qsizetype StreamTextUnits(const QString &text)
+{
+    if (text.size() <= MaxStreamTextLength)
+        return text.size();
+    return text.at(MaxStreamTextLength - 1).isHighSurrogate() ? MaxStreamTextLength - 1 : MaxStreamTextLength;
+}
 
-// Writes StreamTextOf(text).
+// Writes the units StreamTextUnits keeps.
 void WriteWideStr(ByteStream &stream, const QString &text);
 
 // The readers never raise and never allocate more than the stream holds. A

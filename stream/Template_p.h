@@ -129,7 +129,8 @@ private:
         }
         const QByteArray kept = m_stream.ReadBytes(most);
         if (ansi) {
-            value = StreamTextOf(FromAnsi(kept));
+            value = FromAnsi(kept);
+            value.truncate(StreamTextUnits(value));
         } else {
             value.resize(MaxStreamTextLength);
             qFromLittleEndian<char16_t>(kept.constData(), MaxStreamTextLength, value.data());
@@ -201,14 +202,14 @@ public:
     }
     void Bytes(const QByteArray &bytes) { Bytes(bytes.constData(), bytes.size()); }
     // A wide string record: int32 byte count, then UTF-16LE; a text longer
-    // than a stream string holds is written cut (StreamTextOf).
-    void WideText(const QString &whole)
+    // than a stream string holds is written cut (StreamTextUnits).
+    void WideText(const QString &text)
     {
-        const QString text = StreamTextOf(whole);
-        const qsizetype count = text.size() * 2;
+        const qsizetype units = StreamTextUnits(text);
+        const qsizetype count = units * 2;
         Int32(qint32(count));
         if (count > 0)
-            qToLittleEndian<char16_t>(text.utf16(), text.size(), Room(count));
+            qToLittleEndian<char16_t>(text.utf16(), units, Room(count));
     }
     // Overwrites an int32 written before, at byte offset `at`.
     void PatchInt32(qsizetype at, qint32 value) { qToLittleEndian<qint32>(value, m_bytes.data() + at); }
