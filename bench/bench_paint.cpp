@@ -443,6 +443,7 @@ int main(int argc, char **argv)
     const QString longText =
         QStringLiteral("检查所见 Long line 0123456789 ").repeated(LongTextLength / 20 + 1).left(LongTextLength);
     TCellInfo *longCell = grid.GetCell(12, 3);
+    longCell->SetFontAngle(0);
     longCell->SetWordWrap(false);
     longCell->SetAutoHeight(false);
     longCell->SetValueType(vtString);

@@ -39,6 +39,9 @@ void Check(const QByteArray &bytes)
     image.fill(Qt::white);
     QPainter painter(&image);
     QPainterCanvas canvas(painter);
+    // Glyphs straight onto the image: a text's cached image is as large as
+    // the whole text at its size, however little of it the small image shows.
+    canvas.SetTextImages(false);
     DrawChart(chart, canvas, QRect(0, 0, 96, 64), 0.75, 0.75);
 }
 

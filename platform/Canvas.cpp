@@ -5,6 +5,9 @@
 #include "platform/FontMapper.h"
 
 #include <QFontMetrics>
+#include <QtMath>
+
+#include <cmath>
 
 namespace {
 
@@ -405,6 +408,36 @@ void Canvas::CutToShown(TextLine &line, const QRect &shown, int format) const
     if (m_font.Orientation % 3600 != 0 || ((format & DT_EXPANDTABS) && line.Text.contains(QLatin1Char('\t'))))
         return;
     ShowablePart(shown.left(), shown.left() + qMax(0, shown.width()), line.X, line.Text, &line.PrefixIndex);
+}
+
+void Canvas::CutLineToShown(const QRect &shown, int &x, int y, int &along, QString &text) const
+{
+    along = 0;
+    const int orientation = m_font.Orientation % 3600;
+    if (orientation == 0) {
+        ShowablePart(shown.left(), shown.left() + qMax(0, shown.width()), x, text);
+        return;
+    }
+    // Where the corners of shown fall along the turned baseline, measured
+    // from (x, y): a glyph whose advance lies outside that span cannot
+    // reach into shown.
+    const double radians = qDegreesToRadians(orientation / 10.0);
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    double low = 0;
+    double high = 0;
+    bool firstCorner = true;
+    for (const QPoint corner : {shown.topLeft(), QPoint(shown.left() + shown.width(), shown.top()),
+                                QPoint(shown.left(), shown.top() + shown.height()),
+                                QPoint(shown.left() + shown.width(), shown.top() + shown.height())}) {
+        const double u = (corner.x() - x) * c - (corner.y() - y) * s;
+        low = firstCorner ? u : qMin(low, u);
+        high = firstCorner ? u : qMax(high, u);
+        firstCorner = false;
+    }
+    constexpr double Reach = 1e9; // far beyond any canvas, well inside an int
+    ShowablePart(int(std::floor(qBound(-Reach, low, Reach))), int(std::ceil(qBound(-Reach, high, Reach))), along,
+                 text);
 }
 
 int Canvas::LayoutText(const QString &source, QRect &rect, int format, std::vector<TextLine> &lines) const

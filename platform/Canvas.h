@@ -189,6 +189,13 @@ protected:
     // (canvas pixels) can show; a line whose tabs reach stops counted from
     // its start stays whole.
     void CutToShown(TextLine &line, const QRect &shown, int format) const;
+    // ShowablePart for one line with its cell's top-left at (x, y), turned
+    // by the font's orientation about that point, where shown (canvas
+    // pixels) can show. An unturned line's x moves to where the part
+    // starts; a turned line keeps (x, y), and along is how far along its
+    // baseline the part starts (0 for an unturned line), so that the part
+    // lands on the whole line's pixels without rounding.
+    void CutLineToShown(const QRect &shown, int &x, int y, int &along, QString &text) const;
 
     CanvasPen m_pen;
     CanvasBrush m_brush;
@@ -260,8 +267,9 @@ private:
     // call leaves the painter in.
     void RestState();
     // One line of text with its cell's top-left at (x, y), turned by the
-    // font's orientation.
-    void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque);
+    // font's orientation; turned text starts along its baseline from there.
+    void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque,
+                      int along = 0);
     QImage *TargetImage() const;
 
     QPainter &m_painter;

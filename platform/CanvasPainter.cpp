@@ -625,7 +625,8 @@ TColor QPainterCanvas::GetPixel(int x, int y) const
     return FromQColor(QColor::fromRgb(image->pixel(p)));
 }
 
-void QPainterCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque)
+void QPainterCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque,
+                                  int along)
 {
     const PreparedFont &prepared = Prepared();
     const FontMapper::TextMetrics &metrics = prepared.Metrics();
@@ -640,7 +641,7 @@ void QPainterCanvas::DrawTextCell(int x, int y, const QString &text, bool expand
         m_painter.save();
         m_painter.translate(x, y);
         m_painter.rotate(-m_font.Orientation / 10.0);
-        x = 0;
+        x = along;
         y = 0;
     }
     if (m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
@@ -705,11 +706,9 @@ void QPainterCanvas::TextOut(int x, int y, const QString &whole)
 {
     m_penPos = QPoint(x + TextWidth(whole), y);
     QString text = whole;
-    if (m_font.Orientation % 3600 == 0) {
-        const QRect bounds = Bounds();
-        ShowablePart(bounds.left(), bounds.left() + bounds.width(), x, text);
-    }
-    DrawTextCell(x, y, text, false, -1, m_brush.Style == bsSolid);
+    int along = 0;
+    CutLineToShown(Bounds(), x, y, along, text);
+    DrawTextCell(x, y, text, false, -1, m_brush.Style == bsSolid, along);
 }
 
 void QPainterCanvas::TextRect(const QRect &source, int x, int y, const QString &whole)
@@ -724,10 +723,8 @@ void QPainterCanvas::TextRect(const QRect &source, int x, int y, const QString &
         FillSolid(m_painter, r, ToQColor(m_brush.Style == bsSolid ? rgb : (~rgb & 0xFFFFFF)));
     }
     QString text = whole;
-    if (m_font.Orientation % 3600 == 0) {
-        const QRect shown = r & Bounds();
-        ShowablePart(shown.left(), shown.left() + shown.width(), x, text);
-    }
+    int along = 0;
+    CutLineToShown(r & Bounds(), x, y, along, text);
     if (DrawTextImage(x, y, text, &r))
         return;
     // A text cell well inside r (glyphs may reach a little past their
@@ -741,13 +738,13 @@ void QPainterCanvas::TextRect(const QRect &source, int x, int y, const QString &
             return !ink.isNull() && r.contains(ink.translated(x, y).adjusted(-2, -2, 2, 2));
         };
         if (r.contains(cell) || inkInside()) {
-            DrawTextCell(x, y, text, false, -1, false);
+            DrawTextCell(x, y, text, false, -1, false, along);
             return;
         }
     }
     m_painter.save();
     m_painter.setClipRect(r, Qt::IntersectClip);
-    DrawTextCell(x, y, text, false, -1, false);
+    DrawTextCell(x, y, text, false, -1, false, along);
     m_painter.restore();
 }
 

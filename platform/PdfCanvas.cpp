@@ -328,7 +328,8 @@ void PdfCanvas::SetPixel(int x, int y, TColor color)
     Begin().FillRect(x, y, 1, 1, Rgb(color));
 }
 
-void PdfCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque)
+void PdfCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque,
+                             int along)
 {
     Pdf::Content &content = Begin();
     const PreparedFont &prepared = Prepared();
@@ -344,7 +345,7 @@ void PdfCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs,
     if (turned) {
         place.translate(x, y);
         place.rotate(-m_font.Orientation / 10.0);
-        x = 0;
+        x = along;
         y = 0;
     }
     const auto fill = [&](const QRect &r, QRgb color) {
@@ -375,11 +376,9 @@ void PdfCanvas::TextOut(int x, int y, const QString &whole)
 {
     m_penPos = QPoint(x + TextWidth(whole), y);
     QString text = whole;
-    if (m_font.Orientation % 3600 == 0) {
-        const QRect bounds = Bounds();
-        ShowablePart(bounds.left(), bounds.left() + bounds.width(), x, text);
-    }
-    DrawTextCell(x, y, text, false, -1, m_brush.Style == bsSolid);
+    int along = 0;
+    CutLineToShown(Bounds(), x, y, along, text);
+    DrawTextCell(x, y, text, false, -1, m_brush.Style == bsSolid, along);
 }
 
 void PdfCanvas::TextRect(const QRect &source, int x, int y, const QString &whole)
@@ -395,10 +394,8 @@ void PdfCanvas::TextRect(const QRect &source, int x, int y, const QString &whole
     }
     // A page's text is what shows of it: the cut part extracts as it prints.
     QString text = whole;
-    if (m_font.Orientation % 3600 == 0) {
-        const QRect shown = r & Bounds();
-        ShowablePart(shown.left(), shown.left() + shown.width(), x, text);
-    }
+    int along = 0;
+    CutLineToShown(r & Bounds(), x, y, along, text);
     // Glyphs inside r need no clip of their own: unlike pixels on a
     // screen, outlines spill nothing past their bounds.
     if (m_font.Orientation % 3600 == 0) {
@@ -406,12 +403,12 @@ void PdfCanvas::TextRect(const QRect &source, int x, int y, const QString &whole
         const QRect ink = prepared.InkBounds(text);
         const QRect cell(x - 2, y - 2, prepared.Width(text) + 4, prepared.Metrics().Height() + 4);
         if (ink.isNull() ? r.contains(cell) : ink.isEmpty() || r.contains(ink.translated(x, y))) {
-            DrawTextCell(x, y, text, false, -1, false);
+            DrawTextCell(x, y, text, false, -1, false, along);
             return;
         }
     }
     content.PushClip(r);
-    DrawTextCell(x, y, text, false, -1, false);
+    DrawTextCell(x, y, text, false, -1, false, along);
     content.PopClip();
 }
 

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 
 #include "ToolOutput.h"
@@ -159,6 +160,54 @@ TEST(LongText, ALongLineDrawsThePixelsOfTheWholeLine)
             EXPECT_GT(Inked(drawn), 500);
             EXPECT_TRUE(drawn == Draw(textImages, c.whole));
         }
+    }
+}
+
+// A long turned line, its visible middle far from either end, draws the
+// pixels of the line drawn whole in the same frame: at right angles turned
+// by the canvas, and at others as pieces on a painter turned beforehand.
+TEST(LongText, ATurnedLongLineDrawsThePixelsOfTheWholeLine)
+{
+    ScreenDpi::SetOverride(96, 96);
+    const QString text = LongLine(6000);
+    const int along = WidthOf(text.left(3000));
+    const QRect image(0, 0, 400, 400);
+    const auto turned = [&](int angle, const std::function<void(Canvas &)> &draw) {
+        QImage drawn(image.size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        QPainter painter(&drawn);
+        QPainterCanvas canvas(painter);
+        canvas.SetFont(CellFont());
+        canvas.SetBrushStyle(bsClear);
+        FontData font = CellFont();
+        font.Orientation = angle * 10;
+        canvas.SetFont(font);
+        draw(canvas);
+        return drawn;
+    };
+    for (const int angle : {90, 270, 45, 300}) {
+        SCOPED_TRACE(angle);
+        // The line's origin lies so far back along it that its middle
+        // crosses the image's centre.
+        const double radians = angle * M_PI / 180;
+        const int x = 200 - int(std::lround(along * std::cos(radians)));
+        const int y = 200 + int(std::lround(along * std::sin(radians)));
+        const QImage drawn = turned(angle, [&](Canvas &c) { c.TextRect(image, x, y, text); });
+        EXPECT_GT(Inked(drawn), 500);
+        QImage whole(image.size(), QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            painter.translate(x, y);
+            painter.rotate(-angle);
+            QPainterCanvas canvas(painter);
+            canvas.SetFont(CellFont());
+            canvas.SetBrushStyle(bsClear);
+            DrawInPieces(canvas, QRect(-100000, -1000, 200000, 2000), 0, 0, text);
+        }
+        EXPECT_TRUE(drawn == whole);
+        // TextOut cuts to what the canvas shows.
+        EXPECT_TRUE(turned(angle, [&](Canvas &c) { c.TextOut(x, y, text); }) == whole);
     }
 }
 
