@@ -6,7 +6,9 @@
 // warm from the render before) and between frames shown, as a real frame
 // renders it after the copy of the last one; and per frame after one cell's
 // text changed (which repaints only that cell's rectangle: the rectangle and
-// the cells painted are printed too).
+// the cells painted are printed too). Last, a one-line cell of 2,000,000
+// characters placed left, centred and right is repainted after each change
+// of its text: painting costs what shows of a long text, not the whole text.
 //
 // The measures take turns round by round (a round times 100 frames of each,
 // and 500 one-cell changes), so that a machine busy with other work slows
@@ -433,12 +435,42 @@ int main(int argc, char **argv)
     if (arguments.size() > 2 && arguments.at(1) == QLatin1String("--grab"))
         grid.BackBuffer().save(arguments.at(2));
 
+    const QRect oneDamaged = damaged;
+    // A one-line cell of a very long text, its first character changed
+    // before each repaint (the part that shows changes where it is placed
+    // left or centred).
+    constexpr qsizetype LongTextLength = 2000000;
+    const QString longText =
+        QStringLiteral("检查所见 Long line 0123456789 ").repeated(LongTextLength / 20 + 1).left(LongTextLength);
+    TCellInfo *longCell = grid.GetCell(12, 3);
+    longCell->SetFontAngle(0);
+    longCell->SetWordWrap(false);
+    longCell->SetAutoHeight(false);
+    longCell->SetValueType(vtString);
+    const TAlignment placements[] = {taLeftJustify, taCenter, taRightJustify};
+    TRounds longRounds[3];
+    int longChange = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (int p = 0; p < 3; ++p) {
+            longCell->SetHorAlignment(placements[p]);
+            longRounds[p].Time(10, [&] {
+                damaged = QRect();
+                longCell->SetText(QString(QChar(u'A' + longChange++ % 26)) + longText.mid(1));
+                grid.repaint(damaged);
+            });
+        }
+    }
+
     std::printf("view 1920 x 1080, %d x %d cells, %d cells painted per full frame, %d rounds\n", Rows, Cols,
                 cellsPerFrame, rounds);
     std::printf("full frame:      %s, processor %.3f ms\n", full.Text().c_str(), full.ProcessorMs());
     std::printf("back buffer:     %s rendered between shown frames, %s rendered in a loop of renders\n",
                 between.Text().c_str(), loop.Text().c_str());
     std::printf("one-cell change: %s, processor %.3f ms (repaints %d x %d pixels, %.1f cells)\n", one.Text().c_str(),
-                one.ProcessorMs(), damaged.width(), damaged.height(), cellsPerChange);
+                one.ProcessorMs(), oneDamaged.width(), oneDamaged.height(), cellsPerChange);
+    const char *const placementNames[] = {"left", "centred", "right"};
+    for (int p = 0; p < 3; ++p)
+        std::printf("long one-line text (%lld characters, %s): %s per change and repaint\n",
+                    static_cast<long long>(LongTextLength), placementNames[p], longRounds[p].Text().c_str());
     return 0;
 }

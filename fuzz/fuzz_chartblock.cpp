@@ -1,14 +1,14 @@
 // Feeds arbitrary bytes to the chart block reader, as they come and framed
 // as a template's "ChtD" chunk payload. Whatever it reads must save, read
 // back whole and save again to the same bytes, and must draw (through Qt
-// Charts and our own series painting) onto a recording canvas and an image.
-// Any crash, hang, leak or unbounded allocation is a finding, and so is a
-// saved block that does not read back; refusals are not.
+// Charts and our own series painting) onto a small image, once: drawing is
+// most of an input's cost, and what a chart's values do to it shows at any
+// size. Any crash, hang, leak or unbounded allocation is a finding, and so
+// is a saved block that does not read back; refusals are not.
 
 #include "platform/ByteStream.h"
 #include "platform/Canvas.h"
 #include "platform/Dpi.h"
-#include "platform/RecordingCanvas.h"
 #include "services/chart/ChartBlock.h"
 #include "services/chart/ChartDrawing.h"
 #include "services/chart/ChartModel.h"
@@ -34,13 +34,15 @@ void Check(const QByteArray &bytes)
     if (LoadChartFromStream(again, reread) != TChartBlockResult::Whole || ChartBlockBytes(again) != once)
         std::abort(); // a saved block reads back whole and saves the same
 
-    RecordingCanvas recording(QRect(0, 0, 240, 160));
-    DrawChart(chart, recording, QRect(0, 0, 240, 160));
-    QImage image(120, 80, QImage::Format_RGB32);
+    // At a print scale, so that the scaled drawing is reached as well.
+    QImage image(96, 64, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     QPainterCanvas canvas(painter);
-    DrawChart(chart, canvas, QRect(0, 0, 240, 160), 2, 2);
+    // Glyphs straight onto the image: a text's cached image is as large as
+    // the whole text at its size, however little of it the small image shows.
+    canvas.SetTextImages(false);
+    DrawChart(chart, canvas, QRect(0, 0, 96, 64), 0.75, 0.75);
 }
 
 } // namespace

@@ -52,10 +52,12 @@ struct TTemplateChunkHooks
     std::function<QByteArray(TSheetModel &sheet)> WritePrintSettings;
     std::function<QList<QByteArray>(TSheetModel &sheet)> WriteOleObjects;
     std::function<QList<QByteArray>(TSheetModel &sheet)> WriteCharts;
-    // formatVersion: the version of the template being read.
-    std::function<void(TSheetModel &sheet, ByteStream &payload, int formatVersion)> ReadPrintSettings;
-    std::function<void(TSheetModel &sheet, int index, ByteStream &payload)> ReadOleObject;
-    std::function<void(TSheetModel &sheet, int index, ByteStream &payload)> ReadChart;
+    // formatVersion: the version of the template being read. The readers
+    // answer false when they took nothing of the payload (the template
+    // reader reports the chunk as damage).
+    std::function<bool(TSheetModel &sheet, ByteStream &payload, int formatVersion)> ReadPrintSettings;
+    std::function<bool(TSheetModel &sheet, int index, ByteStream &payload)> ReadOleObject;
+    std::function<bool(TSheetModel &sheet, int index, ByteStream &payload)> ReadChart;
 };
 
 // The data of one sheet, with no widget: its cells (index Row x Cols + Col),

@@ -5,6 +5,9 @@
 #include "platform/FontMapper.h"
 
 #include <QFontMetrics>
+#include <QtMath>
+
+#include <cmath>
 
 namespace {
 
@@ -23,6 +26,115 @@ bool IsSpace(QChar c)
 }
 
 const QString Ellipsis = QStringLiteral("...");
+
+// Lines of at most this many units are drawn whole: cutting them would save
+// little, and never changes a pixel of a line that fits its cell.
+constexpr qsizetype MinCutLength = 256;
+// Units kept beyond the margin on either side of a cut, so that a shaper
+// that looks at neighbouring characters sees those of the whole line.
+constexpr qsizetype CutContext = 16;
+
+bool IsJoiner(char16_t u)
+{
+    return u == 0x200C || u == 0x200D;
+}
+
+// Directions that make the bidirectional algorithm reorder characters:
+// right-to-left letters, Arabic numbers and explicit embeddings, overrides
+// and isolates.
+bool Reorders(QChar::Direction direction)
+{
+    switch (direction) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsExplicit(QChar::Direction direction)
+{
+    return Reorders(direction) && direction != QChar::DirR && direction != QChar::DirAL && direction != QChar::DirAN;
+}
+
+// The code point at unit i (a whole pair where i holds its high half).
+char32_t CodePointAt(const QString &text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text[i + 1]);
+    return c.unicode();
+}
+
+// How the line's characters may be cut apart. Plain: anywhere but inside a
+// character and its marks and joiners. Between letters: only between two
+// left-to-right letters of a line whose first strong character is one, which
+// keeps every reordered run whole and where it was. Whole: not at all.
+enum class TCuts { Plain, BetweenLetters, Whole };
+
+// Whether a unit may stand for a character that reorders: the blocks of the
+// right-to-left scripts and their presentation forms, the directional marks
+// and controls, and surrogates (the supplementary planes have right-to-left
+// scripts too). Every other unit's direction is left to right or weak.
+bool MayReorder(char16_t u)
+{
+    return (u >= 0x0590 && u <= 0x08FF) || (u >= 0x200E && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) ||
+           (u >= 0x2066 && u <= 0x2069) || (u >= 0xD800 && u <= 0xDFFF) || (u >= 0xFB1D && u <= 0xFDFF) ||
+           (u >= 0xFE70 && u <= 0xFEFF);
+}
+
+TCuts CutsOf(const QString &text)
+{
+    bool reorders = false;
+    bool firstStrongSeen = false;
+    bool startsLeftToRight = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (firstStrongSeen && !MayReorder(u))
+            continue;
+        const char32_t code = CodePointAt(text, i);
+        if (code > 0xFFFF)
+            ++i;
+        const QChar::Direction direction = QChar::direction(code);
+        if (IsExplicit(direction))
+            return TCuts::Whole;
+        reorders = reorders || Reorders(direction);
+        if (!firstStrongSeen && (direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL)) {
+            firstStrongSeen = true;
+            startsLeftToRight = direction == QChar::DirL;
+        }
+    }
+    if (!reorders)
+        return TCuts::Plain;
+    return startsLeftToRight ? TCuts::BetweenLetters : TCuts::Whole;
+}
+
+// Whether the line may be cut between units k - 1 and k (0 < k < size).
+bool MayCutAt(const QString &text, qsizetype k, TCuts cuts)
+{
+    const QChar c = text[k];
+    if (c.isLowSurrogate() || IsJoiner(c.unicode()) || IsJoiner(text[k - 1].unicode()))
+        return false;
+    const char32_t code = CodePointAt(text, k);
+    if (QChar::isMark(code))
+        return false;
+    if (cuts == TCuts::Plain)
+        return true;
+    const QChar before = text[k - 1];
+    const char32_t codeBefore = before.isLowSurrogate() && k >= 2 ? CodePointAt(text, k - 2) : before.unicode();
+    return QChar::direction(code) == QChar::DirL && QChar::direction(codeBefore) == QChar::DirL;
+}
 
 // Strips "&" prefixes: "&&" is a literal "&"; "&x" underlines x.
 QString StripPrefixes(const QString &text, int &prefixIndex)
@@ -236,6 +348,96 @@ void Canvas::BreakLines(const QString &source, int maxWidth, int format, std::ve
                 line.PrefixIndex = -1;
         }
     }
+}
+
+bool Canvas::ShowablePart(int left, int right, int &x, QString &text, int *prefixIndex) const
+{
+    const qsizetype n = text.size();
+    if (n <= MinCutLength)
+        return false;
+    const PreparedFont &font = Prepared();
+    // Advances as Width and Advances (without expanded tabs) give them.
+    const auto advanceAt = [&](qsizetype i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
+            return font.PairAdvance(c.unicode(), text[i + 1].unicode());
+        if (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+            return 0;
+        return font.Advance(c == QLatin1Char('\t') ? u' ' : c.unicode());
+    };
+    // Glyphs reach past their advances by far less than a line's height.
+    const qint64 margin = 2 * qint64(font.Metrics().Height()) + 16;
+    const qint64 from = qint64(left) - margin;
+    const qint64 to = qint64(qMax(left, right)) + margin;
+
+    // The first unit whose cell reaches past `from`, and the first that
+    // starts at or beyond `to`.
+    qint64 pos = x;
+    qsizetype first = 0;
+    while (first < n && pos + advanceAt(first) <= from)
+        pos += advanceAt(first++);
+    qsizetype end = first;
+    qint64 endPos = pos;
+    while (end < n && endPos < to)
+        endPos += advanceAt(end++);
+    if (first <= CutContext && end + CutContext >= n)
+        return false;
+
+    const TCuts cuts = CutsOf(text);
+    if (cuts == TCuts::Whole)
+        return false;
+    qsizetype start = qMax<qsizetype>(0, first - CutContext);
+    while (start > 0 && !MayCutAt(text, start, cuts))
+        --start;
+    qsizetype stop = qMin(n, end + CutContext);
+    while (stop < n && !MayCutAt(text, stop, cuts))
+        ++stop;
+    if (start == 0 && stop == n)
+        return false;
+    for (qsizetype i = start; i < first; ++i)
+        pos -= advanceAt(i);
+    x = int(pos);
+    text = text.mid(start, stop - start);
+    if (prefixIndex && *prefixIndex >= 0)
+        *prefixIndex = *prefixIndex >= start && *prefixIndex < stop ? int(*prefixIndex - start) : -1;
+    return true;
+}
+
+void Canvas::CutToShown(TextLine &line, const QRect &shown, int format) const
+{
+    if (m_font.Orientation % 3600 != 0 || ((format & DT_EXPANDTABS) && line.Text.contains(QLatin1Char('\t'))))
+        return;
+    ShowablePart(shown.left(), shown.left() + qMax(0, shown.width()), line.X, line.Text, &line.PrefixIndex);
+}
+
+void Canvas::CutLineToShown(const QRect &shown, int &x, int y, int &along, QString &text) const
+{
+    along = 0;
+    const int orientation = m_font.Orientation % 3600;
+    if (orientation == 0) {
+        ShowablePart(shown.left(), shown.left() + qMax(0, shown.width()), x, text);
+        return;
+    }
+    // Where the corners of shown fall along the turned baseline, measured
+    // from (x, y): a glyph whose advance lies outside that span cannot
+    // reach into shown.
+    const double radians = qDegreesToRadians(orientation / 10.0);
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    double low = 0;
+    double high = 0;
+    bool firstCorner = true;
+    for (const QPoint corner : {shown.topLeft(), QPoint(shown.left() + shown.width(), shown.top()),
+                                QPoint(shown.left(), shown.top() + shown.height()),
+                                QPoint(shown.left() + shown.width(), shown.top() + shown.height())}) {
+        const double u = (corner.x() - x) * c - (corner.y() - y) * s;
+        low = firstCorner ? u : qMin(low, u);
+        high = firstCorner ? u : qMax(high, u);
+        firstCorner = false;
+    }
+    constexpr double Reach = 1e9; // far beyond any canvas, well inside an int
+    ShowablePart(int(std::floor(qBound(-Reach, low, Reach))), int(std::ceil(qBound(-Reach, high, Reach))), along,
+                 text);
 }
 
 int Canvas::LayoutText(const QString &source, QRect &rect, int format, std::vector<TextLine> &lines) const

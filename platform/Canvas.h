@@ -175,6 +175,27 @@ protected:
     std::vector<int> Advances(const QString &text, bool expandTabs = false) const;
     // The lines of text as DrawText breaks (and cuts) them, not yet placed.
     void BreakLines(const QString &text, int maxWidth, int format, std::vector<TextLine> &lines) const;
+    // The part of one unturned line, its cell's left at x, that can show
+    // between canvas columns left (included) and right (excluded), so that
+    // drawing a long line costs what shows of it: what lies beyond either
+    // edge goes, but for a margin that glyphs reaching past their advances
+    // and shaping across the cut need, and x moves to where the part
+    // starts; the part draws the pixels between the edges as the whole line
+    // does. Lines of a few hundred units, and lines whose characters the
+    // bidirectional algorithm could reorder across a cut, stay whole. A
+    // prefix index (-1: none) follows the part. False when nothing was cut.
+    bool ShowablePart(int left, int right, int &x, QString &text, int *prefixIndex = nullptr) const;
+    // ShowablePart for a line DrawText laid out with format, where shown
+    // (canvas pixels) can show; a line whose tabs reach stops counted from
+    // its start stays whole.
+    void CutToShown(TextLine &line, const QRect &shown, int format) const;
+    // ShowablePart for one line with its cell's top-left at (x, y), turned
+    // by the font's orientation about that point, where shown (canvas
+    // pixels) can show. An unturned line's x moves to where the part
+    // starts; a turned line keeps (x, y), and along is how far along its
+    // baseline the part starts (0 for an unturned line), so that the part
+    // lands on the whole line's pixels without rounding.
+    void CutLineToShown(const QRect &shown, int &x, int y, int &along, QString &text) const;
 
     CanvasPen m_pen;
     CanvasBrush m_brush;
@@ -246,8 +267,9 @@ private:
     // call leaves the painter in.
     void RestState();
     // One line of text with its cell's top-left at (x, y), turned by the
-    // font's orientation.
-    void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque);
+    // font's orientation; turned text starts along its baseline from there.
+    void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque,
+                      int along = 0);
     QImage *TargetImage() const;
 
     QPainter &m_painter;

@@ -625,7 +625,8 @@ TColor QPainterCanvas::GetPixel(int x, int y) const
     return FromQColor(QColor::fromRgb(image->pixel(p)));
 }
 
-void QPainterCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque)
+void QPainterCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque,
+                                  int along)
 {
     const PreparedFont &prepared = Prepared();
     const FontMapper::TextMetrics &metrics = prepared.Metrics();
@@ -640,7 +641,7 @@ void QPainterCanvas::DrawTextCell(int x, int y, const QString &text, bool expand
         m_painter.save();
         m_painter.translate(x, y);
         m_painter.rotate(-m_font.Orientation / 10.0);
-        x = 0;
+        x = along;
         y = 0;
     }
     if (m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
@@ -701,13 +702,16 @@ bool QPainterCanvas::DrawTextImage(int x, int y, const QString &text, const QRec
     return true;
 }
 
-void QPainterCanvas::TextOut(int x, int y, const QString &text)
+void QPainterCanvas::TextOut(int x, int y, const QString &whole)
 {
-    DrawTextCell(x, y, text, false, -1, m_brush.Style == bsSolid);
-    m_penPos = QPoint(x + TextWidth(text), y);
+    m_penPos = QPoint(x + TextWidth(whole), y);
+    QString text = whole;
+    int along = 0;
+    CutLineToShown(Bounds(), x, y, along, text);
+    DrawTextCell(x, y, text, false, -1, m_brush.Style == bsSolid, along);
 }
 
-void QPainterCanvas::TextRect(const QRect &source, int x, int y, const QString &text)
+void QPainterCanvas::TextRect(const QRect &source, int x, int y, const QString &whole)
 {
     const QRect r = source.normalized();
     if (m_brush.Style != bsClear) {
@@ -718,6 +722,9 @@ void QPainterCanvas::TextRect(const QRect &source, int x, int y, const QString &
             m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         FillSolid(m_painter, r, ToQColor(m_brush.Style == bsSolid ? rgb : (~rgb & 0xFFFFFF)));
     }
+    QString text = whole;
+    int along = 0;
+    CutLineToShown(r & Bounds(), x, y, along, text);
     if (DrawTextImage(x, y, text, &r))
         return;
     // A text cell well inside r (glyphs may reach a little past their
@@ -731,13 +738,13 @@ void QPainterCanvas::TextRect(const QRect &source, int x, int y, const QString &
             return !ink.isNull() && r.contains(ink.translated(x, y).adjusted(-2, -2, 2, 2));
         };
         if (r.contains(cell) || inkInside()) {
-            DrawTextCell(x, y, text, false, -1, false);
+            DrawTextCell(x, y, text, false, -1, false, along);
             return;
         }
     }
     m_painter.save();
     m_painter.setClipRect(r, Qt::IntersectClip);
-    DrawTextCell(x, y, text, false, -1, false);
+    DrawTextCell(x, y, text, false, -1, false, along);
     m_painter.restore();
 }
 
@@ -750,8 +757,11 @@ int QPainterCanvas::DrawText(const QString &text, QRect &rect, int format)
     m_painter.save();
     if (!(format & DT_NOCLIP))
         m_painter.setClipRect(rect.normalized(), Qt::IntersectClip);
-    for (const TextLine &line : lines)
+    const QRect shown = (format & DT_NOCLIP) ? Bounds() : rect.normalized() & Bounds();
+    for (TextLine &line : lines) {
+        CutToShown(line, shown, format);
         DrawTextCell(line.X, line.Y, line.Text, format & DT_EXPANDTABS, line.PrefixIndex, m_brush.Style == bsSolid);
+    }
     m_painter.restore();
     return height;
 }

@@ -348,7 +348,8 @@ void PdfCanvas::SetPixel(int x, int y, TColor color)
     Begin().FillRect(x, y, 1, 1, Rgb(color));
 }
 
-void PdfCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque)
+void PdfCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque,
+                             int along)
 {
     Pdf::Content &content = Begin();
     const PreparedFont &prepared = Prepared();
@@ -364,7 +365,7 @@ void PdfCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs,
     if (turned) {
         place.translate(x, y);
         place.rotate(-m_font.Orientation / 10.0);
-        x = 0;
+        x = along;
         y = 0;
     }
     const auto fill = [&](const QRect &r, QRgb color) {
@@ -391,13 +392,16 @@ void PdfCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs,
         fill(underline, color);
 }
 
-void PdfCanvas::TextOut(int x, int y, const QString &text)
+void PdfCanvas::TextOut(int x, int y, const QString &whole)
 {
-    DrawTextCell(x, y, text, false, -1, m_brush.Style == bsSolid);
-    m_penPos = QPoint(x + TextWidth(text), y);
+    m_penPos = QPoint(x + TextWidth(whole), y);
+    QString text = whole;
+    int along = 0;
+    CutLineToShown(Bounds(), x, y, along, text);
+    DrawTextCell(x, y, text, false, -1, m_brush.Style == bsSolid, along);
 }
 
-void PdfCanvas::TextRect(const QRect &source, int x, int y, const QString &text)
+void PdfCanvas::TextRect(const QRect &source, int x, int y, const QString &whole)
 {
     const QRect r = source.normalized();
     Pdf::Content &content = Begin();
@@ -408,6 +412,10 @@ void PdfCanvas::TextRect(const QRect &source, int x, int y, const QString &text)
         content.FillRect(r.x(), r.y(), r.width(), r.height(),
                          Rgb(m_brush.Style == bsSolid ? rgb : TColor(~rgb & 0xFFFFFF)));
     }
+    // A page's text is what shows of it: the cut part extracts as it prints.
+    QString text = whole;
+    int along = 0;
+    CutLineToShown(r & Bounds(), x, y, along, text);
     // Glyphs inside r need no clip of their own: unlike pixels on a
     // screen, outlines spill nothing past their bounds.
     if (m_font.Orientation % 3600 == 0) {
@@ -415,12 +423,12 @@ void PdfCanvas::TextRect(const QRect &source, int x, int y, const QString &text)
         const QRect ink = prepared.InkBounds(text);
         const QRect cell(x - 2, y - 2, prepared.Width(text) + 4, prepared.Metrics().Height() + 4);
         if (ink.isNull() ? r.contains(cell) : ink.isEmpty() || r.contains(ink.translated(x, y))) {
-            DrawTextCell(x, y, text, false, -1, false);
+            DrawTextCell(x, y, text, false, -1, false, along);
             return;
         }
     }
     content.PushClip(r);
-    DrawTextCell(x, y, text, false, -1, false);
+    DrawTextCell(x, y, text, false, -1, false, along);
     content.PopClip();
 }
 
@@ -434,8 +442,11 @@ int PdfCanvas::DrawText(const QString &text, QRect &rect, int format)
     const bool clip = !(format & DT_NOCLIP);
     if (clip)
         content.PushClip(rect.normalized());
-    for (const TextLine &line : lines)
+    const QRect shown = clip ? rect.normalized() & Bounds() : Bounds();
+    for (TextLine &line : lines) {
+        CutToShown(line, shown, format);
         DrawTextCell(line.X, line.Y, line.Text, format & DT_EXPANDTABS, line.PrefixIndex, m_brush.Style == bsSolid);
+    }
     if (clip)
         content.PopClip();
     return height;

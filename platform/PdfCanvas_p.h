@@ -38,7 +38,9 @@ protected:
 private:
     // Into the stream from here on, in this canvas's frame.
     Pdf::Content &Begin();
-    void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque);
+    // Turned text starts along its baseline from (x, y).
+    void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque,
+                      int along = 0);
     // A one-pixel line from `from` towards `to`, `to` left out (on a page
     // stretched onto the paper, only the paper's last pixel of it), dashed
     // as the pen's style says, its pattern phase pixels on.

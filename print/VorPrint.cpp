@@ -192,8 +192,9 @@ void TVorPrint::InstallHooks()
         const int previous = m_fileVersion;
         SetFileVersion(formatVersion);
         payload.SetPosition(0);
-        LoadPrintSettings(payload);
+        const bool read = LoadPrintSettings(payload);
         SetFileVersion(previous);
+        return read;
     };
 }
 

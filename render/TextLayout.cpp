@@ -147,6 +147,11 @@ void DrawVerticalText(Canvas &canvas, int space, const QRect &rect, const QStrin
     const int columnCount = int(layout.Columns.size());
     for (int c = 0; c < columnCount; ++c) {
         const TVerticalText::TColumn &column = layout.Columns[size_t(c)];
+        // Columns outside the clip draw nothing: a long text costs the
+        // columns that show.
+        const int columnLeft = device.left() + c * columnWidth + map.W(2 * c);
+        if (columnLeft >= clip.left() + clip.width() + columnWidth || columnLeft + 2 * columnWidth <= clip.left())
+            continue;
         int y0 = device.top();
         if (c == columnCount - 1)
             y0 += (device.height() - map.H(column.Height)) / 2;

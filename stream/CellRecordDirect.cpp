@@ -52,10 +52,14 @@ public:
         return at ? qFromLittleEndian<qint32>(at) : 0;
     }
     // A wide string record: int32 byte count, then UTF-16LE; a count of 0 or
-    // less is the empty text; an odd count leaves its last byte unread.
+    // less is the empty text; an odd count leaves its last byte unread. A
+    // text longer than a stream string holds fails the reader: the setters
+    // tell that damage.
     QString Text()
     {
         const qint32 count = Int32();
+        if (count > MaxStreamTextLength * 2)
+            m_ok = false;
         if (count <= 0 || !Need(count))
             return QString();
         const qsizetype chars = count / 2;

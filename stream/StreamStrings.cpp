@@ -19,6 +19,13 @@ bool Damaged(ByteStream &stream, QString &text)
 
 enum class Encoding { Utf16, Ansi };
 
+// The most bytes a stored text of MaxStreamTextLength units takes (an ANSI
+// character takes one byte at least).
+qint64 StoredTextBytes(Encoding encoding)
+{
+    return encoding == Encoding::Ansi ? MaxStreamTextLength : MaxStreamTextLength * 2;
+}
+
 bool ReadCountedText(ByteStream &stream, Encoding encoding, QString &text)
 {
     text.clear();
@@ -27,7 +34,7 @@ bool ReadCountedText(ByteStream &stream, Encoding encoding, QString &text)
     const qint32 count = stream.ReadInt32();
     if (count <= 0)
         return true;
-    if (!stream.CanRead(count))
+    if (count > StoredTextBytes(encoding) || !stream.CanRead(count))
         return Damaged(stream, text);
     if (encoding == Encoding::Ansi) {
         text = FromAnsi(stream.ReadBytes(count));
@@ -44,11 +51,12 @@ bool ReadCountedText(ByteStream &stream, Encoding encoding, QString &text)
 
 void WriteWideStr(ByteStream &stream, const QString &text)
 {
-    const qint32 count = qint32(text.size() * 2);
+    const qsizetype units = StreamTextUnits(text);
+    const qint32 count = qint32(units * 2);
     stream.WriteInt32(count);
     if (count > 0) {
         QByteArray bytes(count, Qt::Uninitialized);
-        qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+        qToLittleEndian<char16_t>(text.utf16(), units, bytes.data());
         stream.WriteBuffer(bytes.constData(), count);
     }
 }

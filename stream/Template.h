@@ -29,6 +29,12 @@ class TSheetModel;
 // size, zlib data, "Encrypt") or plain (the body, "Decrypt"); see
 // TemplateCodec.h.
 
+// The longest chunk payload a template holds, in bytes: room for a cell of
+// the longest texts with the largest picture the sheet draws and rich text
+// beside it. A save that would write a longer chunk fails (EWriteError) and
+// writes nothing; a reader passes one over as damage without holding it.
+constexpr qint64 MaxTemplateChunkBytes = qint64(256) << 20;
+
 // The frame of an "OleD" or "ChtD" payload around the object's own block:
 // tag, int32 block size, block, NativeHitTest byte, int32 OffsetX and OffsetY,
 // int32 name length and the ANSI name, then int32 Width, Height, AnchorRow and
@@ -82,6 +88,9 @@ public:
     static bool CellNeedsSaving(const TSheetModel &sheet, TCellInfo *cell, int row, int col);
 
 private:
+    // Throws EWriteError, naming what the chunk holds, for a payload longer
+    // than MaxTemplateChunkBytes.
+    static void CheckChunkLength(qint64 length, const QString &what);
     void WriteHeader(ByteStream &out, bool withBodyRows);
     void WriteCellChunks(TByteSink &out, bool withBodyRows);
 
@@ -94,11 +103,15 @@ enum class TTemplateDamage {
     HeaderSettings, // a sheet setting in the header cut in two, or a count beyond the header
     RowEntry,       // a row record for a row outside the sheet, or cut short
     ColumnRecord,   // a column record longer than the header, or damaged inside
-    CellRecord,     // a cell record damaged inside
+    CellRecord,     // a cell record damaged inside (a text longer than a stream string holds among them)
     CellIndex,      // a cell chunk for a position outside the sheet
     ChunkLength,    // a chunk longer than the rest of the body
     BodyEnd,        // the body ends inside a chunk's index and length
     Compressed,     // the compressed data is damaged or ends before its stated size
+    ChunkSize,      // a chunk longer than MaxTemplateChunkBytes, passed over
+    PrintSettings,  // print settings their reader could not take
+    OleObject,      // an OLE object chunk its reader could not take
+    Chart,          // a chart chunk its reader could not take
 };
 
 // How a template load ended. Nothing is shown to the user: the caller does
@@ -166,9 +179,11 @@ public:
     // with records feeds the sheet (BoundToData; unless refuseWhileBound is
     // off). Damage further in is Damaged: a cut or a length beyond the body
     // ends the reading there; a row, cell or column record damaged inside or
-    // for a position outside the sheet is stepped over. What was read stays.
-    // A compressed body is inflated while its chunks are read. Errors of the
-    // print, chart and object readers pass out as exceptions.
+    // for a position outside the sheet is stepped over, and so are a chunk
+    // longer than MaxTemplateChunkBytes and a print, chart or object chunk
+    // its reader refuses. What was read stays. A compressed body is inflated
+    // while its chunks are read. Errors of the print, chart and object
+    // readers pass out as exceptions.
     TTemplateLoadResult LoadFromBytes(const QByteArray &data, bool refuseWhileBound = true);
     TTemplateLoadResult LoadFromStream(ByteStream &source);
     // A missing file answers NoFile; one that cannot be read throws
@@ -191,6 +206,9 @@ private:
     void ReadChunks(TBodyReader &body);
     // False when the record was damaged.
     bool ReadCellChunk(int index, const char *payload, qint32 length, TDirectCellReader *direct);
+    // Passes over length bytes of the body a piece at a time; false when the
+    // compressed data gives out on the way.
+    static bool SkipBody(TBodyReader &body, qint64 length);
     // Damage at offset of the body; stops: the reading ends there.
     void NoteDamage(TTemplateDamage damage, qint64 offset, bool stops);
 

@@ -98,7 +98,13 @@ QByteArray TTemplateWriter::SaveToBytes(bool compress, bool withBodyRows)
         compressor.emplace(true);
         body.reserve(DrainThreshold + 64 * 1024);
     } else {
-        body.reserve(qsizetype(header.Size()) + 64 + qsizetype(m_sheet.GetCellList().GetCount()) * 320);
+        // For the cell objects there are, not for every slot: a sheet of
+        // millions of slots may hold a handful of cells.
+        const TCellList &cells = m_sheet.GetCellList();
+        qsizetype stored = 0;
+        for (int index = 0, count = cells.GetCount(); index < count; ++index)
+            stored += cells.GetItem(index) ? 1 : 0;
+        body.reserve(qsizetype(header.Size()) + 64 + stored * 320);
     }
     {
         TByteSink out(body);
@@ -110,7 +116,8 @@ QByteArray TTemplateWriter::SaveToBytes(bool compress, bool withBodyRows)
         out.Bytes(header.Data());
         out.Boundary();
 
-        const auto writeChunk = [&](qint32 index, const QByteArray &payload) {
+        const auto writeChunk = [&](qint32 index, const QByteArray &payload, const QString &what) {
+            CheckChunkLength(payload.size(), what);
             out.Int32(index);
             out.Int32(qint32(payload.size()));
             out.Bytes(payload);
@@ -120,25 +127,32 @@ QByteArray TTemplateWriter::SaveToBytes(bool compress, bool withBodyRows)
         if (hooks.WritePrintSettings) {
             const QByteArray settings = hooks.WritePrintSettings(m_sheet);
             if (!settings.isEmpty())
-                writeChunk(0, settings);
+                writeChunk(0, settings, QStringLiteral("打印设置"));
         }
 
         WriteCellChunks(out, withBodyRows);
 
-        const auto writeObjects = [&](const std::function<QList<QByteArray>(TSheetModel &)> &writer) {
+        const auto writeObjects = [&](const std::function<QList<QByteArray>(TSheetModel &)> &writer,
+                                      const QString &kind) {
             if (!writer)
                 return;
             const QList<QByteArray> payloads = writer(m_sheet);
             for (int i = 0; i < payloads.size(); ++i)
-                writeChunk(i, payloads[i]);
+                writeChunk(i, payloads[i], QStringLiteral("第 %1 个%2").arg(i + 1).arg(kind));
         };
-        writeObjects(hooks.WriteOleObjects);
-        writeObjects(hooks.WriteCharts);
+        writeObjects(hooks.WriteOleObjects, QStringLiteral("OLE 对象"));
+        writeObjects(hooks.WriteCharts, QStringLiteral("图表"));
         if (compressor)
             out.Drain();
     }
 
     return compressor ? WrapCompressedBody(compressor->Finish()) : WrapTemplateBody(body, false);
+}
+
+void TTemplateWriter::CheckChunkLength(qint64 length, const QString &what)
+{
+    if (length > MaxTemplateChunkBytes)
+        throw EWriteError(QStringLiteral("%1的数据超过 %2 MB").arg(what).arg(MaxTemplateChunkBytes >> 20));
 }
 
 void TTemplateWriter::SaveToStream(ByteStream &target, bool compress, bool withBodyRows)
@@ -195,6 +209,14 @@ QString TTemplateLoadResult::DamageText() const
         return QStringLiteral("文件在数据块中间结束");
     case TTemplateDamage::Compressed:
         return QStringLiteral("压缩数据损坏或不完整");
+    case TTemplateDamage::ChunkSize:
+        return QStringLiteral("数据块超过 %1 MB，没有读入").arg(MaxTemplateChunkBytes >> 20);
+    case TTemplateDamage::PrintSettings:
+        return QStringLiteral("打印设置无法读入");
+    case TTemplateDamage::OleObject:
+        return QStringLiteral("OLE 对象无法读入");
+    case TTemplateDamage::Chart:
+        return QStringLiteral("图表无法读入");
     }
     return QString();
 }
@@ -367,6 +389,16 @@ void TTemplateReader::ReadChunks(TBodyReader &body)
             NoteDamage(TTemplateDamage::ChunkLength, start, true);
             return;
         }
+        // More than any template holds: a small file would claim that much
+        // memory for it. The chunk is passed over without being held.
+        if (length > MaxTemplateChunkBytes) {
+            if (!SkipBody(body, length)) {
+                NoteDamage(TTemplateDamage::Compressed, start, true);
+                return;
+            }
+            NoteDamage(TTemplateDamage::ChunkSize, start, false);
+            continue;
+        }
         const char *payload = body.Take(length);
         if (!payload) {
             NoteDamage(TTemplateDamage::Compressed, start, true);
@@ -384,20 +416,36 @@ void TTemplateReader::ReadChunks(TBodyReader &body)
         } else if (tag == PrintTag) {
             if (hooks.ReadPrintSettings) {
                 MemoryStream stream(QByteArray(payload, length));
-                hooks.ReadPrintSettings(m_sheet, stream, m_version);
+                if (!hooks.ReadPrintSettings(m_sheet, stream, m_version))
+                    NoteDamage(TTemplateDamage::PrintSettings, start, false);
             }
         } else if (tag == OleTag) {
             if (hooks.ReadOleObject) {
                 MemoryStream stream(QByteArray(payload, length));
-                hooks.ReadOleObject(m_sheet, index, stream);
+                if (!hooks.ReadOleObject(m_sheet, index, stream))
+                    NoteDamage(TTemplateDamage::OleObject, start, false);
             }
         } else if (tag == ChartTag) {
             if (hooks.ReadChart) {
                 MemoryStream stream(QByteArray(payload, length));
-                hooks.ReadChart(m_sheet, index, stream);
+                if (!hooks.ReadChart(m_sheet, index, stream))
+                    NoteDamage(TTemplateDamage::Chart, start, false);
             }
         }
     }
+}
+
+bool TTemplateReader::SkipBody(TBodyReader &body, qint64 length)
+{
+    // Pieces no larger than the window keep it from growing.
+    constexpr qint64 Piece = 256 * 1024;
+    for (qint64 left = length; left > 0;) {
+        const qint64 piece = qMin(left, Piece);
+        if (!body.Take(piece))
+            return false;
+        left -= piece;
+    }
+    return true;
 }
 
 bool TTemplateReader::ReadCellChunk(int index, const char *payload, qint32 length, TDirectCellReader *direct)
@@ -414,7 +462,8 @@ bool TTemplateReader::ReadCellChunk(int index, const char *payload, qint32 lengt
         ++m_result.CellsReadDirectly;
         return true;
     }
-    MemoryStream stream(QByteArray(payload, length));
+    // Read where it lies: the record reader copies what it keeps.
+    MemoryStream stream(QByteArray::fromRawData(payload, length));
     const bool whole = ReadCellRecordFromFile(*cell, stream, false, m_version);
     if (m_version < 6 && cell->HasFont() && cell->GetFont().Name == QLatin1String("MS Sans Serif")) {
         FontData font = cell->GetFont();

@@ -1,5 +1,6 @@
 #include "stream/Template.h"
 
+#include "model/CellRefs.h"
 #include "model/SheetModel.h"
 #include "stream/CellRecord.h"
 #include "stream/Template_p.h"
@@ -75,7 +76,9 @@ void TTemplateWriter::WriteCellChunks(TByteSink &out, bool withBodyRows)
                 AppendCellRecord(*cell, out);
             else
                 AppendListCellRecord(m_sheet, row, col, out);
-            out.PatchInt32(lengthAt, qint32(out.Size() - lengthAt - 4));
+            const qint64 length = out.Size() - lengthAt - 4;
+            CheckChunkLength(length, QStringLiteral("单元格 %1 ").arg(CellName(row, col)));
+            out.PatchInt32(lengthAt, qint32(length));
             out.Boundary();
         }
     };

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "platform/Extended.h"
 #include "stream/StreamStrings.h"
@@ -56,11 +57,15 @@ public:
     }
     // A string by the stream's format version (wide records from version 9,
     // ANSI before). A count of 0 or less gives an empty text; a count the
-    // record cannot hold ends the record.
+    // record cannot hold ends the record. A text longer than a stream string
+    // holds (MaxStreamTextLength) is damage that the record survives: its
+    // first units are kept, the rest is passed over unread.
     bool Text(QString &value)
     {
         if (!CountFits())
             return false;
+        if (TakeOverlongText(value))
+            return true;
         if (!ReadStrByVersion(m_stream, m_version, value))
             return End();
         return true;
@@ -109,6 +114,32 @@ private:
     {
         m_ended = true;
         return false;
+    }
+    // With the stream at a text's count whose bytes are all there: false,
+    // nothing read, for a text within the bound; else the text's kept part.
+    bool TakeOverlongText(QString &value)
+    {
+        const qint64 at = m_stream.Position();
+        const qint32 count = m_stream.ReadInt32();
+        const bool ansi = m_version < 9;
+        const qint64 most = ansi ? MaxStreamTextLength : MaxStreamTextLength * 2;
+        if (count <= most) {
+            m_stream.SetPosition(at);
+            return false;
+        }
+        const QByteArray kept = m_stream.ReadBytes(most);
+        if (ansi) {
+            value = FromAnsi(kept);
+            value.truncate(StreamTextUnits(value));
+        } else {
+            value.resize(MaxStreamTextLength);
+            qFromLittleEndian<char16_t>(kept.constData(), MaxStreamTextLength, value.data());
+            if (value.back().isHighSurrogate())
+                value.chop(1);
+        }
+        m_stream.Seek(count - most);
+        m_damaged = true;
+        return true;
     }
 
     ByteStream &m_stream;
@@ -170,13 +201,15 @@ public:
             std::memcpy(Room(count), data, size_t(count));
     }
     void Bytes(const QByteArray &bytes) { Bytes(bytes.constData(), bytes.size()); }
-    // A wide string record: int32 byte count, then UTF-16LE.
+    // A wide string record: int32 byte count, then UTF-16LE; a text longer
+    // than a stream string holds is written cut (StreamTextUnits).
     void WideText(const QString &text)
     {
-        const qsizetype count = text.size() * 2;
+        const qsizetype units = StreamTextUnits(text);
+        const qsizetype count = units * 2;
         Int32(qint32(count));
         if (count > 0)
-            qToLittleEndian<char16_t>(text.utf16(), text.size(), Room(count));
+            qToLittleEndian<char16_t>(text.utf16(), units, Room(count));
     }
     // Overwrites an int32 written before, at byte offset `at`.
     void PatchInt32(qsizetype at, qint32 value) { qToLittleEndian<qint32>(value, m_bytes.data() + at); }

@@ -4,12 +4,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringConverter>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -71,21 +73,131 @@ int SectionIndex(QStringView name)
     return -1;
 }
 
-// The most characters the reader may make of the document: each character
-// as it is, and each reference to a declared entity as many as one entity
-// may expand to, its nested references included (the reader refuses a
-// longer one). Predefined entities and character references are never
-// longer than their own text; a reference to an undeclared entity is an
-// error anyway. References in comments and in the document type count too:
-// the bound only has to hold, and the reader expands attribute defaults.
-qint64 ExpandedTextBound(QStringView text, qint64 perEntity)
+bool IsNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u':' || c == u'-' || c == u'.' || c.isMark() || c.isSurrogate();
+}
+
+// The name at the start of text (XML name characters), possibly empty.
+QStringView NameAt(QStringView text)
+{
+    qsizetype end = 0;
+    while (end < text.size() && IsNameChar(text[end]))
+        ++end;
+    return text.left(end);
+}
+
+bool IsXmlSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// A reference right after an "&": the predefined entities and character
+// references, which are never longer than their own text.
+bool IsLiteralReference(QStringView rest)
 {
     static constexpr QStringView literal[] = {u"#", u"amp;", u"lt;", u"gt;", u"quot;", u"apos;"};
+    return std::any_of(std::begin(literal), std::end(literal), [&](QStringView l) { return rest.startsWith(l); });
+}
+
+// The most characters each general entity the document declares may expand
+// to: its replacement text with the entities it refers to expanded in turn,
+// and never more than perEntity (the reader refuses a longer expansion). What
+// this cannot tell counts perEntity: an entity declared outside the file,
+// one whose value holds character references (they may spell further
+// references) or parameter-entity references, one that refers to itself,
+// one nested deeper than any catalogue needs, an undeclared one, and every
+// entity of a document that declares parameter entities (they may declare
+// general ones as they are expanded).
+class TEntitySizes
+{
+public:
+    TEntitySizes(QStringView text, qint64 perEntity) : m_perEntity(perEntity)
+    {
+        for (qsizetype at = text.indexOf(u"<!ENTITY"); at >= 0; at = text.indexOf(u"<!ENTITY", at + 1)) {
+            qsizetype p = at + 8;
+            while (p < text.size() && IsXmlSpace(text[p]))
+                ++p;
+            if (p < text.size() && text[p] == u'%') {
+                m_parameterEntities = true;
+                continue;
+            }
+            const QStringView name = NameAt(text.mid(p));
+            p += name.size();
+            while (p < text.size() && IsXmlSpace(text[p]))
+                ++p;
+            if (name.isEmpty() || p >= text.size())
+                continue;
+            std::optional<QStringView> value;
+            if (text[p] == u'"' || text[p] == u'\'') {
+                const qsizetype close = text.indexOf(text[p], p + 1);
+                if (close < 0)
+                    continue;
+                value = text.mid(p + 1, close - p - 1);
+            }
+            // A name declared twice counts as the larger of its values.
+            m_values[name.toString()].push_back(value);
+        }
+    }
+
+    qint64 Of(QStringView name) { return m_parameterEntities ? m_perEntity : Size(name.toString(), 0); }
+
+private:
+    qint64 Size(const QString &name, int depth)
+    {
+        constexpr int MaxNesting = 64;
+        if (const auto known = m_sizes.constFind(name); known != m_sizes.constEnd())
+            return known.value() < 0 ? m_perEntity : known.value(); // below 0: being expanded
+        const auto declared = m_values.constFind(name);
+        if (declared == m_values.constEnd() || depth > MaxNesting)
+            return m_perEntity;
+        m_sizes.insert(name, -1);
+        qint64 size = 0;
+        for (const std::optional<QStringView> &value : declared.value())
+            size = std::max(size, value ? ValueSize(*value, depth) : m_perEntity);
+        size = std::min(size, m_perEntity);
+        m_sizes.insert(name, size);
+        return size;
+    }
+
+    qint64 ValueSize(QStringView value, int depth)
+    {
+        if (value.contains(u"&#") || value.contains(u'%'))
+            return m_perEntity;
+        qint64 size = value.size();
+        for (qsizetype at = value.indexOf(u'&'); at >= 0 && size < m_perEntity; at = value.indexOf(u'&', at + 1)) {
+            const QStringView rest = value.mid(at + 1);
+            if (IsLiteralReference(rest))
+                continue;
+            const QStringView name = NameAt(rest);
+            size += name.isEmpty() ? m_perEntity : Size(name.toString(), depth + 1);
+        }
+        return size;
+    }
+
+    qint64 m_perEntity;
+    bool m_parameterEntities = false;
+    // Each declaration's value; none for one declared outside the file.
+    QHash<QString, std::vector<std::optional<QStringView>>> m_values;
+    QHash<QString, qint64> m_sizes;
+};
+
+// The most characters the reader may make of the document: each character
+// as it is, and each reference to a declared entity as many as that entity
+// may expand to (TEntitySizes). Predefined entities and character references
+// are never longer than their own text. References in comments and in the
+// document type count too: the bound only has to hold, and the reader
+// expands attribute defaults.
+qint64 ExpandedTextBound(QStringView text, qint64 perEntity)
+{
+    TEntitySizes sizes(text, perEntity);
     qint64 bound = text.size();
     for (qsizetype at = text.indexOf(u'&'); at >= 0; at = text.indexOf(u'&', at + 1)) {
         const QStringView rest = text.mid(at + 1);
-        if (std::none_of(std::begin(literal), std::end(literal), [&](QStringView l) { return rest.startsWith(l); }))
-            bound += perEntity;
+        if (IsLiteralReference(rest))
+            continue;
+        const QStringView name = NameAt(rest);
+        bound += name.isEmpty() ? perEntity : sizes.Of(name);
     }
     return bound;
 }

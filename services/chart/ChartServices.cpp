@@ -37,22 +37,24 @@ QList<QByteArray> WriteCharts(TSheetModel &sheet)
     return payloads;
 }
 
-void ReadChart(TSheetModel &sheet, ByteStream &payload)
+// False when the chunk gave no chart block (a chart that came without one
+// stays, empty, as it always has).
+bool ReadChart(TSheetModel &sheet, ByteStream &payload)
 {
     TCustomVorGrid *grid = TCustomVorGrid::FromSender(sheet.Sender());
     TAnchoredObjectChunk chunk;
     if (!grid || !TAnchoredObjectChunk::FromPayload(payload, chunk))
-        return;
+        return false;
     // A name that another component already has would refuse the chart and
     // lose it with the next save: it comes without its name instead.
     const QString name = TCustomVorGrid::ComponentNameExists(grid, chunk.Name) ? QString() : chunk.Name;
     TAnchoredControls &anchored = grid->Anchored();
     auto *chart = dynamic_cast<TNewChart *>(anchored.AddChart(name, chunk.OffsetX, chunk.OffsetY, false));
     if (!chart)
-        return;
+        return false;
     TInnerControl *anchor = anchored.ChartAnchor(anchored.ChartIndex(chart));
     MemoryStream block(chunk.Block);
-    chart->Holder().LoadBlock(block);
+    const bool read = chart->Holder().LoadBlock(block);
     if (chunk.Width || chunk.Height) {
         TChartModel &model = chart->Model();
         model.Width = chunk.Width.value_or(model.Width);
@@ -60,11 +62,12 @@ void ReadChart(TSheetModel &sheet, ByteStream &payload)
         chart->ModelChanged();
     }
     if (!anchor)
-        return;
+        return read;
     anchor->SetNativeHitTest(chunk.NativeHitTest);
     anchor->SetAnchor(chunk.AnchorRow.value_or(anchor->AnchorRow()), chunk.AnchorCol.value_or(anchor->AnchorCol()),
                       chunk.OffsetX, chunk.OffsetY);
     anchor->Reposition();
+    return read;
 }
 
 } // namespace
@@ -83,5 +86,5 @@ void InstallChartChunkHooks(TCustomVorGrid &grid)
 {
     TTemplateChunkHooks &hooks = grid.GetTemplateChunkHooks();
     hooks.WriteCharts = WriteCharts;
-    hooks.ReadChart = [](TSheetModel &sheet, int, ByteStream &payload) { ReadChart(sheet, payload); };
+    hooks.ReadChart = [](TSheetModel &sheet, int, ByteStream &payload) { return ReadChart(sheet, payload); };
 }

@@ -42,36 +42,38 @@ QList<QByteArray> WriteOleObjects(TSheetModel &sheet)
     return payloads;
 }
 
-void ReadOleObject(TSheetModel &sheet, ByteStream &payload)
+// False when nothing of the chunk was kept.
+bool ReadOleObject(TSheetModel &sheet, ByteStream &payload)
 {
     TCustomVorGrid *grid = TCustomVorGrid::FromSender(sheet.Sender());
     TAnchoredObjectChunk chunk;
     if (!grid || !TAnchoredObjectChunk::FromPayload(payload, chunk))
-        return;
+        return false;
     // A name another component has would refuse the object and lose it with
     // the next save: it comes without its name instead.
     const QString name = TCustomVorGrid::ComponentNameExists(grid, chunk.Name) ? QString() : chunk.Name;
     TAnchoredControls &anchored = grid->Anchored();
     auto *object = dynamic_cast<TVorOleContainer *>(anchored.InsertOleObjectAt(chunk.OffsetX, chunk.OffsetY, name, false));
     if (!object)
-        return;
+        return false;
     const int index = anchored.OleObjectIndex(object);
     try {
         object->LoadFromBlock(chunk.Block);
     } catch (const Exception &) {
         // No object block: the chunk is skipped, the template read on.
         anchored.DeleteOleObject(index);
-        return;
+        return false;
     }
     TInnerControl *anchor = anchored.OleAnchor(index);
     if (!anchor)
-        return;
+        return true;
     anchor->SetNativeHitTest(chunk.NativeHitTest);
     object->resize(std::clamp(chunk.Width.value_or(object->width()), 0, MaxObjectSide),
                    std::clamp(chunk.Height.value_or(object->height()), 0, MaxObjectSide));
     anchor->SetAnchor(chunk.AnchorRow.value_or(anchor->AnchorRow()), chunk.AnchorCol.value_or(anchor->AnchorCol()),
                       chunk.OffsetX, chunk.OffsetY);
     object->Reanchor();
+    return true;
 }
 
 } // namespace
@@ -90,5 +92,5 @@ void InstallOleChunkHooks(TCustomVorGrid &grid)
 {
     TTemplateChunkHooks &hooks = grid.GetTemplateChunkHooks();
     hooks.WriteOleObjects = WriteOleObjects;
-    hooks.ReadOleObject = [](TSheetModel &sheet, int, ByteStream &payload) { ReadOleObject(sheet, payload); };
+    hooks.ReadOleObject = [](TSheetModel &sheet, int, ByteStream &payload) { return ReadOleObject(sheet, payload); };
 }

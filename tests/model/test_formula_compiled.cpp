@@ -592,7 +592,8 @@ TEST_F(CompiledFormulaTest, LongRangesGiveWhatTheirWrittenValuesGive)
         sheet.SetOptions(WithOption(sheet.GetOptions(), vgoAutoCalFormula, false));
         sheet.SetRows(Rows);
         sheet.SetCols(4);
-        static const char *const texts[] = {"12", "-7", "-0", "3.25", "=0.1+0.2", "", "=1/3", "1e-320", "-0.5"};
+        static const char *const texts[] = {"12", "-7",   "-0",     "3.25", "=0.1+0.2",
+                                            "",   "=1/3", "1e-320", "-0.5", "1234567890123456"};
         for (int r = 0; r < Rows; ++r)
             if (r % 11 != 10)
                 sheet.EnsureCell(r, 0)->SetText(QString::fromLatin1(texts[r % std::size(texts)]));
@@ -602,11 +603,13 @@ TEST_F(CompiledFormulaTest, LongRangesGiveWhatTheirWrittenValuesGive)
         const char *const formulas[] = {"=SUM(A1:A300)",         "=AVG(A1:A300)",       "=MAX(B1,A1:A300,B1)",
                                         "=SUM(A1:A300)+B2",      "=SUM(A1:A300,B2)",    "=SUM(A1:A300,B3)",
                                         "=ZAP(A1:A300)",         "=SUM(A1:A300,A2:A9)", "=SUM(A1:A300)&B2",
-                                        "=CONCATENATE(A1:A300)", "=SUM(A299:A1)"};
+                                        "=CONCATENATE(A1:A300)", "=SUM(A299:A1)",       "=A10+0"};
         for (int i = 0; i < int(std::size(formulas)); ++i)
             sheet.EnsureCell(i, 3)->SetText(QString::fromLatin1(formulas[i]));
     });
     int compared = Compare(twin, QStringLiteral("built"));
+    // A text of 16 digits reads as its 15-digit general form.
+    EXPECT_EQ(twin.Compiled.GetCell(11, 3)->GetCellValue().AsDouble(), 1234567890123460.0);
     // A text in the middle of the range, hidden rows, then the event handler first.
     twin.Both([](TSheetModel &sheet) { sheet.EnsureCell(150, 0)->SetText("x y"); });
     compared += Compare(twin, QStringLiteral("text inside"));
@@ -621,7 +624,30 @@ TEST_F(CompiledFormulaTest, LongRangesGiveWhatTheirWrittenValuesGive)
         sheet.Formulas().Expression().SetEvaluateOrder(eoEventFirst);
     });
     compared += Compare(twin, QStringLiteral("event first"));
-    EXPECT_GT(compared, 4 * 2 * 11); // the formulas of column A as well
+    EXPECT_GT(compared, 4 * 2 * 12); // the formulas of column A as well
+}
+
+// A footer row of a grouping counts nothing in a range: 1s in A1:A30 with
+// 100 in A11 sum to 129, and to 29 once row 11 is a footer.
+TEST_F(CompiledFormulaTest, AFooterRowCountsNothingInARange)
+{
+    for (const TFormulaEvaluation evaluation : {TFormulaEvaluation::Compiled, TFormulaEvaluation::TextSubstitution}) {
+        SCOPED_TRACE(evaluation == TFormulaEvaluation::Compiled ? "compiled" : "text");
+        TSheetModel sheet;
+        sheet.Formulas().SetEvaluation(evaluation);
+        sheet.SetOptions(WithOption(sheet.GetOptions(), vgoAutoCalFormula, false));
+        sheet.SetRows(31);
+        sheet.SetCols(2);
+        for (int r = 0; r < 30; ++r)
+            sheet.EnsureCell(r, 0)->SetText(r == 10 ? QStringLiteral("100") : QStringLiteral("1"));
+        TCellInfo *sum = sheet.EnsureCell(30, 1);
+        sum->SetText(QStringLiteral("=SUM(A1:A30)"));
+        sheet.RecalcFormulas(true);
+        EXPECT_EQ(sum->GetCellValue().AsDouble(), 129);
+        sheet.GetRowInfo(10)->Kind = 2;
+        sheet.RecalcFormulas(true);
+        EXPECT_EQ(sum->GetCellValue().AsDouble(), 29);
+    }
 }
 
 TEST_F(CompiledFormulaTest, RangesOfAnyLengthShareOneProgram)

@@ -5,6 +5,7 @@
 #include "platform/ByteStream.h"
 #include "print/VorPrint.h"
 #include "stream/Template.h"
+#include "stream/TemplateCodec.h"
 #include "support/model/Bytes.h"
 
 namespace {
@@ -198,4 +199,32 @@ TEST(PrintSettingsBlock, TemplatesCarryTheBlockBothWays)
     fresh.SetSheet(&fourth);
     ASSERT_TRUE(TTemplateReader(fourth).LoadFromBytes(plain));
     EXPECT_EQ(fresh.SettingsBlock(), TVorPrint().SettingsBlock());
+}
+
+// Settings the component cannot take are damage of the template: the rest of
+// it is read, and the component keeps its own settings.
+TEST(PrintSettingsBlock, ATemplateWithSettingsThatCannotBeReadIsDamaged)
+{
+    TSheetModel sheet;
+    sheet.EnsureCell(0, 0)->SetText(QStringLiteral("格"));
+    TVorPrint print;
+    print.SetSheet(&sheet);
+    ChangeEverything(print);
+    QByteArray file = UnwrapTemplateBody(TTemplateWriter(sheet).SaveToBytes());
+    // The orientation byte of the block, behind the chunk's index and length.
+    const int block = file.indexOf("PrnD");
+    ASSERT_GT(block, 0);
+    file[block + 32] = 2;
+
+    TSheetModel loaded;
+    TVorPrint reader;
+    reader.SetSheet(&loaded);
+    const QByteArray defaults = reader.SettingsBlock();
+    const TTemplateLoadResult result = TTemplateReader(loaded).LoadFromBytes(file + "Decrypt");
+    EXPECT_EQ(result.Status, TTemplateLoadResult::TStatus::Damaged);
+    EXPECT_EQ(result.Damage, TTemplateDamage::PrintSettings);
+    EXPECT_FALSE(result.Stopped);
+    EXPECT_EQ(reader.SettingsBlock(), defaults);
+    ASSERT_NE(loaded.GetCell(0, 0), nullptr);
+    EXPECT_EQ(loaded.GetCell(0, 0)->GetText(), QStringLiteral("格"));
 }

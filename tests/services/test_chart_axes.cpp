@@ -187,6 +187,25 @@ TEST(ChartAxes, SeriesWePaintOurselvesFollowTheirAxesToo)
     EXPECT_NEAR(circles[0].Rect.top(), PixelOf(layout, TChartSide::Right, 7500), 2);
 }
 
+// Bars stand on zero: bars of values far above it still grow from zero, up
+// or to the right.
+TEST(ChartAxes, BarsOfLargeValuesStandOnZero)
+{
+    for (const TChartSeriesKind kind : {TChartSeriesKind::Bar, TChartSeriesKind::HorizBar}) {
+        const bool horizontal = kind == TChartSeriesKind::HorizBar;
+        SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+        TChartModel chart;
+        TChartSeries &bars = chart.AddSeries(kind);
+        for (int i = 0; i < 3; ++i) {
+            const double value = 1000 + 10 * i;
+            bars.AddXY(horizontal ? value : i, horizontal ? i : value);
+        }
+        TChartLayout layout;
+        Draw(chart, &layout);
+        EXPECT_TRUE(Covers(layout.Axis(horizontal ? TChartSide::Bottom : TChartSide::Left), 0, 1020));
+    }
+}
+
 TEST(ChartAxes, BarsOnTwoAxesStandSideBySideEachToItsScale)
 {
     TChartModel chart;

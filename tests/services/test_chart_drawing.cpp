@@ -216,6 +216,24 @@ TEST(ChartDrawing, TheChartLibrarysSeriesKindsDrawInTheirColours)
     }
 }
 
+// A bar without a label of its own is labelled with its index: bars without
+// labels draw as bars labelled "0", "1" and "2".
+TEST(ChartDrawing, BarsWithoutLabelsAreLabelledWithTheirIndexes)
+{
+    const auto bars = [](bool labelled) {
+        TChartModel chart;
+        TChartSeries &series = chart.AddSeries(TChartSeriesKind::Bar);
+        for (int i = 0; i < 3; ++i)
+            series.AddXY(i, 10 + 5 * i, labelled ? QString::number(i) : QString());
+        return chart;
+    };
+    const QImage unlabelled = Draw(bars(false));
+    EXPECT_TRUE(unlabelled == Draw(bars(true)));
+    TChartModel other = bars(true);
+    other.Series[0].Points[1].SetLabel(QStringLiteral("7"));
+    EXPECT_FALSE(unlabelled == Draw(other));
+}
+
 TEST(ChartDrawing, ATitleAndFootAreWrittenAndAnInactiveSeriesIsNot)
 {
     TChartModel chart;

@@ -301,6 +301,30 @@ TEST_F(GroupingTest, RowsMergedInTheKeyColumnAreNotGrouped)
     EXPECT_EQ(ColumnTexts(*sheet, 0), (QStringList{"b", "", "a", ""}));
 }
 
+// Rows merged across the key column from the column before it are no
+// single rows of the key: grouping by it is refused quietly, and the sheet
+// stays as it was.
+TEST_F(GroupingTest, RowsMergedAcrossTheKeyColumnAreNotGrouped)
+{
+    Make(4, 3);
+    FillColumn(*sheet, 0, {"b", "a", "b", "a"});
+    FillColumn(*sheet, 1, {"", "", "", ""});
+    FillColumn(*sheet, 2, {"1", "2", "3", "4"});
+    for (int row = 0; row < 4; ++row)
+        sheet->EnsureCell(row, 0)->SetCols(2);
+    ScriptedPrompts prompts;
+    EXPECT_FALSE(Grouping().GroupRows(QStringLiteral("1"), -1, true));
+    EXPECT_EQ(prompts.CallCount(), 0);
+    EXPECT_EQ(sheet->GetRows(), 4);
+    EXPECT_FALSE(Grouping().IsGrouped());
+    EXPECT_EQ(ColumnTexts(*sheet, 0), (QStringList{"b", "a", "b", "a"}));
+    EXPECT_EQ(ColumnTexts(*sheet, 2), (QStringList{"1", "2", "3", "4"}));
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(sheet->GetCell(row, 0)->GetCols(), 2) << row;
+        EXPECT_FALSE(sheet->GetCell(row, 1)->IsShownCell()) << row;
+    }
+}
+
 TEST_F(GroupingTest, WithoutAHandlerTheOutlineIsTheOneTheItemsGive)
 {
     // Without a compare handler the keys sort as compact columns; a handler

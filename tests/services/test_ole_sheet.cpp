@@ -139,7 +139,7 @@ TEST_F(OleSheet, AnObjectTravelsThroughTheTemplateUnchanged)
     EXPECT_EQ(loaded.Anchored().OleObjectCount(), 0);
 }
 
-TEST_F(OleSheet, AChunkWithoutAnObjectBlockIsSkippedAndTheRestLoads)
+TEST_F(OleSheet, AChunkWithoutAnObjectBlockIsDamageAndTheRestLoads)
 {
     TAnchoredObjectChunk bad;
     bad.Block = "XDOC-not-an-object";
@@ -154,7 +154,14 @@ TEST_F(OleSheet, AChunkWithoutAnObjectBlockIsSkippedAndTheRestLoads)
     chunks.I32(0).Block(bad.ToPayload("OleD")).I32(1).Block(good.ToPayload("OleD"));
     const QByteArray file = grid.SaveToBytes(false).chopped(7) + chunks.Data() + "Decrypt";
     TVorGrid loaded;
-    EXPECT_TRUE(loaded.LoadFromBytes(file));
+    // The chunk its reader refuses is told as damage, not dropped quietly.
+    try {
+        loaded.LoadFromBytes(file);
+        ADD_FAILURE() << "the refused chunk was not reported";
+    } catch (const ETemplateDamaged &damaged) {
+        EXPECT_EQ(damaged.Result().Damage, TTemplateDamage::OleObject);
+        EXPECT_FALSE(damaged.Result().Stopped);
+    }
     ASSERT_EQ(loaded.Anchored().OleObjectCount(), 1);
     EXPECT_EQ(loaded.Anchored().GetOleObject(0)->objectName(), QStringLiteral("好"));
 }

@@ -69,7 +69,7 @@ TEST_F(Template, AnErrorWhileReadingRestoresTheReadersState)
     const QByteArray saved = source.SaveToBytes();
 
     TVorGrid sheet;
-    sheet.GetTemplateChunkHooks().ReadPrintSettings = [](TSheetModel &grid, ByteStream &, int version) {
+    sheet.GetTemplateChunkHooks().ReadPrintSettings = [](TSheetModel &grid, ByteStream &, int version) -> bool {
         EXPECT_EQ(version, CurrentFormatVersion);
         EXPECT_TRUE(grid.GetLoading());
         throw Exception(QStringLiteral("broken settings"));

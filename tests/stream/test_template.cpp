@@ -185,17 +185,23 @@ TEST_F(Template, UnknownChunksAreSkippedAndHooksGetTheirs)
     TTemplateChunkHooks &in = loaded.GetTemplateChunkHooks();
     in.ReadPrintSettings = [&](TSheetModel &, ByteStream &payload, int version) {
         seen << QStringLiteral("PrnD v%1 %2").arg(version).arg(QString::fromLatin1(payload.ReadBytes(payload.Size())));
+        return true;
     };
     in.ReadOleObject = [&](TSheetModel &, int index, ByteStream &payload) {
         TAnchoredObjectChunk chunk;
-        ASSERT_TRUE(TAnchoredObjectChunk::FromPayload(payload, chunk));
+        const bool read = TAnchoredObjectChunk::FromPayload(payload, chunk);
+        EXPECT_TRUE(read);
         EXPECT_EQ(chunk.Block, ole.Block);
         EXPECT_EQ(chunk.Name, ole.Name);
         EXPECT_EQ(chunk.OffsetY, -3);
         EXPECT_EQ(chunk.AnchorCol, 1);
         seen << QStringLiteral("OleD %1").arg(index);
+        return read;
     };
-    in.ReadChart = [&](TSheetModel &, int index, ByteStream &) { seen << QStringLiteral("ChtD %1").arg(index); };
+    in.ReadChart = [&](TSheetModel &, int index, ByteStream &) {
+        seen << QStringLiteral("ChtD %1").arg(index);
+        return true;
+    };
     ASSERT_TRUE(Load(loaded, Plain(body)));
     EXPECT_EQ(seen, (QStringList{"PrnD v12 PrnD-settings", "OleD 0", "OleD 1", "ChtD 0"}));
 }
@@ -666,6 +672,7 @@ TEST_F(Template, NewerVersionsReadAsTheNewestKnown)
     TSheetModel sheet;
     sheet.GetTemplateChunkHooks().ReadPrintSettings = [&](TSheetModel &, ByteStream &, int version) {
         seenVersion = version;
+        return true;
     };
     body.append(Bytes().I32(0).Block("PrnD").Data());
     ASSERT_TRUE(Load(sheet, Plain(body)));

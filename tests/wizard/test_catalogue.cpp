@@ -284,6 +284,41 @@ TEST(FieldCatalogue, EntityExpansionIsBounded)
     }
 }
 
+// The bound counts what each reference really expands to: a sound catalogue
+// that refers to its short entities ten thousand times is read, nested ones
+// included.
+TEST(FieldCatalogue, ManyReferencesToShortEntitiesAreRead)
+{
+    constexpr int Entries = 10000;
+    QString entries;
+    for (int i = 0; i < Entries; ++i)
+        entries += QStringLiteral("<F><Item>&h;</Item><Text>&n;%1</Text></F>").arg(i);
+    const TFieldCatalogue catalogue = TFieldCatalogue::Parse(Utf8Catalogue(
+        u"<!DOCTYPE ReportField [<!ENTITY h \"医院\"><!ENTITY n '&h;名称&amp;'>]><ReportField><TitleField>"_qs +
+        entries + u"</TitleField></ReportField>"_qs));
+    ASSERT_EQ(catalogue.TitleFields.size(), Entries);
+    EXPECT_EQ(catalogue.TitleFields[0].Item, u"医院"_qs);
+    EXPECT_EQ(catalogue.TitleFields[Entries - 1].Text, QStringLiteral("医院名称&%1").arg(Entries - 1));
+}
+
+// An entry's child of a name that comes more than once counts the first
+// time: the later ones neither replace nor extend it.
+TEST(FieldCatalogue, TheFirstOfChildrenOfOneNameCounts)
+{
+    const TFieldCatalogue catalogue =
+        TFieldCatalogue::Parse(Utf8Catalogue(u"<ReportField><TitleField>"
+                                             "<F><Item>甲</Item><ItemName>k1</ItemName><Visible>1</Visible>"
+                                             "<Item>乙</Item><ItemName>k2</ItemName><Visible>0</Visible></F>"
+                                             "<F><Visible>0</Visible><Item>丙</Item><Visible>1</Visible></F>"
+                                             "</TitleField></ReportField>"_qs));
+    ASSERT_EQ(catalogue.TitleFields.size(), 2);
+    EXPECT_EQ(catalogue.TitleFields[0].Item, u"甲"_qs);
+    EXPECT_EQ(catalogue.TitleFields[0].ItemName, u"k1"_qs);
+    EXPECT_TRUE(catalogue.TitleFields[0].Visible);
+    EXPECT_EQ(catalogue.TitleFields[1].Item, u"丙"_qs);
+    EXPECT_FALSE(catalogue.TitleFields[1].Visible);
+}
+
 // Elements nested a hundred thousand deep are damage, wherever they are, and
 // never exhaust the stack; text nested within reason is read whole.
 TEST(FieldCatalogue, NestingIsBounded)
