@@ -209,6 +209,7 @@ public:
     bool HasField(const QString &fieldName) const override;
     bool MasterDataSetActive() const override;
     void RebuildDataRows(int oldTitleRows, int oldFooterRows) override;
+    void DataSourceActiveChanged() override;
 
 private:
     friend class TVorGridDataLink;
