@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <utility>
 
@@ -386,16 +388,36 @@ void RunSort(std::vector<TElement> &list, int lo, int hi, const TGreater &greate
 
 // Below this many items one thread sorts: sharing out costs more.
 constexpr int SharedFrom = 32 * 1024;
+// Segments above this many items are partitioned and their parts shared out
+// again; smaller ones are sorted whole by the worker that takes them.
+constexpr int SplitAbove = 8 * 1024;
+
+// Insertions of lo .. hi that never take an item below floor.
+template <class TElement, class TGreater>
+void InsertAbove(TElement *list, int floor, int lo, int hi, const TGreater &greater)
+{
+    for (int k = lo; k <= hi; ++k) {
+        const TElement item = list[k];
+        int p = k;
+        while (p > floor && greater(list[p - 1], item)) {
+            list[p] = list[p - 1];
+            --p;
+        }
+        list[p] = item;
+    }
+}
 
 // The same steps shared out over the workers (platform/ParallelFor.h), for
 // an order whose answers never contradict one another. The partitions of the
-// quicksort pass work on segments apart from each other, and so does the
-// insertion pass on its runs: under a consistent order no item passes the
-// start of its segment, whose items are no larger than its own. So the top
-// partitions are made level by level, each level's segments at once, until
-// there are segments for every worker; then each segment has its quicksort
-// pass, the sentinel is placed, and each segment its insertions. The items
-// end where one thread puts them; each worker writes its own segments only.
+// quicksort pass work on segments apart from each other, and so do the
+// insertions on their runs: under a consistent order no item passes the
+// start of its segment, whose items before are no larger than its own, and
+// the sentinel, the first of the smallest items, lies in the first segment.
+// The workers take segments from a common list: a large one is partitioned,
+// its upper part goes back to the list and the worker goes on with the
+// lower; a small one gets its whole quicksort pass and its insertions (the
+// first segment its sentinel too). The items end where one thread puts
+// them; each worker writes the segments it holds only.
 template <class TElement, class TGreater, class TLess>
 void RunSortShared(std::vector<TElement> &list, int lo, int hi, const TGreater &greater, const TLess &less)
 {
@@ -405,60 +427,55 @@ void RunSortShared(std::vector<TElement> &list, int lo, int hi, const TGreater &
         return;
     }
     TElement *items = list.data();
-    // Segments in place order, covering lo .. hi.
-    std::vector<std::pair<int, int>> segments{{lo, hi}};
-    const size_t enough = size_t(width) * 4;
-    while (segments.size() < enough) {
-        std::vector<size_t> splitting;
-        for (size_t i = 0; i < segments.size(); ++i)
-            if (segments[i].second - segments[i].first + 1 >= SharedFrom / 4)
-                splitting.push_back(i);
-        if (splitting.empty())
-            break;
-        std::vector<int> ends(splitting.size());
-        ParallelFor(int(splitting.size()), [&](int n) {
-            const auto [l, h] = segments[splitting[size_t(n)]];
-            ends[size_t(n)] = Partition(items, l, h, greater, less);
-        });
-        std::vector<std::pair<int, int>> next;
-        next.reserve(segments.size() + splitting.size());
-        size_t n = 0;
-        for (size_t i = 0; i < segments.size(); ++i) {
-            if (n < splitting.size() && splitting[n] == i) {
-                next.emplace_back(segments[i].first, ends[n]);
-                next.emplace_back(ends[n] + 1, segments[i].second);
-                ++n;
-            } else {
-                next.push_back(segments[i]);
-            }
-        }
-        segments.swap(next);
-    }
-    // The largest segments first, so that the workers finish together.
-    std::vector<size_t> bySize(segments.size());
-    for (size_t i = 0; i < bySize.size(); ++i)
-        bySize[i] = i;
-    std::sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) {
-        return segments[a].second - segments[a].first > segments[b].second - segments[b].first;
-    });
-    ParallelFor(int(segments.size()), [&](int n) {
-        const auto [l, h] = segments[bySize[size_t(n)]];
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<int, int>> open{{lo, hi}}; // segments no worker holds yet
+    int held = 0;                                    // segments workers hold
+    int firstEnd = -1; // the first segment's end, when it is too short to hold the sentinel's range
+    const auto finish = [&](int l, int h) {
         QuicksortPass(items, l, h, greater, less);
-    });
-    PlaceSentinel(items, lo, hi, less);
-    ParallelFor(int(segments.size()), [&](int n) {
-        const auto [l, h] = segments[bySize[size_t(n)]];
-        const int floor = qMax(l, lo + 1);
-        for (int k = qMax(l + 1, lo + 2); k <= h; ++k) {
-            const TElement item = items[k];
-            int p = k;
-            while (p > floor && greater(items[p - 1], item)) {
-                items[p] = items[p - 1];
-                --p;
+        if (l > lo) {
+            InsertAbove(items, l, l + 1, h, greater);
+        } else if (h >= qMin(hi, lo + 15)) {
+            PlaceSentinel(items, lo, hi, less);
+            InsertAbove(items, lo + 1, lo + 2, h, greater);
+        } else {
+            // The sentinel's range reaches into segments others hold: both
+            // wait until every worker is done.
+            std::lock_guard lock(mutex);
+            firstEnd = h;
+        }
+    };
+    ParallelFor(width, [&](int) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return !open.empty() || held == 0; });
+            if (open.empty())
+                return;
+            auto [l, h] = open.back();
+            open.pop_back();
+            ++held;
+            lock.unlock();
+            while (h - l + 1 > SplitAbove) {
+                const int j = Partition(items, l, h, greater, less);
+                {
+                    std::lock_guard parts(mutex);
+                    open.emplace_back(j + 1, h);
+                }
+                changed.notify_one();
+                h = j;
             }
-            items[p] = item;
+            finish(l, h);
+            lock.lock();
+            --held;
+            if (held == 0 && open.empty())
+                changed.notify_all();
         }
     });
+    if (firstEnd >= 0) {
+        PlaceSentinel(items, lo, hi, less);
+        InsertAbove(items, lo + 1, lo + 2, firstEnd, greater);
+    }
 }
 
 } // namespace
