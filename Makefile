@@ -52,10 +52,10 @@ sanitize: deps
 TSAN_BUILD ?= build-tsan
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOR_TSAN=ON -DVOR_BENCH=OFF
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_sheet test_platform test_stream
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_sheet test_platform test_stream test_services
 	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp:halt_on_error=1:exitcode=66 \
-	  ctest --output-on-failure -j $(JOBS) -R 'StripePaint|ParallelFor|WindowPixels|TemplateStreamedSave|TemplateCodecPieces'
+	  ctest --output-on-failure -j $(JOBS) -R 'StripePaint|ParallelFor|WindowPixels|TemplateStreamedSave|TemplateCodecPieces|SortItems|Sorting'
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)

@@ -10,7 +10,10 @@
 // records; the processor time of all threads is printed too):
 //   save: the time of saving against zlib's level 9 deflate of the same body
 //         (the work saving cannot avoid), with the ratio of the medians;
-//         the time of serialising the same sheet without compression;
+//         the time of serialising the same sheet without compression; the
+//         file's size against the size of that zlib stream in the file's
+//         form; and the same for a small template (a report page of 40 rows
+//         of 8 columns), saved a hundred times a round;
 //   load: the time of loading (into a control made before) against inflating
 //         the same file; then the same with the control made and freed in
 //         the time; and how many of the cells the reader stored without the
@@ -46,14 +49,17 @@ namespace {
 
 constexpr int Rows = 10000;
 constexpr int Cols = 10;
+constexpr int SmallRows = 40;
+constexpr int SmallCols = 8;
+constexpr int SmallSaves = 100; // a round
 
-void BuildSheet(TVorGrid &grid)
+void BuildSheet(TVorGrid &grid, int rows = Rows, int cols = Cols)
 {
-    grid.SetCols(Cols);
-    grid.SetRows(Rows);
+    grid.SetCols(cols);
+    grid.SetRows(rows);
     grid.BeginUpdate();
-    for (int r = 0; r < Rows; ++r) {
-        for (int c = 0; c < Cols; ++c) {
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
             TCellInfo &cell = *grid.EnsureCell(r, c);
             cell.SetText(c == 0 ? QStringLiteral("第%1行").arg(r + 1) : QString::number((r * 7 + c) % 1000 + 0.25));
             cell.SetHorAlignment(c == 0 ? taLeftJustify : taRightJustify);
@@ -207,6 +213,23 @@ int main(int argc, char **argv)
         Interleaved(rounds, {{[&] { savedSame = source.SaveToBytes() == saved && savedSame; }},
                              {[&] { deflated = Deflate(body); }},
                              {[&] { source.SaveToBytes(false); }}});
+    // The zlib stream alone in the file's form: size, stream, trailer.
+    const qsizetype zlibFileSize = 4 + deflated.size() + 7;
+
+    TVorGrid small;
+    BuildSheet(small, SmallRows, SmallCols);
+    const QByteArray smallSaved = small.SaveToBytes();
+    const QByteArray smallBody = UnwrapTemplateBody(smallSaved);
+    const qsizetype smallZlibFileSize = 4 + Deflate(smallBody).size() + 7;
+    const auto saveSmall = [&] {
+        for (int i = 0; i < SmallSaves; ++i)
+            savedSame = small.SaveToBytes() == smallSaved && savedSame;
+    };
+    const auto deflateSmall = [&] {
+        for (int i = 0; i < SmallSaves; ++i)
+            Deflate(smallBody);
+    };
+    const std::vector<TTimes> smallSave = Interleaved(rounds * 3, {{saveSmall}, {deflateSmall}});
 
     // The load alone: the control is made before and freed after it.
     bool whole = true;
@@ -248,6 +271,16 @@ int main(int argc, char **argv)
                 savedSame ? "" : "   (NOT THE SAME BYTES)");
     std::printf("                 processor time of all threads %.1f ms against %.1f ms   serialise alone %s\n",
                 save[0].ProcessorMs(), save[1].ProcessorMs(), save[2].Text().c_str());
+    std::printf("                 file %lld bytes   zlib level 9 alone in the file's form %lld bytes   ratio %.4f\n",
+                static_cast<long long>(saved.size()), static_cast<long long>(zlibFileSize),
+                double(saved.size()) / double(zlibFileSize));
+    std::printf("small save       %d cells, body %lld bytes: %.1f us a save (min %.1f, max %.1f)   zlib level 9 %.1f us"
+                "   ratio %.2f   file %lld bytes against %lld\n",
+                SmallRows * SmallCols, static_cast<long long>(smallBody.size()),
+                smallSave[0].MedianMs() * 1e3 / SmallSaves, smallSave[0].MinMs() * 1e3 / SmallSaves,
+                smallSave[0].MaxMs() * 1e3 / SmallSaves, smallSave[1].MedianMs() * 1e3 / SmallSaves,
+                smallSave[0].MedianMs() / smallSave[1].MedianMs(), static_cast<long long>(smallSaved.size()),
+                static_cast<long long>(smallZlibFileSize));
     std::printf("load             %s   inflate %s   ratio %.2f%s\n", load[0].Text().c_str(), load[1].Text().c_str(),
                 load[0].MedianMs() / load[1].MedianMs(), whole ? "" : "   (NOT READ WHOLE)");
     std::printf("                 with making and freeing the control %s   ratio %.2f\n", load[2].Text().c_str(),

@@ -28,6 +28,10 @@ public:
     // The data rows follow new title or footer row counts (the old counts
     // given); nothing without a bound dataset.
     virtual void RebuildDataRows(int oldTitleRows, int oldFooterRows) {}
+    // The data link hears again that DataSource's dataset is active (a
+    // template was read into the bound sheet): the data rows are made for
+    // the records as when the dataset opened.
+    virtual void DataSourceActiveChanged() {}
 
     // Sorts the rows by column col (direction 1 ascending, 0 descending);
     // true when it sorted.

@@ -6,6 +6,7 @@
 #include "model/CellRefs.h"
 #include "platform/Exception.h"
 #include "platform/KeptScratch.h"
+#include "platform/ParallelFor.h"
 #include "platform/Prefetch.h"
 
 // Moving a block of rows or columns to another place of the sheet. Every
@@ -390,16 +391,17 @@ struct TPlaceTables
     }
 };
 
-// The rows of a placement set aside: their cell slots, sizes and records.
+// The rows of a placement set aside: their cells (owned by their slots all
+// along), sizes and records.
 struct TPlaceAside
 {
-    std::vector<std::unique_ptr<TCellInfo>> Slots;
+    std::vector<TCellInfo *> Cells;
     std::vector<TAxisLine> Lines;
     std::vector<TRowInfo> Infos;
 
     std::size_t Capacity() const { return Lines.capacity(); } // rows
     // The arrays keep their sizes: they are written over before they are
-    // read, and every slot is empty again once the rows are back.
+    // read.
     void Clear() {}
     void Grow(std::size_t rows, int cols)
     {
@@ -407,10 +409,13 @@ struct TPlaceAside
             Lines.resize(rows);
             Infos.resize(rows);
         }
-        if (Slots.size() < rows * std::size_t(cols))
-            Slots.resize(rows * std::size_t(cols));
+        if (Cells.size() < rows * std::size_t(cols))
+            Cells.resize(rows * std::size_t(cols));
     }
 };
+
+// Places a piece of the gather takes at least: below, one thread gathers.
+constexpr int GatherPiece = 32 * 1024;
 
 } // namespace
 
@@ -495,30 +500,51 @@ void TSheetModel::PlaceRows(const std::vector<int> &sources, const std::vector<i
     // Every place of lowest .. highest takes its row into arrays aside, in
     // place order, and the arrays are copied back. The reads scatter, but
     // none waits for another (as following a cycle would: the next place is
-    // known only once the last is read), so many are under way at once.
+    // known only once the last is read), so many are under way at once; a
+    // long run is gathered by the workers, piece by piece, each reading the
+    // sheet only and writing its own places of the arrays aside.
     TKeptScratch<TPlaceAside> aside;
     aside->Grow(size_t(span), cols);
-    std::unique_ptr<TCellInfo> *asideSlots = aside->Slots.data();
+    TCellInfo **asideCells = aside->Cells.data();
     TAxisLine *asideLines = aside->Lines.data();
     TRowInfo *asideInfos = aside->Infos.data();
     const TAxisLine *lines = m_rowAxis.LineRun(lowest, span);
     const TRowInfo *infos = m_rowInfo.data() + lowest;
     const int *originAt = origin.data() + lowest;
     const auto sourceOf = [&](int k) { return originAt[k] < 0 ? k : originAt[k] - lowest; };
-    constexpr int Ahead = 32; // places
-    for (int k = 0; k < span; ++k) {
-        if (k + Ahead < span) {
-            const int s = sourceOf(k + Ahead);
-            PrefetchObject(rowSlots(s));
-            PrefetchObject(lines + s);
-            PrefetchObject(infos + s);
+    const auto gather = [&](int begin, int end) {
+        constexpr int Ahead = 32; // places
+        for (int k = begin; k < end; ++k) {
+            if (k + Ahead < end) {
+                const int s = sourceOf(k + Ahead);
+                PrefetchObject(rowSlots(s));
+                PrefetchObject(lines + s);
+                PrefetchObject(infos + s);
+            }
+            const int s = sourceOf(k);
+            const std::unique_ptr<TCellInfo> *source = rowSlots(s);
+            TCellInfo **place = asideCells + size_t(k) * size_t(cols);
+            for (int col = 0; col < cols; ++col)
+                place[col] = source[col].get();
+            asideLines[k] = lines[s];
+            asideInfos[k] = infos[s];
         }
-        const int s = sourceOf(k);
-        std::move(rowSlots(s), rowSlots(s) + cols, asideSlots + size_t(k) * size_t(cols));
-        asideLines[k] = lines[s];
-        asideInfos[k] = infos[s];
+    };
+    const int pieces = span / GatherPiece;
+    if (pieces < 2) {
+        gather(0, span);
+    } else {
+        ParallelFor(pieces, [&](int piece) {
+            gather(int(qint64(span) * piece / pieces), int(qint64(span) * (piece + 1) / pieces));
+        });
     }
-    std::move(asideSlots, asideSlots + size_t(span) * size_t(cols), slots);
+    // Each slot takes the cell of its new row. release() deletes nothing, so
+    // a cell that its new slot owns before its old slot lets it go is never
+    // deleted; nothing in the loop can throw.
+    for (size_t i = 0; i < size_t(span) * size_t(cols); ++i) {
+        slots[i].release();
+        slots[i].reset(asideCells[i]);
+    }
     std::copy(asideInfos, asideInfos + span, m_rowInfo.begin() + lowest);
     m_rowAxis.ReplaceLines(lowest, asideLines, span);
     m_merges.Refresh();

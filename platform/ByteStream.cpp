@@ -208,6 +208,12 @@ void MemoryStream::SetSize(qint64 size)
     m_position = std::min<qint64>(m_position, m_data.size());
 }
 
+bool MemoryStream::Truncate()
+{
+    SetSize(m_position);
+    return true;
+}
+
 FileStream::FileStream(const QString &path, Mode mode) : m_file(std::make_unique<QFile>(path))
 {
     QIODevice::OpenMode flags = QIODevice::ReadOnly;
@@ -247,4 +253,12 @@ qint64 FileStream::Write(const void *data, qint64 count)
     if (count <= 0)
         return 0;
     return std::max<qint64>(0, m_file->write(static_cast<const char *>(data), count));
+}
+
+bool FileStream::Truncate()
+{
+    if (!m_file->isWritable() || m_file->isSequential())
+        return false;
+    const qint64 position = m_file->pos();
+    return m_file->size() == position || m_file->resize(position);
 }

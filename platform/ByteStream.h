@@ -22,6 +22,9 @@ public:
     virtual void SetPosition(qint64 position) = 0;
     virtual qint64 Read(void *data, qint64 count) = 0;
     virtual qint64 Write(const void *data, qint64 count) = 0;
+    // Cuts the stream behind its position; false (nothing changed) for a
+    // stream that cannot be cut.
+    virtual bool Truncate() { return false; }
 
     qint64 Remaining() const;
     bool CanRead(qint64 count) const { return count >= 0 && count <= Remaining(); }
@@ -70,6 +73,7 @@ public:
     void SetPosition(qint64 position) override;
     qint64 Read(void *data, qint64 count) override;
     qint64 Write(const void *data, qint64 count) override;
+    bool Truncate() override;
 
     const QByteArray &Data() const { return m_data; }
     void Clear();
@@ -93,6 +97,8 @@ public:
     void SetPosition(qint64 position) override;
     qint64 Read(void *data, qint64 count) override;
     qint64 Write(const void *data, qint64 count) override;
+    // False where the file cannot be cut (a device, a file opened read-only).
+    bool Truncate() override;
 
 private:
     std::unique_ptr<QFile> m_file;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -36,27 +37,30 @@ public:
     void Run(int count, const std::function<void(int)> &task)
     {
         std::lock_guard caller(m_callers);
-        TJob job;
-        job.Task = &task;
-        job.Count = count;
+        // Workers that wake late still hold the job, after the call
+        // returned: it lives as long as they do, and by then every piece
+        // is taken, so that they never reach the task.
+        auto job = std::make_shared<TJob>();
+        job->Task = &task;
+        job->Count = count;
         {
             std::lock_guard lock(m_mutex);
-            m_job = &job;
+            m_job = job;
             ++m_generation;
         }
         m_wake.notify_all();
         t_inJob = true;
-        Work(job);
+        Work(*job);
         t_inJob = false;
         {
-            // The job lives on this stack: no worker may still hold it.
+            // A worker that was woken but has taken no piece is not waited
+            // for: on a busy machine it may not run for a while.
             std::unique_lock lock(m_mutex);
-            m_finished.wait(lock, [&] { return job.Done == job.Count; });
-            m_job = nullptr;
-            m_finished.wait(lock, [&] { return job.Active == 0; });
+            m_finished.wait(lock, [&] { return job->Done == job->Count; });
+            m_job.reset();
         }
-        if (job.Error)
-            std::rethrow_exception(job.Error);
+        if (job->Error)
+            std::rethrow_exception(job->Error);
     }
 
 private:
@@ -65,8 +69,7 @@ private:
         const std::function<void(int)> *Task = nullptr;
         int Count = 0;
         std::atomic<int> Next{0};
-        int Done = 0;   // guarded by m_mutex
-        int Active = 0; // workers inside the job; guarded by m_mutex
+        int Done = 0; // guarded by m_mutex
         std::exception_ptr Error;
     };
 
@@ -75,20 +78,14 @@ private:
         t_worker = true;
         unsigned long long seen = 0;
         for (;;) {
-            TJob *job = nullptr;
+            std::shared_ptr<TJob> job;
             {
                 std::unique_lock lock(m_mutex);
                 m_wake.wait(lock, [&] { return m_job && m_generation != seen; });
                 seen = m_generation;
                 job = m_job;
-                ++job->Active;
             }
             Work(*job);
-            {
-                std::lock_guard lock(m_mutex);
-                --job->Active;
-            }
-            m_finished.notify_all();
         }
     }
 
@@ -124,7 +121,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_finished;
-    TJob *m_job = nullptr;
+    std::shared_ptr<TJob> m_job;
     unsigned long long m_generation = 0;
 };
 

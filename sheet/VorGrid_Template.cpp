@@ -86,9 +86,16 @@ void TCustomVorGrid::Loaded()
     try {
         HideEditor();
         Reported(*this, TTemplateReader(*m_model).LoadFromBytes(data, false));
-        TSheetModel::TUpdateGuard bracket(*m_model, TSheetModel::TUpdateGuard::TMode::End);
-        for (int c = 0; c < GetColumnCount(); ++c)
-            GetColumn(c)->RebindField();
+        {
+            TSheetModel::TUpdateGuard bracket(*m_model, TSheetModel::TUpdateGuard::TMode::End);
+            for (int c = 0; c < GetColumnCount(); ++c)
+                GetColumn(c)->RebindField();
+            // A template kept without its body rows gets its record rows
+            // back from the open dataset.
+            if (m_model->DataBinding().HasActiveDataSet())
+                m_model->DataMutation().DataSourceActiveChanged();
+        }
+        UpdateLeftTop();
     } catch (const Exception &) {
     } catch (const std::exception &) {
     }

@@ -71,8 +71,9 @@ public:
     // when compressed, else the body and "Decrypt". Without body rows only the
     // title and footer rows are kept.
     QByteArray SaveToBytes(bool compress = true, bool withBodyRows = true);
-    // Writes SaveToBytes from position 0 of target; a memory target is cut
-    // behind the last byte written.
+    // Writes SaveToBytes from position 0 of target and cuts it behind the
+    // last byte written. Throws EWriteError when the target cannot be cut
+    // and would keep bytes of what it held before.
     void SaveToStream(ByteStream &target, bool compress = true, bool withBodyRows = true);
     // Saves compressed through a temporary file in the same folder, which
     // replaces fileName only once it is complete and on the disk: a failed

@@ -10,7 +10,8 @@
 //   plain:      the body, "Decrypt"
 // The trailers are markers only; nothing is enciphered.
 
-// int32 size followed by the zlib stream of the data.
+// int32 size followed by the zlib stream of the data, deflated as
+// TStreamCompressor deflates it.
 QByteArray CompressStream(const QByteArray &data);
 // Inverse of CompressStream. Throws Exception when the zlib data is damaged or
 // ends before the stated size; never allocates more than the data can inflate to.
@@ -22,24 +23,37 @@ QByteArray WrapTemplateBody(const QByteArray &body, bool compress);
 // DecompressStream does.
 QByteArray UnwrapTemplateBody(const QByteArray &stream);
 
-// CompressStream's form of a body that is given in pieces: deflate's output
-// does not depend on how its input is cut, so the bytes equal CompressStream's
-// of the whole body, without the whole body ever being held.
+// CompressStream's form of a body that is given in pieces of any size,
+// without the whole body ever being held.
 //
-// Beside the caller, deflate runs on a thread of its own from the first
-// piece on, while the caller makes the next ones (a few pieces wait at
-// most); the thread touches nothing but the pieces and its own stream, and
-// has ended when Finish returns.
+// The zlib stream (level 9) is made of pieces of the body (PieceLength bytes
+// each, cut from its start), deflated apart: each primed with the 32 KiB
+// before it, so that the stream is hardly larger than one deflated at once, and
+// joined into one stream that any inflater reads in one pass
+// (TemplateDeflate.cpp). The bytes depend on the body alone, neither on how
+// it is handed over nor on how many threads deflate; a body shorter than a
+// piece gives compress2's bytes.
+//
+// Beside the caller, full pieces are deflated on threads of their own (one
+// per core but the caller's, at most) while the caller makes the next ones
+// (a few pieces per thread wait at most); the threads touch nothing but
+// their pieces, and have ended when Finish returns. Otherwise, and for the
+// last piece, the caller deflates.
 class TStreamCompressor
 {
 public:
+    // The length of piece number index, from 0: 64 KiB, doubling up to
+    // 512 KiB. Every piece costs some 50 bytes of the file; small first
+    // pieces share out even a small body.
+    static qsizetype PieceLength(qint64 index);
+
     explicit TStreamCompressor(bool beside = false);
     ~TStreamCompressor();
     TStreamCompressor(const TStreamCompressor &) = delete;
     TStreamCompressor &operator=(const TStreamCompressor &) = delete;
 
-    // The bytes are copied (beside the caller) or deflated before it
-    // returns. Throws Exception.
+    // The bytes are copied, or deflated, before it returns. Throws
+    // Exception.
     void Add(const char *data, qsizetype count);
     // int32 size of everything added, then the zlib stream. Throws Exception.
     QByteArray Finish();
@@ -51,8 +65,8 @@ private:
 
 // For tests that cannot make deflate fail as it fails when memory runs out:
 // while a fault is set, the compressor asks it before each piece it deflates
-// (on the deflating thread, when there is one), and true makes that piece
-// fail. The fault must be safe to call from another thread.
+// (on the thread that deflates it), and true makes that piece fail. The
+// fault must be safe to call from several threads at once.
 void SetCompressionFault(std::function<bool()> fault);
 
 // The compressed transport form of CompressStream's (or Finish's) result.

@@ -160,8 +160,11 @@ void TTemplateWriter::SaveToStream(ByteStream &target, bool compress, bool withB
     const QByteArray bytes = SaveToBytes(compress, withBodyRows);
     target.SetPosition(0);
     target.WriteBytes(bytes);
-    if (auto *memory = dynamic_cast<MemoryStream *>(&target))
-        memory->SetSize(bytes.size());
+    // An older, longer template's tail must go: a reader looks for the
+    // trailer at the very end. A target that keeps one cannot hold this
+    // template.
+    if (!target.Truncate() && target.Size() > bytes.size())
+        throw EWriteError();
 }
 
 void TTemplateWriter::SaveToFile(const QString &fileName, bool withBodyRows)

@@ -209,6 +209,7 @@ public:
     bool HasField(const QString &fieldName) const override;
     bool MasterDataSetActive() const override;
     void RebuildDataRows(int oldTitleRows, int oldFooterRows) override;
+    void DataSourceActiveChanged() override;
 
     // --- sorting, filtering and grouping: the bound rows are sorted,
     // filtered and grouped as any list rows, by the seams the binding took

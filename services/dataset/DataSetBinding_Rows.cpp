@@ -371,6 +371,12 @@ bool TDataSetBinding::RebuildRowArea(int rowCount, int titleRows, int footerRows
     return true;
 }
 
+void TDataSetBinding::DataSourceActiveChanged()
+{
+    if (m_detailLink)
+        m_detailLink->ActiveChanged();
+}
+
 void TDataSetBinding::RebuildDataRows(int, int)
 {
     if (HasActiveDataSet())

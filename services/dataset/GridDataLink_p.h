@@ -19,6 +19,8 @@ public:
     void SetModified(bool modified) { m_modified = modified; }
 
 protected:
+    // The binding also repeats it once a template was read (DataSourceActiveChanged).
+    friend class TDataSetBinding;
     void ActiveChanged() override;
     void DataSetChanged() override;
     void DataSetScrolled(int distance) override;

@@ -1,10 +1,12 @@
 #include "services/sort/RowSort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 
 #include "model/SheetModel.h"
 #include "platform/KeptScratch.h"
+#include "platform/ParallelFor.h"
 #include "platform/Prompts.h"
 #include "services/common/BusyCursor.h"
 #include "services/common/ListTexts.h"
@@ -30,7 +32,78 @@ struct TSortScratch
     }
 };
 
+// Rows a piece of the shared reading takes at least: below, one thread reads.
+constexpr int ReadPiece = 16 * 1024;
+
+// The entries of one piece of rows read on a worker, and the positions of
+// those whose text only the user-interface thread may make.
+struct TReadPiece
+{
+    std::vector<TPlainSortEntry> Entries;
+    std::vector<size_t> Deferred; // indexes into Entries
+};
+
 } // namespace
+
+bool TRowSort::ReadNumbersShared(int col, double direction, int first, int last,
+                                 std::vector<TPlainSortEntry> &entries)
+{
+    // Workers read only: no handler may run, and the binding must answer
+    // from several threads (as for a paint shared out).
+    const int rows = last - first + 1;
+    const int pieces = qMin(rows / ReadPiece, ParallelWidth() * 4);
+    if (pieces < 2 || ParallelWidth() < 2 || m_sheet.Events().OnGetText || !m_sheet.DataBinding().ReadsOnWorkers())
+        return false;
+    std::vector<TReadPiece> read(static_cast<size_t>(pieces));
+    std::atomic<bool> notNumbers{false};
+    ParallelFor(pieces, [&](int piece) {
+        const int begin = first + int(qint64(rows) * piece / pieces);
+        const int end = first + int(qint64(rows) * (piece + 1) / pieces);
+        TReadPiece &out = read[size_t(piece)];
+        out.Entries.reserve(size_t(end - begin));
+        QString shown;
+        for (int row = begin; row < end && !notNumbers.load(std::memory_order_relaxed); ++row) {
+            PrefetchListCell(m_sheet, row + 16, col);
+            PrefetchListText(m_sheet, row + 8, col);
+            const qint32 kind = m_sheet.GetRowInfo(row)->Kind;
+            const TCellInfo *cell = m_sheet.GetCell(row, col);
+            if (cell && !cell->IsShownCell())
+                continue;
+            // A position without a cell object asks the data services; a
+            // rich-text cell makes its text with a control.
+            if (!cell || cell->GetCellType() == ctRichEdit) {
+                out.Deferred.push_back(out.Entries.size());
+                out.Entries.push_back(TPlainSortEntry{0, kind, row});
+                continue;
+            }
+            double value = 0;
+            if (ReadListNumber(cell->TextView(shown), value) == TListNumber::NotNumber)
+                notNumbers = true;
+            out.Entries.push_back(TPlainSortEntry{direction * value, kind, row});
+        }
+    });
+    if (notNumbers)
+        return false;
+    entries.reserve(size_t(rows));
+    QString shown;
+    for (TReadPiece &piece : read) {
+        for (const size_t at : piece.Deferred) {
+            TPlainSortEntry &entry = piece.Entries[at];
+            bool covered = false;
+            double value = 0;
+            const QString &text = ListTextView(m_sheet, entry.Index, col, shown, covered);
+            if (covered || ReadListNumber(text, value) == TListNumber::NotNumber) {
+                // Not for this reading after all: the whole column again on
+                // this thread.
+                entries.clear();
+                return false;
+            }
+            entry.Key = direction * value;
+        }
+        entries.insert(entries.end(), piece.Entries.begin(), piece.Entries.end());
+    }
+    return true;
+}
 
 bool TRowSort::BoundToRecords() const
 {
@@ -138,12 +211,19 @@ void TRowSort::SortPlain(int col, bool ascending, int first, int last, std::vect
     // an OnGetText handler may run (and change cells), every text is kept.
     const size_t rows = size_t(qMax(0, last - first + 1));
     const bool keepAll = bool(m_sheet.Events().OnGetText);
+    const double direction = ascending ? 1 : -1;
+    if (ReadNumbersShared(col, direction, first, last, entries)) {
+        SortPlainEntries(entries);
+        sources.reserve(entries.size());
+        for (const TPlainSortEntry &entry : entries)
+            sources.push_back(entry.Index);
+        return;
+    }
     entries.reserve(rows);
     std::deque<QString> shownTexts;  // in entry order
     std::vector<size_t> shownEntries; // the entries they belong to
     std::vector<const QString *> texts; // one per entry, in text mode
     bool numeric = true;
-    const double direction = ascending ? 1 : -1;
     QString shown;
     for (int row = first; row <= last; ++row) {
         PrefetchListCell(m_sheet, row + 16, col);

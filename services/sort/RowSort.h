@@ -33,6 +33,10 @@ private:
     void SortWithHandler(int col, bool ascending, int first, int last, std::vector<int> &sources);
     void SortPlain(int col, bool ascending, int first, int last, std::vector<TPlainSortEntry> &entries,
                    std::vector<int> &sources);
+    // The entries of a long column of numbers, read by the workers; false
+    // (entries empty) when the column holds another text or cannot be read
+    // there.
+    bool ReadNumbersShared(int col, double direction, int first, int last, std::vector<TPlainSortEntry> &entries);
 
     TSheetModel &m_sheet;
 };

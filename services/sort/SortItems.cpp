@@ -3,11 +3,15 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <utility>
 
 #include "model/SheetModel.h"
 #include "platform/KeptScratch.h"
+#include "platform/ParallelFor.h"
 #include "platform/Prefetch.h"
 #include "platform/TextOrder.h"
 
@@ -281,45 +285,54 @@ namespace {
 
 // The sort's steps over any kind of element that the comparison takes: the
 // items themselves, or compact copies of what a plain comparison reads (the
-// same exchanges on either give the same order).
-template <class TElement, class TCompare>
-void RunSort(std::vector<TElement> &list, int lo, int hi, const TCompare &cmp)
-{
-    const auto at = [&](int i) -> TElement & { return list[size_t(i)]; };
-    const auto exchange = [&](int i, int j) { std::swap(at(i), at(j)); };
+// same exchanges on either give the same order). greater(a, b) and less(a,
+// b) are the comparison's answer > 0 and < 0; each asks it once.
 
-    // Quicksort pass: segments above 16 items are partitioned around the
-    // median of their first, middle and last items; the smaller part is
-    // worked on first and the larger one waits on the stack. The bounds in
-    // the scans only matter for a handler whose answers contradict one
-    // another: for a consistent order the pivot stops both scans first.
+// One partition of the quicksort pass over l .. h (more than 16 items)
+// around the median of its first, middle and last items; answers the last
+// place of the lower part. The bounds in the scans only matter for a handler
+// whose answers contradict one another: for a consistent order the pivot
+// stops both scans first.
+template <class TElement, class TGreater, class TLess>
+int Partition(TElement *list, int l, int h, const TGreater &greater, const TLess &less)
+{
+    const int mid = (l + h) / 2;
+    if (greater(list[l], list[mid]))
+        std::swap(list[l], list[mid]);
+    if (greater(list[l], list[h]))
+        std::swap(list[l], list[h]);
+    if (greater(list[mid], list[h]))
+        std::swap(list[mid], list[h]);
+    const TElement pivot = list[mid];
+    int i = l;
+    int j = h;
+    for (;;) {
+        do
+            --j;
+        while (j > l && greater(list[j], pivot));
+        do
+            ++i;
+        while (i < h && less(list[i], pivot));
+        if (j <= i)
+            return j;
+        std::swap(list[i], list[j]);
+    }
+}
+
+// The quicksort pass over lo .. hi: segments above 16 items are partitioned;
+// the smaller part is worked on first and the larger one waits on the
+// stack. Runs of up to 16 items are left for the insertion pass. Which part
+// goes first changes nothing of where items end.
+template <class TElement, class TGreater, class TLess>
+void QuicksortPass(TElement *list, int lo, int hi, const TGreater &greater, const TLess &less)
+{
     std::vector<std::pair<int, int>> stack;
     stack.emplace_back(lo, hi);
     while (!stack.empty()) {
         auto [l, h] = stack.back();
         stack.pop_back();
         while (h - l > 15) {
-            const int mid = (l + h) / 2;
-            if (cmp(at(l), at(mid)) > 0)
-                exchange(l, mid);
-            if (cmp(at(l), at(h)) > 0)
-                exchange(l, h);
-            if (cmp(at(mid), at(h)) > 0)
-                exchange(mid, h);
-            const TElement pivot = at(mid);
-            int i = l;
-            int j = h;
-            for (;;) {
-                do
-                    --j;
-                while (j > l && cmp(at(j), pivot) > 0);
-                do
-                    ++i;
-                while (i < h && cmp(at(i), pivot) < 0);
-                if (j <= i)
-                    break;
-                exchange(i, j);
-            }
+            const int j = Partition(list, l, h, greater, less);
             if (j - l + 1 <= h - j) {
                 stack.emplace_back(j + 1, h);
                 h = j;
@@ -329,29 +342,139 @@ void RunSort(std::vector<TElement> &list, int lo, int hi, const TCompare &cmp)
             }
         }
     }
+}
 
-    // Insertion pass. Every run the quicksort pass left holds items no larger
-    // than those of the runs after it, so the smallest item lies among the
-    // first 16: it becomes the sentinel at lo that ends every insertion.
+// Every run the quicksort pass left holds items no larger than those of the
+// runs after it, so the smallest item lies among the first 16: it becomes
+// the sentinel at lo that ends every insertion.
+template <class TElement, class TLess>
+void PlaceSentinel(TElement *list, int lo, int hi, const TLess &less)
+{
     int smallest = lo;
     const int sentinelEnd = qMin(hi, lo + 15);
     for (int k = lo + 1; k <= sentinelEnd; ++k)
-        if (cmp(at(k), at(smallest)) < 0)
+        if (less(list[k], list[smallest]))
             smallest = k;
-    exchange(lo, smallest);
+    std::swap(list[lo], list[smallest]);
+}
+
+// The insertion pass over lo .. hi, after the sentinel.
+template <class TElement, class TGreater>
+void InsertionPass(TElement *list, int lo, int hi, const TGreater &greater)
+{
     for (int k = lo + 2; k <= hi; ++k) {
-        const TElement item = at(k);
+        const TElement item = list[k];
         int p = k;
-        while (p > lo + 1 && cmp(at(p - 1), item) > 0) {
-            at(p) = at(p - 1);
+        while (p > lo + 1 && greater(list[p - 1], item)) {
+            list[p] = list[p - 1];
             --p;
         }
         // Only a contradicting handler brings an item this far.
-        if (p == lo + 1 && cmp(at(lo), item) > 0) {
-            at(p) = at(lo);
+        if (p == lo + 1 && greater(list[lo], item)) {
+            list[p] = list[lo];
             p = lo;
         }
-        at(p) = item;
+        list[p] = item;
+    }
+}
+
+template <class TElement, class TGreater, class TLess>
+void RunSort(std::vector<TElement> &list, int lo, int hi, const TGreater &greater, const TLess &less)
+{
+    QuicksortPass(list.data(), lo, hi, greater, less);
+    PlaceSentinel(list.data(), lo, hi, less);
+    InsertionPass(list.data(), lo, hi, greater);
+}
+
+// Below this many items one thread sorts: sharing out costs more.
+constexpr int SharedFrom = 32 * 1024;
+// Segments above this many items are partitioned and their parts shared out
+// again; smaller ones are sorted whole by the worker that takes them.
+constexpr int SplitAbove = 8 * 1024;
+
+// Insertions of lo .. hi that never take an item below floor.
+template <class TElement, class TGreater>
+void InsertAbove(TElement *list, int floor, int lo, int hi, const TGreater &greater)
+{
+    for (int k = lo; k <= hi; ++k) {
+        const TElement item = list[k];
+        int p = k;
+        while (p > floor && greater(list[p - 1], item)) {
+            list[p] = list[p - 1];
+            --p;
+        }
+        list[p] = item;
+    }
+}
+
+// The same steps shared out over the workers (platform/ParallelFor.h), for
+// an order whose answers never contradict one another. The partitions of the
+// quicksort pass work on segments apart from each other, and so do the
+// insertions on their runs: under a consistent order no item passes the
+// start of its segment, whose items before are no larger than its own, and
+// the sentinel, the first of the smallest items, lies in the first segment.
+// The workers take segments from a common list: a large one is partitioned,
+// its upper part goes back to the list and the worker goes on with the
+// lower; a small one gets its whole quicksort pass and its insertions (the
+// first segment its sentinel too). The items end where one thread puts
+// them; each worker writes the segments it holds only.
+template <class TElement, class TGreater, class TLess>
+void RunSortShared(std::vector<TElement> &list, int lo, int hi, const TGreater &greater, const TLess &less)
+{
+    const int width = ParallelWidth();
+    if (hi - lo + 1 < SharedFrom || width < 2 || IsParallelWorker()) {
+        RunSort(list, lo, hi, greater, less);
+        return;
+    }
+    TElement *items = list.data();
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<int, int>> open{{lo, hi}}; // segments no worker holds yet
+    int held = 0;                                    // segments workers hold
+    int firstEnd = -1; // the first segment's end, when it is too short to hold the sentinel's range
+    const auto finish = [&](int l, int h) {
+        QuicksortPass(items, l, h, greater, less);
+        if (l > lo) {
+            InsertAbove(items, l, l + 1, h, greater);
+        } else if (h >= qMin(hi, lo + 15)) {
+            PlaceSentinel(items, lo, hi, less);
+            InsertAbove(items, lo + 1, lo + 2, h, greater);
+        } else {
+            // The sentinel's range reaches into segments others hold: both
+            // wait until every worker is done.
+            std::lock_guard lock(mutex);
+            firstEnd = h;
+        }
+    };
+    ParallelFor(width, [&](int) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return !open.empty() || held == 0; });
+            if (open.empty())
+                return;
+            auto [l, h] = open.back();
+            open.pop_back();
+            ++held;
+            lock.unlock();
+            while (h - l + 1 > SplitAbove) {
+                const int j = Partition(items, l, h, greater, less);
+                {
+                    std::lock_guard parts(mutex);
+                    open.emplace_back(j + 1, h);
+                }
+                changed.notify_one();
+                h = j;
+            }
+            finish(l, h);
+            lock.lock();
+            --held;
+            if (held == 0 && open.empty())
+                changed.notify_all();
+        }
+    });
+    if (firstEnd >= 0) {
+        PlaceSentinel(items, lo, hi, less);
+        InsertAbove(items, lo + 1, lo + 2, firstEnd, greater);
     }
 }
 
@@ -363,7 +486,9 @@ void SortItems(std::vector<TSortData *> &list, int lo, int hi, const TSortCompar
     if (count == 0 || lo < 0 || lo > hi || hi >= count)
         return;
     if (!compare.IsPlain(list, lo, hi)) {
-        RunSort(list, lo, hi, [&](const TSortData *a, const TSortData *b) { return compare(*a, *b); });
+        RunSort(
+            list, lo, hi, [&](const TSortData *a, const TSortData *b) { return compare(*a, *b) > 0; },
+            [&](const TSortData *a, const TSortData *b) { return compare(*a, *b) < 0; });
         return;
     }
     const TSortData &first = *list[size_t(lo)];
@@ -408,26 +533,44 @@ void SortItems(std::vector<TSortData *> &list, int lo, int hi, const TSortCompar
     std::copy(sorted.begin(), sorted.end(), list.begin() + lo);
 }
 
+namespace {
+
+// Numbers that are no number (NaN) answer "greater" both ways: an order
+// with them may contradict itself, and is sorted by one thread.
+bool AnyNaN(const std::vector<double> &values)
+{
+    return std::any_of(values.begin(), values.end(), [](double v) { return std::isnan(v); });
+}
+
+} // namespace
+
 void SortPlainEntries(std::vector<TPlainSortEntry> &entries)
 {
     if (entries.empty())
         return;
     const qint32 kind = entries.front().Kind;
-    const bool oneKind = std::all_of(entries.begin(), entries.end(),
-                                     [kind](const TPlainSortEntry &entry) { return entry.Kind == kind; });
+    bool oneKind = true;
+    bool consistent = true;
+    for (const TPlainSortEntry &entry : entries) {
+        oneKind = oneKind && entry.Kind == kind;
+        consistent = consistent && !std::isnan(entry.Key);
+    }
     const int hi = int(entries.size()) - 1;
+    const auto sort = [&](const auto &greater, const auto &less) {
+        if (consistent)
+            RunSortShared(entries, 0, hi, greater, less);
+        else
+            RunSort(entries, 0, hi, greater, less);
+    };
     // Where every row is of one kind, the kinds decide nothing.
+    using TEntry = TPlainSortEntry;
     if (oneKind) {
-        RunSort(entries, 0, hi, [](const TPlainSortEntry &a, const TPlainSortEntry &b) {
-            return a.Key < b.Key ? -1 : (a.Key > b.Key ? 1 : 0);
-        });
+        sort([](const TEntry &a, const TEntry &b) { return a.Key > b.Key; },
+             [](const TEntry &a, const TEntry &b) { return a.Key < b.Key; });
         return;
     }
-    RunSort(entries, 0, hi, [](const TPlainSortEntry &a, const TPlainSortEntry &b) {
-        if (a.Kind != b.Kind)
-            return a.Kind - b.Kind;
-        return a.Key < b.Key ? -1 : (a.Key > b.Key ? 1 : 0);
-    });
+    sort([](const TEntry &a, const TEntry &b) { return a.Kind != b.Kind ? a.Kind > b.Kind : a.Key > b.Key; },
+         [](const TEntry &a, const TEntry &b) { return a.Kind != b.Kind ? a.Kind < b.Kind : a.Key < b.Key; });
 }
 
 namespace {
@@ -465,18 +608,24 @@ void SortPlainMultiEntries(std::vector<TPlainMultiEntry> &entries, const std::ve
         keyed.reserve(entries.size());
         for (const TPlainMultiEntry &entry : entries)
             keyed.push_back(TOneKeyEntry{values[size_t(entry.Index)], entry.Kind, entry.Index});
-        RunSort(keyed, 0, int(keyed.size()) - 1, [sign](const TOneKeyEntry &a, const TOneKeyEntry &b) {
+        const auto compare = [sign](const TOneKeyEntry &a, const TOneKeyEntry &b) {
             if (a.Kind != b.Kind)
                 return a.Kind - b.Kind;
             if (a.Value != b.Value)
                 return sign * (a.Value < b.Value ? -1 : 1);
             return 0;
-        });
+        };
+        const auto greater = [&](const TOneKeyEntry &a, const TOneKeyEntry &b) { return compare(a, b) > 0; };
+        const auto less = [&](const TOneKeyEntry &a, const TOneKeyEntry &b) { return compare(a, b) < 0; };
+        if (AnyNaN(values))
+            RunSort(keyed, 0, int(keyed.size()) - 1, greater, less);
+        else
+            RunSortShared(keyed, 0, int(keyed.size()) - 1, greater, less);
         for (size_t i = 0; i < keyed.size(); ++i)
             entries[i] = TPlainMultiEntry{keyed[i].Kind, keyed[i].Index};
         return;
     }
-    RunSort(entries, 0, int(entries.size()) - 1, [&keys](const TPlainMultiEntry &a, const TPlainMultiEntry &b) {
+    const auto compare = [&keys](const TPlainMultiEntry &a, const TPlainMultiEntry &b) {
         if (a.Kind != b.Kind)
             return a.Kind - b.Kind;
         const size_t x = size_t(a.Index);
@@ -488,5 +637,13 @@ void SortPlainMultiEntries(std::vector<TPlainMultiEntry> &entries, const std::ve
                 return (key.Ascending ? 1 : -1) * (u < v ? -1 : 1);
         }
         return 0;
-    });
+    };
+    const auto greater = [&](const TPlainMultiEntry &a, const TPlainMultiEntry &b) { return compare(a, b) > 0; };
+    const auto less = [&](const TPlainMultiEntry &a, const TPlainMultiEntry &b) { return compare(a, b) < 0; };
+    const bool consistent =
+        std::none_of(keys.begin(), keys.end(), [](const TPlainKey &key) { return AnyNaN(key.Values); });
+    if (consistent)
+        RunSortShared(entries, 0, int(entries.size()) - 1, greater, less);
+    else
+        RunSort(entries, 0, int(entries.size()) - 1, greater, less);
 }

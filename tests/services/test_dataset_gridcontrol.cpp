@@ -307,6 +307,30 @@ TEST(DataSetGridControl, ATemplateIsNotLoadedOverShownRecords)
     EXPECT_EQ(list.binding.GetCellText(1, 0), "P1");
 }
 
+// The form property of a bound sheet is written without its body rows; once
+// the form is loaded, the data link hears that its dataset is active and the
+// records get their rows again between the title and the footer.
+TEST(DataSetGridControl, AFormPropertyWithoutBodyRowsGetsItsRecordRowsBack)
+{
+    ShownList written(2);
+    written.grid.EnsureCell(0, 0)->SetText(QStringLiteral("姓名"));
+    written.grid.EnsureCell(written.grid.GetRows() - 1, 1)->SetText(QStringLiteral("合计"));
+    const QByteArray property = written.grid.WriteGridCells();
+
+    for (const int records : {1, 3}) {
+        SCOPED_TRACE(records);
+        ShownList list(records);
+        list.grid.ReadGridCells(property);
+        list.grid.Loaded();
+        ASSERT_EQ(list.grid.GetRows(), records + 2);
+        EXPECT_EQ(list.grid.GetCell(0, 0)->GetText(), QStringLiteral("姓名"));
+        EXPECT_EQ(list.grid.GetCell(records + 1, 1)->GetText(), QStringLiteral("合计"));
+        for (int record = 0; record < records; ++record)
+            EXPECT_EQ(list.binding.GetCellText(record + 1, 0), list.Name(record));
+        EXPECT_EQ(list.grid.GetUpdateCount(), 0);
+    }
+}
+
 // --- the edit state an opening editor begins
 
 namespace {

@@ -299,6 +299,52 @@ TEST(Sorting, WithoutAHandlerRowsSortAsTheItemsDo)
     }
 }
 
+TEST(Sorting, LongColumnsSortAsTheItemsDo)
+{
+    // Long columns are read, sorted and placed by several threads at once;
+    // the rows must end as the items put them, one thread asking a handler
+    // that keeps every answer: numbers with repeats, blanks and positions
+    // without a cell, and a column that reads as numbers for 30,000 rows
+    // before texts turn it to text order.
+    constexpr int Rows = 40000;
+    QStringList numbers, mixed, ids;
+    for (int i = 0; i < Rows; ++i) {
+        numbers << (i % 9 == 4 ? QString() : QString::number((i * 37) % 600 - 100));
+        mixed << (i < 30000 ? QString::number((i * 13) % 400) : QStringLiteral("王%1").arg(i % 50));
+        ids << QStringLiteral("r%1").arg(i);
+    }
+    const auto build = [&](bool withHandler) {
+        auto grid = MakeListSheet(Rows, 3);
+        TSheetModel &sheet = grid->Model();
+        for (int i = 0; i < Rows; ++i)
+            if (i % 13 != 6) // no cell: an empty text
+                sheet.EnsureCell(i, 0)->SetText(numbers[i]);
+        FillColumn(sheet, 1, mixed);
+        FillColumn(sheet, 2, ids);
+        if (withHandler)
+            sheet.Events().OnSortCompareFunc = [](TObject *, int, const QString &, const QString &, int &) {};
+        return grid;
+    };
+    for (int col : {0, 1}) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "column " << col << (ascending ? " ascending" : " descending"));
+            auto plain = build(false);
+            auto items = build(true);
+            ASSERT_TRUE(TRowSort(plain->Model()).SortByColumn(col, ascending));
+            ASSERT_TRUE(TRowSort(items->Model()).SortByColumn(col, ascending));
+            const QStringList order = ColumnTexts(plain->Model(), 2);
+            ASSERT_EQ(order, ColumnTexts(items->Model(), 2));
+            // Whole rows moved: each row's cells still belong together.
+            for (int row = 0; row < Rows; row += 97) {
+                const int id = order[row].mid(1).toInt();
+                EXPECT_EQ(plain->Model().GetCell(row, 1)->GetText(), mixed[id]);
+                EXPECT_EQ(plain->Model().GetCell(row, 1)->GetRow(), row);
+            }
+            ExpectConsistent(*plain);
+        }
+    }
+}
+
 TEST(Sorting, ASortStartedByAHandlerOfAnotherSortKeepsBothApart)
 {
     // Sorts keep their working arrays from one to the next; a sort that a

@@ -63,6 +63,69 @@ QStringList TextsInOrder(const TSheetModel &sheet, const QStringList &texts, boo
     return sorted;
 }
 
+// The sort's steps as they are written down, on one thread, for any compare
+// function (negative, zero, positive): the order every sort must give.
+template <class T, class TCompare>
+void StepsOnOneThread(std::vector<T> &list, const TCompare &compare)
+{
+    const int lo = 0;
+    const int hi = int(list.size()) - 1;
+    std::vector<std::pair<int, int>> stack{{lo, hi}};
+    while (!stack.empty()) {
+        auto [l, h] = stack.back();
+        stack.pop_back();
+        while (h - l > 15) {
+            const int mid = (l + h) / 2;
+            if (compare(list[l], list[mid]) > 0)
+                std::swap(list[l], list[mid]);
+            if (compare(list[l], list[h]) > 0)
+                std::swap(list[l], list[h]);
+            if (compare(list[mid], list[h]) > 0)
+                std::swap(list[mid], list[h]);
+            const T pivot = list[mid];
+            int i = l;
+            int j = h;
+            for (;;) {
+                do
+                    --j;
+                while (compare(list[j], pivot) > 0);
+                do
+                    ++i;
+                while (compare(list[i], pivot) < 0);
+                if (j <= i)
+                    break;
+                std::swap(list[i], list[j]);
+            }
+            if (j - l + 1 <= h - j) {
+                stack.emplace_back(j + 1, h);
+                h = j;
+            } else {
+                stack.emplace_back(l, j);
+                l = j + 1;
+            }
+        }
+    }
+    int smallest = lo;
+    for (int k = lo + 1; k <= std::min(hi, lo + 15); ++k)
+        if (compare(list[k], list[smallest]) < 0)
+            smallest = k;
+    std::swap(list[lo], list[smallest]);
+    for (int k = lo + 2; k <= hi; ++k) {
+        const T item = list[k];
+        int p = k;
+        while (compare(list[p - 1], item) > 0) {
+            list[p] = list[p - 1];
+            --p;
+        }
+        list[p] = item;
+    }
+}
+
+int CompareNumbers(double a, double b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
 } // namespace
 
 TEST(SortItems, EqualKeysTakeTheOrderOfOnePartitionAndTheInsertionPass)
@@ -203,5 +266,67 @@ TEST(SortItems, OneKeySortsTakeTheStepsOfSeveralKeys)
         ASSERT_EQ(one.size(), two.size());
         for (size_t i = 0; i < one.size(); ++i)
             ASSERT_EQ(one[i].Index, two[i].Index) << i << (ascending ? " ascending" : " descending");
+    }
+}
+
+// Long lists are shared out over several threads; equal keys must still end
+// in the order of the steps on one thread: one column with and without row
+// kinds, in both directions, and several keys (grouping).
+TEST(SortItems, LongListsEndInTheOrderOfOneThread)
+{
+    constexpr int Count = 150000;
+    unsigned seed = 11;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    std::vector<double> first(Count);
+    std::vector<double> second(Count);
+    std::vector<qint32> kinds(Count);
+    for (int i = 0; i < Count; ++i) {
+        first[size_t(i)] = double(next() % 5000); // about 30 items a key
+        second[size_t(i)] = double(next() % 3);
+        kinds[size_t(i)] = next() % 50 == 0 ? qint32(next() % 3) : 0;
+    }
+    for (const bool withKinds : {false, true}) {
+        for (const double direction : {1.0, -1.0}) {
+            SCOPED_TRACE(::testing::Message() << (withKinds ? "with kinds" : "data rows") << " direction "
+                                              << direction);
+            std::vector<TPlainSortEntry> entries;
+            for (int i = 0; i < Count; ++i)
+                entries.push_back(TPlainSortEntry{direction * first[size_t(i)], withKinds ? kinds[size_t(i)] : 0, i});
+            std::vector<TPlainSortEntry> expected = entries;
+            StepsOnOneThread(expected, [](const TPlainSortEntry &a, const TPlainSortEntry &b) {
+                return a.Kind != b.Kind ? a.Kind - b.Kind : CompareNumbers(a.Key, b.Key);
+            });
+            SortPlainEntries(entries);
+            ASSERT_EQ(entries.size(), expected.size());
+            for (size_t i = 0; i < entries.size(); ++i)
+                ASSERT_EQ(entries[i].Index, expected[i].Index) << "place " << i;
+
+            // The same column as the only key of a grouping, then with a
+            // second key.
+            TPlainKey one{first, direction > 0};
+            TPlainKey two{second, direction < 0};
+            for (const std::vector<TPlainKey> &keys : {std::vector<TPlainKey>{one}, std::vector<TPlainKey>{one, two}}) {
+                std::vector<TPlainMultiEntry> multi;
+                for (int i = 0; i < Count; ++i)
+                    multi.push_back(TPlainMultiEntry{withKinds ? kinds[size_t(i)] : 0, i});
+                std::vector<TPlainMultiEntry> steps = multi;
+                StepsOnOneThread(steps, [&](const TPlainMultiEntry &a, const TPlainMultiEntry &b) {
+                    if (a.Kind != b.Kind)
+                        return a.Kind - b.Kind;
+                    for (const TPlainKey &key : keys) {
+                        const int result = CompareNumbers(key.Values[size_t(a.Index)], key.Values[size_t(b.Index)]);
+                        if (result != 0)
+                            return key.Ascending ? result : -result;
+                    }
+                    return 0;
+                });
+                SortPlainMultiEntries(multi, keys);
+                for (size_t i = 0; i < multi.size(); ++i)
+                    ASSERT_EQ(multi[i].Index, steps[i].Index) << keys.size() << " keys, place " << i;
+            }
+        }
     }
 }

@@ -305,6 +305,64 @@ TEST_F(Template, SavingIntoALongerStreamCutsItBehindTheTemplate)
     EXPECT_TRUE(TTemplateReader(loaded).LoadFromStream(stream));
 }
 
+namespace {
+
+// A stream over memory that cannot be cut, as a device cannot.
+class UncuttableStream : public MemoryStream
+{
+public:
+    using MemoryStream::MemoryStream;
+    bool Truncate() override { return false; }
+};
+
+} // namespace
+
+// A file opened over an older, longer template keeps nothing of it: the
+// reader looks for the trailer at the very end. A target that cannot be cut
+// fails the save when it would keep old bytes.
+TEST_F(Template, SavingIntoALongerFileCutsItBehindTheTemplate)
+{
+    TSheetModel old;
+    old.SetRows(60);
+    for (int row = 0; row < 60; ++row)
+        old.EnsureCell(row, 1)->SetText(QStringLiteral("旧%1").arg(row * 7919));
+    TSheetModel sheet;
+    sheet.SetRows(3);
+    sheet.EnsureCell(2, 0)->SetText(QStringLiteral("new"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("模板.vrd"));
+    for (const bool compress : {true, false}) {
+        SCOPED_TRACE(compress ? "compressed" : "plain");
+        const QByteArray older = Save(old, compress);
+        ASSERT_GT(older.size(), Save(sheet, compress).size());
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(older);
+        }
+        {
+            FileStream target(path, FileStream::OpenReadWrite);
+            TTemplateWriter(sheet).SaveToStream(target, compress);
+            EXPECT_EQ(target.Size(), Save(sheet, compress).size());
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), Save(sheet, compress));
+        TSheetModel loaded;
+        EXPECT_TRUE(TTemplateReader(loaded).LoadFromFile(path));
+        EXPECT_EQ(loaded.GetRows(), 3);
+        EXPECT_EQ(loaded.GetCell(2, 0)->GetText(), QStringLiteral("new"));
+    }
+
+    UncuttableStream longer(QByteArray(200000, 'x'));
+    EXPECT_THROW(TTemplateWriter(sheet).SaveToStream(longer), EWriteError);
+    UncuttableStream empty;
+    TTemplateWriter(sheet).SaveToStream(empty);
+    EXPECT_EQ(empty.Data(), Save(sheet));
+}
+
 TEST_F(Template, OlderVersionsUpgradeTheirOptions)
 {
     const struct

@@ -8,7 +8,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "model/SheetModel.h"
 #include "platform/Exception.h"
@@ -72,6 +80,29 @@ QByteArray ReadAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The body's length at the end of the first count pieces.
+qint64 PiecesEnd(int count)
+{
+    qint64 end = 0;
+    for (int i = 0; i < count; ++i)
+        end += TStreamCompressor::PieceLength(i);
+    return end;
+}
+
+// The body back from CompressStream's form by zlib alone: one inflate of the
+// whole stream, which checks its Adler-32.
+QByteArray PlainInflate(const QByteArray &compressed)
+{
+    const qint32 size = qFromLittleEndian<qint32>(compressed.constData());
+    QByteArray body(size, Qt::Uninitialized);
+    uLongf length = uLongf(size);
+    if (uncompress(reinterpret_cast<Bytef *>(body.data()), &length,
+                   reinterpret_cast<const Bytef *>(compressed.constData() + 4), uLong(compressed.size() - 4)) != Z_OK)
+        return "not inflated";
+    body.truncate(qsizetype(length));
+    return body;
+}
+
 // Clears the compression fault however the test ends.
 struct TCompressionFaultGuard
 {
@@ -102,6 +133,67 @@ TEST(TemplateStreamedSave, CompressingInPiecesGivesTheBytesOfCompressingAtOnce)
     EXPECT_EQ(TStreamCompressor().Finish(), CompressStream(QByteArray()));
     EXPECT_EQ(CompressInPieces("VGRD", {1}), CompressStream("VGRD"));
     EXPECT_EQ(UnwrapTemplateBody(WrapCompressedBody(CompressInPieces(body, {4099}))), body);
+}
+
+// However the body is cut into pieces, the file holds one zlib stream of the
+// body, hardly larger than the body deflated at once.
+TEST(TemplateStreamedSave, PlainZlibInflatesTheBodyWhateverItsPieces)
+{
+    const struct
+    {
+        const char *Name;
+        qint64 Size;
+    } bodies[] = {
+        {"one piece", 40000},
+        {"exactly five pieces", PiecesEnd(5)},
+        {"many pieces", PiecesEnd(6) + 17},
+    };
+    for (const auto &entry : bodies) {
+        SCOPED_TRACE(entry.Name);
+        const QByteArray body = MixedBody(int(entry.Size));
+        const QByteArray compressed = CompressInPieces(body, {100000, 1, 333333}, true);
+        EXPECT_EQ(qFromLittleEndian<qint32>(compressed.constData()), body.size());
+        EXPECT_EQ(PlainInflate(compressed), body);
+        if (entry.Size > PiecesEnd(5)) {
+            uLongf once = compressBound(uLong(body.size()));
+            QByteArray deflated(qsizetype(once), Qt::Uninitialized);
+            ASSERT_EQ(compress2(reinterpret_cast<Bytef *>(deflated.data()), &once,
+                                reinterpret_cast<const Bytef *>(body.constData()), uLong(body.size()), 9),
+                      Z_OK);
+            EXPECT_LE(double(compressed.size() - 4), double(once) * 1.01);
+        }
+    }
+
+    // A saved template, large and small.
+    TSheetModel sheet;
+    FillLargeSheet(sheet);
+    TTemplateWriter writer(sheet);
+    for (const bool withBodyRows : {true, false}) {
+        const QByteArray file = writer.SaveToBytes(true, withBodyRows);
+        ASSERT_TRUE(file.endsWith("Encrypt"));
+        EXPECT_EQ(PlainInflate(file.chopped(7)), writer.SaveToBytes(false, withBodyRows).chopped(7));
+    }
+}
+
+// The body's pieces are deflated apart, by the caller and threads beside
+// it: each piece asks the fault once, on the thread that deflates it.
+TEST(TemplateStreamedSave, ABodyOfManyPiecesIsDeflatedOnSeveralThreads)
+{
+    TCompressionFaultGuard guard;
+    std::mutex mutex;
+    std::vector<std::thread::id> deflaters;
+    SetCompressionFault([&] {
+        std::lock_guard lock(mutex);
+        deflaters.push_back(std::this_thread::get_id());
+        return false;
+    });
+    const QByteArray body = MixedBody(int(PiecesEnd(8) + 5));
+    const QByteArray compressed = CompressInPieces(body, {4096, 300000}, true);
+    EXPECT_EQ(deflaters.size(), 9u);
+    EXPECT_GE(std::set<std::thread::id>(deflaters.begin(), deflaters.end()).size(), 2u);
+    // The last piece is the caller's.
+    EXPECT_NE(std::find(deflaters.begin(), deflaters.end(), std::this_thread::get_id()), deflaters.end());
+    EXPECT_EQ(PlainInflate(compressed), body);
 }
 
 TEST(TemplateStreamedSave, SheetLargerThanTheBufferSavesAsItsWholeBodyCompressed)
