@@ -395,7 +395,7 @@ ShapedText Shaper::Place(const Layout &laid)
 const Shaper::Carrier &Shaper::CarrierFont()
 {
     if (!m_carrier) {
-        m_carrier.emplace();
+        m_carrier = Carrier{};
         // Any face that embeds; its space, as wide as the size it is shown
         // at makes it (near its design width at this size).
         QFont font(FontMapper::FamilyFor(QStringLiteral("Arial")));

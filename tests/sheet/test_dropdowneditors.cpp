@@ -246,6 +246,8 @@ TEST_F(DropDownTest, OwnerDrawnPickListsDrawThroughTheHandlerInTheHeightsItMeasu
                                TOwnerDrawState state) {
         auto *list = dynamic_cast<TPopupEditListbox *>(control);
         ASSERT_NE(list, nullptr) << "the control is the pick list";
+        // The canvas comes with the list's colours for the item's state.
+        EXPECT_EQ(canvas.GetBrush().Color, (state & odSelected) ? clHighlight : clWindow) << index;
         canvas.FillRect(rect);
         canvas.TextOut(rect.left() + 2, rect.top(), list->item(index)->text());
         drawn << QStringLiteral("%1 %2 %3").arg(index).arg(rect.height()).arg((state & odSelected) ? "on" : "off");
