@@ -360,6 +360,9 @@ TLibraryChart::TLibraryChart(const TChartModel &model, const QSizeF &size, int f
     : m_model(model)
 {
     m_chart = new QChart;
+    // The scene is drawn once: an index of its items would cost more to
+    // keep than it saves.
+    m_scene.setItemIndexMethod(QGraphicsScene::NoIndex);
     m_scene.addItem(m_chart);
     for (const TChartSeries &series : model.Series) {
         if (series.Active) {
