@@ -256,6 +256,10 @@ public:
 
 protected:
     void ClipChanged() override;
+    // One line of text with its cell's top-left at (x, y), turned by the
+    // font's orientation; turned text starts along its baseline from there.
+    virtual void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque,
+                              int along = 0);
 
 private:
     class FigureScope;
@@ -266,10 +270,6 @@ private:
     // Plain copies over a transparent background: the state every drawing
     // call leaves the painter in.
     void RestState();
-    // One line of text with its cell's top-left at (x, y), turned by the
-    // font's orientation; turned text starts along its baseline from there.
-    void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque,
-                      int along = 0);
     QImage *TargetImage() const;
 
     QPainter &m_painter;

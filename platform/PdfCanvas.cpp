@@ -392,15 +392,6 @@ void PdfCanvas::DrawTextCell(int x, int y, const QString &text, bool expandTabs,
         fill(underline, color);
 }
 
-void PdfCanvas::TextOut(int x, int y, const QString &whole)
-{
-    m_penPos = QPoint(x + TextWidth(whole), y);
-    QString text = whole;
-    int along = 0;
-    CutLineToShown(Bounds(), x, y, along, text);
-    DrawTextCell(x, y, text, false, -1, m_brush.Style == bsSolid, along);
-}
-
 void PdfCanvas::TextRect(const QRect &source, int x, int y, const QString &whole)
 {
     const QRect r = source.normalized();

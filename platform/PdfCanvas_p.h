@@ -23,7 +23,6 @@ public:
     void FillRect(const QRect &r) override;
     void FrameRect(const QRect &r) override;
     void SetPixel(int x, int y, TColor color) override;
-    void TextOut(int x, int y, const QString &text) override;
     void TextRect(const QRect &r, int x, int y, const QString &text) override;
     int DrawText(const QString &text, QRect &rect, int format) override;
     void DrawPicture(const QRect &r, const Picture &picture) override;
@@ -34,13 +33,13 @@ public:
 
 protected:
     void ClipChanged() override;
+    // Turned text starts along its baseline from (x, y).
+    void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque,
+                      int along = 0) override;
 
 private:
     // Into the stream from here on, in this canvas's frame.
     Pdf::Content &Begin();
-    // Turned text starts along its baseline from (x, y).
-    void DrawTextCell(int x, int y, const QString &text, bool expandTabs, int prefixIndex, bool opaque,
-                      int along = 0);
     // A one-pixel line from `from` towards `to`, `to` left out (on a page
     // stretched onto the paper, only the paper's last pixel of it), dashed
     // as the pen's style says, its pattern phase pixels on.
