@@ -228,25 +228,8 @@ const PreparedFont::TShapedText &PreparedFont::Shaped(const QString &text) const
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
-    if (m_hasCjkFont) {
-        // CJK symbols in runs of their own face, as Advance measures them.
-        QList<QTextLayout::FormatRange> ranges;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (!FontMapper::IsCjkSymbol(text[i].unicode()))
-                continue;
-            if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == i) {
-                ++ranges.last().length;
-                continue;
-            }
-            QTextLayout::FormatRange range;
-            range.start = int(i);
-            range.length = 1;
-            range.format.setFont(m_cjkFont);
-            ranges.append(range);
-        }
-        if (!ranges.isEmpty())
-            layout.setFormats(ranges);
-    }
+    if (m_hasCjkFont)
+        FontMapper::FormatCjkSymbols(layout, m_cjkFont);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     TShapedText shaped;

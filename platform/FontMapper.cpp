@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QTextLayout>
 
 #include <cmath>
 #include <cstdlib>
@@ -166,6 +167,27 @@ bool CjkCompanion(const QFont &font, QFont &companion)
     companion = font;
     companion.setFamilies({QString::fromUtf8(CjkHalfWidth)});
     return true;
+}
+
+void FormatCjkSymbols(QTextLayout &layout, const QFont &companion)
+{
+    const QString text = layout.text();
+    QList<QTextLayout::FormatRange> ranges;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!IsCjkSymbol(text[i].unicode()))
+            continue;
+        if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == i) {
+            ++ranges.last().length;
+            continue;
+        }
+        QTextLayout::FormatRange range;
+        range.start = int(i);
+        range.length = 1;
+        range.format.setFont(companion);
+        ranges.append(range);
+    }
+    if (!ranges.isEmpty())
+        layout.setFormats(ranges);
 }
 
 QFont ToQFont(const FontData &data, int dpi)

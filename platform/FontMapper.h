@@ -3,6 +3,7 @@
 #include <QString>
 
 class QFont;
+class QTextLayout;
 struct FontData;
 
 // Turns fonts kept as data into QFonts for drawing. Templates name the fonts of
@@ -35,6 +36,9 @@ bool IsCjkSymbol(char16_t c);
 // lacks, for font: at its size and in its styles. False for a font whose
 // face is a CJK one already.
 bool CjkCompanion(const QFont &font, QFont &companion);
+// Gives the CJK symbols of a layout's text the companion face, so that
+// shaping measures and draws them as Advance does.
+void FormatCjkSymbols(QTextLayout &layout, const QFont &companion);
 
 // The text cell of a font as GDI reports it: the line height of text output
 // is Ascent + Descent, and text placed by its top has its baseline Ascent

@@ -206,24 +206,8 @@ Layout LayOut(const QString &text, const QFont &font, const QFont *companion)
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
-    if (companion) {
-        QList<QTextLayout::FormatRange> ranges;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (!FontMapper::IsCjkSymbol(text[i].unicode()))
-                continue;
-            if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == i) {
-                ++ranges.last().length;
-                continue;
-            }
-            QTextLayout::FormatRange range;
-            range.start = int(i);
-            range.length = 1;
-            range.format.setFont(*companion);
-            ranges.append(range);
-        }
-        if (!ranges.isEmpty())
-            layout.setFormats(ranges);
-    }
+    if (companion)
+        FontMapper::FormatCjkSymbols(layout, *companion);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (!line.isValid()) {
