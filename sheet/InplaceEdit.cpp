@@ -32,6 +32,13 @@ Qt::KeyboardModifiers ShiftState(Qt::KeyboardModifiers modifiers)
 
 } // namespace
 
+void SetEditorBackColor(QWidget &editor, TColor color)
+{
+    QPalette colors = editor.palette();
+    colors.setColor(QPalette::Base, ToQColor(color));
+    editor.setPalette(colors);
+}
+
 TInplaceEditor::TInplaceEditor(TCustomVorGrid &grid) : TMaskEdit(&grid), m_grid(grid)
 {
     setFrame(false);
@@ -89,9 +96,7 @@ bool TInplaceEditor::Load()
         if (data.IsAssigned(cdBackColor))
             color = data.BackColor;
     }
-    QPalette colors = palette();
-    colors.setColor(QPalette::Base, ToQColor(color));
-    setPalette(colors);
+    SetEditorBackColor(*this, color);
 
     const int maxLength = cell->GetMaxLength();
     setMaxLength(maxLength > 0 ? maxLength : UnlimitedLength);
@@ -156,12 +161,9 @@ void TInplaceEditor::CellChanged(TEditedProperty property)
     case TEditedProperty::Text:
         SetStoredText(cell->GetStoredText());
         break;
-    case TEditedProperty::BackColor: {
-        QPalette colors = palette();
-        colors.setColor(QPalette::Base, ToQColor(cell->GetBackColor()));
-        setPalette(colors);
+    case TEditedProperty::BackColor:
+        SetEditorBackColor(*this, cell->GetBackColor());
         break;
-    }
     case TEditedProperty::MaxLength: {
         const int maxLength = cell->GetMaxLength();
         setMaxLength(maxLength > 0 ? maxLength : UnlimitedLength);

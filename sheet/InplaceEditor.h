@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "model/SheetObserver.h"
+#include "platform/Color.h"
 
 class QWidget;
 class TCustomVorGrid;
@@ -86,3 +87,6 @@ public:
     // press on the editor soon after it is a double click begun on the grid.
     virtual void SetClickTime(qint64 time) = 0;
 };
+
+// Paints an editor's background in its cell's colour.
+void SetEditorBackColor(QWidget &editor, TColor color);

@@ -56,9 +56,7 @@ bool TInplaceMemo::Load()
         return false;
     Bind(m_grid.GetCurrentRow(), m_grid.GetCurrentCol());
     TCellInfo *cell = BoundCell();
-    QPalette colors = palette();
-    colors.setColor(QPalette::Base, ToQColor(cell->GetBackColor()));
-    setPalette(colors);
+    SetEditorBackColor(*this, cell->GetBackColor());
     setFont(FontMapper::ToQFont(cell->HasFont() ? cell->GetFont() : m_grid.GetFont(), ScreenDpi::Y()));
     SetWordWrap(cell->GetWordWrap());
     SetMaxLength(cell->GetMaxLength());
@@ -86,12 +84,9 @@ void TInplaceMemo::CellChanged(TEditedProperty property)
     case TEditedProperty::Text:
         LoadText(cell->GetStoredText());
         break;
-    case TEditedProperty::BackColor: {
-        QPalette colors = palette();
-        colors.setColor(QPalette::Base, ToQColor(cell->GetBackColor()));
-        setPalette(colors);
+    case TEditedProperty::BackColor:
+        SetEditorBackColor(*this, cell->GetBackColor());
         break;
-    }
     case TEditedProperty::MaxLength:
         SetMaxLength(cell->GetMaxLength());
         break;
