@@ -210,15 +210,19 @@ private:
     mutable std::shared_ptr<const PreparedFont> m_prepared;
 };
 
+// A push button, check box or radio mark of the classic look drawn straight
+// onto a painter, as DrawFrameControl draws it.
+void DrawButtonControl(QPainter &painter, const QRect &r, int state);
+
+// The dashes of a thin pen of a style, in pixels (on, off, ...); none for a
+// style that draws solid. Every surface lays them alike.
+std::vector<int> ThinPenDashes(TPenStyle style);
+
 // A canvas over a QPainter: a QImage back buffer (screen; use
 // QImage::Format_RGB32 or an ARGB32 format so that pen modes work), a QPicture
 // page record, a QPrinter or a QPdfWriter. The painter stays owned by the
 // caller and must outlive the canvas; antialiasing of lines and fills is
 // switched off (text keeps its own smoothing).
-// A push button, check box or radio mark of the classic look drawn straight
-// onto a painter, as DrawFrameControl draws it.
-void DrawButtonControl(QPainter &painter, const QRect &r, int state);
-
 class QPainterCanvas : public Canvas
 {
 public:

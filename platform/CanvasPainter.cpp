@@ -41,23 +41,6 @@ void InBands(const QRect &area, F fill)
         fill(QRect(area.left(), top, area.width(), qMin(HatchBandRows, area.bottom() + 1 - top)));
 }
 
-// Dash patterns of thin styled pens, in pixels (on, off, ...).
-QList<qreal> DashPattern(TPenStyle style)
-{
-    switch (style) {
-    case psDash:
-        return {18, 6};
-    case psDot:
-        return {3, 3};
-    case psDashDot:
-        return {9, 6, 3, 6};
-    case psDashDotDot:
-        return {9, 3, 3, 3, 3, 3};
-    default:
-        return {};
-    }
-}
-
 QPainter::CompositionMode ModeOf(TPenMode mode)
 {
     switch (mode) {
@@ -206,6 +189,22 @@ void UsePen(QPainter &painter, const QPen &pen)
 
 } // namespace
 
+std::vector<int> ThinPenDashes(TPenStyle style)
+{
+    switch (style) {
+    case psDash:
+        return {18, 6};
+    case psDot:
+        return {3, 3};
+    case psDashDot:
+        return {9, 6, 3, 6};
+    case psDashDotDot:
+        return {9, 3, 3, 3, 3, 3};
+    default:
+        return {};
+    }
+}
+
 // Pen, brush, pen mode and background for one figure, undone afterwards.
 // Dash gaps take the brush colour under a solid brush, as they did when the
 // background mode followed the brush; pen modes need a raster surface and draw
@@ -226,8 +225,8 @@ public:
                 // A flat cap leaves out the last pixel of a thin line.
                 qpen.setCapStyle(Qt::FlatCap);
                 qpen.setJoinStyle(Qt::MiterJoin);
-                if (const QList<qreal> dashes = DashPattern(pen.Style); !dashes.isEmpty())
-                    qpen.setDashPattern(dashes);
+                if (const std::vector<int> dashes = ThinPenDashes(pen.Style); !dashes.empty())
+                    qpen.setDashPattern(QList<qreal>(dashes.begin(), dashes.end()));
             } else {
                 // Wide pens draw solid, with round ends and joins.
                 qpen.setWidth(width);
@@ -370,11 +369,11 @@ void QPainterCanvas::DrawThinLine(QPoint from, QPoint to)
     int patternSize = 0;
     int patternLength = 0;
     if (m_pen.Style != psSolid && m_pen.Style != psInsideFrame) {
-        for (qreal length : DashPattern(m_pen.Style)) {
+        for (const int length : ThinPenDashes(m_pen.Style)) {
             if (patternSize == int(pattern.size()))
                 break;
-            pattern[size_t(patternSize++)] = int(length);
-            patternLength += int(length);
+            pattern[size_t(patternSize++)] = length;
+            patternLength += length;
         }
     }
     // Whether pixel i of the line (0 = the start) belongs to a dash.

@@ -11,24 +11,6 @@
 
 namespace {
 
-// Dash patterns of thin styled pens, in pixels (on, off, ...), as the
-// screen draws them.
-std::vector<int> DashPattern(TPenStyle style)
-{
-    switch (style) {
-    case psDash:
-        return {18, 6};
-    case psDot:
-        return {3, 3};
-    case psDashDot:
-        return {9, 6, 3, 6};
-    case psDashDotDot:
-        return {9, 3, 3, 3, 3, 3};
-    default:
-        return {};
-    }
-}
-
 QRgb Rgb(TColor color)
 {
     return ToQColor(color).rgb();
@@ -142,7 +124,7 @@ void PdfCanvas::ThinLine(QPoint from, QPoint to, int phase)
     const bool opaqueGaps = m_brush.Style == bsSolid;
     const QRgb gapColor = Rgb(m_brush.Color);
     const std::vector<int> pattern =
-        m_pen.Style != psSolid && m_pen.Style != psInsideFrame ? DashPattern(m_pen.Style) : std::vector<int>();
+        m_pen.Style != psSolid && m_pen.Style != psInsideFrame ? ThinPenDashes(m_pen.Style) : std::vector<int>();
     const int patternLength = std::accumulate(pattern.begin(), pattern.end(), 0);
     // Only what can show is drawn: a line costs what it shows, however far
     // its ends lie.
@@ -278,7 +260,7 @@ void PdfCanvas::Rectangle(const QRect &source)
         // pixel closes the figure at its start.
         const QPoint corners[4] = {r.topLeft(), QPoint(right, r.top()), QPoint(right, bottom),
                                    QPoint(r.left(), bottom)};
-        const std::vector<int> dashes = DashPattern(m_pen.Style);
+        const std::vector<int> dashes = ThinPenDashes(m_pen.Style);
         const int period = std::accumulate(dashes.begin(), dashes.end(), 0);
         int phase = period - 1;
         for (int k = 0; k < 4; ++k) {
