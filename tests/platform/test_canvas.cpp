@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QTextLayout>
 
+#include <utility>
+
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 #include "platform/FontMapper.h"
@@ -178,7 +180,9 @@ TEST(Canvas, ATextDrawnAgainGivesThePixelsOfItsFirstDrawing)
 // in a text of a Latin face.
 TEST(Canvas, TextLooksAsInOtherWindows)
 {
-    const QString text = QStringLiteral("超声诊断报告单 二○○九年 Echo");
+    // Runs of symbols apart and together: the letter between two runs stays
+    // in the Latin face.
+    const QString text = QStringLiteral("①x② 超声诊断报告单 二○○九年 Echo");
     for (const char *face : {"黑体", "Arial"}) {
         // Black text on white and light text on black come out as Qt draws
         // them; other colours on other grounds come close.
@@ -190,7 +194,7 @@ TEST(Canvas, TextLooksAsInOtherWindows)
             font.Style = fsBold;
             font.Color = colour;
             const QColor background = qGray(ToQColor(colour).rgb()) > 127 ? Black : White;
-            Surface s(260, 40);
+            Surface s(320, 40);
             s.Image.fill(background);
             s.Canvas->SetFont(font);
             s.Canvas->SetBrushStyle(bsClear);
@@ -199,7 +203,7 @@ TEST(Canvas, TextLooksAsInOtherWindows)
             const int baseline = 6 + s.Canvas->FontAscent();
             const QImage drawn = s.Done();
 
-            QImage expected(260, 40, QImage::Format_RGB32);
+            QImage expected(320, 40, QImage::Format_RGB32);
             expected.fill(background);
             {
                 QPainter painter(&expected);
@@ -207,11 +211,16 @@ TEST(Canvas, TextLooksAsInOtherWindows)
                 QTextLayout layout(text, drawing);
                 QFont symbols = drawing;
                 if (FontMapper::CjkCompanion(drawing, symbols)) {
-                    QTextLayout::FormatRange circles;
-                    circles.start = int(text.indexOf(QChar(0x25CB)));
-                    circles.length = 2;
-                    circles.format.setFont(symbols);
-                    layout.setFormats({circles});
+                    QList<QTextLayout::FormatRange> runs;
+                    for (const auto &[first, length] : {std::pair(QChar(0x25CB), 2), std::pair(QChar(0x2460), 1),
+                                                        std::pair(QChar(0x2461), 1)}) {
+                        QTextLayout::FormatRange run;
+                        run.start = int(text.indexOf(first));
+                        run.length = length;
+                        run.format.setFont(symbols);
+                        runs << run;
+                    }
+                    layout.setFormats(runs);
                 }
                 layout.beginLayout();
                 QTextLine line = layout.createLine();
