@@ -130,6 +130,13 @@ void PrepareTextShapingForWorkers()
         layout.beginLayout();
         layout.createLine();
         layout.endLayout();
+        // Drawn once, so that the table Qt blends glyphs through on opaque
+        // images is made here, not by two workers at once.
+        QImage surface(32, 16, QImage::Format_RGB32);
+        surface.fill(Qt::white);
+        QPainter painter(&surface);
+        painter.setPen(Qt::black);
+        layout.draw(&painter, QPointF(0, 0));
         return true;
     }();
     Q_UNUSED(prepared);

@@ -100,9 +100,10 @@ private:
 };
 
 // Called on the user-interface thread before work is shared out to the
-// painting workers: shapes one text, so that the text shaper's process-wide
+// painting workers: shapes and draws one text, so that the process-wide
 // state made on first use (HarfBuzz's default language, interned in a list
-// of its own) exists before any worker reads it. Cheap after the first call.
+// of its own; Qt's gamma table for blending glyphs) exists before any worker
+// reads it. Cheap after the first call.
 void PrepareTextShapingForWorkers();
 
 // One line of DrawTextCell's text as its canvases place it: without tabs one
