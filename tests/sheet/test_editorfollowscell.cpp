@@ -172,6 +172,33 @@ TEST(EditorFollowsCell, ReadsWhileEditingAnswerTheEditorsText)
     }
 }
 
+// An editor opens in the colour its cell paints: the cell's own, or the
+// one a cell-data handler gives it.
+TEST(EditorFollowsCell, AnEditorOpensInItsCellsColour)
+{
+    struct TCase
+    {
+        TKind Kind;
+        bool Handler;
+        TColor Expected;
+    };
+    const TCase cases[] = {{List, false, clYellow}, {List, true, clLime}, {Memo, false, clYellow}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.Kind.Name) + (c.Handler ? " with a handler" : ""));
+        TEditedSheet sheet;
+        sheet.Cell().SetBackColor(clYellow);
+        if (c.Handler) {
+            sheet.grid.OnGetCellData = [](TObject *, int, int, TCellData &data) {
+                data.Assign(cdBackColor);
+                data.BackColor = clLime;
+            };
+        }
+        sheet.Open(c.Kind.Type, QStringLiteral("a"));
+        ASSERT_NE(sheet.Editor(), nullptr);
+        EXPECT_EQ(sheet.EditorWidget().palette().color(QPalette::Base), ToQColor(c.Expected));
+    }
+}
+
 TEST(EditorFollowsCell, LookSettersReachTheOpenEditor)
 {
     const auto base = [](TEditedSheet &s) { return s.EditorWidget().palette().color(QPalette::Base); };
