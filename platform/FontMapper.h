@@ -36,8 +36,8 @@ bool IsCjkSymbol(char16_t c);
 // lacks, for font: at its size and in its styles. False for a font whose
 // face is a CJK one already.
 bool CjkCompanion(const QFont &font, QFont &companion);
-// Gives the CJK symbols of a layout's text the companion face, so that
-// shaping measures and draws them as Advance does.
+// Gives the CJK symbols of a layout's text the companion face, the face
+// that measures and draws them everywhere else.
 void FormatCjkSymbols(QTextLayout &layout, const QFont &companion);
 
 // The text cell of a font as GDI reports it: the line height of text output
