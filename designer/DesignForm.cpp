@@ -29,6 +29,7 @@
 #include "print/VorFlatEdit.h"
 #include "print/VorPrint.h"
 #include "services/clipboard/GridClipboard.h"
+#include "sheet/GridEditing.h"
 
 // --- the designer's sheet
 
@@ -65,6 +66,9 @@ TDesignForm::TDesignForm(QWidget *parent) : QMainWindow(parent)
     ApplyDialogFont(*this, DialogFont(DesignText(65155), DesignText(65156)));
 
     CreateSheet();
+    // Taken before the print component binds: restoring the sheet leaves
+    // the print settings to ResetPrintSettings.
+    m_sheetDefaults = VorGrid1->SaveToBytes(false);
     ReportPrint = std::make_unique<TVorPrint>();
     ReportPrint->SetVorGrid(VorGrid1);
     ResetPrintSettings();
@@ -483,6 +487,15 @@ void TDesignForm::CloneEditMenu()
             [this](const QPoint &at) { GridPopupMenu->popup(VorGrid1->mapToGlobal(at)); });
 }
 
+void TDesignForm::RestoreSheetDefaults()
+{
+    VorGrid1->LoadFromBytes(m_sheetDefaults);
+    // The page-break lines' menu item and button show the sheet's state.
+    const bool pageLines = VorGrid1->GetShowPagesLine();
+    Action(QStringLiteral("menPageLine"))->setChecked(pageLines);
+    Action(QStringLiteral("btnPageLine"))->setChecked(pageLines);
+}
+
 void TDesignForm::ResetPrintSettings()
 {
     ReportPrint->RestoreDefaultSettings();
@@ -537,6 +550,12 @@ int TDesignForm::ShowMessageBox(const QString &text, const QString &caption, int
 
 void TDesignForm::FocusSheet()
 {
+    // An open cell editor takes the keys again: a key on the sheet itself
+    // would begin the edit anew, over what was typed.
+    if (IInplaceEditor *editor = VorGrid1->Editing().OpenEditor(); editor && editor->Widget()->isVisible()) {
+        editor->Widget()->setFocus();
+        return;
+    }
     VorGrid1->setFocus();
 }
 

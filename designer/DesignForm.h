@@ -137,8 +137,15 @@ public:
     // as they were; a damaged one keeps what was read, as a new template.
     bool OpenTemplateFile(const QString &path);
     // Asks about unsaved changes (Yes / No / Cancel): true when the work
-    // may go on (saved, or the user said No).
+    // may go on (saved, or the user said No). Text typed into an open cell
+    // editor is such a change.
     bool QuerySaveChanges();
+    // Commits an open cell editor without closing it.
+    void SettleEditor();
+    // The sheet as the window made it (size aside): its look, options,
+    // units and default sizes, empty. New and Import start from it, not
+    // from what the template before them (the wizard's, an opened one) set.
+    void RestoreSheetDefaults();
     // The print settings of a new report: the print component's defaults
     // with the designer's margins (left 0, top 10, right 6 mm). New, a
     // template without print settings and the start of the window use them.
@@ -219,6 +226,8 @@ protected:
 
     QString m_fileName;
     bool &m_modified = m_context.Modified;
+    // The new sheet as a template without print settings.
+    QByteArray m_sheetDefaults;
     QString m_settingsFile;
     std::unique_ptr<TInspectorPages> m_pages;
 

@@ -44,8 +44,18 @@ private:
 
 } // namespace
 
+void TDesignForm::SettleEditor()
+{
+    // Typing writes into the cell as it goes without telling of a change:
+    // committed, and left open, the edit counts as one, and Cancel at the
+    // question finds the editor as the user left it.
+    if (VorGrid1->GetEditorMode())
+        VorGrid1->CommitEditor();
+}
+
 bool TDesignForm::QuerySaveChanges()
 {
+    SettleEditor();
     if (!m_modified)
         return true;
     const int answer = ShowMessageBox(DesignText(65113), PromptCaption(), MB_ICONINFORMATION | MB_YESNOCANCEL);
@@ -69,6 +79,7 @@ bool TDesignForm::menFileNewClick()
         return false;
     VorGrid1->BeginUpdate();
     try {
+        RestoreSheetDefaults();
         VorGrid1->SetRows(dialog.GetRowCount());
         VorGrid1->SetCols(dialog.GetColCount());
     } catch (...) {
@@ -256,6 +267,7 @@ void TDesignForm::btnImportClick()
             ProgressShown shown(ProgressBar, m_progressItem);
             TWorkbookImportOptions options;
             options.ProgressBar = ProgressBar;
+            options.PrepareSheet = [this] { RestoreSheetDefaults(); };
             result = ImportWorkbook(*VorGrid1, path, options);
         }
         if (result.Damaged)

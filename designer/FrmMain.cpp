@@ -59,6 +59,9 @@ void TFrmMain::CreateWizard()
     m_wizard = std::make_unique<TfrmStep>(this);
     m_wizard->SetTarget(VorGrid1, MainPrint);
     m_wizard->SetInspectorWindow(InspectorWindow);
+    // The template replaces the sheet: unsaved work is asked about as New
+    // asks.
+    m_wizard->OnQuerySaveChanges = [this] { return QuerySaveChanges(); };
     m_wizard->OnGenerated = [this] {
         // What the wizard made is a new template, not the file open before.
         SetFileName(QString());

@@ -34,7 +34,9 @@ void InstallQtTranslations()
 
 std::unique_ptr<TFrmMain> StartProgram(const QStringList &arguments, const QString &settingsFile)
 {
-    QApplication::setApplicationName(QStringLiteral("禾曦报告模板编辑器"));
+    // One name for the program: its error boxes are captioned with the
+    // title its main window shows.
+    QApplication::setApplicationName(TFrmMain::Title());
     InstallQtTranslations();
     InitGridUnit();
     // Rich-text cells convert their text through the rich-text control.

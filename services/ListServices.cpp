@@ -28,6 +28,11 @@ void TListViewCommands::PasteFromClipboard(TCustomVorGrid &grid, bool valuesOnly
     TGridClipboard(grid).PasteFromClipboard(valuesOnly);
 }
 
+bool TListViewCommands::PasteWritesCells(TCustomVorGrid &grid)
+{
+    return TGridClipboard(grid).PasteWritesCells();
+}
+
 bool TListViewCommands::RunFilterDialog(TCustomVorGrid &grid, int col, int kind)
 {
     TVorColumn *column = grid.Model().GetColumn(col);

@@ -43,6 +43,7 @@ class TListViewCommands : public TGridViewCommands
 public:
     bool CopyToClipboard(TCustomVorGrid &grid) override;
     void PasteFromClipboard(TCustomVorGrid &grid, bool valuesOnly) override;
+    bool PasteWritesCells(TCustomVorGrid &grid) override;
     bool RunFilterDialog(TCustomVorGrid &grid, int col, int kind) override;
 };
 

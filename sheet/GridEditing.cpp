@@ -278,6 +278,7 @@ void TGridEditing::BeginEdit()
         kind = TEditorKind::List; // the one-line editor serves the memo
 
     m_editorMode = true;
+    m_editorTyped = false;
     m_editStartText = cell->GetText();
     m_pendingFieldText.clear();
     m_editorKind = kind;
@@ -435,6 +436,7 @@ void TGridEditing::EditorChanged()
 {
     if (m_loadingEditor || !m_editorMode)
         return;
+    m_editorTyped = true;
     IInplaceEditor *editor = Editor(m_editorKind);
     if (!editor || !editor->Widget()->isVisible())
         return;

@@ -90,6 +90,9 @@ public:
     IInplaceEditor *OpenEditor() const { return m_editorMode ? Editor(m_editorKind) : nullptr; }
     bool IsEditorWidget(const QWidget *widget) const;
     const QString &EditStartText() const { return m_editStartText; }
+    // The user has changed the open editor's content since the edit began
+    // (typing, a paste, a choice); an editor a click opened holds none yet.
+    bool EditorTyped() const { return m_editorMode && m_editorTyped; }
     const QString &PendingFieldText() const { return m_pendingFieldText; }
     const QByteArray &EditStartRichText() const { return m_editStartRichText; }
     bool LiveEditChange() const { return m_liveEditChange; }
@@ -172,6 +175,7 @@ private:
     QString m_pendingFieldText;
     QByteArray m_editStartRichText;
     bool m_liveEditChange = false;
+    bool m_editorTyped = false;
     // A live commit that raises no OnChange of its own: the key that opened
     // the edit raises the one change.
     bool m_quietLiveCommit = false;

@@ -224,6 +224,8 @@ void TInplaceMemo::Reposition(const QRect &rect)
 
 bool TInplaceMemo::event(QEvent *event)
 {
+    if (m_grid.TakeEditorPasteKey(event))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {

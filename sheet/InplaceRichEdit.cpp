@@ -242,6 +242,8 @@ void TInplaceRichEdit::ClearSelection()
 
 bool TInplaceRichEdit::event(QEvent *event)
 {
+    if (m_grid.TakeEditorPasteKey(event))
+        return true;
     // Tab and Shift+Tab belong to the sheet, not to focus chaining.
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

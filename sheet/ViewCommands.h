@@ -25,6 +25,10 @@ public:
     // Pastes the clipboard at grid's current cell (valuesOnly: the texts of
     // copied cells only).
     virtual void PasteFromClipboard(TCustomVorGrid &grid, bool valuesOnly) {}
+    // Whether a paste at grid's current cell writes cells (copied cells, or
+    // a block of text that is split into cells) rather than text into the
+    // cell's open editor.
+    virtual bool PasteWritesCells(TCustomVorGrid &grid) { return false; }
     // Runs the top-10 (kind 1) or custom (kind 2) filter dialog for column
     // col of grid, which stores its choices in the column; true when
     // confirmed.

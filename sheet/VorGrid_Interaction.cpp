@@ -185,6 +185,23 @@ void TCustomVorGrid::RemoveInteraction()
 
 // --- the widget's events
 
+bool TCustomVorGrid::TakeEditorPasteKey(QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (!key->matches(QKeySequence::Paste) || !PasteKeyLeavesEditor())
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->ignore();
+        return true;
+    }
+    event->accept();
+    int paste = Qt::Key_V;
+    m_keyboard->KeyDown(paste, Qt::ControlModifier);
+    return true;
+}
+
 bool TCustomVorGrid::event(QEvent *event)
 {
     // A key or a click may post or move a bound dataset, which may refuse

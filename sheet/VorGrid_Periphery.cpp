@@ -209,6 +209,12 @@ void TCustomVorGrid::PasteFromClipboard(bool valuesOnly)
     m_viewCommands->PasteFromClipboard(*this, valuesOnly);
 }
 
+bool TCustomVorGrid::PasteKeyLeavesEditor()
+{
+    return GetEditorMode() && !Editing().EditorTyped() && HasOption(vgoCanPaste) && HasOption(vgoEditing) &&
+           m_viewCommands->PasteWritesCells(*this);
+}
+
 void TCustomVorGrid::FindNext()
 {
     const int currentRow = GetCurrentRow();

@@ -645,6 +645,15 @@ public:
     // service the copy says it is not available.
     virtual bool CopyToClipboard();
     virtual void PasteFromClipboard(bool valuesOnly);
+    // Ctrl+V in an open editor that nothing has been typed into is the
+    // sheet's own key (its gates, its paste) when the paste would write
+    // cells: the click that opened the editor made no edit to paste into.
+    bool PasteKeyLeavesEditor();
+    // Run first by the editors' event handlers: the paste key that leaves
+    // the editor. Its shortcut override is declined, so that a window's
+    // paste command takes the key; without one the key reaches the sheet's
+    // keys. True when the event was taken.
+    bool TakeEditorPasteKey(QEvent *event);
     virtual void ShowFindDialog();
     // Empties the selected cells (or the current cell) that are not
     // read-only; each raises OnChange.

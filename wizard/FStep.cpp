@@ -755,6 +755,8 @@ void TfrmStep::btnApplyClick()
         return;
     if (!m_sheet || !m_print)
         return;
+    if (OnQuerySaveChanges && !OnQuerySaveChanges())
+        return;
     const TWizardSettings settings = CollectSettings();
     // The window comes back on every way out, errors included.
     struct TBusy

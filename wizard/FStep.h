@@ -51,6 +51,10 @@ public:
     // Called after every successful generation (the main window marks its
     // template modified, refreshes its pages).
     std::function<void()> OnGenerated;
+    // Asked once the user has agreed to generate, before the sheet is
+    // replaced: the main window settles its unsaved changes (saved, or let
+    // go); false keeps the sheet as it is.
+    std::function<bool()> OnQuerySaveChanges;
 
     // Reads the special keys and the three grids from the catalogue; on a
     // catalogue that cannot be read it shows the error and stops there.

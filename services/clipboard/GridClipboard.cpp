@@ -91,12 +91,18 @@ void TGridClipboard::PasteFromClipboard(bool valuesOnly)
             m_grid.InvalidatePageLines();
         return;
     }
-    if (m_grid.GetEditorMode()) {
-        EditorCommand(m_grid, true);
-        return;
-    }
     const QString text = Clipboard::Text();
-    if (Clipboard::HasFormat(CsvFormat) || text.contains(QLatin1Char('\t'))) {
+    const bool textBlock = Clipboard::HasFormat(CsvFormat) || text.contains(QLatin1Char('\t'));
+    if (m_grid.GetEditorMode()) {
+        // An editor that a click opened and nothing was typed into holds no
+        // edit to paste into: a block lands in the cells, as on the sheet.
+        if (!textBlock || m_grid.Editing().EditorTyped()) {
+            EditorCommand(m_grid, true);
+            return;
+        }
+        m_grid.HideEditor();
+    }
+    if (textBlock) {
         PasteText(text);
         return;
     }
@@ -109,6 +115,12 @@ void TGridClipboard::PasteFromClipboard(bool valuesOnly)
     }
     if (Clipboard::HasText())
         cell->SetText(text);
+}
+
+bool TGridClipboard::PasteWritesCells() const
+{
+    return Clipboard::HasFormat(BlockFormat) || Clipboard::HasFormat(CsvFormat) ||
+           Clipboard::Text().contains(QLatin1Char('\t'));
 }
 
 void TGridClipboard::PasteText(const QString &text)

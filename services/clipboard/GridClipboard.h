@@ -22,6 +22,10 @@ public:
     // valuesOnly: only the texts of private-block records (else whole
     // records, column widths and row heights included).
     void PasteFromClipboard(bool valuesOnly);
+    // The clipboard holds copied cells or a block of text to split into
+    // cells: pasted, it writes cells, even over an editor that a click
+    // opened and nothing was typed into.
+    bool PasteWritesCells() const;
 
 private:
     void PasteText(const QString &text);

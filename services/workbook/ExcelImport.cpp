@@ -320,9 +320,11 @@ TWorkbookImportResult ImportWorkbook(TCustomVorGrid &grid, const QString &fileNa
 
             progress.SetTotal(qint64(rows) + cols + qint64(rows) * cols);
 
+            result.SheetChanged = true;
+            if (options.PrepareSheet)
+                options.PrepareSheet();
             sheet.SetColor(clWhite);
             const int dpi = ScreenDpi::X();
-            result.SheetChanged = true;
             grid.ClearGrid();
             grid.SetRows(rows);
             grid.SetCols(cols);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "platform/FontData.h"
@@ -52,6 +53,10 @@ struct TWorkbookImportOptions
     // The worksheet, 0-based.
     int SheetIndex = 0;
     QProgressBar *ProgressBar = nullptr;
+    // Called once the worksheet is found, before the sheet is cleared for
+    // it: a program whose imports start from a sheet of its own puts it in
+    // place here. A workbook that cannot be read leaves the sheet as it was.
+    std::function<void()> PrepareSheet;
 };
 
 // How an import ended.

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
+#include <QtTest/QTest>
 
 #include "model/VorColumn.h"
 #include "platform/Clipboard.h"
@@ -21,6 +23,9 @@
 #include "services/clipboard/CellBlock.h"
 #include "services/clipboard/ClipboardText.h"
 #include "services/clipboard/GridClipboard.h"
+#include "sheet/GridEditing.h"
+#include "sheet/InplaceEditor.h"
+#include "sheet/interaction_support.h"
 #include "support/GridConsistency.h"
 
 namespace {
@@ -268,6 +273,53 @@ TEST_F(ClipboardTest, PastedTextFillsVisibleCellsFromTheCurrentOne)
     ForeignText(QStringLiteral("x\ty"));
     Paste(*grid, 0, 0);
     EXPECT_EQ(sheet.GetCell(0, 0)->GetText(), QStringLiteral("line one\r\nline two"));
+}
+
+// An editor opened on the current cell (a click on it, Enter, F2), on a
+// sheet without a window's paste command: Ctrl+V there, before anything is
+// typed, is the sheet's key, and a block lands in the cells. Once the user
+// types, where the sheet takes no pasting by key, and for text without a
+// TAB, the editor pastes the text itself.
+TEST_F(ClipboardTest, CtrlVInAnEditorNothingWasTypedIntoPastesTheBlockIntoCells)
+{
+    enum class Then { Paste, TypeFirst, NoPasteKey, PlainText };
+    const struct
+    {
+        const char *Name;
+        Then Step;
+        bool IntoCells;
+    } cases[] = {
+        {"nothing typed", Then::Paste, true},
+        {"typed first", Then::TypeFirst, false},
+        {"without vgoCanPaste", Then::NoPasteKey, false},
+        {"text without a TAB", Then::PlainText, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto grid = std::make_unique<TVorGrid>();
+        grid->SetCols(3);
+        grid->SetRows(4);
+        Interaction::ShowActive(*grid, QSize(400, 300));
+        if (c.Step == Then::NoPasteKey)
+            grid->SetOptions(WithOption(grid->GetOptions(), vgoCanPaste, false));
+        ForeignText(c.Step == Then::PlainText ? QStringLiteral("a b") : QStringLiteral("a\tb\r\nc\td"));
+        grid->SetCurrentRow(0);
+        grid->SetCurrentCol(0);
+        grid->BeginEditCurrentCell();
+        IInplaceEditor *editor = grid->Editing().OpenEditor();
+        ASSERT_TRUE(editor);
+        if (c.Step == Then::TypeFirst)
+            QTest::keyClick(editor->Widget(), Qt::Key_X);
+        EXPECT_EQ(grid->PasteKeyLeavesEditor(), c.IntoCells);
+        QTest::keyClick(editor->Widget(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(grid->GetEditorMode(), !c.IntoCells);
+        if (c.IntoCells) {
+            EXPECT_EQ(Rows(grid->Model()).mid(0, 2), (QList<QStringList>{{"a", "b", ""}, {"c", "d", ""}}));
+        } else {
+            EXPECT_TRUE(editor->Text().contains(QLatin1Char('a'))) << editor->Text().toStdString();
+            EXPECT_FALSE(grid->GetCell(0, 1) && !grid->GetCell(0, 1)->GetText().isEmpty());
+        }
+    }
 }
 
 // Copied cells go to LibreOffice Calc and come back through both text forms:
