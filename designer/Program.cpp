@@ -34,9 +34,9 @@ void InstallQtTranslations()
 
 std::unique_ptr<TFrmMain> StartProgram(const QStringList &arguments, const QString &settingsFile)
 {
-    // One name for the program: its error boxes are captioned with the
-    // title its main window shows.
-    QApplication::setApplicationName(TFrmMain::Title());
+    // The application's title is not the main window's caption: the window
+    // names the designer ("...设计器"), the program calls itself the editor.
+    QApplication::setApplicationName(QStringLiteral("禾曦报告模板编辑器"));
     InstallQtTranslations();
     InitGridUnit();
     // Rich-text cells convert their text through the rich-text control.

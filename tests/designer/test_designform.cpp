@@ -623,8 +623,7 @@ TEST_F(DesignFormTest, StartUpMakesOneDesignerWindowAndOpensTheNamedTemplate)
     EXPECT_EQ(window->GetFileName(), path);
     EXPECT_EQ(window->VorGrid1->GetCell(1, 2)->GetText(), QStringLiteral("起"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("禾曦报告模板设计器    ") + path);
-    // The program has one name: its window's title.
-    EXPECT_EQ(QApplication::applicationName(), QStringLiteral("禾曦报告模板设计器"));
+    EXPECT_EQ(QApplication::applicationName(), QStringLiteral("禾曦报告模板编辑器"));
     // Qt's own file dialog and its file errors speak the program's language.
     const auto chinese = [](const QString &text) {
         return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
