@@ -386,6 +386,18 @@ bool Picture::LoadFromFile(const QString &path)
     return LoadFromBytes(file.readAll());
 }
 
+QString Picture::RefusalText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法打开文件“%1”").arg(path);
+    if (RecognisePictureKind(file.read(64)) == Kind::None)
+        return QStringLiteral("文件“%1”不是模板能保存的图片。可以使用的图片格式：位图 (*.bmp)、JPEG (*.jpg, *.jpeg)、"
+                              "GIF (*.gif)、图标 (*.ico)、增强型图元文件 (*.emf)、Windows 图元文件 (*.wmf)。")
+            .arg(path);
+    return QStringLiteral("图片文件“%1”已损坏或太大，无法读取。").arg(path);
+}
+
 void Picture::AssignImage(const QImage &image)
 {
     if (image.isNull()) {
