@@ -177,8 +177,8 @@ bool TDesignForm::WriteTemplate(const QString &path)
     // A save that failed leaves the file as it was and the changes unsaved:
     // Modified stays set, so that closing still asks about them.
     const bool existed = QFileInfo::exists(path);
-    const auto report = [&](const QString &reason) {
-        const QString kept = existed ? QStringLiteral("原有的文件保持不变，") : QString();
+    const auto report = [&](const QString &reason, bool oldFileKept = true) {
+        const QString kept = existed && oldFileKept ? QStringLiteral("原有的文件保持不变，") : QString();
         ShowMessageBox(QStringLiteral("无法保存模板文件“%1”：%2。\n%3所做的修改还没有保存。").arg(path, reason, kept),
                        PromptCaption(), MB_OK | MB_ICONERROR);
         return false;
@@ -186,7 +186,8 @@ bool TDesignForm::WriteTemplate(const QString &path)
     try {
         VorGrid1->SaveToFile(path, true);
     } catch (const EFileSaveError &error) {
-        return report(error.Reason());
+        // The other save may have replaced the file in the meantime.
+        return report(error.Reason(), error.Error() != EFileSaveError::TakenByAnotherSave);
     } catch (const Exception &error) {
         return report(error.Message());
     }

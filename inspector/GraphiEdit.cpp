@@ -185,12 +185,12 @@ void TPictureEditorDlg::LoadClick()
         return;
     if (!QFileInfo::exists(path))
         path = WithDefaultExtension(path, FormatOf(m_graphicClass));
-    // A file that is no picture leaves the picture as it was, and says so.
+    // A file that is no picture leaves the picture as it was, and says why.
     Picture loaded;
     if (loaded.LoadFromFile(path))
         m_picture->Assign(loaded);
     else
-        ShowFileError(this, path);
+        CurrentPrompts().MessageBox(this, Picture::RefusalText(path), QStringLiteral("提示"), MB_OK | MB_ICONERROR);
     ImagePaintBox->update();
     UpdateButtons();
 }

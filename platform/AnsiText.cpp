@@ -85,7 +85,10 @@ AnsiString ToAnsi(const QString &text)
     return result;
 }
 
-QString FromAnsi(const QByteArray &bytes)
+namespace {
+// Decodes bytes; each byte that is not valid code page 936 becomes "?" and
+// counts in invalid.
+QString DecodeAnsi(const QByteArray &bytes, qsizetype &invalid)
 {
     if (IsAscii(bytes))
         return QString::fromLatin1(bytes);
@@ -113,8 +116,25 @@ QString FromAnsi(const QByteArray &bytes)
             continue;
         // EILSEQ or EINVAL (a lead byte at the very end): skip one byte.
         result.append(QLatin1Char('?'));
+        ++invalid;
         ++in;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     return result;
+}
+} // namespace
+
+QString FromAnsi(const QByteArray &bytes)
+{
+    qsizetype invalid = 0;
+    return DecodeAnsi(bytes, invalid);
+}
+
+std::optional<QString> FromAnsiStrict(const QByteArray &bytes)
+{
+    qsizetype invalid = 0;
+    QString text = DecodeAnsi(bytes, invalid);
+    if (invalid > 0)
+        return std::nullopt;
+    return text;
 }

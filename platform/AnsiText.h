@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // "ANSI" text is code page 936 (GBK), the code page of the machines the
 // templates come from. An AnsiString holds its bytes.
 using AnsiString = QByteArray;
@@ -11,3 +13,6 @@ using AnsiString = QByteArray;
 AnsiString ToAnsi(const QString &text);
 // Bytes that are not valid code page 936 become "?".
 QString FromAnsi(const QByteArray &bytes);
+// The same, for text that must be valid code page 936: nothing when a byte
+// is not.
+std::optional<QString> FromAnsiStrict(const QByteArray &bytes);

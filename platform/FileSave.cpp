@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,10 +62,28 @@ bool IsTempNameOf(const QString &entry, const QString &name)
     return true;
 }
 
+bool SameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the name still names the file open as fd.
+bool NamesFile(const QString &path, int fd)
+{
+    struct stat named = {};
+    struct stat open = {};
+    return ::lstat(QFile::encodeName(path).constData(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+           SameFile(named, open);
+}
+
 // A save that was killed after its temporary file was complete (at the
 // rename) left that file beside the target; the next save of the same
-// target removes what our naming gave it. Nothing else goes: other names, and
-// what is no plain file (a folder, a link) under such a name.
+// target removes what our naming gave it. A save under way holds a lock on
+// its temporary file from its creation to its rename, and a file whose lock
+// cannot be taken is such a save's: it stays. The lock is taken before the
+// name goes, so that no save can be holding it then. Nothing else goes:
+// other names, and what is no plain file (a folder, a link) under such a
+// name.
 void RemoveLeftovers(const QString &target)
 {
     const QFileInfo info(target);
@@ -74,9 +93,15 @@ void RemoveLeftovers(const QString &target)
         const QString path = entries.next();
         if (!IsTempNameOf(entries.fileName(), name))
             continue;
+        const QByteArray encoded = QFile::encodeName(path);
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
         struct stat found = {};
-        if (::lstat(QFile::encodeName(path).constData(), &found) == 0 && S_ISREG(found.st_mode))
-            ::unlink(QFile::encodeName(path).constData());
+        if (::fstat(fd, &found) == 0 && S_ISREG(found.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            NamesFile(path, fd))
+            ::unlink(encoded.constData());
+        ::close(fd);
     }
 }
 
@@ -96,7 +121,9 @@ int RefusedTarget(const QString &target)
 }
 
 // The temporary file beside the target, made only by us (O_EXCL) and with the
-// permissions of a new file (the process's umask applies).
+// permissions of a new file (the process's umask applies), locked. Another
+// save that found it before the lock was ours may have taken it for a
+// leftover: then it is no longer under its name, and another one is made.
 int CreateBeside(const QString &target, QString &tempName)
 {
     const QFileInfo info(target);
@@ -107,9 +134,16 @@ int CreateBeside(const QString &target, QString &tempName)
             return -1;
         }
         const int fd = ::open(QFile::encodeName(tempName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(tempName, fd))
             return fd;
+        ::close(fd);
     }
+    errno = EEXIST;
     return -1;
 }
 
@@ -126,13 +160,26 @@ public:
         m_fd = CreateBeside(m_target, m_tempName);
         if (m_fd < 0)
             throw EFileSaveError(m_fileName, errno);
+        // The lock is held until the rename is done, past the close that
+        // tells of write errors: it lasts while any descriptor of the open
+        // file is left.
+        m_lock = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        if (m_lock < 0) {
+            const int error = errno;
+            ::close(m_fd);
+            ::unlink(QFile::encodeName(m_tempName).constData());
+            throw EFileSaveError(m_fileName, error);
+        }
     }
     ~TTempFile()
     {
         if (m_fd >= 0)
             ::close(m_fd);
-        if (!m_renamed)
+        // Removed while it is still ours: the lock goes with the last
+        // descriptor.
+        if (!m_renamed && NamesFile(m_tempName, m_lock))
             ::unlink(QFile::encodeName(m_tempName).constData());
+        ::close(m_lock);
     }
     TTempFile(const TTempFile &) = delete;
     TTempFile &operator=(const TTempFile &) = delete;
@@ -185,6 +232,11 @@ public:
         error = Injected(TFileSaveStep::Rename);
         if (!error && ::rename(QFile::encodeName(m_tempName).constData(), QFile::encodeName(m_target).constData()) != 0)
             error = errno;
+        // A temporary file no longer under its name was taken by another
+        // program: an older save that removes every such file it finds, or
+        // a user. Its folder is still there.
+        if (error == ENOENT && QFileInfo(m_target).absoluteDir().exists() && !NamesFile(m_tempName, m_lock))
+            error = EFileSaveError::TakenByAnotherSave;
         if (error)
             throw EFileSaveError(m_fileName, error);
         m_renamed = true;
@@ -216,6 +268,7 @@ private:
     QString m_target;
     QString m_tempName;
     int m_fd = -1;
+    int m_lock = -1; // a second descriptor of the temporary file, for its lock
     bool m_renamed = false;
 };
 
@@ -254,6 +307,8 @@ QString EFileSaveError::ReasonText(int error)
         return QStringLiteral("文件太大");
     case EIO:
         return QStringLiteral("磁盘读写出错");
+    case TakenByAnotherSave:
+        return QStringLiteral("另一个程序同时在保存这个文件");
     case 0:
         return QStringLiteral("写入时出错");
     default:

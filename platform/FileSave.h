@@ -20,15 +20,21 @@
 // one's permissions, or gets a new file's. A file that the user may not write
 // is not replaced, even in a folder where the rename would succeed
 // ("没有写入的权限"). The temporary file is ".NAME.XXXXXXXX.tmp" beside the
-// target; a save removes such files that a killed save of the same target
-// left behind.
+// target, locked (flock) from its creation to its rename; a save removes such
+// files that a killed save of the same target left behind, those whose lock
+// it can take, and never one that another save under way holds.
 
 // The message names the cause ("磁盘空间不足，文件没有保存。"); callers that
 // show it name the file.
 class EFileSaveError : public EWriteError
 {
 public:
-    // error: the errno value of the step that failed, 0 when none is known.
+    // Not an errno value: the temporary file was removed while the save
+    // wrote it, by another program saving the same file.
+    static constexpr int TakenByAnotherSave = -1;
+
+    // error: the errno value of the step that failed, 0 when none is known,
+    // or TakenByAnotherSave.
     EFileSaveError(const QString &fileName, int error);
 
     const QString &FileName() const { return m_fileName; }

@@ -14,6 +14,7 @@
 #include <emf2svg.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -90,35 +91,57 @@ QSize DibHeaderSize(const QByteArray &bytes, qsizetype offset)
     return QSize(int(qBound(qint64(-1), width, qint64(INT_MAX))), int(qMin(height, qint64(INT_MAX))));
 }
 
-// The canvas a GIF decoder paints its first image onto: the logical screen,
-// grown to the first image's extent where that reaches beyond it.
-QSize GifCanvasSize(const QByteArray &bytes)
+// Where the first image descriptor of a GIF lies (it holds 9 bytes after
+// its introducer); -1 when none comes before the trailer or the damage.
+qsizetype GifFirstImageAt(const QByteArray &bytes)
 {
     if (bytes.size() < 13)
-        return {};
-    int width = U16At(bytes, 6);
-    int height = U16At(bytes, 8);
+        return -1;
     qsizetype at = 13;
     if (uchar(bytes[10]) & 0x80)
         at += 3 << ((uchar(bytes[10]) & 7) + 1); // global colour table
     while (at < bytes.size()) {
         const uchar introducer = uchar(bytes[at]);
-        if (introducer == 0x2C) { // image descriptor
-            if (at + 9 > bytes.size())
-                return {};
-            width = qMax(width, U16At(bytes, at + 1) + U16At(bytes, at + 5));
-            height = qMax(height, U16At(bytes, at + 3) + U16At(bytes, at + 7));
-            return QSize(width, height);
-        }
+        if (introducer == 0x2C) // image descriptor
+            return at + 9 <= bytes.size() ? at : -1;
         if (introducer != 0x21 || at + 2 > bytes.size())
-            return {}; // no image before the trailer or the damage
+            return -1;
         // An extension: its label, then sub-blocks up to an empty one.
         at += 2;
         while (at < bytes.size() && bytes[at] != 0)
             at += 1 + uchar(bytes[at]);
         ++at;
     }
-    return {};
+    return -1;
+}
+
+// The canvas a GIF decoder would paint its first image onto: the logical
+// screen, grown to the first image's extent where that reaches beyond it.
+QSize GifCanvasSize(const QByteArray &bytes)
+{
+    const qsizetype at = GifFirstImageAt(bytes);
+    if (at < 0)
+        return {};
+    return QSize(qMax<int>(U16At(bytes, 6), U16At(bytes, at + 1) + U16At(bytes, at + 5)),
+                 qMax<int>(U16At(bytes, 8), U16At(bytes, at + 3) + U16At(bytes, at + 7)));
+}
+
+// A GIF shows its first image on a canvas of that image's own extent. The
+// logical screen around it is only background, declared by four bytes: a
+// file of a few dozen bytes may declare a screen of millions of pixels,
+// which every form of the picture would then pay for (decoded, drawn,
+// converted). The bytes for the decoder have the screen made the image's
+// rectangle, at the origin.
+QByteArray GifFirstImageOnly(const QByteArray &bytes)
+{
+    const qsizetype at = GifFirstImageAt(bytes);
+    if (at < 0)
+        return bytes;
+    QByteArray own = bytes;
+    char *data = own.data();
+    std::memcpy(data + 6, bytes.constData() + at + 5, 4); // width and height
+    std::memset(data + at + 1, 0, 4);                      // left and top
+    return own;
 }
 
 // The size of the icon image imageIndex as its directory entry and the
@@ -152,15 +175,15 @@ QImage DecodeRaster(const QByteArray &bytes, const char *format)
     const bool icon = qstrcmp(format, "ico") == 0;
     if (icon && (imageIndex = IconImageToShow(bytes)) < 0)
         return {};
+    QSize declared;
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(qstrcmp(format, "gif") == 0 ? GifFirstImageOnly(bytes) : bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
     reader.setAllocationLimit(int(MaxRasterPixels * 4 / (1024 * 1024)) + 1);
     if (imageIndex > 0 && !reader.jumpToImage(imageIndex))
         return {};
-    QSize declared;
     if (icon)
         declared = IconImageSize(bytes, imageIndex);
     else if (qstrcmp(format, "bmp") == 0)
@@ -361,6 +384,18 @@ bool Picture::LoadFromFile(const QString &path)
         return false;
     }
     return LoadFromBytes(file.readAll());
+}
+
+QString Picture::RefusalText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法打开文件“%1”").arg(path);
+    if (RecognisePictureKind(file.read(64)) == Kind::None)
+        return QStringLiteral("文件“%1”不是模板能保存的图片。可以使用的图片格式：位图 (*.bmp)、JPEG (*.jpg, *.jpeg)、"
+                              "GIF (*.gif)、图标 (*.ico)、增强型图元文件 (*.emf)、Windows 图元文件 (*.wmf)。")
+            .arg(path);
+    return QStringLiteral("图片文件“%1”已损坏或太大，无法读取。").arg(path);
 }
 
 void Picture::AssignImage(const QImage &image)

@@ -30,6 +30,11 @@ public:
     // (unknown kind, truncated or corrupt data).
     bool LoadFromBytes(const QByteArray &bytes);
     bool LoadFromFile(const QString &path);
+    // Why LoadFromFile refuses the file at path, for the user: it cannot be
+    // read; it is no picture of a kind that templates keep (a PNG, say),
+    // and the kinds they keep are named; or it is such a picture, damaged or
+    // larger than the caps.
+    static QString RefusalText(const QString &path);
     // A bitmap made of pixels rather than read (an image drawn for a cell):
     // its file bytes, a ".bmp" file of it, are made when first asked for. A
     // null image empties the picture.

@@ -108,7 +108,7 @@ enum class TTemplateDamage {
     CellIndex,      // a cell chunk for a position outside the sheet
     ChunkLength,    // a chunk longer than the rest of the body
     BodyEnd,        // the body ends inside a chunk's index and length
-    Compressed,     // the compressed data is damaged or ends before its stated size
+    Compressed,     // the compressed data is damaged, or does not end at its stated size with its check value
     ChunkSize,      // a chunk longer than MaxTemplateChunkBytes, passed over
     PrintSettings,  // print settings their reader could not take
     OleObject,      // an OLE object chunk its reader could not take

@@ -203,6 +203,18 @@ struct TBodyReader::TInflater
         return produced;
     }
 
+    // Whether the stream ends right behind what came: it gives no byte more
+    // and closes with the check value of everything it gave.
+    bool EndsHere()
+    {
+        if (!Ended && !Broken) {
+            char more = 0;
+            if (Inflate(&more, 1) > 0)
+                return false;
+        }
+        return Ended && !BadCheck;
+    }
+
     // Whether the data gives a byte once skip more bytes have come, found on
     // a copy of the stream so that nothing is taken.
     bool GoesOnPast(qint64 skip) const
@@ -354,14 +366,32 @@ TBodyReader::TBodyReader(const QByteArray &data, qint64 besideFrom) : m_stream(d
 
 TBodyReader::~TBodyReader()
 {
-    if (m_beside) {
-        {
-            std::lock_guard lock(m_beside->Mutex);
-            m_beside->Stop = true;
-        }
-        m_beside->Changed.notify_all();
-        m_beside->Worker.join();
+    StopBeside();
+}
+
+void TBodyReader::StopBeside()
+{
+    if (!m_beside)
+        return;
+    {
+        std::lock_guard lock(m_beside->Mutex);
+        m_beside->Stop = true;
     }
+    m_beside->Changed.notify_all();
+    m_beside->Worker.join();
+    m_beside.reset();
+}
+
+bool TBodyReader::EndsWhole()
+{
+    if (!m_valid || m_failed || m_position != m_size)
+        return false;
+    if (!m_compressed)
+        return true;
+    // Everything inflated was taken (the thread beside never runs past the
+    // size), so the inflater stands right behind the body: it is ours again.
+    StopBeside();
+    return m_inflater->EndsHere();
 }
 
 bool TBodyReader::Holds(qint64 count)

@@ -124,12 +124,20 @@ public:
     const char *Take(qint64 count);
     // The compressed data was damaged or gave out before the body's size.
     bool Failed() const { return m_failed; }
+    // Once the whole body was taken: whether it was all there is, the
+    // compressed data ending right there with the check value of the bytes
+    // that came. Bytes that inflate to the stated size prove nothing by
+    // themselves: data cut anywhere in its last block, or without its
+    // check, gives them too. A plain body always ends where it is cut.
+    bool EndsWhole();
 
 private:
     bool Fill(qint64 count);
     // Whether the compressed data gives a byte at body offset `offset`, found
     // on a copy of the inflater so that nothing is taken.
     bool GoesOnTo(qint64 offset);
+    // Ends the thread beside, which then owns the inflater no more.
+    void StopBeside();
 
     struct TInflater;
     struct TBeside;

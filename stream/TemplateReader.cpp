@@ -379,6 +379,8 @@ void TTemplateReader::ReadChunks(TBodyReader &body)
         if (!body.Holds(8)) {
             if (body.Remaining() > 0)
                 NoteDamage(TTemplateDamage::BodyEnd, start, true);
+            else if (!body.EndsWhole())
+                NoteDamage(TTemplateDamage::Compressed, start, true);
             return;
         }
         const char *frame = body.Take(8);

@@ -637,8 +637,7 @@ void TfrmStep::ChooseHeadingPicture()
         imgHosFlag->clear();
         HosImageHeight = 0;
         lblHosImgSize->setText(QStringLiteral("图像尺寸值："));
-        CurrentPrompts().MessageBox(this, QStringLiteral("无法读取图片文件 \"%1\"").arg(file), Caption,
-                                    MB_OK | MB_ICONERROR);
+        CurrentPrompts().MessageBox(this, Picture::RefusalText(file), Caption, MB_OK | MB_ICONERROR);
         return;
     }
     imgHosFlag->setPixmap(QPixmap::fromImage(picture.Image()));

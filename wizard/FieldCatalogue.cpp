@@ -207,11 +207,20 @@ qint64 ExpandedTextBound(QStringView text, qint64 perEntity)
 // encoding (the Chinese code pages through iconv), else UTF-8.
 QString DecodedCatalogue(const QByteArray &bytes, const QString &fileName)
 {
+    // Bytes that do not belong to the encoding are damage in every encoding
+    // alike: a text read past them would not be the workstation's.
+    const auto damaged = [&] {
+        return ECatalogueError(QStringLiteral("字段目录文件 \"%1\" 含有不符合其编码的字节").arg(fileName));
+    };
     std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes, u'<');
     if (!encoding || *encoding == QStringConverter::Utf8) {
         const QString declared = DeclaredEncoding(bytes);
-        if (IsChineseCodePage(declared))
-            return FromAnsi(bytes);
+        if (IsChineseCodePage(declared)) {
+            std::optional<QString> text = FromAnsiStrict(bytes);
+            if (!text)
+                throw damaged();
+            return *std::move(text);
+        }
         encoding = declared.isEmpty() ? QStringConverter::Utf8 : QStringConverter::encodingForName(declared.toLatin1());
         if (!encoding)
             throw ECatalogueError(QStringLiteral("字段目录文件 \"%1\" 的编码 %2 不受支持").arg(fileName, declared));
@@ -219,7 +228,7 @@ QString DecodedCatalogue(const QByteArray &bytes, const QString &fileName)
     QStringDecoder decoder(*encoding);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw ECatalogueError(QStringLiteral("字段目录文件 \"%1\" 含有不符合其编码的字节").arg(fileName));
+        throw damaged();
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -14,6 +15,7 @@
 #include "FullFileSystem.h"
 #include "Unprivileged.h"
 #include "designer/FrmMain.h"
+#include "platform/FileSave.h"
 #include "platform/Prompts.h"
 #include "sheet/VorGrids.h"
 
@@ -186,4 +188,40 @@ TEST(DesignFormSave, ATemplateTheUserMayNotWriteIsNotReplaced)
         EXPECT_FALSE(form.GetModified());
         EXPECT_EQ(form.GetFileName(), copy);
     }
+}
+
+// A save whose temporary file another program took while it was written
+// (an older version's save of the same template, which removes every such
+// file it finds) says so, and does not claim the file was kept: the other
+// save may have replaced it.
+TEST(DesignFormSave, ASaveThatLosesToAnotherSaysSo)
+{
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    TFrmMain form;
+    form.SetSettingsFile(dir.filePath(QStringLiteral("vorlix.ini")));
+    const auto trigger = [&](const char *name) { form.Action(QString::fromLatin1(name))->trigger(); };
+    const QString path = dir.filePath(QStringLiteral("report.vrd"));
+    prompts.AnswerFileName(path);
+    trigger("menSaveAS");
+    ASSERT_EQ(prompts.CallCount(), 0);
+    form.VorGrid1->EnsureCell(1, 1)->SetText(QStringLiteral("新的内容"));
+    form.SetModified(true);
+
+    struct TCleanFault
+    {
+        ~TCleanFault() { SetFileSaveFault({}); }
+    } clean;
+    SetFileSaveFault([&](TFileSaveStep step) {
+        if (step == TFileSaveStep::Rename)
+            for (const QString &entry : QDir(dir.path()).entryList({QStringLiteral(".report.vrd.*.tmp")},
+                                                                   QDir::Files | QDir::Hidden))
+                QFile::remove(dir.filePath(entry));
+        return 0;
+    });
+    trigger("btnSave");
+    ASSERT_EQ(prompts.CallCount(), 1);
+    const QString text = prompts.LastCall().Text;
+    EXPECT_EQ(text, QStringLiteral("无法保存模板文件“%1”：另一个程序同时在保存这个文件。\n所做的修改还没有保存。").arg(path));
+    EXPECT_TRUE(form.GetModified());
 }

@@ -183,6 +183,101 @@ TEST(PictureEditor, LoadOffersTheFormatsOfTheGraphicClass)
     }
 }
 
+// Each entry of Load's filter offers its own kind's patterns: "All" first
+// with every kind's, for any picture; the class's own entry alone for one
+// kind. Save offers the picture's own kind.
+TEST(PictureEditor, EachFilterEntryOffersItsKindsOwnPatterns)
+{
+    const struct
+    {
+        TGraphicClass Class;
+        const char *Entry;
+    } kinds[] = {
+        {TGraphicClass::Bitmap, "Bitmaps (*.bmp)"},
+        {TGraphicClass::Jpeg, "JPEG Image File (*.jpg *.jpeg)"},
+        {TGraphicClass::Gif, "GIF Image (*.gif)"},
+        {TGraphicClass::Icon, "Icons (*.ico)"},
+        {TGraphicClass::Emf, "Enhanced Metafiles (*.emf)"},
+        {TGraphicClass::Wmf, "Metafiles (*.wmf)"},
+    };
+    const auto loadFilter = [](TGraphicClass graphicClass) {
+        ScriptedPrompts prompts;
+        prompts.AnswerFileName(QString());
+        TPictureEditor editor;
+        editor.SetGraphicClass(graphicClass);
+        OnDialog<TPictureEditorDlg>(prompts, [](TPictureEditorDlg &dialog) {
+            dialog.Load->click();
+            return int(QDialog::Rejected);
+        });
+        editor.Execute();
+        return prompts.FileCalls().value(0).Filter;
+    };
+    QStringList every{"All (*.bmp *.jpg *.jpeg *.gif *.ico *.emf *.wmf)"};
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.Entry);
+        EXPECT_EQ(loadFilter(kind.Class), QString::fromLatin1(kind.Entry));
+        every.append(QString::fromLatin1(kind.Entry));
+    }
+    EXPECT_EQ(loadFilter(TGraphicClass::None).split(QStringLiteral(";;")), every);
+
+    // Save: a GIF is offered as a GIF, whatever the class.
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    prompts.AnswerFileName(QString());
+    TPictureEditor editor;
+    editor.SetGraphicClass(TGraphicClass::Bitmap);
+    Picture gif;
+    ASSERT_TRUE(gif.LoadFromBytes(QByteArray::fromHex("47494638396101000100800000ff0000000000"
+                                                      "2c00000000010001000002024401003b")));
+    editor.SetPicture(gif);
+    OnDialog<TPictureEditorDlg>(prompts, [](TPictureEditorDlg &dialog) {
+        dialog.Save->click();
+        return int(QDialog::Rejected);
+    });
+    editor.Execute();
+    ASSERT_EQ(prompts.FileCalls().size(), 1);
+    EXPECT_EQ(prompts.FileCalls()[0].Filter, "GIF Image (*.gif)");
+}
+
+// A file Load cannot take leaves the picture as it was and says why: a
+// picture of a kind templates do not keep (a PNG) names the kinds they keep.
+TEST(PictureEditor, ARefusedFileSaysWhy)
+{
+    const QString kinds = QStringLiteral("可以使用的图片格式：位图 (*.bmp)、JPEG (*.jpg, *.jpeg)、GIF (*.gif)、图标 (*.ico)、"
+                                         "增强型图元文件 (*.emf)、Windows 图元文件 (*.wmf)。");
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("logo.png"), ImageBytes(4, 4, "PNG"));
+    WriteFile(dir.filePath("cut.gif"), QByteArray("GIF89a\x28\x00\x28\x00\x80\x00\x00", 13));
+    const struct
+    {
+        const char *File;
+        QString Text;
+    } cases[] = {
+        {"logo.png", QStringLiteral("文件“%1”不是模板能保存的图片。") + kinds},
+        {"cut.gif", QStringLiteral("图片文件“%1”已损坏或太大，无法读取。")},
+        {"missing.bmp", QStringLiteral("无法打开文件“%1”")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        const QString path = dir.filePath(QString::fromLatin1(c.File));
+        ScriptedPrompts prompts;
+        prompts.AnswerFileName(path);
+        TPictureEditor editor;
+        Picture original;
+        ASSERT_TRUE(original.LoadFromBytes(BitmapBytes(5, 5)));
+        editor.SetPicture(original);
+        OnDialog<TPictureEditorDlg>(prompts, [](TPictureEditorDlg &dialog) {
+            dialog.Load->click();
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(editor.Execute());
+        EXPECT_EQ(editor.GetPicture().Bytes(), original.Bytes());
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_EQ(prompts.LastCall().Text, c.Text.arg(path));
+        EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+    }
+}
+
 TEST(ItemEditor, LineCountFollowsTheMemo)
 {
     TItemEditForm form;

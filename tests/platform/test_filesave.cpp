@@ -5,6 +5,12 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "FullFileSystem.h"
 #include "platform/FileSave.h"
@@ -186,4 +192,133 @@ TEST(FileSave, TheNextSaveRemovesTheTemporaryFilesAKilledSaveLeft)
     SaveFileThrough(fresh, [](const QString &temp) { Put(temp, "book"); });
     EXPECT_EQ(Content(fresh), QByteArray("book"));
     EXPECT_FALSE(QFileInfo::exists(left));
+}
+
+namespace {
+
+// Another process holding a lock on a file, as a save under way in another
+// instance of the program holds its temporary file, until the object goes.
+class TLockInAnotherProcess
+{
+public:
+    explicit TLockInAnotherProcess(const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(m_release) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            // Only calls that are safe after a fork in a threaded process.
+            ::close(ready[0]);
+            ::close(m_release[1]);
+            const int fd = ::open(name.constData(), O_RDWR);
+            const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+            [[maybe_unused]] ssize_t n = ::write(ready[1], &held, 1);
+            char any;
+            n = ::read(m_release[0], &any, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(m_release[0]);
+        char held = 0;
+        m_held = m_child > 0 && ::read(ready[0], &held, 1) == 1 && held == 1;
+        ::close(ready[0]);
+    }
+    ~TLockInAnotherProcess()
+    {
+        ::close(m_release[1]);
+        if (m_child > 0)
+            ::waitpid(m_child, nullptr, 0);
+    }
+    bool Held() const { return m_held; }
+
+private:
+    pid_t m_child = -1;
+    int m_release[2] = {-1, -1};
+    bool m_held = false;
+};
+
+} // namespace
+
+// A temporary file that another save under way holds is no leftover: a
+// save beside it leaves it, and removes the unlocked ones.
+TEST(FileSave, ATemporaryFileAnotherSaveHoldsSurvives)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("报告.vrd"));
+    Put(path, "old");
+    const QString held = dir.filePath(QStringLiteral(".报告.vrd.0123abcd.tmp"));
+    const QString left = dir.filePath(QStringLiteral(".报告.vrd.89abcdef.tmp"));
+    Put(held, "being written by another save");
+    Put(left, "left by a killed save");
+    {
+        TLockInAnotherProcess other(held);
+        ASSERT_TRUE(other.Held());
+        SaveFileWhole(path, "new");
+        EXPECT_EQ(Content(path), QByteArray("new"));
+        EXPECT_EQ(Content(held), QByteArray("being written by another save"));
+        EXPECT_FALSE(QFileInfo::exists(left));
+    }
+    // Once the other process is gone, so is its lock: the file is a leftover.
+    SaveFileWhole(path, "newer");
+    EXPECT_FALSE(QFileInfo::exists(held));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"报告.vrd"});
+}
+
+// Saves of one file at once each write their own temporary file and leave
+// the file whole: one of their contents, and nothing beside it.
+TEST(FileSave, SavesOfOneFileAtOnceAllSucceed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("报告.vrd"));
+    const QByteArray contents[] = {Noise(300000), Noise(300001)};
+    int failures[2] = {0, 0};
+    std::thread savers[2];
+    for (int i = 0; i < 2; ++i) {
+        savers[i] = std::thread([&, i] {
+            for (int round = 0; round < 60; ++round) {
+                try {
+                    SaveFileWhole(path, contents[i]);
+                } catch (const EFileSaveError &) {
+                    ++failures[i];
+                }
+            }
+        });
+    }
+    for (std::thread &saver : savers)
+        saver.join();
+    EXPECT_EQ(failures[0] + failures[1], 0);
+    const QByteArray saved = Content(path);
+    EXPECT_TRUE(saved == contents[0] || saved == contents[1]);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"报告.vrd"});
+}
+
+// A save whose temporary file another program removed while it was written
+// (a save of an older version, which removes every such file) says so,
+// not that the folder is missing.
+TEST(FileSave, ASaveWhoseTemporaryFileWasTakenSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("报告.vrd"));
+    Put(path, "old");
+    try {
+        SaveFileThrough(path, [](const QString &temp) {
+            Put(temp, "new");
+            QFile::remove(temp);
+        });
+        ADD_FAILURE() << "saved";
+    } catch (const EFileSaveError &error) {
+        EXPECT_EQ(error.Reason(), QStringLiteral("另一个程序同时在保存这个文件"));
+        EXPECT_EQ(error.Message(), QStringLiteral("另一个程序同时在保存这个文件，文件没有保存。"));
+    }
+    EXPECT_EQ(Content(path), QByteArray("old"));
+    // A folder that is really gone is still told as such.
+    const QString gone = dir.filePath(QStringLiteral("gone/报告.vrd"));
+    try {
+        SaveFileWhole(gone, "new");
+        ADD_FAILURE() << "saved";
+    } catch (const EFileSaveError &error) {
+        EXPECT_EQ(error.Reason(), QStringLiteral("文件夹不存在"));
+    }
 }

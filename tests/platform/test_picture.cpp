@@ -277,6 +277,49 @@ TEST(Picture, RasterSizesBeyondTheCapsAreRefusedBeforeDecoding)
     }
 }
 
+// A GIF is the extent of its first image: the logical screen round it is
+// background that four bytes declare, and a file of a few dozen bytes with a
+// screen of 12,873 x 890 costs one pixel, not eleven million, wherever the
+// image lies on it.
+TEST(Picture, AGifIsTheExtentOfItsFirstImage)
+{
+    const auto gif = [](int screenWidth, int screenHeight, int left, int top) {
+        // Colour 0 of the table is red, the image's one pixel colour 0.
+        return Bytes()
+            .Raw("GIF89a")
+            .U16(screenWidth)
+            .U16(screenHeight)
+            .Raw(QByteArray::fromHex("800000ff0000000000"))
+            .Raw("\x2c")
+            .U16(left)
+            .U16(top)
+            .U16(1)
+            .U16(1)
+            .Raw(QByteArray::fromHex("000202440100"))
+            .Raw(";")
+            .Data();
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"screen of its own size", gif(1, 1, 0, 0)},
+        {"screen 12873 x 890", gif(12873, 890, 0, 0)},
+        {"screen 12873 x 890, image at its far corner", gif(12873, 890, 12872, 889)},
+        {"image on a screen of no size", gif(0, 0, 5, 5)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Picture picture;
+        ASSERT_TRUE(picture.LoadFromBytes(c.Bytes));
+        EXPECT_EQ(picture.Size(), QSize(1, 1));
+        EXPECT_EQ(picture.Image().size(), QSize(1, 1));
+        EXPECT_EQ(picture.Image().pixelColor(0, 0), QColor(Qt::red));
+        EXPECT_EQ(picture.Bytes(), c.Bytes) << "the file's bytes stay as they are";
+    }
+}
+
 TEST(Picture, AnIconFileShowsTheImageNearestTheStandardSize)
 {
     // Qt writes one image per file; the reader's choice among several is

@@ -110,6 +110,52 @@ TEST(TextLayout, VerticalTextIsDrawnCharacterByCharacter)
         EXPECT_EQ(call.Rect, rect) << "each character is clipped to the rectangle";
 }
 
+// Vertical text wider than its cell draws the columns that show in the
+// cell, each character at its place, and none of the others: left-aligned
+// and centred blocks from the cell's left edge, a right-aligned one from
+// its right edge. 20 ideographs in a cell 36 high make 7 columns, 12 wide
+// and 2 apart (96 pixels), of which a 30-pixel cell shows three.
+TEST(TextLayout, VerticalTextWiderThanItsCellDrawsTheColumnsThatShow)
+{
+    const QString text = QStringLiteral("一二三四五六七八九十百千万亿甲乙丙丁戊己");
+    const QRect rect = MakeRect(100, 10, 130, 46); // 30 x 36
+    constexpr int PerColumn = 3;
+    constexpr int Columns = 7;
+    const struct
+    {
+        TAlignment Hor;
+        int BlockLeft;
+        QList<int> Shown; // the columns in the cell, from 0
+    } cases[] = {
+        {taLeftJustify, 100, {0, 1, 2}},
+        {taCenter, 100, {0, 1, 2}}, // wider than the cell: from its left edge
+        {taRightJustify, 130 - 96, {4, 5, 6}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.Hor));
+        RecordingCanvas &canvas = Measuring();
+        DrawVerticalText(canvas, 0, rect, text, c.Hor, vtaTop);
+        QStringList expected;
+        for (const int column : c.Shown) {
+            const int first = column * PerColumn;
+            const int count = qMin<int>(PerColumn, int(text.size()) - first);
+            // The last, shorter column is centred in the block's 36 pixels.
+            const int top = column == Columns - 1 ? 10 + (36 - count * 12) / 2 : 10;
+            for (int k = 0; k < count; ++k)
+                expected.append(QStringLiteral("%1 at %2,%3")
+                                    .arg(text[first + k])
+                                    .arg(c.BlockLeft + column * 14)
+                                    .arg(top + k * 12));
+        }
+        QStringList drawn;
+        for (const RecordingCanvas::Call &call : canvas.CallsNamed("TextRect")) {
+            drawn.append(QStringLiteral("%1 at %2,%3").arg(call.Text).arg(call.Point.x()).arg(call.Point.y()));
+            EXPECT_EQ(call.Rect, rect);
+        }
+        EXPECT_EQ(drawn, expected);
+    }
+}
+
 TEST(TextLayout, WrappedTextIsPlacedByItsVerticalAlignment)
 {
     RecordingCanvas &canvas = Measuring();

@@ -116,6 +116,7 @@ TEST(LargeTemplates, BodiesBeyondTheInt32StateTheirSizeModuloTwoToThe32)
     EXPECT_EQ(taken, size);
     EXPECT_EQ(body.Size(), size);
     EXPECT_EQ(end, tail);
+    EXPECT_TRUE(body.EndsWhole()) << "the data ends there with its check";
 }
 
 } // namespace

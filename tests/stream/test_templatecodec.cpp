@@ -153,3 +153,56 @@ TEST(TemplateCodec, CheckValuesAreZlibs)
         }
     }
 }
+
+// A compressed body is whole only where its zlib data ends at the stated
+// size with the check value of the bytes it gave. Data cut inside its last
+// block or its check still inflates to every stated byte, and so does data
+// damaged near its end once the check that would tell is gone.
+TEST_P(TemplateCodecPieces, OnlyDataThatEndsWithItsCheckAtTheStatedSizeIsWhole)
+{
+    const qint64 besideFrom = GetParam();
+    QByteArray body = Int32(12) + QByteArray("VGRD");
+    for (int i = 0; i < 20000; ++i)
+        body += QByteArray::number(quint32(i) * 7919u % 100003u) + ' ';
+    const QByteArray sound = CompressStream(body);
+    QByteArray flipped = sound.chopped(4);
+    flipped[flipped.size() - 30] = char(flipped[flipped.size() - 30] ^ 0x10);
+    QByteArray shorter = sound;
+    qToLittleEndian<qint32>(qint32(body.size() - 1), shorter.data());
+    const struct
+    {
+        const char *Name;
+        QByteArray Form;
+        bool Whole;
+    } cases[] = {
+        {"sound", sound + "Encrypt", true},
+        {"sound, no trailer", sound, true},
+        {"plain", body + "Decrypt", true},
+        {"check removed", sound.chopped(4) + "Encrypt", false},
+        {"cut by 11 bytes", QByteArray(sound + "Encrypt").chopped(11), false},
+        {"a bit flipped 30 bytes before the end, check removed", flipped + "Encrypt", false},
+        {"one byte more than the stated size", shorter + "Encrypt", false},
+        {"check of other bytes", sound.chopped(1) + char(sound.back() ^ 1) + QByteArray("Encrypt"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBodyReader reader(c.Form, besideFrom);
+        ASSERT_TRUE(reader.Valid());
+        QByteArray taken;
+        while (reader.Remaining() > 0) {
+            const qint64 count = qMin<qint64>(reader.Remaining(), 4096);
+            const char *at = reader.Take(count);
+            if (!at)
+                break;
+            taken.append(at, qsizetype(count));
+        }
+        EXPECT_EQ(reader.EndsWhole(), c.Whole);
+        if (c.Whole) {
+            EXPECT_EQ(taken, body);
+        }
+    }
+    // Asked before the body was all taken, it cannot yet be whole.
+    TBodyReader early(sound + "Encrypt", besideFrom);
+    ASSERT_NE(early.Take(100), nullptr);
+    EXPECT_FALSE(early.EndsWhole());
+}

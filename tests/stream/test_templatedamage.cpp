@@ -77,6 +77,9 @@ QMap<QString, QByteArray> DamagedTemplates()
     out["refused-version.vrd"] = plain(Bytes().I32(-3).Raw(body.mid(4)));
 
     out["partial-cut-in-chunk.vrd"] = plain(body.left(chunks + 100));
+    // Every stated byte inflates, but the data does not end with its check.
+    out["partial-compressed-without-check.vrd"] = CompressStream(body).chopped(4) + "Encrypt";
+    out["partial-compressed-cut-by-11.vrd"] = QByteArray(CompressStream(body) + "Encrypt").chopped(11);
     b = body;
     qToLittleEndian<qint32>(0x3FFFFFFF, b.data() + chunks + 4);
     out["partial-chunk-length.vrd"] = plain(b);
@@ -232,6 +235,54 @@ TEST_F(TemplateDamage, CompressedDataCutBehindTheHeaderKeepsWhatCameBefore)
     EXPECT_EQ(sheet.GetCell(399, 2), nullptr);
     EXPECT_EQ(sheet.GetUpdateCount(), 0);
     ExpectConsistent(sheet);
+}
+
+// Compressed data that gives every stated byte but does not end there with
+// its check is damage, told as such, with every cell it gave kept: the check
+// removed, the file cut by 11 bytes (the check and the trailer), a bit
+// flipped near the end with the check removed.
+TEST_F(TemplateDamage, CompressedDataWithoutItsEndIsDamageWithTheCellsKept)
+{
+    TSheetModel source;
+    source.SetRows(200);
+    source.SetCols(3);
+    for (int row = 0; row < 200; ++row)
+        for (int col = 0; col < 3; ++col)
+            source.EnsureCell(row, col)->SetText(QStringLiteral("第%1行%2列").arg(row).arg(col * 7919 % 13));
+    const QByteArray whole = TTemplateWriter(source).SaveToBytes(true);
+    const QByteArray compressed = whole.chopped(7);
+    QByteArray flipped = compressed.chopped(4);
+    flipped[flipped.size() - 30] = char(flipped[flipped.size() - 30] ^ 0x10);
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        bool EveryCell;
+    } cases[] = {
+        {"check removed", compressed.chopped(4) + "Encrypt", true},
+        {"cut by 11 bytes", whole.chopped(11), true},
+        {"a bit flipped 30 bytes before the end, check removed", flipped + "Encrypt", false},
+    };
+    {
+        TSheetModel sheet;
+        ASSERT_TRUE(TTemplateReader(sheet).LoadFromBytes(whole).Whole());
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSheetModel sheet;
+        const TTemplateLoadResult result = TTemplateReader(sheet).LoadFromBytes(c.Bytes);
+        EXPECT_EQ(result.Status, TTemplateLoadResult::TStatus::Damaged);
+        EXPECT_EQ(result.Damage, TTemplateDamage::Compressed);
+        EXPECT_EQ(result.DamageText(), QStringLiteral("压缩数据损坏或不完整"));
+        EXPECT_EQ(sheet.GetRows(), 200);
+        if (c.EveryCell) {
+            EXPECT_EQ(result.CellsRead, 600);
+            EXPECT_EQ(sheet.GetCell(199, 2)->GetText(), source.GetCell(199, 2)->GetText());
+        }
+        EXPECT_EQ(sheet.GetCell(0, 0)->GetText(), QStringLiteral("第0行0列"));
+        EXPECT_EQ(sheet.GetUpdateCount(), 0);
+        ExpectConsistent(sheet);
+    }
 }
 
 TEST_F(TemplateDamage, HeaderCountsBeyondTheBlockStopTheHeader)

@@ -95,6 +95,31 @@ TEST(FieldCatalogue, ChineseCodePagesDecodeToTheSameTexts)
     }
 }
 
+// Bytes that do not belong to the declared encoding are refused alike in
+// the Chinese code pages and in UTF-8, never read as "?" or U+FFFD.
+TEST(FieldCatalogue, BytesOutsideTheEncodingAreRefusedInEveryEncoding)
+{
+    const QByteArray damage("\x81\x30\xff\xff");
+    QTemporaryDir dir;
+    for (const char *encoding : {"UTF-8", "GB2312", "gbk", "GB18030", "CP936"}) {
+        SCOPED_TRACE(encoding);
+        const bool chinese = qstrcmp(encoding, "UTF-8") != 0;
+        const QString before = QStringLiteral("<ReportField><TitleField><F><Item>姓名");
+        const QString after = QStringLiteral("</Item></F></TitleField></ReportField>");
+        const auto encoded = [&](const QString &text) { return chinese ? ToAnsi(text) : text.toUtf8(); };
+        const QByteArray head = QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>";
+        const QByteArray sound = head + encoded(before) + encoded(after);
+        ASSERT_EQ(TFieldCatalogue::Load(WriteFile(dir, sound)).TitleFields.value(0).Item, QStringLiteral("姓名"));
+        const QString path = WriteFile(dir, head + encoded(before) + damage + encoded(after));
+        try {
+            TFieldCatalogue::Load(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const ECatalogueError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("字段目录文件 \"%1\" 含有不符合其编码的字节").arg(path));
+        }
+    }
+}
+
 TEST(FieldCatalogue, SpecialKeysLaterEntryWinsOthersStayEmpty)
 {
     const TSpecialKeys keys = TFieldCatalogue::SpecialKeysOf(TFieldCatalogue::Parse(Utf8Catalogue(SampleBody)).OtherLabels);

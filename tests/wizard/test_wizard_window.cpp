@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -340,3 +341,28 @@ TEST_F(WizardWindow, ControlsBecomeSettings)
 }
 
 } // namespace
+
+// The heading picture's file dialog offers the kinds a template keeps, and
+// a picture of another kind (a PNG) is refused naming them.
+TEST_F(WizardWindow, AHeadingPictureOfAnotherKindIsRefusedNamingTheKindsKept)
+{
+    TfrmStep wizard(nullptr, path);
+    const QString png = dir.filePath(QStringLiteral("logo.png"));
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(png, "PNG"));
+    }
+    prompts.AnswerFileName(png);
+    wizard.btnHosImage->setEnabled(true);
+    wizard.btnHosImage->click();
+    ASSERT_EQ(prompts.FileCalls().size(), 1);
+    for (const char *pattern : {"*.bmp", "*.jpg", "*.jpeg", "*.gif", "*.ico", "*.emf", "*.wmf"})
+        EXPECT_TRUE(prompts.FileCalls()[0].Filter.contains(QLatin1String(pattern))) << pattern;
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("文件“%1”不是模板能保存的图片。可以使用的图片格式：位图 (*.bmp)、"
+                                                      "JPEG (*.jpg, *.jpeg)、GIF (*.gif)、图标 (*.ico)、"
+                                                      "增强型图元文件 (*.emf)、Windows 图元文件 (*.wmf)。")
+                                           .arg(png));
+    EXPECT_EQ(wizard.HosImageHeight, 0);
+}
