@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "platform/DataSource.h"
+#include "platform/FindDialog.h"
 #include "platform/MemDataSet.h"
 #include "platform/Prompts.h"
 #include "services/dataset/DataSetBinding.h"
@@ -291,6 +292,28 @@ TEST(DataSetGridControl, LookupCellsDropTheirRecordsAndKeepTheChosenKey)
     ASSERT_TRUE(editor);
     EXPECT_FALSE(editor->LookupMode());
     EXPECT_EQ(editor->EditStyle(), 0);
+}
+
+// Find searches a record's field as it reads, not as the column's value
+// type shows it.
+TEST(DataSetGridControl, FindSearchesTheFieldsTextNotItsShownForm)
+{
+    ShownList list(3);
+    TVorColumn *age = list.grid.GetColumn(1);
+    age->SetValueType(vtFloat);
+    age->SetDigits(2);
+    QString shown;
+    list.grid.GetCellTextAt(2, 1, shown);
+    ASSERT_EQ(shown, QStringLiteral("20.00"));
+    list.grid.SetCurrentCell(1, 1);
+    TFindDialog &dialog = list.grid.FindDialog();
+    dialog.SetFindText(QStringLiteral("20"));
+    dialog.SetDown(true);
+    dialog.SetMatchCase(true);
+    dialog.SetWholeWord(true);
+    dialog.FindNextClicked();
+    EXPECT_EQ(list.grid.GetRow(), 2);
+    EXPECT_EQ(list.patients.RecNo(), 2);
 }
 
 TEST(DataSetGridControl, ATemplateIsNotLoadedOverShownRecords)
