@@ -158,12 +158,20 @@ void TPopupEditListbox::DrawItem(QPainter &painter, int index, const QRect &rect
         const TCellInfo *cell = m_editor.Grid().GetCell(m_editor.EditRow(), m_editor.EditCol());
         canvas.SetFont(cell && cell->OwnFont() ? *cell->OwnFont() : m_editor.Grid().GetFont());
         const bool selected = (state & odSelected) != 0;
-        canvas.SetBrushColor(selected ? clHighlight : clWindow);
+        canvas.SetBrushColor(selected ? clHighlight : m_color);
         if (selected)
             canvas.SetFontColor(clHighlightText);
         draw(this, index, canvas, rect, state);
     }
     painter.restore();
+}
+
+void TPopupEditListbox::SetColor(TColor color)
+{
+    m_color = color;
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, ToQColor(color));
+    setPalette(colors);
 }
 
 bool TPopupEditListbox::TypeAhead(QChar key, qint64 time)
@@ -331,6 +339,8 @@ void TInplaceEditorList::DropDown()
             texts = Items();
         }
         list.addItems(texts);
+        // Dropped down, the list looks like the editor it belongs to.
+        list.SetColor(GetBackColor());
         list.setFont(font());
         list.MeasureItems();
         const int count = list.count();

@@ -46,6 +46,10 @@ public:
     void MeasureItems();
     // Draws item index into rect through OnDrawComboItem.
     void DrawItem(QPainter &painter, int index, const QRect &rect, TOwnerDrawState state);
+    // The colour behind the items that are not chosen (the editor's when
+    // it drops the list down).
+    TColor GetColor() const { return m_color; }
+    void SetColor(TColor color);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -58,6 +62,7 @@ private:
     int m_itemHeight = 11;
     TListBoxStyle m_style = lbStandard;
     std::vector<int> m_measured;
+    TColor m_color = clWindow;
 };
 
 // The month calendar of a date cell; choosing a day accepts it.

@@ -294,6 +294,26 @@ TEST(DataSetGridControl, LookupCellsDropTheirRecordsAndKeepTheChosenKey)
     EXPECT_EQ(editor->EditStyle(), 0);
 }
 
+TEST(DataSetGridControl, ALookupListTakesTheEditorsColour)
+{
+    ShownList list(2);
+    list.grid.GetColumn(2)->SetBackColor(clYellow);
+    list.grid.SetCurrentCell(2, 2);
+    list.grid.BeginEdit();
+    auto *editor = dynamic_cast<TInplaceEditorList *>(list.grid.InplaceEditor());
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->ActiveList(), editor->LookupList());
+    EXPECT_EQ(editor->GetBackColor(), clYellow);
+    editor->DropDown();
+    TPopupEditListbox *lookup = editor->LookupList();
+    ASSERT_TRUE(lookup->isVisible());
+    EXPECT_EQ(lookup->GetColor(), clYellow);
+    const QImage pixels = lookup->grab().toImage();
+    const QRect unchosen = lookup->visualItemRect(lookup->item(1));
+    const QPoint inItem = lookup->viewport()->mapTo(lookup, QPoint(unchosen.right() - 2, unchosen.center().y()));
+    EXPECT_EQ(pixels.pixelColor(inItem), QColor(Qt::yellow));
+}
+
 // Find searches a record's field as it reads, not as the column's value
 // type shows it.
 TEST(DataSetGridControl, FindSearchesTheFieldsTextNotItsShownForm)

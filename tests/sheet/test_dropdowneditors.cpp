@@ -246,8 +246,9 @@ TEST_F(DropDownTest, OwnerDrawnPickListsDrawThroughTheHandlerInTheHeightsItMeasu
                                TOwnerDrawState state) {
         auto *list = dynamic_cast<TPopupEditListbox *>(control);
         ASSERT_NE(list, nullptr) << "the control is the pick list";
-        // The canvas comes with the list's colours for the item's state.
-        EXPECT_EQ(canvas.GetBrush().Color, (state & odSelected) ? clHighlight : clWindow) << index;
+        // The canvas comes with the list's colours for the item's state: the
+        // editor's (its cell's) behind the items not chosen.
+        EXPECT_EQ(canvas.GetBrush().Color, (state & odSelected) ? clHighlight : clWhite) << index;
         canvas.FillRect(rect);
         canvas.TextOut(rect.left() + 2, rect.top(), list->item(index)->text());
         drawn << QStringLiteral("%1 %2 %3").arg(index).arg(rect.height()).arg((state & odSelected) ? "on" : "off");
@@ -299,4 +300,43 @@ TEST_F(DropDownTest, OwnerDrawnPickListsDrawThroughTheHandlerInTheHeightsItMeasu
     EXPECT_TRUE(measured.isEmpty());
     EXPECT_EQ(editor->PickList()->height(), 13 * 3 + 4);
     grid.OnMeasureComboItem = nullptr;
+}
+
+// A dropped pick list looks like its editor: a yellow combo cell drops a
+// yellow list, for the list's own items and for an owner-drawn list's
+// handler alike.
+TEST_F(DropDownTest, APickListTakesTheEditorsColour)
+{
+    TCellInfo *cell = Combo(1, 1, {"a", "b", "c"}, "b");
+    cell->SetBackColor(clYellow);
+    auto *editor = Open<TInplaceEditorList>(1, 1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetBackColor(), clYellow);
+    editor->DropDown();
+    TPopupEditListbox *list = editor->PickList();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->GetColor(), clYellow);
+    const QImage pixels = list->grab().toImage();
+    const QRect unchosen = list->visualItemRect(list->item(0));
+    ASSERT_NE(list->currentRow(), 0);
+    const QPoint inItem = list->viewport()->mapTo(list, QPoint(unchosen.right() - 2, unchosen.center().y()));
+    EXPECT_EQ(pixels.pixelColor(inItem), QColor(Qt::yellow)) << "behind an item not chosen";
+    const QPoint belowItems = list->viewport()->mapTo(list, QPoint(2, list->viewport()->height() - 2));
+    EXPECT_EQ(pixels.pixelColor(belowItems), QColor(Qt::yellow)) << "below the items";
+    editor->CloseUp(false);
+
+    QList<TColor> brushes;
+    grid.OnDrawComboItem = [&](TObject *, int, Canvas &canvas, const QRect &rect, TOwnerDrawState state) {
+        if (!(state & odSelected))
+            brushes << canvas.GetBrush().Color;
+        canvas.FillRect(rect);
+    };
+    grid.HideEditor();
+    Interaction::ShowActive(grid, QSize(500, 300));
+    editor = Open<TInplaceEditorList>(1, 1);
+    editor->DropDown();
+    editor->PickList()->grab();
+    ASSERT_FALSE(brushes.isEmpty());
+    for (const TColor brush : brushes)
+        EXPECT_EQ(brush, clYellow);
 }
