@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -172,6 +173,12 @@ void TPopupEditListbox::SetColor(TColor color)
     QPalette colors = palette();
     colors.setColor(QPalette::Base, ToQColor(color));
     setPalette(colors);
+}
+
+void TPopupEditListbox::ScrollLine(bool down)
+{
+    verticalScrollBar()->triggerAction(down ? QAbstractSlider::SliderSingleStepAdd
+                                            : QAbstractSlider::SliderSingleStepSub);
 }
 
 bool TPopupEditListbox::TypeAhead(QChar key, qint64 time)
@@ -416,6 +423,13 @@ void TInplaceEditorList::CloseUp(bool accept)
     // Accepting without a chosen item changes nothing.
     if (accept && hasChoice && chosen != Text())
         CommitChoice(chosen);
+}
+
+void TInplaceEditorList::ScrollDropDown(bool down)
+{
+    // A month calendar takes no lines: the wheel leaves it as it is.
+    if (auto *list = dynamic_cast<TPopupEditListbox *>(m_activeList))
+        list->ScrollLine(down);
 }
 
 void TInplaceEditorList::CommitChoice(const QString &text)

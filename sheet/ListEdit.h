@@ -50,6 +50,8 @@ public:
     // it drops the list down).
     TColor GetColor() const { return m_color; }
     void SetColor(TColor color);
+    // A line down (up) as the list's scroll bar arrow would move it.
+    void ScrollLine(bool down);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -107,6 +109,8 @@ public:
     void BoundsChanged() override;
     void DropDown();
     void CloseUp(bool accept);
+    bool DropDownShown() const override { return m_listVisible; }
+    void ScrollDropDown(bool down) override;
     void DoEditButtonClick();
     // A choice from a drop-down: shown, then stored through the grid with
     // its events.

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "interaction_support.h"
 #include "model/CellInfo.h"
@@ -339,4 +341,64 @@ TEST_F(DropDownTest, APickListTakesTheEditorsColour)
     ASSERT_FALSE(brushes.isEmpty());
     for (const TColor brush : brushes)
         EXPECT_EQ(brush, clYellow);
+}
+
+// The wheel turned while a pick list is open scrolls the list a line a
+// notch, over the editor as over the list; the sheet stays and the list
+// stays open.
+TEST_F(DropDownTest, TheWheelScrollsAnOpenPickListNotTheSheet)
+{
+    grid.SetRows(40);
+    QStringList items;
+    for (int i = 0; i < 20; ++i)
+        items << QStringLiteral("item %1").arg(i);
+    Combo(1, 1, items, QString());
+    auto *editor = Open<TInplaceEditorList>(1, 1);
+    ASSERT_NE(editor, nullptr);
+    editor->DropDown();
+    TPopupEditListbox *list = editor->PickList();
+    ASSERT_TRUE(list->isVisible());
+    const int topRow = grid.GetTopRow();
+    const auto wheel = [](QWidget *target, int notches) {
+        const QPoint at(target->width() / 2, target->height() / 2);
+        QWheelEvent event(QPointF(at), QPointF(target->mapToGlobal(at)), QPoint(), QPoint(0, notches * 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    const auto listStays = [&] {
+        EXPECT_EQ(grid.GetTopRow(), topRow) << "the sheet stays";
+        EXPECT_TRUE(editor->ListVisible());
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_TRUE(grid.GetEditorMode());
+    };
+    ASSERT_EQ(list->verticalScrollBar()->value(), 0);
+
+    wheel(editor, -1); // a notch down over the editor
+    EXPECT_EQ(list->verticalScrollBar()->value(), 1);
+    listStays();
+    wheel(editor, 1);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    listStays();
+
+    wheel(list->viewport(), -1); // and over the list itself
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    listStays();
+
+    // An open calendar keeps the sheet where it is too.
+    editor->CloseUp(false);
+    grid.HideEditor();
+    grid.EnsureCell(2, 1)->SetCellType(ctDate);
+    editor = Open<TInplaceEditorList>(2, 1);
+    ASSERT_NE(editor, nullptr);
+    editor->DropDown();
+    ASSERT_EQ(editor->ActiveList(), editor->Calendar());
+    wheel(editor, -1);
+    EXPECT_EQ(grid.GetTopRow(), topRow);
+    EXPECT_TRUE(editor->ListVisible());
+    EXPECT_TRUE(editor->Calendar()->isVisible());
+
+    // Closed, a drop-down leaves the wheel to the sheet again.
+    editor->CloseUp(false);
+    wheel(editor, -1);
+    EXPECT_EQ(grid.GetTopRow(), topRow + 1);
 }
