@@ -7,6 +7,7 @@
 
 #include <QDate>
 
+#include "model/BoundText.h"
 #include "model/CapitalAmounts.h"
 #include "model/CellRefs.h"
 #include "platform/AnsiText.h"
@@ -377,6 +378,13 @@ void TSheetModel::GetCellTextAt(int row, int col, QString &text)
         CutNumericResult(text, cell->GetDigits());
     if (cell->GetPasswordChar() != 0)
         MaskText(cell->GetPasswordChar(), text);
+}
+
+QString TSheetModel::GetCellText(int row, int col)
+{
+    if (TCellInfo *cell = GetCell(row, col))
+        return cell->GetText();
+    return BoundPositionText(DataBinding(), row, col);
 }
 
 void TSheetModel::GetListCellSourceText(int row, int col, QString &text) const

@@ -676,6 +676,10 @@ public:
     // The display text of any position, with or without a cell object, as
     // measured for fitting rows and columns.
     void GetCellTextAt(int row, int col, QString &text);
+    // The text a position holds, before any formatting: its cell object's
+    // text (TCellInfo::GetText), else the text of the field bound there;
+    // empty when neither. No OnGetText.
+    QString GetCellText(int row, int col);
     // The text a position without a cell object shows before it is formatted:
     // its bound field's, then OnGetText; empty when grouping hides it, and
     // for a bound check box, which shows its mark instead.

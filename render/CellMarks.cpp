@@ -171,13 +171,13 @@ QRect DrawRadioItems(Canvas &canvas, const QRect &box, const QStringList &items,
     int bottom = y;
     int widest = 0;
     for (int i = 0; i < items.size(); ++i) {
-        const QRect mark(box.left(), y, ux(12), uy(12));
+        const QRect mark(box.left(), y, ux(RadioMarkSize), uy(RadioMarkSize));
         canvas.DrawFrameControl(mark, DFC_BUTTON, DFCS_BUTTONRADIO | (i == checkedIndex ? DFCS_CHECKED : 0));
         const int textHeight = canvas.TextHeight(items[i]);
         canvas.TextOut(box.left() + ux(17), y - (textHeight - ux(11)) / 2, items[i]);
         widest = qMax(widest, canvas.TextWidth(items[i]));
         bottom = y + mark.height();
-        y = bottom + ux(3);
+        y = bottom + ux(RadioItemPitch - RadioMarkSize);
     }
     canvas.SetBrushStyle(brushStyle);
     canvas.RestoreClip(clip);

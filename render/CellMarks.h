@@ -60,6 +60,11 @@ struct TPictureLook
 QRect DrawPictureInBox(Canvas &canvas, const Picture &picture, const QRect &box, const TPictureLook &look,
                        const TLayoutMap &map = {});
 
+// Radio marks are RadioMarkSize units square, one every RadioItemPitch
+// units down the box; a click finds its item by the same pitch.
+constexpr int RadioMarkSize = 12;
+constexpr int RadioItemPitch = 15;
+
 // Radio items down box from its top, one every 15 units: a 12-unit mark at
 // the box's left, the caption 17 units in. Clipped to box. Answers what they
 // cover: the widest caption + 17 wide, down to the last mark's bottom. box is

@@ -20,9 +20,8 @@ namespace {
 
 // The grip band along the edges of a control without its own hit test.
 constexpr int GripBand = 5;
-
-// Hit codes of the grip: bit 1 left, 2 top, 4 right, 8 bottom; 16 moves.
-enum : int { GripLeft = 1, GripTop = 2, GripRight = 4, GripBottom = 8, GripMove = 16 };
+// A control sized by its grips keeps both bands.
+constexpr int GripMinSide = GripBand * 2;
 
 TAnchoredControls::TChartFactory &ChartFactory()
 {
@@ -42,23 +41,53 @@ std::vector<TAnchoredControls::TGridSetup> &GridSetups()
     return setups;
 }
 
-int GripHit(const QWidget &control, QPoint point, bool wholeControl)
+// What a press at point (control pixels) grabs: a side or corner on the
+// band, the whole control inside it with Ctrl (Caption), else nothing of
+// the grip's (Client: the control's own press).
+HitTest GripHit(const QWidget &control, QPoint point, bool ctrl)
 {
-    if (wholeControl)
-        return GripMove;
-    int hit = 0;
-    if (point.x() < GripBand)
-        hit |= GripLeft;
-    if (point.y() < GripBand)
-        hit |= GripTop;
-    if (point.x() >= control.width() - GripBand)
-        hit |= GripRight;
-    if (point.y() >= control.height() - GripBand)
-        hit |= GripBottom;
-    // The left and top bands move the control; the right and bottom size it.
-    if (hit & (GripLeft | GripTop))
-        return GripMove;
-    return hit;
+    return ResizeHitTestAt(point, control.size(), GripBand, ctrl);
+}
+
+bool GripsLeft(HitTest hit)
+{
+    return hit == HitTest::Left || hit == HitTest::TopLeft || hit == HitTest::BottomLeft;
+}
+
+bool GripsRight(HitTest hit)
+{
+    return hit == HitTest::Right || hit == HitTest::TopRight || hit == HitTest::BottomRight;
+}
+
+bool GripsTop(HitTest hit)
+{
+    return hit == HitTest::Top || hit == HitTest::TopLeft || hit == HitTest::TopRight;
+}
+
+bool GripsBottom(HitTest hit)
+{
+    return hit == HitTest::Bottom || hit == HitTest::BottomLeft || hit == HitTest::BottomRight;
+}
+
+// The geometry a grip drag of delta (pixels) gives a control that stood at
+// from: a side follows the pointer while the opposite side stays, down to
+// GripMinSide; Caption moves the whole control.
+QRect GrippedGeometry(const QRect &from, HitTest hit, QPoint delta)
+{
+    QRect geometry = from;
+    if (hit == HitTest::Caption) {
+        geometry.translate(delta);
+        return geometry;
+    }
+    if (GripsLeft(hit))
+        geometry.setLeft(qMin(from.left() + delta.x(), from.right() + 1 - GripMinSide));
+    if (GripsRight(hit))
+        geometry.setWidth(qMax(GripMinSide, from.width() + delta.x()));
+    if (GripsTop(hit))
+        geometry.setTop(qMin(from.top() + delta.y(), from.bottom() + 1 - GripMinSide));
+    if (GripsBottom(hit))
+        geometry.setHeight(qMax(GripMinSide, from.height() + delta.y()));
+    return geometry;
 }
 
 bool HasCells(const TCustomVorGrid &grid)
@@ -200,30 +229,19 @@ bool TInnerControl::GripEvent(QEvent *event)
         if (mouse->button() != Qt::LeftButton)
             return false;
         m_gripHit = GripHit(*m_control, mouse->position().toPoint(), mouse->modifiers().testFlag(Qt::ControlModifier));
-        if (m_gripHit == 0)
+        if (m_gripHit == HitTest::Client)
             return false;
         m_gripPress = global;
         m_gripGeometry = m_control->geometry();
         return true;
-    case QEvent::MouseMove: {
-        if (m_gripHit == 0)
+    case QEvent::MouseMove:
+        if (m_gripHit == HitTest::Client)
             return false;
-        const QPoint delta = global - m_gripPress;
-        QRect geometry = m_gripGeometry;
-        if (m_gripHit & GripMove) {
-            geometry.moveTopLeft(geometry.topLeft() + delta);
-        } else {
-            if (m_gripHit & GripRight)
-                geometry.setWidth(qMax(GripBand * 2, geometry.width() + delta.x()));
-            if (m_gripHit & GripBottom)
-                geometry.setHeight(qMax(GripBand * 2, geometry.height() + delta.y()));
-        }
-        m_control->setGeometry(geometry);
+        m_control->setGeometry(GrippedGeometry(m_gripGeometry, m_gripHit, global - m_gripPress));
         return true;
-    }
     case QEvent::MouseButtonRelease: {
-        const bool wasGrip = m_gripHit != 0;
-        m_gripHit = 0;
+        const bool wasGrip = m_gripHit != HitTest::Client;
+        m_gripHit = HitTest::Client;
         return wasGrip;
     }
     default:

@@ -38,8 +38,8 @@ public:
 // pixels). It watches its control: a move made by the user re-anchors it to
 // the cell under the control's new top-left, a press leaves the grid without
 // a current cell, and, unless the control keeps its own hit test, a 5-pixel
-// band along the control's edges (or the whole control with Ctrl) moves and
-// sizes it.
+// band along the control's edges sizes it by the side or corner grabbed,
+// and a press further in moves it while Ctrl is held.
 class TInnerControl : public QObject
 {
 public:
@@ -86,8 +86,9 @@ private:
     bool m_repositioning = false;
     bool m_nativeHitTest = true;
     bool m_locked = false;
-    // A grip drag: its hit code, the press point (global) and the geometry then.
-    int m_gripHit = 0;
+    // A grip drag: what the press grabbed (Client: no drag), the press point
+    // (global) and the geometry then.
+    HitTest m_gripHit = HitTest::Client;
     QPoint m_gripPress;
     QRect m_gripGeometry;
 };

@@ -12,6 +12,7 @@
 #include "model/UnitRoutines.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasTypes.h"
+#include "render/CellMarks.h"
 #include "sheet/GridEditing.h"
 #include "sheet/GridScroller.h"
 #include "sheet/GridSelection.h"
@@ -21,8 +22,6 @@ namespace {
 
 // Drag selection begins once the pointer moved this far on either axis.
 constexpr int DragThreshold = 3;
-// Radio items are this many pixels apart.
-constexpr int RadioItemPitch = 14;
 // Distance on either side of a border that still grabs it.
 constexpr int BorderGrab = 2;
 constexpr int DragScrollInterval = 20; // milliseconds
@@ -330,6 +329,8 @@ int TGridMouse::RadioItemAt(const TCellInfo *cell, int y) const
     const int bottom = BottomEdge(span) - quint16(cell->GetGraphicBMargin());
     if (y < top || y >= bottom)
         return -1;
+    // The pitch the marks are painted at, so that a click on a mark is a
+    // click on its item.
     return (y - top) / RadioItemPitch;
 }
 
@@ -341,8 +342,9 @@ void TGridMouse::ToggleCheck(TCellInfo *cell)
 
 void TGridMouse::ChooseRadioItem(TCellInfo *cell, int y)
 {
+    // Below the last item there is nothing to choose.
     const int item = RadioItemAt(cell, y);
-    if (item >= 0 && item != cell->GetItemIndex())
+    if (item >= 0 && item < cell->GetItems().size() && item != cell->GetItemIndex())
         cell->SetItemIndex(item);
 }
 

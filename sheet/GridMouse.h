@@ -153,9 +153,12 @@ private:
     // The press on a cell (T, its object or nil, its index).
     void CellPress(QMouseEvent *event, int row, int col);
     void FormulaPick(int row, int col);
-    // The radio item under y in the cell's content box; -1 outside it.
+    // The radio item under y (client pixels) in the cell's content box, as
+    // the marks are painted; -1 outside the box. Below the last item it
+    // names no item.
     int RadioItemAt(const TCellInfo *cell, int y) const;
-    // A cell flips or changes its radio item, with OnChange and OnUpdateData.
+    // A cell flips or changes its radio item, with OnChange and OnUpdateData;
+    // a click below the items changes nothing.
     void ToggleCheck(TCellInfo *cell);
     void ChooseRadioItem(TCellInfo *cell, int y);
     // Whether a position without a cell object may not be edited.

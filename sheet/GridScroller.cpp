@@ -281,15 +281,21 @@ bool TGridScroller::ClampScrollPosition(TScrollBarKind kind)
     return maxPos < current;
 }
 
-void TGridScroller::Wheel(int deltaX, int deltaY)
+void TGridScroller::Wheel(int deltaX, int deltaY, const std::function<void(bool down)> &lines)
 {
-    m_wheelX += deltaX;
+    const auto line = [&](bool down) {
+        if (lines)
+            lines(down);
+        else
+            Scroll(TScrollBarKind::Vert, down ? TScrollCode::LineDown : TScrollCode::LineUp);
+    };
     m_wheelY += deltaY;
     // Wheel down (a negative delta) scrolls down a line.
     for (; m_wheelY <= -WheelNotch; m_wheelY += WheelNotch)
-        Scroll(TScrollBarKind::Vert, TScrollCode::LineDown);
+        line(true);
     for (; m_wheelY >= WheelNotch; m_wheelY -= WheelNotch)
-        Scroll(TScrollBarKind::Vert, TScrollCode::LineUp);
+        line(false);
+    m_wheelX += deltaX;
     for (; m_wheelX <= -WheelNotch; m_wheelX += WheelNotch)
         Scroll(TScrollBarKind::Horz, TScrollCode::LineDown);
     for (; m_wheelX >= WheelNotch; m_wheelX -= WheelNotch)

@@ -2,6 +2,7 @@
 
 #include <QRect>
 
+#include <functional>
 #include <memory>
 
 #include "model/SheetAxis.h"
@@ -120,7 +121,9 @@ public:
     // bracket the sheet goes back to the top first.
     void ScrollBarsChanged();
     // A wheel turned: each notch (120 eighths of a degree) scrolls a line.
-    void Wheel(int deltaX, int deltaY);
+    // With lines given, the vertical notches go there instead (true: a line
+    // down) and the sheet stays where it is vertically.
+    void Wheel(int deltaX, int deltaY, const std::function<void(bool down)> &lines = {});
 
     // --- scrolling a cell into view
     bool ScrollCellIntoView(int row, int col);

@@ -59,6 +59,12 @@ TInplaceEditor::TInplaceEditor(TCustomVorGrid &grid) : TMaskEdit(&grid), m_grid(
 
 TInplaceEditor::~TInplaceEditor() = default;
 
+void TInplaceEditor::SetBackColor(TColor color)
+{
+    m_backColor = color;
+    SetEditorBackColor(*this, color);
+}
+
 void TInplaceEditor::Bind(int row, int col)
 {
     m_editRow = row;
@@ -96,7 +102,7 @@ bool TInplaceEditor::Load()
         if (data.IsAssigned(cdBackColor))
             color = data.BackColor;
     }
-    SetEditorBackColor(*this, color);
+    SetBackColor(color);
 
     const int maxLength = cell->GetMaxLength();
     setMaxLength(maxLength > 0 ? maxLength : UnlimitedLength);
@@ -162,7 +168,7 @@ void TInplaceEditor::CellChanged(TEditedProperty property)
         SetStoredText(cell->GetStoredText());
         break;
     case TEditedProperty::BackColor:
-        SetEditorBackColor(*this, cell->GetBackColor());
+        SetBackColor(cell->GetBackColor());
         break;
     case TEditedProperty::MaxLength: {
         const int maxLength = cell->GetMaxLength();

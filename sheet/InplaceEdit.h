@@ -62,6 +62,10 @@ public:
     void SetEditWordWrap(bool on) { m_editWordWrap = on; }
     TAlignment GetEditAlignment() const { return m_editAlignment; }
     void SetEditAlignment(TAlignment alignment);
+    // The colour the editor is painted in (its cell's, as the cell paints);
+    // its drop-downs take it too.
+    TColor GetBackColor() const { return m_backColor; }
+    void SetBackColor(TColor color);
 
     // The editor may change its text: the bound cell is not read-only and
     // its length limit is not negative.
@@ -107,6 +111,7 @@ private:
     int m_textRightReserve = 0;
     bool m_editWordWrap = false;
     TAlignment m_editAlignment = taLeftJustify;
+    TColor m_backColor = clWindow;
     // The text the edit began with, for Esc.
     QString m_startText;
 };

@@ -86,6 +86,13 @@ public:
     // Message time (milliseconds) of the grid's last left-button press: a
     // press on the editor soon after it is a double click begun on the grid.
     virtual void SetClickTime(qint64 time) = 0;
+
+    // --- a drop-down of the editor (a pick list, a calendar)
+    // Whether one is open below (or above) the editor.
+    virtual bool DropDownShown() const { return false; }
+    // A wheel notch turned over the sheet while it is open: a list scrolls
+    // a line down (up).
+    virtual void ScrollDropDown(bool down) { Q_UNUSED(down); }
 };
 
 // Paints an editor's background in its cell's colour.

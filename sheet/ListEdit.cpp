@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -158,12 +159,26 @@ void TPopupEditListbox::DrawItem(QPainter &painter, int index, const QRect &rect
         const TCellInfo *cell = m_editor.Grid().GetCell(m_editor.EditRow(), m_editor.EditCol());
         canvas.SetFont(cell && cell->OwnFont() ? *cell->OwnFont() : m_editor.Grid().GetFont());
         const bool selected = (state & odSelected) != 0;
-        canvas.SetBrushColor(selected ? clHighlight : clWindow);
+        canvas.SetBrushColor(selected ? clHighlight : m_color);
         if (selected)
             canvas.SetFontColor(clHighlightText);
         draw(this, index, canvas, rect, state);
     }
     painter.restore();
+}
+
+void TPopupEditListbox::SetColor(TColor color)
+{
+    m_color = color;
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, ToQColor(color));
+    setPalette(colors);
+}
+
+void TPopupEditListbox::ScrollLine(bool down)
+{
+    verticalScrollBar()->triggerAction(down ? QAbstractSlider::SliderSingleStepAdd
+                                            : QAbstractSlider::SliderSingleStepSub);
 }
 
 bool TPopupEditListbox::TypeAhead(QChar key, qint64 time)
@@ -331,6 +346,8 @@ void TInplaceEditorList::DropDown()
             texts = Items();
         }
         list.addItems(texts);
+        // Dropped down, the list looks like the editor it belongs to.
+        list.SetColor(GetBackColor());
         list.setFont(font());
         list.MeasureItems();
         const int count = list.count();
@@ -406,6 +423,13 @@ void TInplaceEditorList::CloseUp(bool accept)
     // Accepting without a chosen item changes nothing.
     if (accept && hasChoice && chosen != Text())
         CommitChoice(chosen);
+}
+
+void TInplaceEditorList::ScrollDropDown(bool down)
+{
+    // A month calendar takes no lines: the wheel leaves it as it is.
+    if (auto *list = dynamic_cast<TPopupEditListbox *>(m_activeList))
+        list->ScrollLine(down);
 }
 
 void TInplaceEditorList::CommitChoice(const QString &text)

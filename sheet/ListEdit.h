@@ -46,6 +46,12 @@ public:
     void MeasureItems();
     // Draws item index into rect through OnDrawComboItem.
     void DrawItem(QPainter &painter, int index, const QRect &rect, TOwnerDrawState state);
+    // The colour behind the items that are not chosen (the editor's when
+    // it drops the list down).
+    TColor GetColor() const { return m_color; }
+    void SetColor(TColor color);
+    // A line down (up) as the list's scroll bar arrow would move it.
+    void ScrollLine(bool down);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -58,6 +64,7 @@ private:
     int m_itemHeight = 11;
     TListBoxStyle m_style = lbStandard;
     std::vector<int> m_measured;
+    TColor m_color = clWindow;
 };
 
 // The month calendar of a date cell; choosing a day accepts it.
@@ -102,6 +109,8 @@ public:
     void BoundsChanged() override;
     void DropDown();
     void CloseUp(bool accept);
+    bool DropDownShown() const override { return m_listVisible; }
+    void ScrollDropDown(bool down) override;
     void DoEditButtonClick();
     // A choice from a drop-down: shown, then stored through the grid with
     // its events.

@@ -263,7 +263,13 @@ void TCustomVorGrid::mouseReleaseEvent(QMouseEvent *event)
 
 void TCustomVorGrid::wheelEvent(QWheelEvent *event)
 {
-    m_scroller->Wheel(event->angleDelta().x(), event->angleDelta().y());
+    // An open drop-down takes the wheel: scrolling the sheet would leave
+    // the list hanging over a cell that moved away.
+    IInplaceEditor *editor = m_editing->OpenEditor();
+    if (editor && editor->DropDownShown())
+        m_scroller->Wheel(0, event->angleDelta().y(), [editor](bool down) { editor->ScrollDropDown(down); });
+    else
+        m_scroller->Wheel(event->angleDelta().x(), event->angleDelta().y());
     event->accept();
 }
 

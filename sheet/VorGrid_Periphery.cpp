@@ -226,8 +226,10 @@ void TCustomVorGrid::FindNext()
     const bool wholeWord = m_findDialog->WholeWord();
     const int step = m_findDialog->Down() ? 1 : -1;
     for (int row = currentRow + step; row >= 0 && row < GetRows(); row += step) {
-        QString text;
-        GetCellTextAt(row, col, text);
+        // What the cell holds, as the handler gives it, not what the value
+        // type formats for the eye: "1234.5" finds a float cell shown as
+        // "1,234.50".
+        QString text = GetCellText(row, col);
         if (OnGetText)
             OnGetText(this, row, col, text);
         const bool match = wholeWord ? text.compare(needle, sensitivity) == 0 : text.contains(needle, sensitivity);

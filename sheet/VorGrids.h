@@ -495,6 +495,7 @@ public:
         TSheetModel::MaskPasswordText(column, text);
     }
     void GetCellTextAt(int row, int col, QString &text) { m_model->GetCellTextAt(row, col, text); }
+    QString GetCellText(int row, int col) { return m_model->GetCellText(row, col); }
     static bool IsFormulaText(const QString &text) { return TSheetModel::IsFormulaText(text); }
 
     // --- interaction: scrolling, current cell and selection, keyboard,

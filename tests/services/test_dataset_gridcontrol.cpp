@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "platform/DataSource.h"
+#include "platform/FindDialog.h"
 #include "platform/MemDataSet.h"
 #include "platform/Prompts.h"
 #include "services/dataset/DataSetBinding.h"
@@ -291,6 +292,48 @@ TEST(DataSetGridControl, LookupCellsDropTheirRecordsAndKeepTheChosenKey)
     ASSERT_TRUE(editor);
     EXPECT_FALSE(editor->LookupMode());
     EXPECT_EQ(editor->EditStyle(), 0);
+}
+
+TEST(DataSetGridControl, ALookupListTakesTheEditorsColour)
+{
+    ShownList list(2);
+    list.grid.GetColumn(2)->SetBackColor(clYellow);
+    list.grid.SetCurrentCell(2, 2);
+    list.grid.BeginEdit();
+    auto *editor = dynamic_cast<TInplaceEditorList *>(list.grid.InplaceEditor());
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->ActiveList(), editor->LookupList());
+    EXPECT_EQ(editor->GetBackColor(), clYellow);
+    editor->DropDown();
+    TPopupEditListbox *lookup = editor->LookupList();
+    ASSERT_TRUE(lookup->isVisible());
+    EXPECT_EQ(lookup->GetColor(), clYellow);
+    const QImage pixels = lookup->grab().toImage();
+    const QRect unchosen = lookup->visualItemRect(lookup->item(1));
+    const QPoint inItem = lookup->viewport()->mapTo(lookup, QPoint(unchosen.right() - 2, unchosen.center().y()));
+    EXPECT_EQ(pixels.pixelColor(inItem), QColor(Qt::yellow));
+}
+
+// Find searches a record's field as it reads, not as the column's value
+// type shows it.
+TEST(DataSetGridControl, FindSearchesTheFieldsTextNotItsShownForm)
+{
+    ShownList list(3);
+    TVorColumn *age = list.grid.GetColumn(1);
+    age->SetValueType(vtFloat);
+    age->SetDigits(2);
+    QString shown;
+    list.grid.GetCellTextAt(2, 1, shown);
+    ASSERT_EQ(shown, QStringLiteral("20.00"));
+    list.grid.SetCurrentCell(1, 1);
+    TFindDialog &dialog = list.grid.FindDialog();
+    dialog.SetFindText(QStringLiteral("20"));
+    dialog.SetDown(true);
+    dialog.SetMatchCase(true);
+    dialog.SetWholeWord(true);
+    dialog.FindNextClicked();
+    EXPECT_EQ(list.grid.GetRow(), 2);
+    EXPECT_EQ(list.patients.RecNo(), 2);
 }
 
 TEST(DataSetGridControl, ATemplateIsNotLoadedOverShownRecords)

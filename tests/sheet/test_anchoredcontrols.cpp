@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "model/CellInfo.h"
@@ -139,6 +140,79 @@ TEST_F(AnchoredTest, AMoveTakesTheViewBackToTheStartOfItsAxis)
     EXPECT_GT(grid.GetLeftCol(), 0) << "the other axis keeps its place";
     EXPECT_EQ(grid.Anchored().EmbeddedAnchor(0)->AnchorRow(), 17) << "two rows went in above its row";
     EXPECT_EQ(button->pos(), Expected(17, 12, QPoint(0, 0)));
+}
+
+namespace {
+
+void SendMouse(QWidget &widget, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent event(type, QPointF(widget.mapFromGlobal(global)), QPointF(global), button, held, modifiers);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// Presses the left button at from (the control's pixels), drags the pointer
+// by delta and lets go, as the window system sends it to the control.
+void Drag(QWidget &control, QPoint from, QPoint delta, Qt::KeyboardModifiers modifiers = {})
+{
+    const QPoint press = control.mapToGlobal(from);
+    SendMouse(control, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton, modifiers);
+    SendMouse(control, QEvent::MouseMove, press + delta / 2, Qt::NoButton, Qt::LeftButton, modifiers);
+    SendMouse(control, QEvent::MouseMove, press + delta, Qt::NoButton, Qt::LeftButton, modifiers);
+    SendMouse(control, QEvent::MouseButtonRelease, press + delta, Qt::LeftButton, Qt::NoButton, modifiers);
+}
+
+} // namespace
+
+// A chart's 5-pixel band sizes it by the side or corner grabbed, the
+// opposite sides staying where they were; Ctrl inside the band moves it;
+// a press further in without Ctrl is the chart's own.
+TEST_F(AnchoredTest, AChartsGripBandsSizeItAndCtrlInsideMovesIt)
+{
+    QWidget *chart = grid.AddChart(QString(), 100, 60, false);
+    ASSERT_NE(chart, nullptr);
+    chart->resize(240, 160);
+    const QRect start(100, 60, 240, 160);
+    const QPoint out(-20, -12); // left and up
+    const QPoint in(20, 12);    // right and down
+    struct Case
+    {
+        const char *Name;
+        QPoint From; // the chart's pixels
+        QPoint Delta;
+        bool Ctrl;
+        QRect Expected; // grid client pixels
+    };
+    const Case cases[] = {
+        {"left band", {2, 80}, out, false, {80, 60, 260, 160}},
+        {"left band's inner edge", {5, 80}, in, false, {120, 60, 220, 160}},
+        {"right band", {237, 80}, out, false, {100, 60, 220, 160}},
+        {"right band's inner edge", {235, 80}, in, false, {100, 60, 260, 160}},
+        {"top band", {120, 2}, out, false, {100, 48, 240, 172}},
+        {"bottom band", {120, 157}, in, false, {100, 60, 240, 172}},
+        {"top-left corner", {1, 1}, out, false, {80, 48, 260, 172}},
+        {"top-right corner", {238, 3}, out, false, {100, 48, 220, 172}},
+        {"bottom-left corner", {3, 158}, in, false, {120, 60, 220, 172}},
+        {"bottom-right corner", {239, 159}, in, false, {100, 60, 260, 172}},
+        {"inside with Ctrl", {120, 80}, out, true, {80, 48, 240, 160}},
+        {"left band with Ctrl", {2, 80}, out, true, {80, 60, 260, 160}},
+        {"inside", {120, 80}, out, false, start},
+        {"just inside the left band", {6, 80}, out, false, start},
+        // A grip keeps both of its bands: the far side stays.
+        {"top-left corner past the far sides", {1, 1}, {400, 300}, false, {330, 210, 10, 10}},
+        {"bottom-right corner past the near sides", {239, 159}, {-400, -300}, false, {100, 60, 10, 10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        chart->setGeometry(start);
+        Drag(*chart, c.From, c.Delta, c.Ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_EQ(chart->geometry(), c.Expected);
+        // The chart belongs to the cell under its top-left corner.
+        const TInnerControl *anchor = grid.Anchored().ChartAnchor(0);
+        ASSERT_NE(anchor, nullptr);
+        EXPECT_EQ(Expected(anchor->AnchorRow(), anchor->AnchorCol(), QPoint(anchor->OffsetX(), anchor->OffsetY())),
+                  c.Expected.topLeft());
+    }
 }
 
 TEST(ResizeHitTest, AWidgetIsHitInItsBandsWhereverItStandsOnTheScreen)

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "interaction_support.h"
 #include "model/CellInfo.h"
@@ -246,8 +248,9 @@ TEST_F(DropDownTest, OwnerDrawnPickListsDrawThroughTheHandlerInTheHeightsItMeasu
                                TOwnerDrawState state) {
         auto *list = dynamic_cast<TPopupEditListbox *>(control);
         ASSERT_NE(list, nullptr) << "the control is the pick list";
-        // The canvas comes with the list's colours for the item's state.
-        EXPECT_EQ(canvas.GetBrush().Color, (state & odSelected) ? clHighlight : clWindow) << index;
+        // The canvas comes with the list's colours for the item's state: the
+        // editor's (its cell's) behind the items not chosen.
+        EXPECT_EQ(canvas.GetBrush().Color, (state & odSelected) ? clHighlight : clWhite) << index;
         canvas.FillRect(rect);
         canvas.TextOut(rect.left() + 2, rect.top(), list->item(index)->text());
         drawn << QStringLiteral("%1 %2 %3").arg(index).arg(rect.height()).arg((state & odSelected) ? "on" : "off");
@@ -299,4 +302,103 @@ TEST_F(DropDownTest, OwnerDrawnPickListsDrawThroughTheHandlerInTheHeightsItMeasu
     EXPECT_TRUE(measured.isEmpty());
     EXPECT_EQ(editor->PickList()->height(), 13 * 3 + 4);
     grid.OnMeasureComboItem = nullptr;
+}
+
+// A dropped pick list looks like its editor: a yellow combo cell drops a
+// yellow list, for the list's own items and for an owner-drawn list's
+// handler alike.
+TEST_F(DropDownTest, APickListTakesTheEditorsColour)
+{
+    TCellInfo *cell = Combo(1, 1, {"a", "b", "c"}, "b");
+    cell->SetBackColor(clYellow);
+    auto *editor = Open<TInplaceEditorList>(1, 1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetBackColor(), clYellow);
+    editor->DropDown();
+    TPopupEditListbox *list = editor->PickList();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->GetColor(), clYellow);
+    const QImage pixels = list->grab().toImage();
+    const QRect unchosen = list->visualItemRect(list->item(0));
+    ASSERT_NE(list->currentRow(), 0);
+    const QPoint inItem = list->viewport()->mapTo(list, QPoint(unchosen.right() - 2, unchosen.center().y()));
+    EXPECT_EQ(pixels.pixelColor(inItem), QColor(Qt::yellow)) << "behind an item not chosen";
+    const QPoint belowItems = list->viewport()->mapTo(list, QPoint(2, list->viewport()->height() - 2));
+    EXPECT_EQ(pixels.pixelColor(belowItems), QColor(Qt::yellow)) << "below the items";
+    editor->CloseUp(false);
+
+    QList<TColor> brushes;
+    grid.OnDrawComboItem = [&](TObject *, int, Canvas &canvas, const QRect &rect, TOwnerDrawState state) {
+        if (!(state & odSelected))
+            brushes << canvas.GetBrush().Color;
+        canvas.FillRect(rect);
+    };
+    grid.HideEditor();
+    Interaction::ShowActive(grid, QSize(500, 300));
+    editor = Open<TInplaceEditorList>(1, 1);
+    editor->DropDown();
+    editor->PickList()->grab();
+    ASSERT_FALSE(brushes.isEmpty());
+    for (const TColor brush : brushes)
+        EXPECT_EQ(brush, clYellow);
+}
+
+// The wheel turned while a pick list is open scrolls the list a line a
+// notch, over the editor as over the list; the sheet stays and the list
+// stays open.
+TEST_F(DropDownTest, TheWheelScrollsAnOpenPickListNotTheSheet)
+{
+    grid.SetRows(40);
+    QStringList items;
+    for (int i = 0; i < 20; ++i)
+        items << QStringLiteral("item %1").arg(i);
+    Combo(1, 1, items, QString());
+    auto *editor = Open<TInplaceEditorList>(1, 1);
+    ASSERT_NE(editor, nullptr);
+    editor->DropDown();
+    TPopupEditListbox *list = editor->PickList();
+    ASSERT_TRUE(list->isVisible());
+    const int topRow = grid.GetTopRow();
+    const auto wheel = [](QWidget *target, int notches) {
+        const QPoint at(target->width() / 2, target->height() / 2);
+        QWheelEvent event(QPointF(at), QPointF(target->mapToGlobal(at)), QPoint(), QPoint(0, notches * 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    const auto listStays = [&] {
+        EXPECT_EQ(grid.GetTopRow(), topRow) << "the sheet stays";
+        EXPECT_TRUE(editor->ListVisible());
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_TRUE(grid.GetEditorMode());
+    };
+    ASSERT_EQ(list->verticalScrollBar()->value(), 0);
+
+    wheel(editor, -1); // a notch down over the editor
+    EXPECT_EQ(list->verticalScrollBar()->value(), 1);
+    listStays();
+    wheel(editor, 1);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    listStays();
+
+    wheel(list->viewport(), -1); // and over the list itself
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    listStays();
+
+    // An open calendar keeps the sheet where it is too.
+    editor->CloseUp(false);
+    grid.HideEditor();
+    grid.EnsureCell(2, 1)->SetCellType(ctDate);
+    editor = Open<TInplaceEditorList>(2, 1);
+    ASSERT_NE(editor, nullptr);
+    editor->DropDown();
+    ASSERT_EQ(editor->ActiveList(), editor->Calendar());
+    wheel(editor, -1);
+    EXPECT_EQ(grid.GetTopRow(), topRow);
+    EXPECT_TRUE(editor->ListVisible());
+    EXPECT_TRUE(editor->Calendar()->isVisible());
+
+    // Closed, a drop-down leaves the wheel to the sheet again.
+    editor->CloseUp(false);
+    wheel(editor, -1);
+    EXPECT_EQ(grid.GetTopRow(), topRow + 1);
 }

@@ -75,6 +75,31 @@ TEST_F(FindTest, OnGetTextIsWhatIsSearched)
     EXPECT_EQ(FindFrom(0, "shown", true, false, false), 3);
 }
 
+// Each row's text is asked of OnGetText once, and what is searched is the
+// text a cell holds, not the text its value type shows.
+TEST_F(FindTest, TheHeldTextIsSearchedThroughOnGetTextOnceARow)
+{
+    QStringList asked;
+    grid.OnGetText = [&](TObject *, int row, int col, QString &text) {
+        asked << QStringLiteral("%1,%2").arg(row).arg(col);
+        text += QLatin1Char('!');
+    };
+    EXPECT_EQ(FindFrom(0, "gamma!", true, true, true), 3);
+    EXPECT_EQ(asked, QStringList({"1,1", "2,1", "3,1"}));
+
+    grid.OnGetText = nullptr;
+    TCellInfo &amount = *grid.EnsureCell(4, 1);
+    amount.SetText(QStringLiteral("1234.5"));
+    amount.SetValueType(vtFloat);
+    amount.SetDigits(2);
+    amount.SetThousandSept(true);
+    QString shown;
+    grid.GetCellTextAt(4, 1, shown);
+    ASSERT_EQ(shown, QStringLiteral("1,234.50")) << "the cell shows its formatted value";
+    EXPECT_EQ(FindFrom(0, "1234.5", true, true, true), 4);
+    EXPECT_EQ(FindFrom(0, "1,234.50", true, false, false), 0) << "the shown text is not searched";
+}
+
 TEST_F(FindTest, ShowFindDialogOpensTheSameDialogWithoutBlocking)
 {
     grid.ShowFindDialog();

@@ -316,21 +316,50 @@ TEST_F(MouseTest, CheckBoxesToggleOnAClickOnlyWhenTheyMayChange)
     EXPECT_TRUE(grid.GetCell(5, 4)->GetChecked());
 }
 
-TEST_F(MouseTest, ARadioClickPicksTheItemUnderThePointer)
+TEST_F(MouseTest, ARadioClickPicksTheItemWhoseMarkItHits)
 {
-    grid.SetRowHeight(1, 80);
+    // Twelve items, painted one every 15 pixels from the graphic box's top
+    // (2 pixels into the cell), each mark 12 pixels high.
+    grid.SetRowHeight(1, 210);
     TCellInfo &radio = *grid.EnsureCell(1, 1);
     radio.SetCellType(ctRadioButton);
-    radio.SetItems({"a", "b", "c", "d"});
+    QStringList items;
+    for (int i = 0; i < 12; ++i)
+        items << QStringLiteral("item %1").arg(i);
+    radio.SetItems(items);
     radio.SetGraphicTMargin(2);
     grid.SetCurrentCellQuiet(1, 1);
-    log.Take();
     const QRect cell = grid.CellSpanRect(1, 1);
-    Click(QPoint(cell.center().x(), cell.top() + 30));
-    EXPECT_EQ(radio.GetItemIndex(), 2);
-    EXPECT_EQ(log.Take(), (Events{"Change 1,1", "UpdateData 1,1"}));
-    Click(QPoint(cell.center().x(), cell.top() + 30));
-    EXPECT_TRUE(log.Take().empty()) << "the same item again changes nothing";
+    const int boxTop = cell.top() + 2;
+    struct Row
+    {
+        const char *Name;
+        int Offset; // pixels below the mark's top
+    };
+    const Row rows[] = {{"top row", 0}, {"middle row", 6}, {"bottom row", 11}};
+    for (int item = 0; item < items.size(); ++item) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(QStringLiteral("mark %1, %2").arg(item).arg(QLatin1String(row.Name)).toStdString());
+            radio.SetItemIndex(-1);
+            log.Take();
+            Click(QPoint(cell.center().x(), boxTop + item * 15 + row.Offset));
+            EXPECT_EQ(radio.GetItemIndex(), item);
+            EXPECT_EQ(log.Take(), (Events{"Change 1,1", "UpdateData 1,1"}));
+        }
+    }
+    // The same item again changes nothing.
+    radio.SetItemIndex(4);
+    log.Take();
+    Click(QPoint(cell.center().x(), boxTop + 4 * 15 + 6));
+    EXPECT_EQ(radio.GetItemIndex(), 4);
+    EXPECT_TRUE(log.Take().empty());
+    // Below the last item nothing is chosen.
+    for (const int below : {12 * 15, 12 * 15 + 6, 13 * 15}) {
+        SCOPED_TRACE(below);
+        Click(QPoint(cell.center().x(), boxTop + below));
+        EXPECT_EQ(radio.GetItemIndex(), 4);
+        EXPECT_TRUE(log.Take().empty());
+    }
 }
 
 TEST_F(MouseTest, OnlyWebAndMailLinksOpenAndNothingRuns)
