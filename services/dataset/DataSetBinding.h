@@ -134,6 +134,7 @@ public:
     bool IsDataRow(int row) const override;
     bool DetailCanModify() const override;
     bool DetailInsertingUnchanged() const override;
+    bool BoundFieldReadOnly(int row, int col) const override;
     bool IsLookupCell(int row, int col) const override { return LookupFieldOfCell(row, col); }
     // The lookup dataset's keys and the texts they show, and the key the
     // field holds now; false without a lookup field.
