@@ -53,6 +53,10 @@ public:
     // editors are committed first); dropUnchangedInsert also drops a new
     // record nobody changed before the move.
     virtual void MoveToRecordOfRow(int row, int col, bool dropUnchangedInsert) {}
+    // The rows moved under the views' current cell (a sort or a grouping
+    // placed them): the detail dataset moves to the record the current row
+    // shows now, the current cell staying where it is.
+    virtual void MoveToRecordOfCurrentRow() {}
     // The detail dataset inserts (append: appends) a record at a data row.
     virtual void InsertRecord(int row, bool append) {}
     // The pending edit is posted, then a record appended (Down on the last

@@ -143,6 +143,7 @@ public:
     // into edit state); false without a lookup field.
     bool WriteLookupKey(int row, int col, const QString &key) override;
     void MoveToRecordOfRow(int row, int col, bool dropUnchangedInsert) override;
+    void MoveToRecordOfCurrentRow() override;
     // Insert (append) a record of the detail dataset at the current row, when
     // the row is a data row and the dataset can be written.
     void InsertRecord(int row, bool append) override;

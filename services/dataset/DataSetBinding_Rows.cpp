@@ -600,6 +600,13 @@ void TDataSetBinding::MoveToRecordOfRow(int row, int col, bool dropUnchangedInse
     GoToRecordOfRow(recordNumber);
 }
 
+void TDataSetBinding::MoveToRecordOfCurrentRow()
+{
+    const int row = CurrentRow();
+    if (IsDataRow(row))
+        GoToRecordOfRow(RecordNumberOfRow(row));
+}
+
 void TDataSetBinding::CurrentCellSettled(int, int)
 {
     if (OnCurrentCellSettled)
