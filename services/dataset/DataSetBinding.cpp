@@ -639,6 +639,11 @@ void TDataSetBinding::Regroup()
     m_listMutation->Regroup();
 }
 
+void TDataSetBinding::SetShowGroupFooter(bool value)
+{
+    m_listMutation->SetShowGroupFooter(value);
+}
+
 void TDataSetBinding::ToggleCurrentGroup(int row, int col)
 {
     m_listMutation->ToggleCurrentGroup(row, col);

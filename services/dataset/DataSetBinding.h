@@ -155,6 +155,8 @@ public:
     // detail dataset's).
     void CancelEdits(int row, int col, bool editorWasOpen) override;
     void CurrentCellSettled(int row, int col) override;
+    // Keeps the value; OnAutoShowBlobField then lets the viewer follow.
+    void SetAutoShowBlobField(bool value) override;
     // The lookup field behind a position whose key may be chosen from its
     // lookup dataset (the cell's master field, else the column's field of a
     // detail cell); nil when there is none.
@@ -162,6 +164,9 @@ public:
     // Called when the sheet's current cell settled, and after rows or columns
     // were deleted under it (the BLOB viewer follows).
     std::function<void()> OnCurrentCellSettled;
+    // Called when AutoShowBlobField was switched (the value kept): the BLOB
+    // viewer shows the current cell's field or hides.
+    std::function<void()> OnAutoShowBlobField;
 
     // --- moving and posting
     // Moves the detail dataset to a 1-based record number: an open editor is
@@ -223,6 +228,7 @@ public:
     void ApplyFilters() override;
     void ClearGrouping() override;
     void Regroup() override;
+    void SetShowGroupFooter(bool value) override;
     void ToggleCurrentGroup(int row, int col) override;
 
 private:

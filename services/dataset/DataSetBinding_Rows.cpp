@@ -613,6 +613,15 @@ void TDataSetBinding::CurrentCellSettled(int, int)
         OnCurrentCellSettled();
 }
 
+void TDataSetBinding::SetAutoShowBlobField(bool value)
+{
+    if (value == m_sheet.GetAutoShowBlobField())
+        return;
+    m_sheet.SetAutoShowBlobField(value);
+    if (OnAutoShowBlobField)
+        OnAutoShowBlobField();
+}
+
 void TDataSetBinding::DeleteRecord(int row)
 {
     TDataSet *detail = DetailDataSet();
