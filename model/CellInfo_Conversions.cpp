@@ -142,9 +142,12 @@ void TCellInfo::SetChecked(bool value)
     m_style->SetFlag(cfChecked, value);
 
     // The bit is stored first: a dataset that refuses the write leaves it set.
+    // A field that cannot be modified is not written at all, so that no edit
+    // begins that its dataset would be left in.
     TGridDataMutation &seam = m_model->DataMutation();
-    const TDataFieldKind kind = BoundFieldKind(m_model->DataBinding(), m_row, m_col);
-    if (kind != TDataFieldKind::None) {
+    const TGridDataBinding &binding = m_model->DataBinding();
+    const TDataFieldKind kind = BoundFieldKind(binding, m_row, m_col);
+    if (kind != TDataFieldKind::None && !binding.BoundFieldReadOnly(m_row, m_col)) {
         const QString checkedText = GetValueChecked();
         const QString uncheckedText = GetValueUnChecked();
         if (kind == TDataFieldKind::Boolean || checkedText == uncheckedText)
@@ -181,7 +184,8 @@ void TCellInfo::SetItemIndex(int value)
             m_model->Events().OnSetText(m_model->Sender(), m_row, m_col, text);
         // Stored as it is: the index already says which item it shows.
         StoreText(text);
-        m_model->DataMutation().WriteFieldText(m_row, m_col, text);
+        if (!m_model->DataBinding().BoundFieldReadOnly(m_row, m_col))
+            m_model->DataMutation().WriteFieldText(m_row, m_col, text);
     }
     if (type != ctCombo && type != ctRadioButton)
         return;

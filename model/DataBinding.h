@@ -86,6 +86,10 @@ public:
     virtual bool DetailCanModify() const { return false; }
     // DataSource's dataset is inserting a record nobody changed yet.
     virtual bool DetailInsertingUnchanged() const { return false; }
+    // The field a write at the position goes to (the cell's master field,
+    // else its column's field at the row's detail record) cannot be
+    // modified; false when the position is bound to no field.
+    virtual bool BoundFieldReadOnly(int row, int col) const { return false; }
     // The position is bound to a lookup field whose key may be chosen.
     virtual bool IsLookupCell(int row, int col) const { return false; }
     // The keys of the lookup records, the texts they show (same order) and

@@ -42,6 +42,11 @@ public:
     // Grouping: undone, and done again after a grouped column changed.
     virtual void ClearGrouping() {}
     virtual void Regroup() {}
+    // The grand-total row after a grouping is switched on or off: the value
+    // is kept, and a grouped sheet is grouped again with it. The sheet keeps
+    // the value itself afterwards (this base, with no grouping, only lets
+    // it).
+    virtual void SetShowGroupFooter(bool value) {}
     // The group whose header row holds the view's current cell (row, col)
     // closes when it is open and opens when it is closed; nothing for a
     // position outside the sheet or a row that heads no group.
@@ -53,6 +58,10 @@ public:
     // editors are committed first); dropUnchangedInsert also drops a new
     // record nobody changed before the move.
     virtual void MoveToRecordOfRow(int row, int col, bool dropUnchangedInsert) {}
+    // The rows moved under the views' current cell (a sort or a grouping
+    // placed them): the detail dataset moves to the record the current row
+    // shows now, the current cell staying where it is.
+    virtual void MoveToRecordOfCurrentRow() {}
     // The detail dataset inserts (append: appends) a record at a data row.
     virtual void InsertRecord(int row, bool append) {}
     // The pending edit is posted, then a record appended (Down on the last
@@ -67,6 +76,11 @@ public:
     // A view's current cell settled at (row, col): whoever shows the field
     // behind it (the picture and memo viewer) follows. Changes no cell.
     virtual void CurrentCellSettled(int row, int col) {}
+    // AutoShowBlobField is switched: the value is kept, and the picture and
+    // memo viewer shows the field behind the views' current cell at once
+    // (switched on) or hides (switched off). The sheet keeps the value
+    // itself afterwards (this base only lets it).
+    virtual void SetAutoShowBlobField(bool value) {}
 
     // The in-place editor on a bound cell (the cell's master field, else its
     // column's field at the row's detail record).

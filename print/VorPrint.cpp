@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QObject>
 
+#include <exception>
+
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
@@ -317,16 +319,26 @@ void TVorPrint::RunPrintJob()
     m_jobResult = TPrintJobResult::None;
     if (OnBeforePrint)
         OnBeforePrint(this);
-    Zoom();
-    m_pagesDirty = true;
-    Copies = qMax(1, Copies);
-    if (PrintDevice *device = PrintDevice::Current())
-        PrintOn(*device);
-    else
-        ShowNote(QStringLiteral("目前没有安装打印机"));
+    // A program that pairs the two events hears the end of a job that failed
+    // too (pages that could not be laid out); the error then goes on to the
+    // user.
+    std::exception_ptr failure;
+    try {
+        Zoom();
+        m_pagesDirty = true;
+        Copies = qMax(1, Copies);
+        if (PrintDevice *device = PrintDevice::Current())
+            PrintOn(*device);
+        else
+            ShowNote(QStringLiteral("目前没有安装打印机"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
     m_aborted = false;
     if (OnAfterPrint)
         OnAfterPrint(this);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TVorPrint::PrintOn(PrintDevice &device)

@@ -54,6 +54,11 @@ void TListServicesSeam::Regroup()
     TGrouping(m_sheet).Regroup();
 }
 
+void TListServicesSeam::SetShowGroupFooter(bool value)
+{
+    TGrouping(m_sheet).SetShowGroupFooter(value);
+}
+
 void TListServicesSeam::ToggleCurrentGroup(int row, int col)
 {
     TGrouping(m_sheet).ToggleCurrentGroup(row, col);

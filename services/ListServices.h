@@ -30,6 +30,7 @@ public:
     void ApplyFilters() override;
     void ClearGrouping() override;
     void Regroup() override;
+    void SetShowGroupFooter(bool value) override;
     void ToggleCurrentGroup(int row, int col) override;
 
 private:

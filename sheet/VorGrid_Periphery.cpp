@@ -7,6 +7,7 @@
 #include "model/CellData.h"
 #include "model/CellInfo.h"
 #include "model/DataBinding.h"
+#include "model/DataMutation.h"
 #include "model/VorColumn.h"
 #include "platform/Prompts.h"
 #include "sheet/AnchoredControls.h"
@@ -327,6 +328,20 @@ int TCustomVorGrid::DataRowCount() const
             ++count;
     }
     return count;
+}
+
+// The data services act on these two before the sheet keeps the value
+// itself: the grouping and the viewer live there.
+void TCustomVorGrid::SetShowGroupFooter(bool value)
+{
+    m_model->DataMutation().SetShowGroupFooter(value);
+    m_model->SetShowGroupFooter(value);
+}
+
+void TCustomVorGrid::SetAutoShowBlobField(bool value)
+{
+    m_model->DataMutation().SetAutoShowBlobField(value);
+    m_model->SetAutoShowBlobField(value);
 }
 
 bool TCustomVorGrid::MasterDataSetActive() const

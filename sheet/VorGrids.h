@@ -364,9 +364,13 @@ public:
     void SetTitleRows(int value) { m_model->SetTitleRows(value); }
     void SetFooterRows(int value) { m_model->SetFooterRows(value); }
     bool GetShowGroupFooter() const { return m_model->GetShowGroupFooter(); }
+    // A grouped sheet is grouped again with or without its grand-total row.
+    void SetShowGroupFooter(bool value);
     bool GetShowPagesLine() const { return m_model->GetShowPagesLine(); }
     bool GetAutoShowBlobField() const { return m_model->GetAutoShowBlobField(); }
-    void SetAutoShowBlobField(bool value) { m_model->SetAutoShowBlobField(value); }
+    // Switched on, the picture and memo viewer shows the current cell's field
+    // at once; switched off, it hides.
+    void SetAutoShowBlobField(bool value);
     // The image list of the cells' ImageIndex (owned elsewhere; a list that
     // is destroyed leaves the sheet without one).
     TImageList *GetImages() const { return m_model->GetImages(); }

@@ -529,6 +529,14 @@ void TDataSetBinding::CommitFieldText(int row, int col, const QString &text, boo
     link->SetModified(false);
 }
 
+bool TDataSetBinding::BoundFieldReadOnly(int row, int col) const
+{
+    bool master = false;
+    int index = -1;
+    const TField *field = BoundField(row, col, master, index);
+    return field && !field->CanModify();
+}
+
 bool TDataSetBinding::WriteFieldBool(int row, int col, bool value)
 {
     bool master = false;
@@ -629,6 +637,11 @@ void TDataSetBinding::ClearGrouping()
 void TDataSetBinding::Regroup()
 {
     m_listMutation->Regroup();
+}
+
+void TDataSetBinding::SetShowGroupFooter(bool value)
+{
+    m_listMutation->SetShowGroupFooter(value);
 }
 
 void TDataSetBinding::ToggleCurrentGroup(int row, int col)

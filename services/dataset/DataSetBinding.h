@@ -134,6 +134,7 @@ public:
     bool IsDataRow(int row) const override;
     bool DetailCanModify() const override;
     bool DetailInsertingUnchanged() const override;
+    bool BoundFieldReadOnly(int row, int col) const override;
     bool IsLookupCell(int row, int col) const override { return LookupFieldOfCell(row, col); }
     // The lookup dataset's keys and the texts they show, and the key the
     // field holds now; false without a lookup field.
@@ -142,6 +143,7 @@ public:
     // into edit state); false without a lookup field.
     bool WriteLookupKey(int row, int col, const QString &key) override;
     void MoveToRecordOfRow(int row, int col, bool dropUnchangedInsert) override;
+    void MoveToRecordOfCurrentRow() override;
     // Insert (append) a record of the detail dataset at the current row, when
     // the row is a data row and the dataset can be written.
     void InsertRecord(int row, bool append) override;
@@ -153,6 +155,8 @@ public:
     // detail dataset's).
     void CancelEdits(int row, int col, bool editorWasOpen) override;
     void CurrentCellSettled(int row, int col) override;
+    // Keeps the value; OnAutoShowBlobField then lets the viewer follow.
+    void SetAutoShowBlobField(bool value) override;
     // The lookup field behind a position whose key may be chosen from its
     // lookup dataset (the cell's master field, else the column's field of a
     // detail cell); nil when there is none.
@@ -160,6 +164,9 @@ public:
     // Called when the sheet's current cell settled, and after rows or columns
     // were deleted under it (the BLOB viewer follows).
     std::function<void()> OnCurrentCellSettled;
+    // Called when AutoShowBlobField was switched (the value kept): the BLOB
+    // viewer shows the current cell's field or hides.
+    std::function<void()> OnAutoShowBlobField;
 
     // --- moving and posting
     // Moves the detail dataset to a 1-based record number: an open editor is
@@ -221,6 +228,7 @@ public:
     void ApplyFilters() override;
     void ClearGrouping() override;
     void Regroup() override;
+    void SetShowGroupFooter(bool value) override;
     void ToggleCurrentGroup(int row, int col) override;
 
 private:

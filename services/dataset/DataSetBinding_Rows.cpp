@@ -600,10 +600,26 @@ void TDataSetBinding::MoveToRecordOfRow(int row, int col, bool dropUnchangedInse
     GoToRecordOfRow(recordNumber);
 }
 
+void TDataSetBinding::MoveToRecordOfCurrentRow()
+{
+    const int row = CurrentRow();
+    if (IsDataRow(row))
+        GoToRecordOfRow(RecordNumberOfRow(row));
+}
+
 void TDataSetBinding::CurrentCellSettled(int, int)
 {
     if (OnCurrentCellSettled)
         OnCurrentCellSettled();
+}
+
+void TDataSetBinding::SetAutoShowBlobField(bool value)
+{
+    if (value == m_sheet.GetAutoShowBlobField())
+        return;
+    m_sheet.SetAutoShowBlobField(value);
+    if (OnAutoShowBlobField)
+        OnAutoShowBlobField();
 }
 
 void TDataSetBinding::DeleteRecord(int row)

@@ -51,5 +51,7 @@ TDataSetBinding &BindGridControl(TCustomVorGrid &grid)
     };
     // ... and follows the current cell.
     binding.OnCurrentCellSettled = [&binding] { UpdateBlobViewer(binding); };
+    // ... and the sheet's switch.
+    binding.OnAutoShowBlobField = [&binding] { FollowAutoShowBlobField(binding); };
     return binding;
 }

@@ -399,13 +399,9 @@ void UpdateBlobViewer(TDataSetBinding &binding)
     viewer->ShowField(source, field);
 }
 
-void SetAutoShowBlobField(TDataSetBinding &binding, bool value)
+void FollowAutoShowBlobField(TDataSetBinding &binding)
 {
-    TSheetModel &sheet = binding.Sheet();
-    if (value == sheet.GetAutoShowBlobField())
-        return;
-    sheet.SetAutoShowBlobField(value);
-    if (value)
+    if (binding.Sheet().GetAutoShowBlobField())
         UpdateBlobViewer(binding);
     else if (TfrmViewBlob *viewer = TfrmViewBlob::Instance())
         viewer->hide();

@@ -94,6 +94,6 @@ private:
 // AutoShowBlobField.
 void UpdateBlobViewer(TDataSetBinding &binding);
 
-// The sheet's AutoShowBlobField with the viewer following it: switched on,
-// the viewer shows the current cell's field; switched off, it hides.
-void SetAutoShowBlobField(TDataSetBinding &binding, bool value);
+// The viewer after the sheet's AutoShowBlobField was switched: switched on,
+// it shows the current cell's field; switched off, it hides.
+void FollowAutoShowBlobField(TDataSetBinding &binding);

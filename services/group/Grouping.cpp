@@ -638,6 +638,10 @@ bool TGrouping::GroupRows(const QString &keyList, int sortCol, bool ascending)
     m_sheet.SetSortDirection(ascending ? 1 : 0);
     m_sheet.InvalidateColumnTitleBar();
     m_sheet.SetStoredGrouped(true, first, outlineEnd);
+    // Other controls on the data source show the current row's record. The
+    // move posts a pending edit, which may fail: the outline stands first.
+    if (sort.BoundToRecords())
+        m_sheet.DataMutation().MoveToRecordOfCurrentRow();
     if (const TChangeEvent &sorted = m_sheet.Events().OnSorted)
         sorted(m_sheet.Sender(), sortCol);
 

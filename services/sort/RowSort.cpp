@@ -312,6 +312,11 @@ bool TRowSort::SortByColumn(int col, bool ascending)
         m_sheet.SetSortIndicatorCol(col);
         m_sheet.SetSortDirection(ascending ? 1 : 0);
         m_sheet.InvalidateColumnTitleBar();
+        // Other controls on the data source show the current row's record.
+        // The move posts a pending edit, which may fail: the sort stands
+        // first.
+        if (bound)
+            m_sheet.DataMutation().MoveToRecordOfCurrentRow();
     }
     if (const TChangeEvent &sorted = m_sheet.Events().OnSorted)
         sorted(m_sheet.Sender(), col);

@@ -20,6 +20,7 @@
 #include "platform/Prompts.h"
 #include "platform/Canvas.h"
 #include "print/VorPrint.h"
+#include "services/group/Grouping.h"
 #include "sheet/VorGrids.h"
 #include "support/model/ModelDamageLog.h"
 
@@ -202,6 +203,45 @@ TEST_F(PagesTest, GridPageCountsAskFirstAndUnitReloadsThePages)
     EXPECT_TRUE(grid.GetHorzScrollTracking());
     EXPECT_EQ(grid.GetMoveDirEnter(), mdRight);
     EXPECT_TRUE(damage.Damage().IsEmpty());
+}
+
+// The page as built carries no ShowGroupFooter row; a row of that name
+// switches the grand-total row of a grouped sheet at once, both ways.
+TEST_F(PagesTest, ShowGroupFooterRowRegroupsWithAndWithoutTheGrandTotal)
+{
+    TInspector &insp = *form.GridInspector;
+    insp.AddProperty("ShowGroupFooter", false, pkBoolean);
+    grid.SetRows(4);
+    const char *wards[] = {"B", "A", "B", "A"};
+    for (int row = 0; row < 4; ++row) {
+        grid.EnsureCell(row, 0)->SetText(QLatin1String(wards[row]));
+        grid.EnsureCell(row, 1)->SetText(QString::number(row + 1));
+    }
+    grid.GetColumn(1)->SetFormulaType(ftSum);
+    ASSERT_TRUE(TGrouping(grid.Model()).GroupRows(QStringLiteral("0:ASC:False"), -1, true));
+    const auto grandTotalRows = [this] {
+        int count = 0;
+        for (int row = 0; row < grid.GetRows(); ++row)
+            count += grid.Model().GetRowInfo(row)->Kind == rkGrandTotal;
+        return count;
+    };
+    ASSERT_EQ(grid.GetRows(), 7);
+    ASSERT_EQ(grandTotalRows(), 1);
+    pages.LoadGridPage();
+    EXPECT_EQ(Text(insp, "ShowGroupFooter"), "True");
+
+    Edit(insp, "ShowGroupFooter", "False");
+    EXPECT_FALSE(grid.GetShowGroupFooter());
+    EXPECT_TRUE(context.Modified);
+    EXPECT_EQ(grid.GetRows(), 6);
+    EXPECT_EQ(grandTotalRows(), 0);
+    EXPECT_TRUE(grid.GetGrouped());
+
+    Edit(insp, "ShowGroupFooter", "True");
+    EXPECT_TRUE(grid.GetShowGroupFooter());
+    ASSERT_EQ(grid.GetRows(), 7);
+    EXPECT_EQ(grid.Model().GetRowInfo(6)->Kind, rkGrandTotal);
+    EXPECT_EQ(grid.GetCell(6, 1)->GetText(), "=Sum(B1:B6)");
 }
 
 TEST_F(PagesTest, ReportPageCaptionsFollowWhatTheRowsDo)

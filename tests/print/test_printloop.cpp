@@ -198,6 +198,34 @@ TEST_F(PrintLoopTest, PrintRequestsRunFromTheEventLoop)
     EXPECT_EQ(device->Documents(), 2);
 }
 
+// A job whose pages cannot be laid out (repeated rows higher than the page)
+// still ends with OnAfterPrint after its OnBeforePrint, prints nothing, and
+// tells the user why.
+TEST_F(PrintLoopTest, AJobWhoseLayoutFailsStillEndsWithOnAfterPrint)
+{
+    ScriptedPrompts prompts;
+    QStringList events;
+    print.OnBeforePrint = [&](TVorPrint *) { events << QStringLiteral("before"); };
+    print.OnAfterPrint = [&](TVorPrint *) { events << QStringLiteral("after %1").arg(prompts.CallCount()); };
+    print.SetTitleRows(20);
+    print.Print();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events, (QStringList{"before", "after 0"}));
+    EXPECT_EQ(device->Documents(), 0);
+    EXPECT_EQ(print.GetJobResult(), TPrintJobResult::Failed);
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(prompts.LastCall().Text,
+              QStringLiteral("The total row height specified by the \"TitleRows\" property is too High"));
+
+    // The next job, laid out, pairs its events as always.
+    events.clear();
+    print.SetTitleRows(1);
+    print.Print();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events, (QStringList{"before", "after 1"}));
+    EXPECT_EQ(device->Documents(), 1);
+}
+
 TEST_F(PrintLoopTest, PagesThroughPageImagesFillTheFrameInScreenPixels)
 {
     print.SetDirectToPrinter(false);

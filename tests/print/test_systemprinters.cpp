@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 #include "print/PrintSetting.h"
 #include "print/PrinterProperties.h"
 #include "print/PrnProgressForm.h"
+#include "print/VorPreview.h"
 #include "print/VorPrint.h"
 #include "stream/Template.h"
 
@@ -529,6 +531,118 @@ TEST(CupsQueue, TheOffsetOfThePrintableAreaTurnsWithThePaper)
     printer->SetDeviceMode(mode);
     EXPECT_EQ(printer->OffsetPx(), portrait.transposed());
     EXPECT_EQ(printer->PageSizePx(), QSize(7016, 4961));
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(false);
+}
+
+namespace {
+// The box of an image's pixels of one colour (empty when there are none).
+QRect ColourBox(const QImage &image, QColor colour)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb wanted = colour.rgb();
+    QRect box;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (line[x] == wanted)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// Each side of a within one pixel of the same side of b: drawn at different
+// resolutions, an edge may fall into the pixel next to it.
+bool WithinAPixel(const QRect &a, const QRect &b)
+{
+    return qAbs(a.left() - b.left()) <= 1 && qAbs(a.top() - b.top()) <= 1 && qAbs(a.right() - b.right()) <= 1 &&
+           qAbs(a.bottom() - b.bottom()) <= 1;
+}
+
+QString RectText(const QRect &r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+} // namespace
+
+// The preview frames a page as the queue prints it: a margin narrower than
+// the paper's unprintable edge on its side becomes that edge (A4 on the test
+// printer loses 5 mm left and right, 10 mm at the top and the bottom), a
+// wider one stays. A red cell of 150 x 100 pixels stands where the frame
+// puts it, in the preview and on the printed page alike (the queue's
+// output, drawn by Ghostscript at the screen's 96 dots per inch).
+TEST(CupsQueue, ThePreviewFramesThePageAsTheQueuePrintsIt)
+{
+    TCupsScheduler scheduler;
+    if (scheduler.Missing())
+        GTEST_SKIP() << scheduler.Failure().toStdString();
+    ASSERT_TRUE(scheduler.Failure().isEmpty()) << scheduler.Failure().toStdString();
+    ASSERT_TRUE(scheduler.AddQueue(u"Front"_qs, TestPpd, true)) << scheduler.Failure().toStdString();
+    PrintDevice::SetPrintersInstalled(true);
+    ASSERT_NE(PrintDevice::Select(PrintDevice::SystemPrinter(u"Front"_qs)), nullptr);
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+
+    struct Case
+    {
+        const char *What;
+        TPageMargins Margins; // millimetres
+        bool Centred;
+        QPointF CellCorner; // millimetres from the paper's corner
+    };
+    const Case cases[] = {
+        {"margins inside the edges", {2, 2, 2, 2}, false, {5, 10}},
+        {"margins beyond the edges", {20, 25, 15, 15}, false, {20, 25}},
+        // Centred in a frame of 5, 10, 30 and 40 mm: its right and bottom
+        // sides count as well.
+        {"centred", {2, 2, 30, 40}, true, {5 + (210 - 35) / 2.0 - 150 * 25.4 / 96 / 2,
+                                          10 + (297 - 50) / 2.0 - 100 * 25.4 / 96 / 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        TSheetModel sheet;
+        sheet.SetRows(1);
+        sheet.SetCols(1);
+        sheet.SetRowHeight(0, 100);
+        sheet.SetColWidth(0, 150);
+        sheet.EnsureCell(0, 0)->SetBackColor(0x0000FF);
+        TVorPrint print;
+        print.SetSheet(&sheet);
+        print.SetPageSize(DMPAPER_A4);
+        print.SetOrientation(poPortrait);
+        print.SetPageMargins(c.Margins);
+        print.SetHorzAutoCenter(c.Centred);
+        print.SetVertAutoCenter(c.Centred);
+        print.SetShowProgress(false);
+        print.SetPrintGridLine(false);
+        const QRect expected(qRound(c.CellCorner.x() * 96 / 25.4), qRound(c.CellCorner.y() * 96 / 25.4), 150, 100);
+
+        TfrmVorPreview preview;
+        preview.Bind(print);
+        preview.resize(900, 700);
+        preview.show();
+        QCoreApplication::processEvents();
+        ASSERT_NE(preview.PageImageShown(), nullptr);
+        const QRect previewed = ColourBox(*preview.PageImageShown(), Qt::red);
+        EXPECT_TRUE(WithinAPixel(previewed, expected))
+            << qPrintable(RectText(previewed)) << " for " << qPrintable(RectText(expected));
+        preview.close();
+
+        const QList<int> before = scheduler.Jobs(u"Front"_qs);
+        print.RunPrintJob();
+        ASSERT_EQ(print.GetJobResult(), TPrintJobResult::Printed);
+        ASSERT_TRUE(scheduler.WaitForJobs(u"Front"_qs));
+        const QString png = dir.filePath(u"page.png"_qs);
+        QFile::remove(png);
+        ToolOutput(u"gs"_qs, {u"-q"_qs, u"-dSAFER"_qs, u"-dBATCH"_qs, u"-dNOPAUSE"_qs, u"-sDEVICE=png16m"_qs,
+                              u"-r96"_qs, u"-sOutputFile="_qs + png, scheduler.Output(u"Front"_qs)});
+        const QImage printed(png);
+        ASSERT_FALSE(printed.isNull()) << "Ghostscript drew no page";
+        const QRect onPaper = ColourBox(printed, Qt::red);
+        EXPECT_TRUE(WithinAPixel(onPaper, previewed))
+            << "printed " << qPrintable(RectText(onPaper)) << ", previewed " << qPrintable(RectText(previewed));
+    }
     PrintDevice::Select(nullptr);
     PrintDevice::SetPrintersInstalled(false);
 }

@@ -308,6 +308,53 @@ TEST(DataSetBinding, MasterFieldsShowInSingleCells)
     EXPECT_EQ(report.TableValue(0, "hospital"), QVariant("第二医院"));
 }
 
+// A check box or a combo list over a master field that cannot be modified
+// (the field read-only, or its whole dataset) writes nothing: no error, no
+// edit left open on the dataset, and the cell still shows the field.
+TEST(DataSetBinding, ChecksAndItemsLeaveAMasterFieldThatCannotBeModified)
+{
+    struct Case
+    {
+        const char *What;
+        bool FieldReadOnly;
+        bool DataSetReadOnly;
+    };
+    const Case cases[] = {{"read-only field", true, false}, {"read-only dataset", false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        TSheetModel sheet;
+        TDataSetBinding &binding = TDataSetBinding::Install(sheet);
+        TMemDataSet report;
+        report.AddField("done", ftString).SetReadOnly(c.FieldReadOnly);
+        report.AddField("grade", ftString).SetReadOnly(c.FieldReadOnly);
+        report.AppendRow({"N", "I"});
+        report.SetReadOnly(c.DataSetReadOnly);
+        TDataSource master(&report);
+        binding.SetMasterDataSource(&master);
+        report.Open();
+        TCellInfo *done = sheet.EnsureCell(0, 0);
+        done->SetCellType(ctCheckBox);
+        done->SetValueChecked("Y");
+        done->SetValueUnChecked("N");
+        done->SetFieldName("done");
+        TCellInfo *grade = sheet.EnsureCell(1, 0);
+        grade->SetCellType(ctCombo);
+        grade->SetItems({"I", "II", "III"});
+        grade->SetFieldName("grade");
+        ASSERT_FALSE(done->GetChecked());
+        ASSERT_EQ(grade->GetItemIndex(), 0);
+
+        EXPECT_NO_THROW(done->SetChecked(true));
+        EXPECT_NO_THROW(grade->SetItemIndex(2));
+        EXPECT_EQ(report.State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(report.TableValue(0, "done"), QVariant("N"));
+        EXPECT_EQ(report.TableValue(0, "grade"), QVariant("I"));
+        EXPECT_FALSE(done->GetChecked());
+        EXPECT_EQ(grade->GetText(), "I");
+        EXPECT_EQ(grade->GetItemIndex(), 0);
+    }
+}
+
 TEST(DataSetBinding, LoadingATemplateIsRefusedWhileRecordsAreShown)
 {
     BoundSheet bound(2);

@@ -83,6 +83,32 @@ TEST_F(BoundList, ATitleClickSortsTheRecordRowsAndShowsTheIndicator)
     EXPECT_EQ(RecordOfRow(1), 1);
 }
 
+// Rows that a sort or a grouping moves under the current cell take the
+// dataset with them: it stands on the record the current row shows, as
+// other controls on the data source see it.
+TEST_F(BoundList, SortingAndGroupingMoveTheDataSetToTheCurrentRowsRecord)
+{
+    grid.SetCurrentCell(0, 2);
+    ASSERT_EQ(patients.RecNo(), 1);
+    TInnerPanel &titles = *grid.ColumnTitlePanel();
+    const QPoint age = titles.TitleRect(2).center();
+    titles.MouseDown(Qt::LeftButton, Qt::NoModifier, age);
+    titles.MouseUp(Qt::LeftButton, Qt::NoModifier, age);
+    ASSERT_EQ(Texts(2), (QStringList{"10", "20", "30", "50"}));
+    EXPECT_EQ(grid.GetRow(), 0);
+    EXPECT_EQ(patients.RecNo(), 2) << "P2, 10 years, stands in the current row now";
+
+    // Row 2 shows P1; grouped by ward it shows P4.
+    grid.SetCurrentCell(2, 2);
+    ASSERT_EQ(patients.RecNo(), 1);
+    grid.Model().SetShowGroupFooter(false);
+    ASSERT_TRUE(TGrouping(grid.Model()).GroupRows(QStringLiteral("1:ASC:False"), -1, true));
+    ASSERT_EQ(Texts(1), (QStringList{"", "P2", "", "", "P1", "P3"}));
+    EXPECT_EQ(grid.GetRow(), 2);
+    EXPECT_EQ(patients.RecNo(), 4);
+    EXPECT_EQ(binding.RecordNumberOfRow(grid.GetRow()), 4);
+}
+
 TEST_F(BoundList, TheFilterMenuHidesTheRowsOfRecordsWithoutAName)
 {
     grid.ColumnTitlePanel()->FilterMenuClick(0, 4); // "(非空白)"

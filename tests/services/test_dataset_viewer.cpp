@@ -138,6 +138,31 @@ TEST(DataSetViewer, ShowsTheFieldBehindTheCurrentCell)
     EXPECT_EQ(fixture.records.FieldByName("note").AsString(), "胆囊");
 }
 
+// Switching AutoShowBlobField with the current cell on a memo field shows
+// the viewer with the memo at once, and switching it off hides the viewer.
+TEST(DataSetViewer, SwitchingAutoShowShowsTheCurrentFieldAtOnceOrHidesIt)
+{
+    ViewerFixture fixture;
+    fixture.grid.SetAutoShowBlobField(false);
+    fixture.grid.SetCurrentCell(0, 5);
+    TfrmViewBlob *viewer = TfrmViewBlob::Instance();
+    EXPECT_TRUE(!viewer || !viewer->isVisible()) << "nothing is shown while switched off";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        fixture.grid.SetAutoShowBlobField(true);
+        EXPECT_TRUE(fixture.grid.GetAutoShowBlobField());
+        viewer = TfrmViewBlob::Instance();
+        ASSERT_TRUE(viewer);
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_EQ(viewer->windowTitle(), "备注");
+        EXPECT_TRUE(viewer->DBMemo1()->isVisibleTo(viewer));
+        EXPECT_EQ(viewer->DBMemo1()->toPlainText(), "肝脏大小正常");
+        fixture.grid.SetAutoShowBlobField(false);
+        EXPECT_FALSE(fixture.grid.GetAutoShowBlobField());
+        EXPECT_FALSE(viewer->isVisible());
+    }
+}
+
 TEST(DataSetViewer, SavingConvertsByTheFileExtension)
 {
     ViewerFixture fixture;
