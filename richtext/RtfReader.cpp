@@ -26,10 +26,19 @@ constexpr int MaxTabs = 32;
 // Lengths in twips are kept within 22 inches either way.
 constexpr int MaxTwips = 31680;
 constexpr int MaxListLevels = 9;
+// Font sizes run to 1638 points, as rich edit allows.
+constexpr int MaxHalfPoints = 3276;
 
 int ClampTwips(int value)
 {
     return qBound(-MaxTwips, value, MaxTwips);
+}
+
+// The UTF-16 unit of \uN: N is a signed 16-bit number, and a larger one
+// counts modulo 65536 as rich edit takes it. 0 is no character.
+char16_t UnitOf(const TRtfLexer::TToken &token)
+{
+    return token.HasParam ? char16_t(token.Param) : u'\0';
 }
 
 enum class TDest { Text, FontTable, ColorTable, ListTable, ListOverrideTable, Numbering, FieldInstruction };
@@ -516,8 +525,8 @@ void TRtfReader::OnWord(const TRtfLexer::TToken &token)
         if (keyword == TKeyword::U) {
             m_fieldText += RtfCodePage::Decode(m_fieldBytes, CodePageOf(group.Char));
             m_fieldBytes.clear();
-            if (token.HasParam && param != 0)
-                m_fieldText += QChar(char16_t(param < 0 ? param + 65536 : param));
+            if (const char16_t unit = UnitOf(token))
+                m_fieldText += QChar(unit);
             m_skip = group.Uc;
         }
         return;
@@ -575,8 +584,10 @@ void TRtfReader::OnTextWord(TKeyword keyword, const TRtfLexer::TToken &token)
         break;
     case TKeyword::Up:
     case TKeyword::Dn: {
-        // Raised or lowered by N half-points (3 points when N is missing).
-        const int shift = (token.HasParam ? param : 6) * (keyword == TKeyword::Up ? 1 : -1);
+        // Raised or lowered by N half-points (3 points when N is missing);
+        // only the sign counts. N is bounded first, so that it can turn.
+        const int halfPoints = token.HasParam ? qBound(-MaxHalfPoints, param, MaxHalfPoints) : 6;
+        const int shift = keyword == TKeyword::Up ? halfPoints : -halfPoints;
         chr.Vertical = shift > 0   ? QTextCharFormat::AlignSuperScript
                        : shift < 0 ? QTextCharFormat::AlignSubScript
                                    : QTextCharFormat::AlignNormal;
@@ -679,10 +690,10 @@ void TRtfReader::OnTextWord(TKeyword keyword, const TRtfLexer::TToken &token)
         break;
     // characters
     case TKeyword::U:
-        // \u0 and a \u without its number are no character; the fallback
-        // still follows.
-        if (token.HasParam && param != 0)
-            AppendChar(QChar(char16_t(param < 0 ? param + 65536 : param)));
+        // \u0 (and \u65536...) and a \u without its number are no
+        // character; the fallback still follows.
+        if (const char16_t unit = UnitOf(token))
+            AppendChar(QChar(unit));
         m_skip = group.Uc;
         break;
     case TKeyword::Par:
@@ -840,6 +851,9 @@ void TRtfReader::FlushRun()
     }
     if (m_runText.isEmpty())
         return;
+    // The object character stands for an embedded object in the document;
+    // in text it is none, and the writer would leave it out.
+    m_runText.replace(QChar::ObjectReplacementCharacter, QChar::ReplacementCharacter);
     EnsureBlock();
     InsertRunText(m_runText, m_runState);
     m_runText.clear();

@@ -157,3 +157,53 @@ TEST(RtfDamaged, DeleteCharacterInAShiftJisRunSurvivesTheRoundTrip)
     EXPECT_EQ(again.toRawText(), document.toRawText()) << written.toStdString();
     EXPECT_EQ(WriteRtf(again), written);
 }
+
+// Found by fuzzing: \u takes its number modulo 65536, and a number that comes
+// to 0 (65536, -2147483648) was put into the text as U+0000, which the writer
+// leaves out; U+FFFC stands for an object in the document and is left out
+// too. Both broke the round trip.
+TEST(RtfDamaged, UnicodeNumbersThatAreNoCharacterOrAnObjectMark)
+{
+    const struct
+    {
+        const char *Rtf;
+        QString Text;
+    } cases[] = {
+        {"{\\rtf1 a\\u65536?b}", QStringLiteral("ab")},
+        {"{\\rtf1 a\\u-2147483648?b}", QStringLiteral("ab")},
+        {"{\\rtf1 a\\u131072?b}", QStringLiteral("ab")},
+        {"{\\rtf1 a\\u65601?b}", QStringLiteral("aAb")},
+        {"{\\rtf1 a\\u65532?b}", QStringLiteral("a\uFFFDb")},
+        {"{\\rtf1 a\\u-4?b}", QStringLiteral("a\uFFFDb")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReadText(c.Rtf), c.Text) << c.Rtf;
+    // A link's target takes the same numbers alike.
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"x\\u65536?y\"}{\\fldrslt link}}}"),
+                        document));
+    EXPECT_EQ(document.firstBlock().begin().fragment().charFormat().anchorHref(), "xy");
+}
+
+// Found by the undefined-behaviour checker: \dn with the lowest number was
+// turned round by a multiplication that overflows. Lowered by a negative
+// amount is raised.
+TEST(RtfDamaged, RaisedAndLoweredByNumbersAtTheEndsOfTheRange)
+{
+    const struct
+    {
+        const char *Rtf;
+        QTextCharFormat::VerticalAlignment Vertical;
+    } cases[] = {
+        {"{\\rtf1 {\\dn-2147483648 x}}", QTextCharFormat::AlignSuperScript},
+        {"{\\rtf1 {\\dn2147483647 x}}", QTextCharFormat::AlignSubScript},
+        {"{\\rtf1 {\\up-2147483648 x}}", QTextCharFormat::AlignSubScript},
+        {"{\\rtf1 {\\up2147483647 x}}", QTextCharFormat::AlignSuperScript},
+        {"{\\rtf1 {\\dn0 x}}", QTextCharFormat::AlignNormal},
+    };
+    for (const auto &c : cases) {
+        QTextDocument document;
+        ASSERT_TRUE(ReadRtf(QByteArray(c.Rtf), document));
+        EXPECT_EQ(document.firstBlock().begin().fragment().charFormat().verticalAlignment(), c.Vertical) << c.Rtf;
+    }
+}
