@@ -246,6 +246,11 @@ private:
     QByteArray m_runBytes;
     QString m_runText;
     bool m_pendingBlock = false; // a \par was read; the next content opens a paragraph
+    // A paragraph is opened with the formats the one before it ended with,
+    // which it mostly ends with too: they are set again only when they
+    // differ. Unknown for the paragraph the reading begins in.
+    QTextBlockFormat m_lastBlockFormat;
+    std::optional<std::pair<QTextBlockFormat, QTextCharFormat>> m_openedWith;
 
     std::optional<TCharState> m_cachedState, m_cachedAsianState;
     QTextCharFormat m_cachedFormat, m_cachedAsianFormat;
@@ -913,7 +918,9 @@ void TRtfReader::EnsureBlock()
     if (!m_pendingBlock)
         return;
     m_pendingBlock = false;
-    m_cursor.insertBlock(QTextBlockFormat(), FormatOf(Top().Char));
+    const QTextCharFormat charFormat = FormatOf(Top().Char);
+    m_cursor.insertBlock(m_lastBlockFormat, charFormat);
+    m_openedWith.emplace(m_lastBlockFormat, charFormat);
 }
 
 void TRtfReader::EndParagraph()
@@ -954,8 +961,13 @@ void TRtfReader::ApplyParagraph()
                                          tab.Type == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
         format.setTabPositions(tabs);
     }
-    m_cursor.setBlockFormat(format);
-    m_cursor.setBlockCharFormat(FormatOf(Top().Char));
+    const QTextCharFormat charFormat = FormatOf(Top().Char);
+    if (!m_openedWith || m_openedWith->first != format)
+        m_cursor.setBlockFormat(format);
+    if (!m_openedWith || m_openedWith->second != charFormat)
+        m_cursor.setBlockCharFormat(charFormat);
+    m_openedWith.reset();
+    m_lastBlockFormat = format;
     RichFormat::SetNumbering(m_cursor.block(), NumberingOf(para));
 }
 
@@ -1123,6 +1135,28 @@ void TRtfReader::EndColorEntry()
     m_cachedAsianState.reset();
 }
 
+// A document with a layout lays out each change when it ends, and laying
+// out one large change costs far more than laying the document out anew
+// (the time grows faster than the text). While RTF is read the document has
+// no page to lay out on; it gets its page back when the reading ends, and
+// its layout lays it out whole: the first part at once, the rest as it is
+// asked for.
+class TLayoutPause
+{
+public:
+    explicit TLayoutPause(QTextDocument &document) : m_document(document), m_pageSize(document.pageSize())
+    {
+        m_document.setPageSize(QSizeF(0, 0));
+    }
+    ~TLayoutPause() { m_document.setPageSize(m_pageSize); }
+    TLayoutPause(const TLayoutPause &) = delete;
+    TLayoutPause &operator=(const TLayoutPause &) = delete;
+
+private:
+    QTextDocument &m_document;
+    const QSizeF m_pageSize;
+};
+
 } // namespace
 
 bool IsRtf(QByteArrayView bytes)
@@ -1140,7 +1174,9 @@ bool InsertRtf(QByteArrayView rtf, QTextCursor &cursor)
     qsizetype i = 0;
     while (rtf[i] != '{')
         ++i;
-    InstallObjectHandler(cursor.document());
+    QTextDocument &document = *cursor.document();
+    InstallObjectHandler(&document);
+    const TLayoutPause pause(document);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     TRtfReader(rtf.sliced(i), cursor).Run();
@@ -1152,7 +1188,13 @@ bool ReadRtf(QByteArrayView rtf, QTextDocument &document)
 {
     if (!IsRtf(rtf))
         return false;
+    // What was there before is gone with its undo steps: the text read is
+    // no step of its own, and no record of every insertion is kept.
+    const bool undo = document.isUndoRedoEnabled();
     document.clear();
+    document.setUndoRedoEnabled(false);
     QTextCursor cursor(&document);
-    return InsertRtf(rtf, cursor);
+    InsertRtf(rtf, cursor);
+    document.setUndoRedoEnabled(undo);
+    return true;
 }

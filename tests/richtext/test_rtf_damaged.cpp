@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "richtext/RichFormat.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
+
+#include <vector>
 
 // Damaged RTF is read as far as it makes sense; it never crashes, hangs or
 // allocates beyond the size of the input. Whatever was read writes back as
@@ -205,5 +210,45 @@ TEST(RtfDamaged, RaisedAndLoweredByNumbersAtTheEndsOfTheRange)
         QTextDocument document;
         ASSERT_TRUE(ReadRtf(QByteArray(c.Rtf), document));
         EXPECT_EQ(document.firstBlock().begin().fragment().charFormat().verticalAlignment(), c.Vertical) << c.Rtf;
+    }
+}
+
+// Found by hostile inputs: each paragraph a list takes costs as much as the
+// list already holds, so that 20,000 list paragraphs took seconds and the
+// time grew with the square of their count. A run of paragraphs of one
+// style goes on in a new list where its list is full; every paragraph keeps
+// its style, and the document writes and reads back the same.
+TEST(RtfDamaged, LongRunsOfListParagraphsGoOnInListsOfBoundedLength)
+{
+    const struct
+    {
+        const char *Numbering;
+        TNumberingStyle Style;
+        int Count;
+        std::vector<int> Lists;
+    } cases[] = {
+        {"\\pnlvlbody\\pndec", nsArabicNumbers, 2500, {1000, 1000, 500}},
+        {"\\pnlvlbody\\pnlcrm", nsLoCaseRoman, 1001, {1000, 1}},
+        {"\\pnlvlblt", nsBullet, 200, {64, 64, 64, 8}},
+    };
+    for (const auto &c : cases) {
+        QByteArray rtf = QByteArray("{\\rtf1\\pard{\\*\\pn") + c.Numbering + "}";
+        for (int i = 0; i < c.Count; ++i)
+            rtf += "x\\par ";
+        rtf += '}';
+        QTextDocument document;
+        ASSERT_TRUE(ReadRtf(rtf, document));
+        ASSERT_EQ(document.blockCount(), c.Count);
+        std::vector<int> lists;
+        const QTextList *list = nullptr;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            ASSERT_EQ(RichFormat::NumberingOf(block), c.Style) << block.blockNumber();
+            if (block.textList() != list) {
+                list = block.textList();
+                lists.push_back(list->count());
+            }
+        }
+        EXPECT_EQ(lists, c.Lists) << c.Numbering;
+        ReadText(rtf);
     }
 }
