@@ -9,8 +9,8 @@
 //            included.
 //
 // Each figure is the median of the rounds with the fastest and slowest; the
-// peak is the growth of the process's resident memory (VmHWM) over what it
-// held before, in the slowest way the bytes come: once, in the first round.
+// peak is the growth of the process's resident memory (VmHWM) while the
+// first round reads, over what the process held before it.
 //
 //   bench_rtf [rounds] [paragraphs [list items]]
 //       (3 rounds; 2,000,000 empty paragraphs and 100,000 list items)

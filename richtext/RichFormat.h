@@ -63,7 +63,6 @@ constexpr int MaxBulletItems = 64;
 
 TNumberingStyle NumberingOf(const QTextBlock &block);
 // Puts the block into a list of the style (joining the previous block's list
-// when it has the same style and room for it)
-// or, for nsNone, out of its list.
+// when it has the same style and room for it) or, for nsNone, out of its list.
 void SetNumbering(QTextBlock block, TNumberingStyle style);
 } // namespace RichFormat
