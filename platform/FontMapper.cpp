@@ -15,11 +15,15 @@
 namespace {
 
 const char *const CjkSans = "Noto Sans CJK SC";
+// The serif CJK face that fontconfig gives for Chinese serif text. It stands
+// for Song (宋体), the face most templates are set in: ideographs a full em
+// as there, Latin letters of a serif face with advances of their own.
 const char *const CjkSerif = "Noto Serif CJK SC";
-// The GB2312-era faces (Song, Hei, Kai, Fang Song, Ming) set every ASCII
-// character half an em wide and every ideograph a full em, and their cell is
-// exactly one em high. This face has the same advances, so texts measure and
-// wrap as they did where the templates were made; MetricsOf gives it their cell.
+// The other GB2312-era faces (Hei, Kai, Fang Song, Ming, the new Song) set
+// every ASCII character half an em wide and every ideograph a full em. This
+// face has the same advances, so texts measure and wrap as they did where the
+// templates were made. The cell of both faces is the GB faces' own: exactly
+// one em high (MetricsOf).
 const char *const CjkHalfWidth = "Noto Sans Mono CJK SC";
 const char *const LatinSans = "Liberation Sans";
 const char *const LatinSerif = "Liberation Serif";
@@ -34,11 +38,11 @@ struct Substitute
 // Liberation faces share the advances and heights of the faces they stand
 // for. "Default" is the dialog face templates mean by that name.
 const Substitute Substitutes[] = {
-    {"宋体", CjkHalfWidth},
+    {"宋体", CjkSerif},
+    {"simsun", CjkSerif},
+    {"宋体-方正超大字符集", CjkSerif},
     {"新宋体", CjkHalfWidth},
-    {"simsun", CjkHalfWidth},
     {"nsimsun", CjkHalfWidth},
-    {"宋体-方正超大字符集", CjkHalfWidth},
     {"仿宋_gb2312", CjkHalfWidth},
     {"仿宋", CjkHalfWidth},
     {"fangsong", CjkHalfWidth},
@@ -240,8 +244,8 @@ QFont FromLogicalFont(const QString &faceName, int height, int weight, bool ital
 TextMetrics MetricsOf(const QFont &font)
 {
     TextMetrics m;
-    if (font.family() == QLatin1String(CjkHalfWidth)) {
-        // The GB faces' cell: one em. The baseline sits where this face's
+    if (font.family() == QLatin1String(CjkHalfWidth) || font.family() == QLatin1String(CjkSerif)) {
+        // The GB faces' cell: one em. The baseline sits where these faces'
         // ideographs, which reach nine tenths of an em above it, start at the
         // top of the cell, so text placed by its top stays inside its cell.
         const int em = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();

@@ -74,7 +74,8 @@ void TPopupRichMenu::UpdateItems()
     Item(rtSubscript)->setEnabled(selected);
     Item(rtLoadFromFile)->setEnabled(true);
     Item(rtSaveToFile)->setEnabled(hasText);
-    Item(rtInsertObject)->setEnabled(true);
+    // Nothing on this platform can make an OLE object.
+    Item(rtInsertObject)->setEnabled(false);
 }
 
 void TPopupRichMenu::Execute(TTag tag)

@@ -89,7 +89,8 @@ void SetNumbering(QTextBlock block, TNumberingStyle style)
     if (style == nsNone)
         return;
     const QTextBlock previous = block.previous();
-    if (previous.isValid() && NumberingOf(previous) == style) {
+    const int room = style == nsBullet ? MaxBulletItems : MaxListItems;
+    if (previous.isValid() && NumberingOf(previous) == style && previous.textList()->count() < room) {
         previous.textList()->add(block);
         return;
     }

@@ -51,8 +51,18 @@ enum TNumberingStyle : quint8 {
 };
 
 namespace RichFormat {
+
+// The paragraphs one list holds. Each paragraph a Qt list takes costs as much
+// as the list already holds (the list marks all its paragraphs changed), so a
+// longer run of paragraphs of one style goes on in a new list, and reading or
+// numbering n paragraphs costs a time in proportion to n. A numbered run that
+// long shows its numbers from 1 again where a new list begins; bullets look
+// the same however their run is split, and their lists are kept shorter.
+constexpr int MaxListItems = 1000;
+constexpr int MaxBulletItems = 64;
+
 TNumberingStyle NumberingOf(const QTextBlock &block);
 // Puts the block into a list of the style (joining the previous block's list
-// when it has the same style) or, for nsNone, out of its list.
+// when it has the same style and room for it) or, for nsNone, out of its list.
 void SetNumbering(QTextBlock block, TNumberingStyle style);
 } // namespace RichFormat

@@ -366,12 +366,35 @@ void InsertObject(QTextCursor &cursor, const TRichObject &object)
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), ObjectCharFormat(object));
 }
 
-void InstallObjectHandler(QTextDocument *document)
+namespace {
+
+void RegisterObjectHandler(QAbstractTextDocumentLayout *layout)
 {
-    QAbstractTextDocumentLayout *layout = document->documentLayout();
     if (layout->handlerForObject(RichFormat::ObjectType))
         return;
     layout->registerHandler(RichFormat::ObjectType, new TObjectHandler(layout));
+}
+
+// Set on a document whose next layout gets the handler when it is made.
+const char *const HandlerAwaited = "vorObjectHandlerAwaited";
+
+} // namespace
+
+void InstallObjectHandler(QTextDocument *document)
+{
+    // Asking a document for its layout makes one, and a document with a
+    // layout lays out whatever is put into it: a document that has none yet
+    // (one being read) gets the handler when its layout is made. A layout
+    // is a child of its document.
+    if (auto *layout = document->findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly)) {
+        RegisterObjectHandler(layout);
+        return;
+    }
+    if (document->property(HandlerAwaited).toBool())
+        return;
+    document->setProperty(HandlerAwaited, true);
+    QObject::connect(document, &QTextDocument::documentLayoutChanged, document,
+                     [document] { RegisterObjectHandler(document->documentLayout()); });
 }
 
 #include "RichObjects.moc"

@@ -33,7 +33,8 @@ TRichObject ObjectOf(const QTextCharFormat &format);
 void InsertObject(QTextCursor &cursor, const TRichObject &object);
 
 // Makes the document draw its object characters (once per document; the
-// handler lives as long as the document's layout).
+// handler lives as long as the document's layout). A document that has no
+// layout yet is given none: the handler goes to its layout when one is made.
 void InstallObjectHandler(QTextDocument *document);
 
 // Largest size an object shows at, either way: 22 inches, what a page holds.

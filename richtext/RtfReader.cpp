@@ -26,10 +26,19 @@ constexpr int MaxTabs = 32;
 // Lengths in twips are kept within 22 inches either way.
 constexpr int MaxTwips = 31680;
 constexpr int MaxListLevels = 9;
+// Font sizes run to 1638 points, as rich edit allows.
+constexpr int MaxHalfPoints = 3276;
 
 int ClampTwips(int value)
 {
     return qBound(-MaxTwips, value, MaxTwips);
+}
+
+// The UTF-16 unit of \uN: N is a signed 16-bit number, and a larger one
+// counts modulo 65536 as rich edit takes it. 0 is no character.
+char16_t UnitOf(const TRtfLexer::TToken &token)
+{
+    return token.HasParam ? char16_t(token.Param) : u'\0';
 }
 
 enum class TDest { Text, FontTable, ColorTable, ListTable, ListOverrideTable, Numbering, FieldInstruction };
@@ -237,6 +246,11 @@ private:
     QByteArray m_runBytes;
     QString m_runText;
     bool m_pendingBlock = false; // a \par was read; the next content opens a paragraph
+    // A paragraph is opened with the formats the one before it ended with,
+    // which it mostly ends with too: they are set again only when they
+    // differ. Unknown for the paragraph the reading begins in.
+    QTextBlockFormat m_lastBlockFormat;
+    std::optional<std::pair<QTextBlockFormat, QTextCharFormat>> m_openedWith;
 
     std::optional<TCharState> m_cachedState, m_cachedAsianState;
     QTextCharFormat m_cachedFormat, m_cachedAsianFormat;
@@ -516,8 +530,8 @@ void TRtfReader::OnWord(const TRtfLexer::TToken &token)
         if (keyword == TKeyword::U) {
             m_fieldText += RtfCodePage::Decode(m_fieldBytes, CodePageOf(group.Char));
             m_fieldBytes.clear();
-            if (token.HasParam && param != 0)
-                m_fieldText += QChar(char16_t(param < 0 ? param + 65536 : param));
+            if (const char16_t unit = UnitOf(token))
+                m_fieldText += QChar(unit);
             m_skip = group.Uc;
         }
         return;
@@ -575,8 +589,10 @@ void TRtfReader::OnTextWord(TKeyword keyword, const TRtfLexer::TToken &token)
         break;
     case TKeyword::Up:
     case TKeyword::Dn: {
-        // Raised or lowered by N half-points (3 points when N is missing).
-        const int shift = (token.HasParam ? param : 6) * (keyword == TKeyword::Up ? 1 : -1);
+        // Raised or lowered by N half-points (3 points when N is missing);
+        // only the sign counts. N is bounded first, so that it can turn.
+        const int halfPoints = token.HasParam ? qBound(-MaxHalfPoints, param, MaxHalfPoints) : 6;
+        const int shift = keyword == TKeyword::Up ? halfPoints : -halfPoints;
         chr.Vertical = shift > 0   ? QTextCharFormat::AlignSuperScript
                        : shift < 0 ? QTextCharFormat::AlignSubScript
                                    : QTextCharFormat::AlignNormal;
@@ -679,10 +695,10 @@ void TRtfReader::OnTextWord(TKeyword keyword, const TRtfLexer::TToken &token)
         break;
     // characters
     case TKeyword::U:
-        // \u0 and a \u without its number are no character; the fallback
-        // still follows.
-        if (token.HasParam && param != 0)
-            AppendChar(QChar(char16_t(param < 0 ? param + 65536 : param)));
+        // \u0 (and \u65536...) and a \u without its number are no
+        // character; the fallback still follows.
+        if (const char16_t unit = UnitOf(token))
+            AppendChar(QChar(unit));
         m_skip = group.Uc;
         break;
     case TKeyword::Par:
@@ -840,6 +856,9 @@ void TRtfReader::FlushRun()
     }
     if (m_runText.isEmpty())
         return;
+    // The object character stands for an embedded object in the document;
+    // in text it is none, and the writer would leave it out.
+    m_runText.replace(QChar::ObjectReplacementCharacter, QChar::ReplacementCharacter);
     EnsureBlock();
     InsertRunText(m_runText, m_runState);
     m_runText.clear();
@@ -899,7 +918,9 @@ void TRtfReader::EnsureBlock()
     if (!m_pendingBlock)
         return;
     m_pendingBlock = false;
-    m_cursor.insertBlock(QTextBlockFormat(), FormatOf(Top().Char));
+    const QTextCharFormat charFormat = FormatOf(Top().Char);
+    m_cursor.insertBlock(m_lastBlockFormat, charFormat);
+    m_openedWith.emplace(m_lastBlockFormat, charFormat);
 }
 
 void TRtfReader::EndParagraph()
@@ -940,8 +961,13 @@ void TRtfReader::ApplyParagraph()
                                          tab.Type == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
         format.setTabPositions(tabs);
     }
-    m_cursor.setBlockFormat(format);
-    m_cursor.setBlockCharFormat(FormatOf(Top().Char));
+    const QTextCharFormat charFormat = FormatOf(Top().Char);
+    if (!m_openedWith || m_openedWith->first != format)
+        m_cursor.setBlockFormat(format);
+    if (!m_openedWith || m_openedWith->second != charFormat)
+        m_cursor.setBlockCharFormat(charFormat);
+    m_openedWith.reset();
+    m_lastBlockFormat = format;
     RichFormat::SetNumbering(m_cursor.block(), NumberingOf(para));
 }
 
@@ -1109,6 +1135,28 @@ void TRtfReader::EndColorEntry()
     m_cachedAsianState.reset();
 }
 
+// A document with a layout lays out each change when it ends, and laying
+// out one large change costs far more than laying the document out anew
+// (the time grows faster than the text). While RTF is read the document has
+// no page to lay out on; it gets its page back when the reading ends, and
+// its layout lays it out whole: the first part at once, the rest as it is
+// asked for.
+class TLayoutPause
+{
+public:
+    explicit TLayoutPause(QTextDocument &document) : m_document(document), m_pageSize(document.pageSize())
+    {
+        m_document.setPageSize(QSizeF(0, 0));
+    }
+    ~TLayoutPause() { m_document.setPageSize(m_pageSize); }
+    TLayoutPause(const TLayoutPause &) = delete;
+    TLayoutPause &operator=(const TLayoutPause &) = delete;
+
+private:
+    QTextDocument &m_document;
+    const QSizeF m_pageSize;
+};
+
 } // namespace
 
 bool IsRtf(QByteArrayView bytes)
@@ -1126,7 +1174,9 @@ bool InsertRtf(QByteArrayView rtf, QTextCursor &cursor)
     qsizetype i = 0;
     while (rtf[i] != '{')
         ++i;
-    InstallObjectHandler(cursor.document());
+    QTextDocument &document = *cursor.document();
+    InstallObjectHandler(&document);
+    const TLayoutPause pause(document);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     TRtfReader(rtf.sliced(i), cursor).Run();
@@ -1138,7 +1188,13 @@ bool ReadRtf(QByteArrayView rtf, QTextDocument &document)
 {
     if (!IsRtf(rtf))
         return false;
+    // What was there before is gone with its undo steps: the text read is
+    // no step of its own, and no record of every insertion is kept.
+    const bool undo = document.isUndoRedoEnabled();
     document.clear();
+    document.setUndoRedoEnabled(false);
     QTextCursor cursor(&document);
-    return InsertRtf(rtf, cursor);
+    InsertRtf(rtf, cursor);
+    document.setUndoRedoEnabled(undo);
+    return true;
 }

@@ -17,7 +17,10 @@ class QTextDocument;
 //
 // Damaged input is read as far as it makes sense: unbalanced groups, cut hex,
 // a \bin count beyond the data and deep nesting neither crash nor hang, and
-// nothing is allocated beyond a small multiple of the input's size.
+// nothing is allocated beyond a small multiple of the input's size. Nor does
+// size: the time of a read is in proportion to the input (millions of
+// paragraphs, lists of any length; a document with a layout is laid out once
+// the reading ends, not as it goes).
 
 // Whether the bytes begin as RTF ("{\rtf", after white space).
 bool IsRtf(QByteArrayView bytes);

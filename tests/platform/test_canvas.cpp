@@ -14,6 +14,7 @@
 #include "platform/FontMapper.h"
 #include "platform/Picture.h"
 #include "platform/RecordingCanvas.h"
+#include "support/TestFonts.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST(Canvas, LinesLeaveOutTheirLastPixel)
 TEST(Canvas, TextIsPlacedByTheTopOfItsCell)
 {
     Surface s(80, 60);
-    FontData font; // 宋体 9 pt: a 12-pixel cell
+    FontData font = GbTestFont(); // a 12-pixel cell, ASCII 6 pixels
     font.Color = clBlack;
     s.Canvas->SetFont(font);
     EXPECT_EQ(s.Canvas->TextHeight("X"), 12);
@@ -245,7 +246,7 @@ TEST(Canvas, TextLooksAsInOtherWindows)
 TEST(Canvas, SolidBrushFillsTheTextCell)
 {
     Surface s(80, 40);
-    FontData font;
+    FontData font = GbTestFont();
     font.Color = clBlack;
     s.Canvas->SetFont(font);
     s.Canvas->SetBrushColor(clRed);
@@ -549,7 +550,7 @@ TEST(Canvas, DrawPictureStretchesIntoTheRectangle)
 TEST(Canvas, RotatedTextTurnsAboutItsReferencePoint)
 {
     Surface s(60, 60);
-    FontData font;
+    FontData font = GbTestFont();
     font.Color = clBlack;
     font.Orientation = 900; // reads upwards
     s.Canvas->SetFont(font);
@@ -567,7 +568,7 @@ TEST(Canvas, RotatedTextTurnsAboutItsReferencePoint)
 TEST(Canvas, DrawTextLayout)
 {
     RecordingCanvas canvas;
-    FontData font; // 12-pixel cell; ASCII 6 pixels, ideographs 12
+    FontData font = GbTestFont(); // 12-pixel cell; ASCII 6 pixels, ideographs 12
     canvas.SetFont(font);
     struct Case
     {

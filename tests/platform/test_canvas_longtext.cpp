@@ -18,6 +18,7 @@
 #include "platform/Canvas.h"
 #include "platform/Dpi.h"
 #include "platform/PdfDocument.h"
+#include "support/TestFonts.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ QString LongLine(int units)
 
 FontData CellFont()
 {
-    FontData font;
+    FontData font = GbTestFont();
     font.Size = 11;
     return font;
 }

@@ -18,7 +18,9 @@ TEST(FontMapper, WindowsNamesMapToInstalledFamilies)
         const char *Expected;
     };
     const Case cases[] = {
-        {"宋体", "Noto Sans Mono CJK SC"},
+        {"宋体", "Noto Serif CJK SC"},
+        {"SimSun", "Noto Serif CJK SC"},
+        {"新宋体", "Noto Sans Mono CJK SC"},
         {"黑体", "Noto Sans Mono CJK SC"},
         {"楷体_GB2312", "Noto Sans Mono CJK SC"},
         {"仿宋_GB2312", "Noto Sans Mono CJK SC"},
@@ -31,7 +33,7 @@ TEST(FontMapper, WindowsNamesMapToInstalledFamilies)
         {"Default", "Liberation Sans"},
         {"Times New Roman", "Liberation Serif"},
         {"Courier New", "Liberation Mono"},
-        {"@宋体", "Noto Sans Mono CJK SC"},
+        {"@宋体", "Noto Serif CJK SC"},
         {"No Such Face 123", "Noto Sans CJK SC"},
         {"", "Noto Sans CJK SC"},
     };
@@ -73,17 +75,30 @@ TEST(FontMapper, QFontTakesSizeStylesAndThePrinterResolution)
     EXPECT_TRUE(fixed.fixedPitch());
 }
 
-// Texts in the default face measure as they did with the GB fonts: ASCII half
-// an em, ideographs a full em, a cell one em high.
-TEST(FontMapper, SongFaceKeepsTheOriginalAdvancesAndCell)
+// Texts in the default face, Song, are set in a serif CJK face: ideographs
+// a full em as with the GB fonts, Latin letters with advances of their own,
+// in the GB fonts' cell one em high. The other GB faces measure as they did:
+// ASCII half an em, ideographs a full em, the same cell.
+TEST(FontMapper, SongFaceSetsLatinLettersProportionallyInTheOriginalCell)
 {
     FontData data; // 宋体 9 pt
     const QFont font = FontMapper::ToQFont(data, 96);
     const QFontMetrics fm(font);
-    EXPECT_EQ(fm.horizontalAdvance("0123456789"), 60);
-    EXPECT_EQ(fm.horizontalAdvance("ABCmw"), 30);
+    EXPECT_LT(fm.horizontalAdvance("iiii"), fm.horizontalAdvance("MMMM"));
+    EXPECT_LT(fm.horizontalAdvance("iiii"), 24);
     EXPECT_EQ(fm.horizontalAdvance(QString::fromUtf8("超声报告")), 48);
-    const FontMapper::TextMetrics m = FontMapper::MetricsOf(font);
+    FontMapper::TextMetrics m = FontMapper::MetricsOf(font);
+    EXPECT_EQ(m.Height(), 12);
+    EXPECT_EQ(m.Ascent, 11);
+    EXPECT_EQ(m.AverageCharWidth, 6);
+
+    data.Name = QStringLiteral("黑体");
+    const QFont hei = FontMapper::ToQFont(data, 96);
+    const QFontMetrics heiMetrics(hei);
+    EXPECT_EQ(heiMetrics.horizontalAdvance("0123456789"), 60);
+    EXPECT_EQ(heiMetrics.horizontalAdvance("ABCmw"), 30);
+    EXPECT_EQ(heiMetrics.horizontalAdvance(QString::fromUtf8("超声报告")), 48);
+    m = FontMapper::MetricsOf(hei);
     EXPECT_EQ(m.Height(), 12);
     EXPECT_EQ(m.Ascent, 11);
     EXPECT_EQ(m.AverageCharWidth, 6);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -161,4 +162,70 @@ TEST(PrintVersusScreen, APrintedPageShowsTheScreensTextsInTheSamePlaces)
             EXPECT_NEAR(printed[i].Y - printed[origin].Y, screen[i].Y - screen[origin].Y, 3.0);
         }
     }
+}
+
+// 宋体 is drawn in a serif CJK face whose Latin letters have advances of
+// their own, on the screen and in the PDF alike: "iiii" is narrower than
+// "MMMM". Each text ends at its cell's right edge, so that where it starts
+// gives its width on the screen.
+TEST(PrintVersusScreen, LatinTextInSongHasAdvancesOfItsOwnOnTheScreenAndInThePdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    TSheetModel sheet;
+    sheet.SetGridType(gtExcel);
+    sheet.SetRows(2);
+    sheet.SetCols(1);
+    sheet.SetColWidth(0, 200);
+    const QStringList texts{QStringLiteral("iiii"), QStringLiteral("MMMM")};
+    FontData song; // 宋体 9 pt
+    song.Size = 12;
+    for (int r = 0; r < 2; ++r) {
+        TCellInfo *cell = sheet.EnsureCell(r, 0);
+        cell->SetText(texts[r]);
+        cell->SetHorAlignment(taRightJustify);
+        cell->SetFont(song);
+    }
+
+    QList<double> screen;
+    {
+        RecordingCanvas canvas(QRect(0, 0, 1000, 1000), 96, 96);
+        const TPrintGeometry geometry(sheet);
+        TPaintTarget target;
+        target.Geometry = &geometry;
+        TCellPainter painter(sheet);
+        for (int r = 0; r < 2; ++r)
+            painter.PaintCell(canvas, sheet.GetCell(r, 0), target);
+        const auto calls = canvas.CallsNamed(QStringLiteral("TextRect"));
+        ASSERT_EQ(calls.size(), 2);
+        for (const auto &call : calls)
+            screen.append(call.Point.x());
+    }
+    const double screenDifference = screen[0] - screen[1]; // MMMM's width less iiii's
+    EXPECT_GT(screenDifference, 12.0);
+
+    TVorPrint print;
+    print.SetSheet(&sheet);
+    print.SetDirectToPrinter(true);
+    print.SetShowProgress(false);
+    const QString pdf = dir.filePath(QStringLiteral("song.pdf"));
+    PrintDevice::Select(PrintDevice::PdfFile(pdf));
+    ASSERT_EQ(print.PageCount(), 1);
+    print.RunPrintJob();
+    PrintDevice::Select(nullptr);
+    const QString html = ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    QHash<QString, double> widths; // screen pixels
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        widths.insert(m.captured(3), (m.captured(2).toDouble() - m.captured(1).toDouble()) * 96 / 72);
+    }
+    ASSERT_TRUE(widths.contains(texts[0]) && widths.contains(texts[1])) << html.toStdString();
+    EXPECT_GT(widths[texts[1]] - widths[texts[0]], 12.0);
+    // The screen's advances are whole pixels, the PDF's are not.
+    EXPECT_NEAR(widths[texts[1]] - widths[texts[0]], screenDifference, screenDifference / 10) << "as on the screen";
 }

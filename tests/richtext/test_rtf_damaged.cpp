@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "richtext/RichFormat.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
+
+#include <vector>
 
 // Damaged RTF is read as far as it makes sense; it never crashes, hangs or
 // allocates beyond the size of the input. Whatever was read writes back as
@@ -156,4 +161,94 @@ TEST(RtfDamaged, DeleteCharacterInAShiftJisRunSurvivesTheRoundTrip)
     ASSERT_TRUE(ReadRtf(written, again));
     EXPECT_EQ(again.toRawText(), document.toRawText()) << written.toStdString();
     EXPECT_EQ(WriteRtf(again), written);
+}
+
+// Found by fuzzing: \u takes its number modulo 65536, and a number that comes
+// to 0 (65536, -2147483648) was put into the text as U+0000, which the writer
+// leaves out; U+FFFC stands for an object in the document and is left out
+// too. Both broke the round trip.
+TEST(RtfDamaged, UnicodeNumbersThatAreNoCharacterOrAnObjectMark)
+{
+    const struct
+    {
+        const char *Rtf;
+        QString Text;
+    } cases[] = {
+        {"{\\rtf1 a\\u65536?b}", QStringLiteral("ab")},
+        {"{\\rtf1 a\\u-2147483648?b}", QStringLiteral("ab")},
+        {"{\\rtf1 a\\u131072?b}", QStringLiteral("ab")},
+        {"{\\rtf1 a\\u65601?b}", QStringLiteral("aAb")},
+        {"{\\rtf1 a\\u65532?b}", QStringLiteral("a\uFFFDb")},
+        {"{\\rtf1 a\\u-4?b}", QStringLiteral("a\uFFFDb")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReadText(c.Rtf), c.Text) << c.Rtf;
+    // A link's target takes the same numbers alike.
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"x\\u65536?y\"}{\\fldrslt link}}}"),
+                        document));
+    EXPECT_EQ(document.firstBlock().begin().fragment().charFormat().anchorHref(), "xy");
+}
+
+// Found by the undefined-behaviour checker: \dn with the lowest number was
+// turned round by a multiplication that overflows. Lowered by a negative
+// amount is raised.
+TEST(RtfDamaged, RaisedAndLoweredByNumbersAtTheEndsOfTheRange)
+{
+    const struct
+    {
+        const char *Rtf;
+        QTextCharFormat::VerticalAlignment Vertical;
+    } cases[] = {
+        {"{\\rtf1 {\\dn-2147483648 x}}", QTextCharFormat::AlignSuperScript},
+        {"{\\rtf1 {\\dn2147483647 x}}", QTextCharFormat::AlignSubScript},
+        {"{\\rtf1 {\\up-2147483648 x}}", QTextCharFormat::AlignSubScript},
+        {"{\\rtf1 {\\up2147483647 x}}", QTextCharFormat::AlignSuperScript},
+        {"{\\rtf1 {\\dn0 x}}", QTextCharFormat::AlignNormal},
+    };
+    for (const auto &c : cases) {
+        QTextDocument document;
+        ASSERT_TRUE(ReadRtf(QByteArray(c.Rtf), document));
+        EXPECT_EQ(document.firstBlock().begin().fragment().charFormat().verticalAlignment(), c.Vertical) << c.Rtf;
+    }
+}
+
+// Found by hostile inputs: each paragraph a list takes costs as much as the
+// list already holds, so that 20,000 list paragraphs took seconds and the
+// time grew with the square of their count. A run of paragraphs of one
+// style goes on in a new list where its list is full; every paragraph keeps
+// its style, and the document writes and reads back the same.
+TEST(RtfDamaged, LongRunsOfListParagraphsGoOnInListsOfBoundedLength)
+{
+    const struct
+    {
+        const char *Numbering;
+        TNumberingStyle Style;
+        int Count;
+        std::vector<int> Lists;
+    } cases[] = {
+        {"\\pnlvlbody\\pndec", nsArabicNumbers, 2500, {1000, 1000, 500}},
+        {"\\pnlvlbody\\pnlcrm", nsLoCaseRoman, 1001, {1000, 1}},
+        {"\\pnlvlblt", nsBullet, 200, {64, 64, 64, 8}},
+    };
+    for (const auto &c : cases) {
+        QByteArray rtf = QByteArray("{\\rtf1\\pard{\\*\\pn") + c.Numbering + "}";
+        for (int i = 0; i < c.Count; ++i)
+            rtf += "x\\par ";
+        rtf += '}';
+        QTextDocument document;
+        ASSERT_TRUE(ReadRtf(rtf, document));
+        ASSERT_EQ(document.blockCount(), c.Count);
+        std::vector<int> lists;
+        const QTextList *list = nullptr;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            ASSERT_EQ(RichFormat::NumberingOf(block), c.Style) << block.blockNumber();
+            if (block.textList() != list) {
+                list = block.textList();
+                lists.push_back(list->count());
+            }
+        }
+        EXPECT_EQ(lists, c.Lists) << c.Numbering;
+        ReadText(rtf);
+    }
 }

@@ -5,10 +5,12 @@
 #include "richtext/RichFormat.h"
 #include "richtext/RtfReader.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 using namespace RichTest;
 
@@ -243,4 +245,63 @@ TEST(RtfReader, InsertAtACursorReplacesTheSelection)
     EXPECT_EQ(document.toPlainText(), "before new");
     EXPECT_EQ(cursor.position(), 10);
     EXPECT_TRUE(FormatAt(document, 8).fontWeight() >= QFont::Bold);
+}
+
+// A document with a layout lays out every change; one that nothing has laid
+// out yet is read without one, and draws its objects once it has one.
+TEST(RtfReader, ADocumentIsReadWithoutALayoutAndDrawsItsObjectsOnceItHasOne)
+{
+    QTextDocument document;
+    Read(document, "{\\rtf1 a{\\object\\objemb{\\*\\objclass Paint.Picture}}b}");
+    EXPECT_EQ(document.findChild<QAbstractTextDocumentLayout *>(), nullptr);
+    EXPECT_NE(document.documentLayout()->handlerForObject(RichFormat::ObjectType), nullptr);
+    // Read again: the handler stays the one layout's.
+    Read(document, "{\\rtf1 c}");
+    EXPECT_EQ(document.findChildren<QAbstractTextDocumentLayout *>().size(), 1);
+    EXPECT_NE(document.documentLayout()->handlerForObject(RichFormat::ObjectType), nullptr);
+}
+
+// A document that has a layout (a control's) lays out every change. Text
+// read into it is laid out when the reading ends, the document as a whole:
+// the first part at once, the rest as it is asked for, never each part as
+// it was read (which costs far more as the text grows).
+TEST(RtfReader, ADocumentWithALayoutIsLaidOutWholeWhenTheReadingEnds)
+{
+    QTextDocument document;
+    document.setTextWidth(300);
+    document.documentLayout();
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 0; i < 5000; ++i)
+        rtf += "line\\par ";
+    rtf += '}';
+    Read(document, rtf);
+    ASSERT_EQ(document.blockCount(), 5000);
+    EXPECT_EQ(document.pageSize().width(), 300) << "the page is back";
+    EXPECT_GT(document.firstBlock().layout()->lineCount(), 0) << "the first part at once";
+    EXPECT_EQ(document.lastBlock().layout()->lineCount(), 0) << "the rest when it is asked for";
+    const double height = document.documentLayout()->documentSize().height();
+    EXPECT_GT(document.lastBlock().layout()->lineCount(), 0);
+    EXPECT_GT(height, 5000 * 10.0);
+
+    // Inserted text alike.
+    QTextCursor cursor(&document);
+    ASSERT_TRUE(InsertRtf(rtf, cursor));
+    EXPECT_EQ(document.lastBlock().layout()->lineCount(), 0);
+    EXPECT_GT(document.documentLayout()->documentSize().height(), 1.9 * height);
+}
+
+// Reading replaces the text: nothing to undo is left of the old text, and no
+// record of every insertion is kept; undo stays as it was for what follows.
+TEST(RtfReader, ReadingLeavesNoUndoStepsAndUndoAsItWas)
+{
+    QTextDocument document;
+    document.setPlainText("old");
+    QTextCursor(&document).insertText("typed ");
+    ASSERT_TRUE(document.isUndoAvailable());
+    Read(document, "{\\rtf1 a\\par b\\par c}");
+    EXPECT_FALSE(document.isUndoAvailable());
+    EXPECT_TRUE(document.isUndoRedoEnabled());
+    QTextCursor(&document).insertText("x");
+    document.undo();
+    EXPECT_EQ(document.toPlainText(), "a\nb\nc");
 }

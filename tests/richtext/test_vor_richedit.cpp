@@ -19,6 +19,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 using namespace RichInput;
 
 namespace {
@@ -92,7 +94,7 @@ TEST(VorRichEdit, ContextMenuItemsAndTheirStates)
                      TPopupRichMenu::rtSubscript, TPopupRichMenu::rtSaveToFile})
         EXPECT_FALSE(menu.Item(tag)->isEnabled()) << tag;
     EXPECT_TRUE(menu.Item(TPopupRichMenu::rtLoadFromFile)->isEnabled());
-    EXPECT_TRUE(menu.Item(TPopupRichMenu::rtInsertObject)->isEnabled());
+    EXPECT_FALSE(menu.Item(TPopupRichMenu::rtInsertObject)->isEnabled()) << "no OLE objects can be made here";
 
     Type(&edit, "abc");
     Select(edit, 0, 2);
@@ -102,6 +104,7 @@ TEST(VorRichEdit, ContextMenuItemsAndTheirStates)
                      TPopupRichMenu::rtDelete, TPopupRichMenu::rtSelectAll, TPopupRichMenu::rtSuperscript,
                      TPopupRichMenu::rtSubscript, TPopupRichMenu::rtSaveToFile})
         EXPECT_TRUE(menu.Item(tag)->isEnabled()) << tag;
+    EXPECT_FALSE(menu.Item(TPopupRichMenu::rtInsertObject)->isEnabled());
 
     menu.Execute(TPopupRichMenu::rtSuperscript);
     EXPECT_EQ(edit.SelectionTextAttributes().GetSubscriptStyle(), TSubscriptStyle::Superscript);
@@ -120,6 +123,13 @@ TEST(VorRichEdit, RightButtonUpOpensTheMenu)
     EXPECT_FALSE(edit.PopupRichMenu().isVisible()) << "not on the press";
     Mouse(edit.viewport(), QEvent::MouseButtonRelease, QPoint(10, 10), Qt::RightButton);
     EXPECT_TRUE(edit.PopupRichMenu().isVisible());
+    // The menu the user sees offers no object to insert.
+    const QList<QAction *> actions = edit.PopupRichMenu().actions();
+    const auto insertObject = std::find_if(actions.begin(), actions.end(), [](const QAction *action) {
+        return action->text() == QStringLiteral("插入对象(&O)...");
+    });
+    ASSERT_NE(insertObject, actions.end());
+    EXPECT_FALSE((*insertObject)->isEnabled());
     edit.PopupRichMenu().hide();
 }
 
