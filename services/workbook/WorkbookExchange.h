@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/CutCells.h"
 #include "platform/FontData.h"
 
 class QProgressBar;
@@ -52,6 +53,12 @@ struct TWorkbookImportOptions
     // The worksheet, 0-based.
     int SheetIndex = 0;
     QProgressBar *ProgressBar = nullptr;
+    // The characters that the cells' formulas may take together: a
+    // worksheet may name one long formula from any number of cells (a
+    // shared formula), each of which would get its own copy. Past it, the
+    // cells take their values and are reported cut.
+    qint64 FormulaBudget = DefaultFormulaBudget;
+    static constexpr qint64 DefaultFormulaBudget = qint64(16) << 20;
 };
 
 // How an import ended.
@@ -62,6 +69,11 @@ struct TWorkbookImportResult
     // Some part of the workbook was damaged: the sheet holds what the parts
     // held up to their damage, and no more.
     bool Damaged = false;
+    // Cells (of the sheet) that hold their content only in part: texts and
+    // comments longer than the format's 32,767 characters, formulas longer
+    // than its 8,192, and formulas past FormulaBudget. None of this is
+    // damage: the workbook is sound.
+    TCutCells Cut;
     // The sheet was cleared for the import (it holds what was read, if
     // anything); otherwise it is as it was.
     bool SheetChanged = false;
