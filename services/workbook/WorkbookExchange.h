@@ -34,11 +34,28 @@ struct TWorkbookExportOptions
     QProgressBar *ProgressBar = nullptr;
 };
 
+// How an export ended.
+struct TWorkbookExportResult
+{
+    // The workbook was saved; otherwise a file that was there before is left
+    // as it was.
+    bool Saved = false;
+    // Why the export failed.
+    QString Error;
+    // Cells (of the sheet) whose text or hint is longer than a workbook
+    // cell holds: the workbook has their first 32,767 characters.
+    TCutCells Cut;
+};
+
 // Writes the sheet (values, formulas, number formats, fonts, fills,
 // borders, merges, column widths, row heights, comments and pictures) into
-// the workbook fileName. True when the workbook was saved; false after any
-// failure, when a file that was there before is left as it was. error, when
-// given, gets the reason of a failure.
+// the workbook fileName. What XML cannot hold (control characters, NUL,
+// U+FFFE, U+FFFF) goes in the format's own escape "_xHHHH_", and a "_x" of
+// the text itself as "_x005F_x", so that every character comes back.
+TWorkbookExportResult ExportWorkbook(TCustomVorGrid &grid, const QString &fileName,
+                                     const TWorkbookExportOptions &options = {});
+// The same, true when the workbook was saved; error, when given, gets the
+// reason of a failure.
 bool ExportToExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkbookExportOptions &options = {},
                    QString *error = nullptr);
 
