@@ -54,6 +54,9 @@ TEST(WorkbookXml, PartsAreReadAsNamespacedXmlInTheirOwnEncoding)
         {"choice-read.xml", "chosen", "", ""},
         // A branch asks for its own prefix, not for the nearest one declared.
         {"choice-unread-beside-read.xml", "old", "", ""},
+        // Each of several prefixes counts, the third as the first.
+        {"choice-three-read.xml", "chosen", "", ""},
+        {"choice-third-unread.xml", "old", "", ""},
         // An attribute of another namespace is not the cell's reference.
         {"foreign-attribute.xml", "here", "", ""},
         // Attribute values with their references replaced.
@@ -149,6 +152,46 @@ TEST(WorkbookXml, ASheetWithoutItsPartIsDamage)
         EXPECT_EQ(book->Sheets(1)->Cells(1, 1).Text(), QString::fromUtf8(c.A1)) << c.Name;
         EXPECT_EQ(book->Sheets(1)->Damaged(), c.Damaged) << c.Name;
         EXPECT_EQ(book->Damaged(), c.Damaged) << c.Name;
+    }
+}
+
+TEST(WorkbookXml, ASheetIsFoundByItsRelationshipIdAlone)
+{
+    // Three sheet parts, each naming itself in A1; the workbook's sheet
+    // carries other ids beside its r:id, before it.
+    const struct
+    {
+        const char *Attributes;
+    } cases[] = {
+        {"id=\"r2\" r:id=\"r1\""},
+        {"r:embed=\"r3\" r:id=\"r1\""},
+        {"r:embed=\"r3\" id=\"r2\" r:id=\"r1\""},
+    };
+    for (const auto &c : cases) {
+        TZipBuilder zip;
+        zip.Add(QStringLiteral("_rels/.rels"),
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"r\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+        zip.Add(QStringLiteral("xl/workbook.xml"),
+                "<workbook xmlns=\"" + MainNamespace +
+                    "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                    "<sheets><sheet name=\"S\" " +
+                    c.Attributes + "/></sheets></workbook>");
+        QByteArray relationships;
+        for (const char *id : {"1", "2", "3"}) {
+            relationships += QByteArray("<Relationship Id=\"r") + id + "\" Type=\"x/worksheet\" Target=\"worksheets/s" +
+                             id + ".xml\"/>";
+            zip.Add(QStringLiteral("xl/worksheets/s%1.xml").arg(QLatin1String(id)),
+                    WorksheetXml(QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>") + id +
+                                 "</v></c></row></sheetData>"));
+        }
+        zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                    relationships + "</Relationships>");
+        auto book = TReadWorkbook::OpenXlsx(zip.Bytes());
+        ASSERT_EQ(book->SheetCount(), 1) << c.Attributes;
+        EXPECT_EQ(book->Sheets(1)->Cells(1, 1).Text(), QStringLiteral("1")) << c.Attributes;
+        EXPECT_FALSE(book->Damaged()) << c.Attributes;
     }
 }
 
