@@ -24,9 +24,18 @@ const bool TestPaths = [] {
 }();
 
 // A sound workbook whose A1 holds 40,000 characters and whose B1 holds a
-// formula of 9,000 (as programs write that allow more than the format).
+// formula of 9,000 (as programs write that allow more than the format), and
+// a formula of 8,000 at C1 (of an empty cell) shared by C2 to C20, whose
+// references grow from row 10 on.
 QByteArray LongWorkbook()
 {
+    QByteArray shared = "E1";
+    while (shared.size() < 8000)
+        shared += "+E1";
+    QByteArray column;
+    for (int row = 2; row <= 20; ++row)
+        column += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"C" + QByteArray::number(row) +
+                  "\"><f t=\"shared\" si=\"0\"/></c></row>";
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     TZipBuilder zip;
     zip.Add(QStringLiteral("_rels/.rels"),
@@ -42,7 +51,8 @@ QByteArray LongWorkbook()
     zip.Add(QStringLiteral("xl/worksheets/s.xml"),
             "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
                 QByteArray(40000, 'x') + "</t></is></c><c r=\"B1\"><f>1+" + QByteArray(8998, '2') +
-                "</f></c></row></sheetData></worksheet>");
+                "</f></c><c r=\"C1\"><f t=\"shared\" ref=\"C1:C20\" si=\"0\">" + shared + "</f></c></row>" +
+                column + "</sheetData></worksheet>");
     return zip.Bytes();
 }
 
@@ -81,7 +91,8 @@ TEST(DesignFormCuts, WhatAFileCannotHoldIsToldCellByCell)
           QStringLiteral("单元格 C1 的批注超过 32767 个字符")}},
         {"btnImport", book, [] {},
          {QStringLiteral("工作簿“%1”").arg(book), QStringLiteral("单元格 A1 的文字超过 32767 个字符"),
-          QStringLiteral("单元格 B1 的公式超过 8192 个字符")}},
+          // Of many cells, the first few by name.
+          QStringLiteral("单元格 B1、C10、C11、C12、C13 等 12 个单元格的公式超过 8192 个字符，只保留了前 8192 个字符。")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Command);
