@@ -16,9 +16,13 @@
 //           its own (mostly its start-up), timed once after a warm-up run;
 //   workbooks that once cost far more than they hold: two cells at A1 and
 //           P1048576, and 65,536 and 300,000 disjoint merges: the import's
-//           time and the cell objects it made.
+//           time and the cell objects it made; one formula of 8,000
+//           characters shared by 64,000 cells (a 9 KB file) and by 1,000,000
+//           (125 KB): the import's time and the peak of resident memory
+//           while it runs (target: within 400 MB and seconds).
 // Without soffice (or python3-uno for the warm load), or with the argument
-// --no-libreoffice, LibreOffice's figures are left out.
+// --no-libreoffice, LibreOffice's figures are left out; --shared-formula
+// measures the shared formula's workbooks alone.
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +38,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -41,6 +47,7 @@
 #include "services/workbook/WorkbookExchange.h"
 #include "services/workbook/WorkbookReader.h"
 #include "sheet/VorGrids.h"
+#include "support/zip/SharedFormulaBook.h"
 #include "support/zip/ZipBuilder.h"
 
 namespace {
@@ -337,6 +344,36 @@ void WriteMerges(const QString &path, int count)
     WriteSheetXml(path, body);
 }
 
+// A line of /proc/self/status in kilobytes ("VmHWM"); -1 without it.
+long long StatusKilobytes(const char *field)
+{
+    FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long long value = -1;
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            value = std::atoll(line + length + 1);
+            break;
+        }
+    }
+    std::fclose(status);
+    return value;
+}
+
+// Starts the peak of resident memory (VmHWM) afresh; false where the kernel
+// does not offer it.
+bool ResetResidentPeak()
+{
+    FILE *refs = std::fopen("/proc/self/clear_refs", "w");
+    if (!refs)
+        return false;
+    const bool written = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && written;
+}
+
 qint64 CellObjects(const TCustomVorGrid &grid)
 {
     qint64 count = 0;
@@ -344,6 +381,43 @@ qint64 CellObjects(const TCustomVorGrid &grid)
         for (int c = 0; c < grid.GetCols(); ++c)
             count += grid.GetCell(r, c) ? 1 : 0;
     return count;
+}
+
+// What a shared formula costs: each cell's formula is made only when the
+// cell takes it, and the sheet's formulas have a budget.
+void SharedFormulaImports(const QTemporaryDir &folder)
+{
+    for (const int cells : {64000, 1000000}) {
+        const QString shared = folder.filePath(QStringLiteral("shared%1.xlsx").arg(cells));
+        const QByteArray bytes = SharedFormulaWorkbook(cells, 8000);
+        QFile file(shared);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        file.close();
+        const bool peak = ResetResidentPeak();
+        const long long before = StatusKilobytes("VmRSS");
+        QElapsedTimer timer;
+        timer.start();
+        qint64 formulas = 0, cut = 0;
+        double ms = 0;
+        {
+            TVorGrid target;
+            const TWorkbookImportResult result = ImportWorkbook(target, shared);
+            ms = timer.nsecsElapsed() / 1e6;
+            cut = result.Cut.Count();
+            for (int r = 0; r < target.GetRows(); ++r)
+                if (const TCellInfo *cell = target.GetCell(r, 1))
+                    formulas += cell->GetText().isEmpty() ? 0 : 1;
+            if (!result.Whole)
+                std::fprintf(stderr, "shared formula import: %s\n", qPrintable(result.Error));
+        }
+        const long long highWater = StatusKilobytes("VmHWM");
+        std::printf("a formula of 8,000 characters shared by %d cells (%.1f KB): import %.1f ms, resident peak "
+                    "%s%.1f MB (%.1f MB before), %lld cells took a formula, %lld reported cut (target: within "
+                    "400 MB and seconds)\n",
+                    cells, bytes.size() / 1024.0, ms, peak ? "" : "since start ", highWater / 1024.0,
+                    before / 1024.0, static_cast<long long>(formulas), static_cast<long long>(cut));
+}
 }
 
 } // namespace
@@ -357,6 +431,10 @@ int main(int argc, char **argv)
     const QString exported = folder.filePath(QStringLiteral("exported.xlsx"));
     const QString direct = folder.filePath(QStringLiteral("direct.xlsx"));
     const bool office = !QCoreApplication::arguments().contains(QStringLiteral("--no-libreoffice"));
+    if (QCoreApplication::arguments().contains(QStringLiteral("--shared-formula"))) {
+        SharedFormulaImports(folder);
+        return 0;
+    }
 
     TVorGrid grid;
     BuildSheet(grid);
@@ -453,5 +531,6 @@ int main(int argc, char **argv)
                     result.Whole ? "whole" : result.Damaged ? "damage reported" : "failed",
                     static_cast<long long>(CellObjects(target)));
     }
+    SharedFormulaImports(folder);
     return 0;
 }

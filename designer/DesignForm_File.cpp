@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 
+#include "designer/CutCellsText.h"
 #include "designer/DesignTexts.h"
 #include "inspector/AboutForm.h"
 #include "inspector/InspForm.h"
@@ -184,7 +185,9 @@ bool TDesignForm::WriteTemplate(const QString &path)
         return false;
     };
     try {
-        VorGrid1->SaveToFile(path, true);
+        const TCutCells cut = VorGrid1->SaveToFile(path, true);
+        if (!cut.IsEmpty())
+            ShowMessageBox(SaveCutText(path, cut), PromptCaption(), MB_OK | MB_ICONWARNING);
     } catch (const EFileSaveError &error) {
         // The other save may have replaced the file in the meantime.
         return report(error.Reason(), error.Error() != EFileSaveError::TakenByAnotherSave);
@@ -245,10 +248,12 @@ void TDesignForm::btnExportClick()
             ProgressShown shown(ProgressBar, m_progressItem);
             TWorkbookExportOptions options;
             options.ProgressBar = ProgressBar;
-            QString error;
-            if (!ExportToExcel(*VorGrid1, path, options, &error))
-                ShowMessageBox(QStringLiteral("无法导出到“%1”：%2").arg(path, error), PromptCaption(),
+            const TWorkbookExportResult result = ExportWorkbook(*VorGrid1, path, options);
+            if (!result.Saved)
+                ShowMessageBox(QStringLiteral("无法导出到“%1”：%2").arg(path, result.Error), PromptCaption(),
                                MB_OK | MB_ICONERROR);
+            else if (!result.Cut.IsEmpty())
+                ShowMessageBox(ExportCutText(path, result.Cut), PromptCaption(), MB_OK | MB_ICONWARNING);
         }
     }
     FocusSheet();
@@ -274,6 +279,8 @@ void TDesignForm::btnImportClick()
         if (result.Damaged)
             ShowMessageBox(QStringLiteral("工作簿“%1”已损坏，损坏的部分没有读入。\n已读入的内容留在表格中。").arg(path),
                            PromptCaption(), MB_OK | MB_ICONWARNING);
+        if (!result.Cut.IsEmpty())
+            ShowMessageBox(ImportCutText(path, result.Cut), PromptCaption(), MB_OK | MB_ICONWARNING);
         // What was read of a damaged workbook stays, as a new template too.
         if (result.Whole || result.Damaged) {
             // The workbook's sheet is a new template: a Save asks for its

@@ -19,9 +19,9 @@ void TCustomVorGrid::SaveToStream(ByteStream &target, bool compress, bool withBo
     TTemplateWriter(*m_model).SaveToStream(target, compress, withBodyRows);
 }
 
-void TCustomVorGrid::SaveToFile(const QString &fileName, bool withBodyRows)
+TCutCells TCustomVorGrid::SaveToFile(const QString &fileName, bool withBodyRows)
 {
-    TTemplateWriter(*m_model).SaveToFile(fileName, withBodyRows);
+    return TTemplateWriter(*m_model).SaveToFile(fileName, withBodyRows);
 }
 
 QByteArray TCustomVorGrid::WriteGridCells()

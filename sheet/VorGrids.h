@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/SheetModel.h"
+#include "platform/CutCells.h"
 #include "render/CellPainter.h"
 #include "sheet/BackBuffer.h"
 #include "sheet/GridScroller.h"
@@ -227,7 +228,9 @@ public:
     // --- template stream (VorGrid_Template.cpp, stream/Template.h)
     QByteArray SaveToBytes(bool compress = true, bool withBodyRows = true);
     void SaveToStream(ByteStream &target, bool compress = true, bool withBodyRows = true);
-    void SaveToFile(const QString &fileName, bool withBodyRows = true);
+    // Answers the cells that the file holds only in part (a text longer than
+    // a template holds keeps its first 4,194,304 units).
+    TCutCells SaveToFile(const QString &fileName, bool withBodyRows = true);
     // Loading commits and closes an open editor first. A refused template
     // is shown under "提示" ("无效的数据格式", or "连接数据库时不可以加载数据。"
     // while a dataset with records feeds the sheet) and answers false, the

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/CutCells.h"
 #include "platform/Exception.h"
 #include "stream/StreamStrings.h"
 
@@ -78,8 +79,9 @@ public:
     // Saves compressed through a temporary file in the same folder, which
     // replaces fileName only once it is complete and on the disk: a failed
     // save leaves the old file as it was. Throws EFileSaveError
-    // (platform/FileSave.h).
-    void SaveToFile(const QString &fileName, bool withBodyRows = true);
+    // (platform/FileSave.h). Answers the cells that the template holds only
+    // in part (Cut).
+    TCutCells SaveToFile(const QString &fileName, bool withBodyRows = true);
     // The "GridCells" form property: compressed, without the body rows while
     // a dataset with records feeds the sheet.
     QByteArray WriteGridCells();
@@ -87,6 +89,11 @@ public:
     // Whether a cell slot (cell nil for a slot without a cell object) gets a
     // cell chunk.
     static bool CellNeedsSaving(const TSheetModel &sheet, TCellInfo *cell, int row, int col);
+
+    // The cells of the last save with a text longer than a stream string
+    // holds (MaxStreamTextLength units): the template keeps its first
+    // units.
+    const TCutCells &Cut() const { return m_cut; }
 
 private:
     // Throws EWriteError, naming what the chunk holds, for a payload longer
@@ -96,6 +103,7 @@ private:
     void WriteCellChunks(TByteSink &out, bool withBodyRows);
 
     TSheetModel &m_sheet;
+    TCutCells m_cut;
 };
 
 // What damaged a template.

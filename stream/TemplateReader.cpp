@@ -81,6 +81,7 @@ bool TAnchoredObjectChunk::FromPayload(ByteStream &payload, TAnchoredObjectChunk
 
 QByteArray TTemplateWriter::SaveToBytes(bool compress, bool withBodyRows)
 {
+    m_cut = TCutCells();
     m_sheet.SetTitleAndFooterRowsQuiet(m_sheet.GetTitleRows(), m_sheet.GetFooterRows());
 
     MemoryStream header;
@@ -167,9 +168,10 @@ void TTemplateWriter::SaveToStream(ByteStream &target, bool compress, bool withB
         throw EWriteError();
 }
 
-void TTemplateWriter::SaveToFile(const QString &fileName, bool withBodyRows)
+TCutCells TTemplateWriter::SaveToFile(const QString &fileName, bool withBodyRows)
 {
     SaveFileWhole(fileName, SaveToBytes(true, withBodyRows));
+    return m_cut;
 }
 
 QByteArray TTemplateWriter::WriteGridCells()

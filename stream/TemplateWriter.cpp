@@ -72,10 +72,13 @@ void TTemplateWriter::WriteCellChunks(TByteSink &out, bool withBodyRows)
             out.Int32(index + shift);
             const qsizetype lengthAt = out.Size();
             out.Int32(0);
+            const qint64 cutBefore = out.TextsCut();
             if (cell)
                 AppendCellRecord(*cell, out);
             else
                 AppendListCellRecord(m_sheet, row, col, out);
+            if (out.TextsCut() != cutBefore)
+                m_cut.Add(row, col, TCutPart::Text, MaxStreamTextLength);
             const qint64 length = out.Size() - lengthAt - 4;
             CheckChunkLength(length, QStringLiteral("单元格 %1 ").arg(CellName(row, col)));
             out.PatchInt32(lengthAt, qint32(length));

@@ -202,15 +202,20 @@ public:
     }
     void Bytes(const QByteArray &bytes) { Bytes(bytes.constData(), bytes.size()); }
     // A wide string record: int32 byte count, then UTF-16LE; a text longer
-    // than a stream string holds is written cut (StreamTextUnits).
+    // than a stream string holds is written cut (StreamTextUnits), and
+    // counted in TextsCut.
     void WideText(const QString &text)
     {
         const qsizetype units = StreamTextUnits(text);
         const qsizetype count = units * 2;
+        if (units < text.size())
+            ++m_textsCut;
         Int32(qint32(count));
         if (count > 0)
             qToLittleEndian<char16_t>(text.utf16(), units, Room(count));
     }
+    // The texts written cut so far.
+    qint64 TextsCut() const { return m_textsCut; }
     // Overwrites an int32 written before, at byte offset `at`.
     void PatchInt32(qsizetype at, qint32 value) { qToLittleEndian<qint32>(value, m_bytes.data() + at); }
 
@@ -231,6 +236,7 @@ private:
     QByteArray &m_bytes;
     qsizetype m_size;
     qint64 m_drained = 0;
+    qint64 m_textsCut = 0;
     TDrain m_drain;
     qsizetype m_threshold = 0;
 };

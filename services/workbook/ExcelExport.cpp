@@ -25,6 +25,7 @@
 #include "services/workbook/WorkbookExchange_p.h"
 #include "services/workbook/WorkbookExport_p.h"
 #include "services/workbook/WorkbookWriter.h"
+#include "services/workbook/WorkbookWriter_p.h"
 #include "sheet/VorGrids.h"
 
 // --- helpers shared with the tests
@@ -401,8 +402,10 @@ bool MayShowGraphic(const TSheetModel &sheet, const TCellInfo &cell)
 
 } // namespace
 
-bool ExportToExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkbookExportOptions &options, QString *error)
+TWorkbookExportResult ExportWorkbook(TCustomVorGrid &grid, const QString &fileName,
+                                     const TWorkbookExportOptions &options)
 {
+    TWorkbookExportResult result;
     TSheetModel &sheet = grid.Model();
     QCoreApplication::processEvents();
     TXlsxApplication application;
@@ -571,7 +574,8 @@ bool ExportToExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkboo
                     if (!hint.isEmpty()) {
                         TXlsxComment comment = range.AddComment();
                         comment.SetVisible(false);
-                        comment.SetText(hint);
+                        if (comment.SetText(hint))
+                            result.Cut.Add(r, c, TCutPart::Comment, XlsxMaxTextLength);
                     }
 
                     QString text = CellSourceText(sheet, r, c);
@@ -610,8 +614,8 @@ bool ExportToExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkboo
                     if (formula)
                         first.SetFormula(RemapFormula(text, rowMap, colMap, headerRows),
                                          own ? own->GetCellValue() : Variant());
-                    else
-                        first.SetValue(text);
+                    else if (first.SetValue(text))
+                        result.Cut.Add(r, c, TCutPart::Text, XlsxMaxTextLength);
 
                     if (!pictureRect.isEmpty()) {
                         range.Select();
@@ -646,13 +650,12 @@ bool ExportToExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkboo
         workbook->Close();
         application.CloseWorkbooks();
         application.Quit();
-        return true;
+        result.Saved = true;
+        return result;
     } catch (const std::exception &e) {
-        if (error)
-            *error = QString::fromUtf8(e.what());
+        result.Error = QString::fromUtf8(e.what());
     } catch (...) {
-        if (error)
-            *error = QStringLiteral("无法写出工作簿");
+        result.Error = QStringLiteral("无法写出工作簿");
     }
     if (workbook) {
         workbook->SetSaved(true);
@@ -660,5 +663,15 @@ bool ExportToExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkboo
     }
     application.CloseWorkbooks();
     application.Quit();
-    return false;
+    // Nothing was written: nothing was cut.
+    result.Cut = TCutCells();
+    return result;
+}
+
+bool ExportToExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkbookExportOptions &options, QString *error)
+{
+    const TWorkbookExportResult result = ExportWorkbook(grid, fileName, options);
+    if (error)
+        *error = result.Error;
+    return result.Saved;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "model/SheetModel.h"
 #include "platform/Dpi.h"
@@ -144,7 +145,9 @@ void ImportCellBorder(const TSheetModel &sheet, TCellInfo &cell, const TReadRang
 class TCellImporter
 {
 public:
-    TCellImporter(TCustomVorGrid &grid, const TReadWorksheet &ws) : m_grid(grid), m_sheet(grid.Model()), m_ws(ws)
+    TCellImporter(TCustomVorGrid &grid, const TReadWorksheet &ws, qint64 formulaBudget, TCutCells &cut)
+        : m_grid(grid), m_sheet(grid.Model()), m_ws(ws), m_formulasLeft(std::max<qint64>(formulaBudget, 0)),
+          m_budget(formulaBudget), m_cut(cut)
     {
         m_lineColor = m_sheet.GetLineColor();
     }
@@ -161,8 +164,15 @@ public:
         const bool shown = !cell || cell->IsShownCell();
         bool handled = false;
         QString value;
+        // The formula, once, when the cell takes it.
+        std::optional<QString> formula;
+        const auto takeFormula = [&]() -> const QString & {
+            if (!formula)
+                formula = TakeFormula(range, r, c);
+            return *formula;
+        };
         if (shown && onImportCell) {
-            value = range.Formula();
+            value = range.HasFormula() && !takeFormula().isEmpty() ? *formula : range.Value();
             onImportCell(m_sheet.Sender(), wsRow, wsCol, value, handled);
         }
         // A position with nothing of its own keeps no cell object, unless
@@ -185,19 +195,26 @@ public:
                                (range.ValueIsNumber() || (range.HasFormula() && range.Value().isEmpty())) &&
                                ValueTypeOfNumberFormat(range.NumberFormat(), type, digits, thousands);
             if (!handled) {
-                value = range.HasFormula() ? range.Formula() : typed ? range.Value() : range.Text();
+                const bool byFormula = range.HasFormula() && !takeFormula().isEmpty();
+                value = byFormula ? *formula : typed ? range.Value() : range.Text();
                 if (value.isEmpty())
                     value = range.Value();
                 // A cell holds no more than the format's own limit (a number
                 // format may show more than the value has).
                 constexpr qsizetype limit = TReadWorkbook::MaxCellChars;
+                bool cut = !byFormula && range.TextCut();
                 if (value.size() > limit) {
                     value.truncate(value[limit - 1].isHighSurrogate() ? limit - 1 : limit);
-                    m_textsCut = true;
+                    cut = true;
                 }
+                if (cut)
+                    m_cut.Add(r, c, TCutPart::Text, limit);
             }
-            if (range.HasComment())
+            if (range.HasComment()) {
                 cell->SetHint(range.CommentText());
+                if (range.CommentCut())
+                    m_cut.Add(r, c, TCutPart::Comment, TReadWorkbook::MaxCellChars);
+            }
             if (typed) {
                 // Before the text: the type's own setters would round it.
                 cell->SetValueType(type);
@@ -252,15 +269,35 @@ public:
             ImportCellBorder(m_sheet, *cell, range, edge, m_lineColor, filled);
     }
 
-    // Some value was longer than a cell holds and was cut.
-    bool TextsCut() const { return m_textsCut; }
-
 private:
+    // The formula the cell at (r, c) takes, charged to the sheet's budget;
+    // empty past it (the cell takes its value). Cuts are reported.
+    QString TakeFormula(const TReadRange &range, int r, int c)
+    {
+        if (m_formulasLeft > 0) {
+            bool cut = false;
+            QString formula = range.Formula(&cut);
+            if (formula.size() <= m_formulasLeft) {
+                m_formulasLeft -= formula.size();
+                if (cut)
+                    m_cut.Add(r, c, TCutPart::Formula, TReadWorkbook::MaxFormulaChars);
+                return formula;
+            }
+            // Spent: no cell after this one takes a formula either, so that
+            // the sheet's formulas are never moved for nothing.
+            m_formulasLeft = 0;
+        }
+        m_cut.Add(r, c, TCutPart::SheetFormulas, m_budget);
+        return QString();
+    }
+
     TCustomVorGrid &m_grid;
     TSheetModel &m_sheet;
     const TReadWorksheet &m_ws;
     TColor m_lineColor = clBlack;
-    bool m_textsCut = false;
+    qint64 m_formulasLeft; // characters
+    qint64 m_budget;
+    TCutCells &m_cut;
 };
 
 // The update bracket of the import, closed on every way out.
@@ -344,7 +381,7 @@ TWorkbookImportResult ImportWorkbook(TCustomVorGrid &grid, const QString &fileNa
             // stay without a cell object (their steps are passed over).
             const std::vector<TReadWorksheet::TPosition> held =
                 ws->PositionsIn(firstRow + 1, firstCol + 1, lastRow + 1, lastCol + 1);
-            TCellImporter importer(grid, *ws);
+            TCellImporter importer(grid, *ws, options.FormulaBudget, result.Cut);
             const qint64 cellsFrom = qint64(rows) + cols;
             const auto importAt = [&](int r, int c, bool isHeld) {
                 progress.SetPosition(cellsFrom + qint64(r) * cols + c);
@@ -370,7 +407,7 @@ TWorkbookImportResult ImportWorkbook(TCustomVorGrid &grid, const QString &fileNa
             }
             // What a damaged part held up to the damage is in the sheet;
             // the rest of it is not.
-            if (workbook->Damaged() || importer.TextsCut()) {
+            if (workbook->Damaged()) {
                 result.Damaged = true;
                 result.Error = QStringLiteral("工作簿已损坏，损坏的部分没有读入");
             }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/CutCells.h"
 #include "platform/FontData.h"
 
 class QProgressBar;
@@ -34,11 +35,28 @@ struct TWorkbookExportOptions
     QProgressBar *ProgressBar = nullptr;
 };
 
+// How an export ended.
+struct TWorkbookExportResult
+{
+    // The workbook was saved; otherwise a file that was there before is left
+    // as it was.
+    bool Saved = false;
+    // Why the export failed.
+    QString Error;
+    // Cells (of the sheet) whose text or hint is longer than a workbook
+    // cell holds: the workbook has their first 32,767 characters.
+    TCutCells Cut;
+};
+
 // Writes the sheet (values, formulas, number formats, fonts, fills,
 // borders, merges, column widths, row heights, comments and pictures) into
-// the workbook fileName. True when the workbook was saved; false after any
-// failure, when a file that was there before is left as it was. error, when
-// given, gets the reason of a failure.
+// the workbook fileName. What XML cannot hold (control characters, NUL,
+// U+FFFE, U+FFFF) goes in the format's own escape "_xHHHH_", and a "_x" of
+// the text itself as "_x005F_x", so that every character comes back.
+TWorkbookExportResult ExportWorkbook(TCustomVorGrid &grid, const QString &fileName,
+                                     const TWorkbookExportOptions &options = {});
+// The same, true when the workbook was saved; error, when given, gets the
+// reason of a failure.
 bool ExportToExcel(TCustomVorGrid &grid, const QString &fileName, const TWorkbookExportOptions &options = {},
                    QString *error = nullptr);
 
@@ -57,6 +75,12 @@ struct TWorkbookImportOptions
     // it: a program whose imports start from a sheet of its own puts it in
     // place here. A workbook that cannot be read leaves the sheet as it was.
     std::function<void()> PrepareSheet;
+    // The characters that the cells' formulas may take together: a
+    // worksheet may name one long formula from any number of cells (a
+    // shared formula), each of which would get its own copy. Past it, the
+    // cells take their values and are reported cut.
+    qint64 FormulaBudget = DefaultFormulaBudget;
+    static constexpr qint64 DefaultFormulaBudget = qint64(16) << 20;
 };
 
 // How an import ended.
@@ -67,6 +91,11 @@ struct TWorkbookImportResult
     // Some part of the workbook was damaged: the sheet holds what the parts
     // held up to their damage, and no more.
     bool Damaged = false;
+    // Cells (of the sheet) that hold their content only in part: texts and
+    // comments longer than the format's 32,767 characters, formulas longer
+    // than its 8,192, and formulas past FormulaBudget. None of this is
+    // damage: the workbook is sound.
+    TCutCells Cut;
     // The sheet was cleared for the import (it holds what was read, if
     // anything); otherwise it is as it was.
     bool SheetChanged = false;

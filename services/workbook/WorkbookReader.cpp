@@ -484,14 +484,30 @@ bool TReadRange::HasFormula() const
     return m_cell && m_cell->Formula >= 0;
 }
 
-QString TReadRange::Formula() const
+QString TReadRange::Formula(bool *cut) const
 {
+    if (cut)
+        *cut = false;
     if (!m_cell)
         return QString();
     const TReadSheetData &sheet = m_sheet->Data();
-    if (m_cell->Formula >= 0 && size_t(m_cell->Formula) < sheet.Formulas.size())
-        return u'=' + sheet.Formulas[size_t(m_cell->Formula)];
-    return ValueText(m_sheet->Book(), sheet, *m_cell);
+    if (m_cell->Formula < 0 || size_t(m_cell->Formula) >= sheet.Formulas.size())
+        return ValueText(m_sheet->Book(), sheet, *m_cell);
+    const TReadFormula &formula = sheet.Formulas[size_t(m_cell->Formula)];
+    if (!m_cell->SharesFormula) {
+        if (cut)
+            *cut = formula.Cut;
+        return u'=' + formula.Text;
+    }
+    constexpr qsizetype limit = TReadWorkbook::MaxFormulaChars;
+    QString moved = MoveFormula(formula.Text, int(m_cell->Row) - int(formula.Row), int(m_cell->Col) - int(formula.Col),
+                                limit);
+    // Moved references may be longer than those written: the limit holds
+    // for the formula the cell gets.
+    const bool longer = HoldText(moved, limit);
+    if (cut)
+        *cut = formula.Cut || longer;
+    return u'=' + moved;
 }
 
 QString TReadRange::Text() const
@@ -508,6 +524,21 @@ QString TReadRange::Text() const
         return styles.Format(styles.Xf(m_cell->Xf).NumFmt).FormatText(ValueText(book, m_sheet->Data(), *m_cell));
     default:
         return ValueText(book, m_sheet->Data(), *m_cell);
+    }
+}
+
+bool TReadRange::TextCut() const
+{
+    if (!m_cell)
+        return false;
+    switch (m_cell->Kind) {
+    case TReadKind::SharedString:
+        return m_sheet->Book().CutSharedStrings.contains(m_cell->Str);
+    case TReadKind::String:
+    case TReadKind::Error:
+        return m_sheet->Data().CutStrings.contains(m_cell->Str);
+    default:
+        return false;
     }
 }
 
@@ -535,6 +566,11 @@ bool TReadRange::HasComment() const
 QString TReadRange::CommentText() const
 {
     return m_sheet->Data().Comments.value(CellKey(quint32(m_row), quint32(m_col)));
+}
+
+bool TReadRange::CommentCut() const
+{
+    return m_sheet->Data().CutComments.contains(CellKey(quint32(m_row), quint32(m_col)));
 }
 
 int TReadRange::MergeAreaRows() const

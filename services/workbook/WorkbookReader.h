@@ -67,10 +67,15 @@ class TReadRange
 {
 public:
     // The formula with its "=", else the constant as text ("" when empty).
-    QString Formula() const;
+    // A formula that a sheet part shares among cells is kept once and moved
+    // to this cell here. cut, when given, tells whether the formula was
+    // longer than MaxFormulaChars and is only its start.
+    QString Formula(bool *cut = nullptr) const;
     bool HasFormula() const;
     // The text the cell shows: its value under its number format.
     QString Text() const;
+    // The value's text was longer than MaxCellChars and was cut there.
+    bool TextCut() const;
     // The value as text: numbers in general form, TRUE or FALSE, errors as
     // their text; "" when empty.
     QString Value() const;
@@ -80,6 +85,8 @@ public:
     QString NumberFormat() const;
     bool HasComment() const;
     QString CommentText() const;
+    // The comment was longer than MaxCellChars and was cut there.
+    bool CommentCut() const;
     // The merged range the cell lies in: its size (1 x 1 when not merged).
     int MergeAreaRows() const;
     int MergeAreaColumns() const;
@@ -174,8 +181,11 @@ public:
     static constexpr qint64 MaxInflatedBytes = 512ll << 20;
     static constexpr qint64 MaxCells = 4ll << 20;
     // The characters of one cell's text (and comment), the format's own
-    // limit: a longer text is cut there and the workbook reported damaged.
+    // limit: a longer text (which some programs write) is cut there, and its
+    // range says so (TextCut, CommentCut); the workbook is not damaged.
     static constexpr qsizetype MaxCellChars = 32767;
+    // The characters of one formula, the format's own limit; likewise.
+    static constexpr qsizetype MaxFormulaChars = 8192;
 
 private:
     TReadWorkbook();

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -75,9 +76,21 @@ struct TReadCell
     quint32 Col = 0;
     quint32 Xf = 0;
     TReadKind Kind = TReadKind::Blank;
+    // The formula is one shared from another cell: its relative references
+    // move by this cell's distance from the cell that wrote it.
+    bool SharesFormula = false;
     double Number = 0;   // Number, Bool (0 or 1)
     qint32 Str = -1;     // SharedString: into the shared strings; String, Error: into the sheet's
     qint32 Formula = -1; // into the sheet's formulas
+};
+
+// A formula as a sheet part writes it, kept once however many cells share
+// it.
+struct TReadFormula
+{
+    QString Text; // without "="
+    quint32 Row = 0, Col = 0; // the cell that wrote it, 0-based
+    bool Cut = false; // longer than the format's limit: Text is its start
 };
 
 struct TReadColumns
@@ -141,7 +154,11 @@ struct TReadSheetData
     // FinishCells).
     std::vector<TReadCell> Cells;
     std::vector<QString> Strings;
-    std::vector<QString> Formulas;
+    std::vector<TReadFormula> Formulas;
+    // Texts (of Strings) and comments (by CellKey) longer than a cell holds,
+    // kept up to the format's limit.
+    QSet<qint32> CutStrings;
+    QSet<quint64> CutComments;
     std::vector<TReadColumns> Columns;
     // Column widths in pixels for all the format's columns, when the sheet
     // names any (FinishColumns); empty: every column the default.
@@ -191,6 +208,8 @@ struct TSheetRef
 struct TReadBookData
 {
     std::vector<QString> SharedStrings;
+    // Shared strings longer than a cell holds, kept up to the format's limit.
+    QSet<qint32> CutSharedStrings;
     TReadStyles Styles;
     bool Date1904 = false;
     bool Damaged = false;
@@ -245,8 +264,16 @@ private:
 QString XmlElementText(TXmlPull &xml);
 // Reads to the end of the current element.
 void XmlSkipElement(TXmlPull &xml);
-// "_xHHHH_" escapes of the format turned into their characters.
+// "_xHHHH_" escapes of the format turned into their characters (half a
+// surrogate pair, which is no character, is left out).
 QString DecodeEscapes(const QString &text);
+// Holds a text to limit units, never cutting a surrogate pair in two; true
+// when it was longer.
+bool HoldText(QString &text, qsizetype limit);
+// The formula of a cell that shares the formula written at another cell,
+// its relative references moved by the distance between the two. The
+// moving stops once more than stopAfter characters are made.
+QString MoveFormula(const QString &formula, int rows, int cols, qsizetype stopAfter);
 // Cell reference "AB12" to 0-based row and column; false when malformed or
 // outside the format's 1048576 rows and 16384 columns.
 bool ParseCellReference(QStringView ref, int &row, int &col);

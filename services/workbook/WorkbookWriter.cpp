@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "platform/Exception.h"
 #include "platform/FileSave.h"
@@ -150,11 +151,62 @@ quint32 RgbOf(TColor color)
     return IsSystemColor(color) ? 0u : quint32(color) & 0xFFFFFFu;
 }
 
-QByteArray CutText(const QString &text)
+// What XML cannot hold: control characters but tab and line feed (a
+// carriage return would read back as a line feed), U+FFFE, U+FFFF and half
+// of a surrogate pair (judged by the caller).
+bool Unwritable(char16_t c)
 {
-    // The format holds at most 32767 characters in a cell or comment.
-    return text.size() > XlsxMaxTextLength ? text.left(XlsxMaxTextLength).toUtf8() : text.toUtf8();
+    return (c < 0x20 && c != u'\t' && c != u'\n') || c == 0xFFFE || c == 0xFFFF;
 }
+
+} // namespace
+
+QByteArray XlsxText(const QString &text, TXlsxTextKind kind, bool *cut)
+{
+    const bool formula = kind == TXlsxTextKind::Formula;
+    // A cell or comment holds at most XlsxMaxTextLength characters, and
+    // libxlsxwriter refuses a string of more code points (an escape counts
+    // its seven): the text keeps what fits both.
+    const qsizetype most = formula ? std::numeric_limits<qsizetype>::max() : XlsxMaxTextLength;
+    const qsizetype n = text.size();
+    // A "_x" of the text itself gets its "_" escaped, so that no reader
+    // takes it for the start of an escape. Formulas keep theirs ("_xlfn."),
+    // which the format does not escape.
+    const auto underscore = [&](qsizetype i) {
+        return !formula && text[i] == u'_' && i + 1 < n && text[i + 1] == u'x';
+    };
+    bool plain = n <= most;
+    for (qsizetype i = 0; i < n && plain; ++i)
+        plain = !Unwritable(text[i].unicode()) && !text[i].isSurrogate() && !underscore(i);
+    if (plain) {
+        if (cut)
+            *cut = false;
+        return text.toUtf8();
+    }
+    QString out;
+    qsizetype points = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = text[i].unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode());
+        const qsizetype units = pair ? 2 : 1;
+        const bool escape = Unwritable(c) || (!pair && QChar::isSurrogate(c)) || underscore(i);
+        const qsizetype width = escape ? 7 : 1;
+        if (i + units > most || points + width > most)
+            break;
+        if (escape)
+            out += QStringLiteral("_x") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0') + u'_';
+        else
+            out += QStringView(text).mid(i, units);
+        points += width;
+        i += units;
+    }
+    if (cut)
+        *cut = i < n;
+    return out.toUtf8();
+}
+
+namespace {
 
 int SideOfEdge(int edge)
 {
@@ -378,10 +430,11 @@ void TXlsxRange::SetNumberFormatLocal(const QString &format) const
     ForEachCell([index](TXlsxCell &cell) { cell.Style.NumFormat = index; });
 }
 
-void TXlsxRange::SetValue(const QString &text) const
+bool TXlsxRange::SetValue(const QString &text) const
 {
     const quint16 textFormat = m_sheet->TextFormat();
     qint32 textIndex = -1;
+    bool cut = false;
     ForEachCell([&](TXlsxCell &cell) {
         cell.Text = cell.Result = -1;
         if (text.isEmpty()) {
@@ -398,16 +451,18 @@ void TXlsxRange::SetValue(const QString &text) const
             return;
         }
         if (textIndex < 0)
-            textIndex = m_sheet->AddText(CutText(text));
+            textIndex = m_sheet->AddText(XlsxText(text, TXlsxTextKind::Text, &cut));
         cell.Kind = TXlsxKind::Text;
         cell.Text = textIndex;
     });
+    return cut;
 }
 
 void TXlsxRange::SetFormula(const QString &formula, const Variant &result) const
 {
-    const qint32 body = m_sheet->AddText((formula.startsWith(u'=') ? formula.mid(1) : formula).toUtf8());
-    const qint32 shown = result.IsText() ? m_sheet->AddText(CutText(result.AsWide())) : -1;
+    const qint32 body =
+        m_sheet->AddText(XlsxText(formula.startsWith(u'=') ? formula.mid(1) : formula, TXlsxTextKind::Formula));
+    const qint32 shown = result.IsText() ? m_sheet->AddText(XlsxText(result.AsWide(), TXlsxTextKind::Text)) : -1;
     double number = 0;
     if (result.IsNumeric()) {
         number = result.AsDouble();
@@ -585,9 +640,11 @@ void TXlsxComment::SetVisible(bool on)
     m_sheet->Comments[size_t(m_index)].Visible = on;
 }
 
-void TXlsxComment::SetText(const QString &text)
+bool TXlsxComment::SetText(const QString &text)
 {
-    m_sheet->Comments[size_t(m_index)].Text = CutText(text);
+    bool cut = false;
+    m_sheet->Comments[size_t(m_index)].Text = XlsxText(text, TXlsxTextKind::Text, &cut);
+    return cut;
 }
 
 void TXlsxPicture::IncrementLeft(double points)

@@ -59,8 +59,9 @@ public:
     // As typed into a cell: under the text format "@" the text as it is;
     // otherwise a decimal number (optionally signed, with "," between
     // groups of three digits and a trailing "%") becomes that number and
-    // any other text stays text. An empty text empties the cell.
-    void SetValue(const QString &text) const;
+    // any other text stays text. An empty text empties the cell. True when
+    // the text was longer than a cell holds and was cut.
+    bool SetValue(const QString &text) const;
     // A formula with or without its leading "="; result is what the
     // workbook shows until it is recalculated (a spreadsheet program
     // computes it itself on opening when told to).
@@ -139,7 +140,8 @@ class TXlsxComment
 {
 public:
     void SetVisible(bool on);
-    void SetText(const QString &text);
+    // True when the text was longer than a comment holds and was cut.
+    bool SetText(const QString &text);
 
 private:
     friend class TXlsxRange;

@@ -162,6 +162,16 @@ constexpr int XlsxMaxRows = 1048576;
 constexpr int XlsxMaxCols = 16384;
 constexpr int XlsxMaxTextLength = 32767;
 
+// A text as the workbook's XML takes it, UTF-8: what XML cannot hold
+// (control characters other than tab and line feed, NUL among them, U+FFFE,
+// U+FFFF) in the format's escape "_xHHHH_", and a "_x" of the text itself
+// as "_x005F_x", so that readers give back every character. A cell's text
+// or comment keeps what fits the format's XlsxMaxTextLength characters; cut,
+// when given, tells whether the text was longer. A formula keeps its "_x"
+// ("_xlfn." prefixes are written so) and its length.
+enum class TXlsxTextKind { Text, Formula };
+QByteArray XlsxText(const QString &text, TXlsxTextKind kind, bool *cut = nullptr);
+
 // Pixels (96 per inch) of a column width in characters, as spreadsheet
 // programs lay columns out: below one character the padding shrinks with it.
 int XlsxColumnPixels(double characters);

@@ -200,13 +200,15 @@ int HexDigit(char16_t c)
     return -1;
 }
 
-// A UTF-16 unit that XML allows by itself (surrogates are judged in pairs).
-bool AllowedUnit(char16_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
-}
-
 } // namespace
+
+bool HoldText(QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return false;
+    text.truncate(limit > 0 && text[limit - 1].isHighSurrogate() ? limit - 1 : limit);
+    return true;
+}
 
 QString DecodeEscapes(const QString &text)
 {
@@ -234,20 +236,21 @@ QString DecodeEscapes(const QString &text)
     }
     if (!escaped)
         return out;
-    // An escape may stand for a character XML forbids (a control character,
-    // half of a surrogate pair): such characters never reach a cell.
-    QString allowed;
-    allowed.reserve(out.size());
+    // The escapes stand for what XML cannot hold: control characters (NUL
+    // among them), U+FFFE and U+FFFF are characters of the cell; half of a
+    // surrogate pair is no character and never reaches a cell.
+    QString whole;
+    whole.reserve(out.size());
     for (qsizetype i = 0; i < out.size(); ++i) {
         const char16_t c = out[i].unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < out.size() && QChar::isLowSurrogate(out[i + 1].unicode())) {
-            allowed += out[i];
-            allowed += out[++i];
-        } else if (!QChar::isSurrogate(c) && AllowedUnit(c)) {
-            allowed += out[i];
+            whole += out[i];
+            whole += out[++i];
+        } else if (!QChar::isSurrogate(c)) {
+            whole += out[i];
         }
     }
-    return allowed;
+    return whole;
 }
 
 namespace {

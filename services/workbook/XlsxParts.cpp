@@ -18,7 +18,6 @@ namespace {
 // 64000 cell formats).
 constexpr size_t MaxStyleEntries = 65536;
 constexpr size_t MaxSharedStrings = 4u << 20;
-constexpr int MaxFormulaLength = 8192;
 constexpr size_t MaxMerges = 65536;
 // The tallest row the format allows, in points.
 constexpr double MaxRowPoints = 409;
@@ -219,16 +218,10 @@ QString ReadStringItem(TXmlPull &xml)
 }
 
 // Holds a cell's text to the format's own limit; true when it was longer
-// (what lies beyond is damage: no program of the format writes it).
+// (some programs write longer ones).
 bool HoldCellText(QString &text)
 {
-    if (text.size() <= TReadWorkbook::MaxCellChars)
-        return false;
-    qsizetype keep = TReadWorkbook::MaxCellChars;
-    if (text[keep - 1].isHighSurrogate())
-        --keep; // never half a character
-    text.truncate(keep);
-    return true;
+    return HoldText(text, TReadWorkbook::MaxCellChars);
 }
 
 // The character data of the element just started, as UTF-8 bytes, read to
@@ -497,13 +490,13 @@ bool IsNameChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'\\';
 }
 
-// The formula of a cell that shares the formula written at another cell,
-// its relative references moved by the distance between the two.
-QString MoveFormula(const QString &formula, int rows, int cols)
+} // namespace
+
+QString MoveFormula(const QString &formula, int rows, int cols, qsizetype stopAfter)
 {
     QString out;
     const qsizetype n = formula.size();
-    for (qsizetype i = 0; i < n;) {
+    for (qsizetype i = 0; i < n && out.size() <= stopAfter;) {
         const QChar c = formula[i];
         if (c == u'"' || c == u'\'') {
             // Texts and quoted sheet names pass unchanged (a doubled quote
@@ -574,8 +567,6 @@ QString MoveFormula(const QString &formula, int rows, int cols)
     return out;
 }
 
-} // namespace
-
 // --- the workbook
 
 void ReadXlsxBook(TReadBookData &book)
@@ -642,7 +633,7 @@ void ReadXlsxBook(TReadBookData &book)
                 }
                 QString text = ReadStringItem(xml);
                 if (HoldCellText(text))
-                    damaged = true;
+                    book.CutSharedStrings.insert(qint32(book.SharedStrings.size()));
                 book.SharedStrings.push_back(std::move(text));
             }
         },
@@ -741,12 +732,6 @@ public:
     std::vector<TReadMerge> Merges; // in the file's order
 
 private:
-    struct TSharedFormula
-    {
-        QString Text;
-        int Row, Col;
-    };
-
     bool ReadRow(TXmlPull &xml)
     {
         int row = m_nextRow;
@@ -801,8 +786,6 @@ private:
         bool hasValue = false;
         QString inlineText;
         bool hasInline = false;
-        QString formula;
-        bool hasFormula = false;
         ForEachChild(xml, [&](TXmlPull &x) {
             const std::string_view child = x.Name();
             if (child == "v") {
@@ -816,22 +799,7 @@ private:
                 return true;
             }
             if (child == "f") {
-                std::string_view kind;
-                const bool shared = x.Utf8Attribute("t", kind) && kind == "shared";
-                const int si = IntAttr(x, "si", -1);
-                std::string_view ref;
-                const bool master = x.Utf8Attribute("ref", ref) && !ref.empty();
-                formula = XmlElementText(x).left(MaxFormulaLength);
-                if (shared && si >= 0) {
-                    const auto found = m_shared.constFind(si);
-                    if (master || found == m_shared.constEnd()) {
-                        if (!formula.isEmpty() && m_shared.size() < 65536)
-                            m_shared.insert(si, TSharedFormula{formula, row, col});
-                    } else if (formula.isEmpty()) {
-                        formula = MoveFormula(found->Text, row - found->Row, col - found->Col);
-                    }
-                }
-                hasFormula = !formula.isEmpty();
+                ReadFormula(x, cell);
                 return true;
             }
             return false;
@@ -857,7 +825,7 @@ private:
                 QString text =
                     tag == TCellTag::InlineString ? inlineText : DecodeEscapes(QString::fromStdString(m_value));
                 if (HoldCellText(text))
-                    m_damaged = true;
+                    m_sheet.CutStrings.insert(cell.Str);
                 m_sheet.Strings.push_back(std::move(text));
             }
             break;
@@ -878,15 +846,11 @@ private:
                     cell.Str = qint32(m_sheet.Strings.size());
                     QString text = QString::fromStdString(m_value);
                     if (HoldCellText(text))
-                        m_damaged = true;
+                        m_sheet.CutStrings.insert(cell.Str);
                     m_sheet.Strings.push_back(std::move(text));
                 }
             }
             break;
-        }
-        if (hasFormula) {
-            cell.Formula = qint32(m_sheet.Formulas.size());
-            m_sheet.Formulas.push_back(formula);
         }
         if (cell.Kind == TReadKind::Blank && cell.Formula < 0 && cell.Xf == 0)
             return true;
@@ -897,13 +861,45 @@ private:
         return true;
     }
 
+    // The cell's <f>: a formula of its own, or one shared from the cell
+    // that wrote it (kept there once, moved only when a cell's formula is
+    // asked for, so that a small part naming one long formula from many
+    // cells costs what it holds).
+    void ReadFormula(TXmlPull &xml, TReadCell &cell)
+    {
+        std::string_view kind;
+        const bool shared = xml.Utf8Attribute("t", kind) && kind == "shared";
+        const int si = IntAttr(xml, "si", -1);
+        std::string_view ref;
+        const bool master = xml.Utf8Attribute("ref", ref) && !ref.empty();
+        QString text = XmlElementText(xml);
+        const bool cut = HoldText(text, TReadWorkbook::MaxFormulaChars);
+        cell.Formula = -1;
+        cell.SharesFormula = false;
+        if (shared && si >= 0) {
+            const auto found = m_shared.constFind(si);
+            if (!master && found != m_shared.constEnd() && text.isEmpty()) {
+                cell.Formula = *found;
+                cell.SharesFormula = true;
+                return;
+            }
+            if (!text.isEmpty() && (master || found == m_shared.constEnd()) &&
+                (found != m_shared.constEnd() || m_shared.size() < 65536))
+                m_shared.insert(si, qint32(m_sheet.Formulas.size()));
+        }
+        if (text.isEmpty())
+            return;
+        cell.Formula = qint32(m_sheet.Formulas.size());
+        m_sheet.Formulas.push_back(TReadFormula{std::move(text), cell.Row, cell.Col, cut});
+    }
+
     TReadBookData &m_book;
     TReadSheetData &m_sheet;
     bool &m_damaged;
     int m_nextRow = 0; // rows and cells without a reference follow the previous one
     int m_currentRow = -1;
     int m_nextCol = 0;
-    QHash<int, TSharedFormula> m_shared;
+    QHash<int, qint32> m_shared; // shared index -> the formula that cells sharing it take
     std::string m_value; // the bytes of the cell's <v>
 };
 
@@ -993,10 +989,15 @@ std::unique_ptr<TReadSheetData> ReadXlsxSheet(TReadBookData &book, const TSheetR
                         }
                         return false;
                     });
-                    if (HoldCellText(text))
-                        damaged = true;
-                    if (ok && sheet->Comments.size() < 65536)
-                        sheet->Comments.insert(CellKey(quint32(row), quint32(col)), text);
+                    const bool cut = HoldCellText(text);
+                    if (ok && sheet->Comments.size() < 65536) {
+                        const quint64 key = CellKey(quint32(row), quint32(col));
+                        sheet->Comments.insert(key, text);
+                        if (cut)
+                            sheet->CutComments.insert(key);
+                        else
+                            sheet->CutComments.remove(key);
+                    }
                 }
             },
             damaged);

@@ -512,6 +512,115 @@ TEST_F(WorkbookExport, ProgressCountsColumnsRowsAndCells)
     EXPECT_EQ(positions.back(), total);
 }
 
+// Texts that XML cannot hold, or that look like the format's escapes, or
+// longer than a workbook cell: one row each, the text in column A and as
+// the hint of column B.
+struct THostileText
+{
+    const char *Name;
+    QString Text;
+    QString Kept; // what a workbook cell holds of it
+};
+
+std::vector<THostileText> HostileTexts()
+{
+    const qsizetype limit = TReadWorkbook::MaxCellChars;
+    const QString pair = QStringLiteral("\U0001F600");
+    return {
+        {"plain", QStringLiteral("正常"), QStringLiteral("正常")},
+        {"NUL", QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), {}},
+        {"control characters", QStringLiteral("\x01\x02\x08\x0B\x0C\x0E\x1F\x7F|"), {}},
+        {"line ends", QStringLiteral("a\r\nb\rc\nd\te"), {}},
+        {"U+FFFE", QString(QChar(0xFFFE)), {}},
+        {"U+FFFF", QStringLiteral("x") + QChar(0xFFFF) + QStringLiteral("y"), {}},
+        {"an escape's look", QStringLiteral("_x0041_"), {}},
+        {"an escaped underscore's look", QStringLiteral("_x005F_x0041__X0042_"), {}},
+        {"underscores", QStringLiteral("a_x_b__xx_"), {}},
+        {"beyond the basic plane", pair + QStringLiteral("\U00020000"), {}},
+        {"longer than a cell", QString(40000, u'x'), QString(limit, u'x')},
+        // A character of two units is kept whole or not at all.
+        {"a pair across the limit", QString(limit - 1, u'x') + pair, QString(limit - 1, u'x')},
+        // Escapes count seven characters in the writer's own bound: as much
+        // of the text as fits, never a refused workbook.
+        {"many NULs", QString(20000, u'x') + QString(3000, QChar(u'\0')),
+         QString(20000, u'x') + QString((limit - 20000) / 7, QChar(u'\0'))},
+    };
+}
+
+TEST_F(WorkbookExport, WhatXmlCannotHoldIsEscapedAndWhatACellCannotHoldIsTold)
+{
+    const std::vector<THostileText> texts = HostileTexts();
+    TVorGrid grid;
+    grid.SetCols(2);
+    grid.SetRows(int(texts.size()));
+    for (int r = 0; r < int(texts.size()); ++r) {
+        SetText(grid, r, 0, texts[size_t(r)].Text);
+        grid.EnsureCell(r, 1)->SetHint(texts[size_t(r)].Text);
+    }
+    const QString path = Path(QStringLiteral("hostile.xlsx"));
+    const TWorkbookExportResult result = ExportWorkbook(grid, path);
+    ASSERT_TRUE(result.Saved) << result.Error.toStdString();
+
+    // The export tells the cells it cut; the import reads every character
+    // back, and all the texts of the workbook.
+    std::vector<std::pair<int, int>> cutTexts, cutComments;
+    for (const TCutCell &cell : result.Cut.Listed(TCutPart::Text))
+        cutTexts.emplace_back(cell.Row, cell.Col);
+    for (const TCutCell &cell : result.Cut.Listed(TCutPart::Comment))
+        cutComments.emplace_back(cell.Row, cell.Col);
+    std::vector<std::pair<int, int>> longTexts, longComments;
+    for (int r = 0; r < int(texts.size()); ++r) {
+        if (!texts[size_t(r)].Kept.isNull() && texts[size_t(r)].Kept != texts[size_t(r)].Text) {
+            longTexts.emplace_back(r, 0);
+            longComments.emplace_back(r, 1);
+        }
+    }
+    EXPECT_EQ(cutTexts, longTexts);
+    EXPECT_EQ(cutComments, longComments);
+    EXPECT_EQ(result.Cut.Count(), qint64(longTexts.size() * 2));
+    EXPECT_EQ(result.Cut.Listed(TCutPart::Text).front().Limit, TReadWorkbook::MaxCellChars);
+
+    TVorGrid back;
+    const TWorkbookImportResult imported = ImportWorkbook(back, path);
+    ASSERT_TRUE(imported.Whole) << imported.Error.toStdString();
+    EXPECT_TRUE(imported.Cut.IsEmpty());
+    for (int r = 0; r < int(texts.size()); ++r) {
+        const THostileText &t = texts[size_t(r)];
+        const QString kept = t.Kept.isNull() ? t.Text : t.Kept;
+        const TCellInfo *cell = back.GetCell(r, 0);
+        ASSERT_TRUE(cell) << t.Name;
+        EXPECT_EQ(cell->GetText().size(), kept.size()) << t.Name;
+        EXPECT_TRUE(cell->GetText() == kept) << t.Name;
+        ASSERT_TRUE(back.GetCell(r, 1)) << t.Name;
+        EXPECT_TRUE(back.GetCell(r, 1)->GetHint() == kept) << t.Name;
+    }
+}
+
+TEST_F(WorkbookExport, LibreOfficeReadsTheHostileTextsAsWritten)
+{
+    if (!LibreOfficeAvailable())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const std::vector<THostileText> texts = HostileTexts();
+    TVorGrid grid;
+    grid.SetCols(1);
+    grid.SetRows(int(texts.size()));
+    for (int r = 0; r < int(texts.size()); ++r)
+        SetText(grid, r, 0, texts[size_t(r)].Text);
+    const QString path = Path(QStringLiteral("hostile-lo.xlsx"));
+    ASSERT_TRUE(ExportWorkbook(grid, path).Saved);
+    const QList<QStringList> cells = LibreOfficeCells(path, m_dir.path());
+    ASSERT_EQ(cells.size(), qsizetype(texts.size()));
+    for (int r = 0; r < int(texts.size()); ++r) {
+        const THostileText &t = texts[size_t(r)];
+        // LibreOffice's cells break lines with a line feed alone.
+        QString kept = t.Kept.isNull() ? t.Text : t.Kept;
+        kept.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        ASSERT_FALSE(cells[r].isEmpty()) << t.Name;
+        EXPECT_EQ(cells[r][0].size(), kept.size()) << t.Name;
+        EXPECT_TRUE(cells[r][0] == kept) << t.Name;
+    }
+}
+
 TEST_F(WorkbookExport, LibreOfficeReadsTheSameCells)
 {
     if (!LibreOfficeAvailable())

@@ -8,10 +8,12 @@
 
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "services/workbook/WorkbookExchange.h"
 #include "services/workbook/WorkbookReader.h"
 #include "sheet/VorGrids.h"
+#include "support/zip/SharedFormulaBook.h"
 #include "test_workbook_support.h"
 
 namespace {
@@ -64,6 +66,16 @@ protected:
 
     QTemporaryDir m_dir;
 };
+
+// Where each cut lies, by part: (row, col) of the sheet, in the order met.
+using TCutPlaces = std::vector<std::pair<int, int>>;
+TCutPlaces CutPlaces(const TCutCells &cut, TCutPart part)
+{
+    TCutPlaces places;
+    for (const TCutCell &cell : cut.Listed(part))
+        places.emplace_back(cell.Row, cell.Col);
+    return places;
+}
 
 // Borders: 1 dashed red bottom, 2 thin black bottom; fills: 2 solid yellow.
 const QByteArray BorderStyles =
@@ -577,7 +589,8 @@ TEST_F(WorkbookImport, ADamagedWorkbookIsReportedAsDamage)
 TEST_F(WorkbookImport, ACellKeepsNoMoreThanTheFormatsLimit)
 {
     // Inline text beyond the limit, and a short number whose format shows
-    // far more: each cell keeps the limit, and the import reports damage.
+    // far more: each cell keeps the limit, and the import reports the cell
+    // cut (a sound workbook: no damage).
     const qsizetype limit = TReadWorkbook::MaxCellChars;
     const QByteArray styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"&quot;" +
                               QByteArray(40000, 'y') + "&quot;0\"/></numFmts><cellXfs><xf/><xf numFmtId=\"164\"/>"
@@ -586,7 +599,7 @@ TEST_F(WorkbookImport, ACellKeepsNoMoreThanTheFormatsLimit)
     {
         QByteArray Cell;
         QString Kept;
-        bool Damaged;
+        bool Cut;
     };
     const Case cases[] = {
         {"<c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(limit, 'x') + "</t></is></c>", QString(limit, u'x'),
@@ -600,9 +613,132 @@ TEST_F(WorkbookImport, ACellKeepsNoMoreThanTheFormatsLimit)
         const QString path = WriteSheet("<sheetData><row r=\"1\">" + c.Cell + "</row></sheetData>", styles);
         const TWorkbookImportResult result = ImportWorkbook(grid, path);
         EXPECT_EQ(Text(grid, 0, 0), c.Kept) << c.Cell.left(40).data();
-        EXPECT_EQ(result.Damaged, c.Damaged) << c.Cell.left(40).data();
-        EXPECT_EQ(result.Whole, !c.Damaged) << c.Cell.left(40).data();
+        EXPECT_FALSE(result.Damaged) << c.Cell.left(40).data();
+        EXPECT_TRUE(result.Whole) << c.Cell.left(40).data();
+        EXPECT_EQ(result.Cut.Count(), c.Cut ? 1 : 0) << c.Cell.left(40).data();
+        if (c.Cut) {
+            ASSERT_EQ(result.Cut.Listed(TCutPart::Text).size(), size_t(1));
+            const TCutCell cell = result.Cut.Listed(TCutPart::Text).front();
+            EXPECT_EQ(std::make_tuple(cell.Row, cell.Col, cell.Limit), std::make_tuple(0, 0, qint64(limit)));
+        }
     }
+}
+
+TEST_F(WorkbookImport, WhatTheFormatsLimitsCutIsToldCellByCellApartFromDamage)
+{
+    // A sound workbook (as LibreOffice writes one): texts longer than a cell
+    // holds inline, shared and as a comment, a formula longer than the
+    // format's; short ones beside them.
+    const qsizetype limit = TReadWorkbook::MaxCellChars;
+    const QByteArray longText = "<t>" + QByteArray(40000, 'x') + "</t>";
+    const QByteArray longFormula = "1+" + QByteArray(TReadWorkbook::MaxFormulaChars, '2');
+    TXlsxParts parts;
+    parts.Sheet = "<sheetData><row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is>" + longText +
+                  "</is></c><c r=\"C2\" t=\"s\"><v>0</v></c><c r=\"D2\" t=\"s\"><v>1</v></c></row>"
+                  "<row r=\"3\"><c r=\"B3\"><f>" +
+                  longFormula + "</f><v>3</v></c><c r=\"C3\"><f>1+2</f><v>3</v></c><c r=\"D3\"><v>4</v></c></row>"
+                  "</sheetData>";
+    parts.SharedStrings = "<si>" + longText + "</si><si><t>short</t></si>";
+    parts.SheetRels = "<Relationship Id=\"c\" Type=\"x/comments\" Target=\"../comments1.xml\"/>";
+    parts.Extra.append({QStringLiteral("xl/comments1.xml"),
+                        "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><commentList>"
+                        "<comment ref=\"D3\"><text>" +
+                            longText + "</text></comment><comment ref=\"C3\"><text><t>c</t></text></comment>"
+                                       "</commentList></comments>"});
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "beside damage" : "sound");
+        if (damaged)
+            parts.Styles = "<styleSheet><fonts><font><b/></fonts></styleSheet>";
+        TVorGrid grid;
+        const TWorkbookImportResult result = ImportWorkbook(grid, Write(QStringLiteral("cut.xlsx"), MinimalXlsx(parts)));
+        EXPECT_EQ(result.Damaged, damaged);
+        EXPECT_EQ(result.Whole, !damaged);
+        EXPECT_EQ(result.Error.isEmpty(), !damaged);
+        EXPECT_TRUE(Text(grid, 1, 1) == QString(limit, u'x'));
+        EXPECT_TRUE(Text(grid, 1, 2) == QString(limit, u'x'));
+        EXPECT_EQ(Text(grid, 1, 3), QStringLiteral("short"));
+        EXPECT_TRUE(Text(grid, 2, 1) == u'=' + QString::fromLatin1(longFormula.left(TReadWorkbook::MaxFormulaChars)));
+        EXPECT_EQ(Text(grid, 2, 2), QStringLiteral("=1+2"));
+        EXPECT_TRUE(grid.GetCell(2, 3)->GetHint() == QString(limit, u'x'));
+        EXPECT_EQ(grid.GetCell(2, 2)->GetHint(), QStringLiteral("c"));
+        EXPECT_EQ(CutPlaces(result.Cut, TCutPart::Text), (TCutPlaces{{1, 1}, {1, 2}}));
+        EXPECT_EQ(CutPlaces(result.Cut, TCutPart::Formula), (TCutPlaces{{2, 1}}));
+        EXPECT_EQ(CutPlaces(result.Cut, TCutPart::Comment), (TCutPlaces{{2, 3}}));
+        EXPECT_EQ(result.Cut.Count(), 4);
+        for (const TCutPart part : {TCutPart::Text, TCutPart::Comment})
+            EXPECT_EQ(result.Cut.Listed(part).front().Limit, limit);
+        EXPECT_EQ(result.Cut.Listed(TCutPart::Formula).front().Limit, TReadWorkbook::MaxFormulaChars);
+    }
+}
+
+TEST_F(WorkbookImport, FormulasPastTheSheetsBudgetLeaveTheirCellsTheirValues)
+{
+    // Formulas of 4 characters with their "=", a budget for two and a half
+    // of them: the first two cells take theirs, the rest their values (the
+    // handler sees what the cell takes), all reported.
+    const QByteArray sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><f>1+2</f><v>3</v></c>"
+                             "<c r=\"B1\"><f t=\"shared\" ref=\"B1:D1\" si=\"0\">A1*2</f><v>6</v></c>"
+                             "<c r=\"C1\"><f t=\"shared\" si=\"0\"/><v>12</v></c>"
+                             "<c r=\"D1\"><f t=\"shared\" si=\"0\"/></c><c r=\"E1\"><v>5</v></c></row></sheetData>";
+    for (const bool handler : {false, true}) {
+        SCOPED_TRACE(handler ? "with OnImportCell" : "without");
+        TVorGrid grid;
+        std::vector<QString> seen;
+        if (handler)
+            grid.OnImportCell = [&](TObject *, int, int, QString &value, bool &) { seen.push_back(value); };
+        TWorkbookImportOptions options;
+        options.FormulaBudget = 10;
+        const TWorkbookImportResult result = ImportWorkbook(grid, WriteSheet(sheet), options);
+        EXPECT_TRUE(result.Whole);
+        const QString expected[] = {QStringLiteral("=1+2"), QStringLiteral("=A1*2"), QStringLiteral("12"), QString(),
+                                    QStringLiteral("5")};
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(Text(grid, 0, c), expected[c]) << c;
+        if (handler) {
+            EXPECT_EQ(seen, std::vector<QString>(std::begin(expected), std::end(expected)));
+        }
+        EXPECT_EQ(CutPlaces(result.Cut, TCutPart::SheetFormulas), (TCutPlaces{{0, 2}, {0, 3}}));
+        EXPECT_EQ(result.Cut.Count(), 2);
+        EXPECT_EQ(result.Cut.Listed(TCutPart::SheetFormulas).front().Limit, 10);
+    }
+}
+
+TEST_F(WorkbookImport, AFormulaSharedByManyCellsCostsWhatTheFileHolds)
+{
+    // 9 KB: a formula of 8,000 characters shared by 64,000 cells, each of
+    // which once got its own copy, twice as long (4 GB in all). The cells
+    // take formulas, each held to the format's limit, until the sheet's
+    // budget is spent, then their values (none here); all of them are told.
+    const QString path = Write(QStringLiteral("shared.xlsx"), SharedFormulaWorkbook(64000, 8000));
+    TVorGrid grid;
+    const TWorkbookImportResult result = ImportWorkbook(grid, path);
+    EXPECT_TRUE(result.Whole);
+    EXPECT_FALSE(result.Damaged);
+    ASSERT_EQ(grid.GetRows(), 64001);
+    const qsizetype limit = TReadWorkbook::MaxFormulaChars;
+    EXPECT_EQ(Text(grid, 0, 1).size(), 8001);
+    qint64 characters = 0;
+    int withFormula = 0;
+    for (int r = 0; r < grid.GetRows(); ++r) {
+        const QString text = Text(grid, r, 1);
+        characters += text.size();
+        if (text.isEmpty())
+            continue;
+        ++withFormula;
+        ASSERT_EQ(withFormula, r + 1) << "a formula after the budget was spent, at row " << r;
+        ASSERT_LE(text.size(), limit + 1) << r;
+        ASSERT_TRUE(text.startsWith(QStringLiteral("=A%1+A%1+").arg(r + 1))) << r;
+    }
+    EXPECT_LE(characters, TWorkbookImportOptions::DefaultFormulaBudget);
+    EXPECT_GT(characters, TWorkbookImportOptions::DefaultFormulaBudget - (limit + 1));
+    // Rows 2 to 9 move their references without making them longer.
+    EXPECT_EQ(result.Cut.Count(TCutPart::Formula), withFormula - 9);
+    EXPECT_EQ(result.Cut.Listed(TCutPart::Formula).front().Row, 9);
+    EXPECT_EQ(result.Cut.Count(TCutPart::SheetFormulas), 64001 - withFormula);
+    ASSERT_FALSE(result.Cut.Listed(TCutPart::SheetFormulas).empty());
+    const TCutCell first = result.Cut.Listed(TCutPart::SheetFormulas).front();
+    EXPECT_EQ(std::make_tuple(first.Row, first.Col, first.Limit),
+              std::make_tuple(withFormula, 1, TWorkbookImportOptions::DefaultFormulaBudget));
 }
 
 TEST_F(WorkbookImport, AFilledCellSwitchesOffTheGridLinesItShares)

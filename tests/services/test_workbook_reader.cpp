@@ -446,13 +446,14 @@ TEST(WorkbookReader, TheXmlOfAPartIsReadAsXmlSaysAndStopsWhereItMust)
         QByteArray A2;
         bool Damaged;
         bool ReadOn; // A3 is read
+        bool Cut = false; // A2's text was cut
     };
     const Large larges[] = {
         {"<c r=\"A2\" t=\"str\" x=\"" + large + "\"><v>2</v></c>", "2", false, true},
-        // A cell holds no more than the format's limit: the rest is damage,
-        // the part reads on.
+        // A cell holds no more than the format's limit: the rest is cut (a
+        // longer text is no damage), the part reads on.
         {"<c r=\"A2\" t=\"inlineStr\"><is><t>" + large + "</t></is></c>", large.left(TReadWorkbook::MaxCellChars),
-         true, true},
+         false, true, true},
         {"<c r=\"A2\" t=\"inlineStr\"><is><t>" + huge + "</t></is></c>", {}, true, false},
         {"<c r=\"A2\" t=\"str\" x=\"" + huge + "\"><v>2</v></c>", {}, true, false},
     };
@@ -465,6 +466,7 @@ TEST(WorkbookReader, TheXmlOfAPartIsReadAsXmlSaysAndStopsWhereItMust)
         EXPECT_TRUE(ws.Cells(2, 1).Text() == QString::fromLatin1(l.A2)) << ws.Cells(2, 1).Text().size();
         EXPECT_EQ(ws.Cells(3, 1).Text(), l.ReadOn ? QStringLiteral("3") : QString());
         EXPECT_EQ(ws.Damaged(), l.Damaged);
+        EXPECT_EQ(ws.Cells(2, 1).TextCut(), l.Cut);
     }
 
     // A ">" inside an attribute's quotes belongs to the value.

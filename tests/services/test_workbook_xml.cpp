@@ -11,6 +11,8 @@
 
 #include "TestPaths.h"
 #include "services/workbook/WorkbookReader.h"
+#include "services/workbook/WorkbookReader_p.h"
+#include "support/zip/SharedFormulaBook.h"
 #include "test_workbook_support.h"
 
 namespace {
@@ -52,14 +54,18 @@ TEST(WorkbookXml, PartsAreReadAsNamespacedXmlInTheirOwnEncoding)
         {"choice-read.xml", "chosen", "", ""},
         // A branch asks for its own prefix, not for the nearest one declared.
         {"choice-unread-beside-read.xml", "old", "", ""},
+        // Each of several prefixes counts, the third as the first.
+        {"choice-three-read.xml", "chosen", "", ""},
+        {"choice-third-unread.xml", "old", "", ""},
         // An attribute of another namespace is not the cell's reference.
         {"foreign-attribute.xml", "here", "", ""},
         // Attribute values with their references replaced.
         {"attribute-references.xml", "1", "a", ""},
         {"char-reference-zeros.xml", "AB", "", ""},
         {"gb2312.xml", "中文报告", "", ""},
-        // The format's escapes decoded, and what XML forbids left out.
-        {"escapes.xml", "ab\rc_x0041_d", "x\ty", ""},
+        // The format's escapes decoded (what XML forbids among them: it is
+        // what they are for), half a surrogate pair left out.
+        {"escapes.xml", "a\x01" "b\rc_x0041_d", "x\ty", ""},
     };
     for (const Case &c : cases) {
         auto book = OpenSheetPart(SeedPart(c.Seed));
@@ -149,6 +155,46 @@ TEST(WorkbookXml, ASheetWithoutItsPartIsDamage)
     }
 }
 
+TEST(WorkbookXml, ASheetIsFoundByItsRelationshipIdAlone)
+{
+    // Three sheet parts, each naming itself in A1; the workbook's sheet
+    // carries other ids beside its r:id, before it.
+    const struct
+    {
+        const char *Attributes;
+    } cases[] = {
+        {"id=\"r2\" r:id=\"r1\""},
+        {"r:embed=\"r3\" r:id=\"r1\""},
+        {"r:embed=\"r3\" id=\"r2\" r:id=\"r1\""},
+    };
+    for (const auto &c : cases) {
+        TZipBuilder zip;
+        zip.Add(QStringLiteral("_rels/.rels"),
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"r\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+        zip.Add(QStringLiteral("xl/workbook.xml"),
+                "<workbook xmlns=\"" + MainNamespace +
+                    "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                    "<sheets><sheet name=\"S\" " +
+                    c.Attributes + "/></sheets></workbook>");
+        QByteArray relationships;
+        for (const char *id : {"1", "2", "3"}) {
+            relationships += QByteArray("<Relationship Id=\"r") + id + "\" Type=\"x/worksheet\" Target=\"worksheets/s" +
+                             id + ".xml\"/>";
+            zip.Add(QStringLiteral("xl/worksheets/s%1.xml").arg(QLatin1String(id)),
+                    WorksheetXml(QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>") + id +
+                                 "</v></c></row></sheetData>"));
+        }
+        zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                    relationships + "</Relationships>");
+        auto book = TReadWorkbook::OpenXlsx(zip.Bytes());
+        ASSERT_EQ(book->SheetCount(), 1) << c.Attributes;
+        EXPECT_EQ(book->Sheets(1)->Cells(1, 1).Text(), QStringLiteral("1")) << c.Attributes;
+        EXPECT_FALSE(book->Damaged()) << c.Attributes;
+    }
+}
+
 TEST(WorkbookXml, ACellNamingAStringTheWorkbookLacksIsDamage)
 {
     struct Case
@@ -174,15 +220,15 @@ TEST(WorkbookXml, TextsAreHeldToTheFormatsLimit)
 {
     const qsizetype limit = TReadWorkbook::MaxCellChars;
     const QString wide = QStringLiteral("\U00020000");
-    // The text, where it stands, what is kept of it, and whether that is
-    // damage.
+    // The text, where it stands, what is kept of it, and whether it was cut
+    // (which is no damage: programs write longer texts).
     enum TWhere { SharedString, InlineString, Comment };
     struct Case
     {
         QString Text;
         TWhere Where;
         QString Kept;
-        bool Damaged;
+        bool Cut;
     };
     const QString full(limit, u'x');
     const Case cases[] = {
@@ -197,23 +243,37 @@ TEST(WorkbookXml, TextsAreHeldToTheFormatsLimit)
     for (const Case &c : cases) {
         TXlsxParts parts;
         const QByteArray text = "<t>" + c.Text.toUtf8() + "</t>";
+        // Beside it, short texts of each kind: B1 inline, C1 shared, and a
+        // comment on B1.
         parts.Sheet = "<sheetData><row r=\"1\">" +
                       (c.Where == InlineString ? "<c r=\"A1\" t=\"inlineStr\"><is>" + text + "</is></c>"
                                                : QByteArray("<c r=\"A1\" t=\"s\"><v>0</v></c>")) +
+                      "<c r=\"B1\" t=\"inlineStr\"><is><t>b</t></is></c><c r=\"C1\" t=\"s\"><v>1</v></c>"
                       "</row></sheetData>";
-        parts.SharedStrings = c.Where == SharedString ? "<si>" + text + "</si>" : QByteArray("<si><t>a</t></si>");
+        parts.SharedStrings =
+            (c.Where == SharedString ? "<si>" + text + "</si>" : QByteArray("<si><t>a</t></si>")) + "<si><t>c</t></si>";
         if (c.Where == Comment) {
             parts.SheetRels = "<Relationship Id=\"c\" Type=\"x/comments\" Target=\"../comments1.xml\"/>";
             parts.Extra.append({QStringLiteral("xl/comments1.xml"),
                                 "<comments xmlns=\"" + MainNamespace + "\"><commentList><comment ref=\"A1\"><text>" +
-                                    text + "</text></comment></commentList></comments>"});
+                                    text + "</text></comment><comment ref=\"B1\"><text><t>b</t></text></comment>"
+                                           "</commentList></comments>"});
         }
         auto book = TReadWorkbook::OpenXlsx(MinimalXlsx(parts));
         const TReadRange a1 = book->Sheets(1)->Cells(1, 1);
         const QString kept = c.Where == Comment ? a1.CommentText() : a1.Text();
         EXPECT_EQ(kept.size(), c.Kept.size()) << c.Where << " " << c.Text.size();
         EXPECT_EQ(kept, c.Kept) << c.Where << " " << c.Text.size();
-        EXPECT_EQ(book->Damaged(), c.Damaged) << c.Where << " " << c.Text.size();
+        EXPECT_EQ(a1.TextCut(), c.Cut && c.Where != Comment) << c.Where << " " << c.Text.size();
+        EXPECT_EQ(a1.CommentCut(), c.Cut && c.Where == Comment) << c.Where << " " << c.Text.size();
+        // Only the cut cell says so.
+        for (const int col : {2, 3}) {
+            const TReadRange beside = book->Sheets(1)->Cells(1, col);
+            EXPECT_FALSE(beside.Text().isEmpty()) << col;
+            EXPECT_FALSE(beside.TextCut()) << col;
+            EXPECT_FALSE(beside.CommentCut()) << col;
+        }
+        EXPECT_FALSE(book->Damaged()) << c.Where << " " << c.Text.size();
     }
 }
 
@@ -241,6 +301,64 @@ TEST(WorkbookXml, SharedFormulasMoveOnlyTheirRelativeParts)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ws.Cells(c.Row, c.Col).Formula(), QString::fromLatin1(c.Formula)) << c.Row << "," << c.Col;
+    EXPECT_FALSE(ws.Damaged());
+}
+
+TEST(WorkbookXml, ASharedFormulaIsKeptOnceAndEachCellsFormulaHeldToTheLimit)
+{
+    // 9 KB: a formula of 8,000 characters shared by 64,000 cells, each of
+    // whose own formula, moved to its row, is about twice as long.
+    const QByteArray bytes = SharedFormulaWorkbook(64000, 8000);
+    ASSERT_LT(bytes.size(), 16 * 1024);
+    auto book = TReadWorkbook::OpenXlsx(bytes);
+    TReadWorksheet &ws = *book->Sheets(1);
+    EXPECT_FALSE(ws.Damaged());
+    EXPECT_EQ(ws.UsedRangeRows(), 64001);
+    // The sheet keeps the formula once, whatever the count of cells.
+    EXPECT_EQ(ws.Data().Formulas.size(), size_t(1));
+
+    const qsizetype limit = TReadWorkbook::MaxFormulaChars;
+    struct Case
+    {
+        int Row;
+        const char *Start;
+        qsizetype Size; // with the "="
+        bool Cut;
+    };
+    const Case cases[] = {
+        // The cell that wrote it; a row whose references are as long.
+        {1, "=A1+A1+", 8000 + 1, false},
+        {9, "=A9+A9+", 8000 + 1, false},
+        // Longer references: the formula keeps the format's limit.
+        {10, "=A10+A10+", limit + 1, true},
+        {64001, "=A64001+A64001+", limit + 1, true},
+    };
+    for (const Case &c : cases) {
+        bool cut = !c.Cut;
+        const QString formula = ws.Cells(c.Row, 2).Formula(&cut);
+        EXPECT_TRUE(formula.startsWith(QLatin1String(c.Start))) << c.Row << " " << formula.left(20).toStdString();
+        EXPECT_EQ(formula.size(), c.Size) << c.Row;
+        EXPECT_EQ(cut, c.Cut) << c.Row;
+        EXPECT_TRUE(ws.Cells(c.Row, 2).HasFormula()) << c.Row;
+    }
+}
+
+TEST(WorkbookXml, AFormulaIsHeldToTheFormatsLimit)
+{
+    const qsizetype limit = TReadWorkbook::MaxFormulaChars;
+    TXlsxParts parts;
+    const QByteArray longer = "1+" + QByteArray(limit, '2');
+    parts.Sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><f>" + longer.left(limit) + "</f></c><c r=\"B1\"><f>" +
+                  longer + "</f></c><c r=\"C1\"><f t=\"shared\" ref=\"C1:D1\" si=\"3\">" + longer +
+                  "</f></c><c r=\"D1\"><f t=\"shared\" si=\"3\"/></c></row></sheetData>";
+    auto book = TReadWorkbook::OpenXlsx(MinimalXlsx(parts));
+    TReadWorksheet &ws = *book->Sheets(1);
+    for (int col = 1; col <= 4; ++col) {
+        bool cut = col == 1;
+        const QString formula = ws.Cells(1, col).Formula(&cut);
+        EXPECT_EQ(formula, u'=' + QString::fromLatin1(longer.left(limit))) << col;
+        EXPECT_EQ(cut, col > 1) << col;
+    }
     EXPECT_FALSE(ws.Damaged());
 }
 

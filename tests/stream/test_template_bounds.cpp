@@ -78,6 +78,50 @@ TEST(TemplateBounds, TextsLongerThanAStreamStringHoldsAreWrittenCut)
     }
 }
 
+// The save tells which cells it wrote cut: the title, body and footer rows'
+// cells (by their own positions, also where the body rows are left out),
+// once each whatever number of their texts was cut; each save afresh.
+TEST(TemplateBounds, TheSaveTellsTheCellsWhoseTextsItCut)
+{
+    const QString longer(MaxStreamTextLength + 1, u'a');
+    TSheetModel sheet;
+    sheet.SetRows(4);
+    sheet.SetCols(2);
+    sheet.SetTitleRows(1);
+    sheet.SetFooterRows(1);
+    sheet.EnsureCell(0, 0)->SetText(longer);
+    sheet.EnsureCell(1, 1)->SetText(longer);
+    sheet.EnsureCell(1, 1)->SetHint(longer);
+    sheet.EnsureCell(2, 0)->SetText(QString(MaxStreamTextLength, u'b'));
+    sheet.EnsureCell(3, 1)->SetTag(longer);
+    using TPlaces = std::vector<std::pair<int, int>>;
+    const auto places = [](const TCutCells &cut) {
+        TPlaces out;
+        for (const TCutCell &cell : cut.Listed(TCutPart::Text)) {
+            EXPECT_EQ(cell.Limit, MaxStreamTextLength);
+            out.emplace_back(cell.Row, cell.Col);
+        }
+        EXPECT_EQ(cut.Count(), qint64(out.size()));
+        return out;
+    };
+    TTemplateWriter writer(sheet);
+    for (int round = 0; round < 2; ++round) {
+        writer.SaveToBytes(true, true);
+        EXPECT_EQ(places(writer.Cut()), (TPlaces{{0, 0}, {1, 1}, {3, 1}})) << round;
+    }
+    writer.SaveToBytes(false, false);
+    EXPECT_EQ(places(writer.Cut()), (TPlaces{{0, 0}, {3, 1}}));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("cut.vrd"));
+    EXPECT_EQ(places(TTemplateWriter(sheet).SaveToFile(path)), (TPlaces{{0, 0}, {1, 1}, {3, 1}}));
+    sheet.GetCell(0, 0)->SetText(QStringLiteral("short"));
+    sheet.GetCell(1, 1)->SetText(QStringLiteral("short"));
+    sheet.GetCell(1, 1)->SetHint(QString());
+    sheet.GetCell(3, 1)->SetTag(QString());
+    EXPECT_TRUE(TTemplateWriter(sheet).SaveToFile(path).IsEmpty());
+}
+
 // A record whose text claims more than a stream string holds is damage: the
 // text's first units are kept and the rest of the record is read, whichever
 // way the record would have been read.

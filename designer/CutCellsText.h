@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/CutCells.h"
+
+// What a save, an export or an import kept only in part, told to the user:
+// the file, then one line for each of the first cells (which cell, what of
+// it, the limit) and how many more there are.
+QString SaveCutText(const QString &path, const TCutCells &cut);
+QString ExportCutText(const QString &path, const TCutCells &cut);
+QString ImportCutText(const QString &path, const TCutCells &cut);

@@ -1,0 +1,120 @@
+// Saves, exports and imports that keep a cell's content only in part, as
+// the other side's format holds no more, tell the user which cells and
+// where the limit lay; none of them is damage.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "designer/FrmMain.h"
+#include "platform/Prompts.h"
+#include "sheet/VorGrids.h"
+#include "stream/StreamStrings.h"
+#include "support/zip/ZipBuilder.h"
+
+namespace {
+
+const bool TestPaths = [] {
+    QStandardPaths::setTestModeEnabled(true);
+    return true;
+}();
+
+// A sound workbook whose A1 holds 40,000 characters and whose B1 holds a
+// formula of 9,000 (as programs write that allow more than the format), and
+// a formula of 8,000 at C1 (of an empty cell) shared by C2 to C20, whose
+// references grow from row 10 on.
+QByteArray LongWorkbook()
+{
+    QByteArray shared = "E1";
+    while (shared.size() < 8000)
+        shared += "+E1";
+    QByteArray column;
+    for (int row = 2; row <= 20; ++row)
+        column += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"C" + QByteArray::number(row) +
+                  "\"><f t=\"shared\" si=\"0\"/></c></row>";
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    TZipBuilder zip;
+    zip.Add(QStringLiteral("_rels/.rels"),
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"r\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    zip.Add(QStringLiteral("xl/workbook.xml"),
+            "<workbook xmlns=\"" + main +
+                "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                "<sheets><sheet name=\"S\" r:id=\"r1\"/></sheets></workbook>");
+    zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"r1\" Type=\"x/worksheet\" Target=\"worksheets/s.xml\"/></Relationships>");
+    zip.Add(QStringLiteral("xl/worksheets/s.xml"),
+            "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+                QByteArray(40000, 'x') + "</t></is></c><c r=\"B1\"><f>1+" + QByteArray(8998, '2') +
+                "</f></c><c r=\"C1\"><f t=\"shared\" ref=\"C1:C20\" si=\"0\">" + shared + "</f></c></row>" +
+                column + "</sheetData></worksheet>");
+    return zip.Bytes();
+}
+
+TEST(DesignFormCuts, WhatAFileCannotHoldIsToldCellByCell)
+{
+    QTemporaryDir folder;
+    ScriptedPrompts prompts;
+    TFrmMain form;
+    form.SetSettingsFile(folder.filePath(QStringLiteral("vorlix.ini")));
+    form.show();
+    const auto trigger = [&](const char *name) { form.Action(QString::fromLatin1(name))->trigger(); };
+    TVorGrid &grid = *form.VorGrid1;
+
+    const QString book = folder.filePath(QStringLiteral("long.xlsx"));
+    {
+        QFile file(book);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(LongWorkbook());
+    }
+    const struct
+    {
+        const char *Command;
+        QString Chosen;
+        std::function<void()> Prepare;
+        QStringList Says;
+    } cases[] = {
+        {"menSaveAS", folder.filePath(QStringLiteral("long.vrd")),
+         [&] { grid.EnsureCell(1, 1)->SetText(QString(MaxStreamTextLength + 5, u'y')); },
+         {QStringLiteral("模板已保存到"), QStringLiteral("单元格 B2 的文字超过 4194304 个字符")}},
+        {"btnExport", folder.filePath(QStringLiteral("out.xlsx")),
+         [&] {
+             grid.EnsureCell(0, 2)->SetText(QString(40000, u'z'));
+             grid.EnsureCell(0, 2)->SetHint(QString(40000, u'h'));
+         },
+         {QStringLiteral("已导出到"), QStringLiteral("单元格 C1、B2 的文字超过 32767 个字符"),
+          QStringLiteral("单元格 C1 的批注超过 32767 个字符")}},
+        {"btnImport", book, [] {},
+         {QStringLiteral("工作簿“%1”").arg(book), QStringLiteral("单元格 A1 的文字超过 32767 个字符"),
+          // Of many cells, the first few by name.
+          QStringLiteral("单元格 B1、C10、C11、C12、C13 等 12 个单元格的公式超过 8192 个字符，只保留了前 8192 个字符。")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Command);
+        c.Prepare();
+        form.SetModified(false);
+        prompts.Reset();
+        prompts.AnswerFileName(c.Chosen);
+        trigger(c.Command);
+        ASSERT_EQ(prompts.CallCount(), 1);
+        const ScriptedPrompts::Call &call = prompts.LastCall();
+        EXPECT_EQ(call.Caption, QStringLiteral("提示"));
+        EXPECT_EQ(call.Flags & MB_ICONMASK, MB_ICONWARNING);
+        EXPECT_TRUE(call.Text.startsWith(c.Says.first())) << call.Text.toStdString();
+        for (const QString &line : c.Says)
+            EXPECT_TRUE(call.Text.contains(line)) << call.Text.toStdString();
+        EXPECT_FALSE(call.Text.contains(QStringLiteral("损坏"))) << call.Text.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(c.Chosen));
+    }
+    // The import took what it could: the sheet holds the cut cells.
+    EXPECT_EQ(grid.GetCell(0, 0)->GetText().size(), 32767);
+    EXPECT_EQ(grid.GetCell(0, 1)->GetText().size(), 8193);
+    EXPECT_TRUE(form.GetModified());
+}
+
+} // namespace
