@@ -209,6 +209,16 @@ void TRecordTable::SetRawValue(int index, int slot, const TField &field, const Q
             return;
         }
         break;
+    case TStorage::Date:
+        // Dates of a database without a date type, as their ISO text; a
+        // text that is no such date is null, as Normalized makes it.
+        if (type == QMetaType::QString) {
+            const QDate date = raw.isNull() ? QDate() : TField::IsoDate(*static_cast<const QString *>(raw.constData()));
+            column.Null[at] = !date.isValid();
+            column.Numbers[at] = date.isValid() ? date.toJulianDay() : 0;
+            return;
+        }
+        break;
     default:
         break;
     }
