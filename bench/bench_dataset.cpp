@@ -12,6 +12,12 @@
 // both alike; prints the fastest, the median and the slowest round of each
 // and the ratio of the medians. Each round paints a new control, but only the
 // first round's paint finds the glyph cache cold: its slowest figure.
+//
+// The process keeps the memory it frees, as the program does: the first
+// round touches fresh pages for the records (some 14 MB) and for the back
+// buffer of its view (8 MB), which on a busy virtual machine cost tens of
+// microseconds a page and dwarf the work; the later rounds write into the
+// pages the round before freed, and the medians show the work.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +33,7 @@
 #include "model/SheetModel.h"
 #include "platform/DataSource.h"
 #include "platform/Dpi.h"
+#include "platform/MemoryReuse.h"
 #include "services/dataset/DataSetBinding.h"
 #include "services/dataset/GridControlBinding.h"
 #include "services/dataset/SqlConnection.h"
@@ -92,6 +99,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ScreenDpi::SetOverride(96, 96);
+    // The memory one round frees serves the next, as in the program.
+    KeepFreedMemoryForReuse();
     const int records = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
 
     QTemporaryDir folder;
@@ -176,7 +185,7 @@ int main(int argc, char **argv)
                 QStringLiteral("%1 characters, %2 ns a cell")
                     .arg(characters)
                     .arg(textSpread.Median * 1e6 / (double(records) * double(std::size(Columns))), 0, 'f', 0));
-    std::printf("  ratio of the medians, bound to bare: %.2f (target 2.00 or less)\n",
+    std::printf("  ratio of the medians, bound to bare: %.2f (target 1.30 or less; first paint under 10 ms)\n",
                 boundSpread.Median / bareSpread.Median);
     return 0;
 }

@@ -42,7 +42,11 @@ bool TDesignGrid::CopyToClipboard()
 
 void TDesignGrid::PasteFromClipboard(bool valuesOnly)
 {
-    TGridClipboard(*this).PasteFromClipboard(valuesOnly);
+    const auto paste = [this, valuesOnly] { TGridClipboard(*this).PasteFromClipboard(valuesOnly); };
+    if (BulkChange)
+        BulkChange(paste);
+    else
+        paste();
 }
 
 void TDesignGrid::paintEvent(QPaintEvent *event)
@@ -95,6 +99,10 @@ void TDesignForm::CreateSheet()
 {
     auto *grid = new TDesignGrid(this);
     VorGrid1 = grid;
+    grid->BulkChange = [this](const std::function<void()> &change) {
+        TInspectorPages::TBulkScope bulk(*m_pages);
+        change();
+    };
     VorGrid1->setObjectName(QStringLiteral("VorGrid1"));
     // Nothing is hooked into cell painting from other threads here.
     VorGrid1->SetParallelPaint(true);
@@ -107,7 +115,12 @@ void TDesignForm::CreateSheet()
     };
     VorGrid1->OnRichEditSelectionChange = [this](TObject *) { RichEditSelectionChange(); };
     const auto sizeChanged = [this](TObject *, int) { SheetSizeChanged(); };
-    VorGrid1->OnSorted = sizeChanged;
+    // The rows moved under the current cell: the Cell page shows what
+    // stands there now.
+    VorGrid1->OnSorted = [this](TObject *, int) {
+        SheetSizeChanged();
+        VorGrid1AfterSelectCell(VorGrid1->GetRow(), VorGrid1->GetCol());
+    };
     VorGrid1->OnColVisibleChanged = sizeChanged;
     VorGrid1->OnColWidthChanged = sizeChanged;
     VorGrid1->OnColMoved = sizeChanged;

@@ -57,6 +57,8 @@ void TDesignForm::btnCopyClick()
 
 void TDesignForm::btnPasteClick()
 {
+    // The paste's own catching up and this load make one.
+    TInspectorPages::TBulkScope bulk(*m_pages);
     VorGrid1->PasteFromClipboard(false);
     VorGrid1AfterSelectCell(VorGrid1->GetRow(), VorGrid1->GetCol());
     MarkModified();

@@ -7,6 +7,7 @@
 
 #include "designer/CutCellsText.h"
 #include "designer/DesignTexts.h"
+#include "designer/pages/InspectorPages.h"
 #include "inspector/AboutForm.h"
 #include "inspector/InspForm.h"
 #include "inspector/TableRCForm.h"
@@ -78,6 +79,7 @@ bool TDesignForm::menFileNewClick()
     dialog.SetSizeLimits(TVorGrid::MaxRows, TVorGrid::MaxCols, TSheetModel::MaxCells);
     if (dialog.ShowModal() != IDOK)
         return false;
+    TInspectorPages::TBulkScope bulk(*m_pages);
     VorGrid1->BeginUpdate();
     try {
         RestoreSheetDefaults();
@@ -268,6 +270,7 @@ void TDesignForm::btnImportClick()
     }
     const QString path = CurrentPrompts().GetOpenFileName(this, DesignText(65102), ImportFilter);
     if (!path.isEmpty()) {
+        TInspectorPages::TBulkScope bulk(*m_pages);
         TWorkbookImportResult result;
         {
             ProgressShown shown(ProgressBar, m_progressItem);
@@ -290,6 +293,10 @@ void TDesignForm::btnImportClick()
             ResetPrintSettings();
             LoadGridPage();
             LoadReportPage();
+            // The import emptied the sheet before it filled it: as after
+            // Open, the pages show the first cell, not one that is gone.
+            VorGrid1->SetCurrentRow(0);
+            VorGrid1->SetCurrentCol(0);
             m_modified = true;
         } else {
             ShowMessageBox(QStringLiteral("无法从“%1”导入：%2").arg(path, result.Error), PromptCaption(),

@@ -70,6 +70,8 @@ void TFrmMain::CreateWizard()
         LoadReportPage();
         VorGrid1->SetCurrentRow(0);
         VorGrid1->SetCurrentCol(0);
+        // The wizard stays on screen: the template it made shows now.
+        Pages().LoadWaitingPages();
     };
 }
 
@@ -77,6 +79,8 @@ void TFrmMain::DesignGuid()
 {
     if (!m_wizard)
         CreateWizard();
+    // The generation writes cells and sizes by the hundred.
+    TInspectorPages::TBulkScope bulk(Pages());
     CurrentPrompts().ExecDialog(*m_wizard);
 }
 

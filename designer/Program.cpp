@@ -7,6 +7,7 @@
 
 #include "designer/FrmMain.h"
 #include "model/UnitRoutines.h"
+#include "platform/MemoryReuse.h"
 #include "richtext/CellRichEdit.h"
 #include "services/chart/ChartServices.h"
 #include "services/ole/OleServices.h"
@@ -39,6 +40,8 @@ std::unique_ptr<TFrmMain> StartProgram(const QStringList &arguments, const QStri
     QApplication::setApplicationName(QStringLiteral("禾曦报告模板编辑器"));
     InstallQtTranslations();
     InitGridUnit();
+    // Large blocks that one sheet, view or dataset frees serve the next.
+    KeepFreedMemoryForReuse();
     // Rich-text cells convert their text through the rich-text control.
     InstallCellRichEditFactory();
     // Rich-text and memo cells are edited in place by their own editors.

@@ -30,25 +30,6 @@ QString DateText(const QDate &date)
     return DateToText(date);
 }
 
-// "yyyy-mm-dd" at the start of a database's date text; invalid otherwise.
-QDate IsoDate(const QString &text)
-{
-    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-')
-        return QDate();
-    int parts[3] = {0, 0, 0};
-    const int starts[3] = {0, 5, 8};
-    const int lengths[3] = {4, 2, 2};
-    for (int p = 0; p < 3; ++p) {
-        for (int i = 0; i < lengths[p]; ++i) {
-            const QChar c = text.at(starts[p] + i);
-            if (c < u'0' || c > u'9')
-                return QDate();
-            parts[p] = parts[p] * 10 + (c.unicode() - u'0');
-        }
-    }
-    return QDate(parts[0], parts[1], parts[2]);
-}
-
 QDate DateOf(const QString &text)
 {
     double day = 0;
@@ -100,6 +81,31 @@ bool FitsType(TFieldType type, qint64 value)
 }
 
 } // namespace
+
+QDate TField::IsoDate(const QString &text)
+{
+    // Read for every record of a table with a date column: the characters
+    // are taken straight from the string.
+    if (text.size() < 10)
+        return QDate();
+    const QChar *c = text.constData();
+    if (c[4] != u'-' || c[7] != u'-')
+        return QDate();
+    const auto digits = [c](int from, int count, int &value) {
+        value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t digit = c[i].unicode();
+            if (digit < u'0' || digit > u'9')
+                return false;
+            value = value * 10 + (digit - u'0');
+        }
+        return true;
+    };
+    int year = 0, month = 0, day = 0;
+    if (!digits(0, 4, year) || !digits(5, 2, month) || !digits(8, 2, day))
+        return QDate();
+    return QDate(year, month, day);
+}
 
 EAbort::EAbort() : Exception(QStringLiteral("Operation aborted")) {}
 

@@ -196,6 +196,9 @@ public:
     // A value turned into the field's own kind of value (strings to dates for
     // a date field, numbers to Booleans, ...); null when it cannot be.
     QVariant Normalized(const QVariant &value) const;
+    // The date of a database's date text ("yyyy-mm-dd" at its start, as
+    // databases without a date type keep dates); invalid otherwise.
+    static QDate IsoDate(const QString &text);
 
 private:
     friend class TDataSet;

@@ -103,7 +103,7 @@ void TRecordTable::SetValue(int index, int slot, const QVariant &value)
     TColumn &column = m_columns[size_t(slot)];
     const size_t at = size_t(index);
     const bool null = !value.isValid();
-    column.Null[at] = null;
+    column.Null[at] = null ? 1 : 0;
     switch (column.Kind) {
     case TStorage::Text:
         column.Texts[at] = null ? QString() : value.toString();
@@ -132,7 +132,7 @@ void TRecordTable::SetValue(int index, int slot, const QVariant &value)
 
 void TRecordTable::InsertNulls(TColumn &column, size_t at)
 {
-    column.Null.insert(column.Null.begin() + qsizetype(at), true);
+    column.Null.insert(column.Null.begin() + qsizetype(at), 1);
     switch (column.Kind) {
     case TStorage::Text:
         column.Texts.insert(column.Texts.begin() + qsizetype(at), QString());
@@ -188,7 +188,7 @@ void TRecordTable::SetRawValue(int index, int slot, const TField &field, const Q
     switch (column.Kind) {
     case TStorage::Text:
         if (type == QMetaType::QString && field.IsStringLike() && !raw.isNull()) {
-            column.Null[at] = false;
+            column.Null[at] = 0;
             column.Texts[at] = Shared(column, *static_cast<const QString *>(raw.constData()));
             return;
         }
@@ -196,16 +196,27 @@ void TRecordTable::SetRawValue(int index, int slot, const TField &field, const Q
     case TStorage::Integer:
     case TStorage::LargeInteger:
         if ((type == QMetaType::LongLong || type == QMetaType::Int) && !raw.isNull()) {
-            const qint64 number = raw.toLongLong();
-            column.Null[at] = false;
+            const qint64 number = type == QMetaType::LongLong ? *static_cast<const qlonglong *>(raw.constData())
+                                                              : *static_cast<const int *>(raw.constData());
+            column.Null[at] = 0;
             column.Numbers[at] = field.DataType() == ftLargeint ? number : qint64(int(number));
             return;
         }
         break;
     case TStorage::Real:
         if (type == QMetaType::Double && !raw.isNull()) {
-            column.Null[at] = false;
+            column.Null[at] = 0;
             column.Reals[at] = *static_cast<const double *>(raw.constData());
+            return;
+        }
+        break;
+    case TStorage::Date:
+        // Dates of a database without a date type, as their ISO text; a
+        // text that is no such date is null, as Normalized makes it.
+        if (type == QMetaType::QString) {
+            const QDate date = raw.isNull() ? QDate() : TField::IsoDate(*static_cast<const QString *>(raw.constData()));
+            column.Null[at] = date.isValid() ? 0 : 1;
+            column.Numbers[at] = date.isValid() ? date.toJulianDay() : 0;
             return;
         }
         break;
@@ -220,7 +231,7 @@ int TRecordTable::Append(quint64 id)
     const size_t at = m_ids.size();
     m_ids.push_back(id);
     for (TColumn &column : m_columns) {
-        column.Null.push_back(true);
+        column.Null.push_back(1);
         switch (column.Kind) {
         case TStorage::Text:
             column.Texts.emplace_back();

@@ -54,7 +54,9 @@ private:
     struct TColumn
     {
         TStorage Kind = TStorage::Other;
-        std::vector<bool> Null;
+        // One byte a record: set and read for every value a database hands
+        // over, which packed bits make dearer.
+        std::vector<quint8> Null;
         std::vector<QString> Texts;
         std::vector<qint64> Numbers; // integers, Booleans, dates as Julian days
         std::vector<double> Reals;

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -766,7 +767,16 @@ void TfrmStep::btnApplyClick()
     } busy(*this);
     try {
         TReportGenerator generator(*m_sheet, *m_print, settings);
-        generator.ProcessMessages = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+        // Pending window messages go through about 20 times a second: each
+        // pass repaints the sheet, which costs many fitting steps.
+        QElapsedTimer sinceMessages;
+        sinceMessages.start();
+        generator.ProcessMessages = [&sinceMessages] {
+            if (sinceMessages.elapsed() < 50)
+                return;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceMessages.restart();
+        };
         generator.Generate();
         if (m_gridObject && m_grid) {
             m_grid->SetShowPagesLine(true);

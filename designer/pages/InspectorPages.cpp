@@ -13,6 +13,7 @@
 #include "sheet/VorGrids.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 TInspectorPages::TInspectorPages(TDesignContext &context)
@@ -79,6 +80,11 @@ void TInspectorPages::LoadCellPages()
 
 void TInspectorPages::AfterSelectCell(int row, int col)
 {
+    if (m_bulkDepth > 0) {
+        m_cellPagesBehind = true;
+        return;
+    }
+    m_cellPagesBehind = false;
     RefreshObjectBox();
     TVorGrid *grid = m_context.Grid;
     if (!grid || row < 0 || col < 0 || grid->IsInvalidCell(row, col))
@@ -122,6 +128,11 @@ void TInspectorPages::AfterSelectCell(int row, int col)
 void TInspectorPages::SheetSizeChanged()
 {
     m_context.MarkModified();
+    // The load at the bulk command's end shows the width and the sizes too.
+    if (m_bulkDepth > 0) {
+        m_cellPagesBehind = true;
+        return;
+    }
     TVorGrid *grid = m_context.Grid;
     if (!grid || grid->GetRow() < 0 || grid->GetCol() < 0)
         return;
@@ -143,6 +154,33 @@ void TInspectorPages::SheetSizeChanged()
                                QString::asprintf("%.2f", column->GetPhyWidth()));
     else
         m_context.SetSizeBoxes(QString::number(grid->RowHeight(grid->GetRow())), QString::number(column->GetWidth()));
+}
+
+TInspectorPages::TBulkScope::TBulkScope(TInspectorPages &pages) : m_pages(pages)
+{
+    ++m_pages.m_bulkDepth;
+}
+
+TInspectorPages::TBulkScope::~TBulkScope()
+{
+    if (--m_pages.m_bulkDepth > 0)
+        return;
+    // Nothing leaves a destructor: pages that could not be loaded now are
+    // loaded by the sheet's next cell event.
+    try {
+        m_pages.LoadWaitingPages();
+    } catch (...) {
+    }
+}
+
+void TInspectorPages::LoadWaitingPages()
+{
+    if (!m_cellPagesBehind)
+        return;
+    const int depth = m_bulkDepth;
+    m_bulkDepth = 0;
+    const auto restore = qScopeGuard([this, depth] { m_bulkDepth = depth; });
+    LoadCellPages();
 }
 
 void TInspectorPages::LoadGridPage()

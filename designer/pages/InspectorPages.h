@@ -35,10 +35,36 @@ public:
     // sheet's current cell; the object box first. Nothing more without a
     // current cell.
     void LoadCellPages();
-    // The same for a given position (the sheet's cell event).
+    // The same for a given position (the sheet's cell event). Inside a bulk
+    // command only noted: the command's end loads the current cell.
     void AfterSelectCell(int row, int col);
-    // A row or column was resized, shown, hidden, moved or sorted.
+    // A row or column was resized, shown, hidden, moved or sorted. Inside a
+    // bulk command the template is marked modified and the rest waits for
+    // the command's end.
     void SheetSizeChanged();
+
+    // A command that changes cells or moves the current cell by the
+    // thousand (a workbook import, a paste, the wizard's generation, New)
+    // raises the sheet's cell events at each change, and loading the Cell and
+    // Column pages for each would cost many times the command itself. While
+    // a bulk scope is open the loads only note that the pages are behind; the
+    // end of the outermost scope loads them once, for the current cell.
+    // Scopes nest.
+    class TBulkScope
+    {
+    public:
+        explicit TBulkScope(TInspectorPages &pages);
+        ~TBulkScope();
+        TBulkScope(const TBulkScope &) = delete;
+        TBulkScope &operator=(const TBulkScope &) = delete;
+
+    private:
+        TInspectorPages &m_pages;
+    };
+    // Loads the Cell and Column pages now when a load waits, also inside a
+    // bulk scope: what a bulk command made shows while its scope stays open
+    // (the wizard stays on screen after it generated a template).
+    void LoadWaitingPages();
     // The Grid page from the sheet.
     void LoadGridPage();
     // The Report page from the print component; also what the wizard's
@@ -67,4 +93,6 @@ private:
     std::unique_ptr<TInspectorGroups> m_groups;
     QMetaObject::Connection m_pageChange;
     QPointer<TfrmInspForm> m_form; // the window the pages were built into
+    int m_bulkDepth = 0;           // bulk scopes open
+    bool m_cellPagesBehind = false; // a load waits for the bulk command's end
 };

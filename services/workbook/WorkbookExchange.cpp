@@ -39,6 +39,7 @@ TExchangeProgress::~TExchangeProgress()
 void TExchangeProgress::SetTotal(qint64 total)
 {
     m_total = std::max<qint64>(total, 0);
+    m_barDue = 0;
     if (m_bar) {
         m_bar->setRange(0, int(std::min<qint64>(m_total, INT_MAX)));
         m_bar->setValue(0);
@@ -49,8 +50,13 @@ void TExchangeProgress::SetTotal(qint64 total)
 void TExchangeProgress::Step()
 {
     ++m_pos;
-    if (m_bar)
+    // A new value makes the bar lay out its text again, which costs more
+    // than a cell's import: the bar moves by thousandths of its range, finer
+    // than it can show, and to its end.
+    if (m_bar && (m_pos >= m_barDue || m_pos >= m_total)) {
         m_bar->setValue(int(std::min<qint64>(m_pos, INT_MAX)));
+        m_barDue = m_pos + std::max<qint64>(1, m_total / 1000);
+    }
     Report(m_pos);
 }
 

@@ -50,6 +50,7 @@ private:
     bool m_barWasHidden = false;
     qint64 m_total = 0;
     qint64 m_pos = 0;
+    qint64 m_barDue = 0; // the step from which the bar shows the position again
     QElapsedTimer m_sinceEvents;
     int m_untilClock = 0; // calls before the clock is read again
 };

@@ -497,6 +497,11 @@ TEST(DataSetFields, DatabaseValuesAreStoredAsTheFieldNormalisesThem)
         {ftFloat, 2.5},               {ftFloat, qlonglong(3)},        {ftFloat, QString("x")},
         {ftCurrency, 1.25},           {ftDate, QString("2024-05-01")}, {ftDate, QString("05/01/2024")},
         {ftBoolean, qlonglong(1)},
+        // Dates as a database without a date type keeps them: ISO text, with
+        // a time after it, not a date, null.
+        {ftDate, QString("2024-05-01 08:30:00")}, {ftDate, QString("2023-02-30")}, {ftDate, QString("2024-5-01")},
+        {ftDate, QString("2024-05-0x")}, {ftDate, QString("2024/05/01")}, {ftDate, QString()},
+        {ftDate, QVariant(QMetaType::fromType<QString>())}, {ftDate, QDate(2024, 5, 1)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.Raw.typeName() ? c.Raw.typeName() : "invalid") + " " + c.Raw.toString().toStdString());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <random>
@@ -328,6 +329,47 @@ const char FlatDocument[] = R"(<?xml version="1.0" encoding="UTF-8"?>
  </table:table></office:spreadsheet></office:body>
 </office:document>
 )";
+
+TEST_F(WorkbookImport, TheProgressBarMovesByThousandthsWhileEveryStepIsReported)
+{
+    // A new value makes the bar lay its text out again: a value per cell
+    // cost many times the import itself.
+    TVorGrid source;
+    source.SetCols(3);
+    source.SetRows(2000);
+    for (int r = 0; r < source.GetRows(); ++r)
+        for (int c = 0; c < source.GetCols(); ++c)
+            source.EnsureCell(r, c)->SetText(QString::number(r * 3 + c));
+    const QString path = m_dir.filePath(QStringLiteral("long.xlsx"));
+    ASSERT_TRUE(ExportToExcel(source, path));
+
+    TVorGrid grid;
+    QProgressBar bar;
+    int values = 0;
+    int last = -1;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&](int value) {
+        ++values;
+        last = value;
+    });
+    std::vector<int> steps;
+    int total = 0;
+    grid.OnImportExportProgress = [&](TObject *, int count, int pos) {
+        total = count;
+        steps.push_back(pos);
+    };
+    TWorkbookImportOptions options;
+    options.ProgressBar = &bar;
+    ASSERT_TRUE(ImportWorkbook(grid, path, options).Whole);
+    EXPECT_EQ(Text(grid, 1999, 2), QStringLiteral("5999"));
+    EXPECT_EQ(total, 2000 + 3 + 2000 * 3);
+    EXPECT_EQ(int(steps.size()), total + 1);
+    EXPECT_EQ(steps.back(), total);
+    EXPECT_LE(values, 1010);
+    EXPECT_GE(values, 900);
+    EXPECT_EQ(last, bar.maximum());
+    EXPECT_EQ(bar.maximum(), total);
+    EXPECT_TRUE(bar.isHidden());
+}
 
 TEST_F(WorkbookImport, AWorkbookThatLibreOfficeWrote)
 {
