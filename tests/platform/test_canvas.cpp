@@ -14,7 +14,7 @@
 #include "platform/FontMapper.h"
 #include "platform/Picture.h"
 #include "platform/RecordingCanvas.h"
-#include "support/TestFonts.h"
+#include "support/platform/TestFonts.h"
 
 namespace {
 

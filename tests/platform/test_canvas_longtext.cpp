@@ -18,7 +18,7 @@
 #include "platform/Canvas.h"
 #include "platform/Dpi.h"
 #include "platform/PdfDocument.h"
-#include "support/TestFonts.h"
+#include "support/platform/TestFonts.h"
 
 namespace {
 

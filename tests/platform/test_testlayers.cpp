@@ -9,7 +9,8 @@
 // The tests mirror the source folders: the tests of a layer, and the helpers
 // they share, include only that layer and the ones below it, so that each
 // test executable links only the libraries it tests. Helpers that need no
-// sheet control live in tests/support/model.
+// sheet control live in tests/support/model, those that need only the
+// platform in tests/support/platform.
 namespace {
 
 const QStringList Layers = {"platform", "calc",     "model", "stream",    "richtext", "render",
@@ -27,9 +28,12 @@ QString LayerOf(const QString &path)
 }
 
 // The layer a test or helper file stands at: tests/<layer>/...,
-// tests/support/model/... (model) and tests/support/... (sheet).
+// tests/support/platform/... (platform), tests/support/model/... (model)
+// and tests/support/... (sheet).
 QString TestLayerOf(const QString &relativePath)
 {
+    if (relativePath.startsWith(QLatin1String("support/platform/")))
+        return QStringLiteral("platform");
     if (relativePath.startsWith(QLatin1String("support/model/")))
         return QStringLiteral("model");
     if (relativePath.startsWith(QLatin1String("support/")))
@@ -71,6 +75,7 @@ TEST(TestLayers, TestsIncludeOnlyTheirLayerAndBelow)
 TEST(TestLayers, HelpersStandAtTheLayerTheyNeed)
 {
     EXPECT_EQ(TestLayerOf(QStringLiteral("support/model/PropertyTables.h")), QStringLiteral("model"));
+    EXPECT_EQ(TestLayerOf(QStringLiteral("support/platform/TestFonts.h")), QStringLiteral("platform"));
     EXPECT_EQ(TestLayerOf(QStringLiteral("support/DamageLog.h")), QStringLiteral("sheet"));
     EXPECT_EQ(TestLayerOf(QStringLiteral("stream/test_template.cpp")), QStringLiteral("stream"));
     EXPECT_TRUE(TestLayerOf(QStringLiteral("test_main.cpp")).isEmpty());
