@@ -40,6 +40,7 @@
 #include <malloc.h>
 #include <zlib.h>
 
+#include "bench/ResidentMemory.h"
 #include "platform/Dpi.h"
 #include "sheet/VorGrids.h"
 #include "stream/Template.h"
@@ -159,36 +160,6 @@ size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
-}
-
-// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM"); -1 without it.
-long long StatusKilobytes(const char *field)
-{
-    FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long long value = -1;
-    const size_t length = std::strlen(field);
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
-            value = std::atoll(line + length + 1);
-            break;
-        }
-    }
-    std::fclose(status);
-    return value;
-}
-
-// Starts the peak of resident memory (VmHWM) afresh; false where the kernel
-// does not offer it.
-bool ResetResidentPeak()
-{
-    FILE *refs = std::fopen("/proc/self/clear_refs", "w");
-    if (!refs)
-        return false;
-    const bool written = std::fputs("5", refs) >= 0;
-    return std::fclose(refs) == 0 && written;
 }
 
 } // namespace
