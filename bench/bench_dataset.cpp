@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "model/SheetModel.h"
-#include "platform/DataSource.h"
+#include "platform/data/DataSource.h"
 #include "platform/Dpi.h"
 #include "platform/MemoryReuse.h"
 #include "services/dataset/DataSetBinding.h"

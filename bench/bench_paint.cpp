@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "platform/Dpi.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "sheet/VorGrids.h"
 
 namespace {

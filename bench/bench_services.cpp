@@ -33,7 +33,7 @@
 #include "model/SheetModel.h"
 #include "model/VorColumn.h"
 #include "platform/Dpi.h"
-#include "platform/TextOrder.h"
+#include "platform/text/TextOrder.h"
 #include "services/ListServices.h"
 #include "services/filter/AutoFilter.h"
 #include "services/group/Grouping.h"

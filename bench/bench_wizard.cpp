@@ -28,7 +28,7 @@
 
 #include "model/SheetModel.h"
 #include "platform/Dpi.h"
-#include "platform/PrintDevice.h"
+#include "platform/print/PrintDevice.h"
 #include "print/VorPreview.h"
 #include "print/VorPrint.h"
 #include "sheet/VorGrids.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "platform/Exception.h"
-#include "platform/Variant.h"
+#include "platform/data/Variant.h"
 
 #include <QHash>
 #include <QList>

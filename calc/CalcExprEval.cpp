@@ -3,7 +3,7 @@
 
 #include "calc/CalcExpr_p.h"
 
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 
 #include <cmath>
 

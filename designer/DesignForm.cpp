@@ -22,7 +22,7 @@
 #include "inspector/DropDownButton.h"
 #include "inspector/Glyphs.h"
 #include "inspector/InspForm.h"
-#include "platform/DialogFont.h"
+#include "platform/fonts/DialogFont.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
 #include "print/VorFlatCombo.h"

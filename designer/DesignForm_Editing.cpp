@@ -12,7 +12,7 @@
 #include "designer/pages/CellPage.h"
 #include "designer/pages/EntityStyleForm.h"
 #include "designer/pages/InspectorPages.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "sheet/AnchoredControls.h"
 #include "model/CellInfo.h"

@@ -2,7 +2,7 @@
 
 #include "designer/DesignTexts.h"
 #include "platform/Prompts.h"
-#include "platform/UnitConversions.h"
+#include "platform/print/UnitConversions.h"
 #include "print/PageSetupForm.h"
 #include "print/VorPrint.h"
 #include "sheet/VorGrids.h"

@@ -8,9 +8,9 @@
 
 #include "model/DataBinding.h"
 #include "model/VorColumn.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Dpi.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "render/CellMarks.h"
 #include "render/CellPictures.h"
 #include "sheet/VorGrids.h"

@@ -7,7 +7,7 @@
 
 #include "platform/Dpi.h"
 #include "platform/Exception.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "services/dataset/BlobPictures.h"
 #include "stream/PictureMagic.h"
 

@@ -7,7 +7,7 @@
 // is a saved block that does not read back; refusals are not.
 
 #include "platform/ByteStream.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Dpi.h"
 #include "services/chart/ChartBlock.h"
 #include "services/chart/ChartDrawing.h"

@@ -2,7 +2,7 @@
 
 #include "inspector/ColorForm.h"
 #include "inspector/Glyphs.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #include "inspector/GraphiEdit.h"
 
-#include "platform/DialogFont.h"
-#include "platform/Canvas.h"
+#include "platform/fonts/DialogFont.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Exception.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 
 #include <QFileInfo>

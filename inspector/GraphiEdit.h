@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 
 class Canvas;
 class QPushButton;

@@ -1,6 +1,6 @@
 #include "inspector/InspForm.h"
 
-#include "platform/DialogFont.h"
+#include "platform/fonts/DialogFont.h"
 #include "inspector/Inspector.h"
 #include "platform/Settings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "inspector/Glyphs.h"
 #include "inspector/PopupListBox.h"
 #include "platform/Dpi.h"
-#include "platform/FontMapper.h"
+#include "platform/fonts/FontMapper.h"
 
 #include <QPalette>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "inspector/InspectorValues.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>

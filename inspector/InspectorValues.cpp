@@ -2,7 +2,7 @@
 
 #include "inspector/ColorNames.h"
 #include "platform/Exception.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "inspector/ColorNames.h"
 #include "inspector/Inspector.h"
 #include "inspector/PopupListBox.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Prompts.h"
 
 #include <QApplication>

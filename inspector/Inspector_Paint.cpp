@@ -1,6 +1,6 @@
 #include "inspector/ColorNames.h"
 #include "inspector/Inspector.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Exception.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "inspector/ItemsEdit.h"
 
-#include "platform/DialogFont.h"
-#include "platform/AnsiText.h"
+#include "platform/fonts/DialogFont.h"
+#include "platform/text/AnsiText.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
 

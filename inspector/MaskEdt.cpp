@@ -1,8 +1,8 @@
 #include "inspector/MaskEdt.h"
 
-#include "platform/Canvas.h"
-#include "platform/EditMask.h"
-#include "platform/MaskEdit.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/text/EditMask.h"
+#include "platform/text/MaskEdit.h"
 #include "platform/Prompts.h"
 
 #include <QAbstractItemDelegate>

@@ -2,7 +2,7 @@
 
 #include "inspector/ColorNames.h"
 #include "inspector/Inspector.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "inspector/TableRCForm.h"
 
 #include "inspector/UpDown.h"
-#include "platform/DialogFont.h"
-#include "platform/NumberText.h"
+#include "platform/fonts/DialogFont.h"
+#include "platform/text/NumberText.h"
 #include "platform/Prompts.h"
 
 #include <QLabel>

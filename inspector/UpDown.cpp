@@ -1,6 +1,6 @@
 #include "inspector/UpDown.h"
 
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "platform/Currency.h"
+#include "platform/text/Currency.h"
 
 // Money amounts written in Chinese capital numerals with place units, for the
 // value types vtChineseShortCurr and vtChineseLongCurr. Only the first two

@@ -2,7 +2,7 @@
 
 #include "model/Formula_p.h"
 #include "model/SheetModel.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 
 TCellInfo::TCellInfo(TSheetModel *sheet, int row, int col) : m_model(sheet), m_row(row), m_col(col) {}
 

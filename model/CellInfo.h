@@ -10,7 +10,7 @@
 #include "model/CellFormula.h"
 #include "model/CellRec.h"
 #include "model/SheetObserver.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 #include "platform/Prefetch.h"
 
 class ByteStream;

@@ -1,7 +1,7 @@
 #include "model/CellInfo.h"
 
 #include "model/SheetModel.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 
 // Plain accessors: the getter answers from the style record, else from the
 // column's property of the same name (or a constant); the setter compares

@@ -2,7 +2,7 @@
 
 #include "model/CellRefs.h"
 #include "model/SheetModel.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 
 // Accessors that do more than store: the value type and the decimals rewrite
 // the stored text, the check state and the pick-list index write through to a

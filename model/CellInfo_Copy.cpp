@@ -1,7 +1,7 @@
 #include "model/CellInfo.h"
 
 #include "model/SheetModel.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 
 namespace {
 

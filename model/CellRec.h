@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "model/GridTypes.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "platform/Color.h"
-#include "platform/Variant.h"
+#include "platform/data/Variant.h"
 
 // Horizontal alignment of text and pictures. Its ordinals are written to
 // template files: never reorder.

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "platform/Exception.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 
 namespace {
 bool IsAsciiLetter(char c)

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/AnsiText.h"
-#include "platform/Currency.h"
+#include "platform/text/AnsiText.h"
+#include "platform/text/Currency.h"
 
 // Cell references and small text routines shared by the formula code, row and
 // column moves, display and the template and print services. None keeps state.

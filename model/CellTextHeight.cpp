@@ -5,8 +5,8 @@
 #include "model/SheetModel.h"
 
 #include "model/TextHelpers.h"
-#include "platform/CanvasMeasuring.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/CanvasMeasuring.h"
+#include "platform/canvas/CanvasTypes.h"
 
 namespace {
 

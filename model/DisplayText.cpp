@@ -10,8 +10,8 @@
 #include "model/BoundText.h"
 #include "model/CapitalAmounts.h"
 #include "model/CellRefs.h"
-#include "platform/AnsiText.h"
-#include "platform/NumberText.h"
+#include "platform/text/AnsiText.h"
+#include "platform/text/NumberText.h"
 #include "platform/ParallelFor.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "calc/CalcExpr.h"
 #include "model/SheetModel.h"
 #include "platform/Exception.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 #include "platform/Prefetch.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "model/CellRefs.h"
 #include "model/SheetModel.h"
 #include "model/VorColumn.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 #include "platform/Prefetch.h"
 
 #include <algorithm>

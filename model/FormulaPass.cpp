@@ -4,7 +4,7 @@
 #include "model/CellRefs.h"
 #include "model/DataBinding.h"
 #include "model/SheetModel.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 #include "model/Formula_p.h"
 #include "model/SheetModel.h"
 #include "model/VorColumn.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 
 // What a number's 15-digit text reads back as, as the evaluator reads its
 // digits (the sign stands outside them). Whole numbers below 10^15 and short

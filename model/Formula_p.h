@@ -23,7 +23,7 @@
 #include "model/CellInfo.h"
 #include "model/CellRec.h"
 #include "model/GridTypes.h"
-#include "platform/Variant.h"
+#include "platform/data/Variant.h"
 
 class TCalcExpression;
 class TCellInfo;

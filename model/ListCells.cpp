@@ -1,6 +1,6 @@
 #include "model/SheetModel.h"
 
-#include "platform/UnitConversions.h"
+#include "platform/print/UnitConversions.h"
 
 // Attributes of any position of the sheet, with or without a cell object: the
 // rows of a bound sheet and never-touched cells have none, yet painters, line

@@ -1,6 +1,6 @@
 #include "model/SheetAxis.h"
 
-#include "platform/UnitConversions.h"
+#include "platform/print/UnitConversions.h"
 
 #include <algorithm>
 

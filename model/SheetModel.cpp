@@ -1,8 +1,8 @@
 #include "model/SheetModel.h"
 
 #include "model/RichEditPool.h"
-#include "platform/ImageList.h"
-#include "platform/Picture.h"
+#include "platform/picture/ImageList.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 
 #include <QSet>

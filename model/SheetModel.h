@@ -25,7 +25,7 @@
 #include "model/SheetEvents.h"
 #include "model/SheetObserver.h"
 #include "model/VorColumn.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 
 class ByteStream;
 class Picture;
@@ -619,7 +619,7 @@ public:
     void ApplyRowHeight(int row, int pixels);
     void SetColWidth(int col, int pixels);
     void SetColWidthInUnits(int col, double value);
-    // Screen resolution (see platform/UnitConversions.h).
+    // Screen resolution (see platform/print/UnitConversions.h).
     int MMToPixelsX(double mm) const;
     int MMToPixelsY(double mm) const;
     int InchToPixelsX(double inches) const;

@@ -1,7 +1,7 @@
 #include "model/SheetModel.h"
 
-#include "platform/CanvasTypes.h"
-#include "platform/UnitConversions.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/print/UnitConversions.h"
 
 // Sizes, positions and rectangles in sheet offsets: from the top-left corner
 // of cell (0, 0), without margins, screen pixels. Rectangles exclude their

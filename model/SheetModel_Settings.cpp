@@ -1,8 +1,8 @@
 #include "model/SheetModel.h"
 
 #include "platform/Color.h"
-#include "platform/ImageList.h"
-#include "platform/UnitConversions.h"
+#include "platform/picture/ImageList.h"
+#include "platform/print/UnitConversions.h"
 
 // Layout settings (grid type, spaces, title bars, frozen rows and columns)
 // and the look settings that only store a value and repaint. Every setter

@@ -1,6 +1,6 @@
 #include "model/SheetModel.h"
 
-#include "platform/UnitConversions.h"
+#include "platform/print/UnitConversions.h"
 
 #include <vector>
 

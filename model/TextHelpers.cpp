@@ -1,8 +1,8 @@
 #include "model/TextHelpers.h"
 
 #include "model/CellData.h"
-#include "platform/FontData.h"
-#include "platform/UnitConversions.h"
+#include "platform/fonts/FontData.h"
+#include "platform/print/UnitConversions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "platform/ByteStream.h"
 #include "platform/Clipboard.h"
 #include "platform/Exception.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 
 bool IsNT = true;
 

@@ -8,7 +8,7 @@
 
 #include "model/CellRec.h"
 #include "model/SheetAxis.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 
 class ByteStream;
 class Picture;

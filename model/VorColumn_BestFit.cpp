@@ -7,8 +7,8 @@
 
 #include "model/SheetModel.h"
 #include "model/TextHelpers.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasTypes.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "print/VorPrint.h"
 
 #include "model/SheetModel.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "platform/Dpi.h"
-#include "platform/UnitConversions.h"
+#include "platform/print/UnitConversions.h"
 #include "print/PrintRenderer_p.h"
 
 #include <cmath>

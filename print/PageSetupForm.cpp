@@ -1,9 +1,9 @@
 #include "print/PageSetupForm.h"
 
-#include "platform/DialogFont.h"
-#include "platform/PrintDevice.h"
+#include "platform/fonts/DialogFont.h"
+#include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
-#include "platform/UnitConversions.h"
+#include "platform/print/UnitConversions.h"
 #include "print/PrinterChoice.h"
 #include "print/VorPrint.h"
 

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "model/SheetModel.h"
-#include "platform/CanvasMeasuring.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/CanvasMeasuring.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "platform/Exception.h"
-#include "platform/UnitConversions.h"
+#include "platform/print/UnitConversions.h"
 
 // Page rectangles are sheet pixels at the print zoom, from the top-left of
 // row 0 and column 0; the printable area and the section heights are screen

@@ -5,7 +5,7 @@
 #include "print/PrintRenderer_p.h"
 
 #include "model/SheetModel.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "print/VorPrint.h"
 
 namespace {

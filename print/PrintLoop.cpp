@@ -1,11 +1,11 @@
 #include "print/VorPrint.h"
 
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Exception.h"
-#include "platform/PageRecord.h"
-#include "platform/PrintDevice.h"
-#include "platform/UnitConversions.h"
+#include "platform/canvas/PageRecord.h"
+#include "platform/print/PrintDevice.h"
+#include "platform/print/UnitConversions.h"
 
 #include <cmath>
 

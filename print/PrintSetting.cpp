@@ -1,8 +1,8 @@
 #include "print/PrintSetting.h"
 
 #include "platform/Color.h"
-#include "platform/DialogFont.h"
-#include "platform/PrintDevice.h"
+#include "platform/fonts/DialogFont.h"
+#include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "print/PrintGlyphs.h"
 #include "print/PrinterChoice.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/PrintDevice.h"
+#include "platform/print/PrintDevice.h"
 
 class QComboBox;
 class QWidget;

@@ -1,6 +1,6 @@
 #include "print/PrinterProperties.h"
 
-#include "platform/DialogFont.h"
+#include "platform/fonts/DialogFont.h"
 #include "platform/Prompts.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "print/PrnProgressForm.h"
 
-#include "platform/DialogFont.h"
+#include "platform/fonts/DialogFont.h"
 #include "platform/Prompts.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 
 #include "model/CellRec.h"
 #include "platform/Color.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 
 class ByteStream;
 

@@ -1,8 +1,8 @@
 #include "print/VorFlatEdit.h"
 
 #include "platform/Color.h"
-#include "platform/Edges.h"
-#include "platform/FontMapper.h"
+#include "platform/canvas/Edges.h"
+#include "platform/fonts/FontMapper.h"
 
 #include <QKeyEvent>
 #include <QPainter>

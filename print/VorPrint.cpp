@@ -9,7 +9,7 @@
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
-#include "platform/PrintDevice.h"
+#include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "print/PrnProgressForm.h"
 #include "print/VorPreview.h"

@@ -10,8 +10,8 @@
 
 #include "model/SheetModel.h"
 #include "model/VorColumn.h"
-#include "platform/Canvas.h"
-#include "platform/Picture.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/picture/Picture.h"
 #include "render/CellMarks.h"
 #include "render/CellPainter_p.h"
 #include "render/CellPictures.h"

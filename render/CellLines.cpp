@@ -11,7 +11,7 @@
 #include "render/CellPainter.h"
 
 #include "model/SheetModel.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "render/CellPainter_p.h"
 #include "render/CellSides_p.h"
 #include "render/CornerJoins.h"

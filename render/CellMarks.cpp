@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "platform/Canvas.h"
-#include "platform/CanvasTypes.h"
-#include "platform/Picture.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/picture/Picture.h"
 
 QRect PlaceBox(const QRect &area, int width, int height, int horAlign, int verAlign)
 {

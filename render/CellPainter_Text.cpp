@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "model/SheetModel.h"
-#include "platform/AnsiText.h"
-#include "platform/Canvas.h"
-#include "platform/NumberText.h"
+#include "platform/text/AnsiText.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/text/NumberText.h"
 #include "render/CellPainter_p.h"
 #include "render/CurrencyColumns.h"
 #include "render/TextLayout.h"

@@ -12,8 +12,8 @@
 #include "model/DataBinding.h"
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
-#include "platform/ImageList.h"
-#include "platform/Picture.h"
+#include "platform/picture/ImageList.h"
+#include "platform/picture/Picture.h"
 #include "stream/PictureMagic.h"
 
 TCellPictureChoice::TCellPictureChoice() = default;

@@ -6,7 +6,7 @@
 
 #include "model/RichEditPool.h"
 #include "model/SheetModel.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "render/CellPainter_p.h"
 
 void TCellPainter::DrawRichText(Canvas &canvas, const TCellPaint &p, const QRect &textBox)

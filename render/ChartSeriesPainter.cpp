@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Color.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 
 class Canvas;
 

@@ -1,6 +1,6 @@
 #include "render/CurrencyColumns.h"
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 
 #include <cmath>
 

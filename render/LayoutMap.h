@@ -2,8 +2,8 @@
 
 #include <QRect>
 
-#include "platform/CanvasTypes.h"
-#include "platform/UnitConversions.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/print/UnitConversions.h"
 
 // Layout units to canvas pixels. The screen lays cells out in its canvas's
 // own pixels (the identity); a page lays them out in sheet pixels at the

@@ -10,7 +10,7 @@
 #include "model/SheetModel.h"
 #include "model/TextHelpers.h"
 #include "model/VorColumn.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "render/FocusBlend.h"
 #include "render/TextOutput.h"
 

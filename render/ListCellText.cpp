@@ -7,7 +7,7 @@
 #include "model/SheetModel.h"
 #include "model/TextHelpers.h"
 #include "model/VorColumn.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "render/CellPainter_p.h"
 #include "render/TextLayout.h"
 

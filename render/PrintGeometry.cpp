@@ -2,8 +2,8 @@
 
 #include "model/CellInfo.h"
 #include "model/SheetModel.h"
-#include "platform/CanvasTypes.h"
-#include "platform/UnitConversions.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/print/UnitConversions.h"
 
 TPrintGeometry::TPrintGeometry(const TSheetModel &sheet, QPoint source, QPoint dest, double scaleX, double scaleY)
     : m_sheet(sheet), m_source(source), m_dest(dest), m_scaleX(scaleX), m_scaleY(scaleY)

@@ -1,8 +1,8 @@
 #include "render/TextLayout.h"
 
 #include "model/TextHelpers.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "render/TextOutput.h"
 
 QRect AlignBoxInRect(const QRect &rect, int width, int height, TAlignment horAlignment, TVerAlignment verAlignment)

@@ -1,9 +1,9 @@
 #include "render/TextOutput.h"
 
 #include "model/TextHelpers.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasTypes.h"
-#include "platform/FontData.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/fonts/FontData.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "richtext/RichEditStrings.h"
 #include "richtext/RichPrint.h"
 #include "richtext/TextAttributes.h"

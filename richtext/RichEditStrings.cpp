@@ -1,6 +1,6 @@
 #include "richtext/RichEditStrings.h"
 
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"

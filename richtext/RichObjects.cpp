@@ -1,7 +1,7 @@
 #include "richtext/RichObjects.h"
 
-#include "platform/AnsiText.h"
-#include "platform/Picture.h"
+#include "platform/text/AnsiText.h"
+#include "platform/picture/Picture.h"
 #include "richtext/RichFormat.h"
 #include "richtext/RtfLexer_p.h"
 

@@ -1,6 +1,6 @@
 #include "richtext/RtfCodePage_p.h"
 
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
 #include "richtext/RtfReader.h"
 
-#include "platform/FontMapper.h"
+#include "platform/fonts/FontMapper.h"
 #include "richtext/RichFormat.h"
 #include "richtext/RichObjects.h"
 #include "richtext/RtfCodePage_p.h"

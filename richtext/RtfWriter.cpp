@@ -1,6 +1,6 @@
 #include "richtext/RtfWriter.h"
 
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "richtext/RichFormat.h"
 #include "richtext/RtfCodePage_p.h"
 #include "richtext/RtfFields_p.h"

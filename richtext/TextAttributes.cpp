@@ -1,6 +1,6 @@
 #include "richtext/TextAttributes.h"
 
-#include "platform/FontMapper.h"
+#include "platform/fonts/FontMapper.h"
 #include "richtext/VorRichEdit.h"
 
 #include <QTextBlock>

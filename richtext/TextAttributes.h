@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/CellRec.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 #include "richtext/RichEditTypes.h"
 #include "richtext/RichFormat.h"
 

@@ -3,7 +3,7 @@
 #include "model/CellRec.h"
 #include "model/GridTypes.h"
 #include "platform/Color.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 #include "richtext/RichEditTypes.h"
 #include "richtext/RichFormat.h"
 #include "richtext/RichPrint.h"

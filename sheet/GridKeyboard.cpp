@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "model/SheetModel.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
 #include "sheet/GridEditing.h"

@@ -7,7 +7,7 @@
 #include <QStyleFactory>
 
 #include "model/AxisSteps.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "model/SheetModel.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "sheet/GridSelection.h"
 
 #include "model/AxisSteps.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "model/CellInfo.h"
 #include "model/SheetModel.h"
 #include "sheet/GridScroller.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/CursorImage.h"
+#include "platform/canvas/CursorImage.h"
 
 class QTimer;
 

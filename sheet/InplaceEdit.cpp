@@ -10,10 +10,10 @@
 #include <QStyle>
 
 #include "model/UnitRoutines.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "platform/Color.h"
 #include "platform/Dpi.h"
-#include "platform/FontMapper.h"
+#include "platform/fonts/FontMapper.h"
 #include "sheet/GridEditing.h"
 #include "sheet/GridKeyboard.h"
 #include "sheet/GridMouse.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/CellRec.h"
-#include "platform/MaskEdit.h"
+#include "platform/text/MaskEdit.h"
 #include "sheet/InplaceEditor.h"
 
 class TCellInfo;

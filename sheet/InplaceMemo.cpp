@@ -11,7 +11,7 @@
 
 #include "platform/Color.h"
 #include "platform/Dpi.h"
-#include "platform/FontMapper.h"
+#include "platform/fonts/FontMapper.h"
 #include "sheet/GridEditing.h"
 #include "sheet/GridMouse.h"
 #include "sheet/KeyText.h"

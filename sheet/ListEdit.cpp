@@ -15,9 +15,9 @@
 
 #include "model/CellInfo.h"
 #include "model/VorColumn.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Color.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 #include "sheet/GridEditing.h"
 #include "sheet/GridKeyboard.h"
 #include "sheet/TitleGlyphs.h"

@@ -2,7 +2,7 @@
 
 #include <QPolygon>
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "sheet/VorGrids.h"
 
 TPageLines::TPageLines(TCustomVorGrid &grid) : m_grid(grid) {}

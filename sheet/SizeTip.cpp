@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Color.h"
 
 namespace {

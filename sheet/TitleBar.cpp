@@ -7,8 +7,8 @@
 #include <QPainter>
 
 #include "model/CellRefs.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "sheet/GridMouse.h"
 #include "sheet/GridScroller.h"
 #include "sheet/GridSelection.h"

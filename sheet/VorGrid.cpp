@@ -2,7 +2,7 @@
 
 #include "model/CellRefs.h"
 #include "model/RowFitting.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "platform/Prompts.h"
 #include "sheet/AnchoredControls.h"
 #include "sheet/GridEditing.h"

@@ -1,6 +1,6 @@
 #include "sheet/VorGrids.h"
 
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "sheet/ViewGeometry.h"
 
 // Where the sheet shows in the control. Client pixels add the page margin

@@ -8,7 +8,7 @@
 
 #include "model/AxisSteps.h"
 #include "model/RowFitting.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
 #include "sheet/GridEditing.h"

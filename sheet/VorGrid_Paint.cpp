@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "model/RowFitting.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasFonts.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasFonts.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "platform/Exception.h"
 #include "platform/ParallelFor.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "render/CellPainter.h"
 #include "render/CellPictures.h"

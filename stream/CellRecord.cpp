@@ -2,8 +2,8 @@
 
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
-#include "platform/NumberText.h"
-#include "platform/Picture.h"
+#include "platform/text/NumberText.h"
+#include "platform/picture/Picture.h"
 #include "stream/PictureMagic.h"
 #include "stream/StreamStrings.h"
 #include "stream/Template_p.h"

@@ -2,7 +2,7 @@
 
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "stream/PictureMagic.h"
 #include "stream/StreamStrings.h"
 #include "stream/Template_p.h"

@@ -3,7 +3,7 @@
 #include <QtEndian>
 
 #include "platform/ByteStream.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 
 namespace {
 // Reads `count` bytes from `from` and puts the position back where the caller

@@ -2,9 +2,9 @@
 
 #include <QtEndian>
 
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "platform/ByteStream.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 #include "stream/Template_p.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "stream/RowRecord.h"
 
 #include "platform/ByteStream.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "stream/PictureMagic.h"
 #include "stream/StreamStrings.h"
 #include "stream/Template_p.h"

@@ -1,7 +1,7 @@
 #include "stream/Template.h"
 
 #include "model/SheetModel.h"
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
 #include "platform/FileSave.h"

@@ -6,7 +6,7 @@
 #include "stream/Template_p.h"
 
 #include "platform/ByteStream.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 
 // The template's cell chunks: which cell slots are written, in what order and
 // under which index, and how a chunk reaches its cell.

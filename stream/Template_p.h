@@ -13,7 +13,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "platform/Extended.h"
 #include "stream/StreamStrings.h"

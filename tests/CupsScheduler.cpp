@@ -14,7 +14,7 @@
 
 #include <cups/cups.h>
 
-#include "platform/CupsQueue.h"
+#include "platform/print/CupsQueue.h"
 
 namespace {
 constexpr int StartSeconds = 30;

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "platform/Dpi.h"
-#include "platform/PrintDevice.h"
+#include "platform/print/PrintDevice.h"
 
 // Every test executable runs with a QApplication (widget tests need one), a
 // screen of 96 dots per inch, whatever the machine reports, and no printer:

@@ -1,6 +1,6 @@
 #include "wizard/FieldCatalogue.h"
 
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "wizard/PaperList.h"
 
-#include "platform/PrintDevice.h"
+#include "platform/print/PrintDevice.h"
 
 namespace {
 constexpr int MaxPapers = 256;

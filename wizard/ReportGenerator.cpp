@@ -3,8 +3,8 @@
 #include "model/CellInfo.h"
 #include "model/SheetModel.h"
 #include "platform/Exception.h"
-#include "platform/Picture.h"
-#include "platform/PrintDevice.h"
+#include "platform/picture/Picture.h"
+#include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "print/VorPrint.h"
 

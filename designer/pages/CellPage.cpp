@@ -6,7 +6,7 @@
 #include "inspector/Inspector.h"
 #include "inspector/ItemsEdit.h"
 #include "model/CellInfo.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "sheet/VorGrids.h"
 

@@ -8,7 +8,7 @@
 #include "inspector/ItemsEdit.h"
 #include "inspector/MaskEdt.h"
 #include "model/VorColumn.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "sheet/VorGrids.h"
 

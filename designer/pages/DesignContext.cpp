@@ -1,6 +1,6 @@
 #include "designer/pages/DesignContext.h"
 
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 #include "platform/Prompts.h"
 #include "sheet/VorGrids.h"
 

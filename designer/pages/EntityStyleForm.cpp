@@ -7,8 +7,8 @@
 #include "model/CellInfo.h"
 #include "model/VorColumn.h"
 #include "platform/Exception.h"
-#include "platform/FontMapper.h"
-#include "platform/NumberText.h"
+#include "platform/fonts/FontMapper.h"
+#include "platform/text/NumberText.h"
 #include "platform/Prompts.h"
 #include "sheet/VorGrids.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Color.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 
 #include <QDialog>
 #include <QImage>

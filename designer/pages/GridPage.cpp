@@ -4,7 +4,7 @@
 #include "designer/pages/PageValues.h"
 #include "inspector/GraphiEdit.h"
 #include "inspector/Inspector.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "sheet/VorGrids.h"
 

@@ -1,9 +1,9 @@
 #include "designer/pages/PageValues.h"
 
 #include "inspector/ColorNames.h"
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "platform/Exception.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "designer/pages/PickListPictures.h"
 
 #include "designer/pages/PageValues.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 
 #include <QPainter>
 #include <QPainterPath>

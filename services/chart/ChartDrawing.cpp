@@ -27,10 +27,10 @@
 #include <limits>
 #include <memory>
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Dpi.h"
-#include "platform/FontMapper.h"
-#include "platform/NumberText.h"
+#include "platform/fonts/FontMapper.h"
+#include "platform/text/NumberText.h"
 #include "render/ChartSeriesPainter.h"
 #include "services/chart/ChartModel.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "model/CellRec.h"
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "platform/Color.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 
 // The data of one chart: every field of its chart block (ChartBlock.h), so
 // that a block read and written again comes out byte for byte. Byte fields

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 
 // A point label keeps at most this many bytes: the block stores its length
 // in one byte.

@@ -12,9 +12,9 @@
 
 #include "model/CellInfo.h"
 #include "platform/ByteStream.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Exception.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 #include "services/chart/ChartBlock.h"
 #include "services/chart/ChartDrawing.h"
 #include "sheet/VorGrids.h"

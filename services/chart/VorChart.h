@@ -9,7 +9,7 @@
 
 #include "model/GridTypes.h"
 #include "model/SheetObserver.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 #include "services/chart/ChartDrawing.h"
 #include "services/chart/ChartModel.h"
 #include "sheet/AnchoredControls.h"

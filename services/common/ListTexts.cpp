@@ -1,7 +1,7 @@
 #include "services/common/ListTexts.h"
 
 #include "model/SheetModel.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 #include "platform/Prefetch.h"
 
 #include <charconv>

@@ -8,7 +8,7 @@
 
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "stream/PictureMagic.h"
 
 #include <gif_lib.h>

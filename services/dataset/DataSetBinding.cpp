@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "model/SheetModel.h"
-#include "platform/DataSource.h"
-#include "platform/Picture.h"
+#include "platform/data/DataSource.h"
+#include "platform/picture/Picture.h"
 #include "render/CellPictures.h"
 #include "services/dataset/GridDataLink_p.h"
 

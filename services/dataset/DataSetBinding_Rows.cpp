@@ -2,7 +2,7 @@
 
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
-#include "platform/DataSource.h"
+#include "platform/data/DataSource.h"
 #include "stream/CellRecord.h"
 #include "services/dataset/GridDataLink_p.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DataSource.h"
+#include "platform/data/DataSource.h"
 
 class TDataSetBinding;
 

@@ -14,7 +14,7 @@
 
 #include <atomic>
 
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 #include "platform/Settings.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 
 class TSqlConnection;
 

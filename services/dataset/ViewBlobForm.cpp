@@ -15,8 +15,8 @@
 
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
-#include "platform/DataSource.h"
-#include "platform/Picture.h"
+#include "platform/data/DataSource.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "render/CellPictures.h"
 #include "services/dataset/BlobPictures.h"

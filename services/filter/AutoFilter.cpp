@@ -4,8 +4,8 @@
 
 #include "model/SheetModel.h"
 #include "model/VorColumn.h"
-#include "platform/NumberText.h"
-#include "platform/TextOrder.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/TextOrder.h"
 #include "services/common/BusyCursor.h"
 #include "services/common/ListTexts.h"
 #include "services/sort/SortItems.h"

@@ -13,7 +13,7 @@
 #include "model/CellRefs.h"
 #include "model/VorColumn.h"
 #include "platform/Dpi.h"
-#include "platform/FontMapper.h"
+#include "platform/fonts/FontMapper.h"
 #include "platform/Prompts.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "services/ole/CompoundFile.h"
 
 namespace {

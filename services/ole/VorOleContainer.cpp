@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "platform/ByteStream.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Dpi.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "sheet/AnchoredControls.h"
 #include "sheet/VorGrids.h"
 

@@ -13,7 +13,7 @@
 #include "platform/KeptScratch.h"
 #include "platform/ParallelFor.h"
 #include "platform/Prefetch.h"
-#include "platform/TextOrder.h"
+#include "platform/text/TextOrder.h"
 
 // --- the item store
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/CutCells.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 
 class QProgressBar;
 class TCustomVorGrid;

@@ -9,7 +9,7 @@
 #include <queue>
 
 #include "platform/Exception.h"
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 #include "services/workbook/ExcelConstants.h"
 #include "services/workbook/WorkbookReader_p.h"
 

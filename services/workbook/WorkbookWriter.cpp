@@ -16,7 +16,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileSave.h"
-#include "platform/Variant.h"
+#include "platform/data/Variant.h"
 #include "services/workbook/ExcelConstants.h"
 #include "services/workbook/WorkbookWriter_p.h"
 

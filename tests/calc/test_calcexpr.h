@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/CalcExpr.h"
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "platform/Exception.h"
 
 #include <cmath>

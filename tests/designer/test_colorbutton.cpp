@@ -2,7 +2,7 @@
 
 #include "inspector/ColorForm.h"
 #include "inspector/DropDownButton.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "widget_input.h"
 
 #include <QCursor>

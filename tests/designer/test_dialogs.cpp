@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "inspector/AboutForm.h"
-#include "platform/DialogFont.h"
+#include "platform/fonts/DialogFont.h"
 #include "inspector/FieldNamesForm.h"
 #include "inspector/InsertCountForm.h"
 #include "inspector/TableRCForm.h"

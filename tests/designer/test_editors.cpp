@@ -2,10 +2,10 @@
 
 #include "inspector/GraphiEdit.h"
 #include "inspector/ItemsEdit.h"
-#include "platform/AnsiText.h"
-#include "platform/Picture.h"
+#include "platform/text/AnsiText.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "support/model/PictureBytes.h"
 #include "widget_input.h"
 

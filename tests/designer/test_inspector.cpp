@@ -4,7 +4,7 @@
 #include "inspector/PopupListBox.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "widget_input.h"
 
 #include <QScrollBar>

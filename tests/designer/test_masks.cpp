@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "inspector/MaskEdt.h"
-#include "platform/EditMask.h"
-#include "platform/MaskEdit.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/text/EditMask.h"
+#include "platform/text/MaskEdit.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "widget_input.h"
 
 #include <QCheckBox>

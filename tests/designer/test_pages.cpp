@@ -18,7 +18,7 @@
 #include "model/VorColumn.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "print/VorPrint.h"
 #include "services/group/Grouping.h"
 #include "sheet/VorGrids.h"

@@ -13,7 +13,7 @@
 #include "CupsScheduler.h"
 #include "ToolOutput.h"
 #include "designer/FrmMain.h"
-#include "platform/PrintDevice.h"
+#include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "print/PageSetupForm.h"
 #include "print/VorPrint.h"

@@ -15,7 +15,7 @@
 #include "inspector/DropDownButton.h"
 #include "inspector/TableRCForm.h"
 #include "model/CellInfo.h"
-#include "platform/PrintDevice.h"
+#include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "print/VorFlatCombo.h"
 #include "print/VorPrint.h"

@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "model/SheetModel.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "support/model/Consistency.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/SheetModel.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "support/model/ModelDamageLog.h"
 #include "support/model/Options.h"
 #include "support/model/PictureBytes.h"

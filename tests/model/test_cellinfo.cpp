@@ -3,7 +3,7 @@
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "support/model/Consistency.h"
 #include "support/model/FakeRichEdit.h"
 #include "support/model/ModelDamageLog.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/SheetModel.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "support/model/Consistency.h"
 #include "support/model/FakeRichEdit.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/SheetModel.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "platform/Dpi.h"
 #include "support/model/Consistency.h"
 #include "support/model/Options.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/SheetModel.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "support/model/Consistency.h"
 #include "support/model/ModelDamageLog.h"
 

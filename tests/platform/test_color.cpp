@@ -2,7 +2,7 @@
 
 #include "platform/Color.h"
 #include "platform/Dpi.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 
 #include <QColor>
 

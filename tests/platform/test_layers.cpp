@@ -16,9 +16,16 @@
 namespace {
 
 // Lower layers first. The inspector stands below the wizard, which publishes
-// into the inspector; the designer's main window opens the wizard.
-const QStringList Layers = {"platform", "calc",     "model", "stream",    "richtext", "render",
-                            "sheet",    "services", "print", "inspector", "wizard",   "designer"};
+// into the inspector; the designer's main window opens the wizard. The
+// platform's rooms are layers of their own above the files at its root, which
+// every room uses: texts and code pages, datasets, fonts, pictures (whose
+// metafiles name fonts), the canvas (which draws pictures), the PDF writer
+// (a canvas of its own) and the printers (which record and write PDF).
+const QStringList Layers = {"platform",        "platform/text",   "platform/data", "platform/fonts",
+                            "platform/picture", "platform/canvas", "platform/pdf",  "platform/print",
+                            "calc",            "model",           "stream",        "richtext",
+                            "render",          "sheet",           "services",      "print",
+                            "inspector",       "wizard",          "designer"};
 
 // The layer a path inside the source tree belongs to; empty for none.
 QString LayerOf(const QString &relativePath)
@@ -105,6 +112,11 @@ TEST(Layers, AFolderOutOfOrderIsFound)
     EXPECT_LT(Layers.indexOf(LayerOf(QStringLiteral("model/CellInfo.h"))),
               Layers.indexOf(LayerOf(QStringLiteral("sheet/VorGrids.h"))));
     EXPECT_TRUE(LayerOf(QStringLiteral("tests/support/DamageLog.h")).isEmpty());
+    // A room of the platform is a layer of its own, not the platform's root.
+    EXPECT_EQ(LayerOf(QStringLiteral("platform/pdf/PdfDocument.h")), QStringLiteral("platform/pdf"));
+    EXPECT_EQ(LayerOf(QStringLiteral("platform/ByteStream.h")), QStringLiteral("platform"));
+    EXPECT_LT(Layers.indexOf(LayerOf(QStringLiteral("platform/fonts/FontData.h"))),
+              Layers.indexOf(LayerOf(QStringLiteral("platform/picture/Picture.h"))));
 }
 
 namespace {

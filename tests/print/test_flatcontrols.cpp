@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "platform/Color.h"
-#include "platform/FontMapper.h"
+#include "platform/fonts/FontMapper.h"
 #include "print/VorFlatCombo.h"
 #include "print/VorFlatEdit.h"
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "model/SheetModel.h"
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "platform/Exception.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "print/VorPrint.h"
 #include "sheet/VorGrids.h"
 

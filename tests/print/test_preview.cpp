@@ -20,9 +20,9 @@
 
 #include "model/SheetModel.h"
 #include "platform/Color.h"
-#include "platform/PrintDevice.h"
+#include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "print/PageSetupForm.h"
 #include "print/PrintSetting.h"
 #include "print/VorFlatCombo.h"

@@ -9,9 +9,9 @@
 #include <tuple>
 
 #include "model/SheetModel.h"
-#include "platform/CanvasTypes.h"
-#include "platform/PrintDevice.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/print/PrintDevice.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "print/PrintRenderer_p.h"
 #include "print/VorPrint.h"
 #include "render/CornerJoins.h"

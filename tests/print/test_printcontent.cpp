@@ -9,9 +9,9 @@
 
 #include "model/SheetModel.h"
 #include "model/VorColumn.h"
-#include "platform/CanvasTypes.h"
-#include "platform/Picture.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/picture/Picture.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "print/PrintRenderer_p.h"
 #include "print/VorPrint.h"
 #include "render/CellMarks.h"

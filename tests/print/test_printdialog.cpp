@@ -15,7 +15,7 @@
 
 #include "CupsScheduler.h"
 #include "model/SheetModel.h"
-#include "platform/PrintDevice.h"
+#include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "print/PrintSetting.h"
 #include "print/PrinterChoice.h"

@@ -7,10 +7,10 @@
 
 #include "model/SheetModel.h"
 #include "platform/Exception.h"
-#include "platform/PrintDevice.h"
+#include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
-#include "platform/RecordingCanvas.h"
-#include "platform/UnitConversions.h"
+#include "platform/canvas/RecordingCanvas.h"
+#include "platform/print/UnitConversions.h"
 #include "print/VorPrint.h"
 
 namespace {

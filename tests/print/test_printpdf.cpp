@@ -12,8 +12,8 @@
 
 #include "ToolOutput.h"
 #include "model/SheetModel.h"
-#include "platform/Canvas.h"
-#include "platform/PrintDevice.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/print/PrintDevice.h"
 #include "print/VorPrint.h"
 #include "stream/Template.h"
 

@@ -18,8 +18,8 @@
 #include <cmath>
 
 #include "model/SheetModel.h"
-#include "platform/Canvas.h"
-#include "platform/PrintDevice.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/print/PrintDevice.h"
 #include "print/VorPrint.h"
 #include "richtext/CellRichEdit.h"
 #include "ToolOutput.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/SheetModel.h"
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "print/VorPrint.h"
 #include "stream/Template.h"

@@ -13,8 +13,8 @@
 #include <algorithm>
 
 #include "model/SheetModel.h"
-#include "platform/PrintDevice.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/print/PrintDevice.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "print/VorPrint.h"
 #include "render/CellPainter.h"
 #include "render/PaintTarget.h"

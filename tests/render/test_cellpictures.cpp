@@ -9,8 +9,8 @@
 
 #include "model/DataBinding.h"
 #include "model/SheetModel.h"
-#include "platform/ImageList.h"
-#include "platform/Picture.h"
+#include "platform/picture/ImageList.h"
+#include "platform/picture/Picture.h"
 #include "render/CellPictures.h"
 
 // Which picture a cell shows, and the pictures that the bytes of database

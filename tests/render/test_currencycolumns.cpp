@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "render/CurrencyColumns.h"
 #include "support/platform/TestFonts.h"
 

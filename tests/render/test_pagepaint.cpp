@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "model/SheetModel.h"
-#include "platform/CanvasTypes.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "render/CellPainter.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "RichTestSupport.h"
 
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "richtext/RichFormat.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 
 #include "RichTestSupport.h"
 #include "RtfFixtures.h"
-#include "platform/FontMapper.h"
+#include "platform/fonts/FontMapper.h"
 #include "richtext/RichFormat.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "platform/DataSet.h"
+#include "platform/data/DataSet.h"
 
 namespace {
 constexpr int Port = 5432;

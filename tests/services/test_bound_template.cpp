@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "model/SheetModel.h"
-#include "platform/DataSource.h"
-#include "platform/MemDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/MemDataSet.h"
 #include "services/dataset/DataSetBinding.h"
 #include "stream/Template.h"
 

@@ -10,9 +10,9 @@
 #include <QTest>
 
 #include "platform/ByteStream.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Prompts.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "services/chart/ChartDrawing.h"
 #include "services/chart/ChartModel.h"
 #include "services/chart/ChartServices.h"

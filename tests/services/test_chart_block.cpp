@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "platform/ByteStream.h"
 #include "services/chart/ChartBlock.h"
 #include "services/chart/ChartModel.h"

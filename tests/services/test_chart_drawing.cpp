@@ -8,8 +8,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "platform/Canvas.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "render/ChartSeriesPainter.h"
 #include "services/chart/ChartDrawing.h"
 #include "services/chart/ChartModel.h"

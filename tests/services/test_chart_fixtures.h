@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "support/model/Bytes.h"
 
 namespace ChartBytes {

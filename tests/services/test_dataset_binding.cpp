@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "model/SheetModel.h"
-#include "platform/DataSource.h"
-#include "platform/MemDataSet.h"
-#include "platform/Picture.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/MemDataSet.h"
+#include "platform/picture/Picture.h"
 #include "services/dataset/DataSetBinding.h"
 #include "stream/Template.h"
 #include "support/model/Consistency.h"

@@ -7,8 +7,8 @@
 
 #include "DatabaseServers.h"
 #include "model/SheetModel.h"
-#include "platform/DataSource.h"
-#include "platform/Picture.h"
+#include "platform/data/DataSource.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "services/dataset/DataSetBinding.h"
 #include "services/dataset/GridControlBinding.h"

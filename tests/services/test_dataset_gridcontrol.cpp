@@ -2,9 +2,9 @@
 
 #include <QTest>
 
-#include "platform/DataSource.h"
+#include "platform/data/DataSource.h"
 #include "platform/FindDialog.h"
-#include "platform/MemDataSet.h"
+#include "platform/data/MemDataSet.h"
 #include "platform/Prompts.h"
 #include "services/dataset/DataSetBinding.h"
 #include "services/dataset/GridControlBinding.h"

@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 
 #include "model/VorColumn.h"
-#include "platform/DataSource.h"
-#include "platform/MemDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/MemDataSet.h"
 #include "platform/Prompts.h"
 #include "services/ServiceSheets.h"
 #include "services/dataset/DataSetBinding.h"

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "DatabaseServers.h"
-#include "platform/DataSource.h"
+#include "platform/data/DataSource.h"
 #include "platform/Prompts.h"
 #include "services/dataset/DataSetBinding.h"
 #include "services/dataset/GridControlBinding.h"

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "DatabaseServers.h"
-#include "platform/DataSource.h"
+#include "platform/data/DataSource.h"
 #include "platform/Settings.h"
 #include "services/dataset/SqlConnection.h"
 #include "services/dataset/SqlDataSet.h"

@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "platform/DataSource.h"
+#include "platform/data/DataSource.h"
 #include "platform/Exception.h"
-#include "platform/MemDataSet.h"
-#include "platform/Picture.h"
+#include "platform/data/MemDataSet.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "services/dataset/BlobPictures.h"
 #include "services/dataset/GridControlBinding.h"

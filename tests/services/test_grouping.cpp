@@ -6,7 +6,7 @@
 
 #include "model/VorColumn.h"
 #include "platform/Exception.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "services/ServiceSheets.h"
 #include "services/group/Grouping.h"

@@ -10,10 +10,10 @@
 #include <climits>
 
 #include "platform/ByteStream.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Exception.h"
-#include "platform/Picture.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/picture/Picture.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "services/ole/OlePresentation.h"
 #include "services/ole/VorOleContainer.h"
 #include "test_ole_fixtures.h"

@@ -10,7 +10,7 @@
 #include "model/CellInfo.h"
 #include "model/VorColumn.h"
 #include "platform/Prompts.h"
-#include "platform/TextOrder.h"
+#include "platform/text/TextOrder.h"
 #include "services/ServiceSheets.h"
 #include "services/sort/RowSort.h"
 #include "sheet/TitleBar.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "model/SheetModel.h"
-#include "platform/NumberText.h"
-#include "platform/TextOrder.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/TextOrder.h"
 #include "services/common/ListTexts.h"
 #include "services/sort/SortItems.h"
 

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "model/VorColumn.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "services/workbook/ExcelConstants.h"
 #include "services/workbook/WorkbookExchange.h"
 #include "services/workbook/WorkbookReader.h"

@@ -3,8 +3,8 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "platform/Picture.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/picture/Picture.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "render/CellMarks.h"
 #include "render/CellPainter.h"
 #include "sheet/VorGrids.h"

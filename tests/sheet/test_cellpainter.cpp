@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "render/CellPainter.h"
 #include "sheet/VorGrids.h"
 #include "support/ViewPaint.h"

@@ -11,7 +11,7 @@
 
 #include "interaction_support.h"
 #include "model/CellInfo.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "sheet/ListEdit.h"
 #include "sheet/VorGrids.h"
 

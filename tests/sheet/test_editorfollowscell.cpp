@@ -10,7 +10,7 @@
 
 #include "platform/Color.h"
 #include "platform/Dpi.h"
-#include "platform/FontMapper.h"
+#include "platform/fonts/FontMapper.h"
 #include "richtext/CellRichEdit.h"
 #include "sheet/GridEditing.h"
 #include "sheet/InplaceMemo.h"

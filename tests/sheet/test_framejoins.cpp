@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "sheet/VorGrids.h"
 
 // Frames of 1 to 3 pixels and their corner joins as they land in the back

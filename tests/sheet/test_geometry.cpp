@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "sheet/VorGrids.h"
 #include "support/DamageLog.h"
 #include "support/model/RowEdits.h"

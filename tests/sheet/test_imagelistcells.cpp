@@ -8,8 +8,8 @@
 
 #include "model/DataBinding.h"
 #include "model/VorColumn.h"
-#include "platform/ImageList.h"
-#include "platform/Picture.h"
+#include "platform/picture/ImageList.h"
+#include "platform/picture/Picture.h"
 #include "sheet/VorGrids.h"
 #include "support/DamageLog.h"
 

@@ -4,8 +4,8 @@
 #include <QImage>
 
 #include "model/VorColumn.h"
-#include "platform/Picture.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/picture/Picture.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "render/CellPainter.h"
 #include "sheet/VorGrids.h"
 #include "support/ViewPaint.h"

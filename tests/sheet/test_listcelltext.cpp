@@ -2,7 +2,7 @@
 
 #include "model/CellData.h"
 #include "model/VorColumn.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "render/CellPainter.h"
 #include "sheet/VorGrids.h"
 #include "support/ViewPaint.h"

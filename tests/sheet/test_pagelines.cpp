@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "sheet/VorGrids.h"
 #include "support/PageLinks.h"
 

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "model/RowFitting.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "sheet/GridEditing.h"
 #include "sheet/GridMouse.h"
 #include "sheet/InplaceEdit.h"

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "render/FocusBlend.h"
 #include "sheet/VorGrids.h"
 

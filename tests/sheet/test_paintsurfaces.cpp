@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "render/CellPainter.h"
 #include "sheet/VorGrids.h"
 #include "support/ViewPaint.h"

@@ -8,8 +8,8 @@
 
 #include "model/RichEditPool.h"
 #include "model/RowFitting.h"
-#include "platform/Canvas.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "render/CellPainter.h"
 #include "richtext/CellRichEdit.h"
 #include "sheet/VorGrids.h"

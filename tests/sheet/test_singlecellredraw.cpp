@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "platform/CanvasTypes.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "sheet/VorGrids.h"
 
 // One cell repainted at once on the control: it shows its change without a

@@ -12,7 +12,7 @@
 #include "model/VorColumn.h"
 #include "model/DataBinding.h"
 #include "platform/ParallelFor.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "sheet/VorGrids.h"
 #include "support/model/PictureBytes.h"
 

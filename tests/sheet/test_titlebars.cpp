@@ -9,7 +9,7 @@
 #include "model/CellInfo.h"
 #include "model/DataBinding.h"
 #include "model/VorColumn.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "sheet/TitleBar.h"
 #include "sheet/ViewCommands.h"
 #include "sheet/VorGrids.h"

@@ -12,7 +12,7 @@
 #include <QImage>
 
 #include "model/SheetModel.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 
 inline QByteArray RichTemplatePicture()
 {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "model/SheetModel.h"
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "platform/ByteStream.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "stream/CellRecord.h"
 #include "stream/StreamStrings.h"

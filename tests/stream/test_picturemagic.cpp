@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ByteStream.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "stream/PictureMagic.h"
 #include "support/model/PictureBytes.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "platform/ByteStream.h"
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 #include "stream/StreamStrings.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "stream/StreamStrings.h"
 #include "stream/Template.h"

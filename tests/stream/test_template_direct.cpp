@@ -12,7 +12,7 @@
 #include <random>
 
 #include "RichTemplateSheet.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "stream/Template.h"
 #include "stream/TemplateCodec.h"
 

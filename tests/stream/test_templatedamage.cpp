@@ -2,7 +2,7 @@
 
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "stream/CellRecord.h"
 #include "stream/StreamStrings.h"

@@ -1,4 +1,4 @@
-#include "platform/AnsiText.h"
+#include "platform/text/AnsiText.h"
 #include "wizard/FieldCatalogue.h"
 
 #include <QDir>

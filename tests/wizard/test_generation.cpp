@@ -1,8 +1,8 @@
 #include "WizardFixture.h"
 
 #include "platform/Exception.h"
-#include "platform/Picture.h"
-#include "platform/PrintDevice.h"
+#include "platform/picture/Picture.h"
+#include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "wizard/PaperList.h"
 #include "wizard/ReportGenerator.h"

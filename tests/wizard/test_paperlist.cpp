@@ -2,7 +2,7 @@
 
 #include "CupsScheduler.h"
 #include "TestPaths.h"
-#include "platform/PrintDevice.h"
+#include "platform/print/PrintDevice.h"
 #include "wizard/PaperList.h"
 
 // The page step's papers are the current printer's: a CUPS queue's own

@@ -1,7 +1,7 @@
 #include "ToolOutput.h"
 #include "WizardFixture.h"
 
-#include "platform/PrintDevice.h"
+#include "platform/print/PrintDevice.h"
 #include "stream/Template.h"
 #include "wizard/ReportGenerator.h"
 

@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-#include "platform/CursorImage.h"
+#include "platform/canvas/CursorImage.h"
 #include "sheet/HintWindow.h"
 
 int main(int argc, char **argv)

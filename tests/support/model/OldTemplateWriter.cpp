@@ -1,8 +1,8 @@
 #include "support/model/OldTemplateWriter.h"
 
 #include "model/VorColumn.h"
-#include "platform/AnsiText.h"
-#include "platform/CanvasTypes.h"
+#include "platform/text/AnsiText.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "platform/Color.h"
 #include "support/model/Bytes.h"
 

@@ -3,7 +3,7 @@
 #include <type_traits>
 
 #include "model/SheetModel.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "support/model/SheetFixtures.h"
 
 #include "model/SheetModel.h"
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 #include "support/model/PictureBytes.h"
 
 void SetEverySetting(TSheetModel &sheet)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FontData.h"
+#include "platform/fonts/FontData.h"
 
 // The font that tests of text geometry measure with: 黑体 9 pt, a GB face
 // whose substitute keeps the GB faces' fixed advances (every ASCII character
