@@ -291,7 +291,6 @@ QRawFont MissingGlyphFace(const QGlyphRun &run, const QFont &font)
     QFont fallback = font;
     if (fallback.family() == QLatin1String(CjkSong))
         fallback.setFamilies({QString::fromUtf8(CjkHalfWidth)});
-    fallback.setPixelSize(qMax(1, qRound(face.pixelSize())));
     const QRawFont box = QRawFont::fromFont(fallback);
     return box.isValid() && box.familyName() != QLatin1String(CjkSong) ? box : QRawFont();
 }

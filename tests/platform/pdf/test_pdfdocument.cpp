@@ -359,6 +359,84 @@ TEST(PdfDocument, SongInBoldAndItalicIsEmboldenedAndSlantedAsOnTheScreen)
     }
 }
 
+// An underline and a strike-out lie across the text where the screen draws
+// them, as thick.
+TEST(PdfDocument, UnderlineAndStrikeOutLieWhereTheScreenDrawsThem)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Line
+    {
+        const char *Font;
+        TFontStyles Style;
+        const char *Text;
+    };
+    const Line lines[] = {{"宋体", fsUnderline, "超声报告"},
+                          {"宋体", fsStrikeOut, "超声报告"},
+                          {"宋体", fsUnderline, "HM12HM12"},
+                          {"Arial", fsUnderline, "HM12HM12"},
+                          {"Arial", fsStrikeOut, "HM12HM12"}};
+    constexpr int Band = 60;
+    const QSize pixels(480, Band * int(std::size(lines)));
+    const auto draw = [&](Canvas &c) {
+        c.SetBrush({clWhite, bsClear});
+        for (size_t i = 0; i < std::size(lines); ++i) {
+            FontData font;
+            font.Name = QString::fromUtf8(lines[i].Font);
+            font.Size = 30;
+            font.Style = lines[i].Style;
+            c.SetFont(font);
+            c.TextOut(20, int(i) * Band + 6, QString::fromUtf8(lines[i].Text));
+        }
+    };
+    const QString pdf = dir.filePath(QStringLiteral("lines.pdf"));
+    TPdfFile file(pdf, pixels);
+    ASSERT_TRUE(file.Document->Begin(QStringLiteral("Lines"), QStringLiteral("Test")));
+    draw(file.Document->PageCanvas());
+    ASSERT_TRUE(file.End());
+    QImage screen(pixels, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter painter(&screen);
+        QPainterCanvas canvas(painter, Dpi, Dpi);
+        canvas.SetTextImages(false);
+        draw(canvas);
+    }
+    const QImage page = Render(pdf);
+    ASSERT_EQ(page.size(), pixels);
+
+    // The rows of a band that ink crosses from the text's start to its end:
+    // the line's, as no glyph's stroke runs so far.
+    const auto lineRows = [](const QImage &image, int band) {
+        QRect box;
+        for (int y = band * Band; y < (band + 1) * Band; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    box |= QRect(x, y, 1, 1);
+        QList<int> rows;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            int dark = 0;
+            for (int x = box.left(); x <= box.right(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+            if (dark * 10 >= box.width() * 9)
+                rows << y;
+        }
+        return rows;
+    };
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        SCOPED_TRACE(std::string(lines[i].Font) + " " + lines[i].Text +
+                     (lines[i].Style == fsUnderline ? " underlined" : " struck out"));
+        const QList<int> want = lineRows(screen, int(i));
+        const QList<int> got = lineRows(page, int(i));
+        ASSERT_FALSE(want.isEmpty());
+        ASSERT_FALSE(got.isEmpty()) << "no line in the PDF";
+        EXPECT_NEAR(got.front(), want.front(), 1);
+        EXPECT_NEAR(got.back(), want.back(), 1);
+    }
+}
+
 namespace {
 
 // An output with room for so many bytes and no more.
