@@ -14,6 +14,8 @@ packages=(
   libxfixes-dev
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-liberation2 fonts-dejavu-core xvfb xauth
+  # The Song face that stands for 宋体, with its half-em ASCII.
+  fonts-arphic-gbsn00lp
   # Qt's own texts in Chinese (file dialogs, buttons), and the free icon
   # theme whose pictures the designer's tool buttons show.
   qt6-translations-l10n breeze-icon-theme

@@ -175,7 +175,16 @@ int PreparedFont::Advance(char16_t unit) const
     if (advance < 0) {
         const QChar c(unit);
         const QFont &face = m_hasCjkFont && FontMapper::IsCjkSymbol(unit) ? m_cjkFont : m_font;
-        advance = c.isLowSurrogate() || c.isHighSurrogate() ? 0 : qint16(QFontMetrics(face).horizontalAdvance(c));
+        if (c.isLowSurrogate() || c.isHighSurrogate()) {
+            advance = 0;
+        } else {
+            // A character measured alone leaves out the letter spacing that
+            // lines laid out in the font give each character but marks.
+            int spacing = 0;
+            if (face.letterSpacingType() == QFont::AbsoluteSpacing && c.category() != QChar::Mark_NonSpacing)
+                spacing = qRound(face.letterSpacing());
+            advance = qint16(QFontMetrics(face).horizontalAdvance(c) + spacing);
+        }
     }
     return advance;
 }
@@ -246,7 +255,8 @@ const PreparedFont::TShapedText &PreparedFont::Shaped(const QString &text) const
         shaped.Ascent = line.ascent();
     }
     layout.endLayout();
-    shaped.Runs = layout.glyphRuns();
+    for (const QGlyphRun &run : layout.glyphRuns())
+        shaped.Runs += FontMapper::ShowMissingGlyphs(run, m_font);
     return m_shaped.insert(text, shaped).value();
 }
 

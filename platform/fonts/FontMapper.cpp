@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QHash>
 #include <QTextLayout>
 
@@ -15,15 +17,18 @@
 namespace {
 
 const char *const CjkSans = "Noto Sans CJK SC";
-// The serif CJK face that fontconfig gives for Chinese serif text. It stands
-// for Song (宋体), the face most templates are set in: ideographs a full em
-// as there, Latin letters of a serif face with advances of their own.
+// The serif CJK face, for the Song and Ming faces of other makers (the 华文
+// faces, PMingLiU), whose Latin letters have advances of their own.
 const char *const CjkSerif = "Noto Serif CJK SC";
-// The other GB2312-era faces (Hei, Kai, Fang Song, Ming, the new Song) set
-// every ASCII character half an em wide and every ideograph a full em. This
-// face has the same advances, so texts measure and wrap as they did where the
-// templates were made. The cell of both faces is the GB faces' own: exactly
-// one em high (MetricsOf).
+// The GB2312-era faces set every ASCII character half an em wide and every
+// other character of GB2312 (ideographs, punctuation, Greek, Cyrillic, pinyin)
+// a full em. Song (宋体), the face most templates are set in, is drawn in a
+// Song face of those very advances at every size, hinted or not; the other GB
+// faces (Hei, Kai, Fang Song, Ming) in a sans-serif face whose ASCII and
+// ideographs have the same advances. So texts measure, wrap and paginate as
+// they did where the templates were made. The cell of both is the GB faces'
+// own: exactly one em high (MetricsOf).
+const char *const CjkSong = "AR PL SungtiL GB";
 const char *const CjkHalfWidth = "Noto Sans Mono CJK SC";
 const char *const LatinSans = "Liberation Sans";
 const char *const LatinSerif = "Liberation Serif";
@@ -38,11 +43,13 @@ struct Substitute
 // Liberation faces share the advances and heights of the faces they stand
 // for. "Default" is the dialog face templates mean by that name.
 const Substitute Substitutes[] = {
-    {"宋体", CjkSerif},
-    {"simsun", CjkSerif},
-    {"宋体-方正超大字符集", CjkSerif},
-    {"新宋体", CjkHalfWidth},
-    {"nsimsun", CjkHalfWidth},
+    // The new Song is the Song with a fixed-pitch flag: the same glyphs.
+    {"宋体", CjkSong},
+    {"simsun", CjkSong},
+    {"宋体-方正超大字符集", CjkSong},
+    {"simsun-extb", CjkSong},
+    {"新宋体", CjkSong},
+    {"nsimsun", CjkSong},
     {"仿宋_gb2312", CjkHalfWidth},
     {"仿宋", CjkHalfWidth},
     {"fangsong", CjkHalfWidth},
@@ -126,6 +133,13 @@ const QHash<QString, QString> &InstalledFamilies()
     return families;
 }
 
+// The Noto CJK faces hold every character Chinese text uses.
+bool IsNotoCjk(const QString &family)
+{
+    return family.startsWith(QLatin1String("Noto Sans CJK")) || family.startsWith(QLatin1String("Noto Serif CJK")) ||
+           family.startsWith(QLatin1String("Noto Sans Mono CJK"));
+}
+
 QFont BaseFont(const QString &family)
 {
     QFont font(family);
@@ -135,6 +149,32 @@ QFont BaseFont(const QString &family)
     // wide as the sum of their measured characters.
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;
+}
+
+// The last touches of a font in the Song face.
+void FinishSongFont(QFont &font)
+{
+    if (font.family() != QLatin1String(CjkSong))
+        return;
+    // Its hinting is made for black and white at small sizes (its own table
+    // asks for no grey up to 18 pixels), where the faces it stands for are
+    // drawn in black and white too; smoothed, its strokes spill a pixel out
+    // of the cell.
+    if (font.pixelSize() <= 18)
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoAntialias));
+    // It has no bold: the text engine emboldens it, and widens each glyph
+    // by a pixel or more at screen sizes but not at a printer's. Bold GB text
+    // keeps the advances of the regular face, on the screen and on paper
+    // alike, as the other GB faces' bold faces do: letter spacing takes the
+    // widening back.
+    if (!font.bold())
+        return;
+    QFont regular = font;
+    regular.setBold(false);
+    const int widening =
+        QFontMetrics(font).horizontalAdvance(QLatin1Char('M')) - QFontMetrics(regular).horizontalAdvance(QLatin1Char('M'));
+    if (widening != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, -widening);
 }
 
 } // namespace
@@ -165,8 +205,7 @@ bool IsCjkSymbol(char16_t c)
 bool CjkCompanion(const QFont &font, QFont &companion)
 {
     const QString family = font.family();
-    if (family.startsWith(QLatin1String("Noto Sans CJK")) || family.startsWith(QLatin1String("Noto Serif CJK")) ||
-        family.startsWith(QLatin1String("Noto Sans Mono CJK")))
+    if (IsNotoCjk(family) || family == QLatin1String(CjkSong))
         return false;
     companion = font;
     companion.setFamilies({QString::fromUtf8(CjkHalfWidth)});
@@ -197,11 +236,11 @@ void FormatCjkSymbols(QTextLayout &layout, const QFont &companion)
 QFont ToQFont(const FontData &data, int dpi)
 {
     QFont font = BaseFont(FamilyFor(data.Name));
-    // Ideographs a Latin face lacks come from the face that stands for the
-    // GB fonts, as font linking gave them on the machines the templates come
-    // from, rather than from whatever face the system would pick.
-    QFont cjk;
-    if (CjkCompanion(font, cjk))
+    // Ideographs a Latin face lacks, and those of GBK beyond GB2312 that the
+    // Song face lacks, come from the face that stands for the GB fonts, as
+    // font linking gave them on the machines the templates come from, rather
+    // than from whatever face the system would pick.
+    if (!IsNotoCjk(font.family()))
         font.setFamilies({font.family(), QString::fromUtf8(CjkHalfWidth)});
     font.setPixelSize(qMax(1, data.PixelsAt(dpi)));
     font.setBold(data.IsBold());
@@ -212,6 +251,7 @@ QFont ToQFont(const FontData &data, int dpi)
         font.setFixedPitch(true);
         font.setStyleHint(QFont::TypeWriter);
     }
+    FinishSongFont(font);
     return font;
 }
 
@@ -238,18 +278,67 @@ QFont FromLogicalFont(const QString &faceName, int height, int weight, bool ital
         font.setFixedPitch(true);
         font.setStyleHint(QFont::TypeWriter);
     }
+    FinishSongFont(font);
     return font;
+}
+
+QRawFont MissingGlyphFace(const QGlyphRun &run, const QFont &font)
+{
+    const QRawFont face = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    if (!glyphs.contains(0u) || face.familyName() != QLatin1String(CjkSong))
+        return QRawFont();
+    QFont fallback = font;
+    if (fallback.family() == QLatin1String(CjkSong))
+        fallback.setFamilies({QString::fromUtf8(CjkHalfWidth)});
+    const QRawFont box = QRawFont::fromFont(fallback);
+    return box.isValid() && box.familyName() != QLatin1String(CjkSong) ? box : QRawFont();
+}
+
+QList<QGlyphRun> ShowMissingGlyphs(const QGlyphRun &run, const QFont &font)
+{
+    const QRawFont box = MissingGlyphFace(run, font);
+    if (!box.isValid())
+        return {run};
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    QList<quint32> ownGlyphs, missingGlyphs;
+    QList<QPointF> ownPositions, missingPositions;
+    for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+        (glyphs[i] == 0 ? missingGlyphs : ownGlyphs).append(glyphs[i]);
+        (glyphs[i] == 0 ? missingPositions : ownPositions).append(positions[i]);
+    }
+    QList<QGlyphRun> parts;
+    if (!ownGlyphs.isEmpty()) {
+        QGlyphRun own = run;
+        own.setGlyphIndexes(ownGlyphs);
+        own.setPositions(ownPositions);
+        parts.append(own);
+    }
+    QGlyphRun missing = run;
+    missing.setRawFont(box);
+    missing.setGlyphIndexes(missingGlyphs);
+    missing.setPositions(missingPositions);
+    missing.setUnderline(false);
+    missing.setOverline(false);
+    missing.setStrikeOut(false);
+    parts.append(missing);
+    return parts;
 }
 
 TextMetrics MetricsOf(const QFont &font)
 {
     TextMetrics m;
-    if (font.family() == QLatin1String(CjkHalfWidth) || font.family() == QLatin1String(CjkSerif)) {
-        // The GB faces' cell: one em. The baseline sits where these faces'
-        // ideographs, which reach nine tenths of an em above it, start at the
-        // top of the cell, so text placed by its top stays inside its cell.
+    const QString family = font.family();
+    const bool song = family == QLatin1String(CjkSong);
+    if (song || family == QLatin1String(CjkHalfWidth) || family == QLatin1String(CjkSerif)) {
+        // The GB faces' cell: one em. The baseline of the Song face sits
+        // where Song's own does, 220 of its 256 units below the top, which
+        // keeps its ideographs and descenders inside the cell. The other
+        // faces' ideographs reach nine tenths of an em above the baseline, so
+        // theirs sits there.
         const int em = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
-        m.Ascent = int(std::lround(em * 0.9));
+        m.Ascent = int(std::lround(em * (song ? 220.0 / 256 : 0.9)));
         m.Descent = em - m.Ascent;
         m.AverageCharWidth = em / 2;
         return m;

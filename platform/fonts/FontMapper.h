@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QFont;
+class QGlyphRun;
+class QRawFont;
 class QTextLayout;
 struct FontData;
 
@@ -39,6 +42,17 @@ bool CjkCompanion(const QFont &font, QFont &companion);
 // Gives the CJK symbols of a layout's text the companion face, the face
 // that measures and draws them everywhere else.
 void FormatCjkSymbols(QTextLayout &layout, const QFont &companion);
+
+// Characters that no installed face has are left to the Song face when it
+// is the font's face, and also when the text engine gives them to it for
+// shaping (its legacy morphing table passes for every script's); its box for
+// a missing glyph is empty. Those glyphs (glyph 0 of a run in the Song face)
+// are drawn as the box of the face the font falls back on, so that they
+// show. The face for them, or an invalid one where a run has none.
+QRawFont MissingGlyphFace(const QGlyphRun &run, const QFont &font);
+// The run as drawn: its glyphs in its own face, then any missing ones in
+// that face, as a run of their own.
+QList<QGlyphRun> ShowMissingGlyphs(const QGlyphRun &run, const QFont &font);
 
 // The text cell of a font as GDI reports it: the line height of text output
 // is Ascent + Descent, and text placed by its top has its baseline Ascent

@@ -195,6 +195,25 @@ std::vector<std::vector<QString>> CharactersByCluster(const QTextLine &line, con
     return texts;
 }
 
+// What the face's own file is: the raw font of a face the text engine
+// emboldens or slants reports the weight and style asked for, not the face's.
+bool FaceIsBold(const QRawFont &raw)
+{
+    const QByteArray os2 = raw.fontTable("OS/2");
+    if (os2.size() < 6)
+        return raw.weight() >= QFont::DemiBold;
+    return ((uchar(os2[4]) << 8) | uchar(os2[5])) >= QFont::DemiBold;
+}
+
+bool FaceIsItalic(const QRawFont &raw)
+{
+    const QByteArray os2 = raw.fontTable("OS/2");
+    if (os2.size() < 64)
+        return raw.style() != QFont::StyleNormal;
+    const int selection = (uchar(os2[62]) << 8) | uchar(os2[63]);
+    return selection & (0x0001 | 0x0200); // italic or oblique
+}
+
 Layout LayOut(const QString &text, const QFont &font, const QFont *companion)
 {
     Layout laid;
@@ -225,36 +244,45 @@ Layout LayOut(const QString &text, const QFont &font, const QFont *companion)
     std::vector<std::vector<QString>> texts =
         HasRightToLeft(text) ? CharactersByCluster(line, runs, text) : CharactersInOrder(runs, text);
 
+    const bool wantBold = font.weight() >= QFont::DemiBold;
+    const bool wantItalic = font.style() != QFont::StyleNormal;
     for (qsizetype r = 0; r < runs.size(); ++r) {
         const QGlyphRun &glyphRun = runs[r];
         const QList<quint32> glyphs = glyphRun.glyphIndexes();
         const QList<QPointF> positions = glyphRun.positions();
         if (glyphs.isEmpty())
             continue;
-        LaidRun out;
-        out.Raw = glyphRun.rawFont();
-        const QRawFont &raw = out.Raw;
-        // A face that cannot be read (a Type 1 face) tells no size.
-        out.Size = raw.pixelSize() > 0 ? raw.pixelSize() : QFontInfo(font).pixelSize();
-        const bool wantBold = font.weight() >= QFont::DemiBold;
-        const bool wantItalic = font.style() != QFont::StyleNormal;
-        out.Bold = wantBold && raw.weight() < QFont::DemiBold;
-        out.Oblique = wantItalic && raw.style() == QFont::StyleNormal;
-        out.Underline = glyphRun.underline();
-        out.StrikeOut = glyphRun.strikeOut();
-        out.LineThickness = qMax<qreal>(raw.lineThickness(), 1.0 / 16);
-        out.UnderlineY = raw.underlinePosition();
-        out.StrikeOutY = -raw.ascent() / 3;
-        out.Width = glyphRun.boundingRect().width();
-        out.Y = positions.front().y() - ascent;
-        out.Glyphs.assign(glyphs.cbegin(), glyphs.cend());
-        out.X.reserve(size_t(glyphs.size()));
-        for (qsizetype g = 0; g < glyphs.size(); ++g) {
-            out.X.push_back(positions[g].x());
-            out.Ink |= raw.boundingRect(glyphs[g]).translated(positions[g].x(), positions[g].y() - ascent);
+        // The glyphs of the run's face, then those it lacks in the face whose
+        // box shows, as the canvas draws them.
+        const QRawFont box = FontMapper::MissingGlyphFace(glyphRun, font);
+        for (const bool missing : {false, true}) {
+            if (missing && !box.isValid())
+                break;
+            LaidRun out;
+            out.Raw = missing ? box : glyphRun.rawFont();
+            const QRawFont &raw = out.Raw;
+            // A face that cannot be read (a Type 1 face) tells no size.
+            out.Size = raw.pixelSize() > 0 ? raw.pixelSize() : QFontInfo(font).pixelSize();
+            out.Bold = wantBold && !FaceIsBold(raw);
+            out.Oblique = wantItalic && !FaceIsItalic(raw);
+            out.Underline = !missing && glyphRun.underline();
+            out.StrikeOut = !missing && glyphRun.strikeOut();
+            out.LineThickness = qMax<qreal>(raw.lineThickness(), 1.0 / 16);
+            out.UnderlineY = raw.underlinePosition();
+            out.StrikeOutY = -raw.ascent() / 3;
+            out.Width = glyphRun.boundingRect().width();
+            out.Y = positions.front().y() - ascent;
+            for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+                if (box.isValid() && (glyphs[g] == 0) != missing)
+                    continue;
+                out.Glyphs.push_back(glyphs[g]);
+                out.X.push_back(positions[g].x());
+                out.Ink |= raw.boundingRect(glyphs[g]).translated(positions[g].x(), positions[g].y() - ascent);
+                out.Chars.push_back(size_t(g) < texts[size_t(r)].size() ? texts[size_t(r)][size_t(g)] : QString());
+            }
+            if (!out.Glyphs.empty())
+                laid.push_back(std::move(out));
         }
-        out.Chars = std::move(texts[size_t(r)]);
-        laid.push_back(std::move(out));
     }
     return laid;
 }

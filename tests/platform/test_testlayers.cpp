@@ -75,7 +75,7 @@ TEST(TestLayers, TestsIncludeOnlyTheirLayerAndBelow)
 TEST(TestLayers, HelpersStandAtTheLayerTheyNeed)
 {
     EXPECT_EQ(TestLayerOf(QStringLiteral("support/model/PropertyTables.h")), QStringLiteral("model"));
-    EXPECT_EQ(TestLayerOf(QStringLiteral("support/platform/TestFonts.h")), QStringLiteral("platform"));
+    EXPECT_EQ(TestLayerOf(QStringLiteral("support/platform/Helper.h")), QStringLiteral("platform"));
     EXPECT_EQ(TestLayerOf(QStringLiteral("support/DamageLog.h")), QStringLiteral("sheet"));
     EXPECT_EQ(TestLayerOf(QStringLiteral("stream/test_template.cpp")), QStringLiteral("stream"));
     EXPECT_TRUE(TestLayerOf(QStringLiteral("test_main.cpp")).isEmpty());

@@ -412,14 +412,16 @@ TEST(PrintToPdf, CjkCellsAndSectionsReadBackAsTheirText)
 
 namespace {
 
-// The box of the dark ink (black text) in an image.
+// The box of the ink of black text in an image: what is darker than light
+// grey, since the thin strokes of the Song face, smoothed and unhinted where
+// a reader renders the PDF, come out grey rather than black.
 QRect InkBox(const QImage &image)
 {
     QRect box;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            if (qMax(qRed(line[x]), qMax(qGreen(line[x]), qBlue(line[x]))) < 96)
+            if (qMax(qRed(line[x]), qMax(qGreen(line[x]), qBlue(line[x]))) < 160)
                 box |= QRect(x, y, 1, 1);
     }
     return box;

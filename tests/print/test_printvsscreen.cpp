@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 
 #include "model/SheetModel.h"
 #include "platform/print/PrintDevice.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/canvas/RecordingCanvas.h"
 #include "print/VorPrint.h"
 #include "render/CellPainter.h"
@@ -164,49 +166,75 @@ TEST(PrintVersusScreen, APrintedPageShowsTheScreensTextsInTheSamePlaces)
     }
 }
 
-// 宋体 is drawn in a serif CJK face whose Latin letters have advances of
-// their own, on the screen and in the PDF alike: "iiii" is narrower than
-// "MMMM". Each text ends at its cell's right edge, so that where it starts
-// gives its width on the screen.
-TEST(PrintVersusScreen, LatinTextInSongHasAdvancesOfItsOwnOnTheScreenAndInThePdf)
+// 宋体 sets every ASCII character half an em wide and every ideograph a full
+// em, as where the templates were made, on the screen and in the PDF alike,
+// in bold as well: "iiii", "MMMM" and "1234" measure two ems. Its own
+// punctuation and symbols come from the Song face too.
+TEST(PrintVersusScreen, SongSetsAsciiInHalfAnEmAndIdeographsInAnEmOnTheScreenAndInThePdf)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty())
+        GTEST_SKIP() << "pdftotext, pdffonts (poppler-utils) not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
 
+    struct Case
+    {
+        const char *Text;
+        double Ems;
+        bool Bold;
+    };
+    const Case cases[] = {
+        {"iiii", 2, false},     {"MMMM", 2, false},         {"1234", 2, false},
+        {"超声报告", 4, false}, {"肝脏12cm", 4, false},     {"（B超）①№。", 6.5, false},
+        {"iiii", 2, true},      {"MMMM", 2, true},          {"1234", 2, true},
+        {"超声报告", 4, true},  {"肝脏12cm", 4, true},
+    };
+    constexpr int Rows = int(std::size(cases));
+    constexpr int Points = 12; // 16 pixels on the screen
     TSheetModel sheet;
     sheet.SetGridType(gtExcel);
-    sheet.SetRows(2);
+    sheet.SetRows(Rows);
     sheet.SetCols(1);
     sheet.SetColWidth(0, 200);
-    const QStringList texts{QStringLiteral("iiii"), QStringLiteral("MMMM")};
-    FontData song; // 宋体 9 pt
-    song.Size = 12;
-    for (int r = 0; r < 2; ++r) {
+    for (int r = 0; r < Rows; ++r) {
+        FontData song; // 宋体
+        song.Size = Points;
+        song.Style = cases[r].Bold ? fsBold : 0;
         TCellInfo *cell = sheet.EnsureCell(r, 0);
-        cell->SetText(texts[r]);
-        cell->SetHorAlignment(taRightJustify);
+        cell->SetText(QString::fromUtf8(cases[r].Text));
         cell->SetFont(song);
     }
 
-    QList<double> screen;
+    // On the screen: the canvas measures each text, and the cell painter
+    // sets a right-aligned text that many pixels left of the cell's edge.
+    QImage surface(400, 100, QImage::Format_RGB32);
+    QPainter painter(&surface);
+    QPainterCanvas screen(painter, 96, 96);
+    for (int r = 0; r < Rows; ++r) {
+        SCOPED_TRACE(std::string(cases[r].Text) + (cases[r].Bold ? " bold" : ""));
+        screen.SetFont(sheet.GetCell(r, 0)->GetFont());
+        EXPECT_EQ(screen.TextWidth(QString::fromUtf8(cases[r].Text)), qRound(cases[r].Ems * 16));
+    }
+    painter.end();
     {
+        for (int r = 0; r < Rows; ++r)
+            sheet.GetCell(r, 0)->SetHorAlignment(taRightJustify);
         RecordingCanvas canvas(QRect(0, 0, 1000, 1000), 96, 96);
         const TPrintGeometry geometry(sheet);
         TPaintTarget target;
         target.Geometry = &geometry;
-        TCellPainter painter(sheet);
-        for (int r = 0; r < 2; ++r)
-            painter.PaintCell(canvas, sheet.GetCell(r, 0), target);
+        TCellPainter cells(sheet);
+        for (int r = 0; r < Rows; ++r)
+            cells.PaintCell(canvas, sheet.GetCell(r, 0), target);
         const auto calls = canvas.CallsNamed(QStringLiteral("TextRect"));
-        ASSERT_EQ(calls.size(), 2);
-        for (const auto &call : calls)
-            screen.append(call.Point.x());
+        ASSERT_EQ(calls.size(), Rows);
+        for (int r = 1; r < Rows; ++r)
+            EXPECT_EQ(calls[0].Point.x() - calls[r].Point.x(), qRound((cases[r].Ems - cases[0].Ems) * 16))
+                << cases[r].Text << (cases[r].Bold ? " bold" : "");
     }
-    const double screenDifference = screen[0] - screen[1]; // MMMM's width less iiii's
-    EXPECT_GT(screenDifference, 12.0);
 
+    // In the PDF: each text is a word as wide as its ems at the size.
     TVorPrint print;
     print.SetSheet(&sheet);
     print.SetDirectToPrinter(true);
@@ -219,13 +247,20 @@ TEST(PrintVersusScreen, LatinTextInSongHasAdvancesOfItsOwnOnTheScreenAndInThePdf
     const QString html = ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     static const QRegularExpression word(
         QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
-    QHash<QString, double> widths; // screen pixels
+    QList<QPair<QString, double>> widths; // points, in the order of the rows
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
-        widths.insert(m.captured(3), (m.captured(2).toDouble() - m.captured(1).toDouble()) * 96 / 72);
+        widths.append({m.captured(3), m.captured(2).toDouble() - m.captured(1).toDouble()});
     }
-    ASSERT_TRUE(widths.contains(texts[0]) && widths.contains(texts[1])) << html.toStdString();
-    EXPECT_GT(widths[texts[1]] - widths[texts[0]], 12.0);
-    // The screen's advances are whole pixels, the PDF's are not.
-    EXPECT_NEAR(widths[texts[1]] - widths[texts[0]], screenDifference, screenDifference / 10) << "as on the screen";
+    ASSERT_EQ(widths.size(), Rows) << html.toStdString();
+    for (int r = 0; r < Rows; ++r) {
+        SCOPED_TRACE(std::string(cases[r].Text) + (cases[r].Bold ? " bold" : ""));
+        EXPECT_EQ(widths[r].first, QString::fromUtf8(cases[r].Text).toHtmlEscaped());
+        EXPECT_NEAR(widths[r].second, cases[r].Ems * Points, 0.05);
+    }
+    const QString fonts = ToolOutput(QStringLiteral("pdffonts"), {pdf});
+    const QStringList faces = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(faces.isEmpty()) << fonts.toStdString();
+    for (const QString &face : faces)
+        EXPECT_TRUE(face.contains(QStringLiteral("BousungEG-Light-GB"))) << face.toStdString();
 }

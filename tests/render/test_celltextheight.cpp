@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "model/SheetModel.h"
-#include "support/platform/TestFonts.h"
 
-// Heights measured with the GB test font (黑体 9 pt: a 12-pixel cell, ASCII
+// Heights measured with the default font (宋体 9 pt: a 12-pixel cell, ASCII
 // 6 pixels, ideographs 12) and the default text margins (3, 2, 4, 2).
 class CellTextHeightTest : public ::testing::Test
 {
 protected:
     CellTextHeightTest()
     {
-        sheet.SetFont(GbTestFont());
+        sheet.SetFont(FontData()); // 宋体 9 pt
         sheet.SetCols(4);
         sheet.SetRows(6);
         sheet.SetDefaultRowHeight(18);

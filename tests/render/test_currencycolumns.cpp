@@ -2,7 +2,6 @@
 
 #include "platform/canvas/RecordingCanvas.h"
 #include "render/CurrencyColumns.h"
-#include "support/platform/TestFonts.h"
 
 // Amounts in voucher columns, read back from the calls the recording canvas
 // logged: the characters with their x, the separator lines with their colour.
@@ -48,7 +47,7 @@ TCurrencyColumns Columns()
 TEST(CurrencyColumns, DigitsFromTheRightWithTheirLineColours)
 {
     RecordingCanvas canvas;
-    FontData font = GbTestFont(); // digits 6 pixels, ideographs 12
+    FontData font; // 宋体 9 pt: digits 6 pixels, ideographs 12
     canvas.SetFont(font);
     const TDrawn drawn = Draw(Columns(), 1234.56, "1234.56", canvas);
 
@@ -72,7 +71,7 @@ TEST(CurrencyColumns, DigitsFromTheRightWithTheirLineColours)
 TEST(CurrencyColumns, CapitalsMasksSignsAndSymbol)
 {
     RecordingCanvas canvas;
-    canvas.SetFont(GbTestFont());
+    canvas.SetFont(FontData());
     TCurrencyColumns columns = Columns();
     columns.Capitals = true;
     TDrawn drawn = Draw(columns, 1234.56, "1234.56", canvas);
@@ -101,7 +100,7 @@ TEST(CurrencyColumns, CapitalsMasksSignsAndSymbol)
 TEST(CurrencyColumns, ZeroShowsOnlyTheLines)
 {
     RecordingCanvas canvas;
-    canvas.SetFont(GbTestFont());
+    canvas.SetFont(FontData());
     TCurrencyColumns columns = Columns();
     columns.Symbol = QStringLiteral("$");
     const TDrawn drawn = Draw(columns, 0, "0.00", canvas);
@@ -115,7 +114,7 @@ TEST(CurrencyColumns, AColumnWidthOfZeroOrLessDrawsNothing)
     // The columns would never reach the left edge: nothing is drawn, and the
     // drawing ends.
     RecordingCanvas canvas;
-    canvas.SetFont(GbTestFont());
+    canvas.SetFont(FontData());
     for (int width : {0, -12}) {
         TCurrencyColumns columns = Columns();
         columns.ColumnWidth = width;
@@ -128,7 +127,7 @@ TEST(CurrencyColumns, AColumnWidthOfZeroOrLessDrawsNothing)
 TEST(CurrencyColumns, ColumnsLeftOfTheCellGetNoLineButTheirDigitsAreClipped)
 {
     RecordingCanvas canvas;
-    canvas.SetFont(GbTestFont());
+    canvas.SetFont(FontData());
     TCurrencyColumns columns = Columns();
     columns.Clip = MakeRect(170, 10, 198, 30); // room for two columns and a half
     const TDrawn drawn = Draw(columns, 12345.67, "12345.67", canvas);
@@ -142,7 +141,7 @@ TEST(CurrencyColumns, ColumnsLeftOfTheCellGetNoLineButTheirDigitsAreClipped)
 TEST(CurrencyColumns, WithoutLinesThePointIsWritten)
 {
     RecordingCanvas canvas;
-    canvas.SetFont(GbTestFont());
+    canvas.SetFont(FontData());
     TCurrencyColumns columns = Columns();
     columns.LinesOn = false;
     const TDrawn drawn = Draw(columns, 12.5, "12.50", canvas);

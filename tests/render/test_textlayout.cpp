@@ -3,16 +3,15 @@
 #include "platform/canvas/RecordingCanvas.h"
 #include "render/TextLayout.h"
 #include "render/TextOutput.h"
-#include "support/platform/TestFonts.h"
 
-// The test font is 黑体 9 pt at 96 dpi: a 12-pixel cell, ASCII characters
+// The test font is 宋体 9 pt at 96 dpi: a 12-pixel cell, ASCII characters
 // 6 pixels wide, ideographs 12.
 namespace {
 
 RecordingCanvas &Measuring()
 {
     static RecordingCanvas canvas;
-    canvas.SetFont(GbTestFont());
+    canvas.SetFont(FontData());
     canvas.ClearCalls();
     return canvas;
 }
@@ -183,7 +182,7 @@ TEST(TextLayout, WrappedTextIsPlacedByItsVerticalAlignment)
 TEST(TextLayout, ShrinkingEndsAndNeverGrows)
 {
     RecordingCanvas canvas;
-    FontData font = GbTestFont();
+    FontData font;
     font.Size = 20;
     canvas.SetFont(font);
     const QString text = QStringLiteral("abcdefghij"); // 10 characters of half an em
@@ -224,7 +223,7 @@ TEST(TextOutput, RotatedFontsAndTurnedText)
     // Turned 90 degrees the text's origin lies at the bottom-left of its
     // box: 30 pixels below the box's top for a 30-pixel text.
     RecordingCanvas canvas;
-    canvas.SetFont(GbTestFont());
+    canvas.SetFont(font);
     DrawRotatedText(canvas, QRect(0, 0, 100, 100), 10, 20, "abcde", 90);
     const QList<RecordingCanvas::Call> calls = canvas.CallsNamed("TextRect");
     ASSERT_EQ(calls.size(), 1);

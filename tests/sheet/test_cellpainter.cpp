@@ -4,10 +4,9 @@
 #include "render/CellPainter.h"
 #include "sheet/VorGrids.h"
 #include "support/ViewPaint.h"
-#include "support/platform/TestFonts.h"
 
 // What the cell painter draws for one cell, read from the recording canvas.
-// The test font is 黑体 9 pt at 96 dpi: a 12-pixel cell, ASCII characters 6
+// The test font is 宋体 9 pt at 96 dpi: a 12-pixel cell, ASCII characters 6
 // pixels wide, ideographs 12. Cells are 100 x 30 with the default text
 // margins (left 3, top 2, right 4, bottom 2).
 namespace {
@@ -17,7 +16,7 @@ class CellPainterTest : public ::testing::Test
 protected:
     CellPainterTest()
     {
-        grid.SetFont(GbTestFont());
+        grid.SetFont(FontData()); // 宋体 9 pt
         grid.SetCols(4);
         grid.SetRows(6);
         for (int c = 0; c < grid.GetCols(); ++c)

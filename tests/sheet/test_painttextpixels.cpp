@@ -3,11 +3,10 @@
 #include <QImage>
 
 #include "sheet/VorGrids.h"
-#include "support/platform/TestFonts.h"
 
 // Where text and digit columns land in the back buffer: turned and vertical
 // text stay inside their boxes, separator lines fall on their columns. At 96
-// dpi with the test font (黑体 9 pt: a 12-pixel cell, ASCII 6 pixels wide,
+// dpi with the test font (宋体 9 pt: a 12-pixel cell, ASCII 6 pixels wide,
 // ideographs 12). Cells are 100 x 40.
 namespace {
 
@@ -16,7 +15,7 @@ class PaintTextPixels : public ::testing::Test
 protected:
     PaintTextPixels()
     {
-        grid.SetFont(GbTestFont());
+        grid.SetFont(FontData()); // 宋体 9 pt
         grid.SetCols(3);
         grid.SetRows(3);
         for (int c = 0; c < 3; ++c)

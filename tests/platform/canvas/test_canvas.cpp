@@ -14,7 +14,6 @@
 #include "platform/fonts/FontMapper.h"
 #include "platform/picture/Picture.h"
 #include "platform/canvas/RecordingCanvas.h"
-#include "support/platform/TestFonts.h"
 
 namespace {
 
@@ -134,7 +133,7 @@ TEST(Canvas, LinesLeaveOutTheirLastPixel)
 TEST(Canvas, TextIsPlacedByTheTopOfItsCell)
 {
     Surface s(80, 60);
-    FontData font = GbTestFont(); // a 12-pixel cell, ASCII 6 pixels
+    FontData font; // 宋体 9 pt: a 12-pixel cell, ASCII 6 pixels
     font.Color = clBlack;
     s.Canvas->SetFont(font);
     EXPECT_EQ(s.Canvas->TextHeight("X"), 12);
@@ -246,7 +245,7 @@ TEST(Canvas, TextLooksAsInOtherWindows)
 TEST(Canvas, SolidBrushFillsTheTextCell)
 {
     Surface s(80, 40);
-    FontData font = GbTestFont();
+    FontData font;
     font.Color = clBlack;
     s.Canvas->SetFont(font);
     s.Canvas->SetBrushColor(clRed);
@@ -550,7 +549,7 @@ TEST(Canvas, DrawPictureStretchesIntoTheRectangle)
 TEST(Canvas, RotatedTextTurnsAboutItsReferencePoint)
 {
     Surface s(60, 60);
-    FontData font = GbTestFont();
+    FontData font;
     font.Color = clBlack;
     font.Orientation = 900; // reads upwards
     s.Canvas->SetFont(font);
@@ -568,7 +567,7 @@ TEST(Canvas, RotatedTextTurnsAboutItsReferencePoint)
 TEST(Canvas, DrawTextLayout)
 {
     RecordingCanvas canvas;
-    FontData font = GbTestFont(); // 12-pixel cell; ASCII 6 pixels, ideographs 12
+    FontData font; // 宋体 9 pt: 12-pixel cell; ASCII 6 pixels, ideographs 12
     canvas.SetFont(font);
     struct Case
     {

@@ -18,7 +18,6 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/Dpi.h"
 #include "platform/pdf/PdfDocument.h"
-#include "support/platform/TestFonts.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ QString LongLine(int units)
 
 FontData CellFont()
 {
-    FontData font = GbTestFont();
+    FontData font; // 宋体
     font.Size = 11;
     return font;
 }

@@ -4,7 +4,10 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QStringList>
+#include <QTextLayout>
 
 #include "platform/fonts/FontData.h"
 #include "platform/fonts/FontMapper.h"
@@ -18,9 +21,13 @@ TEST(FontMapper, WindowsNamesMapToInstalledFamilies)
         const char *Expected;
     };
     const Case cases[] = {
-        {"宋体", "Noto Serif CJK SC"},
-        {"SimSun", "Noto Serif CJK SC"},
-        {"新宋体", "Noto Sans Mono CJK SC"},
+        {"宋体", "AR PL SungtiL GB"},
+        {"SimSun", "AR PL SungtiL GB"},
+        {"新宋体", "AR PL SungtiL GB"},
+        {"NSimSun", "AR PL SungtiL GB"},
+        {"宋体-方正超大字符集", "AR PL SungtiL GB"},
+        {"SimSun-ExtB", "AR PL SungtiL GB"},
+        {"华文宋体", "Noto Serif CJK SC"},
         {"黑体", "Noto Sans Mono CJK SC"},
         {"楷体_GB2312", "Noto Sans Mono CJK SC"},
         {"仿宋_GB2312", "Noto Sans Mono CJK SC"},
@@ -33,7 +40,7 @@ TEST(FontMapper, WindowsNamesMapToInstalledFamilies)
         {"Default", "Liberation Sans"},
         {"Times New Roman", "Liberation Serif"},
         {"Courier New", "Liberation Mono"},
-        {"@宋体", "Noto Serif CJK SC"},
+        {"@宋体", "AR PL SungtiL GB"},
         {"No Such Face 123", "Noto Sans CJK SC"},
         {"", "Noto Sans CJK SC"},
     };
@@ -75,37 +82,98 @@ TEST(FontMapper, QFontTakesSizeStylesAndThePrinterResolution)
     EXPECT_TRUE(fixed.fixedPitch());
 }
 
-// Texts in the default face, Song, are set in a serif CJK face: ideographs
-// a full em as with the GB fonts, Latin letters with advances of their own,
-// in the GB fonts' cell one em high. The other GB faces measure as they did:
-// ASCII half an em, ideographs a full em, the same cell.
-TEST(FontMapper, SongFaceSetsLatinLettersProportionallyInTheOriginalCell)
+// Where the templates were made, the GB faces set every ASCII character half
+// an em wide and every other character of GB2312 (ideographs, CJK
+// punctuation, Greek, pinyin, symbols) a full em, in a cell one em high; Song
+// (宋体), the face most templates are set in, above all. Texts here measure
+// as they did there, at every size: Latin letters of one advance, whatever
+// their shapes.
+TEST(FontMapper, GbFacesSetAsciiInHalfAnEmAndTheRestOfGb2312InAnEm)
 {
-    FontData data; // 宋体 9 pt
-    const QFont font = FontMapper::ToQFont(data, 96);
-    const QFontMetrics fm(font);
-    EXPECT_LT(fm.horizontalAdvance("iiii"), fm.horizontalAdvance("MMMM"));
-    EXPECT_LT(fm.horizontalAdvance("iiii"), 24);
-    EXPECT_EQ(fm.horizontalAdvance(QString::fromUtf8("超声报告")), 48);
-    FontMapper::TextMetrics m = FontMapper::MetricsOf(font);
-    EXPECT_EQ(m.Height(), 12);
-    EXPECT_EQ(m.Ascent, 11);
-    EXPECT_EQ(m.AverageCharWidth, 6);
+    struct Text
+    {
+        const char *Chars;
+        bool SongOnly = false; // the sans-serif face sets these proportionally
+    };
+    const Text texts[] = {
+        {"iiii"},
+        {"MMMM"},
+        {"1234"},
+        {"WWW.ill"},
+        {"~!@#$%^&*()_+{}|:\"<>?`-=[]\\;',./ "},
+        {"超声报告"},
+        {"B超12cm,肝脏"},
+        {"，。、：（）【】"},
+        {"α°±×÷“”№※①→", true},
+    };
+    struct Face
+    {
+        const char *Name;
+        bool Song; // drawn in the Song face, with Song's cell
+    };
+    const Face faces[] = {{"宋体", true}, {"SimSun", true}, {"新宋体", true}, {"宋体-方正超大字符集", true},
+                          {"黑体", false}, {"楷体_GB2312", false}};
+    for (const Face &face : faces) {
+        for (const int size : {9, 11, 12, 18, 36, 72}) {
+            FontData data;
+            data.Name = QString::fromUtf8(face.Name);
+            data.Size = size;
+            const QFont font = FontMapper::ToQFont(data, 96);
+            const int em = data.PixelsAt(96);
+            SCOPED_TRACE(std::string(face.Name) + " at " + std::to_string(em) + " pixels");
+            if (face.Song) {
+                EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("AR PL SungtiL GB"));
+            }
+            const QFontMetrics fm(font);
+            // Half an em in whole pixels, as the hinted face rounds it.
+            const int half = fm.horizontalAdvance(QLatin1Char('i'));
+            EXPECT_LE(std::abs(2 * half - em), 1);
+            for (const Text &text : texts) {
+                if (text.SongOnly && !face.Song)
+                    continue;
+                const QString chars = QString::fromUtf8(text.Chars);
+                int width = 0;
+                for (const QChar c : chars)
+                    width += c.unicode() < 0x80 ? half : em;
+                EXPECT_EQ(fm.horizontalAdvance(chars), width) << text.Chars;
+            }
+            if (em % 2 == 0) {
+                for (const char *latin : {"iiii", "MMMM", "1234"})
+                    EXPECT_EQ(fm.horizontalAdvance(QLatin1String(latin)), 2 * em) << latin;
+            }
+            const FontMapper::TextMetrics m = FontMapper::MetricsOf(font);
+            EXPECT_EQ(m.Height(), em);
+            EXPECT_EQ(m.AverageCharWidth, em / 2);
+        }
+    }
 
-    data.Name = QStringLiteral("黑体");
-    const QFont hei = FontMapper::ToQFont(data, 96);
-    const QFontMetrics heiMetrics(hei);
-    EXPECT_EQ(heiMetrics.horizontalAdvance("0123456789"), 60);
-    EXPECT_EQ(heiMetrics.horizontalAdvance("ABCmw"), 30);
-    EXPECT_EQ(heiMetrics.horizontalAdvance(QString::fromUtf8("超声报告")), 48);
-    m = FontMapper::MetricsOf(hei);
-    EXPECT_EQ(m.Height(), 12);
-    EXPECT_EQ(m.Ascent, 11);
-    EXPECT_EQ(m.AverageCharWidth, 6);
+    // Ideographs of GBK beyond GB2312 (names of people and places) that the
+    // Song face lacks come from the half-width face, a full em wide too.
+    {
+        const QFont song = FontMapper::ToQFont(FontData(), 96);
+        EXPECT_EQ(QFontMetrics(song).horizontalAdvance(QStringLiteral("王\u9555基")), 36);
+        QTextLayout layout(QStringLiteral("王\u9555基"), song);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList faces;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            faces << run.rawFont().familyName();
+        EXPECT_TRUE(faces.contains(QStringLiteral("AR PL SungtiL GB"))) << faces.join(", ").toStdString();
+        EXPECT_TRUE(faces.contains(QStringLiteral("Noto Sans Mono CJK SC"))) << faces.join(", ").toStdString();
+    }
+
+    // At 9 pt on the screen: Song's cell of 12 pixels has its baseline 10
+    // below the top, the other GB faces' 11.
+    FontData song;
+    EXPECT_EQ(FontMapper::MetricsOf(FontMapper::ToQFont(song, 96)).Ascent, 10);
+    song.Name = QStringLiteral("黑体");
+    EXPECT_EQ(FontMapper::MetricsOf(FontMapper::ToQFont(song, 96)).Ascent, 11);
     // A Liberation face reports its own cell.
-    data.Name = "Arial";
-    const QFont arial = FontMapper::ToQFont(data, 96);
-    EXPECT_EQ(FontMapper::MetricsOf(arial).Ascent, QFontMetrics(arial).ascent());
+    FontData arial;
+    arial.Name = "Arial";
+    const QFont font = FontMapper::ToQFont(arial, 96);
+    EXPECT_EQ(FontMapper::MetricsOf(font).Ascent, QFontMetrics(font).ascent());
 }
 
 TEST(FontMapper, LogicalFontHeights)

@@ -303,6 +303,140 @@ TEST(PdfDocument, TextReadsBackAsDrawnWithEachFaceEmbeddedOnceAsASubset)
     EXPECT_EQ(bytes.count("/FontFile"), faces.size());
 }
 
+// The Song face has neither a bold nor an italic: the text engine emboldens
+// and slants it on the screen, and the PDF strokes and slants its outlines,
+// so that bold and italic text stays bold and italic on paper.
+TEST(PdfDocument, SongInBoldAndItalicIsEmboldenedAndSlantedAsOnTheScreen)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const TFontStyles styles[] = {0, fsBold, fsItalic};
+    constexpr int Band = 60;
+    const auto draw = [&](Canvas &c) {
+        c.SetBrush({clWhite, bsClear});
+        for (int i = 0; i < 3; ++i) {
+            FontData song; // 宋体
+            song.Size = 16;
+            song.Style = styles[i];
+            c.SetFont(song);
+            c.TextOut(20, i * Band + 20, QStringLiteral("超声报告HM12"));
+        }
+    };
+    const QString pdf = dir.filePath(QStringLiteral("styles.pdf"));
+    TPdfFile file(pdf, PagePixels);
+    ASSERT_TRUE(file.Document->Begin(QStringLiteral("Styles"), QStringLiteral("Test")));
+    draw(file.Document->PageCanvas());
+    ASSERT_TRUE(file.End());
+
+    struct TInk
+    {
+        int Pixels = 0;
+        QRect Box;
+    };
+    const auto inkOf = [](const QImage &image, int band) {
+        TInk ink;
+        for (int y = band * Band; y < (band + 1) * Band; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    ++ink.Pixels;
+                    ink.Box |= QRect(x, y, 1, 1);
+                }
+        return ink;
+    };
+    const QImage screen = Raster(draw);
+    const QImage page = Render(pdf);
+    ASSERT_EQ(page.size(), PagePixels);
+    for (const QImage *image : {&screen, &page}) {
+        SCOPED_TRACE(image == &screen ? "on the screen" : "in the PDF");
+        const TInk regular = inkOf(*image, 0), bold = inkOf(*image, 1), italic = inkOf(*image, 2);
+        ASSERT_GT(regular.Pixels, 100);
+        EXPECT_GT(bold.Pixels, regular.Pixels * 5 / 4) << "bold";
+        // Slanted, the tops of the glyphs lean right past the upright text's end.
+        EXPECT_GE(italic.Box.right(), regular.Box.right() + 2) << "italic";
+        EXPECT_NEAR(italic.Pixels, regular.Pixels, regular.Pixels / 5) << "italic";
+    }
+}
+
+// An underline and a strike-out lie across the text where the screen draws
+// them, as thick.
+TEST(PdfDocument, UnderlineAndStrikeOutLieWhereTheScreenDrawsThem)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Line
+    {
+        const char *Font;
+        TFontStyles Style;
+        const char *Text;
+    };
+    const Line lines[] = {{"宋体", fsUnderline, "超声报告"},
+                          {"宋体", fsStrikeOut, "超声报告"},
+                          {"宋体", fsUnderline, "HM12HM12"},
+                          {"Arial", fsUnderline, "HM12HM12"},
+                          {"Arial", fsStrikeOut, "HM12HM12"}};
+    constexpr int Band = 60;
+    const QSize pixels(480, Band * int(std::size(lines)));
+    const auto draw = [&](Canvas &c) {
+        c.SetBrush({clWhite, bsClear});
+        for (size_t i = 0; i < std::size(lines); ++i) {
+            FontData font;
+            font.Name = QString::fromUtf8(lines[i].Font);
+            font.Size = 30;
+            font.Style = lines[i].Style;
+            c.SetFont(font);
+            c.TextOut(20, int(i) * Band + 6, QString::fromUtf8(lines[i].Text));
+        }
+    };
+    const QString pdf = dir.filePath(QStringLiteral("lines.pdf"));
+    TPdfFile file(pdf, pixels);
+    ASSERT_TRUE(file.Document->Begin(QStringLiteral("Lines"), QStringLiteral("Test")));
+    draw(file.Document->PageCanvas());
+    ASSERT_TRUE(file.End());
+    QImage screen(pixels, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter painter(&screen);
+        QPainterCanvas canvas(painter, Dpi, Dpi);
+        canvas.SetTextImages(false);
+        draw(canvas);
+    }
+    const QImage page = Render(pdf);
+    ASSERT_EQ(page.size(), pixels);
+
+    // The rows of a band that ink crosses from the text's start to its end:
+    // the line's, as no glyph's stroke runs so far.
+    const auto lineRows = [](const QImage &image, int band) {
+        QRect box;
+        for (int y = band * Band; y < (band + 1) * Band; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    box |= QRect(x, y, 1, 1);
+        QList<int> rows;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            int dark = 0;
+            for (int x = box.left(); x <= box.right(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+            if (dark * 10 >= box.width() * 9)
+                rows << y;
+        }
+        return rows;
+    };
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        SCOPED_TRACE(std::string(lines[i].Font) + " " + lines[i].Text +
+                     (lines[i].Style == fsUnderline ? " underlined" : " struck out"));
+        const QList<int> want = lineRows(screen, int(i));
+        const QList<int> got = lineRows(page, int(i));
+        ASSERT_FALSE(want.isEmpty());
+        ASSERT_FALSE(got.isEmpty()) << "no line in the PDF";
+        EXPECT_NEAR(got.front(), want.front(), 1);
+        EXPECT_NEAR(got.back(), want.back(), 1);
+    }
+}
+
 namespace {
 
 // An output with room for so many bytes and no more.
@@ -523,7 +657,8 @@ TEST(PdfDocument, ALongLineEndsWhereTheLayoutsAdvanceSays)
 // Right-to-left text (Hebrew, Arabic, Uyghur) reads back in the order it was
 // written, though its glyphs stand the other way on the line. Characters no
 // installed face has (Ethiopic, Syriac) print as the screen draws them, as
-// boxes, and still read back as themselves.
+// boxes, and still read back as themselves; also where the text engine gives
+// them to the Song face, which has an empty box.
 TEST(PdfDocument, RightToLeftAndFacelessTextReadBackAsWritten)
 {
     if (!HavePoppler())
@@ -537,7 +672,7 @@ TEST(PdfDocument, RightToLeftAndFacelessTextReadBackAsWritten)
     };
     const Line lines[] = {
         {"Arial", u"שלום עולם 123"_qs},   {"Arial", u"مرحبا بالعالم"_qs},  {"宋体", u"ئۇيغۇرچە يېزىق"_qs},
-        {"Arial", u"ሰላም ዓለም"_qs},         {"Arial", u"ܫܠܡܐ ܥܠܡܐ"_qs},
+        {"Arial", u"ሰላም ዓለም"_qs},         {"Arial", u"ܫܠܡܐ ܥܠܡܐ"_qs},   {"宋体", u"ܫܠܡܐ ܥܠܡܐ"_qs},
     };
     constexpr int Band = 40;
     const QSize pixels(480, Band * int(std::size(lines)));
