@@ -62,6 +62,7 @@ void TDesignForm::btnPasteClick()
     VorGrid1->PasteFromClipboard(false);
     VorGrid1AfterSelectCell(VorGrid1->GetRow(), VorGrid1->GetCol());
     MarkModified();
+    bulk.End();
 }
 
 std::optional<int> TDesignForm::AskCount(int labelId, int captionId)

@@ -457,3 +457,47 @@ TEST(InspectorPagesLife, TheWindowMayOutliveThePages)
 }
 
 } // namespace
+
+// The load that ends a bulk command belongs to the command: an error in it
+// reaches the command's caller, and a command that an error leaves midway
+// closes its scope, so that what follows loads the pages at once.
+TEST_F(PagesTest, ABulkScopeReportsThePagesItCouldNotLoad)
+{
+    int loads = 0;
+    bool broken = false;
+    context.SyncToolbar = [&](TCellInfo *) {
+        ++loads;
+        if (broken)
+            throw Exception(QStringLiteral("工具栏无法刷新"));
+    };
+    grid.SetCurrentCellQuiet(1, 1);
+    {
+        TInspectorPages::TBulkScope outer(pages);
+        {
+            TInspectorPages::TBulkScope inner(pages);
+            pages.AfterSelectCell(1, 1);
+            inner.End();
+        }
+        EXPECT_EQ(loads, 0);
+        outer.End();
+        EXPECT_EQ(loads, 1);
+    }
+    {
+        TInspectorPages::TBulkScope bulk(pages);
+        pages.AfterSelectCell(1, 1);
+        broken = true;
+        EXPECT_THROW(bulk.End(), Exception);
+    }
+    broken = false;
+    pages.AfterSelectCell(2, 2);
+    EXPECT_EQ(loads, 3);
+    try {
+        TInspectorPages::TBulkScope bulk(pages);
+        pages.AfterSelectCell(1, 1);
+        throw std::runtime_error("命令失败");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(loads, 3); // nothing loaded over the error
+    pages.AfterSelectCell(1, 1);
+    EXPECT_EQ(loads, 4);
+}

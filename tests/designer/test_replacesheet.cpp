@@ -58,6 +58,14 @@ QString EditorText(TVorGrid &grid)
     return editor ? editor->Text() : QString();
 }
 
+// A window whose new sheet cannot be made: the sheet it keeps to start New
+// and Import from does not read back.
+class TBrokenDefaultsForm : public TFrmMain
+{
+public:
+    void BreakSheetDefaults() { m_sheetDefaults = QByteArray("no template"); }
+};
+
 class ReplaceSheetTest : public ::testing::Test
 {
 protected:
@@ -354,4 +362,41 @@ TEST_F(ReplaceSheetTest, NewAndImportStartFromTheSheetAFreshWindowHas)
     EXPECT_TRUE(script.LastCall().Text.startsWith(QStringLiteral("无法从")));
     EXPECT_EQ(Grid().SaveToBytes(false), before);
     EXPECT_TRUE(Grid().GetShowPagesLine());
+}
+
+// New and Import start from the window's new sheet; when it cannot be made
+// they say so and change nothing, the template open before still named.
+TEST_F(ReplaceSheetTest, NewAndImportSayWhenTheNewSheetCannotBeMade)
+{
+    const QString named = Path(QStringLiteral("named.vrd"));
+    {
+        TVorGrid source;
+        source.SetCols(3);
+        source.SetRows(2);
+        source.EnsureCell(1, 2)->SetText(QStringLiteral("留下"));
+        source.SaveToFile(named);
+    }
+    const QString book = Workbook();
+    for (const bool import : {false, true}) {
+        SCOPED_TRACE(import ? "导入" : "新建");
+        ScriptedPrompts script;
+        auto broken = std::make_unique<TBrokenDefaultsForm>();
+        broken->SetSettingsFile(Path(QStringLiteral("vorlix.ini")));
+        ASSERT_TRUE(broken->OpenTemplateFile(named));
+        const QByteArray before = broken->VorGrid1->SaveToBytes(false);
+        broken->BreakSheetDefaults();
+        if (import) {
+            script.AnswerFileName(book);
+            broken->Action(QStringLiteral("btnImport"))->trigger();
+        } else {
+            script.AnswerDialog(TableSize(3, 4));
+            broken->Action(QStringLiteral("menFileNew"))->trigger();
+        }
+        ASSERT_EQ(script.CallCount(), 1);
+        EXPECT_TRUE(script.LastCall().Text.contains(QStringLiteral("无法把表格恢复为新表格")));
+        EXPECT_EQ(script.LastCall().Flags & MB_ICONMASK, MB_ICONERROR);
+        EXPECT_EQ(broken->VorGrid1->SaveToBytes(false), before);
+        EXPECT_EQ(broken->GetFileName(), named);
+        EXPECT_FALSE(broken->GetModified());
+    }
 }
