@@ -222,7 +222,9 @@ bool TDesignForm::ConfirmOverwrite(const QString &path)
 bool TDesignForm::menSaveASClick()
 {
     bool written = false;
-    QString path = CurrentPrompts().GetSaveFileName(this, DesignText(65073), TemplateFilter, m_fileName);
+    // The chooser does not ask about an existing file: the name may still
+    // gain its extension, and the designer asks about the name it writes.
+    QString path = CurrentPrompts().GetSaveFileName(this, DesignText(65073), TemplateFilter, m_fileName, false);
     if (!path.isEmpty()) {
         // Only the file's own name is looked at: a dot in a folder's name
         // is no extension.
@@ -241,7 +243,7 @@ bool TDesignForm::menSaveASClick()
 
 void TDesignForm::btnExportClick()
 {
-    QString path = CurrentPrompts().GetSaveFileName(this, DesignText(65101), ExportFilter, QString());
+    QString path = CurrentPrompts().GetSaveFileName(this, DesignText(65101), ExportFilter, QString(), false);
     if (!path.isEmpty()) {
         const QString extension = QString::fromLatin1(DefaultWorkbookExtension);
         const QString name = QFileInfo(path).fileName();

@@ -425,6 +425,40 @@ TEST_F(DesignFormTest, SaveAsAddsTheExtensionByTheFileNameOnly)
     EXPECT_EQ(QFileInfo(existing).lastModified(), before);
 }
 
+// Save As and Export onto a file that is there ask once, with the
+// designer's question: the file chooser does not ask before.
+TEST_F(DesignFormTest, SaveAsAndExportAskOnceBeforeReplacingAFile)
+{
+    const struct
+    {
+        const char *Command;
+        const char *File;
+    } cases[] = {{"menSaveAS", "there.vrd"}, {"btnExport", "there.xlsx"}};
+    for (const auto &c : cases) {
+        for (const int answer : {IDNO, IDYES}) {
+            SCOPED_TRACE(testing::Message() << c.Command << ", answer " << answer);
+            const QString path = Path(QString::fromLatin1(c.File));
+            {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write("there before");
+            }
+            prompts.Reset();
+            prompts.AnswerFileName(path);
+            prompts.Answer(answer);
+            Trigger(c.Command);
+            ASSERT_EQ(prompts.FileCalls().size(), 1);
+            EXPECT_TRUE(prompts.FileCalls()[0].Save);
+            EXPECT_FALSE(prompts.FileCalls()[0].ConfirmOverwrite);
+            ASSERT_EQ(prompts.CallCount(), 1);
+            EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("文件 “%1”已经存在，是否要覆盖它？").arg(path));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll() == "there before", answer == IDNO);
+        }
+    }
+}
+
 TEST_F(DesignFormTest, ExportAddsTheWorkbookExtensionAndImportReadsItBack)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("x.xlsx")));
