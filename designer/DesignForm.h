@@ -270,8 +270,9 @@ private:
     // Asks before overwriting path; true to write.
     bool ConfirmOverwrite(const QString &path);
     // The several-rows-or-columns dialog: the count (0 and up), none when
-    // cancelled.
-    std::optional<int> AskCount(int labelId, int captionId);
+    // cancelled. A count beyond what the sheet takes is refused in the
+    // dialog: columns says which lines are counted.
+    std::optional<int> AskCount(int labelId, int captionId, bool columns);
     void RefreshGridSizeRows();
     // The cell-format dialog over the current cell or its column.
     void RunCellFormat(bool columnMode);

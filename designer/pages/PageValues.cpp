@@ -4,6 +4,9 @@
 #include "platform/text/AnsiText.h"
 #include "platform/Exception.h"
 #include "platform/text/NumberText.h"
+#include "sheet/VorGrids.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -227,6 +230,16 @@ QString PasswordCharText(quint8 ch)
     if (ch == 0)
         return QStringLiteral("#0");
     return FromAnsi(QByteArray(1, char(ch)));
+}
+
+int MostRows(int cols)
+{
+    return int(std::min<qint64>(TVorGrid::MaxRows, TVorGrid::MaxCells / std::max(cols, 1)));
+}
+
+int MostCols(int rows)
+{
+    return int(std::min<qint64>(TVorGrid::MaxCols, TVorGrid::MaxCells / std::max(rows, 1)));
 }
 
 } // namespace PageValues

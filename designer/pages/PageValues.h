@@ -43,4 +43,9 @@ quint8 ToPasswordChar(const QString &text);
 // The row text of a password character: "#0" for 0.
 QString PasswordCharText(quint8 ch);
 
+// The most rows a sheet of cols columns holds, and the most columns one of
+// rows rows holds (the sheet's bounds on each and on the cells in all).
+int MostRows(int cols);
+int MostCols(int rows);
+
 } // namespace PageValues

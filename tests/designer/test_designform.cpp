@@ -72,12 +72,14 @@ ScriptedPrompts::DialogScript TableSize(int rows, int cols)
     };
 }
 
-// Answers the count dialog with a text in its count box.
+// Answers the count dialog with a text in its count box and OK.
 ScriptedPrompts::DialogScript Count(const QString &text)
 {
     return [text](QDialog &dialog) {
-        static_cast<TdlgInsertCount &>(dialog).edtCount->setText(text);
-        return int(QDialog::Accepted);
+        auto &count = static_cast<TdlgInsertCount &>(dialog);
+        count.edtCount->setText(text);
+        count.btnOK->click();
+        return count.result();
     };
 }
 
@@ -719,10 +721,11 @@ TEST_F(DesignFormTest, RowAndColumnCommandsChangeTheSheetAndMarkTheTemplate)
         {"menAddRows", false, QStringLiteral("2"), 2, 0, true},
         {"menInsertCols", true, QStringLiteral("2"), 0, 2, true},
         {"menAddCols", false, QStringLiteral("4"), 0, 4, true},
-        // "0" is a count of no line; a number too large for a count is none.
+        // "0" is a count of no line; a number too large for a count is
+        // refused in the dialog, which stays open until cancelled.
         {"menInsertRows", true, QStringLiteral("0"), 0, 0, true},
         {"menAddCols", false, QStringLiteral("0"), 0, 0, true},
-        {"menAddRows", false, QStringLiteral("99999999999"), 1, 0, true},
+        {"menAddRows", false, QStringLiteral("99999999999"), 0, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Command << (c.CurrentCell ? " with" : " without") << " current cell");
@@ -744,6 +747,65 @@ TEST_F(DesignFormTest, RowAndColumnCommandsChangeTheSheetAndMarkTheTemplate)
     // The count dialog carries its caption and label.
     EXPECT_EQ(prompts.DialogTitles().value(0), QStringLiteral("插入多行"));
     EXPECT_EQ(prompts.DialogTitles().value(2), QStringLiteral("添加多行"));
+}
+
+// More rows or columns than the sheet holds: the count dialog says how many
+// it still takes and stays open; that many are taken.
+TEST_F(DesignFormTest, ACountBeyondTheSheetIsRefusedNamingTheLargest)
+{
+    // Rows and columns against their own bound, columns against the bound
+    // on the cells in all.
+    const struct
+    {
+        const char *Command;
+        int Rows, Cols;
+        bool Columns;
+    } cases[] = {
+        {"menInsertMoreRow", 8, 5, false},
+        {"menAddMoreRow", 8, 5, false},
+        {"menInsertMoreCol", 8, 5, true},
+        {"menAddMoreCol", 4096, 4000, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Command);
+        form = MakeForm();
+        Grid().SetRows(c.Rows);
+        Grid().SetCols(c.Cols);
+        Current(1, 1);
+        form->SetModified(false);
+        const qint64 most = c.Columns ? std::min<qint64>(TVorGrid::MaxCols, TVorGrid::MaxCells / c.Rows)
+                                      : std::min<qint64>(TVorGrid::MaxRows, TVorGrid::MaxCells / c.Cols);
+        const qint64 largest = most - (c.Columns ? c.Cols : c.Rows);
+        const QString lines = c.Columns ? QStringLiteral("列") : QStringLiteral("行");
+        const QString refusal = QStringLiteral("表格最多还能增加 %1 %2。").arg(largest).arg(lines);
+        for (const QString &typed :
+             {QStringLiteral("99999999"), QString::number(largest + 1), QStringLiteral("99999999999999999999999")}) {
+            SCOPED_TRACE(typed.toStdString());
+            prompts.Reset();
+            bool stayedOpen = false;
+            prompts.AnswerDialog([&](QDialog &dialog) {
+                auto &count = static_cast<TdlgInsertCount &>(dialog);
+                count.edtCount->setText(typed);
+                count.btnOK->click();
+                stayedOpen = count.isVisible() && count.result() != QDialog::Accepted;
+                return count.result();
+            });
+            Trigger(c.Command);
+            EXPECT_TRUE(stayedOpen);
+            ASSERT_EQ(prompts.CallCount(), 1);
+            EXPECT_EQ(prompts.LastCall().Text, refusal);
+            EXPECT_EQ(Grid().GetRows(), c.Rows);
+            EXPECT_EQ(Grid().GetCols(), c.Cols);
+            EXPECT_FALSE(form->GetModified());
+        }
+        if (largest > 100)
+            continue;
+        prompts.Reset();
+        prompts.AnswerDialog(Count(QString::number(largest)));
+        Trigger(c.Command);
+        EXPECT_EQ(prompts.CallCount(), 0);
+        EXPECT_EQ(Grid().GetCols(), most);
+    }
 }
 
 TEST_F(DesignFormTest, MergeUnmergeAndTheFrameCommands)

@@ -458,6 +458,62 @@ TEST(InspectorPagesLife, TheWindowMayOutliveThePages)
 
 } // namespace
 
+// A row shows what its setter left: a count the sheet cannot hold is refused
+// with a message naming the largest it can, and a value a setter did not
+// take, or kept within its bounds, does not stay on the row as if taken.
+TEST_F(PagesTest, EachRowShowsWhatItsSetterLeftNotWhatWasTyped)
+{
+    grid.SetCurrentCellQuiet(1, 1);
+    pages.LoadCellPages();
+    pages.LoadGridPage();
+    const QString mostRows = QString::number(std::min<qint64>(TVorGrid::MaxRows, TVorGrid::MaxCells / 8));
+    const QString mostCols = QString::number(std::min<qint64>(TVorGrid::MaxCols, TVorGrid::MaxCells / 10));
+    const struct
+    {
+        const char *Name;
+        TInspector *TfrmInspForm::*Page;
+        const char *Typed;
+        std::function<int()> Held; // what the sheet holds afterwards
+        QString Refusal;           // the message; none when empty
+    } cases[] = {
+        {"Rows", &TfrmInspForm::GridInspector, "99999999", [&] { return grid.GetRows(); },
+         QStringLiteral("行数必须在 0 到 %1 之间。").arg(mostRows)},
+        {"Rows", &TfrmInspForm::GridInspector, "-1", [&] { return grid.GetRows(); },
+         QStringLiteral("行数必须在 0 到 %1 之间。").arg(mostRows)},
+        {"Cols", &TfrmInspForm::GridInspector, "99999", [&] { return grid.GetCols(); },
+         QStringLiteral("列数必须在 0 到 %1 之间。").arg(mostCols)},
+        {"DefaultRowHeight", &TfrmInspForm::GridInspector, "-5", [&] { return grid.GetDefaultRowHeight(); }, {}},
+        {"Rows", &TfrmInspForm::CellInspector, "99999", [&] { return grid.GetCell(1, 1)->GetRows(); }, {}},
+        {"ItemIndex", &TfrmInspForm::CellInspector, "50", [&] { return grid.GetCell(1, 1)->GetItemIndex(); }, {}},
+        {"Width", &TfrmInspForm::ColumnInspector, "-5", [&] { return grid.GetColumn(1)->GetWidth(); }, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Name << " " << c.Typed);
+        TInspector &insp = *(form.*c.Page);
+        const int rows = grid.GetRows();
+        const int cols = grid.GetCols();
+        prompts.Reset();
+        prompts.SetDefaultAnswer(IDYES);
+        Edit(insp, c.Name, c.Typed);
+        EXPECT_EQ(Text(insp, c.Name), QString::number(c.Held()));
+        EXPECT_NE(Text(insp, c.Name), QLatin1String(c.Typed));
+        if (c.Refusal.isEmpty())
+            continue;
+        // Refused before the question about clearing the sheet.
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_EQ(prompts.LastCall().Text, c.Refusal);
+        EXPECT_EQ(grid.GetRows(), rows);
+        EXPECT_EQ(grid.GetCols(), cols);
+    }
+    // The largest count is taken.
+    prompts.Reset();
+    prompts.SetDefaultAnswer(IDYES);
+    Edit(*form.GridInspector, "Cols", mostCols);
+    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("该设置将会清空表格的内容，还要继续吗？"));
+    EXPECT_EQ(QString::number(grid.GetCols()), mostCols);
+    EXPECT_EQ(Text(*form.GridInspector, "Cols"), mostCols);
+}
+
 // The load that ends a bulk command belongs to the command: an error in it
 // reaches the command's caller, and a command that an error leaves midway
 // closes its scope, so that what follows loads the pages at once.
