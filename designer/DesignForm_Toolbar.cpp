@@ -10,9 +10,12 @@
 #include <QWidget>
 
 #include "designer/DesignTexts.h"
+#include "designer/pages/PageValues.h"
 #include "inspector/DropDownButton.h"
 #include "inspector/Glyphs.h"
 #include "model/UnitRoutines.h"
+#include "platform/Prompts.h"
+#include "platform/text/NumberText.h"
 #include "print/VorFlatCombo.h"
 #include "print/VorFlatEdit.h"
 #include "richtext/TextAttributes.h"
@@ -399,10 +402,18 @@ void TDesignForm::FontSizeBoxChange()
     if (!HasCurrentCell() || InspectorLoading || text.isEmpty())
         return;
     TCellInfo *current = VorGrid1->EnsureCell(VorGrid1->GetRow(), VorGrid1->GetCol());
-    bool ok = false;
-    int size = text.toInt(&ok);
-    if (!ok || size <= 0)
-        size = current->GetFont().Size;
+    // A text that is no number keeps the present size; a number outside the
+    // sizes the font dialogs take is refused as they refuse it, and the box
+    // shows the cell's size again.
+    int size = current->GetFont().Size;
+    if (int number = 0; TryStrToInt(text, number)) {
+        if (!PageValues::TypedFontSize(text)) {
+            ShowMessageBox(PageValues::FontSizeRefusal(text), PromptCaption(), MB_OK | MB_ICONINFORMATION);
+            SyncToolbar(current);
+            return;
+        }
+        size = number;
+    }
     MarkModified();
     if (TInplaceRichEdit *rich = OpenRichEditor(*VorGrid1))
         rich->SelectionTextAttributes().SetSize(size);

@@ -7,7 +7,6 @@
 #include "sheet/VorGrids.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace PageValues {
@@ -240,6 +239,19 @@ int MostRows(int cols)
 int MostCols(int rows)
 {
     return int(std::min<qint64>(TVorGrid::MaxCols, TVorGrid::MaxCells / std::max(rows, 1)));
+}
+
+std::optional<int> TypedFontSize(const QString &text)
+{
+    int size = 0;
+    if (!TryStrToInt(text.trimmed(), size) || size < MinFontSize || size > MaxFontSize)
+        return std::nullopt;
+    return size;
+}
+
+QString FontSizeRefusal(const QString &text)
+{
+    return QStringLiteral("'%1' 不是有效的字号").arg(text);
 }
 
 } // namespace PageValues

@@ -17,6 +17,7 @@
 #include <QWidgetAction>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
@@ -877,6 +878,51 @@ TEST_F(DesignFormTest, FormattingBarAppliesToTheCurrentCellAndTheSelection)
     EXPECT_TRUE(form->btnBold->isChecked());
     EXPECT_TRUE(form->btnCenter->isChecked());
     EXPECT_EQ(form->FontSizeBox->currentText(), QStringLiteral("14"));
+}
+
+// The font size box takes the sizes the font dialogs take: one typed below
+// or above them is refused with the dialogs' message, and the box shows the
+// cells' size again. The box applies what it holds at each key.
+TEST_F(DesignFormTest, TheFontSizeBoxRefusesASizeTheFontDialogRefuses)
+{
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    const struct
+    {
+        const char *Typed;
+        int Size; // the cells' size afterwards
+        bool Refused;
+    } cases[] = {{"0", 9, true}, {"1639", 163, true}, {"5", 5, false}, {"12", 12, false}, {"1638", 1638, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        for (int row = 1; row <= 2; ++row) {
+            for (int col = 1; col <= 2; ++col) {
+                FontData font = Grid().EnsureCell(row, col)->GetFont();
+                font.Size = 9;
+                Grid().EnsureCell(row, col)->SetFont(font);
+            }
+        }
+        Current(0, 0);
+        Current(1, 1);
+        Select(1, 1, 2, 2);
+        ASSERT_EQ(form->FontSizeBox->currentText(), QStringLiteral("9"));
+        QLineEdit *box = form->FontSizeBox->lineEdit();
+        box->setFocus();
+        box->selectAll();
+        prompts.Reset();
+        QTest::keyClicks(box, QString::fromLatin1(c.Typed));
+        for (int row = 1; row <= 2; ++row)
+            for (int col = 1; col <= 2; ++col)
+                EXPECT_EQ(Grid().EnsureCell(row, col)->GetFont().Size, c.Size) << row << "," << col;
+        if (!c.Refused) {
+            EXPECT_EQ(prompts.CallCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("'%1' 不是有效的字号").arg(QLatin1String(c.Typed)));
+        EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+        EXPECT_EQ(form->FontSizeBox->currentText(), QString::number(c.Size));
+    }
 }
 
 TEST_F(DesignFormTest, SizeBoxesFilterKeysByUnitAndApplyToTheSelection)
