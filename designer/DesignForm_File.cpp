@@ -296,7 +296,6 @@ void TDesignForm::btnImportClick()
                     // file.
                     replaced = true;
                     SetFileName(QString());
-                    m_modified = true;
                 };
                 result = ImportWorkbook(*VorGrid1, path, options);
             }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -172,12 +173,15 @@ TEST_F(LongCommandTest, ACommandFiredDuringAnImportWritesNothingHalfBuilt)
         int askedDuring = -1;
         QString captionDuring;
         bool saveEnabledDuring = true;
+        bool progressShown = false;
         Grid().OnImportExportProgress = [&](TObject *, int count, int pos) {
             if (fired || pos < count / 2)
                 return;
             fired = true;
             captionDuring = form->windowTitle();
             saveEnabledDuring = form->Action(QStringLiteral("menSave"))->isEnabled();
+            progressShown = form->ProgressBar->isVisible() && form->ProgressBar->maximum() == count &&
+                            form->ProgressBar->value() > 0;
             const int asked = Asked(script);
             script.Answer(c.Answer);
             switch (c.Step) {
@@ -218,6 +222,7 @@ TEST_F(LongCommandTest, ACommandFiredDuringAnImportWritesNothingHalfBuilt)
         // Nothing was asked, written, closed or replaced.
         EXPECT_EQ(askedDuring, 0);
         EXPECT_FALSE(saveEnabledDuring);
+        EXPECT_TRUE(progressShown); // the window's bar shows how far it is
         EXPECT_FALSE(closed);
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(Bytes(named), before);
