@@ -246,7 +246,7 @@ protected:
     bool Guarded(const std::function<void()> &command);
     // Runs a command of the window's menus, buttons and boxes: refused
     // while the window is busy, else Guarded.
-    bool RunCommand(const std::function<void()> &command);
+    void RunCommand(const std::function<void()> &command);
     QAction *NewAction(const QString &name, const QString &text);
 
     QString m_fileName;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QProgressBar>
 
 #include "inspector/InspForm.h"
 #include "print/VorPrint.h"
@@ -13,26 +12,20 @@ namespace {
 // Drops the user's input to the designer window and its inspector window
 // while a long command runs: the command lets events through so that the
 // window repaints and its progress shows, not so that the sheet changes
-// under it. The progress bar is left alone; other windows (a message box,
-// the wizard, the print progress) are not the designer's.
+// under it. Other windows (a message box, the wizard, the print progress)
+// are not the designer's and take their input.
 class TInputHold : public QObject
 {
 public:
-    TInputHold(QWidget *window, QWidget *inspector, QWidget *progress)
-        : m_window(window), m_inspector(inspector), m_progress(progress)
-    {
-    }
+    TInputHold(QWidget *window, QWidget *inspector) : m_window(window), m_inspector(inspector) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (!IsInput(event->type()) || !watched->isWidgetType())
             return false;
-        auto *widget = static_cast<QWidget *>(watched);
-        const QWidget *top = widget->window();
-        if (top != m_window && top != m_inspector)
-            return false;
-        return !(m_progress && (widget == m_progress || m_progress->isAncestorOf(widget)));
+        const QWidget *top = static_cast<QWidget *>(watched)->window();
+        return top == m_window || top == m_inspector;
     }
 
 private:
@@ -63,7 +56,6 @@ private:
 
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_inspector;
-    QPointer<QWidget> m_progress;
 };
 
 } // namespace
@@ -95,7 +87,7 @@ void TDesignForm::HoldCommands(bool hold)
             action->setEnabled(false);
             m_heldActions.append(action);
         }
-        m_inputHold = std::make_unique<TInputHold>(this, InspectorWindow, ProgressBar);
+        m_inputHold = std::make_unique<TInputHold>(this, InspectorWindow);
         QApplication::instance()->installEventFilter(m_inputHold.get());
         return;
     }
@@ -106,11 +98,11 @@ void TDesignForm::HoldCommands(bool hold)
     m_heldActions.clear();
 }
 
-bool TDesignForm::RunCommand(const std::function<void()> &command)
+void TDesignForm::RunCommand(const std::function<void()> &command)
 {
-    // The greyed items refuse already; what reaches here otherwise (a
-    // handler bound to a box, a queued call) is refused the same way.
-    if (Busy())
-        return false;
-    return Guarded(command);
+    // The greyed items refuse already; what reaches here otherwise (a box's
+    // handler, or any command while a print job runs) is refused the same
+    // way.
+    if (!Busy())
+        Guarded(command);
 }

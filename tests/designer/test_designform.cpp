@@ -766,6 +766,7 @@ TEST_F(DesignFormTest, ACountBeyondTheSheetIsRefusedNamingTheLargest)
         {"menAddMoreRow", 8, 5, false},
         {"menInsertMoreCol", 8, 5, true},
         {"menAddMoreCol", 4096, 4000, true},
+        {"menInsertMoreCol", 4096, 4096, true}, // full: none more
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Command);
@@ -784,22 +785,25 @@ TEST_F(DesignFormTest, ACountBeyondTheSheetIsRefusedNamingTheLargest)
             SCOPED_TRACE(typed.toStdString());
             prompts.Reset();
             bool stayedOpen = false;
+            bool typedAgain = false; // the count selected in its box, to be typed over
             prompts.AnswerDialog([&](QDialog &dialog) {
                 auto &count = static_cast<TdlgInsertCount &>(dialog);
                 count.edtCount->setText(typed);
                 count.btnOK->click();
                 stayedOpen = count.isVisible() && count.result() != QDialog::Accepted;
+                typedAgain = count.focusWidget() == count.edtCount && count.edtCount->selectedText() == typed;
                 return count.result();
             });
             Trigger(c.Command);
             EXPECT_TRUE(stayedOpen);
+            EXPECT_TRUE(typedAgain);
             ASSERT_EQ(prompts.CallCount(), 1);
             EXPECT_EQ(prompts.LastCall().Text, refusal);
             EXPECT_EQ(Grid().GetRows(), c.Rows);
             EXPECT_EQ(Grid().GetCols(), c.Cols);
             EXPECT_FALSE(form->GetModified());
         }
-        if (largest > 100)
+        if (largest > 100) // not made here: many lines cost time
             continue;
         prompts.Reset();
         prompts.AnswerDialog(Count(QString::number(largest)));
@@ -892,7 +896,7 @@ TEST_F(DesignFormTest, TheFontSizeBoxRefusesASizeTheFontDialogRefuses)
         const char *Typed;
         int Size; // the cells' size afterwards
         bool Refused;
-    } cases[] = {{"0", 9, true}, {"1639", 163, true}, {"5", 5, false}, {"12", 12, false}, {"1638", 1638, false}};
+    } cases[] = {{"0", 9, true}, {"1639", 163, true}, {"1", 1, false}, {"12", 12, false}, {"1638", 1638, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Typed);
         for (int row = 1; row <= 2; ++row) {
@@ -911,6 +915,11 @@ TEST_F(DesignFormTest, TheFontSizeBoxRefusesASizeTheFontDialogRefuses)
         box->selectAll();
         prompts.Reset();
         QTest::keyClicks(box, QString::fromLatin1(c.Typed));
+        // The box completes a size it lists ("1" to "10"): the user takes
+        // the completion away.
+        if (box->hasSelectedText())
+            QTest::keyClick(box, Qt::Key_Delete);
+        ASSERT_EQ(form->FontSizeBox->currentText(), c.Refused ? QString::number(c.Size) : QLatin1String(c.Typed));
         for (int row = 1; row <= 2; ++row)
             for (int col = 1; col <= 2; ++col)
                 EXPECT_EQ(Grid().EnsureCell(row, col)->GetFont().Size, c.Size) << row << "," << col;

@@ -505,13 +505,18 @@ TEST_F(PagesTest, EachRowShowsWhatItsSetterLeftNotWhatWasTyped)
         EXPECT_EQ(grid.GetRows(), rows);
         EXPECT_EQ(grid.GetCols(), cols);
     }
-    // The largest count is taken.
-    prompts.Reset();
-    prompts.SetDefaultAnswer(IDYES);
-    Edit(*form.GridInspector, "Cols", mostCols);
-    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("该设置将会清空表格的内容，还要继续吗？"));
+    // Both ends of the range are taken.
+    for (const auto &[name, count] : {std::pair{"Cols", mostCols}, std::pair{"Rows", QStringLiteral("0")}}) {
+        SCOPED_TRACE(name);
+        prompts.Reset();
+        prompts.SetDefaultAnswer(IDYES);
+        Edit(*form.GridInspector, name, count);
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("该设置将会清空表格的内容，还要继续吗？"));
+        EXPECT_EQ(Text(*form.GridInspector, name), count);
+    }
     EXPECT_EQ(QString::number(grid.GetCols()), mostCols);
-    EXPECT_EQ(Text(*form.GridInspector, "Cols"), mostCols);
+    EXPECT_EQ(grid.GetRows(), 0);
 }
 
 // The load that ends a bulk command belongs to the command: an error in it

@@ -23,6 +23,7 @@
 #include "sheet/InplaceEditor.h"
 #include "sheet/VorGrids.h"
 #include "wizard/FStep.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ QString EditorText(TVorGrid &grid)
 class TBrokenDefaultsForm : public TFrmMain
 {
 public:
-    void BreakSheetDefaults() { m_sheetDefaults = QByteArray("no template"); }
+    void BreakSheetDefaults(const QByteArray &bytes) { m_sheetDefaults = bytes; }
 };
 
 class ReplaceSheetTest : public ::testing::Test
@@ -365,9 +366,14 @@ TEST_F(ReplaceSheetTest, NewAndImportStartFromTheSheetAFreshWindowHas)
 }
 
 // New and Import start from the window's new sheet; when it cannot be made
-// they say so and change nothing, the template open before still named.
+// they say so. A sheet that could not be read at all is left as it was,
+// the template open before still named; one read in part is that template
+// no longer, and a save asks for a name.
 TEST_F(ReplaceSheetTest, NewAndImportSayWhenTheNewSheetCannotBeMade)
 {
+    QFile damagedFile(QStringLiteral(VOR_TEST_DATA "/damaged/read-cell-index.vrd"));
+    ASSERT_TRUE(damagedFile.open(QIODevice::ReadOnly));
+    const QByteArray damaged = damagedFile.readAll();
     const QString named = Path(QStringLiteral("named.vrd"));
     {
         TVorGrid source;
@@ -377,26 +383,29 @@ TEST_F(ReplaceSheetTest, NewAndImportSayWhenTheNewSheetCannotBeMade)
         source.SaveToFile(named);
     }
     const QString book = Workbook();
-    for (const bool import : {false, true}) {
-        SCOPED_TRACE(import ? "导入" : "新建");
-        ScriptedPrompts script;
-        auto broken = std::make_unique<TBrokenDefaultsForm>();
-        broken->SetSettingsFile(Path(QStringLiteral("vorlix.ini")));
-        ASSERT_TRUE(broken->OpenTemplateFile(named));
-        const QByteArray before = broken->VorGrid1->SaveToBytes(false);
-        broken->BreakSheetDefaults();
-        if (import) {
-            script.AnswerFileName(book);
-            broken->Action(QStringLiteral("btnImport"))->trigger();
-        } else {
-            script.AnswerDialog(TableSize(3, 4));
-            broken->Action(QStringLiteral("menFileNew"))->trigger();
+    for (const bool refused : {true, false}) {
+        for (const bool import : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (import ? "导入" : "新建")
+                                            << (refused ? ", no sheet" : ", a damaged sheet"));
+            ScriptedPrompts script;
+            auto broken = std::make_unique<TBrokenDefaultsForm>();
+            broken->SetSettingsFile(Path(QStringLiteral("vorlix.ini")));
+            ASSERT_TRUE(broken->OpenTemplateFile(named));
+            const QByteArray before = broken->VorGrid1->SaveToBytes(false);
+            broken->BreakSheetDefaults(refused ? QByteArray("no template") : damaged);
+            if (import) {
+                script.AnswerFileName(book);
+                broken->Action(QStringLiteral("btnImport"))->trigger();
+            } else {
+                script.AnswerDialog(TableSize(3, 4));
+                broken->Action(QStringLiteral("menFileNew"))->trigger();
+            }
+            ASSERT_EQ(script.CallCount(), 1);
+            EXPECT_TRUE(script.LastCall().Text.contains(QStringLiteral("无法把表格恢复为新表格")));
+            EXPECT_EQ(script.LastCall().Flags & MB_ICONMASK, MB_ICONERROR);
+            EXPECT_EQ(broken->VorGrid1->SaveToBytes(false) == before, refused);
+            EXPECT_EQ(broken->GetFileName().isEmpty(), !refused);
+            EXPECT_EQ(broken->GetModified(), !refused);
         }
-        ASSERT_EQ(script.CallCount(), 1);
-        EXPECT_TRUE(script.LastCall().Text.contains(QStringLiteral("无法把表格恢复为新表格")));
-        EXPECT_EQ(script.LastCall().Flags & MB_ICONMASK, MB_ICONERROR);
-        EXPECT_EQ(broken->VorGrid1->SaveToBytes(false), before);
-        EXPECT_EQ(broken->GetFileName(), named);
-        EXPECT_FALSE(broken->GetModified());
     }
 }
