@@ -30,6 +30,7 @@
 #include "print/VorPrint.h"
 #include "services/clipboard/GridClipboard.h"
 #include "sheet/GridEditing.h"
+#include "stream/Template.h"
 
 // --- the designer's sheet
 
@@ -100,8 +101,10 @@ void TDesignForm::CreateSheet()
     auto *grid = new TDesignGrid(this);
     VorGrid1 = grid;
     grid->BulkChange = [this](const std::function<void()> &change) {
+        TLongCommand busy(*this);
         TInspectorPages::TBulkScope bulk(*m_pages);
         change();
+        bulk.End();
     };
     VorGrid1->setObjectName(QStringLiteral("VorGrid1"));
     // Nothing is hooked into cell painting from other threads here.
@@ -147,7 +150,8 @@ void TDesignForm::CreateMenus()
     // The bool-returning commands are wrapped so that their answer is dropped.
     const auto cmd = [this](const QString &name, int id, auto handler) {
         QAction *action = NewAction(name, DesignText(id));
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
         return action;
     };
     const auto Add = [](QMenu *menu, QAction *action) {
@@ -221,13 +225,13 @@ void TDesignForm::CreateMenus()
     QMenu *view = menu(QStringLiteral("menView"), 65105);
     // The two check items have turned their check when triggered.
     QAction *inspector = NewAction(QStringLiteral("menInspector"), DesignText(65106));
-    connect(inspector, &QAction::triggered, this, [this] { Guarded([this] { InspectorChecked(); }); });
+    connect(inspector, &QAction::triggered, this, [this] { RunCommand([this] { InspectorChecked(); }); });
     inspector->setCheckable(true);
     inspector->setShortcut(QKeySequence(Qt::Key_F11));
     view->addAction(inspector);
     view->addSeparator();
     QAction *pageLine = NewAction(QStringLiteral("menPageLine"), DesignText(65061));
-    connect(pageLine, &QAction::triggered, this, [this] { Guarded([this] { PageLineChecked(); }); });
+    connect(pageLine, &QAction::triggered, this, [this] { RunCommand([this] { PageLineChecked(); }); });
     pageLine->setCheckable(true);
     view->addAction(pageLine);
 
@@ -251,7 +255,8 @@ void TDesignForm::CreateToolBars()
     const auto button = [this](QToolBar *bar, const QString &name, const QString &caption, int hintId, auto handler) {
         QAction *action = NewAction(name, caption);
         action->setToolTip(DesignText(hintId));
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
         bar->addAction(action);
         return action;
     };
@@ -264,10 +269,11 @@ void TDesignForm::CreateToolBars()
         dropMenu->setObjectName(menuName);
         m_menus.insert(menuName, dropMenu);
         QAction *one = NewAction(oneName, DesignText(oneId));
-        connect(one, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        connect(one, &QAction::triggered, this,
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
         QAction *more = NewAction(moreName, DesignText(moreId));
         connect(more, &QAction::triggered, this,
-                [this, moreHandler] { Guarded([this, moreHandler] { (this->*moreHandler)(); }); });
+                [this, moreHandler] { RunCommand([this, moreHandler] { (this->*moreHandler)(); }); });
         dropMenu->addAction(one);
         dropMenu->addAction(more);
         action->setMenu(dropMenu);
@@ -334,11 +340,11 @@ void TDesignForm::CreateToolBars()
     ToolBar1->addSeparator();
     QAction *cellStyle = NewAction(QStringLiteral("btnCellStyle"), QStringLiteral("单元格格式"));
     cellStyle->setToolTip(QStringLiteral("设置单元格格式"));
-    connect(cellStyle, &QAction::triggered, this, [this] { Guarded([this] { menCellStyleClick(); }); });
+    connect(cellStyle, &QAction::triggered, this, [this] { RunCommand([this] { menCellStyleClick(); }); });
     ToolBar1->addAction(cellStyle);
     QAction *columnStyle = NewAction(QStringLiteral("btnColumnStyle"), QStringLiteral("列格式"));
     columnStyle->setToolTip(QStringLiteral("设置列格式"));
-    connect(columnStyle, &QAction::triggered, this, [this] { Guarded([this] { menColumnStyleClick(); }); });
+    connect(columnStyle, &QAction::triggered, this, [this] { RunCommand([this] { menColumnStyleClick(); }); });
     ToolBar1->addAction(columnStyle);
     columnStyle->setVisible(false);
 }
@@ -502,7 +508,18 @@ void TDesignForm::CloneEditMenu()
 
 void TDesignForm::RestoreSheetDefaults()
 {
-    VorGrid1->LoadFromBytes(m_sheetDefaults);
+    const TTemplateLoadResult restored = VorGrid1->ReadTemplateBytes(m_sheetDefaults);
+    if (!restored.Whole()) {
+        // A refusal changed nothing; damage left the sheet neither the
+        // template open before nor a new one, so no save may take the old
+        // name for it.
+        if (!restored.Refused()) {
+            SetFileName(QString());
+            m_modified = true;
+        }
+        const QString reason = restored.Refused() ? restored.RefusalText() : restored.DamageText();
+        throw Exception(QStringLiteral("无法把表格恢复为新表格：%1").arg(reason));
+    }
     // The page-break lines' menu item and button show the sheet's state.
     const bool pageLines = VorGrid1->GetShowPagesLine();
     Action(QStringLiteral("menPageLine"))->setChecked(pageLines);
@@ -620,6 +637,12 @@ void TDesignForm::WMAfterShow()
 
 void TDesignForm::closeEvent(QCloseEvent *event)
 {
+    // A sheet still being built is neither saved nor left: the close box
+    // does nothing until the command ends, as while a print job runs.
+    if (Busy()) {
+        event->ignore();
+        return;
+    }
     // Closing with unsaved changes asks first; Cancel, or a save that did
     // not happen, keeps the window open.
     if (!QuerySaveChanges()) {

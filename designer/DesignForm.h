@@ -77,6 +77,28 @@ public:
     // Sets Modified when the sheet has a current cell.
     void MarkModified();
 
+    // A command that lets events through while it works (a workbook import
+    // or export, opening a template, the wizard, a paste) holds one of these
+    // for its run. While any is held the sheet belongs to that command: the
+    // window's commands are greyed and refused, the close box is ignored,
+    // and clicks and keys on the window and its inspector go nowhere, so
+    // that nothing saves, closes, replaces or changes a sheet half built.
+    // Scopes nest; the last to close gives the window back.
+    class TLongCommand
+    {
+    public:
+        explicit TLongCommand(TDesignForm &form);
+        ~TLongCommand();
+        TLongCommand(const TLongCommand &) = delete;
+        TLongCommand &operator=(const TLongCommand &) = delete;
+
+    private:
+        TDesignForm &m_form;
+    };
+    // A long command or a print job (whose progress window lets events
+    // through) is under way.
+    bool Busy() const;
+
     // Where the inspector window and this window keep their positions: an
     // ini file (tests), or the user's settings when empty.
     void SetSettingsFile(const QString &iniPath);
@@ -222,6 +244,9 @@ protected:
     void FocusSheet();
     // Runs a command; an error it raises is shown, never passed on.
     bool Guarded(const std::function<void()> &command);
+    // Runs a command of the window's menus, buttons and boxes: refused
+    // while the window is busy, else Guarded.
+    void RunCommand(const std::function<void()> &command);
     QAction *NewAction(const QString &name, const QString &text);
 
     QString m_fileName;
@@ -245,8 +270,9 @@ private:
     // Asks before overwriting path; true to write.
     bool ConfirmOverwrite(const QString &path);
     // The several-rows-or-columns dialog: the count (0 and up), none when
-    // cancelled.
-    std::optional<int> AskCount(int labelId, int captionId);
+    // cancelled. A count beyond what the sheet takes is refused in the
+    // dialog: columns says which lines are counted.
+    std::optional<int> AskCount(int labelId, int captionId, bool columns);
     void RefreshGridSizeRows();
     // The cell-format dialog over the current cell or its column.
     void RunCellFormat(bool columnMode);
@@ -255,9 +281,17 @@ private:
     bool HasCurrentCell() const;
     bool HasSelection() const;
 
+    // Greys the window's commands and holds off input while a long command
+    // runs; gives them back after it.
+    void HoldCommands(bool hold);
+
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
     QAction *m_progressItem = nullptr; // shows ProgressBar on ToolBar2
     QPointer<QObject> m_richAttributes; // the rich editor a colour button saw
     bool m_richAttributesSet = false;
+    int m_longCommands = 0; // TLongCommand scopes open
+    // The commands greyed by HoldCommands, to be given back.
+    QList<QPointer<QAction>> m_heldActions;
+    std::unique_ptr<QObject> m_inputHold; // the event filter while held
 };

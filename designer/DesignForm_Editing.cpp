@@ -12,6 +12,7 @@
 #include "designer/pages/CellPage.h"
 #include "designer/pages/EntityStyleForm.h"
 #include "designer/pages/InspectorPages.h"
+#include "designer/pages/PageValues.h"
 #include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "sheet/AnchoredControls.h"
@@ -62,17 +63,25 @@ void TDesignForm::btnPasteClick()
     VorGrid1->PasteFromClipboard(false);
     VorGrid1AfterSelectCell(VorGrid1->GetRow(), VorGrid1->GetCol());
     MarkModified();
+    bulk.End();
 }
 
-std::optional<int> TDesignForm::AskCount(int labelId, int captionId)
+std::optional<int> TDesignForm::AskCount(int labelId, int captionId, bool columns)
 {
     TdlgInsertCount dialog(this);
     dialog.lblCount->setText(DesignText(labelId));
     dialog.setWindowTitle(DesignText(captionId));
+    // The sheet refuses more lines than it holds without a word: the dialog
+    // refuses them and names how many it takes.
+    const int rows = VorGrid1->GetRows();
+    const int cols = VorGrid1->GetCols();
+    const int largest = std::max(0, columns ? PageValues::MostCols(rows) - cols : PageValues::MostRows(cols) - rows);
+    const QString lines = columns ? QStringLiteral("列") : QStringLiteral("行");
+    dialog.SetLargestCount(largest, QStringLiteral("表格最多还能增加 %1 %2。").arg(largest).arg(lines));
     if (dialog.ShowModal() != IDOK)
         return std::nullopt;
-    // The box takes digits only: a text that does not convert is empty or
-    // too large for a count, and "0" asks for no line at all.
+    // The box takes digits only and OK takes no count too large: a text
+    // that does not convert is empty, a count of one; "0" asks for no line.
     bool ok = false;
     const int count = dialog.edtCount->text().toInt(&ok);
     return ok ? count : 1;
@@ -135,7 +144,7 @@ void TDesignForm::btnDelColClick()
 
 void TDesignForm::menInsertRowsClick()
 {
-    const std::optional<int> count = AskCount(65163, 65159);
+    const std::optional<int> count = AskCount(65163, 65159, false);
     if (!count || VorGrid1->GetRow() < 0)
         return;
     VorGrid1->InsertRows(VorGrid1->GetRow(), *count, true);
@@ -145,7 +154,7 @@ void TDesignForm::menInsertRowsClick()
 
 void TDesignForm::menAddRowsClick()
 {
-    const std::optional<int> count = AskCount(65163, 65160);
+    const std::optional<int> count = AskCount(65163, 65160, false);
     if (!count)
         return;
     VorGrid1->AppendRows(*count, true);
@@ -156,7 +165,7 @@ void TDesignForm::menAddRowsClick()
 
 void TDesignForm::menInsertColsClick()
 {
-    const std::optional<int> count = AskCount(65164, 65161);
+    const std::optional<int> count = AskCount(65164, 65161, true);
     if (!count || VorGrid1->GetCol() < 0)
         return;
     VorGrid1->InsertCols(VorGrid1->GetCol(), *count);
@@ -166,7 +175,7 @@ void TDesignForm::menInsertColsClick()
 
 void TDesignForm::menAddColsClick()
 {
-    const std::optional<int> count = AskCount(65164, 65162);
+    const std::optional<int> count = AskCount(65164, 65162, true);
     if (!count)
         return;
     VorGrid1->AppendCols(*count, true);

@@ -98,6 +98,7 @@ bool TDesignForm::menFileNewClick()
     VorGrid1->SetCurrentCol(0);
     LoadGridPage();
     LoadReportPage();
+    bulk.End();
     return true;
 }
 
@@ -135,6 +136,7 @@ bool TDesignForm::OpenTemplateFile(const QString &path)
     ResetPrintSettings();
     TTemplateLoadResult result;
     try {
+        TLongCommand busy(*this);
         result = VorGrid1->ReadTemplateFile(path);
     } catch (const Exception &error) {
         result.Status = TTemplateLoadResult::TStatus::Damaged;
@@ -220,7 +222,9 @@ bool TDesignForm::ConfirmOverwrite(const QString &path)
 bool TDesignForm::menSaveASClick()
 {
     bool written = false;
-    QString path = CurrentPrompts().GetSaveFileName(this, DesignText(65073), TemplateFilter, m_fileName);
+    // The chooser does not ask about an existing file: the name may still
+    // gain its extension, and the designer asks about the name it writes.
+    QString path = CurrentPrompts().GetSaveFileName(this, DesignText(65073), TemplateFilter, m_fileName, false);
     if (!path.isEmpty()) {
         // Only the file's own name is looked at: a dot in a folder's name
         // is no extension.
@@ -239,7 +243,7 @@ bool TDesignForm::menSaveASClick()
 
 void TDesignForm::btnExportClick()
 {
-    QString path = CurrentPrompts().GetSaveFileName(this, DesignText(65101), ExportFilter, QString());
+    QString path = CurrentPrompts().GetSaveFileName(this, DesignText(65101), ExportFilter, QString(), false);
     if (!path.isEmpty()) {
         const QString extension = QString::fromLatin1(DefaultWorkbookExtension);
         const QString name = QFileInfo(path).fileName();
@@ -247,10 +251,14 @@ void TDesignForm::btnExportClick()
         if (dot < 0 || name.mid(dot).compare(extension, Qt::CaseInsensitive) != 0)
             path += extension;
         if (ConfirmOverwrite(path)) {
-            ProgressShown shown(ProgressBar, m_progressItem);
-            TWorkbookExportOptions options;
-            options.ProgressBar = ProgressBar;
-            const TWorkbookExportResult result = ExportWorkbook(*VorGrid1, path, options);
+            TWorkbookExportResult result;
+            {
+                TLongCommand busy(*this);
+                ProgressShown shown(ProgressBar, m_progressItem);
+                TWorkbookExportOptions options;
+                options.ProgressBar = ProgressBar;
+                result = ExportWorkbook(*VorGrid1, path, options);
+            }
             if (!result.Saved)
                 ShowMessageBox(QStringLiteral("无法导出到“%1”：%2").arg(path, result.Error), PromptCaption(),
                                MB_OK | MB_ICONERROR);
@@ -270,38 +278,50 @@ void TDesignForm::btnImportClick()
     }
     const QString path = CurrentPrompts().GetOpenFileName(this, DesignText(65102), ImportFilter);
     if (!path.isEmpty()) {
-        TInspectorPages::TBulkScope bulk(*m_pages);
         TWorkbookImportResult result;
         {
-            ProgressShown shown(ProgressBar, m_progressItem);
-            TWorkbookImportOptions options;
-            options.ProgressBar = ProgressBar;
-            options.PrepareSheet = [this] { RestoreSheetDefaults(); };
-            result = ImportWorkbook(*VorGrid1, path, options);
+            TLongCommand busy(*this);
+            TInspectorPages::TBulkScope bulk(*m_pages);
+            // Set once the sheet starts to become the workbook's.
+            bool replaced = false;
+            {
+                ProgressShown shown(ProgressBar, m_progressItem);
+                TWorkbookImportOptions options;
+                options.ProgressBar = ProgressBar;
+                options.PrepareSheet = [this, &replaced] {
+                    RestoreSheetDefaults();
+                    // From here on the sheet is no longer the template
+                    // open before, whatever becomes of the import: it is a
+                    // new template, which a save never writes over the old
+                    // file.
+                    replaced = true;
+                    SetFileName(QString());
+                };
+                result = ImportWorkbook(*VorGrid1, path, options);
+            }
+            if (replaced) {
+                // What was read stays, damaged or cut short too, and
+                // prints as a new report does.
+                ResetPrintSettings();
+                LoadGridPage();
+                LoadReportPage();
+                // The import emptied the sheet before it filled it: as
+                // after Open, the pages show the first cell, not one that
+                // is gone.
+                VorGrid1->SetCurrentRow(0);
+                VorGrid1->SetCurrentCol(0);
+                m_modified = true;
+            }
+            bulk.End();
         }
         if (result.Damaged)
             ShowMessageBox(QStringLiteral("工作簿“%1”已损坏，损坏的部分没有读入。\n已读入的内容留在表格中。").arg(path),
                            PromptCaption(), MB_OK | MB_ICONWARNING);
         if (!result.Cut.IsEmpty())
             ShowMessageBox(ImportCutText(path, result.Cut), PromptCaption(), MB_OK | MB_ICONWARNING);
-        // What was read of a damaged workbook stays, as a new template too.
-        if (result.Whole || result.Damaged) {
-            // The workbook's sheet is a new template: a Save asks for its
-            // name instead of writing over the template open before, and it
-            // prints as a new report does.
-            SetFileName(QString());
-            ResetPrintSettings();
-            LoadGridPage();
-            LoadReportPage();
-            // The import emptied the sheet before it filled it: as after
-            // Open, the pages show the first cell, not one that is gone.
-            VorGrid1->SetCurrentRow(0);
-            VorGrid1->SetCurrentCol(0);
-            m_modified = true;
-        } else {
+        if (!result.Whole && !result.Damaged)
             ShowMessageBox(QStringLiteral("无法从“%1”导入：%2").arg(path, result.Error), PromptCaption(),
                            MB_OK | MB_ICONERROR);
-        }
     }
     FocusSheet();
 }

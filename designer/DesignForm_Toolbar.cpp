@@ -10,9 +10,12 @@
 #include <QWidget>
 
 #include "designer/DesignTexts.h"
+#include "designer/pages/PageValues.h"
 #include "inspector/DropDownButton.h"
 #include "inspector/Glyphs.h"
 #include "model/UnitRoutines.h"
+#include "platform/Prompts.h"
+#include "platform/text/NumberText.h"
 #include "print/VorFlatCombo.h"
 #include "print/VorFlatEdit.h"
 #include "richtext/TextAttributes.h"
@@ -81,9 +84,9 @@ void TDesignForm::CreateFormatBar()
     btnBold->setToolTip(QStringLiteral("加粗"));
     btnItalic->setToolTip(QStringLiteral("倾斜"));
     btnUnderLine->setToolTip(QStringLiteral("下划线"));
-    connect(btnBold, &QAction::triggered, this, [this] { Guarded([this] { btnBoldClick(); }); });
-    connect(btnItalic, &QAction::triggered, this, [this] { Guarded([this] { btnItalicClick(); }); });
-    connect(btnUnderLine, &QAction::triggered, this, [this] { Guarded([this] { btnUnderLineClick(); }); });
+    connect(btnBold, &QAction::triggered, this, [this] { RunCommand([this] { btnBoldClick(); }); });
+    connect(btnItalic, &QAction::triggered, this, [this] { RunCommand([this] { btnItalicClick(); }); });
+    connect(btnUnderLine, &QAction::triggered, this, [this] { RunCommand([this] { btnUnderLineClick(); }); });
     ToolBar1->addSeparator();
     // At most one alignment is down; a click on the down one leaves it down.
     auto *alignments = new QActionGroup(this);
@@ -94,7 +97,8 @@ void TDesignForm::CreateFormatBar()
         action->setData(tag);
         alignments->addAction(action);
         ToolBar1->addAction(action);
-        connect(action, &QAction::triggered, this, [this, tag] { Guarded([this, tag] { btnLeftJustifyClick(tag); }); });
+        connect(action, &QAction::triggered, this,
+                [this, tag] { RunCommand([this, tag] { btnLeftJustifyClick(tag); }); });
         return action;
     };
     btnLeftJustify = alignButton(QStringLiteral("btnLeftJustify"), QStringLiteral("左"), 0);
@@ -115,7 +119,7 @@ void TDesignForm::CreateFormatBar()
     // already would lose its black strokes to the transparent key.
     FillColorButton->SetGraphic(Glyphs::Brush());
     FillColorButton->OnInitData = [this](TDropDownButton *) { CaptureRichAttributes(); };
-    FillColorButton->OnSetColor = [this](TDropDownButton *) { Guarded([this] { FillColorSet(); }); };
+    FillColorButton->OnSetColor = [this](TDropDownButton *) { RunCommand([this] { FillColorSet(); }); };
     ToolBar1->addWidget(FillColorButton);
     FontColorButton = new TColorButton(this);
     FontColorButton->setObjectName(QStringLiteral("FontColorButton"));
@@ -135,7 +139,7 @@ void TDesignForm::CreateFormatBar()
     }
     FontColorButton->SetGraphic(letter);
     FontColorButton->OnInitData = [this](TDropDownButton *) { CaptureRichAttributes(); };
-    FontColorButton->OnSetColor = [this](TDropDownButton *) { Guarded([this] { FontColorSet(); }); };
+    FontColorButton->OnSetColor = [this](TDropDownButton *) { RunCommand([this] { FontColorSet(); }); };
     ToolBar1->addWidget(FontColorButton);
     ToolBar1->addSeparator();
 
@@ -159,12 +163,12 @@ void TDesignForm::CreateFormatBar()
     layout2->addWidget(ColWidthBox);
     panel2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ToolBar1->addWidget(panel2);
-    RowHeightBox->OnExit = [this] { Guarded([this] { ApplyRowHeightBox(); }); };
-    ColWidthBox->OnExit = [this] { Guarded([this] { ApplyColWidthBox(); }); };
+    RowHeightBox->OnExit = [this] { RunCommand([this] { ApplyRowHeightBox(); }); };
+    ColWidthBox->OnExit = [this] { RunCommand([this] { ApplyColWidthBox(); }); };
     RowHeightBox->OnKeyPress = [this](QChar &key) { RowHeightBoxKeyPress(key); };
     ColWidthBox->OnKeyPress = [this](QChar &key) { ColWidthBoxKeyPress(key); };
-    connect(RowHeightBox, &QLineEdit::returnPressed, this, [this] { Guarded([this] { ApplyRowHeightBox(); }); });
-    connect(ColWidthBox, &QLineEdit::returnPressed, this, [this] { Guarded([this] { ApplyColWidthBox(); }); });
+    connect(RowHeightBox, &QLineEdit::returnPressed, this, [this] { RunCommand([this] { ApplyRowHeightBox(); }); });
+    connect(ColWidthBox, &QLineEdit::returnPressed, this, [this] { RunCommand([this] { ApplyColWidthBox(); }); });
 
     auto *panel4 = new QWidget(this);
     panel4->setObjectName(QStringLiteral("Panel4"));
@@ -184,12 +188,12 @@ void TDesignForm::CreateFormatBar()
     // Only a choice of the user binds a field; the lists following the
     // current cell do not.
     connect(cbbFieldTitle, &QComboBox::activated, this,
-            [this](int index) { Guarded([this, index] { cbbFieldTitleChange(index); }); });
+            [this](int index) { RunCommand([this, index] { cbbFieldTitleChange(index); }); });
 
     connect(FontNameBox, &QComboBox::currentTextChanged, this,
-            [this] { Guarded([this] { FontNameBoxChange(); }); });
+            [this] { RunCommand([this] { FontNameBoxChange(); }); });
     connect(FontSizeBox, &QComboBox::currentTextChanged, this,
-            [this] { Guarded([this] { FontSizeBoxChange(); }); });
+            [this] { RunCommand([this] { FontSizeBoxChange(); }); });
     FontSizeBox->OnKeyPress = [this](QChar &key) { FontSizeBoxKeyPress(key); };
 }
 
@@ -398,10 +402,18 @@ void TDesignForm::FontSizeBoxChange()
     if (!HasCurrentCell() || InspectorLoading || text.isEmpty())
         return;
     TCellInfo *current = VorGrid1->EnsureCell(VorGrid1->GetRow(), VorGrid1->GetCol());
-    bool ok = false;
-    int size = text.toInt(&ok);
-    if (!ok || size <= 0)
-        size = current->GetFont().Size;
+    // A text that is no number keeps the present size; a number outside the
+    // sizes the font dialogs take is refused as they refuse it, and the box
+    // shows the cell's size again.
+    int size = current->GetFont().Size;
+    if (int number = 0; TryStrToInt(text, number)) {
+        if (!PageValues::TypedFontSize(text)) {
+            ShowMessageBox(PageValues::FontSizeRefusal(text), PromptCaption(), MB_OK | MB_ICONINFORMATION);
+            SyncToolbar(current);
+            return;
+        }
+        size = number;
+    }
     MarkModified();
     if (TInplaceRichEdit *rich = OpenRichEditor(*VorGrid1))
         rich->SelectionTextAttributes().SetSize(size);

@@ -32,12 +32,12 @@ TFrmMain::TFrmMain(QWidget *parent) : TDesignForm(parent)
     QAction *wizardButton = NewAction(QStringLiteral("btnDesignGuid"), QStringLiteral("向导"));
     wizardButton->setToolTip(QStringLiteral("设置向导"));
     wizardButton->setIcon(ToolIcon(QStringLiteral("tools-wizard")));
-    connect(wizardButton, &QAction::triggered, this, [this] { Guarded([this] { DesignGuid(); }); });
+    connect(wizardButton, &QAction::triggered, this, [this] { RunCommand([this] { DesignGuid(); }); });
     const QList<QAction *> buttons = ToolBar2->actions();
     ToolBar2->insertAction(buttons.value(1), wizardButton);
     QAction *wizardItem = NewAction(QStringLiteral("menDesignGuid"), QStringLiteral("设置向导(&G)"));
     wizardItem->setIcon(wizardButton->icon());
-    connect(wizardItem, &QAction::triggered, this, [this] { Guarded([this] { DesignGuid(); }); });
+    connect(wizardItem, &QAction::triggered, this, [this] { RunCommand([this] { DesignGuid(); }); });
     QMenu *file = Menu(QStringLiteral("menFile"));
     file->insertAction(file->actions().value(1), wizardItem);
 
@@ -62,6 +62,14 @@ void TFrmMain::CreateWizard()
     // The template replaces the sheet: unsaved work is asked about as New
     // asks.
     m_wizard->OnQuerySaveChanges = [this] { return QuerySaveChanges(); };
+    // The wizard's window may be closed while the generation lets messages
+    // through, and this window then reached.
+    m_wizard->OnGenerating = [this](bool generating) {
+        if (generating)
+            m_generation.emplace(*this);
+        else
+            m_generation.reset();
+    };
     m_wizard->OnGenerated = [this] {
         // What the wizard made is a new template, not the file open before.
         SetFileName(QString());
@@ -82,6 +90,7 @@ void TFrmMain::DesignGuid()
     // The generation writes cells and sizes by the hundred.
     TInspectorPages::TBulkScope bulk(Pages());
     CurrentPrompts().ExecDialog(*m_wizard);
+    bulk.End();
 }
 
 void TFrmMain::LoadFieldCatalogue()

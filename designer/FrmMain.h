@@ -52,4 +52,6 @@ private:
     void CreateWizard();
 
     std::unique_ptr<TfrmStep> m_wizard;
+    // Held while the wizard generates a template.
+    std::optional<TLongCommand> m_generation;
 };

@@ -31,3 +31,25 @@ int TdlgInsertCount::ShowModal()
 {
     return CurrentPrompts().ExecDialog(*this);
 }
+
+void TdlgInsertCount::SetLargestCount(int largest, const QString &refusal)
+{
+    m_largest = largest;
+    m_refusal = refusal;
+}
+
+void TdlgInsertCount::accept()
+{
+    // An empty box is a count of one; digits too many for a number are a
+    // count too large as well.
+    const QString text = edtCount->text().trimmed();
+    bool number = false;
+    const qint64 count = text.toLongLong(&number);
+    if (m_largest < 0 || text.isEmpty() || (number && count <= m_largest)) {
+        QDialog::accept();
+        return;
+    }
+    CurrentPrompts().MessageBox(this, m_refusal, QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+    edtCount->setFocus();
+    edtCount->selectAll();
+}

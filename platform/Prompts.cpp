@@ -168,9 +168,9 @@ QString ScriptedPrompts::GetOpenFileName(QWidget *, const QString &title, const 
 }
 
 QString ScriptedPrompts::GetSaveFileName(QWidget *, const QString &title, const QString &filter,
-                                         const QString &initialPath, bool)
+                                         const QString &initialPath, bool confirmOverwrite)
 {
-    m_fileCalls.append({title, filter, initialPath, true});
+    m_fileCalls.append({title, filter, initialPath, true, confirmOverwrite});
     return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();
 }
 

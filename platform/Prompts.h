@@ -115,6 +115,8 @@ public:
         QString Filter;
         QString InitialPath;
         bool Save = false;
+        // A save chooser asks itself before it names an existing file.
+        bool ConfirmOverwrite = false;
     };
     const QList<ChooserCall> &FileCalls() const { return m_fileCalls; }
     // Window titles of the dialogs run, in order.

@@ -742,6 +742,8 @@ void TfrmStep::SetInspectorWindow(TfrmInspForm *form)
 void TfrmStep::SetBusy(bool busy)
 {
     setEnabled(!busy);
+    if (OnGenerating)
+        OnGenerating(busy);
     if (busy) {
         pnlHint->setText(QStringLiteral("正在产生报告模板，请稍候……"));
         ShowStep(8);

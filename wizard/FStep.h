@@ -55,6 +55,10 @@ public:
     // replaced: the main window settles its unsaved changes (saved, or let
     // go); false keeps the sheet as it is.
     std::function<bool()> OnQuerySaveChanges;
+    // Told true as a generation starts rebuilding the sheet and false once
+    // it has ended, failed ones too: the generation lets messages through,
+    // and the main window holds its own commands off meanwhile.
+    std::function<void(bool generating)> OnGenerating;
 
     // Reads the special keys and the three grids from the catalogue; on a
     // catalogue that cannot be read it shows the error and stops there.

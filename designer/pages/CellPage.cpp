@@ -356,6 +356,9 @@ void TCellPage::Change(int index)
     const QVariant value = RowValue(index);
     m_context.MarkModified();
     Apply(key, value);
+    // The row shows what the setter left: a value not taken (beyond a
+    // bound, or kept within one) does not stay as if it had been.
+    LoadNames({key});
 }
 
 bool TCellPage::Apply(const QString &name, const QVariant &value)

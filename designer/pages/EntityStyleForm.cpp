@@ -1071,14 +1071,14 @@ void TfrmEntityStyle::btnOKClick()
 {
     // Everything typed is read before the first cell changes: a refused
     // value leaves the sheet as it was and the dialog open.
-    int size = 0;
-    if (!TryStrToInt(edtFontSize->text().trimmed(), size) || size < 1 || size > 1638) {
-        CurrentPrompts().MessageBox(this, QStringLiteral("'%1' 不是有效的字号").arg(edtFontSize->text()),
-                                    QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+    const std::optional<int> size = PageValues::TypedFontSize(edtFontSize->text());
+    if (!size) {
+        CurrentPrompts().MessageBox(this, PageValues::FontSizeRefusal(edtFontSize->text()), QStringLiteral("提示"),
+                                    MB_OK | MB_ICONINFORMATION);
         PageControl->setCurrentIndex(2);
         return;
     }
-    m_typed.FontSize = size;
+    m_typed.FontSize = *size;
     double step = 0;
     m_typed.HasStep = TryStrToFloat(edtStep->text().trimmed(), step) && std::isfinite(step);
     m_typed.Step = step;

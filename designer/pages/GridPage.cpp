@@ -226,6 +226,9 @@ void TGridPage::Change(int index)
     // Every edit marks the template, whether or not a setter takes it.
     m_context.MarkModified();
     Apply(key, value);
+    // The row shows what the setter left: a value not taken (beyond a
+    // bound, or kept within one) does not stay as if it had been.
+    LoadNames({key});
 }
 
 bool TGridPage::Apply(const QString &name, const QVariant &value)
@@ -234,8 +237,7 @@ bool TGridPage::Apply(const QString &name, const QVariant &value)
         return false;
     TVorGrid &grid = *m_context.Grid;
     if (name == QLatin1String("cols") || name == QLatin1String("rows")) {
-        ApplyCount(name == QLatin1String("cols") ? QStringLiteral("Cols") : QStringLiteral("Rows"), value,
-                   name == QLatin1String("cols"));
+        ApplyCount(value, name == QLatin1String("cols"));
         return true;
     }
     for (const TProperty &property : Properties()) {
@@ -259,25 +261,32 @@ bool TGridPage::Apply(const QString &name, const QVariant &value)
     return false;
 }
 
-void TGridPage::ApplyCount(const QString &rowName, const QVariant &value, bool columns)
+void TGridPage::ApplyCount(const QVariant &value, bool columns)
 {
     if (m_context.InspectorLoading)
         return;
     TVorGrid &grid = *m_context.Grid;
+    // A count the sheet cannot take is refused before the question about
+    // clearing the sheet: the sheet would refuse it without a word.
+    const int count = ToInt(value);
+    const int largest = columns ? MostCols(grid.GetRows()) : MostRows(grid.GetCols());
+    if (count < 0 || count > largest) {
+        m_context.ShowMessageBox(QStringLiteral("%1必须在 0 到 %2 之间。")
+                                     .arg(columns ? QStringLiteral("列数") : QStringLiteral("行数"))
+                                     .arg(largest),
+                                 QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     const int answer = m_context.ShowMessageBox(QStringLiteral("该设置将会清空表格的内容，还要继续吗？"),
                                                 QStringLiteral("提示"), MB_YESNO | MB_ICONINFORMATION);
     if (answer == IDYES) {
         TFlagScope loading(m_context.InspectorLoading);
-        const int count = ToInt(value);
         if (columns)
             grid.SetCols(count);
         else
             grid.SetRows(count);
         m_context.MarkModified();
-        return;
     }
-    if (TInspector *inspector = Inspector())
-        inspector->SetValueByName(rowName, columns ? grid.GetCols() : grid.GetRows());
 }
 
 void TGridPage::EditGridFont()

@@ -30,6 +30,7 @@ public:
     explicit TGridPage(TDesignContext &context);
 
     std::vector<TRowSpec> Rows() const override;
+    // Applies the edited row, then shows what the sheet holds in it.
     void Change(int index) override;
     void LoadNames(const QStringList &names) override;
 
@@ -52,6 +53,7 @@ public:
     void EditGridBackGround();
 
 private:
-    // Cols and Rows ask first; on No the row shows the sheet's count again.
-    void ApplyCount(const QString &rowName, const QVariant &value, bool columns);
+    // Cols and Rows refuse a count the sheet cannot hold, naming the
+    // largest it can, and ask before they clear the sheet.
+    void ApplyCount(const QVariant &value, bool columns);
 };

@@ -163,14 +163,17 @@ TInspectorPages::TBulkScope::TBulkScope(TInspectorPages &pages) : m_pages(pages)
 
 TInspectorPages::TBulkScope::~TBulkScope()
 {
-    if (--m_pages.m_bulkDepth > 0)
+    if (m_open)
+        --m_pages.m_bulkDepth;
+}
+
+void TInspectorPages::TBulkScope::End()
+{
+    if (!m_open)
         return;
-    // Nothing leaves a destructor: pages that could not be loaded now are
-    // loaded by the sheet's next cell event.
-    try {
+    m_open = false;
+    if (--m_pages.m_bulkDepth == 0)
         m_pages.LoadWaitingPages();
-    } catch (...) {
-    }
 }
 
 void TInspectorPages::LoadWaitingPages()

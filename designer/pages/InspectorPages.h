@@ -54,12 +54,21 @@ public:
     {
     public:
         explicit TBulkScope(TInspectorPages &pages);
+        // Without End (an error is leaving the command) the scope only
+        // closes: the pages stay behind until the next load, and the error
+        // that ends the command is the one the user hears of.
         ~TBulkScope();
         TBulkScope(const TBulkScope &) = delete;
         TBulkScope &operator=(const TBulkScope &) = delete;
 
+        // The command's normal end: closes the scope, and the outermost
+        // loads the pages that wait. An error of that load goes to the
+        // caller, with the scope closed.
+        void End();
+
     private:
         TInspectorPages &m_pages;
+        bool m_open = true;
     };
     // Loads the Cell and Column pages now when a load waits, also inside a
     // bulk scope: what a bulk command made shows while its scope stays open

@@ -4,7 +4,9 @@
 #include "platform/text/AnsiText.h"
 #include "platform/Exception.h"
 #include "platform/text/NumberText.h"
+#include "sheet/VorGrids.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace PageValues {
@@ -227,6 +229,29 @@ QString PasswordCharText(quint8 ch)
     if (ch == 0)
         return QStringLiteral("#0");
     return FromAnsi(QByteArray(1, char(ch)));
+}
+
+int MostRows(int cols)
+{
+    return int(std::min<qint64>(TVorGrid::MaxRows, TVorGrid::MaxCells / std::max(cols, 1)));
+}
+
+int MostCols(int rows)
+{
+    return int(std::min<qint64>(TVorGrid::MaxCols, TVorGrid::MaxCells / std::max(rows, 1)));
+}
+
+std::optional<int> TypedFontSize(const QString &text)
+{
+    int size = 0;
+    if (!TryStrToInt(text.trimmed(), size) || size < MinFontSize || size > MaxFontSize)
+        return std::nullopt;
+    return size;
+}
+
+QString FontSizeRefusal(const QString &text)
+{
+    return QStringLiteral("'%1' 不是有效的字号").arg(text);
 }
 
 } // namespace PageValues

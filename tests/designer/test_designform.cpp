@@ -17,6 +17,7 @@
 #include <QWidgetAction>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
@@ -72,12 +73,14 @@ ScriptedPrompts::DialogScript TableSize(int rows, int cols)
     };
 }
 
-// Answers the count dialog with a text in its count box.
+// Answers the count dialog with a text in its count box and OK.
 ScriptedPrompts::DialogScript Count(const QString &text)
 {
     return [text](QDialog &dialog) {
-        static_cast<TdlgInsertCount &>(dialog).edtCount->setText(text);
-        return int(QDialog::Accepted);
+        auto &count = static_cast<TdlgInsertCount &>(dialog);
+        count.edtCount->setText(text);
+        count.btnOK->click();
+        return count.result();
     };
 }
 
@@ -425,6 +428,40 @@ TEST_F(DesignFormTest, SaveAsAddsTheExtensionByTheFileNameOnly)
     EXPECT_EQ(QFileInfo(existing).lastModified(), before);
 }
 
+// Save As and Export onto a file that is there ask once, with the
+// designer's question: the file chooser does not ask before.
+TEST_F(DesignFormTest, SaveAsAndExportAskOnceBeforeReplacingAFile)
+{
+    const struct
+    {
+        const char *Command;
+        const char *File;
+    } cases[] = {{"menSaveAS", "there.vrd"}, {"btnExport", "there.xlsx"}};
+    for (const auto &c : cases) {
+        for (const int answer : {IDNO, IDYES}) {
+            SCOPED_TRACE(testing::Message() << c.Command << ", answer " << answer);
+            const QString path = Path(QString::fromLatin1(c.File));
+            {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write("there before");
+            }
+            prompts.Reset();
+            prompts.AnswerFileName(path);
+            prompts.Answer(answer);
+            Trigger(c.Command);
+            ASSERT_EQ(prompts.FileCalls().size(), 1);
+            EXPECT_TRUE(prompts.FileCalls()[0].Save);
+            EXPECT_FALSE(prompts.FileCalls()[0].ConfirmOverwrite);
+            ASSERT_EQ(prompts.CallCount(), 1);
+            EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("文件 “%1”已经存在，是否要覆盖它？").arg(path));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll() == "there before", answer == IDNO);
+        }
+    }
+}
+
 TEST_F(DesignFormTest, ExportAddsTheWorkbookExtensionAndImportReadsItBack)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("x.xlsx")));
@@ -685,10 +722,11 @@ TEST_F(DesignFormTest, RowAndColumnCommandsChangeTheSheetAndMarkTheTemplate)
         {"menAddRows", false, QStringLiteral("2"), 2, 0, true},
         {"menInsertCols", true, QStringLiteral("2"), 0, 2, true},
         {"menAddCols", false, QStringLiteral("4"), 0, 4, true},
-        // "0" is a count of no line; a number too large for a count is none.
+        // "0" is a count of no line; a number too large for a count is
+        // refused in the dialog, which stays open until cancelled.
         {"menInsertRows", true, QStringLiteral("0"), 0, 0, true},
         {"menAddCols", false, QStringLiteral("0"), 0, 0, true},
-        {"menAddRows", false, QStringLiteral("99999999999"), 1, 0, true},
+        {"menAddRows", false, QStringLiteral("99999999999"), 0, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Command << (c.CurrentCell ? " with" : " without") << " current cell");
@@ -710,6 +748,69 @@ TEST_F(DesignFormTest, RowAndColumnCommandsChangeTheSheetAndMarkTheTemplate)
     // The count dialog carries its caption and label.
     EXPECT_EQ(prompts.DialogTitles().value(0), QStringLiteral("插入多行"));
     EXPECT_EQ(prompts.DialogTitles().value(2), QStringLiteral("添加多行"));
+}
+
+// More rows or columns than the sheet holds: the count dialog says how many
+// it still takes and stays open; that many are taken.
+TEST_F(DesignFormTest, ACountBeyondTheSheetIsRefusedNamingTheLargest)
+{
+    // Rows and columns against their own bound, columns against the bound
+    // on the cells in all.
+    const struct
+    {
+        const char *Command;
+        int Rows, Cols;
+        bool Columns;
+    } cases[] = {
+        {"menInsertMoreRow", 8, 5, false},
+        {"menAddMoreRow", 8, 5, false},
+        {"menInsertMoreCol", 8, 5, true},
+        {"menAddMoreCol", 4096, 4000, true},
+        {"menInsertMoreCol", 4096, 4096, true}, // full: none more
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Command);
+        form = MakeForm();
+        Grid().SetRows(c.Rows);
+        Grid().SetCols(c.Cols);
+        Current(1, 1);
+        form->SetModified(false);
+        const qint64 most = c.Columns ? std::min<qint64>(TVorGrid::MaxCols, TVorGrid::MaxCells / c.Rows)
+                                      : std::min<qint64>(TVorGrid::MaxRows, TVorGrid::MaxCells / c.Cols);
+        const qint64 largest = most - (c.Columns ? c.Cols : c.Rows);
+        const QString lines = c.Columns ? QStringLiteral("列") : QStringLiteral("行");
+        const QString refusal = QStringLiteral("表格最多还能增加 %1 %2。").arg(largest).arg(lines);
+        for (const QString &typed :
+             {QStringLiteral("99999999"), QString::number(largest + 1), QStringLiteral("99999999999999999999999")}) {
+            SCOPED_TRACE(typed.toStdString());
+            prompts.Reset();
+            bool stayedOpen = false;
+            bool typedAgain = false; // the count selected in its box, to be typed over
+            prompts.AnswerDialog([&](QDialog &dialog) {
+                auto &count = static_cast<TdlgInsertCount &>(dialog);
+                count.edtCount->setText(typed);
+                count.btnOK->click();
+                stayedOpen = count.isVisible() && count.result() != QDialog::Accepted;
+                typedAgain = count.focusWidget() == count.edtCount && count.edtCount->selectedText() == typed;
+                return count.result();
+            });
+            Trigger(c.Command);
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_TRUE(typedAgain);
+            ASSERT_EQ(prompts.CallCount(), 1);
+            EXPECT_EQ(prompts.LastCall().Text, refusal);
+            EXPECT_EQ(Grid().GetRows(), c.Rows);
+            EXPECT_EQ(Grid().GetCols(), c.Cols);
+            EXPECT_FALSE(form->GetModified());
+        }
+        if (largest > 100) // not made here: many lines cost time
+            continue;
+        prompts.Reset();
+        prompts.AnswerDialog(Count(QString::number(largest)));
+        Trigger(c.Command);
+        EXPECT_EQ(prompts.CallCount(), 0);
+        EXPECT_EQ(Grid().GetCols(), most);
+    }
 }
 
 TEST_F(DesignFormTest, MergeUnmergeAndTheFrameCommands)
@@ -781,6 +882,56 @@ TEST_F(DesignFormTest, FormattingBarAppliesToTheCurrentCellAndTheSelection)
     EXPECT_TRUE(form->btnBold->isChecked());
     EXPECT_TRUE(form->btnCenter->isChecked());
     EXPECT_EQ(form->FontSizeBox->currentText(), QStringLiteral("14"));
+}
+
+// The font size box takes the sizes the font dialogs take: one typed below
+// or above them is refused with the dialogs' message, and the box shows the
+// cells' size again. The box applies what it holds at each key.
+TEST_F(DesignFormTest, TheFontSizeBoxRefusesASizeTheFontDialogRefuses)
+{
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    const struct
+    {
+        const char *Typed;
+        int Size; // the cells' size afterwards
+        bool Refused;
+    } cases[] = {{"0", 9, true}, {"1639", 163, true}, {"1", 1, false}, {"12", 12, false}, {"1638", 1638, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        for (int row = 1; row <= 2; ++row) {
+            for (int col = 1; col <= 2; ++col) {
+                FontData font = Grid().EnsureCell(row, col)->GetFont();
+                font.Size = 9;
+                Grid().EnsureCell(row, col)->SetFont(font);
+            }
+        }
+        Current(0, 0);
+        Current(1, 1);
+        Select(1, 1, 2, 2);
+        ASSERT_EQ(form->FontSizeBox->currentText(), QStringLiteral("9"));
+        QLineEdit *box = form->FontSizeBox->lineEdit();
+        box->setFocus();
+        box->selectAll();
+        prompts.Reset();
+        QTest::keyClicks(box, QString::fromLatin1(c.Typed));
+        // The box completes a size it lists ("1" to "10"): the user takes
+        // the completion away.
+        if (box->hasSelectedText())
+            QTest::keyClick(box, Qt::Key_Delete);
+        ASSERT_EQ(form->FontSizeBox->currentText(), c.Refused ? QString::number(c.Size) : QLatin1String(c.Typed));
+        for (int row = 1; row <= 2; ++row)
+            for (int col = 1; col <= 2; ++col)
+                EXPECT_EQ(Grid().EnsureCell(row, col)->GetFont().Size, c.Size) << row << "," << col;
+        if (!c.Refused) {
+            EXPECT_EQ(prompts.CallCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("'%1' 不是有效的字号").arg(QLatin1String(c.Typed)));
+        EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+        EXPECT_EQ(form->FontSizeBox->currentText(), QString::number(c.Size));
+    }
 }
 
 TEST_F(DesignFormTest, SizeBoxesFilterKeysByUnitAndApplyToTheSelection)

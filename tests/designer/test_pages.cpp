@@ -457,3 +457,108 @@ TEST(InspectorPagesLife, TheWindowMayOutliveThePages)
 }
 
 } // namespace
+
+// A row shows what its setter left: a count the sheet cannot hold is refused
+// with a message naming the largest it can, and a value a setter did not
+// take, or kept within its bounds, does not stay on the row as if taken.
+TEST_F(PagesTest, EachRowShowsWhatItsSetterLeftNotWhatWasTyped)
+{
+    grid.SetCurrentCellQuiet(1, 1);
+    pages.LoadCellPages();
+    pages.LoadGridPage();
+    const QString mostRows = QString::number(std::min<qint64>(TVorGrid::MaxRows, TVorGrid::MaxCells / 8));
+    const QString mostCols = QString::number(std::min<qint64>(TVorGrid::MaxCols, TVorGrid::MaxCells / 10));
+    const struct
+    {
+        const char *Name;
+        TInspector *TfrmInspForm::*Page;
+        const char *Typed;
+        std::function<int()> Held; // what the sheet holds afterwards
+        QString Refusal;           // the message; none when empty
+    } cases[] = {
+        {"Rows", &TfrmInspForm::GridInspector, "99999999", [&] { return grid.GetRows(); },
+         QStringLiteral("行数必须在 0 到 %1 之间。").arg(mostRows)},
+        {"Rows", &TfrmInspForm::GridInspector, "-1", [&] { return grid.GetRows(); },
+         QStringLiteral("行数必须在 0 到 %1 之间。").arg(mostRows)},
+        {"Cols", &TfrmInspForm::GridInspector, "99999", [&] { return grid.GetCols(); },
+         QStringLiteral("列数必须在 0 到 %1 之间。").arg(mostCols)},
+        {"DefaultRowHeight", &TfrmInspForm::GridInspector, "-5", [&] { return grid.GetDefaultRowHeight(); }, {}},
+        {"Rows", &TfrmInspForm::CellInspector, "99999", [&] { return grid.GetCell(1, 1)->GetRows(); }, {}},
+        {"ItemIndex", &TfrmInspForm::CellInspector, "50", [&] { return grid.GetCell(1, 1)->GetItemIndex(); }, {}},
+        {"Width", &TfrmInspForm::ColumnInspector, "-5", [&] { return grid.GetColumn(1)->GetWidth(); }, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Name << " " << c.Typed);
+        TInspector &insp = *(form.*c.Page);
+        const int rows = grid.GetRows();
+        const int cols = grid.GetCols();
+        prompts.Reset();
+        prompts.SetDefaultAnswer(IDYES);
+        Edit(insp, c.Name, c.Typed);
+        EXPECT_EQ(Text(insp, c.Name), QString::number(c.Held()));
+        EXPECT_NE(Text(insp, c.Name), QLatin1String(c.Typed));
+        if (c.Refusal.isEmpty())
+            continue;
+        // Refused before the question about clearing the sheet.
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_EQ(prompts.LastCall().Text, c.Refusal);
+        EXPECT_EQ(grid.GetRows(), rows);
+        EXPECT_EQ(grid.GetCols(), cols);
+    }
+    // Both ends of the range are taken.
+    for (const auto &[name, count] : {std::pair{"Cols", mostCols}, std::pair{"Rows", QStringLiteral("0")}}) {
+        SCOPED_TRACE(name);
+        prompts.Reset();
+        prompts.SetDefaultAnswer(IDYES);
+        Edit(*form.GridInspector, name, count);
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("该设置将会清空表格的内容，还要继续吗？"));
+        EXPECT_EQ(Text(*form.GridInspector, name), count);
+    }
+    EXPECT_EQ(QString::number(grid.GetCols()), mostCols);
+    EXPECT_EQ(grid.GetRows(), 0);
+}
+
+// The load that ends a bulk command belongs to the command: an error in it
+// reaches the command's caller, and a command that an error leaves midway
+// closes its scope, so that what follows loads the pages at once.
+TEST_F(PagesTest, ABulkScopeReportsThePagesItCouldNotLoad)
+{
+    int loads = 0;
+    bool broken = false;
+    context.SyncToolbar = [&](TCellInfo *) {
+        ++loads;
+        if (broken)
+            throw Exception(QStringLiteral("工具栏无法刷新"));
+    };
+    grid.SetCurrentCellQuiet(1, 1);
+    {
+        TInspectorPages::TBulkScope outer(pages);
+        {
+            TInspectorPages::TBulkScope inner(pages);
+            pages.AfterSelectCell(1, 1);
+            inner.End();
+        }
+        EXPECT_EQ(loads, 0);
+        outer.End();
+        EXPECT_EQ(loads, 1);
+    }
+    {
+        TInspectorPages::TBulkScope bulk(pages);
+        pages.AfterSelectCell(1, 1);
+        broken = true;
+        EXPECT_THROW(bulk.End(), Exception);
+    }
+    broken = false;
+    pages.AfterSelectCell(2, 2);
+    EXPECT_EQ(loads, 3);
+    try {
+        TInspectorPages::TBulkScope bulk(pages);
+        pages.AfterSelectCell(1, 1);
+        throw std::runtime_error("命令失败");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(loads, 3); // nothing loaded over the error
+    pages.AfterSelectCell(1, 1);
+    EXPECT_EQ(loads, 4);
+}

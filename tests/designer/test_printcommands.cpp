@@ -13,6 +13,7 @@
 #include "CupsScheduler.h"
 #include "ToolOutput.h"
 #include "designer/FrmMain.h"
+#include "model/CellInfo.h"
 #include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "print/PageSetupForm.h"
@@ -206,4 +207,41 @@ TEST_F(PrintCommands, APreviewWhosePagesCannotBeLaidOutDoesNotOpen)
     preview();
     EXPECT_EQ(prompts.CallCount(), 1);
     EXPECT_EQ(prompts.DialogTitles(), QList<QString>{QStringLiteral("打印预览")});
+}
+
+// A print job's progress window lets events through between pages: the
+// window's commands and its close box wait until the job has ended.
+TEST_F(PrintCommands, TheWindowWaitsForAPrintJob)
+{
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    form->VorGrid1->EnsureCell(0, 0)->SetText(QStringLiteral("Report"));
+    form->SetModified(true);
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    prompts.AnswerFileName(path);
+    bool closed = true;
+    int askedDuring = -1;
+    form->ReportPrint->OnBeforePrintPage = [&](TVorPrint *, int, int) {
+        if (askedDuring >= 0)
+            return;
+        const int asked = prompts.CallCount() + int(prompts.DialogTitles().size());
+        closed = form->close();
+        prompts.AnswerDialog([](QDialog &) { return int(QDialog::Accepted); });
+        Trigger("menFileNew");
+        askedDuring = prompts.CallCount() + int(prompts.DialogTitles().size()) - asked;
+    };
+    ASSERT_EQ(PrintFromMenu(), TPrintJobResult::Printed);
+    form->ReportPrint->OnBeforePrintPage = nullptr;
+
+    EXPECT_EQ(askedDuring, 0);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(form->VorGrid1->GetCell(0, 0));
+    EXPECT_EQ(form->VorGrid1->GetCell(0, 0)->GetText(), QStringLiteral("Report"));
+    // The job over, the close box asks about the unsaved report again.
+    prompts.Reset();
+    prompts.Answer(IDCANCEL);
+    EXPECT_FALSE(form->close());
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("是否保存所做的修改？"));
 }

@@ -23,6 +23,7 @@
 #include "sheet/InplaceEditor.h"
 #include "sheet/VorGrids.h"
 #include "wizard/FStep.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -57,6 +58,14 @@ QString EditorText(TVorGrid &grid)
     IInplaceEditor *editor = grid.Editing().OpenEditor();
     return editor ? editor->Text() : QString();
 }
+
+// A window whose new sheet cannot be made: the sheet it keeps to start New
+// and Import from does not read back.
+class TBrokenDefaultsForm : public TFrmMain
+{
+public:
+    void BreakSheetDefaults(const QByteArray &bytes) { m_sheetDefaults = bytes; }
+};
 
 class ReplaceSheetTest : public ::testing::Test
 {
@@ -354,4 +363,49 @@ TEST_F(ReplaceSheetTest, NewAndImportStartFromTheSheetAFreshWindowHas)
     EXPECT_TRUE(script.LastCall().Text.startsWith(QStringLiteral("无法从")));
     EXPECT_EQ(Grid().SaveToBytes(false), before);
     EXPECT_TRUE(Grid().GetShowPagesLine());
+}
+
+// New and Import start from the window's new sheet; when it cannot be made
+// they say so. A sheet that could not be read at all is left as it was,
+// the template open before still named; one read in part is that template
+// no longer, and a save asks for a name.
+TEST_F(ReplaceSheetTest, NewAndImportSayWhenTheNewSheetCannotBeMade)
+{
+    QFile damagedFile(QStringLiteral(VOR_TEST_DATA "/damaged/read-cell-index.vrd"));
+    ASSERT_TRUE(damagedFile.open(QIODevice::ReadOnly));
+    const QByteArray damaged = damagedFile.readAll();
+    const QString named = Path(QStringLiteral("named.vrd"));
+    {
+        TVorGrid source;
+        source.SetCols(3);
+        source.SetRows(2);
+        source.EnsureCell(1, 2)->SetText(QStringLiteral("留下"));
+        source.SaveToFile(named);
+    }
+    const QString book = Workbook();
+    for (const bool refused : {true, false}) {
+        for (const bool import : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (import ? "导入" : "新建")
+                                            << (refused ? ", no sheet" : ", a damaged sheet"));
+            ScriptedPrompts script;
+            auto broken = std::make_unique<TBrokenDefaultsForm>();
+            broken->SetSettingsFile(Path(QStringLiteral("vorlix.ini")));
+            ASSERT_TRUE(broken->OpenTemplateFile(named));
+            const QByteArray before = broken->VorGrid1->SaveToBytes(false);
+            broken->BreakSheetDefaults(refused ? QByteArray("no template") : damaged);
+            if (import) {
+                script.AnswerFileName(book);
+                broken->Action(QStringLiteral("btnImport"))->trigger();
+            } else {
+                script.AnswerDialog(TableSize(3, 4));
+                broken->Action(QStringLiteral("menFileNew"))->trigger();
+            }
+            ASSERT_EQ(script.CallCount(), 1);
+            EXPECT_TRUE(script.LastCall().Text.contains(QStringLiteral("无法把表格恢复为新表格")));
+            EXPECT_EQ(script.LastCall().Flags & MB_ICONMASK, MB_ICONERROR);
+            EXPECT_EQ(broken->VorGrid1->SaveToBytes(false) == before, refused);
+            EXPECT_EQ(broken->GetFileName().isEmpty(), !refused);
+            EXPECT_EQ(broken->GetModified(), !refused);
+        }
+    }
 }
