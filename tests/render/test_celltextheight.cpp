@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/SheetModel.h"
-#include "support/platform/TestFonts.h"
+#include "support/platform/fonts/TestFonts.h"
 
 // Heights measured with the GB test font (黑体 9 pt: a 12-pixel cell, ASCII
 // 6 pixels, ideographs 12) and the default text margins (3, 2, 4, 2).

@@ -2,7 +2,7 @@
 
 #include "platform/canvas/RecordingCanvas.h"
 #include "render/CurrencyColumns.h"
-#include "support/platform/TestFonts.h"
+#include "support/platform/fonts/TestFonts.h"
 
 // Amounts in voucher columns, read back from the calls the recording canvas
 // logged: the characters with their x, the separator lines with their colour.

@@ -3,7 +3,7 @@
 #include "platform/canvas/RecordingCanvas.h"
 #include "render/TextLayout.h"
 #include "render/TextOutput.h"
-#include "support/platform/TestFonts.h"
+#include "support/platform/fonts/TestFonts.h"
 
 // The test font is 黑体 9 pt at 96 dpi: a 12-pixel cell, ASCII characters
 // 6 pixels wide, ideographs 12.

@@ -4,7 +4,7 @@
 #include "render/CellPainter.h"
 #include "sheet/VorGrids.h"
 #include "support/ViewPaint.h"
-#include "support/platform/TestFonts.h"
+#include "support/platform/fonts/TestFonts.h"
 
 // What the cell painter draws for one cell, read from the recording canvas.
 // The test font is 黑体 9 pt at 96 dpi: a 12-pixel cell, ASCII characters 6

@@ -3,7 +3,7 @@
 #include <QImage>
 
 #include "sheet/VorGrids.h"
-#include "support/platform/TestFonts.h"
+#include "support/platform/fonts/TestFonts.h"
 
 // Where text and digit columns land in the back buffer: turned and vertical
 // text stay inside their boxes, separator lines fall on their columns. At 96

@@ -14,7 +14,7 @@
 #include "platform/fonts/FontMapper.h"
 #include "platform/picture/Picture.h"
 #include "platform/canvas/RecordingCanvas.h"
-#include "support/platform/TestFonts.h"
+#include "support/platform/fonts/TestFonts.h"
 
 namespace {
 
