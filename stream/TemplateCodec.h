@@ -105,11 +105,7 @@ public:
 
     // How the form is known: by its trailer (as above), or given as
     // CompressStream's result, compressed whatever its stated size.
-    enum class TForm
-    {
-        Recognised,
-        Compressed
-    };
+    enum class TForm { Recognised, Compressed };
 
     // Holds on to stream (shared, not copied).
     explicit TBodyReader(const QByteArray &stream, qint64 besideFrom = BesideFrom);

@@ -25,10 +25,10 @@ namespace LayerRules {
 inline const QStringList &Layers()
 {
     static const QStringList layers = {
-        "platform",       "platform/text", "platform/data", "platform/fonts", "platform/picture",
-        "platform/canvas", "platform/pdf",  "platform/print", "calc",          "model",
-        "stream",          "richtext",      "render",        "sheet",          "services",
-        "print",           "inspector",     "wizard",        "designer"};
+        "platform",        "platform/text", "platform/data",  "platform/fonts", "platform/picture",
+        "platform/canvas", "platform/pdf",  "platform/print", "calc",           "model",
+        "stream",          "richtext",      "render",         "sheet",          "services",
+        "print",           "inspector",     "wizard",         "designer"};
     return layers;
 }
 
@@ -114,8 +114,7 @@ inline TSourceFile MakeSourceFile(const QString &relative, const QString &layer,
 // "file includes target" for every quoted include of a file that points to a
 // layer above the file's own; layerOfTarget places an include's target
 // (empty: a sibling header of the same folder, outside every layer).
-inline QStringList UpwardIncludes(const TSourceFile &file,
-                                  const std::function<QString(const QString &)> &layerOfTarget)
+inline QStringList UpwardIncludes(const TSourceFile &file, const std::function<QString(const QString &)> &layerOfTarget)
 {
     static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""),
                                             QRegularExpression::MultilineOption);
@@ -138,8 +137,7 @@ inline QStringList UpwardIncludes(const TSourceFile &file,
 // through that class's or that namespace's name, which is what counts.
 inline QSet<QString> DeclaredNames(const QString &code)
 {
-    static const QRegularExpression preprocessor(QStringLiteral("^\\s*#[^\\n]*"),
-                                                 QRegularExpression::MultilineOption);
+    static const QRegularExpression preprocessor(QStringLiteral("^\\s*#[^\\n]*"), QRegularExpression::MultilineOption);
     static const QRegularExpression classHead(
         QStringLiteral("\\b(?:class|struct|union)\\s+(?:[A-Z_]+\\s+)?(\\w+)\\s*(?:final\\s*)?(?::[^:].*)?$"),
         QRegularExpression::DotMatchesEverythingOption);

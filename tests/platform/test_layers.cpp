@@ -46,7 +46,8 @@ QList<TSourceFile> Planted(std::initializer_list<std::pair<const char *, const c
 {
     QList<TSourceFile> planted;
     for (const auto &[path, text] : files)
-        planted.append(MakeSourceFile(QString::fromUtf8(path), LayerOf(QString::fromUtf8(path)), QString::fromUtf8(text)));
+        planted.append(
+            MakeSourceFile(QString::fromUtf8(path), LayerOf(QString::fromUtf8(path)), QString::fromUtf8(text)));
     return planted;
 }
 
@@ -67,8 +68,7 @@ TEST(Layers, AFolderOutOfOrderIsFound)
     EXPECT_EQ(LayerOf(QStringLiteral("inspector/Inspector.h")), QStringLiteral("inspector"));
     EXPECT_EQ(LayerOf(QStringLiteral("designer/pages/CellPage.h")), QStringLiteral("designer"));
     EXPECT_EQ(LayerOf(QStringLiteral("designer/main.cpp")), QStringLiteral("designer"));
-    EXPECT_LT(RankOf(LayerOf(QStringLiteral("model/CellInfo.h"))),
-              RankOf(LayerOf(QStringLiteral("sheet/VorGrids.h"))));
+    EXPECT_LT(RankOf(LayerOf(QStringLiteral("model/CellInfo.h"))), RankOf(LayerOf(QStringLiteral("sheet/VorGrids.h"))));
     EXPECT_TRUE(LayerOf(QStringLiteral("tests/support/DamageLog.h")).isEmpty());
     // A room of the platform is a layer of its own, not the platform's root.
     EXPECT_EQ(LayerOf(QStringLiteral("platform/pdf/PdfDocument.h")), QStringLiteral("platform/pdf"));
@@ -91,9 +91,9 @@ TEST(Layers, NoLayerNamesATypeOfALayerAboveIt)
         const char *name;
         const char *layer;
     } known[] = {
-        {"TCustomVorGrid", "sheet"},        {"Canvas", "platform/canvas"},     {"Picture", "platform/picture"},
-        {"FontData", "platform/fonts"},     {"PrintDevice", "platform/print"}, {"Variant", "platform/data"},
-        {"PdfDocument", "platform/pdf"},    {"ScreenDpi::", "platform"},         {"TCellInfo", "model"},
+        {"TCustomVorGrid", "sheet"},     {"Canvas", "platform/canvas"},     {"Picture", "platform/picture"},
+        {"FontData", "platform/fonts"},  {"PrintDevice", "platform/print"}, {"Variant", "platform/data"},
+        {"PdfDocument", "platform/pdf"}, {"ScreenDpi::", "platform"},       {"TCellInfo", "model"},
     };
     for (const auto &k : known)
         EXPECT_EQ(declared.value(QString::fromUtf8(k.name), -1), RankOf(QString::fromUtf8(k.layer))) << k.name;
@@ -125,7 +125,7 @@ TEST(Layers, APlantedCrossingIsFound)
          {"platform/print/PrintDevice.cpp includes model/CellInfo.h"}},
         {"a room includes the rooms before it, the root and its own",
          Planted({{"platform/pdf/PdfText.cpp", "#include \"platform/canvas/Canvas.h\"\n#include "
-                                              "\"platform/ByteStream.h\"\n#include \"Pdf_p.h\"\n"}}),
+                                               "\"platform/ByteStream.h\"\n#include \"Pdf_p.h\"\n"}}),
          {}},
         {"a room names a type of a room after it, declared ahead",
          Planted({{"platform/data/Variant.h", variantHeader},
@@ -141,34 +141,36 @@ TEST(Layers, APlantedCrossingIsFound)
                    "enum class TFontPitch : quint8\n{\n    fpDefault\n};\nusing FontList = QList<FontData>;\n"
                    "template <class T>\nclass TFontCache\n{\n};\nnamespace FontNames {\nQString Default();\n}\n"},
                   {"platform/text/Use.cpp", "void F(FontData f, TFontPitch p, FontList l, TFontCache<int> c)\n"
-                                           "{\n    FontNames::Default();\n}\n"}}),
-         {"platform/text/Use.cpp names FontData of platform/fonts", "platform/text/Use.cpp names FontList of platform/fonts",
+                                            "{\n    FontNames::Default();\n}\n"}}),
+         {"platform/text/Use.cpp names FontData of platform/fonts",
+          "platform/text/Use.cpp names FontList of platform/fonts",
           "platform/text/Use.cpp names FontNames:: of platform/fonts",
           "platform/text/Use.cpp names TFontCache of platform/fonts",
           "platform/text/Use.cpp names TFontPitch of platform/fonts"}},
         {"what a class or a named namespace holds is reached through its name",
          Planted({{"platform/pdf/Pdf_p.h", "namespace Pdf {\nstruct Frame\n{\n};\n} // namespace Pdf\n"
-                                          "class PdfDocument\n{\n    struct Record\n    {\n    };\n"
-                                          "    enum class Position { Start };\n};\n"},
+                                           "class PdfDocument\n{\n    struct Record\n    {\n    };\n"
+                                           "    enum class Position { Start };\n};\n"},
                   {"platform/picture/Picture.cpp", "QRect Frame(const Record &r, Position p);\nint Pdf = 0;\n"},
                   {"platform/picture/PictureWmf.cpp", "Pdf::Frame frame;\n"}}),
          {"platform/picture/PictureWmf.cpp names Pdf:: of platform/pdf"}},
         {"a member, a qualified name, a comment or a text of the same spelling",
          Planted({{"platform/data/Variant.h", variantHeader},
                   {"platform/text/Use.cpp", "// turns a Variant into text\nint a = v.Variant + p->Variant + "
-                                           "Other::Variant;\nconst char *t = \"Variant\";\n/* Variant */\n"}}),
+                                            "Other::Variant;\nconst char *t = \"Variant\";\n/* Variant */\n"}}),
          {}},
         {"a helper of the file's own that shares a name with one above",
          Planted({{"platform/data/Variant.h", variantHeader},
                   {"platform/text/Use.cpp", "namespace {\nstruct Variant\n{\n};\n} // namespace\nVariant v;\n"}}),
          {}},
         {"a name declared at two layers belongs to the lower",
-         Planted({{"platform/text/Range.h", "struct TRange\n{\n};\n"}, {"sheet/Range.h", "struct TRange\n{\n};\n"},
+         Planted({{"platform/text/Range.h", "struct TRange\n{\n};\n"},
+                  {"sheet/Range.h", "struct TRange\n{\n};\n"},
                   {"platform/Use.cpp", "TRange r;\n"}}),
          {"platform/Use.cpp names TRange of platform/text"}},
         {"braces and quotes inside literals keep the scopes",
          Planted({{"platform/data/Variant.h", "char Open() { return '{'; }\nconst char *t = \"}\";\n"
-                                             "const int n = 1'000;\nclass Variant\n{\n};\n"},
+                                              "const int n = 1'000;\nclass Variant\n{\n};\n"},
                   {"platform/text/Use.cpp", "Variant v;\n"}}),
          {"platform/text/Use.cpp names Variant of platform/data"}},
     };

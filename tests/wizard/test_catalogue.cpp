@@ -134,13 +134,13 @@ TEST(FieldCatalogue, GB18030CataloguesReadWhatOnlyGB18030Holds)
         QByteArray Bytes; // of the item's text
         QString Expected; // empty: refused
     } cases[] = {
-        {"GB18030", "\x81\x39\xEE\x39", u"\u3400"_qs},          // extension A, four bytes
-        {"gb18030", "\x95\x32\x82\x36", u"\U00020000"_qs},      // extension B, beyond the basic plane
+        {"GB18030", "\x81\x39\xEE\x39", u"\u3400"_qs},                       // extension A, four bytes
+        {"gb18030", "\x95\x32\x82\x36", u"\U00020000"_qs},                   // extension B, beyond the basic plane
         {"GB18030", "\x82\x37\xCF\x35\x81\x30\x87\x32", u"\uAC00\u00C4"_qs}, // a syllable and a letter GBK lacks
-        {"GB18030", "\xA2\xE3", u"\u20AC"_qs},                    // the euro sign
+        {"GB18030", "\xA2\xE3", u"\u20AC"_qs},                               // the euro sign
         {"GB18030", "\xD0\xD5\xC3\xFB\x95\x32\x82\x36", u"姓名\U00020000"_qs},
-        {"GB18030", "\x80", refused},                              // code page 936's euro byte
-        {"GB18030", "\x95\x32\x82", refused},                     // a four-byte sequence cut short
+        {"GB18030", "\x80", refused},         // code page 936's euro byte
+        {"GB18030", "\x95\x32\x82", refused}, // a four-byte sequence cut short
         {"gbk", "\x81\x39\xEE\x39", refused},
         {"gbk", "\x95\x32\x82\x36", refused},
         {"gbk", "\xA2\xE3", refused},

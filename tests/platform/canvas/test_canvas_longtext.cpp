@@ -11,8 +11,8 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/canvas/Canvas.h"
 #include "platform/Dpi.h"
+#include "platform/canvas/Canvas.h"
 #include "support/platform/fonts/TestFonts.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/Exception.h"
 #include "platform/text/AnsiText.h"
 #include "platform/text/Currency.h"
-#include "platform/Exception.h"
 #include "platform/text/NumberText.h"
 
 #include <QDate>
