@@ -16,8 +16,10 @@
 //         of 8 columns), saved a hundred times a round;
 //   load: the time of loading (into a control made before) against inflating
 //         the same file; then the same with the control made and freed in
-//         the time; and how many of the cells the reader stored without the
-//         setters;
+//         the time; the body unwrapped on the reader's path (its window,
+//         inflated beside for a body this large, taken frame by frame, and
+//         its end proved by the check value) against the same inflating;
+//         and how many of the cells the reader stored without the setters;
 //   memory: the heap a loaded sheet takes per styled cell (bytes in use in
 //         malloc's arenas and in its own mappings together, so large blocks
 //         count whichever way malloc placed them), and the peak growth of
@@ -27,6 +29,7 @@
 //   bench_template [rounds]   (7 by default; loads take three times as many)
 
 #include <QApplication>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdio>
@@ -155,6 +158,30 @@ QByteArray Inflate(const QByteArray &deflated, qsizetype size)
     return out;
 }
 
+// The body of a saved template taken as the template reader takes it, frame
+// by frame through its window, without reading the records: whether it came
+// whole, ending with its check value.
+bool TakeAsTheReader(const QByteArray &saved)
+{
+    TBodyReader body(saved);
+    // Version and tag, then the header block's length and the block.
+    const char *at = body.Take(8);
+    if (!at || !(at = body.Take(4)))
+        return false;
+    qint32 length = qFromLittleEndian<qint32>(at);
+    if (length < 0 || !body.Take(length))
+        return false;
+    // The chunks: index, length and payload.
+    while (body.Holds(8)) {
+        if (!(at = body.Take(8)))
+            return false;
+        length = qFromLittleEndian<qint32>(at + 4);
+        if (length < 0 || !body.Take(length))
+            return false;
+    }
+    return body.Remaining() == 0 && body.EndsWhole();
+}
+
 // Heap bytes in use, in the arenas and in blocks malloc mapped on its own.
 size_t HeapInUse()
 {
@@ -213,7 +240,8 @@ int main(int argc, char **argv)
                                  {[&] {
                                      TVorGrid loaded;
                                      whole = loaded.ReadTemplateBytes(saved).Whole() && whole;
-                                 }}});
+                                 }},
+                                 {[&] { whole = TakeAsTheReader(saved) && whole; }}});
     const bool inflatedRight = inflated == body;
     inflated = QByteArray();
     deflated = QByteArray();
@@ -235,7 +263,8 @@ int main(int argc, char **argv)
     std::printf("cells            %d\n", Rows * Cols);
     std::printf("body size        %lld bytes\n", static_cast<long long>(body.size()));
     std::printf("file size        %lld bytes\n", static_cast<long long>(saved.size()));
-    std::printf("rounds           %d of save / zlib / serialise, %d of load / inflate / load with the control\n",
+    std::printf("rounds           %d of save / zlib / serialise, %d of load / inflate / load with the control / "
+                "unwrap\n",
                 rounds, rounds * 3);
     std::printf("save             %s   zlib level 9 %s   ratio %.2f%s\n", save[0].Text().c_str(),
                 save[1].Text().c_str(), save[0].MedianMs() / save[1].MedianMs(),
@@ -256,6 +285,9 @@ int main(int argc, char **argv)
                 load[0].MedianMs() / load[1].MedianMs(), whole ? "" : "   (NOT READ WHOLE)");
     std::printf("                 with making and freeing the control %s   ratio %.2f\n", load[2].Text().c_str(),
                 load[2].MedianMs() / load[1].MedianMs());
+    std::printf("unwrap           %s   inflate %s   ratio %.2f   (the reader's window, frame by frame, check "
+                "compared)\n",
+                load[3].Text().c_str(), load[1].Text().c_str(), load[3].MedianMs() / load[1].MedianMs());
     // Records the setters read take several times as long: a sheet control
     // whose seams stop the direct reading shows here first.
     std::printf("                 %d of %d cells stored without the setters\n", measured.CellsReadDirectly,

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the field catalogue reader, as they are and behind
-// an XML declaration in the Chinese code page. A catalogue it accepts must
+// an XML declaration in the Chinese code page and in GB18030. A catalogue it accepts must
 // give the main window's lists and the special keys without trouble. Any
 // crash, hang, leak or unbounded allocation is a finding; refusals are not.
 
@@ -31,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     Read(bytes);
     Read(QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\"?>") + bytes);
+    Read(QByteArray("<?xml version=\"1.0\" encoding=\"GB18030\"?>") + bytes);
     return 0;
 }

@@ -335,8 +335,16 @@ void TVorPrint::RunPrintJob()
         failure = std::current_exception();
     }
     m_aborted = false;
-    if (OnAfterPrint)
-        OnAfterPrint(this);
+    if (OnAfterPrint) {
+        // The job's own failure is the one that tells the user why nothing
+        // printed: a handler failing on top of it does not take its place.
+        try {
+            OnAfterPrint(this);
+        } catch (...) {
+            if (!failure)
+                throw;
+        }
+    }
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -27,37 +27,36 @@ constexpr qint64 MaxInflateRatio = 1032;
 // What TBodyReader inflates at a time: small enough to stay in the
 // processor's caches while the chunks in it are read.
 constexpr qsizetype InflateWindow = 256 * 1024;
+
+// The whole body a reader hands out, taken as the template reader takes it:
+// up to where the data ends (past the stated size when a large body goes on
+// beyond it), and only when it ends there with its check value.
+QByteArray WholeBody(TBodyReader &reader)
+{
+    // Pieces of the window's size, so that the window never grows.
+    constexpr qint64 Piece = InflateWindow;
+    if (!reader.Valid())
+        throw Exception(QStringLiteral("数据解压失败"));
+    // Grown as the bytes come, not to the stated size: a damaged file
+    // states what it likes.
+    QByteArray body;
+    while (reader.Remaining() > 0 || reader.Holds(1)) {
+        const qint64 count = qMin(reader.Remaining(), Piece);
+        const char *at = reader.Take(count);
+        if (!at)
+            throw Exception(QStringLiteral("数据解压失败"));
+        body.append(at, qsizetype(count));
+    }
+    if (!reader.EndsWhole())
+        throw Exception(QStringLiteral("数据解压失败"));
+    return body;
+}
 } // namespace
 
 QByteArray DecompressStream(const QByteArray &data)
 {
-    if (data.size() < 4)
-        throw Exception(QStringLiteral("数据解压失败"));
-    const qint32 stated = qFromLittleEndian<qint32>(data.constData());
-    if (stated < 0)
-        throw Exception(QStringLiteral("数据解压失败"));
-    const qint64 input = data.size() - 4;
-    if (stated > input * MaxInflateRatio + 64)
-        throw Exception(QStringLiteral("数据解压失败"));
-
-    QByteArray out(stated, Qt::Uninitialized);
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        throw Exception(QStringLiteral("数据解压失败"));
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData() + 4));
-    z.avail_in = uInt(input);
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(stated);
-    int rc = Z_OK;
-    while (z.avail_out > 0 && rc == Z_OK)
-        rc = inflate(&z, Z_NO_FLUSH);
-    const qint64 produced = qint64(stated) - z.avail_out;
-    inflateEnd(&z);
-    // Only the stated number of bytes counts: readers of every version take
-    // exactly that many, so anything the stream would give beyond it is ignored.
-    if (produced != stated || (rc != Z_OK && rc != Z_STREAM_END))
-        throw Exception(QStringLiteral("数据解压失败"));
-    return out;
+    TBodyReader reader(data, TBodyReader::TForm::Compressed);
+    return WholeBody(reader);
 }
 
 QByteArray WrapCompressedBody(const QByteArray &compressed)
@@ -72,13 +71,9 @@ QByteArray WrapTemplateBody(const QByteArray &body, bool compress)
 
 QByteArray UnwrapTemplateBody(const QByteArray &stream)
 {
-    if (stream.endsWith(CompressedTrailer))
-        return DecompressStream(stream.chopped(CompressedTrailer.size()));
-    if (stream.endsWith(PlainTrailer))
-        return stream.chopped(PlainTrailer.size());
-    if (stream.size() >= 4 && qFromLittleEndian<qint32>(stream.constData()) >= 11)
-        return DecompressStream(stream);
-    return stream;
+    TBodyReader reader(stream);
+    // A plain body lies in the stream as it is.
+    return reader.Compressed() ? WholeBody(reader) : stream.left(qsizetype(reader.Size()));
 }
 
 // --- the check value of a zlib stream
@@ -322,11 +317,17 @@ struct TBodyReader::TBeside
     }
 };
 
-TBodyReader::TBodyReader(const QByteArray &data, qint64 besideFrom) : m_stream(data)
+TBodyReader::TBodyReader(const QByteArray &data, qint64 besideFrom) : TBodyReader(data, TForm::Recognised, besideFrom)
+{
+}
+
+TBodyReader::TBodyReader(const QByteArray &data, TForm form, qint64 besideFrom) : m_stream(data)
 {
     const QByteArray &stream = m_stream;
     qsizetype length = stream.size();
-    if (stream.endsWith(CompressedTrailer)) {
+    if (form == TForm::Compressed) {
+        m_compressed = true;
+    } else if (stream.endsWith(CompressedTrailer)) {
         m_compressed = true;
         length -= CompressedTrailer.size();
     } else if (stream.endsWith(PlainTrailer)) {

@@ -13,8 +13,12 @@
 // int32 size followed by the zlib stream of the data, deflated as
 // TStreamCompressor deflates it.
 QByteArray CompressStream(const QByteArray &data);
-// Inverse of CompressStream. Throws Exception when the zlib data is damaged or
-// ends before the stated size; never allocates more than the data can inflate to.
+// Inverse of CompressStream, inflated as the template reader inflates a body
+// (TBodyReader) and held to the same proof: throws Exception unless the zlib
+// data gives the stated size and ends right there with the check value of
+// what it gave (data cut in its last block or without its check, damaged,
+// or going on past the stated size is refused); never allocates more than
+// the data can inflate to.
 QByteArray DecompressStream(const QByteArray &data);
 
 QByteArray WrapTemplateBody(const QByteArray &body, bool compress);
@@ -99,8 +103,13 @@ class TBodyReader
 public:
     static constexpr qint64 BesideFrom = 4 << 20;
 
+    // How the form is known: by its trailer (as above), or given as
+    // CompressStream's result, compressed whatever its stated size.
+    enum class TForm { Recognised, Compressed };
+
     // Holds on to stream (shared, not copied).
     explicit TBodyReader(const QByteArray &stream, qint64 besideFrom = BesideFrom);
+    TBodyReader(const QByteArray &stream, TForm form, qint64 besideFrom = BesideFrom);
     ~TBodyReader();
     TBodyReader(const TBodyReader &) = delete;
     TBodyReader &operator=(const TBodyReader &) = delete;

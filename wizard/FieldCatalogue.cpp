@@ -204,7 +204,7 @@ qint64 ExpandedTextBound(QStringView text, qint64 perEntity)
 
 // The document as text, decoded as the reader would: a byte-order mark or
 // the byte pattern of "<" in UTF-16 and UTF-32 first, then the declared
-// encoding (the Chinese code pages through iconv), else UTF-8.
+// encoding (GB18030 and code page 936 through iconv), else UTF-8.
 QString DecodedCatalogue(const QByteArray &bytes, const QString &fileName)
 {
     // Bytes that do not belong to the encoding are damage in every encoding
@@ -216,7 +216,10 @@ QString DecodedCatalogue(const QByteArray &bytes, const QString &fileName)
     if (!encoding || *encoding == QStringConverter::Utf8) {
         const QString declared = DeclaredEncoding(bytes);
         if (IsChineseCodePage(declared)) {
-            std::optional<QString> text = FromAnsiStrict(bytes);
+            // GB18030 reads every GBK byte pair alike, and more: four-byte
+            // sequences (the ideographs of the extensions among them) and
+            // the euro sign where GBK has none.
+            std::optional<QString> text = declared == u"gb18030" ? FromGb18030Strict(bytes) : FromAnsiStrict(bytes);
             if (!text)
                 throw damaged();
             return *std::move(text);

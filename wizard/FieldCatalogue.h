@@ -82,8 +82,9 @@ struct TFieldCatalogue
     static QString DefaultPath();
     static QString ExamplePath();
 
-    // Throws ECatalogueError. Catalogues declared as GB2312, GBK, GB18030 or
-    // CP936 are decoded as code page 936; UTF-8 and UTF-16 as XML says.
+    // Throws ECatalogueError. Catalogues declared as GB2312, GBK or CP936
+    // are decoded as code page 936, those declared GB18030 as GB18030;
+    // UTF-8 and UTF-16 as XML says.
     static TFieldCatalogue Parse(const QByteArray &bytes, const QString &fileName = FileName());
     static TFieldCatalogue Load(const QString &path);
 

@@ -33,6 +33,12 @@ iconv_t FromAnsiHandle()
     return converter.Handle();
 }
 
+iconv_t FromGb18030Handle()
+{
+    thread_local Converter converter("UTF-16LE", "GB18030");
+    return converter.Handle();
+}
+
 bool IsAscii(const QString &text)
 {
     for (QChar c : text)
@@ -86,13 +92,12 @@ AnsiString ToAnsi(const QString &text)
 }
 
 namespace {
-// Decodes bytes; each byte that is not valid code page 936 becomes "?" and
-// counts in invalid.
-QString DecodeAnsi(const QByteArray &bytes, qsizetype &invalid)
+// Decodes bytes from the encoding cd reads; each byte that is not valid in
+// it becomes "?" and counts in invalid.
+QString Decode(iconv_t cd, const QByteArray &bytes, qsizetype &invalid)
 {
     if (IsAscii(bytes))
         return QString::fromLatin1(bytes);
-    iconv_t cd = FromAnsiHandle();
     if (cd == iconv_t(-1))
         return QString::fromLatin1(bytes);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -127,13 +132,22 @@ QString DecodeAnsi(const QByteArray &bytes, qsizetype &invalid)
 QString FromAnsi(const QByteArray &bytes)
 {
     qsizetype invalid = 0;
-    return DecodeAnsi(bytes, invalid);
+    return Decode(FromAnsiHandle(), bytes, invalid);
 }
 
 std::optional<QString> FromAnsiStrict(const QByteArray &bytes)
 {
     qsizetype invalid = 0;
-    QString text = DecodeAnsi(bytes, invalid);
+    QString text = Decode(FromAnsiHandle(), bytes, invalid);
+    if (invalid > 0)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> FromGb18030Strict(const QByteArray &bytes)
+{
+    qsizetype invalid = 0;
+    QString text = Decode(FromGb18030Handle(), bytes, invalid);
     if (invalid > 0)
         return std::nullopt;
     return text;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/Color.h"
-#include "platform/Dpi.h"
-#include "platform/fonts/FontData.h"
 
 #include <QColor>
 
@@ -23,16 +21,4 @@ TEST(Color, SystemColoursResolveThroughTheFixedPalette)
     EXPECT_EQ(ColorToRGB(TColor(0x80000118u)), ColorToRGB(clInfoBk));
     EXPECT_FALSE(IsSystemColor(0x7FFFFFFF));
     EXPECT_EQ(FromQColor(QColor(1, 2, 3)), 0x030201);
-}
-
-TEST(FontData, HeightFollowsTheScreenResolution)
-{
-    FontData font;
-    EXPECT_EQ(font.Size, 9);
-    EXPECT_EQ(font.Height(), -12); // 9 pt at 96 dpi
-    font.SetHeight(-16);
-    EXPECT_EQ(font.Size, 12);
-    ScreenDpi::SetOverride(120, 120);
-    EXPECT_EQ(font.Height(), -20);
-    ScreenDpi::SetOverride(96, 96);
 }

@@ -2,38 +2,29 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
+
+#include "LayerRules.h"
 #include "TestPaths.h"
 
-// The tests mirror the source folders: the tests of a layer, and the helpers
-// they share, include only that layer and the ones below it, so that each
-// test executable links only the libraries it tests. Helpers that need no
-// sheet control live in tests/support/model, those that need only the
-// platform in tests/support/platform.
+// The tests mirror the source folders: the tests of a layer (of a room of
+// the platform too), and the helpers they share, include only that layer and
+// the ones below it, so that each test checks its layer without leaning on
+// what stands above it. Helpers that need no sheet control live in
+// tests/support/model, those that need only the platform in
+// tests/support/platform, in the room they need.
+using namespace LayerRules;
+
 namespace {
 
-const QStringList Layers = {"platform", "calc",     "model", "stream",    "richtext", "render",
-                            "sheet",    "services", "print", "inspector", "wizard",   "designer"};
-
-// The layer a path names; empty for none.
-QString LayerOf(const QString &path)
-{
-    QString best;
-    for (const QString &layer : Layers) {
-        if (path.startsWith(layer + u'/') && layer.size() > best.size())
-            best = layer;
-    }
-    return best;
-}
-
 // The layer a test or helper file stands at: tests/<layer>/...,
-// tests/support/platform/... (platform), tests/support/model/... (model)
-// and tests/support/... (sheet).
+// tests/support/platform/<room>/... (that room of the platform),
+// tests/support/model/... (model) and tests/support/... (sheet).
 QString TestLayerOf(const QString &relativePath)
 {
-    if (relativePath.startsWith(QLatin1String("support/platform/")))
-        return QStringLiteral("platform");
+    const QLatin1String platformSupport("support/platform/");
+    if (relativePath.startsWith(platformSupport))
+        return LayerOf(QStringLiteral("platform/") + relativePath.mid(platformSupport.size()));
     if (relativePath.startsWith(QLatin1String("support/model/")))
         return QStringLiteral("model");
     if (relativePath.startsWith(QLatin1String("support/")))
@@ -41,15 +32,20 @@ QString TestLayerOf(const QString &relativePath)
     return LayerOf(relativePath);
 }
 
+QStringList UpwardTestIncludes(const QList<TSourceFile> &files)
+{
+    QStringList violations;
+    for (const TSourceFile &file : files)
+        violations += UpwardIncludes(file, TestLayerOf);
+    return violations;
+}
+
 } // namespace
 
 TEST(TestLayers, TestsIncludeOnlyTheirLayerAndBelow)
 {
     const QString root = QStringLiteral(VOR_SOURCE_DIR "/tests");
-    const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""),
-                                     QRegularExpression::MultilineOption);
-    QStringList violations;
-    int files = 0;
+    QList<TSourceFile> files;
     QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -57,26 +53,72 @@ TEST(TestLayers, TestsIncludeOnlyTheirLayerAndBelow)
         const QString own = TestLayerOf(relative);
         if (own.isEmpty())
             continue;
-        ++files;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        auto matches = include.globalMatch(QString::fromUtf8(file.readAll()));
-        while (matches.hasNext()) {
-            const QString target = matches.next().captured(1);
-            const QString targetLayer = TestLayerOf(target);
-            if (!targetLayer.isEmpty() && Layers.indexOf(targetLayer) > Layers.indexOf(own))
-                violations.append(relative + QStringLiteral(" includes ") + target);
-        }
+        files.append(MakeSourceFile(relative, own, QString::fromUtf8(file.readAll())));
     }
-    EXPECT_GT(files, 50);
+    EXPECT_GT(files.size(), 50);
+    const QStringList violations = UpwardTestIncludes(files);
     EXPECT_TRUE(violations.isEmpty()) << violations.join(u'\n').toStdString();
 }
 
 TEST(TestLayers, HelpersStandAtTheLayerTheyNeed)
 {
-    EXPECT_EQ(TestLayerOf(QStringLiteral("support/model/PropertyTables.h")), QStringLiteral("model"));
-    EXPECT_EQ(TestLayerOf(QStringLiteral("support/platform/Helper.h")), QStringLiteral("platform"));
-    EXPECT_EQ(TestLayerOf(QStringLiteral("support/DamageLog.h")), QStringLiteral("sheet"));
-    EXPECT_EQ(TestLayerOf(QStringLiteral("stream/test_template.cpp")), QStringLiteral("stream"));
-    EXPECT_TRUE(TestLayerOf(QStringLiteral("test_main.cpp")).isEmpty());
+    const struct
+    {
+        const char *path;
+        const char *layer;
+    } cases[] = {
+        {"support/model/PropertyTables.h", "model"},
+        {"support/platform/fonts/TestFonts.h", "platform/fonts"},
+        {"support/platform/Scratch.h", "platform"},
+        {"support/DamageLog.h", "sheet"},
+        {"support/zip/ZipBuilder.h", "sheet"},
+        {"stream/test_template.cpp", "stream"},
+        {"platform/test_color.cpp", "platform"},
+        {"platform/canvas/test_canvas.cpp", "platform/canvas"},
+        {"platform/pdf/test_pdfdocument.cpp", "platform/pdf"},
+        {"test_main.cpp", ""},
+        {"ToolOutput.h", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TestLayerOf(QString::fromUtf8(c.path)), QString::fromUtf8(c.layer)) << c.path;
+}
+
+// The rule finds a test that leans on a room after its own, and lets pass
+// what its room may use.
+TEST(TestLayers, APlantedCrossingIsFound)
+{
+    const struct
+    {
+        const char *path;
+        const char *text;
+        const char *expected; // empty: nothing crosses
+    } cases[] = {
+        {"platform/text/test_text.cpp", "#include \"platform/data/Variant.h\"\n",
+         "platform/text/test_text.cpp includes platform/data/Variant.h"},
+        {"platform/canvas/test_canvas_longtext.cpp", "#include \"platform/pdf/PdfDocument.h\"\n",
+         "platform/canvas/test_canvas_longtext.cpp includes platform/pdf/PdfDocument.h"},
+        {"platform/test_color.cpp", "#include \"platform/Color.h\"\n#include \"platform/fonts/FontData.h\"\n",
+         "platform/test_color.cpp includes platform/fonts/FontData.h"},
+        {"platform/text/test_text.cpp", "#include \"support/platform/fonts/TestFonts.h\"\n",
+         "platform/text/test_text.cpp includes support/platform/fonts/TestFonts.h"},
+        {"support/platform/fonts/TestFonts.h", "#include \"platform/canvas/Canvas.h\"\n",
+         "support/platform/fonts/TestFonts.h includes platform/canvas/Canvas.h"},
+        {"support/model/Fixtures.h", "#include \"sheet/VorGrids.h\"\n",
+         "support/model/Fixtures.h includes sheet/VorGrids.h"},
+        {"platform/pdf/test_pdfdocument.cpp",
+         "#include \"platform/canvas/Canvas.h\"\n#include \"support/platform/fonts/TestFonts.h\"\n#include "
+         "\"ToolOutput.h\"\n#include \"platform/Dpi.h\"\n",
+         ""},
+        {"render/test_textlayout.cpp", "#include \"support/platform/fonts/TestFonts.h\"\n", ""},
+        {"sheet/test_mouse.cpp", "#include \"support/DamageLog.h\"\n#include \"support/model/Bytes.h\"\n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = QString::fromUtf8(c.path);
+        const QStringList found =
+            UpwardTestIncludes({MakeSourceFile(path, TestLayerOf(path), QString::fromUtf8(c.text))});
+        EXPECT_EQ(found.join(u'\n'), QString::fromUtf8(c.expected));
+    }
 }

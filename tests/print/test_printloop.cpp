@@ -226,6 +226,59 @@ TEST_F(PrintLoopTest, AJobWhoseLayoutFailsStillEndsWithOnAfterPrint)
     EXPECT_EQ(device->Documents(), 1);
 }
 
+// When the job and the after-print handler both fail, the job's own failure
+// is what reaches the user; the handler's reaches the user only when the job
+// itself went well. The handler runs in every case.
+TEST_F(PrintLoopTest, AJobsOwnFailureOutlivesAnAfterPrintHandlerThatThrows)
+{
+    const QString layoutFailure =
+        QStringLiteral("The total row height specified by the \"TitleRows\" property is too High");
+    const QString handlerFailure = QStringLiteral("after print failed");
+    const struct
+    {
+        const char *Name;
+        bool LayoutFails;
+        bool HandlerThrows;
+        QStringList Shown;
+    } cases[] = {
+        {"both fail", true, true, {layoutFailure}},
+        {"only the handler fails", false, true, {handlerFailure}},
+        {"only the job fails", true, false, {layoutFailure}},
+        {"neither fails", false, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScriptedPrompts prompts;
+        int afterPrints = 0;
+        print.OnAfterPrint = [&](TVorPrint *) {
+            ++afterPrints;
+            if (c.HandlerThrows)
+                throw Exception(handlerFailure);
+        };
+        print.SetTitleRows(c.LayoutFails ? 20 : 1);
+        print.Print();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(afterPrints, 1);
+        QStringList shown;
+        for (const ScriptedPrompts::Call &call : prompts.Calls())
+            shown << call.Text;
+        EXPECT_EQ(shown.join(u'|').toStdString(), c.Shown.join(u'|').toStdString());
+        // Called straight, the job throws what the user would have been shown.
+        afterPrints = 0;
+        if (c.Shown.isEmpty()) {
+            EXPECT_NO_THROW(print.RunPrintJob());
+        } else {
+            try {
+                print.RunPrintJob();
+                ADD_FAILURE() << "nothing thrown";
+            } catch (const Exception &error) {
+                EXPECT_EQ(std::string(error.what()), c.Shown.first().toStdString());
+            }
+        }
+        EXPECT_EQ(afterPrints, 1);
+    }
+}
+
 TEST_F(PrintLoopTest, PagesThroughPageImagesFillTheFrameInScreenPixels)
 {
     print.SetDirectToPrinter(false);

@@ -316,6 +316,10 @@ TEST_F(MouseTest, CheckBoxesToggleOnAClickOnlyWhenTheyMayChange)
     EXPECT_TRUE(grid.GetCell(5, 4)->GetChecked());
 }
 
+// A radio cell takes the item whose mark a click hits, whether the click
+// lands on the current cell (its release chooses) or enters the cell with
+// the editor always shown (its press chooses); above the first mark and
+// below the last nothing is chosen.
 TEST_F(MouseTest, ARadioClickPicksTheItemWhoseMarkItHits)
 {
     // Twelve items, painted one every 15 pixels from the graphic box's top
@@ -328,37 +332,58 @@ TEST_F(MouseTest, ARadioClickPicksTheItemWhoseMarkItHits)
         items << QStringLiteral("item %1").arg(i);
     radio.SetItems(items);
     radio.SetGraphicTMargin(2);
-    grid.SetCurrentCellQuiet(1, 1);
     const QRect cell = grid.CellSpanRect(1, 1);
     const int boxTop = cell.top() + 2;
-    struct Row
+    // What a click at y did to the radio: the Change and UpdateData events
+    // it raised (the cell events of entering it aside).
+    const auto choices = [&](int y) {
+        log.Take();
+        Click(QPoint(cell.center().x(), y));
+        Events raised;
+        for (const std::string &line : log.Take()) {
+            if (line.rfind("Change", 0) == 0 || line.rfind("UpdateData", 0) == 0)
+                raised.push_back(line);
+        }
+        return raised;
+    };
+    const struct
     {
         const char *Name;
-        int Offset; // pixels below the mark's top
-    };
-    const Row rows[] = {{"top row", 0}, {"middle row", 6}, {"bottom row", 11}};
-    for (int item = 0; item < items.size(); ++item) {
-        for (const Row &row : rows) {
-            SCOPED_TRACE(QStringLiteral("mark %1, %2").arg(item).arg(QLatin1String(row.Name)).toStdString());
-            radio.SetItemIndex(-1);
-            log.Take();
-            Click(QPoint(cell.center().x(), boxTop + item * 15 + row.Offset));
-            EXPECT_EQ(radio.GetItemIndex(), item);
-            EXPECT_EQ(log.Take(), (Events{"Change 1,1", "UpdateData 1,1"}));
+        bool AlwaysShowEditor;
+    } ways[] = {{"on the current cell", false}, {"entering the cell", true}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.Name);
+        SetOption(vgoAlwaysShowEditor, way.AlwaysShowEditor);
+        const auto start = [&] { grid.SetCurrentCellQuiet(way.AlwaysShowEditor ? 0 : 1, 1); };
+        struct Row
+        {
+            const char *Name;
+            int Offset; // pixels below the mark's top
+        };
+        const Row rows[] = {{"top row", 0}, {"middle row", 6}, {"bottom row", 11}};
+        for (int item = 0; item < items.size(); ++item) {
+            for (const Row &row : rows) {
+                SCOPED_TRACE(QStringLiteral("mark %1, %2").arg(item).arg(QLatin1String(row.Name)).toStdString());
+                radio.SetItemIndex(-1);
+                start();
+                EXPECT_EQ(choices(boxTop + item * 15 + row.Offset), (Events{"Change 1,1", "UpdateData 1,1"}));
+                EXPECT_EQ(radio.GetItemIndex(), item);
+            }
         }
-    }
-    // The same item again changes nothing.
-    radio.SetItemIndex(4);
-    log.Take();
-    Click(QPoint(cell.center().x(), boxTop + 4 * 15 + 6));
-    EXPECT_EQ(radio.GetItemIndex(), 4);
-    EXPECT_TRUE(log.Take().empty());
-    // Below the last item nothing is chosen.
-    for (const int below : {12 * 15, 12 * 15 + 6, 13 * 15}) {
-        SCOPED_TRACE(below);
-        Click(QPoint(cell.center().x(), boxTop + below));
+        // The same item again changes nothing.
+        radio.SetItemIndex(4);
+        start();
+        EXPECT_TRUE(choices(boxTop + 4 * 15 + 6).empty());
         EXPECT_EQ(radio.GetItemIndex(), 4);
-        EXPECT_TRUE(log.Take().empty());
+        // Above the first mark (in the cell's top inset) and below the last
+        // item nothing is chosen, nor the choice taken back.
+        for (const int y : {boxTop - 1, boxTop + 12 * 15, boxTop + 12 * 15 + 6, boxTop + 13 * 15}) {
+            SCOPED_TRACE(y - boxTop);
+            start();
+            EXPECT_TRUE(choices(y).empty());
+            EXPECT_EQ(radio.GetItemIndex(), 4);
+        }
+        grid.HideEditor();
     }
 }
 

@@ -54,17 +54,14 @@ TEST(TemplateCodec, DamagedDataFailsCleanly)
         Int32(SampleBody().size() + 1) + good.mid(4) + "Encrypt", // inflates to less than stated
         good.left(good.size() / 2) + "Encrypt",                   // truncated zlib data
         Int32(100) + QByteArray(40, '\x55') + "Encrypt",          // not zlib at all
+        good.chopped(4) + "Encrypt",                              // every byte, without the check
+        Int32(10) + good.mid(4) + "Encrypt",                      // more data than the stated size
     };
-    for (const QByteArray &bytes : cases)
+    for (const QByteArray &bytes : cases) {
         EXPECT_THROW(UnwrapTemplateBody(bytes), Exception) << bytes.toHex().left(40).constData();
-}
-
-TEST(TemplateCodec, StatedSizeSmallerThanTheDataTakesOnlyThatMany)
-{
-    const QByteArray body = SampleBody();
-    QByteArray data = CompressStream(body);
-    qToLittleEndian<qint32>(10, data.data());
-    EXPECT_EQ(DecompressStream(data), body.left(10));
+        const QByteArray compressed = bytes.endsWith("Encrypt") ? bytes.chopped(7) : bytes;
+        EXPECT_THROW(DecompressStream(compressed), Exception) << bytes.toHex().left(40).constData();
+    }
 }
 
 // The body handed out in pieces, of any sizes, is the body UnwrapTemplateBody
@@ -197,8 +194,18 @@ TEST_P(TemplateCodecPieces, OnlyDataThatEndsWithItsCheckAtTheStatedSizeIsWhole)
             taken.append(at, qsizetype(count));
         }
         EXPECT_EQ(reader.EndsWhole(), c.Whole);
+        // A body unwrapped whole is held to the same proof.
         if (c.Whole) {
             EXPECT_EQ(taken, body);
+            EXPECT_EQ(UnwrapTemplateBody(c.Form), body);
+        } else {
+            EXPECT_THROW(UnwrapTemplateBody(c.Form), Exception);
+        }
+        if (c.Form.endsWith("Encrypt")) {
+            if (c.Whole)
+                EXPECT_EQ(DecompressStream(c.Form.chopped(7)), body);
+            else
+                EXPECT_THROW(DecompressStream(c.Form.chopped(7)), Exception);
         }
     }
     // Asked before the body was all taken, it cannot yet be whole.

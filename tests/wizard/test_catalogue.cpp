@@ -120,6 +120,53 @@ TEST(FieldCatalogue, BytesOutsideTheEncodingAreRefusedInEveryEncoding)
     }
 }
 
+// A catalogue declared GB18030 is read as GB18030: its four-byte sequences
+// (ideographs of the extensions A and B, other characters GBK lacks) and
+// its euro sign are texts. Declared as one of the code pages before it, the
+// same bytes are outside the encoding, and refused as such.
+TEST(FieldCatalogue, GB18030CataloguesReadWhatOnlyGB18030Holds)
+{
+    QTemporaryDir dir;
+    const QString refused;
+    const struct
+    {
+        const char *Encoding;
+        QByteArray Bytes; // of the item's text
+        QString Expected; // empty: refused
+    } cases[] = {
+        {"GB18030", "\x81\x39\xEE\x39", u"\u3400"_qs},                       // extension A, four bytes
+        {"gb18030", "\x95\x32\x82\x36", u"\U00020000"_qs},                   // extension B, beyond the basic plane
+        {"GB18030", "\x82\x37\xCF\x35\x81\x30\x87\x32", u"\uAC00\u00C4"_qs}, // a syllable and a letter GBK lacks
+        {"GB18030", "\xA2\xE3", u"\u20AC"_qs},                               // the euro sign
+        {"GB18030", "\xD0\xD5\xC3\xFB\x95\x32\x82\x36", u"姓名\U00020000"_qs},
+        {"GB18030", "\x80", refused},         // code page 936's euro byte
+        {"GB18030", "\x95\x32\x82", refused}, // a four-byte sequence cut short
+        {"gbk", "\x81\x39\xEE\x39", refused},
+        {"gbk", "\x95\x32\x82\x36", refused},
+        {"gbk", "\xA2\xE3", refused},
+        {"GB2312", "\x81\x39\xEE\x39", refused},
+        {"CP936", "\x95\x32\x82\x36", refused},
+        {"CP936", "\x80", u"\u20AC"_qs},
+        {"gbk", "\xD0\xD5\xC3\xFB", u"姓名"_qs},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Encoding) + " " + c.Bytes.toHex(' ').toStdString());
+        const QByteArray bytes = QByteArray("<?xml version=\"1.0\" encoding=\"") + c.Encoding +
+                                 "\"?><ReportField><TitleField><F><Item>" + c.Bytes +
+                                 "</Item><ItemName>Name</ItemName></F></TitleField></ReportField>";
+        const QString path = WriteFile(dir, bytes);
+        try {
+            const TFieldCatalogue catalogue = TFieldCatalogue::Load(path);
+            ASSERT_EQ(catalogue.TitleFields.size(), 1);
+            EXPECT_EQ(catalogue.TitleFields[0].Item, c.Expected);
+            EXPECT_EQ(catalogue.TitleFields[0].ItemName, u"Name"_qs);
+        } catch (const ECatalogueError &e) {
+            EXPECT_TRUE(c.Expected.isEmpty()) << e.Message().toStdString();
+            EXPECT_EQ(e.Message(), QStringLiteral("字段目录文件 \"%1\" 含有不符合其编码的字节").arg(path));
+        }
+    }
+}
+
 TEST(FieldCatalogue, SpecialKeysLaterEntryWinsOthersStayEmpty)
 {
     const TSpecialKeys keys = TFieldCatalogue::SpecialKeysOf(TFieldCatalogue::Parse(Utf8Catalogue(SampleBody)).OtherLabels);

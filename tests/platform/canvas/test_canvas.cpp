@@ -9,11 +9,11 @@
 
 #include <utility>
 
-#include "platform/canvas/Canvas.h"
 #include "platform/Color.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "platform/fonts/FontMapper.h"
 #include "platform/picture/Picture.h"
-#include "platform/canvas/RecordingCanvas.h"
 
 namespace {
 
