@@ -1002,11 +1002,11 @@ bool EndsAsAZipArchive(const QString &fileName, const QString &path)
     const int fd = OpenFileBeingSaved(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw EFileSaveError(fileName, errno);
+    // A read cut short (the file cut meanwhile) leaves no record: no archive.
     struct stat written = {};
     char tail[4] = {};
-    errno = 0;
     const bool read =
-        ::fstat(fd, &written) == 0 && (written.st_size < 22 || ::pread(fd, tail, 4, written.st_size - 22) == 4);
+        ::fstat(fd, &written) == 0 && (written.st_size < 22 || ::pread(fd, tail, 4, written.st_size - 22) >= 0);
     const int error = errno;
     ::close(fd);
     if (!read)

@@ -339,17 +339,17 @@ QStringList Entries(const QTemporaryDir &dir)
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-// Whether a descriptor of another open file finds the mark of a live save
-// held on the file.
-bool MarkHeld(const QString &path)
+// Whether a descriptor of another open file finds a write lock held on the
+// byte at offset.
+bool LockedAt(const QString &path, off_t offset)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    struct flock mark = {};
-    mark.l_type = F_WRLCK;
-    mark.l_whence = SEEK_SET;
-    mark.l_start = LiveSaveMarkOffset;
-    mark.l_len = 1;
-    const bool held = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &mark) == 0 && mark.l_type == F_WRLCK;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = offset;
+    probe.l_len = 1;
+    const bool held = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
     if (fd >= 0)
         ::close(fd);
     return held;
@@ -494,7 +494,10 @@ TEST(FileSave, OnAShareWithMandatoryLocksTheMarkBlocksNoOtherDescriptor)
         ASSERT_GE(reader, 0) << std::strerror(errno);
         EXPECT_EQ(ReadAll(reader), QByteArray("from a library"));
         ::close(reader);
-        marked = MarkHeld(temp);
+        // The mark, one byte: a lock that runs on to the last offset goes
+        // past the ranges some servers take.
+        marked = LockedAt(temp, LiveSaveMarkOffset) && !LockedAt(temp, LiveSaveMarkOffset - 1) &&
+                 !LockedAt(temp, LiveSaveMarkOffset + 1);
     });
     EXPECT_TRUE(marked);
     EXPECT_EQ(Content(path), QByteArray("from a library"));
