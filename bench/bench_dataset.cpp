@@ -9,15 +9,18 @@
 //
 // Each piece is timed with a monotonic clock, seven rounds, the bare walk
 // and the binding in turns so that a busy spell of a shared machine falls on
-// both alike; prints the fastest, the median and the slowest round of each
-// and the ratio of the medians. Each round paints a new control, but only the
-// first round's paint finds the glyph cache cold: its slowest figure.
+// both alike; prints the first round of each apart (a user's first bound
+// view), then the fastest, the median and the slowest round, and the ratio
+// of the first rounds and of the medians. Each round paints a new control,
+// but only the first round's paint finds the glyph cache cold.
 //
-// The process keeps the memory it frees, as the program does: the first
-// round touches fresh pages for the records (some 14 MB) and for the back
-// buffer of its view (8 MB), which on a busy virtual machine cost tens of
-// microseconds a page and dwarf the work; the later rounds write into the
-// pages the round before freed, and the medians show the work.
+// The process keeps the memory it frees within the program's bound, as the
+// program does: the first round touches fresh pages for the records (some
+// 14 MB) and for the back buffer of its view (8 MB), which on a busy virtual
+// machine cost tens of microseconds a page and weigh on the first figures;
+// the later rounds write into the pages the round before freed, and the
+// medians show the work. Last, the resident memory once the rounds are over
+// beside the peak: what the process keeps.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,6 +33,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/ResidentMemory.h"
 #include "model/SheetModel.h"
 #include "platform/data/DataSource.h"
 #include "platform/Dpi.h"
@@ -56,6 +60,7 @@ double Milliseconds(const std::function<void()> &work)
 
 struct TSpread
 {
+    double First = 0;
     double Min = 0;
     double Median = 0;
     double Max = 0;
@@ -63,13 +68,15 @@ struct TSpread
 
 TSpread SpreadOf(std::vector<double> times)
 {
+    const double first = times.front();
     std::sort(times.begin(), times.end());
-    return {times.front(), times[times.size() / 2], times.back()};
+    return {first, times.front(), times[times.size() / 2], times.back()};
 }
 
 void PrintSpread(const char *name, const TSpread &spread, const QString &note)
 {
-    std::printf("  %-34s %8.1f %8.1f %8.1f  %s\n", name, spread.Min, spread.Median, spread.Max, qPrintable(note));
+    std::printf("  %-34s %8.1f %8.1f %8.1f %8.1f  %s\n", name, spread.First, spread.Min, spread.Median, spread.Max,
+                qPrintable(note));
 }
 
 void FillTable(TSqlConnection &connection, int records)
@@ -177,7 +184,7 @@ int main(int argc, char **argv)
     const TSpread textSpread = SpreadOf(texts);
     std::printf("bench_dataset: %d records of %d fields from SQLite; %d rounds, ms\n", records,
                 int(std::size(Columns)), Rounds);
-    std::printf("  %-34s %8s %8s %8s\n", "", "min", "median", "max");
+    std::printf("  %-34s %8s %8s %8s %8s\n", "", "first", "min", "median", "max");
     PrintSpread("bare QSqlQuery walk", bareSpread, QStringLiteral("%1 values").arg(values));
     PrintSpread("bound (read, rows, texts in view)", boundSpread, QStringLiteral("%1 cells in view").arg(cellsInView));
     PrintSpread("first paint of the view", SpreadOf(paint), QString());
@@ -185,7 +192,9 @@ int main(int argc, char **argv)
                 QStringLiteral("%1 characters, %2 ns a cell")
                     .arg(characters)
                     .arg(textSpread.Median * 1e6 / (double(records) * double(std::size(Columns))), 0, 'f', 0));
-    std::printf("  ratio of the medians, bound to bare: %.2f (target 1.30 or less; first paint under 10 ms)\n",
-                boundSpread.Median / bareSpread.Median);
+    std::printf("  bound to bare: first round %.2f, medians %.2f (target 1.30 or less; first paint under 10 ms)\n",
+                boundSpread.First / bareSpread.First, boundSpread.Median / bareSpread.Median);
+    std::printf("  resident once the rounds are over: %.1f MB, peak %.1f MB\n", StatusKilobytes("VmRSS") / 1024.0,
+                StatusKilobytes("VmHWM") / 1024.0);
     return 0;
 }

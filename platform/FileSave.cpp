@@ -9,7 +9,6 @@
 #include <cerrno>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +24,40 @@ TFileSaveFault &Fault()
 int Injected(TFileSaveStep step)
 {
     return Fault() ? Fault()(step) : 0;
+}
+
+TFileSaveCalls &Calls()
+{
+    static TFileSaveCalls calls;
+    return calls;
+}
+
+int Open(const QString &path, int flags, mode_t mode = 0)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return Calls().Open ? Calls().Open(name.constData(), flags, mode) : ::open(name.constData(), flags, mode);
+}
+
+// A lock on the byte that marks a live save: an exclusive one for the save
+// itself, a shared one for a sweep that tests whether a save holds it. A
+// shared lock needs no more than a descriptor open for reading (NFS gives
+// an exclusive one only to a writer), and conflicts with a save's all the
+// same. 0 when taken, else the errno value.
+int LockMark(int fd, short type)
+{
+    struct flock range = {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = LiveSaveMarkOffset;
+    range.l_len = 1;
+    const int locked = Calls().Lock ? Calls().Lock(fd, range) : ::fcntl(fd, F_OFD_SETLK, &range);
+    return locked == 0 ? 0 : errno;
+}
+
+// The lock is held by another open file: a save's mark, or a sweep testing it.
+bool HeldElsewhere(int error)
+{
+    return error == EAGAIN || error == EACCES;
 }
 
 // Pieces written at a time: a write of any size may be cut short, and the
@@ -78,12 +111,12 @@ bool NamesFile(const QString &path, int fd)
 
 // A save that was killed after its temporary file was complete (at the
 // rename) left that file beside the target; the next save of the same
-// target removes what our naming gave it. A save under way holds a lock on
-// its temporary file from its creation to its rename, and a file whose lock
-// cannot be taken is such a save's: it stays. The lock is taken before the
-// name goes, so that no save can be holding it then. Nothing else goes:
-// other names, and what is no plain file (a folder, a link) under such a
-// name.
+// target removes what our naming gave it. A save under way holds its mark
+// from its creation to its rename, and a file whose mark cannot be taken is
+// such a save's, or a file of a share without locks, which nothing proves
+// left over: it stays. The mark is taken before the name goes, so that no
+// save can be holding it then. Nothing else goes: other names, and what is
+// no plain file (a folder, a link) under such a name.
 void RemoveLeftovers(const QString &target)
 {
     const QFileInfo info(target);
@@ -94,12 +127,11 @@ void RemoveLeftovers(const QString &target)
         if (!IsTempNameOf(entries.fileName(), name))
             continue;
         const QByteArray encoded = QFile::encodeName(path);
-        const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat found = {};
-        if (::fstat(fd, &found) == 0 && S_ISREG(found.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            NamesFile(path, fd))
+        if (::fstat(fd, &found) == 0 && S_ISREG(found.st_mode) && LockMark(fd, F_RDLCK) == 0 && NamesFile(path, fd))
             ::unlink(encoded.constData());
         ::close(fd);
     }
@@ -121,30 +153,37 @@ int RefusedTarget(const QString &target)
 }
 
 // The temporary file beside the target, made only by us (O_EXCL) and with the
-// permissions of a new file (the process's umask applies), locked. Another
-// save that found it before the lock was ours may have taken it for a
-// leftover: then it is no longer under its name, and another one is made.
-int CreateBeside(const QString &target, QString &tempName)
+// permissions of a new file (the process's umask applies), marked where the
+// file system has locks. Another save's sweep that found it before the mark
+// was ours holds it or has removed it already: then it goes, if it is still
+// there, and another one is made. Throws EFileSaveError with the cause; a
+// file it made and does not return is gone.
+int CreateBeside(const QString &fileName, const QString &target, QString &tempName)
 {
     const QFileInfo info(target);
+    int cause = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempName = info.dir().filePath(TempName(info.fileName(), QRandomGenerator::global()->generate()));
-        if (const int error = Injected(TFileSaveStep::Create)) {
-            errno = error;
-            return -1;
-        }
-        const int fd = ::open(QFile::encodeName(tempName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (const int error = Injected(TFileSaveStep::Create))
+            throw EFileSaveError(fileName, error);
+        const int fd = Open(tempName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return -1;
+            throw EFileSaveError(fileName, errno);
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(tempName, fd))
-            return fd;
+        // Any other answer than a lock held elsewhere means that none can be
+        // had here, and the save goes on without.
+        const bool taken = HeldElsewhere(LockMark(fd, F_WRLCK));
+        if (NamesFile(tempName, fd)) {
+            if (!taken)
+                return fd;
+            ::unlink(QFile::encodeName(tempName).constData());
+        }
         ::close(fd);
+        cause = EFileSaveError::TakenByAnotherSave;
     }
-    errno = EEXIST;
-    return -1;
+    throw EFileSaveError(fileName, cause);
 }
 
 // Everything from here to the rename, on a temporary file that is removed
@@ -157,10 +196,8 @@ public:
         if (const int refused = RefusedTarget(m_target))
             throw EFileSaveError(m_fileName, refused);
         RemoveLeftovers(m_target);
-        m_fd = CreateBeside(m_target, m_tempName);
-        if (m_fd < 0)
-            throw EFileSaveError(m_fileName, errno);
-        // The lock is held until the rename is done, past the close that
+        m_fd = CreateBeside(m_fileName, m_target, m_tempName);
+        // The mark is held until the rename is done, past the close that
         // tells of write errors: it lasts while any descriptor of the open
         // file is left.
         m_lock = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
@@ -175,7 +212,7 @@ public:
     {
         if (m_fd >= 0)
             ::close(m_fd);
-        // Removed while it is still ours: the lock goes with the last
+        // Removed while it is still ours: the mark goes with the last
         // descriptor.
         if (!m_renamed && NamesFile(m_tempName, m_lock))
             ::unlink(QFile::encodeName(m_tempName).constData());
@@ -242,8 +279,7 @@ public:
         m_renamed = true;
         // The new name in the folder reaches the disk too; a folder that
         // cannot be flushed still holds the complete file.
-        const int folder = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folder = Open(QFileInfo(m_target).absolutePath(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
             ::fsync(folder);
             ::close(folder);
@@ -268,7 +304,7 @@ private:
     QString m_target;
     QString m_tempName;
     int m_fd = -1;
-    int m_lock = -1; // a second descriptor of the temporary file, for its lock
+    int m_lock = -1; // a second descriptor of the temporary file's open file, for its mark
     bool m_renamed = false;
 };
 
@@ -333,4 +369,14 @@ void SaveFileThrough(const QString &fileName, const std::function<void(const QSt
 void SetFileSaveFault(TFileSaveFault fault)
 {
     Fault() = std::move(fault);
+}
+
+void SetFileSaveCalls(TFileSaveCalls calls)
+{
+    Calls() = std::move(calls);
+}
+
+int OpenFileBeingSaved(const QString &path, int flags)
+{
+    return Open(path, flags);
 }

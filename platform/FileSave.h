@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <fcntl.h>
+
 #include "platform/Exception.h"
 
 // A file's content replaced whole or not at all.
@@ -20,9 +22,19 @@
 // one's permissions, or gets a new file's. A file that the user may not write
 // is not replaced, even in a folder where the rename would succeed
 // ("没有写入的权限"). The temporary file is ".NAME.XXXXXXXX.tmp" beside the
-// target, locked (flock) from its creation to its rename; a save removes such
-// files that a killed save of the same target left behind, those whose lock
-// it can take, and never one that another save under way holds.
+// target, marked as a live save from its creation to its rename (see
+// LiveSaveMarkOffset); a save removes such files that a killed save of the
+// same target left behind, those whose mark it can take, and never one that
+// another save under way holds. Where the file system has no locks (NFS
+// without its lock service) a save goes on unmarked, and removes no file it
+// cannot prove is left over.
+
+// The mark of a live save: a write lock that its temporary file's open file
+// (not the process: no other descriptor's close drops it) holds on this one
+// byte, far beyond any size a template or workbook reaches. A share that
+// makes locks mandatory (SMB mounted by Linux, which does so even for flock)
+// then blocks no reading or writing of the content, through any descriptor.
+constexpr qint64 LiveSaveMarkOffset = qint64(1) << 62;
 
 // The message names the cause ("磁盘空间不足，文件没有保存。"); callers that
 // show it name the file.
@@ -66,3 +78,21 @@ void SaveFileThrough(const QString &fileName, const std::function<void(const QSt
 enum class TFileSaveStep { Create, Write, Sync, Close, Rename };
 using TFileSaveFault = std::function<int(TFileSaveStep step)>;
 void SetFileSaveFault(TFileSaveFault fault);
+
+// The system calls a save makes on its files, for tests that play a file
+// system this machine has not got (a share whose locks are mandatory, NFS
+// without its lock service). Each answers as the call does: -1 with errno
+// set on failure. A member left empty is the system's own call.
+struct TFileSaveCalls
+{
+    // open(2)
+    std::function<int(const char *path, int flags, mode_t mode)> Open;
+    // fcntl(2) with F_OFD_SETLK
+    std::function<int(int fd, struct flock &range)> Lock;
+};
+void SetFileSaveCalls(TFileSaveCalls calls);
+
+// A descriptor of its own on a file a save is writing (flags as open(2)
+// takes them): for content that a library wrote there and that is read back
+// before the rename. -1 with errno set when it cannot be opened.
+int OpenFileBeingSaved(const QString &path, int flags);

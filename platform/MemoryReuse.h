@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Memory the program frees stays in the process for what it allocates next,
 // instead of going back to the system as soon as a large block is freed (the
 // C library's habit for blocks above 128 KiB, and for the free end of its
@@ -9,7 +11,15 @@
 // table of 100,000 rows, then cost more to touch than to fill. Kept, the
 // next control or dataset writes into pages that are mapped already.
 //
-// The program's start asks for it once, before its windows are made. What a
-// process keeps so is never more than it once used at the same time; a
-// single block larger than 32 MiB still goes back when it is freed.
+// What is kept is bounded, for a designer that stays open all day: the free
+// end of a heap goes back, but for a small pad, once a large block freed
+// leaves it beyond FreedMemoryKept (after a large import, say), and a single
+// block larger than that goes back when it is freed. The threads allocate
+// from at most MemoryArenas heaps, each under that rule: the workers of
+// platform/ParallelFor.h share them rather than each keeping a peak of its
+// own. Free room between blocks still in use stays, as always.
+//
+// The program's start asks for it once, before its windows are made.
+constexpr std::size_t FreedMemoryKept = std::size_t(32) << 20;
+constexpr int MemoryArenas = 4;
 void KeepFreedMemoryForReuse();

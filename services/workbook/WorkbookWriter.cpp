@@ -14,6 +14,9 @@
 #include <cstring>
 #include <limits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/Exception.h"
 #include "platform/FileSave.h"
 #include "platform/data/Variant.h"
@@ -991,13 +994,24 @@ void WriteSheet(lxw_workbook *workbook, lxw_worksheet *ws, const TXlsxSheetData 
 
 // Whether the file ends with the record that closes a zip archive (the
 // library writes no archive comment, so it is the last 22 bytes): a
-// package that the disk cut short does not.
-bool EndsAsAZipArchive(const QString &path)
+// package that the disk cut short does not. Read through a descriptor of
+// its own, as the library wrote it; a file that cannot be read throws its
+// cause.
+bool EndsAsAZipArchive(const QString &fileName, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 22 || !file.seek(file.size() - 22))
-        return false;
-    return file.read(4) == QByteArray("PK\x05\x06", 4);
+    const int fd = OpenFileBeingSaved(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EFileSaveError(fileName, errno);
+    // A read cut short (the file cut meanwhile) leaves no record: no archive.
+    struct stat written = {};
+    char tail[4] = {};
+    const bool read =
+        ::fstat(fd, &written) == 0 && (written.st_size < 22 || ::pread(fd, tail, 4, written.st_size - 22) >= 0);
+    const int error = errno;
+    ::close(fd);
+    if (!read)
+        throw EFileSaveError(fileName, error);
+    return written.st_size >= 22 && std::memcmp(tail, "PK\x05\x06", 4) == 0;
 }
 
 } // namespace
@@ -1028,7 +1042,7 @@ void TXlsxWorkbook::SaveAs(const QString &fileName)
             throw EWriteError(QStringLiteral("无法写入文件“%1”（%2）").arg(fileName, errors.First()));
         // The library tells only that the file could not be written; the
         // system's error it met (a full disk) is left in errno.
-        if (closed != LXW_NO_ERROR || !EndsAsAZipArchive(tempName))
+        if (closed != LXW_NO_ERROR || !EndsAsAZipArchive(fileName, tempName))
             throw EFileSaveError(fileName, closeErrno);
     });
 }

@@ -8,15 +8,18 @@
 #include <QTemporaryDir>
 
 #include <iostream>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "FullFileSystem.h"
+#include "NetworkShares.h"
 #include "Unprivileged.h"
 #include "designer/FrmMain.h"
 #include "platform/FileSave.h"
 #include "platform/Prompts.h"
+#include "services/workbook/WorkbookReader.h"
 #include "sheet/VorGrids.h"
 
 namespace {
@@ -224,4 +227,54 @@ TEST(DesignFormSave, ASaveThatLosesToAnotherSaysSo)
     const QString text = prompts.LastCall().Text;
     EXPECT_EQ(text, QStringLiteral("无法保存模板文件“%1”：另一个程序同时在保存这个文件。\n所做的修改还没有保存。").arg(path));
     EXPECT_TRUE(form.GetModified());
+}
+
+// On a network share whose locks are not a local disk's (an SMB share that
+// makes them mandatory, NFS without its lock service), Save As, Save and
+// Export write their files as on a local disk: no message, the template
+// saved, nothing left beside the files.
+TEST(DesignFormSave, SaveAndExportWorkOnSharesWhereLocksAreMandatoryOrMissing)
+{
+    for (const bool mandatory : {true, false}) {
+        SCOPED_TRACE(mandatory ? "locks mandatory" : "no locks");
+        QTemporaryDir dir;
+        ScriptedPrompts prompts;
+        TFrmMain form;
+        form.SetSettingsFile(dir.filePath(QStringLiteral("vorlix.ini")));
+        const auto trigger = [&](const char *name) { form.Action(QString::fromLatin1(name))->trigger(); };
+        QTemporaryDir share;
+        const QString report = share.filePath(QStringLiteral("科室报告.vrd"));
+        const QString book = share.filePath(QStringLiteral("科室报告.xlsx"));
+        std::optional<TMandatoryLockShare> smb;
+        std::optional<TShareWithoutLocks> nfs;
+        if (mandatory)
+            smb.emplace();
+        else
+            nfs.emplace();
+
+        form.VorGrid1->EnsureCell(1, 1)->SetText(QStringLiteral("第一版"));
+        prompts.AnswerFileName(report);
+        trigger("menSaveAS");
+        form.VorGrid1->EnsureCell(1, 1)->SetText(QStringLiteral("第二版"));
+        form.SetModified(true);
+        trigger("btnSave");
+        prompts.AnswerFileName(book);
+        trigger("btnExport");
+        EXPECT_EQ(prompts.CallCount(), 0) << prompts.LastCall().Text.toStdString();
+        EXPECT_FALSE(form.GetModified());
+        if (smb) {
+            EXPECT_EQ(smb->Refused(), 0);
+        } else {
+            EXPECT_GT(nfs->Asked(), 0);
+        }
+        smb.reset();
+        nfs.reset();
+
+        TVorGrid reopened;
+        reopened.LoadFromFile(report);
+        EXPECT_EQ(reopened.GetCellText(1, 1), QStringLiteral("第二版"));
+        EXPECT_EQ(TReadWorkbook::Open(book)->Sheets(1)->Cells(2, 2).Text(), QStringLiteral("第二版"));
+        EXPECT_EQ(QDir(share.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                  (QStringList{QStringLiteral("科室报告.vrd"), QStringLiteral("科室报告.xlsx")}));
+    }
 }

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "FullFileSystem.h"
+#include "NetworkShares.h"
 #include "platform/FileSave.h"
 
 namespace {
@@ -196,8 +199,9 @@ TEST(FileSave, TheNextSaveRemovesTheTemporaryFilesAKilledSaveLeft)
 
 namespace {
 
-// Another process holding a lock on a file, as a save under way in another
-// instance of the program holds its temporary file, until the object goes.
+// Another process holding the mark of a live save on a file, as a save under
+// way in another instance of the program holds its temporary file, until
+// the object goes.
 class TLockInAnotherProcess
 {
 public:
@@ -213,7 +217,12 @@ public:
             ::close(ready[0]);
             ::close(m_release[1]);
             const int fd = ::open(name.constData(), O_RDWR);
-            const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+            struct flock mark = {};
+            mark.l_type = F_WRLCK;
+            mark.l_whence = SEEK_SET;
+            mark.l_start = LiveSaveMarkOffset;
+            mark.l_len = 1;
+            const char held = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &mark) == 0 ? 1 : 0;
             [[maybe_unused]] ssize_t n = ::write(ready[1], &held, 1);
             char any;
             n = ::read(m_release[0], &any, 1);
@@ -321,4 +330,179 @@ TEST(FileSave, ASaveWhoseTemporaryFileWasTakenSaysSo)
     } catch (const EFileSaveError &error) {
         EXPECT_EQ(error.Reason(), QStringLiteral("文件夹不存在"));
     }
+}
+
+namespace {
+
+QStringList Entries(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Whether a descriptor of another open file finds a write lock held on the
+// byte at offset.
+bool LockedAt(const QString &path, off_t offset)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = offset;
+    probe.l_len = 1;
+    const bool held = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
+    if (fd >= 0)
+        ::close(fd);
+    return held;
+}
+
+QByteArray ReadAll(int fd)
+{
+    QByteArray bytes;
+    char piece[4096];
+    for (ssize_t n; (n = ::read(fd, piece, sizeof piece)) > 0;)
+        bytes.append(piece, n);
+    return bytes;
+}
+
+struct TCleanCalls
+{
+    ~TCleanCalls() { SetFileSaveCalls({}); }
+};
+
+} // namespace
+
+// A file system without locks (NFS without its lock service, or one that
+// knows no locks of an open file): a save goes on unmarked and leaves
+// nothing beside the file, and a failed one reports its own cause. A file
+// that a killed save may have left stays: nothing proves that no save is
+// writing it.
+TEST(FileSave, WhereNoLockCanBeHadASaveGoesOnAndLeavesNothingBehind)
+{
+    for (const int refusal : {ENOLCK, EINVAL, EOPNOTSUPP}) {
+        SCOPED_TRACE(refusal);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("报告.vrd"));
+        const QString left = dir.filePath(QStringLiteral(".报告.vrd.0123abcd.tmp"));
+        Put(path, "old");
+        Put(left, "left by a killed save");
+        const QStringList before = Entries(dir);
+        TShareWithoutLocks share(refusal);
+
+        SaveFileWhole(path, "new");
+        EXPECT_EQ(Content(path), QByteArray("new"));
+        SaveFileThrough(path, [](const QString &temp) { Put(temp, "through a library"); });
+        EXPECT_EQ(Content(path), QByteArray("through a library"));
+        {
+            TCleanFault clean;
+            SetFileSaveFault([](TFileSaveStep step) { return step == TFileSaveStep::Write ? ENOSPC : 0; });
+            try {
+                SaveFileWhole(path, Noise(100000));
+                ADD_FAILURE() << "saved";
+            } catch (const EFileSaveError &error) {
+                EXPECT_EQ(error.Error(), ENOSPC);
+            }
+        }
+        // Each save asked for a lock on the leftover and on its own file.
+        EXPECT_EQ(share.Asked(), 6);
+        EXPECT_EQ(Content(path), QByteArray("through a library"));
+        EXPECT_EQ(Content(left), QByteArray("left by a killed save"));
+        EXPECT_EQ(Entries(dir), before);
+    }
+}
+
+// A new temporary file whose mark another save's sweep holds (it found the
+// file before the mark was ours and takes it for a leftover), or that such a
+// sweep removed already: the save makes another one and leaves none of them
+// behind; when it happens every time, it says that another program saves.
+TEST(FileSave, ATemporaryFileASweepTookIsReplacedAndNoneIsLeft)
+{
+    enum class TSweep { HoldsTheMark, RemovedTheFile };
+    const struct
+    {
+        TSweep Sweep;
+        int Times;
+        bool Saved;
+    } cases[] = {
+        {TSweep::HoldsTheMark, 3, true},
+        {TSweep::RemovedTheFile, 3, true},
+        {TSweep::HoldsTheMark, 1000, false},
+        {TSweep::RemovedTheFile, 1000, false},
+    };
+    TCleanCalls clean;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Sweep) << " " << c.Times);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("报告.vrd"));
+        Put(path, "old");
+        int marks = 0;
+        TFileSaveCalls calls;
+        calls.Lock = [&](int fd, struct flock &range) {
+            if (range.l_type == F_WRLCK && marks++ < c.Times) {
+                if (c.Sweep == TSweep::HoldsTheMark) {
+                    errno = EAGAIN;
+                    return -1;
+                }
+                char name[PATH_MAX] = {};
+                const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+                if (::readlink(link.constData(), name, sizeof name - 1) > 0)
+                    ::unlink(name);
+            }
+            return ::fcntl(fd, F_OFD_SETLK, &range);
+        };
+        SetFileSaveCalls(calls);
+        try {
+            SaveFileWhole(path, "new");
+            EXPECT_TRUE(c.Saved);
+            EXPECT_EQ(marks, c.Times + 1);
+        } catch (const EFileSaveError &error) {
+            EXPECT_FALSE(c.Saved);
+            EXPECT_EQ(error.Error(), EFileSaveError::TakenByAnotherSave);
+            EXPECT_EQ(marks, 100);
+        }
+        SetFileSaveCalls({});
+        EXPECT_EQ(Content(path), c.Saved ? QByteArray("new") : QByteArray("old"));
+        EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("报告.vrd")});
+    }
+}
+
+// On a share whose locks are mandatory, the mark of a save blocks no other
+// descriptor of its temporary file: a library writes the file by its name
+// and it is read back, each through a descriptor of its own, while the save
+// holds its mark.
+TEST(FileSave, OnAShareWithMandatoryLocksTheMarkBlocksNoOtherDescriptor)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    Put(path, "old");
+    TMandatoryLockShare share;
+    bool marked = false;
+    SaveFileThrough(path, [&](const QString &temp) {
+        // The share shuts other descriptors out while a lock covers the
+        // content, as flock's lock does there.
+        const int holder = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0) << "the save holds a lock on the whole file";
+        EXPECT_EQ(OpenFileBeingSaved(temp, O_RDONLY | O_CLOEXEC), -1);
+        EXPECT_EQ(errno, EACCES);
+        ::close(holder);
+
+        const int writer = OpenFileBeingSaved(temp, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ASSERT_GE(writer, 0) << std::strerror(errno);
+        EXPECT_EQ(::write(writer, "from a library", 14), 14);
+        ::close(writer);
+        const int reader = OpenFileBeingSaved(temp, O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(reader, 0) << std::strerror(errno);
+        EXPECT_EQ(ReadAll(reader), QByteArray("from a library"));
+        ::close(reader);
+        // The mark, one byte: a lock that runs on to the last offset goes
+        // past the ranges some servers take.
+        marked = LockedAt(temp, LiveSaveMarkOffset) && !LockedAt(temp, LiveSaveMarkOffset - 1) &&
+                 !LockedAt(temp, LiveSaveMarkOffset + 1);
+    });
+    EXPECT_TRUE(marked);
+    EXPECT_EQ(Content(path), QByteArray("from a library"));
+    SaveFileWhole(path, "whole");
+    EXPECT_EQ(Content(path), QByteArray("whole"));
+    EXPECT_EQ(share.Refused(), 1);
+    EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("book.xlsx")});
 }
