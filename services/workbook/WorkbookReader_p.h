@@ -81,8 +81,8 @@ struct TReadCell
     TReadKind Kind = TReadKind::Blank;
     // The formula is one shared from another cell: its relative references
     // move by this cell's distance from the cell that wrote it. With
-    // Formula still -1 while a sheet part is read: the cell names a group
-    // whose formula comes later in the part.
+    // Formula -1: the cell names a group whose formula comes later in the
+    // part (while it is read), or one the part never writes.
     bool SharesFormula = false;
     double Number = 0;   // Number, Bool (0 or 1)
     qint32 Str = -1;     // SharedString: into the shared strings; String, Error: into the sheet's

@@ -1051,9 +1051,10 @@ private:
     {
         if (!string || string[0] != '\x01')
             return;
-        bool ok = false;
-        const int index = QByteArray(string + 1).toInt(&ok);
-        if (!ok || index < 0 || size_t(index) >= m_texts.size())
+        // Only a placeholder of ours starts so: every written text has its
+        // control characters escaped.
+        const qulonglong index = QByteArray(string + 1).toULongLong();
+        if (index >= m_texts.size())
             return;
         char *text = lxw_strdup(m_texts[size_t(index)]->constData());
         if (!text)

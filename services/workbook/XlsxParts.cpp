@@ -733,7 +733,7 @@ public:
 
     // After the part: the cells that named a group before its formula
     // take it; a group the part never writes is damage, and its cells have
-    // their values.
+    // their values (they keep no formula).
     void ResolveWaitingCells()
     {
         // From the last: a place read twice is the later cell's.
@@ -743,12 +743,10 @@ public:
             if (!cell || !cell->SharesFormula || cell->Formula >= 0)
                 continue;
             const auto found = m_shared.constFind(si);
-            if (found != m_shared.constEnd()) {
+            if (found != m_shared.constEnd())
                 cell->Formula = *found;
-            } else {
-                cell->SharesFormula = false;
+            else
                 m_damaged = true;
-            }
         }
         m_waiting.clear();
     }
