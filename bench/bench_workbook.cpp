@@ -18,8 +18,11 @@
 //           P1048576, and 65,536 and 300,000 disjoint merges: the import's
 //           time and the cell objects it made; one formula of 8,000
 //           characters shared by 64,000 cells (a 9 KB file) and by 1,000,000
-//           (125 KB): the import's time and the peak of resident memory
-//           while it runs (target: within 400 MB and seconds).
+//           (125 KB), and one of 8,192 by as many cells as a sheet holds
+//           (4,194,302, four to a row; 525 KB): the import's time, the peak
+//           of resident memory while it runs (each in a process of its own)
+//           and the cell objects it made (target: within 400 MB and
+//           seconds).
 // Without soffice (or python3-uno for the warm load), or with the argument
 // --no-libreoffice, LibreOffice's figures are left out; --shared-formula
 // measures the shared formula's workbooks alone.
@@ -355,40 +358,67 @@ qint64 CellObjects(const TCustomVorGrid &grid)
 }
 
 // What a shared formula costs: each cell's formula is made only when the
-// cell takes it, and the sheet's formulas have a budget.
-void SharedFormulaImports(const QTemporaryDir &folder)
+// cell takes it, and what sharing adds to the sheet's formulas has a
+// budget. Each workbook is imported in a process of its own, so that its
+// peak of resident memory is its own.
+struct TShared
 {
-    for (const int cells : {64000, 1000000}) {
-        const QString shared = folder.filePath(QStringLiteral("shared%1.xlsx").arg(cells));
-        const QByteArray bytes = SharedFormulaWorkbook(cells, 8000);
-        QFile file(shared);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-        file.close();
-        const bool peak = ResetResidentPeak();
-        const long long before = StatusKilobytes("VmRSS");
-        QElapsedTimer timer;
-        timer.start();
-        qint64 formulas = 0, cut = 0;
-        double ms = 0;
-        {
-            TVorGrid target;
-            const TWorkbookImportResult result = ImportWorkbook(target, shared);
-            ms = timer.nsecsElapsed() / 1e6;
-            cut = result.Cut.Count();
-            for (int r = 0; r < target.GetRows(); ++r)
-                if (const TCellInfo *cell = target.GetCell(r, 1))
-                    formulas += cell->GetText().isEmpty() ? 0 : 1;
-            if (!result.Whole)
-                std::fprintf(stderr, "shared formula import: %s\n", qPrintable(result.Error));
-        }
-        const long long highWater = StatusKilobytes("VmHWM");
-        std::printf("a formula of 8,000 characters shared by %d cells (%.1f KB): import %.1f ms, resident peak "
-                    "%s%.1f MB (%.1f MB before), %lld cells took a formula, %lld reported cut (target: within "
-                    "400 MB and seconds)\n",
-                    cells, bytes.size() / 1024.0, ms, peak ? "" : "since start ", highWater / 1024.0,
-                    before / 1024.0, static_cast<long long>(formulas), static_cast<long long>(cut));
+    int Cells;
+    int Characters;
+    int Columns;
+};
+// The last: as many cells as a sheet holds (4,194,304 with A1 and the
+// master at B1), four to a row.
+const TShared SharedBooks[] = {{64000, 8000, 1}, {1000000, 8000, 1}, {4194302, 8192, 4}};
+
+void SharedFormulaImport(const QTemporaryDir &folder, const TShared &shared)
+{
+    const QString path = folder.filePath(QStringLiteral("shared%1.xlsx").arg(shared.Cells));
+    const QByteArray bytes = SharedFormulaWorkbook(shared.Cells, shared.Characters, shared.Columns);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    file.close();
+    const bool peak = ResetResidentPeak();
+    const long long before = StatusKilobytes("VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    qint64 formulas = 0, cut = 0, objects = 0;
+    double ms = 0;
+    {
+        TVorGrid target;
+        const TWorkbookImportResult result = ImportWorkbook(target, path);
+        ms = timer.nsecsElapsed() / 1e6;
+        cut = result.Cut.Count();
+        objects = CellObjects(target);
+        for (int r = 0; r < target.GetRows(); ++r)
+            for (int c = 1; c < target.GetCols(); ++c)
+                if (const TCellInfo *cell = target.GetCell(r, c))
+                    formulas += cell->GetText().startsWith(u'=') ? 1 : 0;
+        if (!result.Whole)
+            std::fprintf(stderr, "shared formula import: %s\n", qPrintable(result.Error));
+    }
+    const long long highWater = StatusKilobytes("VmHWM");
+    std::printf("a formula of %d characters shared by %d cells (%.1f KB): import %.1f ms, resident peak "
+                "%s%.1f MB (%.1f MB before), %lld cell objects, %lld cells took a formula, %lld reported cut "
+                "(target: within 400 MB and seconds)\n",
+                shared.Characters, shared.Cells, bytes.size() / 1024.0, ms, peak ? "" : "since start ",
+                highWater / 1024.0, before / 1024.0, static_cast<long long>(objects), static_cast<long long>(formulas),
+                static_cast<long long>(cut));
 }
+
+void SharedFormulaImports()
+{
+    for (size_t i = 0; i < std::size(SharedBooks); ++i) {
+        // The child writes to the same output: what came before goes first.
+        std::fflush(stdout);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--shared-formula-book"), QString::number(i)});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+            std::fprintf(stderr, "shared formula import %zu did not finish\n", i);
+    }
 }
 
 } // namespace
@@ -402,8 +432,16 @@ int main(int argc, char **argv)
     const QString exported = folder.filePath(QStringLiteral("exported.xlsx"));
     const QString direct = folder.filePath(QStringLiteral("direct.xlsx"));
     const bool office = !QCoreApplication::arguments().contains(QStringLiteral("--no-libreoffice"));
-    if (QCoreApplication::arguments().contains(QStringLiteral("--shared-formula"))) {
-        SharedFormulaImports(folder);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype book = arguments.indexOf(QStringLiteral("--shared-formula-book"));
+    if (book >= 0 && book + 1 < arguments.size()) {
+        const size_t index = arguments[book + 1].toUInt();
+        if (index < std::size(SharedBooks))
+            SharedFormulaImport(folder, SharedBooks[index]);
+        return 0;
+    }
+    if (arguments.contains(QStringLiteral("--shared-formula"))) {
+        SharedFormulaImports();
         return 0;
     }
 
@@ -498,10 +536,11 @@ int main(int argc, char **argv)
         timer.start();
         const TWorkbookImportResult result = ImportWorkbook(target, merged);
         const double ms = timer.nsecsElapsed() / 1e6;
-        std::printf("%d disjoint merges: import %.1f ms (%s), %lld cell objects\n", count, ms,
-                    result.Whole ? "whole" : result.Damaged ? "damage reported" : "failed",
-                    static_cast<long long>(CellObjects(target)));
+        const char *end = result.Whole ? "whole" : result.Damaged ? "damage reported" : "failed";
+        std::printf("%d disjoint merges: import %.1f ms (%s), %lld cell objects, %lld merges told as not kept\n", count,
+                    ms, end, static_cast<long long>(CellObjects(target)),
+                    static_cast<long long>(result.Cut.Count(TCutPart::Merge)));
     }
-    SharedFormulaImports(folder);
+    SharedFormulaImports();
     return 0;
 }

@@ -9,8 +9,52 @@ namespace {
 // Cells named in a line; a sheet of thousands of them is told by its count.
 constexpr int NamedCells = 5;
 
+// What of a cell a part is, as the user knows it.
+QString PartName(TCutPart part)
+{
+    switch (part) {
+    case TCutPart::Text:
+        return QStringLiteral("文字");
+    case TCutPart::Comment:
+        return QStringLiteral("批注");
+    case TCutPart::Tag:
+        return QStringLiteral("标签");
+    case TCutPart::Items:
+        return QStringLiteral("下拉列表");
+    case TCutPart::Mask:
+        return QStringLiteral("掩码");
+    case TCutPart::LeftText:
+        return QStringLiteral("左侧文字");
+    case TCutPart::RightText:
+        return QStringLiteral("右侧文字");
+    case TCutPart::Name:
+        return QStringLiteral("名称");
+    case TCutPart::FieldName:
+        return QStringLiteral("字段名");
+    case TCutPart::CheckedValues:
+        return QStringLiteral("选中值");
+    case TCutPart::FontName:
+        return QStringLiteral("字体名");
+    case TCutPart::Formula:
+    case TCutPart::FormulaCharacters:
+    case TCutPart::SheetFormulas:
+        return QStringLiteral("公式");
+    case TCutPart::Merge:
+        return QStringLiteral("合并");
+    }
+    return QString();
+}
+
+// The characters kept of the cells of a part: one count when they all
+// kept as many, else the fewest and the most.
+QString KeptCount(const TCutCells &cut, TCutPart part)
+{
+    const qint64 least = cut.LeastKept(part), most = cut.MostKept(part);
+    return least == most ? QString::number(most) : QStringLiteral("%1 至 %2").arg(least).arg(most);
+}
+
 // One line for the cells cut in one part: the first of them by name, how
-// many there are, and the limit.
+// many there are, the bound, and what was kept.
 QString PartLine(const TCutCells &cut, TCutPart part)
 {
     const std::vector<TCutCell> &listed = cut.Listed(part);
@@ -24,27 +68,36 @@ QString PartLine(const TCutCells &cut, TCutPart part)
     QString cells = QStringLiteral("单元格 ") + names.join(QStringLiteral("、"));
     cells += count > names.size() ? QStringLiteral(" 等 %1 个单元格").arg(count) : QStringLiteral(" ");
     const qint64 limit = listed.front().Limit;
+    // Of one cell "its value", of several "their values".
+    const QString values = count > 1 ? QStringLiteral("它们的值") : QStringLiteral("它的值");
     switch (part) {
-    case TCutPart::Text:
-        return QStringLiteral("%1的文字超过 %2 个字符，只保留了前 %2 个字符。").arg(cells).arg(limit);
-    case TCutPart::Comment:
-        return QStringLiteral("%1的批注超过 %2 个字符，只保留了前 %2 个字符。").arg(cells).arg(limit);
     case TCutPart::Formula:
-        return QStringLiteral("%1的公式超过 %2 个字符，只保留了前 %2 个字符。").arg(cells).arg(limit);
+        return QStringLiteral("%1的公式超过 %2 个字符，保留了%3。").arg(cells).arg(limit).arg(values);
+    case TCutPart::FormulaCharacters:
+        return QStringLiteral("%1的公式含有工作簿的公式不能保存的字符，保留了%2。").arg(cells, values);
     case TCutPart::SheetFormulas:
-        return QStringLiteral("工作表的公式合计超过 %2 个字符，%1的公式没有读入，只读入了它们的值。")
+        return QStringLiteral("工作表的共享公式展开后超过 %2 个字符，%1的公式没有读入，保留了%3。")
             .arg(cells)
-            .arg(limit);
+            .arg(limit)
+            .arg(values);
+    case TCutPart::Merge:
+        return QStringLiteral("工作表的合并区域超过 %2 个，%1的合并没有读入。").arg(cells).arg(limit);
+    default:
+        // The bound counts a character of two UTF-16 units as two, as the
+        // formats do; what was kept is told in characters.
+        return QStringLiteral("%1的%2超过了长度上限 %3，只保留了前 %4 个字符。")
+            .arg(cells, PartName(part))
+            .arg(limit)
+            .arg(KeptCount(cut, part));
     }
-    return cells;
 }
 
 QString CellLines(const TCutCells &cut)
 {
     QStringList lines;
-    for (const TCutPart part : {TCutPart::Text, TCutPart::Comment, TCutPart::Formula, TCutPart::SheetFormulas})
-        if (cut.Count(part) > 0)
-            lines.append(PartLine(cut, part));
+    for (int part = 0; part < TCutCells::PartCount; ++part)
+        if (cut.Count(TCutPart(part)) > 0)
+            lines.append(PartLine(cut, TCutPart(part)));
     return lines.join(u'\n');
 }
 
@@ -52,18 +105,18 @@ QString CellLines(const TCutCells &cut)
 
 QString SaveCutText(const QString &path, const TCutCells &cut)
 {
-    return QStringLiteral("模板已保存到“%1”，但有些单元格的文字太长，模板只保存了一部分：\n%2")
+    return QStringLiteral("模板已保存到“%1”，但有些单元格的内容太长，模板只保存了一部分：\n%2")
         .arg(path, CellLines(cut));
 }
 
 QString ExportCutText(const QString &path, const TCutCells &cut)
 {
-    return QStringLiteral("已导出到“%1”，但有些单元格的内容太长，工作簿只保存了一部分：\n%2")
+    return QStringLiteral("已导出到“%1”，但有些单元格的内容工作簿不能完整保存，只保存了一部分：\n%2")
         .arg(path, CellLines(cut));
 }
 
 QString ImportCutText(const QString &path, const TCutCells &cut)
 {
-    return QStringLiteral("工作簿“%1”中有些单元格的内容超出了长度限制，只读入了一部分：\n%2\n其余内容已读入。")
+    return QStringLiteral("工作簿“%1”中有些单元格的内容超出了本程序或工作表的限制，没有全部读入：\n%2\n其余内容已读入。")
         .arg(path, CellLines(cut));
 }

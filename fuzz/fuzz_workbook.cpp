@@ -74,7 +74,10 @@ void ReadEverything(TReadWorkbook &book)
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols; ++c) {
                 const TReadRange cell = ws.Cells(ws.UsedRangeRow() + r, ws.UsedRangeColumn() + c);
-                cell.Formula();
+                bool tooLong = false;
+                cell.Formula(&tooLong);
+                cell.SharesFormula();
+                cell.HasOwnLook();
                 cell.Text();
                 cell.Value();
                 cell.ValueIsNumber();
@@ -90,6 +93,8 @@ void ReadEverything(TReadWorkbook &book)
         }
         ws.PositionsIn(ws.UsedRangeRow(), ws.UsedRangeColumn(), ws.UsedRangeRow() + ws.UsedRangeRows() - 1,
                        ws.UsedRangeColumn() + ws.UsedRangeColumns() - 1);
+        ws.MergesLeftOutIn(ws.UsedRangeRow(), ws.UsedRangeColumn(), ws.UsedRangeRow() + ws.UsedRangeRows() - 1,
+                           ws.UsedRangeColumn() + ws.UsedRangeColumns() - 1);
         for (int c = 1; c <= 4; ++c)
             ws.ColumnWidth(c);
         for (int r = 1; r <= 4; ++r)

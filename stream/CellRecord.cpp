@@ -1,5 +1,6 @@
 #include "stream/CellRecord.h"
 
+#include "model/CellRefs.h"
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
 #include "platform/text/NumberText.h"
@@ -96,15 +97,29 @@ struct TRecordFields
     int TabNextRow = -1, TabNextCol = -1;
 };
 
+// A wide string record of the text, noted in cuts when it is written cut.
+void WriteText(TByteSink &out, const QString &text, TCutPart part, TRecordCuts *cuts)
+{
+    const qsizetype units = StreamTextUnits(text);
+    if (cuts && units < text.size())
+        cuts->push_back(TRecordCut{part, CharacterCount(QStringView(text).left(units))});
+    out.WideText(text);
+}
+
 // Appends the record at the sink's end; the field order is the format.
-void WriteRecord(const TRecordFields &f, TByteSink &out)
+void WriteRecord(const TRecordFields &f, TByteSink &out, TRecordCuts *cuts)
 {
     out.Bytes(f.HasStyle ? CellTag : PlainCellTag);
-    for (const QString *text : {&f.Text, &f.LeftText, &f.RightText, &f.Name, &f.Tag, &f.Mask, &f.Items})
-        out.WideText(*text);
+    WriteText(out, f.Text, TCutPart::Text, cuts);
+    WriteText(out, f.LeftText, TCutPart::LeftText, cuts);
+    WriteText(out, f.RightText, TCutPart::RightText, cuts);
+    WriteText(out, f.Name, TCutPart::Name, cuts);
+    WriteText(out, f.Tag, TCutPart::Tag, cuts);
+    WriteText(out, f.Mask, TCutPart::Mask, cuts);
+    WriteText(out, f.Items, TCutPart::Items, cuts);
     out.Int32(qint32(f.Picture.size()));
     out.Bytes(f.Picture);
-    out.WideText(f.FontName);
+    WriteText(out, f.FontName, TCutPart::FontName, cuts);
     out.Int32(f.Font.Size);
     out.UInt8(f.Font.Charset);
     out.Int32(f.Font.Color);
@@ -165,7 +180,7 @@ void WriteRecord(const TRecordFields &f, TByteSink &out)
     out.Bool(f.Ctl3D);
     out.Int16(f.Cursor);
 
-    out.WideText(f.Hint);
+    WriteText(out, f.Hint, TCutPart::Comment, cuts);
     out.Int32(f.ItemIndex);
     out.Extended(f.Increment);
     out.Int32(qint32(f.RichText.size()));
@@ -173,9 +188,9 @@ void WriteRecord(const TRecordFields &f, TByteSink &out)
     out.Extended(f.Value);
     out.UInt8(f.BrushStyle);
     out.Bool(f.NumericResult);
-    out.WideText(f.ValueChecked);
-    out.WideText(f.ValueUnChecked);
-    out.WideText(f.FieldName);
+    WriteText(out, f.ValueChecked, TCutPart::CheckedValues, cuts);
+    WriteText(out, f.ValueUnChecked, TCutPart::CheckedValues, cuts);
+    WriteText(out, f.FieldName, TCutPart::FieldName, cuts);
     out.Bool(f.TrimZero);
     out.Int32(f.FontAngle);
     out.Bool(f.ShrinkToFit);
@@ -201,11 +216,22 @@ int Margin(qint32 value)
 {
     return int(quint32(value) & 0xFFFF);
 }
+
+// A formula longer than a stream string holds would be written cut and
+// compute something else: the record keeps the cell's value instead.
+void KeepFormulaWhole(QString &text, const Variant &value, TRecordCuts *cuts)
+{
+    if (text.size() <= MaxStreamTextLength || !StartsAsFormula(text))
+        return;
+    text = value.AsWide();
+    if (cuts)
+        cuts->push_back(TRecordCut{TCutPart::Formula, 0});
+}
 } // namespace
 
 // --- writing
 
-void AppendCellRecord(const TCellInfo &cell, TByteSink &out)
+void AppendCellRecord(const TCellInfo &cell, TByteSink &out, TRecordCuts *cuts)
 {
     TRecordFields f;
     const TSheetModel &sheet = *cell.GetSheet();
@@ -213,6 +239,7 @@ void AppendCellRecord(const TCellInfo &cell, TByteSink &out)
     f.Text = cell.GetText();
     if (f.Text.isEmpty() && sheet.Events().OnGetText)
         sheet.Events().OnGetText(sheet.Sender(), cell.GetRow(), cell.GetCol(), f.Text);
+    KeepFormulaWhole(f.Text, cell.GetCellValue(), cuts);
     f.LeftText = cell.GetLeftText();
     f.RightText = cell.GetRightText();
     f.Name = cell.GetName();
@@ -311,13 +338,13 @@ void AppendCellRecord(const TCellInfo &cell, TByteSink &out)
     f.RowHeightUnits = sheet.RowHeightUnits(cell.GetRow());
     f.TabNextRow = cell.GetTabNextRow();
     f.TabNextCol = cell.GetTabNextCol();
-    WriteRecord(f, out);
+    WriteRecord(f, out, cuts);
 }
 
-void AppendListCellRecord(TSheetModel &sheet, int row, int col, TByteSink &out)
+void AppendListCellRecord(TSheetModel &sheet, int row, int col, TByteSink &out, TRecordCuts *cuts)
 {
     if (const TCellInfo *cell = sheet.GetCell(row, col)) {
-        AppendCellRecord(*cell, out);
+        AppendCellRecord(*cell, out, cuts);
         return;
     }
     const TVorColumn *column = sheet.GetColumn(col);
@@ -329,6 +356,7 @@ void AppendListCellRecord(TSheetModel &sheet, int row, int col, TByteSink &out)
         sheet.DataBinding().DetailFieldText(row, col, f.Text);
     if (sheet.Events().OnGetText)
         sheet.Events().OnGetText(sheet.Sender(), row, col, f.Text);
+    KeepFormulaWhole(f.Text, Variant(), cuts);
     f.Font = sheet.GetFont();
     f.FontName = sheet.GetFont().Name;
     f.HorAlignment = sheet.DefaultHorAlignment(row, col);
@@ -383,7 +411,7 @@ void AppendListCellRecord(TSheetModel &sheet, int row, int col, TByteSink &out)
         f.ValueChecked = column->GetValueChecked();
         f.ValueUnChecked = column->GetValueUnChecked();
     }
-    WriteRecord(f, out);
+    WriteRecord(f, out, cuts);
 }
 
 namespace {
@@ -489,6 +517,10 @@ bool TCellRecordReader::ReadHeadTexts(TFieldReader &in, int count, QString *cell
     QString text;
     if (!in.Text(text))
         return false;
+    // A formula cut short would compute something else: a damaged record's
+    // overlong formula is not kept.
+    if (in.LastTextCut() && StartsAsFormula(text))
+        text.clear();
     m_cell.SetText(text);
     if (cellText)
         *cellText = text;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/CutCells.h"
 #include "stream/StreamStrings.h"
+
+#include <vector>
 
 class ByteStream;
 class MemoryStream;
@@ -19,9 +22,22 @@ void WriteCellRecord(const TCellInfo &cell, MemoryStream &stream);
 // The record of any position: its cell object's, else a "Cell" record made
 // from the column's defaults and the position's data.
 void WriteListCellRecord(TSheetModel &sheet, int row, int col, MemoryStream &stream);
-// The same records appended at the end of a byte sink (stream/Template_p.h).
-void AppendCellRecord(const TCellInfo &cell, TByteSink &out);
-void AppendListCellRecord(TSheetModel &sheet, int row, int col, TByteSink &out);
+// What of a record was written cut: a text longer than a stream string
+// holds (MaxStreamTextLength units) keeps its first units, and a formula
+// that long is not written at all (cut, it would compute something else):
+// the record holds the cell's value as its text instead. Kept: the
+// characters kept of a text (a surrogate pair counts one).
+struct TRecordCut
+{
+    TCutPart Part;
+    qint64 Kept;
+};
+using TRecordCuts = std::vector<TRecordCut>;
+
+// The same records appended at the end of a byte sink (stream/Template_p.h);
+// cuts, when given, gets what was written cut.
+void AppendCellRecord(const TCellInfo &cell, TByteSink &out, TRecordCuts *cuts = nullptr);
+void AppendListCellRecord(TSheetModel &sheet, int row, int col, TByteSink &out, TRecordCuts *cuts = nullptr);
 
 // Read one record from the stream's position (the record ends where the
 // stream does) through the cell's setters, under the update lock. A wrong tag

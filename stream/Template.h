@@ -91,8 +91,10 @@ public:
     static bool CellNeedsSaving(const TSheetModel &sheet, TCellInfo *cell, int row, int col);
 
     // The cells of the last save with a text longer than a stream string
-    // holds (MaxStreamTextLength units): the template keeps its first
-    // units.
+    // holds (MaxStreamTextLength units), by what of the cell it was (its
+    // text, hint, tag, pick list ...): the template keeps its first units;
+    // and those with a formula that long, whose record holds the cell's
+    // value instead.
     const TCutCells &Cut() const { return m_cut; }
 
 private:

@@ -58,6 +58,7 @@ void TTemplateWriter::WriteCellChunks(TByteSink &out, bool withBodyRows)
     // Without the body rows the footer rows follow the title rows directly.
     const int footerShift = withBodyRows ? 0 : cols * (m_sheet.GetFooterRows() + m_sheet.GetTitleRows()) - cellCount;
     const TSaveProgressEvent &progress = m_sheet.Events().OnSaveProgress;
+    TRecordCuts cuts;
     const auto writeRange = [&](int first, int end, int shift) {
         for (int index = first; index < end; ++index) {
             if (progress)
@@ -72,13 +73,13 @@ void TTemplateWriter::WriteCellChunks(TByteSink &out, bool withBodyRows)
             out.Int32(index + shift);
             const qsizetype lengthAt = out.Size();
             out.Int32(0);
-            const qint64 cutBefore = out.TextsCut();
+            cuts.clear();
             if (cell)
-                AppendCellRecord(*cell, out);
+                AppendCellRecord(*cell, out, &cuts);
             else
-                AppendListCellRecord(m_sheet, row, col, out);
-            if (out.TextsCut() != cutBefore)
-                m_cut.Add(row, col, TCutPart::Text, MaxStreamTextLength);
+                AppendListCellRecord(m_sheet, row, col, out, &cuts);
+            for (const TRecordCut &cut : cuts)
+                m_cut.Add(row, col, cut.Part, MaxStreamTextLength, cut.Kept);
             const qint64 length = out.Size() - lengthAt - 4;
             CheckChunkLength(length, QStringLiteral("单元格 %1 ").arg(CellName(row, col)));
             out.PatchInt32(lengthAt, qint32(length));

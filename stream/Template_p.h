@@ -62,14 +62,20 @@ public:
     // first units are kept, the rest is passed over unread.
     bool Text(QString &value)
     {
+        m_lastTextCut = false;
         if (!CountFits())
             return false;
-        if (TakeOverlongText(value))
+        if (TakeOverlongText(value)) {
+            m_lastTextCut = true;
             return true;
+        }
         if (!ReadStrByVersion(m_stream, m_version, value))
             return End();
         return true;
     }
+    // The last Text read was longer than a stream string holds and is its
+    // first units.
+    bool LastTextCut() const { return m_lastTextCut; }
     // int32 n, then n raw bytes; n of 0 or less gives no bytes.
     bool CountedBytes(QByteArray &value)
     {
@@ -146,6 +152,7 @@ private:
     int m_version;
     bool m_ended = false;
     bool m_damaged = false;
+    bool m_lastTextCut = false;
 };
 
 // Appends little-endian fields to the end of a byte array, growing it by
@@ -202,20 +209,15 @@ public:
     }
     void Bytes(const QByteArray &bytes) { Bytes(bytes.constData(), bytes.size()); }
     // A wide string record: int32 byte count, then UTF-16LE; a text longer
-    // than a stream string holds is written cut (StreamTextUnits), and
-    // counted in TextsCut.
+    // than a stream string holds is written cut (StreamTextUnits).
     void WideText(const QString &text)
     {
         const qsizetype units = StreamTextUnits(text);
         const qsizetype count = units * 2;
-        if (units < text.size())
-            ++m_textsCut;
         Int32(qint32(count));
         if (count > 0)
             qToLittleEndian<char16_t>(text.utf16(), units, Room(count));
     }
-    // The texts written cut so far.
-    qint64 TextsCut() const { return m_textsCut; }
     // Overwrites an int32 written before, at byte offset `at`.
     void PatchInt32(qsizetype at, qint32 value) { qToLittleEndian<qint32>(value, m_bytes.data() + at); }
 
@@ -236,7 +238,6 @@ private:
     QByteArray &m_bytes;
     qsizetype m_size;
     qint64 m_drained = 0;
-    qint64 m_textsCut = 0;
     TDrain m_drain;
     qsizetype m_threshold = 0;
 };

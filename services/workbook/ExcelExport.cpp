@@ -574,8 +574,9 @@ TWorkbookExportResult ExportWorkbook(TCustomVorGrid &grid, const QString &fileNa
                     if (!hint.isEmpty()) {
                         TXlsxComment comment = range.AddComment();
                         comment.SetVisible(false);
-                        if (comment.SetText(hint))
-                            result.Cut.Add(r, c, TCutPart::Comment, XlsxMaxTextLength);
+                        const TXlsxWritten written = comment.SetText(hint);
+                        if (written.TextCut)
+                            result.Cut.Add(r, c, TCutPart::Comment, XlsxMaxTextLength, written.TextKept);
                     }
 
                     QString text = CellSourceText(sheet, r, c);
@@ -611,11 +612,18 @@ TWorkbookExportResult ExportWorkbook(TCustomVorGrid &grid, const QString &fileNa
                     // cells it covers hold nothing of their own (a value set
                     // on the whole range would repeat in each of them).
                     const TXlsxRange first = ws.Cells(excelRow, excelCol);
+                    TXlsxWritten written;
                     if (formula)
-                        first.SetFormula(RemapFormula(text, rowMap, colMap, headerRows),
-                                         own ? own->GetCellValue() : Variant());
-                    else if (first.SetValue(text))
-                        result.Cut.Add(r, c, TCutPart::Text, XlsxMaxTextLength);
+                        written = first.SetFormula(RemapFormula(text, rowMap, colMap, headerRows),
+                                                   own ? own->GetCellValue() : Variant());
+                    else
+                        written = first.SetValue(text);
+                    if (written.Formula == TXlsxWritten::FormulaTooLong)
+                        result.Cut.Add(r, c, TCutPart::Formula, XlsxMaxFormulaLength);
+                    else if (written.Formula == TXlsxWritten::FormulaCharacters)
+                        result.Cut.Add(r, c, TCutPart::FormulaCharacters, XlsxMaxFormulaLength);
+                    if (written.TextCut)
+                        result.Cut.Add(r, c, TCutPart::Text, XlsxMaxTextLength, written.TextKept);
 
                     if (!pictureRect.isEmpty()) {
                         range.Select();

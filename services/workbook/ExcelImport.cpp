@@ -179,41 +179,48 @@ public:
         // the handler gave it a value.
         if (!held && (!handled || value.isEmpty()))
             return;
+        // A number under a format the sheet can show as a value type takes
+        // that type and keeps its value; any other shows as the workbook
+        // shows it.
+        TValueType type = vtString;
+        int digits = 0;
+        bool thousands = false;
+        const bool typed = shown && !handled &&
+                           (range.ValueIsNumber() || (range.HasFormula() && range.Value().isEmpty())) &&
+                           ValueTypeOfNumberFormat(range.NumberFormat(), type, digits, thousands);
+        if (shown && !handled) {
+            const bool byFormula = range.HasFormula() && !takeFormula().isEmpty();
+            value = byFormula ? *formula : typed ? range.Value() : range.Text();
+            if (value.isEmpty())
+                value = range.Value();
+            // A cell holds no more than the format's own limit (a number
+            // format may show more than the value has).
+            constexpr qsizetype limit = TReadWorkbook::MaxCellChars;
+            bool cut = !byFormula && range.TextCut();
+            if (value.size() > limit) {
+                value.truncate(value[limit - 1].isHighSurrogate() ? limit - 1 : limit);
+                cut = true;
+            }
+            if (cut)
+                m_cut.Add(r, c, TCutPart::Text, limit, CharacterCount(value));
+        }
+        // A cell that ends up with nothing (a formula it did not take, no
+        // value, no comment, merge or look of its own) gets no cell object:
+        // a sheet part may name millions of such cells in a few bytes.
+        if (!cell && !handled && value.isEmpty() && !range.HasComment() && !range.HasOwnLook() &&
+            range.MergeAreaRows() == 1 && range.MergeAreaColumns() == 1)
+            return;
         if (!cell)
             cell = m_grid.EnsureCell(r, c);
         if (!cell)
             return;
         const TReadInterior interior = range.Interior();
         if (shown) {
-            // A number under a format the sheet can show as a value type
-            // takes that type and keeps its value; any other shows as the
-            // workbook shows it.
-            TValueType type = vtString;
-            int digits = 0;
-            bool thousands = false;
-            const bool typed = !handled &&
-                               (range.ValueIsNumber() || (range.HasFormula() && range.Value().isEmpty())) &&
-                               ValueTypeOfNumberFormat(range.NumberFormat(), type, digits, thousands);
-            if (!handled) {
-                const bool byFormula = range.HasFormula() && !takeFormula().isEmpty();
-                value = byFormula ? *formula : typed ? range.Value() : range.Text();
-                if (value.isEmpty())
-                    value = range.Value();
-                // A cell holds no more than the format's own limit (a number
-                // format may show more than the value has).
-                constexpr qsizetype limit = TReadWorkbook::MaxCellChars;
-                bool cut = !byFormula && range.TextCut();
-                if (value.size() > limit) {
-                    value.truncate(value[limit - 1].isHighSurrogate() ? limit - 1 : limit);
-                    cut = true;
-                }
-                if (cut)
-                    m_cut.Add(r, c, TCutPart::Text, limit);
-            }
             if (range.HasComment()) {
-                cell->SetHint(range.CommentText());
+                const QString comment = range.CommentText();
+                cell->SetHint(comment);
                 if (range.CommentCut())
-                    m_cut.Add(r, c, TCutPart::Comment, TReadWorkbook::MaxCellChars);
+                    m_cut.Add(r, c, TCutPart::Comment, TReadWorkbook::MaxCellChars, CharacterCount(comment));
             }
             if (typed) {
                 // Before the text: the type's own setters would round it.
@@ -269,33 +276,53 @@ public:
             ImportCellBorder(m_sheet, *cell, range, edge, m_lineColor, filled);
     }
 
+    // The merges the reader left out, each told at its first position in
+    // the range (0-based worksheet rows and columns from firstRow, firstCol).
+    void ReportMergesLeftOut(int firstRow, int firstCol, int lastRow, int lastCol)
+    {
+        for (const TReadWorksheet::TPosition &p :
+             m_ws.MergesLeftOutIn(firstRow + 1, firstCol + 1, lastRow + 1, lastCol + 1))
+            m_cut.Add(p.Row - 1 - firstRow, p.Col - 1 - firstCol, TCutPart::Merge, TReadWorkbook::MaxMerges);
+    }
+
 private:
-    // The formula the cell at (r, c) takes, charged to the sheet's budget;
-    // empty past it (the cell takes its value). Cuts are reported.
+    // The formula the cell at (r, c) takes; empty when it takes its value
+    // instead, which is reported. A formula the file writes out is always
+    // taken when the format holds it; the budget is charged only with what
+    // sharing adds (the formulas moved to the cells that share them, kept
+    // or not), so that a few bytes naming one long formula from millions of
+    // cells cost no more than the budget.
     QString TakeFormula(const TReadRange &range, int r, int c)
     {
-        if (m_formulasLeft > 0) {
-            bool cut = false;
-            QString formula = range.Formula(&cut);
-            if (formula.size() <= m_formulasLeft) {
-                m_formulasLeft -= formula.size();
-                if (cut)
-                    m_cut.Add(r, c, TCutPart::Formula, TReadWorkbook::MaxFormulaChars);
-                return formula;
-            }
-            // Spent: no cell after this one takes a formula either, so that
-            // the sheet's formulas are never moved for nothing.
-            m_formulasLeft = 0;
+        constexpr qsizetype limit = TReadWorkbook::MaxFormulaChars;
+        const bool shares = range.SharesFormula();
+        if (shares && m_formulasLeft <= 0) {
+            m_cut.Add(r, c, TCutPart::SheetFormulas, m_budget);
+            return QString();
         }
-        m_cut.Add(r, c, TCutPart::SheetFormulas, m_budget);
-        return QString();
+        bool tooLong = false;
+        QString formula = range.Formula(&tooLong);
+        if (shares)
+            m_formulasLeft -= tooLong ? limit + 1 : formula.size();
+        if (tooLong) {
+            m_cut.Add(r, c, TCutPart::Formula, limit);
+            return QString();
+        }
+        if (shares && m_formulasLeft < 0) {
+            // Spent: no cell after this one takes a shared formula either,
+            // so that no formula is moved for nothing.
+            m_formulasLeft = 0;
+            m_cut.Add(r, c, TCutPart::SheetFormulas, m_budget);
+            return QString();
+        }
+        return formula;
     }
 
     TCustomVorGrid &m_grid;
     TSheetModel &m_sheet;
     const TReadWorksheet &m_ws;
     TColor m_lineColor = clBlack;
-    qint64 m_formulasLeft; // characters
+    qint64 m_formulasLeft; // characters that sharing may still add
     qint64 m_budget;
     TCutCells &m_cut;
 };
@@ -405,6 +432,7 @@ TWorkbookImportResult ImportWorkbook(TCustomVorGrid &grid, const QString &fileNa
                 for (const TReadWorksheet::TPosition &p : held)
                     importAt(p.Row - 1 - firstRow, p.Col - 1 - firstCol, true);
             }
+            importer.ReportMergesLeftOut(firstRow, firstCol, lastRow, lastCol);
             // What a damaged part held up to the damage is in the sheet;
             // the rest of it is not.
             if (workbook->Damaged()) {

@@ -44,15 +44,20 @@ struct TWorkbookExportResult
     // Why the export failed.
     QString Error;
     // Cells (of the sheet) whose text or hint is longer than a workbook
-    // cell holds: the workbook has their first 32,767 characters.
+    // cell holds (the workbook has their first 32,767 UTF-16 units, Kept
+    // characters), and those whose formula the workbook cannot carry as it
+    // is (TCutPart::Formula, TCutPart::FormulaCharacters): the workbook has
+    // their values.
     TCutCells Cut;
 };
 
 // Writes the sheet (values, formulas, number formats, fonts, fills,
 // borders, merges, column widths, row heights, comments and pictures) into
-// the workbook fileName. What XML cannot hold (control characters, NUL,
-// U+FFFE, U+FFFF) goes in the format's own escape "_xHHHH_", and a "_x" of
-// the text itself as "_x005F_x", so that every character comes back.
+// the workbook fileName. What XML cannot hold in a text (control
+// characters, NUL, U+FFFE, U+FFFF, half of a surrogate pair) goes in the
+// format's own escape "_xHHHH_", and the "_" of an escape's form in the text
+// itself as "_x005F_", so that every unit comes back. A formula that a
+// workbook cannot carry as it is goes as its value (TXlsxRange::SetFormula).
 TWorkbookExportResult ExportWorkbook(TCustomVorGrid &grid, const QString &fileName,
                                      const TWorkbookExportOptions &options = {});
 // The same, true when the workbook was saved; error, when given, gets the
@@ -75,10 +80,12 @@ struct TWorkbookImportOptions
     // it: a program whose imports start from a sheet of its own puts it in
     // place here. A workbook that cannot be read leaves the sheet as it was.
     std::function<void()> PrepareSheet;
-    // The characters that the cells' formulas may take together: a
+    // The characters that sharing may add to a sheet's formulas: a
     // worksheet may name one long formula from any number of cells (a
-    // shared formula), each of which would get its own copy. Past it, the
-    // cells take their values and are reported cut.
+    // shared formula), each of which gets its own copy, moved to it. Each
+    // copy made is charged, kept or not; formulas that the file writes out
+    // at their cells are not. Past it, the cells sharing a formula take
+    // their values and are reported cut.
     qint64 FormulaBudget = DefaultFormulaBudget;
     static constexpr qint64 DefaultFormulaBudget = qint64(16) << 20;
 };
@@ -92,9 +99,11 @@ struct TWorkbookImportResult
     // held up to their damage, and no more.
     bool Damaged = false;
     // Cells (of the sheet) that hold their content only in part: texts and
-    // comments longer than the format's 32,767 characters, formulas longer
-    // than its 8,192, and formulas past FormulaBudget. None of this is
-    // damage: the workbook is sound.
+    // comments longer than the format's 32,767 characters (with the
+    // characters kept); formulas longer than its 8,192 and shared formulas
+    // past FormulaBudget, whose cells hold their values; and the first
+    // cells of merges past the reader's TReadWorkbook::MaxMerges, left
+    // unmerged. None of this is damage: the workbook is sound.
     TCutCells Cut;
     // The sheet was cleared for the import (it holds what was read, if
     // anything); otherwise it is as it was.

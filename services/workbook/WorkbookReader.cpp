@@ -50,6 +50,17 @@ QString TReadStyles::FormatCode(int numFmtId) const
     return code != NumFmtCodes.constEnd() ? *code : BuiltinNumberFormat(numFmtId);
 }
 
+bool TReadStyles::HasOwnLook(quint32 xf) const
+{
+    if (xf == 0)
+        return false;
+    const TReadXf &own = Xf(xf);
+    const TReadXf &plain = Xf(0);
+    return own.Fill != plain.Fill || own.Border != plain.Border || own.Font != plain.Font ||
+           own.HAlign != plain.HAlign || own.VAlign != plain.VAlign || own.Wrap != plain.Wrap ||
+           own.NumFmt != plain.NumFmt || own.Shrink != plain.Shrink;
+}
+
 const TNumberFormat &TReadStyles::Format(int numFmtId) const
 {
     auto found = m_formats.constFind(numFmtId);
@@ -296,20 +307,17 @@ void TReadSheetData::ComputeUsedRange(const TReadStyles &styles)
         lastRow = std::max(lastRow, row2);
         lastCol = std::max(lastCol, col2);
     };
-    const TReadXf &plain = styles.Xf(0);
     for (const TReadCell &cell : Cells) {
         // A cell counts when it holds something or looks different from a
         // cell that was never touched.
-        const TReadXf &xf = styles.Xf(cell.Xf);
-        const bool looks =
-            cell.Xf != 0 && (xf.Fill != plain.Fill || xf.Border != plain.Border || xf.Font != plain.Font ||
-                             xf.HAlign != plain.HAlign || xf.VAlign != plain.VAlign || xf.Wrap != plain.Wrap ||
-                             xf.NumFmt != plain.NumFmt || xf.Shrink != plain.Shrink);
-        if (cell.Kind != TReadKind::Blank || cell.Formula >= 0 || looks)
+        if (cell.Kind != TReadKind::Blank || cell.Formula >= 0 || styles.HasOwnLook(cell.Xf))
             take(int(cell.Row), int(cell.Col), int(cell.Row), int(cell.Col));
     }
-    for (const TReadMerge &m : Merges.Merges())
-        take(m.Row1, m.Col1, m.Row2, m.Col2);
+    // Merges the program did not keep are the sheet's all the same.
+    const std::vector<TReadMerge> &leftOut = MergesLeftOut;
+    for (const std::vector<TReadMerge> *merges : {&Merges.Merges(), &leftOut})
+        for (const TReadMerge &m : *merges)
+            take(m.Row1, m.Col1, m.Row2, m.Col2);
     for (auto it = Comments.constBegin(); it != Comments.constEnd(); ++it)
         take(int(it.key() >> 16), int(it.key() & 0xFFFF), int(it.key() >> 16), int(it.key() & 0xFFFF));
     if (lastRow < 0) {
@@ -419,6 +427,24 @@ std::vector<TReadWorksheet::TPosition> TReadWorksheet::PositionsIn(int row1, int
     return positions;
 }
 
+std::vector<TReadWorksheet::TPosition> TReadWorksheet::MergesLeftOutIn(int row1, int col1, int row2, int col2) const
+{
+    --row1, --col1, --row2, --col2;
+    std::vector<quint64> keys;
+    for (const TReadMerge &m : m_data->MergesLeftOut) {
+        const int row = std::max(m.Row1, row1), col = std::max(m.Col1, col1);
+        if (row <= std::min(m.Row2, row2) && col <= std::min(m.Col2, col2))
+            keys.push_back(CellKey(quint32(row), quint32(col)));
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::vector<TPosition> positions;
+    positions.reserve(keys.size());
+    for (const quint64 key : keys)
+        positions.push_back(TPosition{int(key >> 16) + 1, int(key & 0xFFFF) + 1});
+    return positions;
+}
+
 int TReadWorksheet::PictureCount() const
 {
     return int(m_data->Pictures.size());
@@ -484,29 +510,38 @@ bool TReadRange::HasFormula() const
     return m_cell && m_cell->Formula >= 0;
 }
 
-QString TReadRange::Formula(bool *cut) const
+bool TReadRange::SharesFormula() const
 {
-    if (cut)
-        *cut = false;
+    return HasFormula() && m_cell->SharesFormula;
+}
+
+QString TReadRange::Formula(bool *tooLong) const
+{
+    if (tooLong)
+        *tooLong = false;
     if (!m_cell)
         return QString();
     const TReadSheetData &sheet = m_sheet->Data();
     if (m_cell->Formula < 0 || size_t(m_cell->Formula) >= sheet.Formulas.size())
         return ValueText(m_sheet->Book(), sheet, *m_cell);
     const TReadFormula &formula = sheet.Formulas[size_t(m_cell->Formula)];
-    if (!m_cell->SharesFormula) {
-        if (cut)
-            *cut = formula.Cut;
-        return u'=' + formula.Text;
+    if (formula.TooLong) {
+        if (tooLong)
+            *tooLong = true;
+        return QString();
     }
+    if (!m_cell->SharesFormula)
+        return u'=' + formula.Text;
     constexpr qsizetype limit = TReadWorkbook::MaxFormulaChars;
-    QString moved = MoveFormula(formula.Text, int(m_cell->Row) - int(formula.Row), int(m_cell->Col) - int(formula.Col),
-                                limit);
+    const QString moved =
+        MoveFormula(formula.Text, int(m_cell->Row) - int(formula.Row), int(m_cell->Col) - int(formula.Col), limit);
     // Moved references may be longer than those written: the limit holds
     // for the formula the cell gets.
-    const bool longer = HoldText(moved, limit);
-    if (cut)
-        *cut = formula.Cut || longer;
+    if (moved.size() > limit) {
+        if (tooLong)
+            *tooLong = true;
+        return QString();
+    }
     return u'=' + moved;
 }
 
@@ -617,6 +652,11 @@ TReadInterior TReadRange::Interior() const
     const TReadStyles &styles = m_sheet->Book().Styles;
     const TReadFill &fill = styles.Fill(styles.Xf(m_cell ? m_cell->Xf : 0).Fill);
     return TReadInterior{fill.Filled ? fill.Color : clWhite, fill.Filled ? fill.ColorIndex : xl::ColorIndexNone};
+}
+
+bool TReadRange::HasOwnLook() const
+{
+    return m_cell && m_sheet->Book().Styles.HasOwnLook(m_cell->Xf);
 }
 
 TReadBorder TReadRange::Borders(int index) const

@@ -68,10 +68,15 @@ class TReadRange
 public:
     // The formula with its "=", else the constant as text ("" when empty).
     // A formula that a sheet part shares among cells is kept once and moved
-    // to this cell here. cut, when given, tells whether the formula was
-    // longer than MaxFormulaChars and is only its start.
-    QString Formula(bool *cut = nullptr) const;
+    // to this cell here. A formula longer than MaxFormulaChars, as written
+    // or once moved here, is not given at all: the answer is empty and
+    // tooLong, when given, is set (a cut formula would compute something
+    // else; the cell has its value).
+    QString Formula(bool *tooLong = nullptr) const;
     bool HasFormula() const;
+    // The formula is one shared from another cell, which the file holds
+    // once for all of them.
+    bool SharesFormula() const;
     // The text the cell shows: its value under its number format.
     QString Text() const;
     // The value's text was longer than MaxCellChars and was cut there.
@@ -98,6 +103,9 @@ public:
     TReadInterior Interior() const;
     // index: xl::EdgeLeft .. xl::EdgeRight.
     TReadBorder Borders(int index) const;
+    // The cell looks otherwise than a cell that was never touched (a fill,
+    // borders, a font, alignments, wrap or shrink, a number format).
+    bool HasOwnLook() const;
 
 private:
     friend class TReadWorksheet;
@@ -139,6 +147,10 @@ public:
         int Row, Col;
     };
     std::vector<TPosition> PositionsIn(int row1, int col1, int row2, int col2) const;
+    // The merges past the MaxMerges a sheet keeps, which are left unmerged:
+    // of each that meets rows row1 .. row2 and columns col1 .. col2, its
+    // first position there; row by row, each once.
+    std::vector<TPosition> MergesLeftOutIn(int row1, int col1, int row2, int col2) const;
     // Shapes.Count of the pictures, and the cell (from 1) under a picture's
     // top-left corner.
     int PictureCount() const;
@@ -184,8 +196,12 @@ public:
     // limit: a longer text (which some programs write) is cut there, and its
     // range says so (TextCut, CommentCut); the workbook is not damaged.
     static constexpr qsizetype MaxCellChars = 32767;
-    // The characters of one formula, the format's own limit; likewise.
+    // The characters of one formula, the format's own limit: a longer one
+    // is not kept (TReadRange::Formula).
     static constexpr qsizetype MaxFormulaChars = 8192;
+    // The merges of one sheet that the reader keeps: the program's own
+    // limit, not the format's; further ones are told (MergesLeftOutIn).
+    static constexpr qsizetype MaxMerges = 65536;
 
 private:
     TReadWorkbook();

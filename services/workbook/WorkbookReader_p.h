@@ -58,6 +58,9 @@ struct TReadStyles
     const TReadFont &Font(int index) const;
     const TReadFill &Fill(int index) const;
     const TReadBorders &BordersOf(int index) const;
+    // A cell of this format looks otherwise than one of the first (a cell
+    // that was never touched).
+    bool HasOwnLook(quint32 xf) const;
     // The code of a number format id: the workbook's own, else the
     // built-in one.
     QString FormatCode(int numFmtId) const;
@@ -77,7 +80,9 @@ struct TReadCell
     quint32 Xf = 0;
     TReadKind Kind = TReadKind::Blank;
     // The formula is one shared from another cell: its relative references
-    // move by this cell's distance from the cell that wrote it.
+    // move by this cell's distance from the cell that wrote it. With
+    // Formula -1: the cell names a group whose formula comes later in the
+    // part (while it is read), or one the part never writes.
     bool SharesFormula = false;
     double Number = 0;   // Number, Bool (0 or 1)
     qint32 Str = -1;     // SharedString: into the shared strings; String, Error: into the sheet's
@@ -88,9 +93,9 @@ struct TReadCell
 // it.
 struct TReadFormula
 {
-    QString Text; // without "="
+    QString Text;             // without "="; empty when TooLong
     quint32 Row = 0, Col = 0; // the cell that wrote it, 0-based
-    bool Cut = false; // longer than the format's limit: Text is its start
+    bool TooLong = false;     // longer than the format's limit: not kept
 };
 
 struct TReadColumns
@@ -169,6 +174,9 @@ struct TReadSheetData
     bool RowsHiddenByDefault = false;
     double DefaultColumnPixels = 64;
     TReadMergeIndex Merges;
+    // Merges past TReadWorkbook::MaxMerges, in the file's order: not kept,
+    // only told.
+    std::vector<TReadMerge> MergesLeftOut;
     QHash<quint64, QString> Comments;
     // Top-left anchor cells of the sheet's pictures (0-based).
     std::vector<std::pair<int, int>> Pictures;
@@ -186,6 +194,11 @@ struct TReadSheetData
     void FinishColumns(int digitWidth);
 
     const TReadCell *Find(int row, int col) const;
+    // The same, to change it (after FinishCells).
+    TReadCell *FindToChange(int row, int col)
+    {
+        return const_cast<TReadCell *>(static_cast<const TReadSheetData *>(this)->Find(row, col));
+    }
     // The merge that holds (row, col), nil when none.
     const TReadMerge *MergeOf(int row, int col) const { return Merges.Find(row, col); }
     // The used range from the cells, merges and comments read.
@@ -264,8 +277,8 @@ private:
 QString XmlElementText(TXmlPull &xml);
 // Reads to the end of the current element.
 void XmlSkipElement(TXmlPull &xml);
-// "_xHHHH_" escapes of the format turned into their characters (half a
-// surrogate pair, which is no character, is left out).
+// "_xHHHH_" escapes of the format turned into their UTF-16 units; half of
+// a surrogate pair comes back as it was written.
 QString DecodeEscapes(const QString &text);
 // Holds a text to limit units, never cutting a surrogate pair in two; true
 // when it was longer.

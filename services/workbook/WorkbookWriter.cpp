@@ -12,11 +12,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/CutCells.h"
 #include "platform/Exception.h"
 #include "platform/FileSave.h"
 #include "platform/data/Variant.h"
@@ -162,51 +162,77 @@ bool Unwritable(char16_t c)
     return (c < 0x20 && c != u'\t' && c != u'\n') || c == 0xFFFE || c == 0xFFFF;
 }
 
+bool IsHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+// The text has the form of an escape at i ("_x" four hexadecimal digits
+// "_"), which readers would take for one.
+bool EscapeFormAt(QStringView text, qsizetype i)
+{
+    if (i + 6 >= text.size() || text[i] != u'_' || text[i + 1] != u'x' || text[i + 6] != u'_')
+        return false;
+    for (qsizetype k = i + 2; k < i + 6; ++k)
+        if (!IsHexDigit(text[k]))
+            return false;
+    return true;
+}
+
+// Whether the unit at i goes into the XML as an escape: what XML cannot
+// hold, half of a pair, and the "_" of an escape's form.
+bool NeedsEscape(QStringView text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    if (Unwritable(c) || EscapeFormAt(text, i))
+        return true;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return i == 0 || !text[i - 1].isHighSurrogate();
+    return false;
+}
+
 } // namespace
 
-QByteArray XlsxText(const QString &text, TXlsxTextKind kind, bool *cut)
+QByteArray XlsxText(const QString &text, qsizetype *keptUnits)
 {
-    const bool formula = kind == TXlsxTextKind::Formula;
-    // A cell or comment holds at most XlsxMaxTextLength characters, and
-    // libxlsxwriter refuses a string of more code points (an escape counts
-    // its seven): the text keeps what fits both.
-    const qsizetype most = formula ? std::numeric_limits<qsizetype>::max() : XlsxMaxTextLength;
-    const qsizetype n = text.size();
-    // A "_x" of the text itself gets its "_" escaped, so that no reader
-    // takes it for the start of an escape. Formulas keep theirs ("_xlfn."),
-    // which the format does not escape.
-    const auto underscore = [&](qsizetype i) {
-        return !formula && text[i] == u'_' && i + 1 < n && text[i + 1] == u'x';
-    };
-    bool plain = n <= most;
-    for (qsizetype i = 0; i < n && plain; ++i)
-        plain = !Unwritable(text[i].unicode()) && !text[i].isSurrogate() && !underscore(i);
-    if (plain) {
-        if (cut)
-            *cut = false;
-        return text.toUtf8();
-    }
-    QString out;
-    qsizetype points = 0;
+    // The format's limit counts the text's own units, whatever the escapes
+    // make of them in the XML.
+    qsizetype n = text.size();
+    if (n > XlsxMaxTextLength)
+        n = text[XlsxMaxTextLength - 1].isHighSurrogate() ? XlsxMaxTextLength - 1 : XlsxMaxTextLength;
+    if (keptUnits)
+        *keptUnits = n;
+    const QStringView kept = QStringView(text).left(n);
     qsizetype i = 0;
-    while (i < n) {
-        const char16_t c = text[i].unicode();
-        const bool pair = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode());
-        const qsizetype units = pair ? 2 : 1;
-        const bool escape = Unwritable(c) || (!pair && QChar::isSurrogate(c)) || underscore(i);
-        const qsizetype width = escape ? 7 : 1;
-        if (i + units > most || points + width > most)
-            break;
-        if (escape)
-            out += QStringLiteral("_x") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0') + u'_';
+    while (i < n && !NeedsEscape(kept, i))
+        ++i;
+    if (i == n)
+        return kept.toUtf8();
+    QString out = kept.left(i).toString();
+    out.reserve(n + 16);
+    for (; i < n; ++i) {
+        if (NeedsEscape(kept, i))
+            out += QStringLiteral("_x") +
+                   QString::number(uint(kept[i].unicode()), 16).toUpper().rightJustified(4, u'0') + u'_';
         else
-            out += QStringView(text).mid(i, units);
-        points += width;
-        i += units;
+            out += kept[i];
     }
-    if (cut)
-        *cut = i < n;
     return out.toUtf8();
+}
+
+TXlsxWritten::TFormula XlsxFormulaFit(QStringView formula)
+{
+    if (formula.size() > XlsxMaxFormulaLength)
+        return TXlsxWritten::FormulaTooLong;
+    // Formulas have no escape that every reader takes back: some decode
+    // "_xHHHH_" in them, others keep it as written.
+    for (qsizetype i = 0; i < formula.size(); ++i)
+        if (NeedsEscape(formula, i))
+            return TXlsxWritten::FormulaCharacters;
+    return TXlsxWritten::FormulaWritten;
 }
 
 namespace {
@@ -433,11 +459,24 @@ void TXlsxRange::SetNumberFormatLocal(const QString &format) const
     ForEachCell([index](TXlsxCell &cell) { cell.Style.NumFormat = index; });
 }
 
-bool TXlsxRange::SetValue(const QString &text) const
+namespace {
+
+// What a text written cut kept of itself.
+void NoteCut(TXlsxWritten &written, const QString &text, qsizetype keptUnits)
+{
+    if (keptUnits < text.size()) {
+        written.TextCut = true;
+        written.TextKept = CharacterCount(QStringView(text).left(keptUnits));
+    }
+}
+
+} // namespace
+
+TXlsxWritten TXlsxRange::SetValue(const QString &text) const
 {
     const quint16 textFormat = m_sheet->TextFormat();
     qint32 textIndex = -1;
-    bool cut = false;
+    TXlsxWritten written;
     ForEachCell([&](TXlsxCell &cell) {
         cell.Text = cell.Result = -1;
         if (text.isEmpty()) {
@@ -453,19 +492,51 @@ bool TXlsxRange::SetValue(const QString &text) const
                 cell.Style.NumFormat = m_sheet->InternNumFormat(QStringLiteral("0%"));
             return;
         }
-        if (textIndex < 0)
-            textIndex = m_sheet->AddText(XlsxText(text, TXlsxTextKind::Text, &cut));
+        if (textIndex < 0) {
+            qsizetype kept = 0;
+            textIndex = m_sheet->AddText(XlsxText(text, &kept));
+            NoteCut(written, text, kept);
+        }
         cell.Kind = TXlsxKind::Text;
         cell.Text = textIndex;
     });
-    return cut;
+    return written;
 }
 
-void TXlsxRange::SetFormula(const QString &formula, const Variant &result) const
+TXlsxWritten TXlsxRange::SetFormula(const QString &formula, const Variant &result) const
 {
-    const qint32 body =
-        m_sheet->AddText(XlsxText(formula.startsWith(u'=') ? formula.mid(1) : formula, TXlsxTextKind::Formula));
-    const qint32 shown = result.IsText() ? m_sheet->AddText(XlsxText(result.AsWide(), TXlsxTextKind::Text)) : -1;
+    const QStringView body = formula.startsWith(u'=') ? QStringView(formula).mid(1) : QStringView(formula);
+    const TXlsxWritten::TFormula fit = XlsxFormulaFit(body);
+    if (fit != TXlsxWritten::FormulaWritten) {
+        // The result as a constant, as it is: a text stays a text.
+        TXlsxWritten written;
+        if (result.IsNumeric()) {
+            const double number = result.AsDouble();
+            ForEachCell([&](TXlsxCell &cell) {
+                cell.Kind = std::isfinite(number) ? TXlsxKind::Number : TXlsxKind::Blank;
+                cell.Text = cell.Result = -1;
+                cell.Number = number;
+            });
+        } else {
+            const QString text = result.IsText() ? result.AsWide() : QString();
+            qint32 index = -1;
+            if (!text.isEmpty()) {
+                qsizetype kept = 0;
+                index = m_sheet->AddText(XlsxText(text, &kept));
+                NoteCut(written, text, kept);
+            }
+            ForEachCell([&](TXlsxCell &cell) {
+                cell.Kind = index < 0 ? TXlsxKind::Blank : TXlsxKind::Text;
+                cell.Text = index;
+                cell.Result = -1;
+            });
+        }
+        written.Formula = fit;
+        return written;
+    }
+    // Nothing in it needs an escape.
+    const qint32 bodyIndex = m_sheet->AddText(body.toUtf8());
+    const qint32 shown = result.IsText() ? m_sheet->AddText(XlsxText(result.AsWide())) : -1;
     double number = 0;
     if (result.IsNumeric()) {
         number = result.AsDouble();
@@ -473,11 +544,12 @@ void TXlsxRange::SetFormula(const QString &formula, const Variant &result) const
     }
     ForEachCell([&](TXlsxCell &cell) {
         cell.Kind = TXlsxKind::Formula;
-        cell.Text = body;
+        cell.Text = bodyIndex;
         cell.Result = shown;
         cell.NumericResult = result.IsNumeric();
         cell.Number = number;
     });
+    return TXlsxWritten();
 }
 
 void TXlsxRange::Select() const
@@ -643,11 +715,13 @@ void TXlsxComment::SetVisible(bool on)
     m_sheet->Comments[size_t(m_index)].Visible = on;
 }
 
-bool TXlsxComment::SetText(const QString &text)
+TXlsxWritten TXlsxComment::SetText(const QString &text)
 {
-    bool cut = false;
-    m_sheet->Comments[size_t(m_index)].Text = XlsxText(text, TXlsxTextKind::Text, &cut);
-    return cut;
+    qsizetype kept = 0;
+    m_sheet->Comments[size_t(m_index)].Text = XlsxText(text, &kept);
+    TXlsxWritten written;
+    NoteCut(written, text, kept);
+    return written;
 }
 
 void TXlsxPicture::IncrementLeft(double points)
@@ -901,7 +975,104 @@ private:
     QString m_first;
 };
 
-void WriteSheet(lxw_workbook *workbook, lxw_worksheet *ws, const TXlsxSheetData &sheet, TLxwErrors &errors)
+// Texts the library refuses though a workbook holds them: it counts what
+// it is given, where an escape "_x0000_" of a character XML cannot hold
+// counts seven, and refuses more than 32,767; the workbook's readers count
+// the one character it stands for. Such a text goes in under a placeholder
+// that no written text can be (it starts with a control character, which
+// every written text has escaped), and takes the placeholder's place in the
+// library's shared strings and comments once every cell is written, just
+// before the package is. The placeholders taken out are freed once the
+// library has written the package (its cells still point at them).
+class TLongTexts
+{
+public:
+    TLongTexts() = default;
+    TLongTexts(const TLongTexts &) = delete;
+    TLongTexts &operator=(const TLongTexts &) = delete;
+    ~TLongTexts()
+    {
+        for (char *placeholder : m_takenOut)
+            std::free(placeholder);
+    }
+
+    // Whether the library would refuse the text.
+    static bool Refused(const QByteArray &text)
+    {
+        return text.size() > XlsxMaxTextLength && lxw_utf8_strlen(text.constData()) > size_t(XlsxMaxTextLength);
+    }
+    // The placeholder that stands for text (which outlives the save).
+    QByteArray Placeholder(const QByteArray &text)
+    {
+        const auto found = m_index.constFind(text.constData());
+        if (found != m_index.constEnd())
+            return PlaceholderOf(*found);
+        m_index.insert(text.constData(), int(m_texts.size()));
+        m_texts.push_back(&text);
+        return PlaceholderOf(int(m_texts.size() - 1));
+    }
+
+    // Puts the texts in their placeholders' places.
+    void PutInPlace(lxw_workbook *workbook, lxw_worksheet *ws)
+    {
+        if (m_texts.empty())
+            return;
+        if (workbook->sst) {
+            sst_element *element = nullptr;
+            STAILQ_FOREACH(element, workbook->sst->order_list, sst_order_pointers)
+            Replace(element->string);
+        }
+        // Comments: rows of cells, each a tree of the library's own.
+        std::vector<lxw_row *> rows;
+        if (ws->comments && RB_ROOT(ws->comments))
+            rows.push_back(RB_ROOT(ws->comments));
+        while (!rows.empty()) {
+            lxw_row *row = rows.back();
+            rows.pop_back();
+            for (lxw_row *child : {RB_LEFT(row, tree_pointers), RB_RIGHT(row, tree_pointers)})
+                if (child)
+                    rows.push_back(child);
+            std::vector<lxw_cell *> cells;
+            if (row->cells && RB_ROOT(row->cells))
+                cells.push_back(RB_ROOT(row->cells));
+            while (!cells.empty()) {
+                lxw_cell *cell = cells.back();
+                cells.pop_back();
+                for (lxw_cell *child : {RB_LEFT(cell, tree_pointers), RB_RIGHT(cell, tree_pointers)})
+                    if (child)
+                        cells.push_back(child);
+                if (cell->comment)
+                    Replace(cell->comment->text);
+            }
+        }
+    }
+
+private:
+    static QByteArray PlaceholderOf(int index) { return "\x01" + QByteArray::number(index); }
+
+    void Replace(char *&string)
+    {
+        if (!string || string[0] != '\x01')
+            return;
+        // Only a placeholder of ours starts so: every written text has its
+        // control characters escaped.
+        const qulonglong index = QByteArray(string + 1).toULongLong();
+        if (index >= m_texts.size())
+            return;
+        char *text = lxw_strdup(m_texts[size_t(index)]->constData());
+        if (!text)
+            return; // the placeholder stays: better than no package
+        m_takenOut.push_back(string);
+        string = text;
+    }
+
+    std::vector<const QByteArray *> m_texts;
+    QHash<const char *, int> m_index;
+    std::vector<char *> m_takenOut;
+};
+
+void WriteSheet(lxw_workbook *workbook, lxw_worksheet *ws, const TXlsxSheetData &sheet, TLongTexts &longTexts,
+                TLxwErrors &errors)
 {
     // Columns: runs of equal widths in one record each.
     const std::vector<double> &widths = sheet.ColumnWidths;
@@ -933,6 +1104,13 @@ void WriteSheet(lxw_workbook *workbook, lxw_worksheet *ws, const TXlsxSheetData 
     auto TextOf = [&](qint32 index) {
         return index >= 0 && size_t(index) < sheet.Texts.size() ? sheet.Texts[size_t(index)].constData() : "";
     };
+    // A text the library would refuse goes in under its placeholder.
+    auto StringOf = [&](qint32 index) -> QByteArray {
+        if (index < 0 || size_t(index) >= sheet.Texts.size())
+            return QByteArray();
+        const QByteArray &text = sheet.Texts[size_t(index)];
+        return TLongTexts::Refused(text) ? longTexts.Placeholder(text) : text;
+    };
     // Merged ranges first: the cells written afterwards keep their own looks.
     for (const TXlsxMerge &m : sheet.Merges) {
         const TXlsxCell *first = sheet.Find(m.Row1, m.Col1);
@@ -957,7 +1135,7 @@ void WriteSheet(lxw_workbook *workbook, lxw_worksheet *ws, const TXlsxSheetData 
                 errors.Note(worksheet_write_number(ws, row, col, cell.Number, format), "cell");
                 break;
             case TXlsxKind::Text:
-                errors.Note(worksheet_write_string(ws, row, col, TextOf(cell.Text), format), "cell");
+                errors.Note(worksheet_write_string(ws, row, col, StringOf(cell.Text).constData(), format), "cell");
                 break;
             case TXlsxKind::Formula:
                 if (cell.NumericResult)
@@ -974,9 +1152,10 @@ void WriteSheet(lxw_workbook *workbook, lxw_worksheet *ws, const TXlsxSheetData 
     for (const TXlsxCommentData &comment : sheet.Comments) {
         lxw_comment_options options = {};
         options.visible = comment.Visible ? LXW_COMMENT_DISPLAY_VISIBLE : LXW_COMMENT_DISPLAY_HIDDEN;
-        errors.Note(worksheet_write_comment_opt(ws, lxw_row_t(comment.Row), lxw_col_t(comment.Col),
-                                                comment.Text.constData(), &options),
-                    "comment");
+        const QByteArray text = TLongTexts::Refused(comment.Text) ? longTexts.Placeholder(comment.Text) : comment.Text;
+        errors.Note(
+            worksheet_write_comment_opt(ws, lxw_row_t(comment.Row), lxw_col_t(comment.Col), text.constData(), &options),
+            "comment");
     }
     for (const TXlsxPictureData &picture : sheet.Pictures) {
         if (picture.Png.isEmpty())
@@ -1030,11 +1209,15 @@ void TXlsxWorkbook::SaveAs(const QString &fileName)
         if (!workbook)
             throw EFileSaveError(fileName, errno);
         TLxwErrors errors;
+        // Outlives the library's writing of the package.
+        TLongTexts longTexts;
         lxw_worksheet *ws = workbook_add_worksheet(workbook, nullptr);
-        if (ws)
-            WriteSheet(workbook, ws, m_sheet.Data(), errors);
-        else
+        if (ws) {
+            WriteSheet(workbook, ws, m_sheet.Data(), longTexts, errors);
+            longTexts.PutInPlace(workbook, ws);
+        } else {
             errors.Note(LXW_ERROR_MEMORY_MALLOC_FAILED, "sheet");
+        }
         errno = 0;
         const lxw_error closed = workbook_close(workbook);
         const int closeErrno = errno;

@@ -30,6 +30,25 @@ struct TXlsxSheetData;
 
 class TXlsxWorksheet;
 
+// What a setter kept of what it was given, where the workbook format holds
+// less than the sheet.
+struct TXlsxWritten
+{
+    // The text (or a comment) was longer than a cell holds (32,767 UTF-16
+    // units): its first TextKept characters (a surrogate pair counts one)
+    // were written.
+    bool TextCut = false;
+    qint64 TextKept = 0;
+    // Why a formula was not written: the cell holds its result as a
+    // constant instead.
+    enum TFormula : quint8 {
+        FormulaWritten,
+        FormulaTooLong,    // longer than the format's 8,192 characters
+        FormulaCharacters, // characters a workbook's formulas cannot carry
+    };
+    TFormula Formula = FormulaWritten;
+};
+
 class TXlsxFont;
 class TXlsxInterior;
 class TXlsxBorder;
@@ -59,13 +78,18 @@ public:
     // As typed into a cell: under the text format "@" the text as it is;
     // otherwise a decimal number (optionally signed, with "," between
     // groups of three digits and a trailing "%") becomes that number and
-    // any other text stays text. An empty text empties the cell. True when
-    // the text was longer than a cell holds and was cut.
-    bool SetValue(const QString &text) const;
+    // any other text stays text. An empty text empties the cell. A text
+    // longer than a cell holds keeps its first characters (TextCut).
+    TXlsxWritten SetValue(const QString &text) const;
     // A formula with or without its leading "="; result is what the
     // workbook shows until it is recalculated (a spreadsheet program
-    // computes it itself on opening when told to).
-    void SetFormula(const QString &formula, const Variant &result) const;
+    // computes it itself on opening when told to). A formula the format
+    // cannot carry as it is (longer than 8,192 characters; holding a
+    // control character, half of a surrogate pair, U+FFFE, U+FFFF or the
+    // form of an escape "_xHHHH_", which readers of formulas take in
+    // different ways) would come back as another formula: the cell gets
+    // result as its constant instead, and Formula says why.
+    TXlsxWritten SetFormula(const QString &formula, const Variant &result) const;
     // Makes the range's first cell the place where pictures are inserted.
     void Select() const;
 
@@ -140,8 +164,9 @@ class TXlsxComment
 {
 public:
     void SetVisible(bool on);
-    // True when the text was longer than a comment holds and was cut.
-    bool SetText(const QString &text);
+    // A text longer than a comment holds keeps its first characters
+    // (TextCut).
+    TXlsxWritten SetText(const QString &text);
 
 private:
     friend class TXlsxRange;

@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "services/workbook/WorkbookWriter.h"
+
 // Codes of the writer's own, small enough for one byte each.
 enum class TXlsxHAlign : qint8 { General, Left, Center, Right, Fill, Justify, CenterAcross, Distributed };
 enum class TXlsxVAlign : qint8 { Default, Top, Center, Bottom, Justify, Distributed };
@@ -160,17 +162,20 @@ constexpr double XlsxMaxColumnWidth = 255;
 constexpr double XlsxMaxRowHeight = 409;
 constexpr int XlsxMaxRows = 1048576;
 constexpr int XlsxMaxCols = 16384;
+// Of a cell's text or comment, and of a formula, in UTF-16 units as the
+// workbook's readers count them (a formula without its "=").
 constexpr int XlsxMaxTextLength = 32767;
+constexpr int XlsxMaxFormulaLength = 8192;
 
 // A text as the workbook's XML takes it, UTF-8: what XML cannot hold
 // (control characters other than tab and line feed, NUL among them, U+FFFE,
-// U+FFFF) in the format's escape "_xHHHH_", and a "_x" of the text itself
-// as "_x005F_x", so that readers give back every character. A cell's text
-// or comment keeps what fits the format's XlsxMaxTextLength characters; cut,
-// when given, tells whether the text was longer. A formula keeps its "_x"
-// ("_xlfn." prefixes are written so) and its length.
-enum class TXlsxTextKind { Text, Formula };
-QByteArray XlsxText(const QString &text, TXlsxTextKind kind, bool *cut = nullptr);
+// U+FFFF, half of a surrogate pair) in the format's escape "_xHHHH_", and
+// the "_" of an escape's form in the text itself as "_x005F_", so that
+// readers give back every unit. It keeps its first XlsxMaxTextLength units
+// (never half of a pair); keptUnits, when given, gets how many.
+QByteArray XlsxText(const QString &text, qsizetype *keptUnits = nullptr);
+// Why a formula (without its "=") cannot go into a workbook as it is.
+TXlsxWritten::TFormula XlsxFormulaFit(QStringView formula);
 
 // Pixels (96 per inch) of a column width in characters, as spreadsheet
 // programs lay columns out: below one character the padding shrinks with it.

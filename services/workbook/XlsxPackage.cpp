@@ -214,9 +214,11 @@ QString DecodeEscapes(const QString &text)
 {
     if (!text.contains(QLatin1String("_x")))
         return text;
+    // The escapes stand for what XML cannot hold: control characters (NUL
+    // among them), U+FFFE, U+FFFF, and half of a surrogate pair, which a
+    // cell may hold as well as any other unit and gets back as it was.
     QString out;
     out.reserve(text.size());
-    bool escaped = false;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (text[i] == u'_' && i + 6 < n && text[i + 1] == u'x' && text[i + 6] == u'_') {
@@ -227,30 +229,13 @@ QString DecodeEscapes(const QString &text)
             }
             if (code >= 0) {
                 out += QChar(char16_t(code));
-                escaped = true;
                 i += 6;
                 continue;
             }
         }
         out += text[i];
     }
-    if (!escaped)
-        return out;
-    // The escapes stand for what XML cannot hold: control characters (NUL
-    // among them), U+FFFE and U+FFFF are characters of the cell; half of a
-    // surrogate pair is no character and never reaches a cell.
-    QString whole;
-    whole.reserve(out.size());
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const char16_t c = out[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < out.size() && QChar::isLowSurrogate(out[i + 1].unicode())) {
-            whole += out[i];
-            whole += out[++i];
-        } else if (!QChar::isSurrogate(c)) {
-            whole += out[i];
-        }
-    }
-    return whole;
+    return out;
 }
 
 namespace {

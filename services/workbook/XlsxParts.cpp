@@ -18,7 +18,6 @@ namespace {
 // 64000 cell formats).
 constexpr size_t MaxStyleEntries = 65536;
 constexpr size_t MaxSharedStrings = 4u << 20;
-constexpr size_t MaxMerges = 65536;
 // The tallest row the format allows, in points.
 constexpr double MaxRowPoints = 409;
 
@@ -715,16 +714,41 @@ public:
                 }
                 if (r1 == r2 && c1 == c2)
                     continue;
-                if (Merges.size() >= MaxMerges) {
-                    m_damaged = true;
-                    continue;
+                const TReadMerge merge{r1, c1, r2, c2};
+                if (Merges.size() < size_t(TReadWorkbook::MaxMerges)) {
+                    Merges.push_back(merge);
+                } else if (qint64(m_sheet.MergesLeftOut.size()) < TReadWorkbook::MaxCells) {
+                    // A sound sheet may have more merges than the program
+                    // keeps: they are told, not taken for damage.
+                    m_sheet.MergesLeftOut.push_back(merge);
+                } else {
+                    m_damaged = true; // more than a sheet's cells
                 }
-                Merges.push_back(TReadMerge{r1, c1, r2, c2});
             } else if (name == "sheetViews" || name == "sheetPr" || name == "dimension") {
                 // The declared dimension is not believed; the cells are.
                 XmlSkipElement(xml);
             }
         }
+    }
+
+    // After the part: the cells that named a group before its formula
+    // take it; a group the part never writes is damage, and its cells have
+    // their values (they keep no formula).
+    void ResolveWaitingCells()
+    {
+        // From the last: a place read twice is the later cell's.
+        for (auto it = m_waiting.rbegin(); it != m_waiting.rend(); ++it) {
+            const auto &[key, si] = *it;
+            TReadCell *cell = m_sheet.FindToChange(int(key >> 16), int(key & 0xFFFF));
+            if (!cell || !cell->SharesFormula || cell->Formula >= 0)
+                continue;
+            const auto found = m_shared.constFind(si);
+            if (found != m_shared.constEnd())
+                cell->Formula = *found;
+            else
+                m_damaged = true;
+        }
+        m_waiting.clear();
     }
 
     double BaseColWidth = 8;
@@ -852,7 +876,7 @@ private:
             }
             break;
         }
-        if (cell.Kind == TReadKind::Blank && cell.Formula < 0 && cell.Xf == 0)
+        if (cell.Kind == TReadKind::Blank && cell.Formula < 0 && !cell.SharesFormula && cell.Xf == 0)
             return true;
         if (!m_sheet.AddCell(cell)) {
             xml.RaiseError(); // too many cells
@@ -872,34 +896,47 @@ private:
         const int si = IntAttr(xml, "si", -1);
         std::string_view ref;
         const bool master = xml.Utf8Attribute("ref", ref) && !ref.empty();
-        QString text = XmlElementText(xml);
-        const bool cut = HoldText(text, TReadWorkbook::MaxFormulaChars);
+        // Formulas escape what XML cannot hold as texts do.
+        QString text = DecodeEscapes(XmlElementText(xml));
+        const bool written = !text.isEmpty();
+        // A formula cut short would compute something else: one longer than
+        // the format allows is not kept, nor are the formulas shared from it.
+        const bool tooLong = text.size() > TReadWorkbook::MaxFormulaChars;
+        if (tooLong)
+            text.clear();
         cell.Formula = -1;
         cell.SharesFormula = false;
         if (shared && si >= 0) {
             const auto found = m_shared.constFind(si);
-            if (!master && found != m_shared.constEnd() && text.isEmpty()) {
-                cell.Formula = *found;
+            if (!master && !written) {
                 cell.SharesFormula = true;
+                if (found != m_shared.constEnd())
+                    cell.Formula = *found;
+                else
+                    m_waiting.emplace_back(CellKey(cell.Row, cell.Col), si); // its group's formula comes later
                 return;
             }
-            if (!text.isEmpty() && (master || found == m_shared.constEnd()) &&
-                (found != m_shared.constEnd() || m_shared.size() < 65536))
+            if (written && (master || found == m_shared.constEnd()))
                 m_shared.insert(si, qint32(m_sheet.Formulas.size()));
         }
-        if (text.isEmpty())
+        if (!written)
             return;
         cell.Formula = qint32(m_sheet.Formulas.size());
-        m_sheet.Formulas.push_back(TReadFormula{std::move(text), cell.Row, cell.Col, cut});
+        m_sheet.Formulas.push_back(TReadFormula{std::move(text), cell.Row, cell.Col, tooLong});
     }
 
+private:
     TReadBookData &m_book;
     TReadSheetData &m_sheet;
     bool &m_damaged;
     int m_nextRow = 0; // rows and cells without a reference follow the previous one
     int m_currentRow = -1;
     int m_nextCol = 0;
-    QHash<int, qint32> m_shared; // shared index -> the formula that cells sharing it take
+    // Shared index -> the formula that cells sharing it take; as many
+    // groups as the part writes (each is a formula the file holds).
+    QHash<int, qint32> m_shared;
+    // Cells that named a group before the part wrote its formula.
+    std::vector<std::pair<quint64, int>> m_waiting;
     std::string m_value; // the bytes of the cell's <v>
 };
 
@@ -919,6 +956,7 @@ std::unique_ptr<TReadSheetData> ReadXlsxSheet(TReadBookData &book, const TSheetR
         !ref.Chart)
         damaged = true;
     sheet->FinishCells();
+    reader.ResolveWaitingCells();
     sheet->FinishRows();
     if (!sheet->Merges.Build(std::move(reader.Merges)))
         damaged = true; // merges meeting others were left out

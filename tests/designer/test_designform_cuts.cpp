@@ -12,6 +12,7 @@
 
 #include "designer/FrmMain.h"
 #include "platform/Prompts.h"
+#include "services/workbook/WorkbookReader.h"
 #include "sheet/VorGrids.h"
 #include "stream/StreamStrings.h"
 #include "support/zip/ZipBuilder.h"
@@ -23,19 +24,9 @@ const bool TestPaths = [] {
     return true;
 }();
 
-// A sound workbook whose A1 holds 40,000 characters and whose B1 holds a
-// formula of 9,000 (as programs write that allow more than the format), and
-// a formula of 8,000 at C1 (of an empty cell) shared by C2 to C20, whose
-// references grow from row 10 on.
-QByteArray LongWorkbook()
+// A one-sheet workbook around the worksheet's body.
+QByteArray Workbook(const QByteArray &body)
 {
-    QByteArray shared = "E1";
-    while (shared.size() < 8000)
-        shared += "+E1";
-    QByteArray column;
-    for (int row = 2; row <= 20; ++row)
-        column += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"C" + QByteArray::number(row) +
-                  "\"><f t=\"shared\" si=\"0\"/></c></row>";
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     TZipBuilder zip;
     zip.Add(QStringLiteral("_rels/.rels"),
@@ -48,12 +39,40 @@ QByteArray LongWorkbook()
     zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"),
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
             "<Relationship Id=\"r1\" Type=\"x/worksheet\" Target=\"worksheets/s.xml\"/></Relationships>");
-    zip.Add(QStringLiteral("xl/worksheets/s.xml"),
-            "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
-                QByteArray(40000, 'x') + "</t></is></c><c r=\"B1\"><f>1+" + QByteArray(8998, '2') +
-                "</f></c><c r=\"C1\"><f t=\"shared\" ref=\"C1:C20\" si=\"0\">" + shared + "</f></c></row>" +
-                column + "</sheetData></worksheet>");
+    zip.Add(QStringLiteral("xl/worksheets/s.xml"), "<worksheet xmlns=\"" + main + "\">" + body + "</worksheet>");
     return zip.Bytes();
+}
+
+// A sound workbook whose A1 holds 40,000 characters and whose B1 holds
+// "=1+1+...+1" of 8,999 characters with its value 4500 (as programs write
+// that allow more than the format), and a formula of 8,000 at C1 (of an
+// empty cell) shared by C2 to C20, whose references grow from row 10 on.
+QByteArray LongWorkbook()
+{
+    QByteArray shared = "E1";
+    while (shared.size() < 8000)
+        shared += "+E1";
+    QByteArray column;
+    for (int row = 2; row <= 20; ++row)
+        column += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"C" + QByteArray::number(row) +
+                  "\"><f t=\"shared\" si=\"0\"/></c></row>";
+    QByteArray sum = "1";
+    while (sum.size() < 8998)
+        sum += "+1";
+    return Workbook("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(40000, 'x') +
+                    "</t></is></c><c r=\"B1\"><f>" + sum + "</f><v>4500</v></c><c r=\"C1\"><f t=\"shared\" "
+                    "ref=\"C1:C20\" si=\"0\">" +
+                    shared + "</f></c></row>" + column + "</sheetData>");
+}
+
+// More merges of two cells than the program keeps: two past the limit.
+QByteArray ManyMerges()
+{
+    const int count = int(TReadWorkbook::MaxMerges) + 2;
+    QByteArray merges = "<sheetData/><mergeCells>";
+    for (int i = 0; i < count; ++i)
+        merges += "<mergeCell ref=\"A" + QByteArray::number(i + 1) + ":B" + QByteArray::number(i + 1) + "\"/>";
+    return Workbook(merges + "</mergeCells>");
 }
 
 TEST(DesignFormCuts, WhatAFileCannotHoldIsToldCellByCell)
@@ -67,11 +86,16 @@ TEST(DesignFormCuts, WhatAFileCannotHoldIsToldCellByCell)
     TVorGrid &grid = *form.VorGrid1;
 
     const QString book = folder.filePath(QStringLiteral("long.xlsx"));
-    {
-        QFile file(book);
+    const QString merges = folder.filePath(QStringLiteral("merges.xlsx"));
+    for (const auto &[path, bytes] : {std::make_pair(book, LongWorkbook()), std::make_pair(merges, ManyMerges())}) {
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(LongWorkbook());
+        file.write(bytes);
     }
+    QString longSum = QStringLiteral("=1");
+    while (longSum.size() < 8999)
+        longSum += QStringLiteral("+1");
+    const QString pair = QStringLiteral("\U00020000");
     const struct
     {
         const char *Command;
@@ -80,19 +104,39 @@ TEST(DesignFormCuts, WhatAFileCannotHoldIsToldCellByCell)
         QStringList Says;
     } cases[] = {
         {"menSaveAS", folder.filePath(QStringLiteral("long.vrd")),
-         [&] { grid.EnsureCell(1, 1)->SetText(QString(MaxStreamTextLength + 5, u'y')); },
-         {QStringLiteral("模板已保存到"), QStringLiteral("单元格 B2 的文字超过 4194304 个字符")}},
+         [&] {
+             grid.EnsureCell(1, 1)->SetText(QString(MaxStreamTextLength + 5, u'y'));
+             // The cut goes before a pair that would straddle it.
+             grid.EnsureCell(1, 1)->SetTag(QString(MaxStreamTextLength - 1, u't') + pair);
+             grid.EnsureCell(2, 0)->SetItems({QString(MaxStreamTextLength, u'i')});
+         },
+         {QStringLiteral("模板已保存到"),
+          QStringLiteral("单元格 B2 的文字超过了长度上限 4194304，只保留了前 4194304 个字符。"),
+          QStringLiteral("单元格 B2 的标签超过了长度上限 4194304，只保留了前 4194303 个字符。"),
+          QStringLiteral("单元格 A3 的下拉列表超过了长度上限 4194304，只保留了前 4194304 个字符。")}},
         {"btnExport", folder.filePath(QStringLiteral("out.xlsx")),
          [&] {
+             grid.EnsureCell(1, 1)->SetTag(QString());
+             grid.EnsureCell(2, 0)->SetItems({});
              grid.EnsureCell(0, 2)->SetText(QString(40000, u'z'));
              grid.EnsureCell(0, 2)->SetHint(QString(40000, u'h'));
+             // One character fewer: a pair would straddle the limit.
+             grid.EnsureCell(1, 3)->SetText(QString(32766, u'a') + pair + u'b');
+             // Its escapes are longer than a cell, its characters are not.
+             grid.EnsureCell(0, 3)->SetText(QString(23000, QChar(u'\0')));
+             grid.EnsureCell(0, 4)->SetText(longSum);
          },
-         {QStringLiteral("已导出到"), QStringLiteral("单元格 C1、B2 的文字超过 32767 个字符"),
-          QStringLiteral("单元格 C1 的批注超过 32767 个字符")}},
+         {QStringLiteral("已导出到"), QStringLiteral("单元格 C1、B2、D2 的文字超过了长度上限 32767，只保留了前 32766 至 32767 个字符。"),
+          QStringLiteral("单元格 C1 的批注超过了长度上限 32767，只保留了前 32767 个字符。"),
+          QStringLiteral("单元格 E1 的公式超过 8192 个字符，保留了它的值。")}},
         {"btnImport", book, [] {},
-         {QStringLiteral("工作簿“%1”").arg(book), QStringLiteral("单元格 A1 的文字超过 32767 个字符"),
+         {QStringLiteral("工作簿“%1”").arg(book),
+          QStringLiteral("单元格 A1 的文字超过了长度上限 32767，只保留了前 32767 个字符。"),
           // Of many cells, the first few by name.
-          QStringLiteral("单元格 B1、C10、C11、C12、C13 等 12 个单元格的公式超过 8192 个字符，只保留了前 8192 个字符。")}},
+          QStringLiteral("单元格 B1、C10、C11、C12、C13 等 12 个单元格的公式超过 8192 个字符，保留了它们的值。")}},
+        {"btnImport", merges, [] {},
+         {QStringLiteral("工作簿“%1”").arg(merges),
+          QStringLiteral("工作表的合并区域超过 65536 个，单元格 A65537、A65538 的合并没有读入。")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Command);
@@ -110,10 +154,19 @@ TEST(DesignFormCuts, WhatAFileCannotHoldIsToldCellByCell)
             EXPECT_TRUE(call.Text.contains(line)) << call.Text.toStdString();
         EXPECT_FALSE(call.Text.contains(QStringLiteral("损坏"))) << call.Text.toStdString();
         EXPECT_TRUE(QFileInfo::exists(c.Chosen));
+        if (QString::fromLatin1(c.Command) == QLatin1String("btnImport") && c.Chosen == book) {
+            // The import took what it could: the cut text, the value of the
+            // formula too long to keep, nothing for the cells that shared
+            // one and had no value.
+            EXPECT_EQ(grid.GetCell(0, 0)->GetText().size(), 32767);
+            EXPECT_EQ(grid.GetCell(0, 1)->GetText(), QStringLiteral("4500"));
+            EXPECT_EQ(grid.GetCell(9, 2), nullptr);
+            EXPECT_TRUE(grid.GetCell(8, 2)->GetText().startsWith(QStringLiteral("=E9+E9+")));
+        }
     }
-    // The import took what it could: the sheet holds the cut cells.
-    EXPECT_EQ(grid.GetCell(0, 0)->GetText().size(), 32767);
-    EXPECT_EQ(grid.GetCell(0, 1)->GetText().size(), 8193);
+    // The merges past the limit left their cells apart.
+    EXPECT_EQ(grid.GetCell(65535, 0)->GetCols(), 2);
+    EXPECT_TRUE(grid.GetCell(65536, 0) == nullptr || grid.GetCell(65536, 0)->GetCols() == 1);
     EXPECT_TRUE(form.GetModified());
 }
 

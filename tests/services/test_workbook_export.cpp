@@ -540,11 +540,27 @@ std::vector<THostileText> HostileTexts()
         {"longer than a cell", QString(40000, u'x'), QString(limit, u'x')},
         // A character of two units is kept whole or not at all.
         {"a pair across the limit", QString(limit - 1, u'x') + pair, QString(limit - 1, u'x')},
-        // Escapes count seven characters in the writer's own bound: as much
-        // of the text as fits, never a refused workbook.
-        {"many NULs", QString(20000, u'x') + QString(3000, QChar(u'\0')),
-         QString(20000, u'x') + QString((limit - 20000) / 7, QChar(u'\0'))},
+        // The limit counts the text's own characters, not their escapes
+        // ("_x0000_" for each NUL).
+        {"many NULs", QString(20000, u'x') + QString(3000, QChar(u'\0')), {}},
+        {"23,000 NULs", QString(23000, QChar(u'\0')), {}},
+        {"40,000 NULs", QString(40000, QChar(u'\0')), QString(limit, QChar(u'\0'))},
+        // Half of a surrogate pair is a unit of the text like any other.
+        {"half of a pair", QChar(0xD800) + QStringLiteral("lone high"), {}},
+        {"the other half", QStringLiteral("x") + QChar(0xDC00) + QStringLiteral("y"), {}},
     };
+}
+
+// Half of a surrogate pair stands alone somewhere in the text.
+bool HasHalfAPair(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
 }
 
 TEST_F(WorkbookExport, WhatXmlCannotHoldIsEscapedAndWhatACellCannotHoldIsTold)
@@ -578,7 +594,13 @@ TEST_F(WorkbookExport, WhatXmlCannotHoldIsEscapedAndWhatACellCannotHoldIsTold)
     EXPECT_EQ(cutTexts, longTexts);
     EXPECT_EQ(cutComments, longComments);
     EXPECT_EQ(result.Cut.Count(), qint64(longTexts.size() * 2));
-    EXPECT_EQ(result.Cut.Listed(TCutPart::Text).front().Limit, TReadWorkbook::MaxCellChars);
+    // Each told with the characters it kept.
+    for (const TCutPart part : {TCutPart::Text, TCutPart::Comment}) {
+        for (const TCutCell &cell : result.Cut.Listed(part)) {
+            EXPECT_EQ(cell.Limit, TReadWorkbook::MaxCellChars);
+            EXPECT_EQ(cell.Kept, CharacterCount(texts[size_t(cell.Row)].Kept)) << texts[size_t(cell.Row)].Name;
+        }
+    }
 
     TVorGrid back;
     const TWorkbookImportResult imported = ImportWorkbook(back, path);
@@ -616,8 +638,123 @@ TEST_F(WorkbookExport, LibreOfficeReadsTheHostileTextsAsWritten)
         QString kept = t.Kept.isNull() ? t.Text : t.Kept;
         kept.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
         ASSERT_FALSE(cells[r].isEmpty()) << t.Name;
+        if (HasHalfAPair(t.Text)) {
+            // LibreOffice has no place for half of a pair: it shows "?"
+            // (our own import gives the unit back).
+            EXPECT_TRUE(cells[r][0].contains(u'?')) << t.Name;
+            continue;
+        }
         EXPECT_EQ(cells[r][0].size(), kept.size()) << t.Name;
         EXPECT_TRUE(cells[r][0] == kept) << t.Name;
+    }
+}
+
+// Formulas a workbook can or cannot carry as they are: the text of each
+// cell, what it exports as (its formula, or its value), and why not.
+struct TExportedFormula
+{
+    const char *Name;
+    QString Text;
+    QString Back;        // what our import gives back
+    QString LibreOffice; // what LibreOffice shows (a formula's result)
+    TCutPart Part;       // Text: none told
+};
+
+std::vector<TExportedFormula> ExportedFormulas()
+{
+    QString sum = QStringLiteral("=1");
+    while (sum.size() < 8999)
+        sum += QStringLiteral("+1");
+    // 8,192 characters after its "=" (LibreOffice counts its formulas'
+    // tokens too: "1+1+..." that long is too many for it).
+    QString longest = QStringLiteral("=11");
+    while (longest.size() < 8193)
+        longest += QStringLiteral("+11");
+    const QChar half(0xD800);
+    return {
+        {"a plain one", QStringLiteral("=1+2"), QStringLiteral("=1+2"), QStringLiteral("3"), TCutPart::Text},
+        {"tab and line feed in texts", QStringLiteral("=\"a\tb\"&\"c\nd\""), QStringLiteral("=\"a\tb\"&\"c\nd\""),
+         QStringLiteral("a\tbc\nd"), TCutPart::Text},
+        {"as long as the format allows", longest, longest, QStringLiteral("30041"), TCutPart::Text},
+        // Longer: LibreOffice would show Err:512, our import a cut formula.
+        {"longer than the format allows", sum, QStringLiteral("4500"), QStringLiteral("4500"), TCutPart::Formula},
+        // Escapes in formulas read back as written by some programs and
+        // decoded by others.
+        {"a control character",
+         QStringLiteral("=\"a\x01"
+                        "b\""),
+         QStringLiteral("a\x01"
+                        "b"),
+         QStringLiteral("a\x01"
+                        "b"),
+         TCutPart::FormulaCharacters},
+        {"a carriage return", QStringLiteral("=\"a\rb\""), QStringLiteral("a\rb"), QStringLiteral("a\rb"),
+         TCutPart::FormulaCharacters},
+        {"an escape's form", QStringLiteral("=\"_x0041_\""), QStringLiteral("_x0041_"), QStringLiteral("_x0041_"),
+         TCutPart::FormulaCharacters},
+        // The sheet's own value of it has a "?" for the half.
+        {"half of a pair", QStringLiteral("=\"x") + half + QStringLiteral("y\""), QStringLiteral("x?y"),
+         QStringLiteral("x?y"), TCutPart::FormulaCharacters},
+    };
+}
+
+TEST_F(WorkbookExport, AFormulaAWorkbookCannotCarryGoesAsItsValueAndIsTold)
+{
+    const std::vector<TExportedFormula> formulas = ExportedFormulas();
+    TVorGrid grid;
+    grid.SetCols(1);
+    grid.SetRows(int(formulas.size()));
+    for (int r = 0; r < int(formulas.size()); ++r)
+        SetText(grid, r, 0, formulas[size_t(r)].Text);
+    const QString path = Path(QStringLiteral("formulas.xlsx"));
+    const TWorkbookExportResult result = ExportWorkbook(grid, path);
+    ASSERT_TRUE(result.Saved) << result.Error.toStdString();
+    for (const TCutPart part : {TCutPart::Formula, TCutPart::FormulaCharacters}) {
+        std::vector<int> told, expected;
+        for (const TCutCell &cell : result.Cut.Listed(part)) {
+            told.push_back(cell.Row);
+            EXPECT_EQ(cell.Col, 0);
+            EXPECT_EQ(cell.Limit, 8192);
+        }
+        for (int r = 0; r < int(formulas.size()); ++r)
+            if (formulas[size_t(r)].Part == part)
+                expected.push_back(r);
+        EXPECT_EQ(told, expected) << int(part);
+    }
+    EXPECT_EQ(result.Cut.Count(), 5);
+
+    TVorGrid back;
+    const TWorkbookImportResult imported = ImportWorkbook(back, path);
+    ASSERT_TRUE(imported.Whole) << imported.Error.toStdString();
+    EXPECT_TRUE(imported.Cut.IsEmpty());
+    for (int r = 0; r < int(formulas.size()); ++r) {
+        const TCellInfo *cell = back.GetCell(r, 0);
+        ASSERT_TRUE(cell) << formulas[size_t(r)].Name;
+        EXPECT_TRUE(cell->GetText() == formulas[size_t(r)].Back) << formulas[size_t(r)].Name;
+    }
+}
+
+TEST_F(WorkbookExport, LibreOfficeShowsWhatTheFormulasComputeOrTheirValues)
+{
+    if (!LibreOfficeAvailable())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const std::vector<TExportedFormula> formulas = ExportedFormulas();
+    TVorGrid grid;
+    grid.SetCols(1);
+    grid.SetRows(int(formulas.size()));
+    for (int r = 0; r < int(formulas.size()); ++r)
+        SetText(grid, r, 0, formulas[size_t(r)].Text);
+    const QString path = Path(QStringLiteral("formulas-lo.xlsx"));
+    ASSERT_TRUE(ExportWorkbook(grid, path).Saved);
+    const QList<QStringList> cells = LibreOfficeCells(path, m_dir.path());
+    ASSERT_EQ(cells.size(), qsizetype(formulas.size()));
+    for (int r = 0; r < int(formulas.size()); ++r) {
+        const TExportedFormula &f = formulas[size_t(r)];
+        ASSERT_FALSE(cells[r].isEmpty()) << f.Name;
+        // Line ends aside: LibreOffice shows a carriage return of a cell
+        // that does not wrap as nothing.
+        const auto lines = [](QString text) { return text.remove(u'\r').remove(u'\n'); };
+        EXPECT_TRUE(lines(cells[r][0]) == lines(f.LibreOffice)) << f.Name << ": " << cells[r][0].left(40).toStdString();
     }
 }
 

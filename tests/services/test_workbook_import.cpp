@@ -630,38 +630,42 @@ TEST_F(WorkbookImport, ADamagedWorkbookIsReportedAsDamage)
 
 TEST_F(WorkbookImport, ACellKeepsNoMoreThanTheFormatsLimit)
 {
-    // Inline text beyond the limit, and a short number whose format shows
-    // far more: each cell keeps the limit, and the import reports the cell
-    // cut (a sound workbook: no damage).
+    // Inline text beyond the limit, one whose last character of two units
+    // would straddle it, and a short number whose format shows far more:
+    // each cell keeps what the limit holds, and the import reports the cell
+    // cut and the characters it kept (a sound workbook: no damage).
     const qsizetype limit = TReadWorkbook::MaxCellChars;
     const QByteArray styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"&quot;" +
                               QByteArray(40000, 'y') + "&quot;0\"/></numFmts><cellXfs><xf/><xf numFmtId=\"164\"/>"
                               "</cellXfs></styleSheet>";
+    const QByteArray pair = "\xF0\x9F\x98\x80"; // U+1F600
     struct Case
     {
         QByteArray Cell;
         QString Kept;
-        bool Cut;
+        qint64 KeptCharacters; // 0: not cut
     };
     const Case cases[] = {
-        {"<c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(limit, 'x') + "</t></is></c>", QString(limit, u'x'),
-         false},
+        {"<c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(limit, 'x') + "</t></is></c>", QString(limit, u'x'), 0},
         {"<c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(50000, 'x') + "</t></is></c>", QString(limit, u'x'),
-         true},
-        {"<c r=\"A1\" s=\"1\"><v>5</v></c>", QString(limit, u'y'), true},
+         limit},
+        {"<c r=\"A1\" t=\"inlineStr\"><is><t>" + pair + QByteArray(limit - 3, 'x') + pair + "</t></is></c>",
+         QStringLiteral("\U0001F600") + QString(limit - 3, u'x'), limit - 2},
+        {"<c r=\"A1\" s=\"1\"><v>5</v></c>", QString(limit, u'y'), limit},
     };
     for (const Case &c : cases) {
         TVorGrid grid;
         const QString path = WriteSheet("<sheetData><row r=\"1\">" + c.Cell + "</row></sheetData>", styles);
         const TWorkbookImportResult result = ImportWorkbook(grid, path);
-        EXPECT_EQ(Text(grid, 0, 0), c.Kept) << c.Cell.left(40).data();
+        EXPECT_TRUE(Text(grid, 0, 0) == c.Kept) << c.Cell.left(40).data();
         EXPECT_FALSE(result.Damaged) << c.Cell.left(40).data();
         EXPECT_TRUE(result.Whole) << c.Cell.left(40).data();
-        EXPECT_EQ(result.Cut.Count(), c.Cut ? 1 : 0) << c.Cell.left(40).data();
-        if (c.Cut) {
+        EXPECT_EQ(result.Cut.Count(), c.KeptCharacters > 0 ? 1 : 0) << c.Cell.left(40).data();
+        if (c.KeptCharacters > 0) {
             ASSERT_EQ(result.Cut.Listed(TCutPart::Text).size(), size_t(1));
             const TCutCell cell = result.Cut.Listed(TCutPart::Text).front();
-            EXPECT_EQ(std::make_tuple(cell.Row, cell.Col, cell.Limit), std::make_tuple(0, 0, qint64(limit)));
+            EXPECT_EQ(std::make_tuple(cell.Row, cell.Col, cell.Limit, cell.Kept),
+                      std::make_tuple(0, 0, qint64(limit), c.KeptCharacters));
         }
     }
 }
@@ -699,7 +703,8 @@ TEST_F(WorkbookImport, WhatTheFormatsLimitsCutIsToldCellByCellApartFromDamage)
         EXPECT_TRUE(Text(grid, 1, 1) == QString(limit, u'x'));
         EXPECT_TRUE(Text(grid, 1, 2) == QString(limit, u'x'));
         EXPECT_EQ(Text(grid, 1, 3), QStringLiteral("short"));
-        EXPECT_TRUE(Text(grid, 2, 1) == u'=' + QString::fromLatin1(longFormula.left(TReadWorkbook::MaxFormulaChars)));
+        // The formula too long to keep whole: the cell has its value.
+        EXPECT_EQ(Text(grid, 2, 1), QStringLiteral("3"));
         EXPECT_EQ(Text(grid, 2, 2), QStringLiteral("=1+2"));
         EXPECT_TRUE(grid.GetCell(2, 3)->GetHint() == QString(limit, u'x'));
         EXPECT_EQ(grid.GetCell(2, 2)->GetHint(), QStringLiteral("c"));
@@ -707,50 +712,170 @@ TEST_F(WorkbookImport, WhatTheFormatsLimitsCutIsToldCellByCellApartFromDamage)
         EXPECT_EQ(CutPlaces(result.Cut, TCutPart::Formula), (TCutPlaces{{2, 1}}));
         EXPECT_EQ(CutPlaces(result.Cut, TCutPart::Comment), (TCutPlaces{{2, 3}}));
         EXPECT_EQ(result.Cut.Count(), 4);
-        for (const TCutPart part : {TCutPart::Text, TCutPart::Comment})
+        for (const TCutPart part : {TCutPart::Text, TCutPart::Comment}) {
+            ASSERT_FALSE(result.Cut.Listed(part).empty());
             EXPECT_EQ(result.Cut.Listed(part).front().Limit, limit);
+            EXPECT_EQ(result.Cut.Listed(part).front().Kept, limit);
+        }
+        ASSERT_FALSE(result.Cut.Listed(TCutPart::Formula).empty());
         EXPECT_EQ(result.Cut.Listed(TCutPart::Formula).front().Limit, TReadWorkbook::MaxFormulaChars);
     }
 }
 
-TEST_F(WorkbookImport, FormulasPastTheSheetsBudgetLeaveTheirCellsTheirValues)
+// "=1+1+...+1" of 8,999 characters (4,500 ones), its value 4500 cached:
+// a sound workbook, as programs write that allow longer formulas than the
+// format.
+QByteArray LongSumSheet()
 {
-    // Formulas of 4 characters with their "=", a budget for two and a half
-    // of them: the first two cells take theirs, the rest their values (the
-    // handler sees what the cell takes), all reported.
-    const QByteArray sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><f>1+2</f><v>3</v></c>"
-                             "<c r=\"B1\"><f t=\"shared\" ref=\"B1:D1\" si=\"0\">A1*2</f><v>6</v></c>"
-                             "<c r=\"C1\"><f t=\"shared\" si=\"0\"/><v>12</v></c>"
-                             "<c r=\"D1\"><f t=\"shared\" si=\"0\"/></c><c r=\"E1\"><v>5</v></c></row></sheetData>";
+    QByteArray sum = "1";
+    while (sum.size() < 8998)
+        sum += "+1";
+    return "<sheetData><row r=\"2\"><c r=\"B2\"><f>" + sum + "</f><v>4500</v></c><c r=\"C2\"><f>B2+1</f><v>4501</v>"
+           "</c></row></sheetData>";
+}
+
+TEST_F(WorkbookImport, AFormulaTooLongToKeepWholeLeavesItsCellItsValue)
+{
+    // Cut after a "+", the formula would show 0; the cell has the value the
+    // workbook computed, and the cell that refers to it keeps its formula.
+    TVorGrid grid;
+    const TWorkbookImportResult result = ImportWorkbook(grid, WriteSheet(LongSumSheet()));
+    EXPECT_TRUE(result.Whole);
+    EXPECT_EQ(Text(grid, 1, 1), QStringLiteral("4500"));
+    EXPECT_EQ(Text(grid, 1, 2), QStringLiteral("=B2+1"));
+    EXPECT_EQ(Shown(grid, 1, 2), QStringLiteral("4501"));
+    EXPECT_EQ(CutPlaces(result.Cut, TCutPart::Formula), (TCutPlaces{{1, 1}}));
+    EXPECT_EQ(result.Cut.Count(), 1);
+}
+
+TEST_F(WorkbookImport, ACutSharedFormulaNeverTakesAnotherCellsValue)
+{
+    // B1 sums A1:A1 + ... over a long text of ranges, shared down: from the
+    // row where the moved references make it too long, a cut would end in
+    // a sound reference (another cell's sum); each cell keeps its own
+    // cached value instead.
+    QByteArray sum = "A1";
+    while (sum.size() < TReadWorkbook::MaxFormulaChars - 8)
+        sum += "+A1";
+    QByteArray sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B12\" "
+                       "si=\"0\">" + sum + "</f><v>1</v></c></row>";
+    for (int row = 2; row <= 12; ++row)
+        sheet += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"A" + QByteArray::number(row) + "\"><v>" +
+                 QByteArray::number(row) + "</v></c><c r=\"B" + QByteArray::number(row) +
+                 "\"><f t=\"shared\" si=\"0\"/><v>" + QByteArray::number(row * 1000) + "</v></c></row>";
+    sheet += "</sheetData>";
+    TVorGrid grid;
+    const TWorkbookImportResult result = ImportWorkbook(grid, WriteSheet(sheet));
+    EXPECT_TRUE(result.Whole);
+    TCutPlaces tooLong;
+    for (int r = 0; r < 12; ++r) {
+        const QString text = Text(grid, r, 1);
+        if (r < 9) {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("=A%1+A%1+").arg(r + 1))) << r;
+            EXPECT_EQ(text.size(), sum.size() + 1) << r;
+        } else {
+            EXPECT_EQ(text, QString::number((r + 1) * 1000)) << r;
+            tooLong.emplace_back(r, 1);
+        }
+    }
+    EXPECT_EQ(CutPlaces(result.Cut, TCutPart::Formula), tooLong);
+    EXPECT_EQ(result.Cut.Count(), qint64(tooLong.size()));
+}
+
+TEST_F(WorkbookImport, FormulasTheFileWritesOutAlwaysImport)
+{
+    // The budget counts only what sharing adds: formulas written out at
+    // their cells (A1 to A50, 17 characters each, ten times the budget)
+    // all come; of those shared from B1 (5 characters each, "=B1*2" and
+    // on), as many as the budget of 12 holds: C1 and D1, not E1 and F1,
+    // which keep their values; every one of them told.
+    const QByteArray own = "1+2+3+4+5+6+7+8";
+    QByteArray sheet = "<sheetData>";
+    for (int row = 1; row <= 50; ++row) {
+        const QByteArray r = QByteArray::number(row);
+        sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><f>" + own + "</f><v>36</v></c>";
+        if (row == 1)
+            sheet += "<c r=\"B1\"><f t=\"shared\" ref=\"B1:F1\" si=\"0\">A1*2</f><v>72</v></c>"
+                     "<c r=\"C1\"><f t=\"shared\" si=\"0\"/><v>144</v></c><c r=\"D1\"><f t=\"shared\" si=\"0\"/>"
+                     "<v>288</v></c><c r=\"E1\"><f t=\"shared\" si=\"0\"/><v>576</v></c>"
+                     "<c r=\"F1\"><f t=\"shared\" si=\"0\"/></c>";
+        sheet += "</row>";
+    }
+    sheet += "</sheetData>";
     for (const bool handler : {false, true}) {
         SCOPED_TRACE(handler ? "with OnImportCell" : "without");
         TVorGrid grid;
         std::vector<QString> seen;
         if (handler)
-            grid.OnImportCell = [&](TObject *, int, int, QString &value, bool &) { seen.push_back(value); };
+            grid.OnImportCell = [&](TObject *, int row, int, QString &value, bool &) {
+                if (row == 0)
+                    seen.push_back(value);
+            };
         TWorkbookImportOptions options;
-        options.FormulaBudget = 10;
+        options.FormulaBudget = 12;
         const TWorkbookImportResult result = ImportWorkbook(grid, WriteSheet(sheet), options);
         EXPECT_TRUE(result.Whole);
-        const QString expected[] = {QStringLiteral("=1+2"), QStringLiteral("=A1*2"), QStringLiteral("12"), QString(),
-                                    QStringLiteral("5")};
-        for (int c = 0; c < 5; ++c)
+        for (int r = 0; r < 50; ++r)
+            ASSERT_EQ(Text(grid, r, 0), u'=' + QString::fromLatin1(own)) << r;
+        const QString expected[] = {u'=' + QString::fromLatin1(own), QStringLiteral("=A1*2"), QStringLiteral("=B1*2"),
+                                    QStringLiteral("=C1*2"), QStringLiteral("576"), QString()};
+        for (int c = 0; c < 6; ++c)
             EXPECT_EQ(Text(grid, 0, c), expected[c]) << c;
         if (handler) {
             EXPECT_EQ(seen, std::vector<QString>(std::begin(expected), std::end(expected)));
         }
-        EXPECT_EQ(CutPlaces(result.Cut, TCutPart::SheetFormulas), (TCutPlaces{{0, 2}, {0, 3}}));
+        EXPECT_EQ(CutPlaces(result.Cut, TCutPart::SheetFormulas), (TCutPlaces{{0, 4}, {0, 5}}));
         EXPECT_EQ(result.Cut.Count(), 2);
-        EXPECT_EQ(result.Cut.Listed(TCutPart::SheetFormulas).front().Limit, 10);
+        ASSERT_FALSE(result.Cut.Listed(TCutPart::SheetFormulas).empty());
+        EXPECT_EQ(result.Cut.Listed(TCutPart::SheetFormulas).front().Limit, 12);
     }
+}
+
+TEST_F(WorkbookImport, EverySharedGroupImportsHoweverMany)
+{
+    // 100,000 groups, each written at a row's A and shared by its B: every
+    // B takes its formula, and nothing is told.
+    constexpr int Groups = 100000;
+    QByteArray sheet = "<sheetData>";
+    sheet.reserve(Groups * 120);
+    for (int g = 0; g < Groups; ++g) {
+        const QByteArray row = QByteArray::number(g + 1), si = QByteArray::number(g);
+        sheet += "<row r=\"" + row + "\"><c r=\"A" + row + "\"><f t=\"shared\" ref=\"A" + row + ":B" + row +
+                 "\" si=\"" + si + "\">" + si + "+1</f><v>" + QByteArray::number(g + 1) + "</v></c><c r=\"B" + row +
+                 "\"><f t=\"shared\" si=\"" + si + "\"/><v>0</v></c></row>";
+    }
+    sheet += "</sheetData>";
+    TVorGrid grid;
+    const TWorkbookImportResult result = ImportWorkbook(grid, WriteSheet(sheet));
+    EXPECT_TRUE(result.Whole);
+    EXPECT_TRUE(result.Cut.IsEmpty());
+    ASSERT_EQ(grid.GetRows(), Groups);
+    for (int r = 0; r < Groups; ++r)
+        ASSERT_EQ(Text(grid, r, 1), QStringLiteral("=%1+1").arg(r)) << r;
+}
+
+TEST_F(WorkbookImport, ACellNamingItsGroupBeforeTheGroupsFormulaTakesIt)
+{
+    TVorGrid grid;
+    const TWorkbookImportResult result = ImportWorkbook(
+        grid, WriteSheet("<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"4\"/><v>7</v></c></row>"
+                         "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" ref=\"A1:A2\" si=\"4\">B2*3</f><v>9</v></c></row>"
+                         "</sheetData>"));
+    EXPECT_TRUE(result.Whole);
+    EXPECT_TRUE(result.Cut.IsEmpty());
+    EXPECT_EQ(Text(grid, 0, 0), QStringLiteral("=B1*3"));
+    EXPECT_EQ(Text(grid, 1, 0), QStringLiteral("=B2*3"));
 }
 
 TEST_F(WorkbookImport, AFormulaSharedByManyCellsCostsWhatTheFileHolds)
 {
     // 9 KB: a formula of 8,000 characters shared by 64,000 cells, each of
     // which once got its own copy, twice as long (4 GB in all). The cells
-    // take formulas, each held to the format's limit, until the sheet's
-    // budget is spent, then their values (none here); all of them are told.
+    // whose moved formula the format holds take it; from row 10 on it is
+    // too long, and they keep their values, until what the moving made
+    // spends the sheet's budget; past it, no formula is moved and the
+    // cells keep their values (none here) too. All of them are told; none
+    // that ends up empty gets a cell object.
     const QString path = Write(QStringLiteral("shared.xlsx"), SharedFormulaWorkbook(64000, 8000));
     TVorGrid grid;
     const TWorkbookImportResult result = ImportWorkbook(grid, path);
@@ -758,29 +883,98 @@ TEST_F(WorkbookImport, AFormulaSharedByManyCellsCostsWhatTheFileHolds)
     EXPECT_FALSE(result.Damaged);
     ASSERT_EQ(grid.GetRows(), 64001);
     const qsizetype limit = TReadWorkbook::MaxFormulaChars;
-    EXPECT_EQ(Text(grid, 0, 1).size(), 8001);
-    qint64 characters = 0;
-    int withFormula = 0;
-    for (int r = 0; r < grid.GetRows(); ++r) {
+    for (int r = 0; r < 9; ++r) {
         const QString text = Text(grid, r, 1);
-        characters += text.size();
-        if (text.isEmpty())
-            continue;
-        ++withFormula;
-        ASSERT_EQ(withFormula, r + 1) << "a formula after the budget was spent, at row " << r;
-        ASSERT_LE(text.size(), limit + 1) << r;
+        ASSERT_EQ(text.size(), 8001) << r;
         ASSERT_TRUE(text.startsWith(QStringLiteral("=A%1+A%1+").arg(r + 1))) << r;
     }
-    EXPECT_LE(characters, TWorkbookImportOptions::DefaultFormulaBudget);
-    EXPECT_GT(characters, TWorkbookImportOptions::DefaultFormulaBudget - (limit + 1));
-    // Rows 2 to 9 move their references without making them longer.
-    EXPECT_EQ(result.Cut.Count(TCutPart::Formula), withFormula - 9);
+    for (int r = 9; r < grid.GetRows(); ++r)
+        ASSERT_EQ(grid.GetCell(r, 1), nullptr) << r;
+    EXPECT_EQ(CellObjects(grid).size(), size_t(10)); // A1, B1 to B9
+    // Moving the other 8 costs nothing: the file holds what they hold.
+    const qint64 moved = TWorkbookImportOptions::DefaultFormulaBudget - 8 * 8001;
+    const qint64 tooLong = result.Cut.Count(TCutPart::Formula);
+    EXPECT_EQ(tooLong, (moved + limit) / (limit + 1));
+    ASSERT_FALSE(result.Cut.Listed(TCutPart::Formula).empty());
     EXPECT_EQ(result.Cut.Listed(TCutPart::Formula).front().Row, 9);
-    EXPECT_EQ(result.Cut.Count(TCutPart::SheetFormulas), 64001 - withFormula);
+    EXPECT_EQ(result.Cut.Count(TCutPart::SheetFormulas), 64000 - 8 - tooLong);
     ASSERT_FALSE(result.Cut.Listed(TCutPart::SheetFormulas).empty());
     const TCutCell first = result.Cut.Listed(TCutPart::SheetFormulas).front();
     EXPECT_EQ(std::make_tuple(first.Row, first.Col, first.Limit),
-              std::make_tuple(withFormula, 1, TWorkbookImportOptions::DefaultFormulaBudget));
+              std::make_tuple(int(9 + tooLong), 1, TWorkbookImportOptions::DefaultFormulaBudget));
+}
+
+TEST_F(WorkbookImport, ACellThatEndsUpEmptyGetsNoCellObject)
+{
+    // Past a budget of nothing, the cells sharing B1's formula keep their
+    // values: those with one (B3) or a look of their own (C2 bold) get a
+    // cell object, the others (B2, B4) none.
+    const QByteArray styles = "<styleSheet><fonts><font/><font><b/></font></fonts>"
+                              "<cellXfs><xf/><xf fontId=\"1\"/></cellXfs></styleSheet>";
+    const QByteArray sheet =
+        "<sheetData><row r=\"1\"><c r=\"B1\"><f t=\"shared\" ref=\"B1:C4\" si=\"0\">A1</f></c></row>"
+        "<row r=\"2\"><c r=\"B2\"><f t=\"shared\" si=\"0\"/></c><c r=\"C2\" s=\"1\"><f t=\"shared\" si=\"0\"/></c></row>"
+        "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>5</v></c></row>"
+        "<row r=\"4\"><c r=\"B4\"><f t=\"shared\" si=\"0\"/></c></row></sheetData>";
+    TVorGrid grid;
+    TWorkbookImportOptions options;
+    options.FormulaBudget = 0;
+    const TWorkbookImportResult result = ImportWorkbook(grid, WriteSheet(sheet, styles), options);
+    EXPECT_TRUE(result.Whole);
+    EXPECT_EQ(CellObjects(grid), (std::set<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 1}}));
+    EXPECT_EQ(Text(grid, 0, 1), QStringLiteral("=A1"));
+    EXPECT_EQ(Text(grid, 2, 1), QStringLiteral("5"));
+    EXPECT_EQ(grid.GetCell(1, 2)->GetFont().Style, fsBold);
+    EXPECT_EQ(CutPlaces(result.Cut, TCutPart::SheetFormulas), (TCutPlaces{{1, 1}, {1, 2}, {2, 1}, {3, 1}}));
+}
+
+TEST_F(WorkbookImport, MergesPastTheReadersLimitAreToldAsCutNotDamage)
+{
+    // 300,000 disjoint merges of two cells, five to a row of ten columns,
+    // imported from row 3 on: the first 65,536 are kept; of the others,
+    // those in the range are told by their first cells; the workbook is
+    // whole.
+    constexpr int Count = 300000;
+    QByteArray merges = "<sheetData/><mergeCells>";
+    merges.reserve(Count * 30);
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray row = QByteArray::number(i / 5 + 1);
+        const char first = char('A' + i % 5 * 2);
+        merges += "<mergeCell ref=\"" + QByteArray(1, first) + row + ':' + QByteArray(1, char(first + 1)) + row + "\"/>";
+    }
+    merges += "</mergeCells>";
+    TVorGrid grid;
+    TWorkbookImportOptions options;
+    options.FirstRow = 2;
+    const TWorkbookImportResult result = ImportWorkbook(grid, WriteSheet(merges), options);
+    EXPECT_TRUE(result.Whole) << result.Error.toStdString();
+    EXPECT_FALSE(result.Damaged);
+    ASSERT_EQ(grid.GetRows(), Count / 5 - 2);
+    const int limit = int(TReadWorkbook::MaxMerges);
+    // The last kept merge, and the first left out, of the sheet's rows.
+    const int lastKeptRow = (limit - 1) / 5 - 2, firstLeftOutRow = limit / 5 - 2;
+    EXPECT_EQ(grid.GetCell(lastKeptRow, 0)->GetCols(), 2);
+    EXPECT_TRUE(grid.GetCell(firstLeftOutRow, 2) == nullptr || grid.GetCell(firstLeftOutRow, 2)->GetCols() == 1);
+    EXPECT_EQ(result.Cut.Count(), Count - limit);
+    EXPECT_EQ(result.Cut.Count(TCutPart::Merge), Count - limit);
+    ASSERT_FALSE(result.Cut.Listed(TCutPart::Merge).empty());
+    const TCutCell first = result.Cut.Listed(TCutPart::Merge).front();
+    EXPECT_EQ(std::make_tuple(first.Row, first.Col, first.Limit),
+              std::make_tuple(firstLeftOutRow, limit % 5 * 2, qint64(limit)));
+}
+
+TEST_F(WorkbookImport, FormulasWithTheFormatsEscapesComeBackWhole)
+{
+    // As the export writes a formula with a carriage return in a text, and
+    // one with half of a surrogate pair.
+    TVorGrid grid;
+    const TWorkbookImportResult result = ImportWorkbook(
+        grid, WriteSheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"a\"&amp;\"_x000D_\"</f><v>a_x000D_</v></c>"
+                         "<c r=\"B1\" t=\"str\"><f>\"_xD800_\"</f></c></row></sheetData>"));
+    EXPECT_TRUE(result.Whole);
+    EXPECT_EQ(Text(grid, 0, 0), QStringLiteral("=\"a\"&\"\r\""));
+    EXPECT_EQ(Text(grid, 0, 1), QStringLiteral("=\"") + QChar(0xD800) + u'"');
+    EXPECT_TRUE(result.Cut.IsEmpty());
 }
 
 TEST_F(WorkbookImport, AFilledCellSwitchesOffTheGridLinesItShares)

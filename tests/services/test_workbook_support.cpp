@@ -20,6 +20,18 @@ QByteArray WorksheetXml(const QByteArray &body)
 QByteArray MinimalXlsx(const TXlsxParts &parts)
 {
     TZipBuilder zip;
+    // The package's content types, which LibreOffice needs to take the
+    // package for a workbook (our reader goes by the relationships alone).
+    const QByteArray sml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    zip.Add(QStringLiteral("[Content_Types].xml"),
+            "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+            "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
+                sml + "sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + sml +
+                "worksheet+xml\"/><Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + sml +
+                "sharedStrings+xml\"/><Override PartName=\"/xl/styles.xml\" ContentType=\"" + sml +
+                "styles+xml\"/></Types>");
     zip.Add(QStringLiteral("_rels/.rels"),
             "<?xml version=\"1.0\"?><Relationships "
             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <cstring>
+
 #include "TestPaths.h"
 #include "services/workbook/WorkbookReader.h"
 #include "services/workbook/WorkbookReader_p.h"
@@ -41,36 +43,36 @@ TEST(WorkbookXml, PartsAreReadAsNamespacedXmlInTheirOwnEncoding)
     struct Case
     {
         const char *Seed;
-        const char *A1;
+        QString A1;
         const char *B1;
         const char *C3;
     };
     const Case cases[] = {
         // An element of another vocabulary is no cell.
-        {"foreign-cell.xml", "", "2", ""},
+        {"foreign-cell.xml", QStringLiteral(""), "2", ""},
         // The first branch whose namespaces we read, else the fallback;
         // never both.
-        {"choice-unread.xml", "old", "", ""},
-        {"choice-read.xml", "chosen", "", ""},
+        {"choice-unread.xml", QStringLiteral("old"), "", ""},
+        {"choice-read.xml", QStringLiteral("chosen"), "", ""},
         // A branch asks for its own prefix, not for the nearest one declared.
-        {"choice-unread-beside-read.xml", "old", "", ""},
+        {"choice-unread-beside-read.xml", QStringLiteral("old"), "", ""},
         // Each of several prefixes counts, the third as the first.
-        {"choice-three-read.xml", "chosen", "", ""},
-        {"choice-third-unread.xml", "old", "", ""},
+        {"choice-three-read.xml", QStringLiteral("chosen"), "", ""},
+        {"choice-third-unread.xml", QStringLiteral("old"), "", ""},
         // An attribute of another namespace is not the cell's reference.
-        {"foreign-attribute.xml", "here", "", ""},
+        {"foreign-attribute.xml", QStringLiteral("here"), "", ""},
         // Attribute values with their references replaced.
-        {"attribute-references.xml", "1", "a", ""},
-        {"char-reference-zeros.xml", "AB", "", ""},
-        {"gb2312.xml", "中文报告", "", ""},
+        {"attribute-references.xml", QStringLiteral("1"), "a", ""},
+        {"char-reference-zeros.xml", QStringLiteral("AB"), "", ""},
+        {"gb2312.xml", QStringLiteral("中文报告"), "", ""},
         // The format's escapes decoded (what XML forbids among them: it is
-        // what they are for), half a surrogate pair left out.
-        {"escapes.xml", "a\x01" "b\rc_x0041_d", "x\ty", ""},
+        // what they are for), half a surrogate pair among them.
+        {"escapes.xml", QStringLiteral("a\x01" "b\rc_x0041_") + QChar(0xD800) + u'd', "x\ty", ""},
     };
     for (const Case &c : cases) {
         auto book = OpenSheetPart(SeedPart(c.Seed));
         TReadWorksheet &ws = *book->Sheets(1);
-        EXPECT_EQ(ws.Cells(1, 1).Text(), QString::fromUtf8(c.A1)) << c.Seed;
+        EXPECT_EQ(ws.Cells(1, 1).Text(), c.A1) << c.Seed;
         EXPECT_EQ(ws.Cells(1, 2).Text(), QString::fromUtf8(c.B1)) << c.Seed;
         EXPECT_EQ(ws.Cells(3, 3).Text(), QString::fromUtf8(c.C3)) << c.Seed;
         EXPECT_FALSE(book->Damaged()) << c.Seed;
@@ -304,7 +306,7 @@ TEST(WorkbookXml, SharedFormulasMoveOnlyTheirRelativeParts)
     EXPECT_FALSE(ws.Damaged());
 }
 
-TEST(WorkbookXml, ASharedFormulaIsKeptOnceAndEachCellsFormulaHeldToTheLimit)
+TEST(WorkbookXml, ASharedFormulaIsKeptOnceAndACellWhoseMovedFormulaIsTooLongHasNone)
 {
     // 9 KB: a formula of 8,000 characters shared by 64,000 cells, each of
     // whose own formula, moved to its row, is about twice as long.
@@ -317,49 +319,151 @@ TEST(WorkbookXml, ASharedFormulaIsKeptOnceAndEachCellsFormulaHeldToTheLimit)
     // The sheet keeps the formula once, whatever the count of cells.
     EXPECT_EQ(ws.Data().Formulas.size(), size_t(1));
 
-    const qsizetype limit = TReadWorkbook::MaxFormulaChars;
     struct Case
     {
         int Row;
         const char *Start;
         qsizetype Size; // with the "="
-        bool Cut;
+        bool TooLong;
     };
     const Case cases[] = {
         // The cell that wrote it; a row whose references are as long.
         {1, "=A1+A1+", 8000 + 1, false},
         {9, "=A9+A9+", 8000 + 1, false},
-        // Longer references: the formula keeps the format's limit.
-        {10, "=A10+A10+", limit + 1, true},
-        {64001, "=A64001+A64001+", limit + 1, true},
+        // Longer references: past the format's limit, no formula at all
+        // (cut, it would end in another reference or a dangling "+").
+        {10, "", 0, true},
+        {64001, "", 0, true},
     };
     for (const Case &c : cases) {
-        bool cut = !c.Cut;
-        const QString formula = ws.Cells(c.Row, 2).Formula(&cut);
-        EXPECT_TRUE(formula.startsWith(QLatin1String(c.Start))) << c.Row << " " << formula.left(20).toStdString();
+        bool tooLong = !c.TooLong;
+        const QString formula = ws.Cells(c.Row, 2).Formula(&tooLong);
+        EXPECT_EQ(formula.left(qsizetype(std::strlen(c.Start))), QLatin1String(c.Start)) << c.Row;
         EXPECT_EQ(formula.size(), c.Size) << c.Row;
-        EXPECT_EQ(cut, c.Cut) << c.Row;
+        EXPECT_EQ(tooLong, c.TooLong) << c.Row;
         EXPECT_TRUE(ws.Cells(c.Row, 2).HasFormula()) << c.Row;
+        EXPECT_EQ(ws.Cells(c.Row, 2).SharesFormula(), c.Row > 1) << c.Row;
     }
 }
 
-TEST(WorkbookXml, AFormulaIsHeldToTheFormatsLimit)
+TEST(WorkbookXml, AFormulaLongerThanTheFormatsLimitIsNotKept)
 {
+    // As long as the format allows at A1; longer at B1, and at C1 shared
+    // with D1: neither it nor what is shared from it is kept (nor held in
+    // memory), and no cell is damaged.
     const qsizetype limit = TReadWorkbook::MaxFormulaChars;
     TXlsxParts parts;
     const QByteArray longer = "1+" + QByteArray(limit, '2');
-    parts.Sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><f>" + longer.left(limit) + "</f></c><c r=\"B1\"><f>" +
-                  longer + "</f></c><c r=\"C1\"><f t=\"shared\" ref=\"C1:D1\" si=\"3\">" + longer +
-                  "</f></c><c r=\"D1\"><f t=\"shared\" si=\"3\"/></c></row></sheetData>";
+    parts.Sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><f>" + longer.left(limit) + "</f><v>1</v></c><c r=\"B1\"><f>" +
+                  longer + "</f><v>2</v></c><c r=\"C1\"><f t=\"shared\" ref=\"C1:D1\" si=\"3\">" + longer +
+                  "</f><v>3</v></c><c r=\"D1\"><f t=\"shared\" si=\"3\"/><v>4</v></c></row></sheetData>";
     auto book = TReadWorkbook::OpenXlsx(MinimalXlsx(parts));
     TReadWorksheet &ws = *book->Sheets(1);
     for (int col = 1; col <= 4; ++col) {
-        bool cut = col == 1;
-        const QString formula = ws.Cells(1, col).Formula(&cut);
-        EXPECT_EQ(formula, u'=' + QString::fromLatin1(longer.left(limit))) << col;
-        EXPECT_EQ(cut, col > 1) << col;
+        bool tooLong = col == 1;
+        const QString formula = ws.Cells(1, col).Formula(&tooLong);
+        EXPECT_EQ(formula, col == 1 ? u'=' + QString::fromLatin1(longer.left(limit)) : QString()) << col;
+        EXPECT_EQ(tooLong, col > 1) << col;
+        EXPECT_TRUE(ws.Cells(1, col).HasFormula()) << col;
+        EXPECT_EQ(ws.Cells(1, col).Value(), QString::number(col)) << col;
+    }
+    for (const TReadFormula &formula : ws.Data().Formulas)
+        EXPECT_LE(formula.Text.size(), limit);
+    EXPECT_FALSE(ws.Damaged());
+}
+
+TEST(WorkbookXml, FormulasDecodeTheFormatsEscapesAsTextsDo)
+{
+    // A carriage return, a control character, half of a pair and an
+    // escaped underscore in the texts of formulas, own and shared.
+    TXlsxParts parts;
+    parts.Sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><f>\"a_x000D_b\"&amp;\"_x0001_\"</f></c>"
+                  "<c r=\"B1\"><f t=\"shared\" ref=\"B1:C1\" si=\"0\">A1&amp;\"_xD800__x005F_x0041_\"</f></c>"
+                  "<c r=\"C1\"><f t=\"shared\" si=\"0\"/></c></row></sheetData>";
+    auto book = TReadWorkbook::OpenXlsx(MinimalXlsx(parts));
+    TReadWorksheet &ws = *book->Sheets(1);
+    EXPECT_EQ(ws.Cells(1, 1).Formula(), QStringLiteral("=\"a\rb\"&\"\x01\""));
+    const QString tail = QStringLiteral("&\"") + QChar(0xD800) + QStringLiteral("_x0041_\"");
+    EXPECT_EQ(ws.Cells(1, 2).Formula(), QStringLiteral("=A1") + tail);
+    EXPECT_EQ(ws.Cells(1, 3).Formula(), QStringLiteral("=B1") + tail);
+    EXPECT_FALSE(ws.Damaged());
+}
+
+TEST(WorkbookXml, SharedGroupsAreKeptHoweverMany)
+{
+    // More groups than an earlier reader kept (65,536): each written at a
+    // row's A and shared by its B.
+    constexpr int Groups = 70000;
+    QByteArray sheet = "<sheetData>";
+    sheet.reserve(Groups * 120);
+    for (int g = 0; g < Groups; ++g) {
+        const QByteArray row = QByteArray::number(g + 1), si = QByteArray::number(g);
+        sheet += "<row r=\"" + row + "\"><c r=\"A" + row + "\"><f t=\"shared\" ref=\"A" + row + ":B" + row +
+                 "\" si=\"" + si + "\">" + si + "+C" + row + "</f></c><c r=\"B" + row + "\"><f t=\"shared\" si=\"" +
+                 si + "\"/></c></row>";
+    }
+    sheet += "</sheetData>";
+    TXlsxParts parts;
+    parts.Sheet = sheet;
+    auto book = TReadWorkbook::OpenXlsx(MinimalXlsx(parts));
+    TReadWorksheet &ws = *book->Sheets(1);
+    for (const int g : {0, 65535, 65536, Groups - 1}) {
+        const QString row = QString::number(g + 1);
+        EXPECT_EQ(ws.Cells(g + 1, 2).Formula(), QStringLiteral("=%1+D%2").arg(g).arg(row)) << g;
     }
     EXPECT_FALSE(ws.Damaged());
+}
+
+TEST(WorkbookXml, ACellNamingAGroupBeforeItsFormulaTakesIt)
+{
+    // B1 and C1 name group 0 before B2 writes it (C1 also a later group 5
+    // that A2 writes); group 9 is never written, which is damage: its cell
+    // keeps its value.
+    TXlsxParts parts;
+    parts.Sheet = "<sheetData><row r=\"1\"><c r=\"B1\"><f t=\"shared\" si=\"0\"/><v>1</v></c>"
+                  "<c r=\"C1\"><f t=\"shared\" si=\"5\"/></c><c r=\"D1\"><f t=\"shared\" si=\"9\"/><v>7</v></c></row>"
+                  "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" ref=\"A1:C2\" si=\"5\">Z2*2</f></c>"
+                  "<c r=\"B2\"><f t=\"shared\" ref=\"B1:B2\" si=\"0\">A2+1</f></c></row></sheetData>";
+    auto book = TReadWorkbook::OpenXlsx(MinimalXlsx(parts));
+    TReadWorksheet &ws = *book->Sheets(1);
+    EXPECT_EQ(ws.Cells(1, 2).Formula(), QStringLiteral("=A1+1"));
+    EXPECT_EQ(ws.Cells(1, 3).Formula(), QStringLiteral("=AB1*2"));
+    EXPECT_FALSE(ws.Cells(1, 4).HasFormula());
+    EXPECT_EQ(ws.Cells(1, 4).Formula(), QStringLiteral("7"));
+    EXPECT_TRUE(ws.Damaged());
+}
+
+TEST(WorkbookXml, MergesPastTheReadersOwnLimitAreToldNotDamage)
+{
+    // The limit's merges, then three more (one of them also past column C):
+    // the first are kept, the rest told by their first positions in a
+    // range, none of it damage.
+    const int limit = int(TReadWorkbook::MaxMerges);
+    QByteArray merges = "<mergeCells>";
+    merges.reserve(limit * 32);
+    for (int i = 0; i < limit; ++i)
+        merges += "<mergeCell ref=\"A" + QByteArray::number(i + 1) + ":B" + QByteArray::number(i + 1) + "\"/>";
+    merges += "<mergeCell ref=\"C1:D2\"/><mergeCell ref=\"E5:F5\"/><mergeCell ref=\"B70000:D70001\"/></mergeCells>";
+    TXlsxParts parts;
+    parts.Sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>" + merges;
+    auto book = TReadWorkbook::OpenXlsx(MinimalXlsx(parts));
+    TReadWorksheet &ws = *book->Sheets(1);
+    EXPECT_FALSE(ws.Damaged());
+    EXPECT_EQ(ws.Data().Merges.Merges().size(), size_t(limit));
+    EXPECT_EQ(ws.Cells(limit, 1).MergeAreaColumns(), 2);
+    EXPECT_EQ(ws.Cells(1, 3).MergeAreaColumns(), 1);
+    // The sheet uses the rows of the merges left out too.
+    EXPECT_EQ(ws.UsedRangeRows(), 70001);
+    using TPositions = std::vector<std::pair<int, int>>;
+    const auto positions = [&](int row1, int col1, int row2, int col2) {
+        TPositions out;
+        for (const TReadWorksheet::TPosition &p : ws.MergesLeftOutIn(row1, col1, row2, col2))
+            out.emplace_back(p.Row, p.Col);
+        return out;
+    };
+    EXPECT_EQ(positions(1, 1, 70001, 16), (TPositions{{1, 3}, {5, 5}, {70000, 2}}));
+    EXPECT_EQ(positions(2, 4, 70001, 4), (TPositions{{2, 4}, {70000, 4}}));
+    EXPECT_EQ(positions(3, 1, 4, 16), TPositions{});
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 
 #include <malloc.h>
 
+#include <functional>
+#include <tuple>
+
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
@@ -80,7 +83,7 @@ TEST(TemplateBounds, TextsLongerThanAStreamStringHoldsAreWrittenCut)
 
 // The save tells which cells it wrote cut: the title, body and footer rows'
 // cells (by their own positions, also where the body rows are left out),
-// once each whatever number of their texts was cut; each save afresh.
+// once for each text of theirs that was cut; each save afresh.
 TEST(TemplateBounds, TheSaveTellsTheCellsWhoseTextsItCut)
 {
     const QString longer(MaxStreamTextLength + 1, u'a');
@@ -94,27 +97,32 @@ TEST(TemplateBounds, TheSaveTellsTheCellsWhoseTextsItCut)
     sheet.EnsureCell(1, 1)->SetHint(longer);
     sheet.EnsureCell(2, 0)->SetText(QString(MaxStreamTextLength, u'b'));
     sheet.EnsureCell(3, 1)->SetTag(longer);
-    using TPlaces = std::vector<std::pair<int, int>>;
+    using TPlaces = std::vector<std::tuple<int, int, TCutPart>>;
     const auto places = [](const TCutCells &cut) {
         TPlaces out;
-        for (const TCutCell &cell : cut.Listed(TCutPart::Text)) {
-            EXPECT_EQ(cell.Limit, MaxStreamTextLength);
-            out.emplace_back(cell.Row, cell.Col);
+        for (int part = 0; part < TCutCells::PartCount; ++part) {
+            for (const TCutCell &cell : cut.Listed(TCutPart(part))) {
+                EXPECT_EQ(cell.Limit, MaxStreamTextLength);
+                EXPECT_EQ(cell.Kept, MaxStreamTextLength);
+                out.emplace_back(cell.Row, cell.Col, cell.Part);
+            }
         }
         EXPECT_EQ(cut.Count(), qint64(out.size()));
         return out;
     };
+    const TPlaces all = {
+        {0, 0, TCutPart::Text}, {1, 1, TCutPart::Text}, {1, 1, TCutPart::Comment}, {3, 1, TCutPart::Tag}};
     TTemplateWriter writer(sheet);
     for (int round = 0; round < 2; ++round) {
         writer.SaveToBytes(true, true);
-        EXPECT_EQ(places(writer.Cut()), (TPlaces{{0, 0}, {1, 1}, {3, 1}})) << round;
+        EXPECT_EQ(places(writer.Cut()), all) << round;
     }
     writer.SaveToBytes(false, false);
-    EXPECT_EQ(places(writer.Cut()), (TPlaces{{0, 0}, {3, 1}}));
+    EXPECT_EQ(places(writer.Cut()), (TPlaces{{0, 0, TCutPart::Text}, {3, 1, TCutPart::Tag}}));
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("cut.vrd"));
-    EXPECT_EQ(places(TTemplateWriter(sheet).SaveToFile(path)), (TPlaces{{0, 0}, {1, 1}, {3, 1}}));
+    EXPECT_EQ(places(TTemplateWriter(sheet).SaveToFile(path)), all);
     sheet.GetCell(0, 0)->SetText(QStringLiteral("short"));
     sheet.GetCell(1, 1)->SetText(QStringLiteral("short"));
     sheet.GetCell(1, 1)->SetHint(QString());
@@ -122,16 +130,110 @@ TEST(TemplateBounds, TheSaveTellsTheCellsWhoseTextsItCut)
     EXPECT_TRUE(TTemplateWriter(sheet).SaveToFile(path).IsEmpty());
 }
 
+// Each text of a cell that the save cuts is told as what it is, with the
+// characters kept: a pair across the cut goes whole (one fewer unit), a
+// text of pairs keeps half as many characters as units.
+TEST(TemplateBounds, TheSaveNamesWhatOfACellItCutAndTheCharactersKept)
+{
+    const QString pair = QStringLiteral("\U00020000");
+    const QString acrossTheCut = QString(MaxStreamTextLength - 1, u'a') + pair;
+    QString pairs;
+    pairs.reserve(MaxStreamTextLength + 2);
+    while (pairs.size() <= MaxStreamTextLength)
+        pairs += pair;
+    const QString longer(MaxStreamTextLength + 3, u'a');
+    using TSetter = std::function<void(TCellInfo &, const QString &)>;
+    const struct
+    {
+        TCutPart Part;
+        TSetter Set;
+    } fields[] = {
+        {TCutPart::Text, [](TCellInfo &c, const QString &t) { c.SetText(t); }},
+        {TCutPart::LeftText, [](TCellInfo &c, const QString &t) { c.SetLeftText(t); }},
+        {TCutPart::RightText, [](TCellInfo &c, const QString &t) { c.SetRightText(t); }},
+        {TCutPart::Name, [](TCellInfo &c, const QString &t) { c.SetName(t); }},
+        {TCutPart::Tag, [](TCellInfo &c, const QString &t) { c.SetTag(t); }},
+        {TCutPart::Mask, [](TCellInfo &c, const QString &t) { c.SetMask(t); }},
+        {TCutPart::Items, [](TCellInfo &c, const QString &t) { c.SetItems({t}); }},
+        {TCutPart::Comment, [](TCellInfo &c, const QString &t) { c.SetHint(t); }},
+        {TCutPart::CheckedValues, [](TCellInfo &c, const QString &t) { c.SetValueChecked(t); }},
+        {TCutPart::FieldName, [](TCellInfo &c, const QString &t) { c.SetFieldName(t); }},
+    };
+    const struct
+    {
+        const char *Name;
+        QString Text;
+        qint64 Kept;
+    } texts[] = {
+        {"longer", longer, MaxStreamTextLength},
+        {"a pair across the cut", acrossTheCut, MaxStreamTextLength - 1},
+        {"pairs", pairs, MaxStreamTextLength / 2},
+    };
+    for (const auto &text : texts) {
+        SCOPED_TRACE(text.Name);
+        for (const auto &field : fields) {
+            SCOPED_TRACE(int(field.Part));
+            TSheetModel sheet;
+            sheet.SetRows(2);
+            sheet.SetCols(2);
+            TCellInfo &cell = *sheet.EnsureCell(1, 0);
+            field.Set(cell, text.Text);
+            TTemplateWriter writer(sheet);
+            writer.SaveToBytes();
+            const TCutCells &cut = writer.Cut();
+            ASSERT_EQ(cut.Count(), 1);
+            ASSERT_EQ(cut.Listed(field.Part).size(), size_t(1));
+            const TCutCell &told = cut.Listed(field.Part).front();
+            EXPECT_EQ(std::make_tuple(told.Row, told.Col, told.Limit, told.Kept),
+                      std::make_tuple(1, 0, MaxStreamTextLength, text.Kept));
+        }
+    }
+}
+
+// A formula longer than a stream string holds would be written cut and
+// compute something else: the template keeps the cell's value, and says so.
+TEST(TemplateBounds, AFormulaTooLongToKeepWholeIsSavedAsItsValue)
+{
+    QString formula = QStringLiteral("=1");
+    while (formula.size() <= MaxStreamTextLength)
+        formula += QStringLiteral("+1");
+    TSheetModel sheet;
+    sheet.SetOptions(WithOption(sheet.GetOptions(), vgoAutoCalFormula, false));
+    sheet.SetRows(2);
+    sheet.SetCols(2);
+    TCellInfo &cell = *sheet.EnsureCell(0, 1);
+    cell.SetText(formula);
+    // The value the formula pass left there.
+    cell.EnsureCellStyle();
+    cell.GetStyleRecord()->Value = Variant::FromInteger(int(formula.size() / 2));
+    sheet.EnsureCell(1, 1)->SetText(QStringLiteral("=B1+1"));
+    TTemplateWriter writer(sheet);
+    const QByteArray bytes = writer.SaveToBytes();
+    ASSERT_EQ(writer.Cut().Count(), 1);
+    ASSERT_EQ(writer.Cut().Listed(TCutPart::Formula).size(), size_t(1));
+    const TCutCell &told = writer.Cut().Listed(TCutPart::Formula).front();
+    EXPECT_EQ(std::make_tuple(told.Row, told.Col, told.Limit), std::make_tuple(0, 1, MaxStreamTextLength));
+    TSheetModel loaded;
+    ASSERT_TRUE(TTemplateReader(loaded).LoadFromBytes(bytes).Whole());
+    EXPECT_EQ(loaded.GetCell(0, 1)->GetText(), QString::number(formula.size() / 2));
+    EXPECT_EQ(loaded.GetCell(1, 1)->GetText(), QStringLiteral("=B1+1"));
+}
+
 // A record whose text claims more than a stream string holds is damage: the
 // text's first units are kept and the rest of the record is read, whichever
-// way the record would have been read.
+// way the record would have been read; a formula that long is not kept (cut,
+// it would compute something else).
 TEST(TemplateBounds, ARecordWithAnOverlongTextKeepsItsStartAndTheRestOfTheRecord)
 {
     const struct
     {
         const char *name;
         bool styled;
-    } cases[] = {{"with a style record", true}, {"read directly", false}};
+        bool formula;
+    } cases[] = {{"with a style record", true, false},
+                 {"read directly", false, false},
+                 {"a formula", true, true},
+                 {"a formula read directly", false, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TSheetModel sheet;
@@ -146,7 +248,9 @@ TEST(TemplateBounds, ARecordWithAnOverlongTextKeepsItsStartAndTheRestOfTheRecord
         // The first chunk is the cell's: index, length, tag, then its text.
         const qsizetype chunk = ChunksStart(body);
         ASSERT_EQ(qFromLittleEndian<qint32>(body.constData() + chunk), 1);
-        const QByteArray longText = WideRecord(MaxStreamTextLength + 100, u'y');
+        QByteArray longText = WideRecord(MaxStreamTextLength + 100, u'y');
+        if (c.formula)
+            qToLittleEndian<char16_t>(u'=', longText.data() + 4);
         body.replace(chunk + 12, 6, longText);
         qToLittleEndian<qint32>(qFromLittleEndian<qint32>(body.constData() + chunk + 4) + qint32(longText.size()) - 6,
                                 body.data() + chunk + 4);
@@ -158,7 +262,8 @@ TEST(TemplateBounds, ARecordWithAnOverlongTextKeepsItsStartAndTheRestOfTheRecord
         EXPECT_FALSE(result.Stopped);
         EXPECT_EQ(result.CellsRead, 2);
         ASSERT_NE(loaded.GetCell(0, 1), nullptr);
-        EXPECT_TRUE(loaded.GetCell(0, 1)->GetText() == QString(MaxStreamTextLength, u'y'));
+        const QString kept = c.formula ? QString() : QString(MaxStreamTextLength, u'y');
+        EXPECT_TRUE(loaded.GetCell(0, 1)->GetText() == kept);
         EXPECT_EQ(loaded.GetCell(0, 1)->GetHint(), c.styled ? QStringLiteral("提示") : QString());
         EXPECT_EQ(loaded.GetCell(1, 0)->GetText(), QStringLiteral("后面"));
     }

@@ -1,22 +1,34 @@
 #include "support/zip/SharedFormulaBook.h"
 
+#include <algorithm>
+
 #include "support/zip/ZipBuilder.h"
 
-QByteArray SharedFormulaWorkbook(int cells, int formulaChars)
+QByteArray SharedFormulaWorkbook(int cells, int formulaChars, int columns)
 {
+    columns = std::clamp(columns, 1, 25);
     QByteArray formula = "A1";
     while (formula.size() + 3 <= formulaChars)
         formula += "+A1";
+    const int lastRow = (cells + 1 + columns - 1) / columns; // the master takes the first place
+    const QByteArray lastColumn(1, char('A' + columns));
     QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-                       "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B" +
-                       QByteArray::number(cells + 1) + "\" si=\"0\">" + formula + "</f></c></row>";
-    // Rows and cells without a reference follow the one before: each row's
-    // second cell is column B.
-    const QByteArray row = "<row><c/><c><f t=\"shared\" si=\"0\"/></c></row>";
-    sheet.reserve(sheet.size() + qsizetype(cells) * row.size() + 64);
-    for (int i = 0; i < cells; ++i)
-        sheet += row;
-    sheet += "</sheetData></worksheet>";
+                       "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:" +
+                       lastColumn + QByteArray::number(lastRow) + "\" si=\"0\">" + formula + "</f></c>";
+    // Rows and cells without a reference follow the one before: a row's
+    // first cell is column A, left empty.
+    const QByteArray child = "<c><f t=\"shared\" si=\"0\"/></c>";
+    sheet.reserve(sheet.size() + qsizetype(cells) * (child.size() + 16) / columns + qsizetype(cells) * child.size());
+    int inRow = 1;
+    for (int i = 0; i < cells; ++i) {
+        if (inRow == columns) {
+            sheet += "</row><row><c/>";
+            inRow = 0;
+        }
+        sheet += child;
+        ++inRow;
+    }
+    sheet += "</row></sheetData></worksheet>";
 
     TZipBuilder zip;
     zip.Add(QStringLiteral("_rels/.rels"),
