@@ -15,6 +15,7 @@
 
 #include "model/SheetModel.h"
 #include "platform/picture/Picture.h"
+#include "richtext/CellRichEdit.h"
 #include "services/clipboard/CellBlock.h"
 #include "support/model/CellDescription.h"
 #include "support/model/Consistency.h"
@@ -247,10 +248,21 @@ int ExpectSamePaste(const QByteArray &block, quint32 targetSeed, int row, int co
     return readDirectly;
 }
 
+// The real rich-text control for every sheet while a test runs: rich-text
+// columns turn the texts pasted into them into rich text.
+struct RichEditInstalled
+{
+    RichEditInstalled() { InstallCellRichEditFactory(); }
+    ~RichEditInstalled() { TSheetModel::SetCellRichEditFactory(nullptr); }
+    RichEditInstalled(const RichEditInstalled &) = delete;
+    RichEditInstalled &operator=(const RichEditInstalled &) = delete;
+};
+
 } // namespace
 
 TEST(ClipboardDirectPaste, CopiedBlocksPasteAsThroughTheSetters)
 {
+    RichEditInstalled richText;
     int pastesWithDirectCells = 0;
     int cellsReadDirectly = 0;
     for (quint32 seed = 0; seed < 300; ++seed) {
@@ -339,9 +351,10 @@ TEST(ClipboardDirectPaste, EdgesReachTheCellsAroundTheBlock)
 }
 
 // A block that lands on cells, or holds a record of a kind the setters must
-// read, is read through the setters whole.
+// read, or lands in a rich-text column, is read through the setters whole.
 TEST(ClipboardDirectPaste, BlocksOverCellsOrWithRareRecordsGoThroughTheSetters)
 {
+    RichEditInstalled richText;
     TSheetModel source;
     source.SetRows(2);
     source.SetCols(2);
@@ -356,10 +369,13 @@ TEST(ClipboardDirectPaste, BlocksOverCellsOrWithRareRecordsGoThroughTheSetters)
         const char *Name;
         QByteArray Block;
         bool CellInside;
+        bool RichTextColumn;
         int Direct;
     };
-    for (const Case &c : {Case{"plain, onto no cell", plain, false, 4}, Case{"plain, onto a cell", plain, true, 0},
-                          Case{"a pick list", withPickList, false, 0}}) {
+    for (const Case &c : {Case{"plain, onto no cell", plain, false, false, 4},
+                          Case{"plain, onto a cell", plain, true, false, 0},
+                          Case{"a pick list", withPickList, false, false, 0},
+                          Case{"plain, into a rich-text column", plain, false, true, 0}}) {
         TSheetModel direct;
         TSheetModel setters;
         for (TSheetModel *sheet : {&direct, &setters}) {
@@ -367,6 +383,8 @@ TEST(ClipboardDirectPaste, BlocksOverCellsOrWithRareRecordsGoThroughTheSetters)
             sheet->SetCols(4);
             if (c.CellInside)
                 sheet->EnsureCell(2, 2)->SetBackColor(clYellow);
+            if (c.RichTextColumn)
+                sheet->GetColumn(2)->SetCellType(ctRichEdit);
         }
         int readDirectly = -1;
         ASSERT_TRUE(LoadCellBlock(direct, c.Block, 1, 1, true, false, TPasteReading::Direct, &readDirectly));
