@@ -1,8 +1,8 @@
 #pragma once
 
 // Private part of the cell record: the direct reading of records into new
-// cells. Only the template reader, CellRecordDirect.cpp and the paste reader
-// of CellRecord.h include it.
+// cells. Only the template reader and CellRecordDirect.cpp (which also holds
+// the paste reader of CellRecord.h) include it.
 
 #include <QtGlobal>
 
