@@ -1,29 +1,47 @@
 // The designer's start-up and the opening of a large template, as a person
 // sees them: from the program's first line to the main window's first paint,
 // and from the Open command to the sheet painted with the template. Then the
-// designer's commands that change a sheet in bulk, each beside the bare call
-// it runs, on the same sheet contents: the workbook import (10,000 x 8),
-// the paste of a 10,000 x 8 block, the sort of 10,000 rows by a click on a
-// column title, the wizard's generation, and New of 10,000 x 8. The command
-// and the bare call take turns, round by round, so that a busy spell of a
-// shared machine falls on both alike; the figure that counts is the ratio of
-// their medians (what the designer adds: the inspector, the tool bar, its
-// window), not the times themselves.
+// designer's commands that change a sheet in bulk, each beside the calls it
+// makes on the sheet and the print component, on the same contents: the
+// workbook import (10,000 x 8), the paste of a 10,000 x 8 block as cells and
+// as text, the sort of 10,000 rows by a click on a column title, the wizard's
+// generation, New of 10,000 x 8, 插入多行 of 4,000 rows into the demo template
+// and into a sheet of texts and merges, 删除行 on the grown demo template, and
+// the column commands on 10,000 x 8 cells. Besides: the demo template's
+// insert against the one into texts and merges (it must stay within 3 times
+// it), and the paste of 10,000 x 8 cells against reading the same cells from
+// a template (the cost per cell of the two readers).
 //
-//   bench_designer [cells]     (10,000 cells by default; offscreen unless a
-//                               display is named in QT_QPA_PLATFORM)
-//   bench_designer --commands  the commands alone
+// The two sides of a pair take turns, round by round, each first every other
+// round, so that a busy spell of a shared machine falls on both alike; the
+// figure that counts is the ratio (what the designer adds to the calls: the
+// inspector, the tool bar, its window), not the times themselves. Rounds go
+// on until the ratio is known to within 10% (the 95% interval of the median
+// of the rounds' ratios), at least 7 and at most 41 of them, a minute of
+// rounds at most per pair. The output starts with the machine and its load,
+// and ends with the load again.
+//
+//   bench_designer [cells]          (10,000 cells by default; offscreen
+//                                    unless a display is named in
+//                                    QT_QPA_PLATFORM)
+//   bench_designer --commands [S]   the commands alone; with S, only the
+//                                    pairs whose name holds S
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
-#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -31,8 +49,10 @@
 
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
+#include "inspector/InsertCountForm.h"
 #include "inspector/TableRCForm.h"
 #include "model/CellInfo.h"
+#include "platform/ByteStream.h"
 #include "platform/Clipboard.h"
 #include "platform/Prompts.h"
 #include "print/VorPrint.h"
@@ -76,7 +96,8 @@ private:
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double Milliseconds(const std::function<void()> &work)
@@ -87,39 +108,136 @@ double Milliseconds(const std::function<void()> &work)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Command and bare call in turns, each first every other round; what is set
-// up before each round (untimed) is given apart.
+// --- the machine and its load
+
+QString FirstLineWith(const QString &path, const QString &key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(key.toLatin1())) {
+            const int colon = line.indexOf(':');
+            return QString::fromUtf8(colon >= 0 ? line.mid(colon + 1) : line).trimmed();
+        }
+    }
+    return QString();
+}
+
+QString LoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() >= 3 ? QStringLiteral("%1 %2 %3 (1, 5, 15 minutes)")
+                                    .arg(QString::fromLatin1(fields[0]), QString::fromLatin1(fields[1]),
+                                         QString::fromLatin1(fields[2]))
+                              : QStringLiteral("unknown");
+}
+
+void PrintMachine()
+{
+    std::printf("machine: %s, %d logical cores, %s; %s\n",
+                qPrintable(FirstLineWith(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"))),
+                QThread::idealThreadCount(), qPrintable(QSysInfo::prettyProductName()),
+                qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)));
+    std::printf("load average at the start: %s\n", qPrintable(LoadAverage()));
+}
+
+// --- pairs measured in turns
+
+// One side of a pair: what is set up before it (untimed) and what is timed;
+// Run answers its own time (a dialog's script may time it).
+struct TSide
+{
+    const char *Label;
+    std::function<void()> SetUp;
+    std::function<double()> Run;
+};
+
 struct TPair
 {
     const char *Name;
-    std::function<void()> SetUp;
-    std::function<void()> Bare;
-    std::function<double()> Command; // answers its own time (a dialog's script may time it)
+    TSide Measured;
+    TSide Against;
+    // Printed beside the ratio when the pair has a goal.
+    const char *Goal = nullptr;
+    double GoalRatio = 0;
 };
 
-void Measure(const TPair &pair, int rounds)
+constexpr int MinRounds = 7;
+constexpr int MaxRounds = 41;
+constexpr double WantedSpread = 0.10;
+constexpr qint64 RoundsBudgetMs = 60000;
+
+// The median of the rounds' ratios and its 95% interval, from the order
+// statistics (the rounds' ratios are not assumed to follow any law).
+struct TRatio
 {
-    std::vector<double> bare, command;
-    for (int round = 0; round < rounds; ++round) {
-        pair.SetUp();
-        if (round % 2 == 1)
-            command.push_back(pair.Command());
-        bare.push_back(Milliseconds(pair.Bare));
+    double Median = 0, Low = 0, High = 0;
+    double Spread() const { return Median > 0 ? (High - Low) / 2 / Median : 0; }
+};
+
+TRatio RatioOf(std::vector<double> ratios)
+{
+    std::sort(ratios.begin(), ratios.end());
+    const double n = double(ratios.size());
+    const int k = std::max(0, int(std::floor((n - 1.96 * std::sqrt(n)) / 2)));
+    return TRatio{Median(ratios), ratios[size_t(k)], ratios[ratios.size() - 1 - size_t(k)]};
+}
+
+void PrintSide(const TSide &side, const std::vector<double> &ms)
+{
+    const auto [least, most] = std::minmax_element(ms.begin(), ms.end());
+    std::printf("    %-34s %9.2f ms  [%.2f .. %.2f]\n", side.Label, Median(ms), *least, *most);
+}
+
+void Measure(const TPair &pair)
+{
+    std::vector<double> measured, against, ratios;
+    QElapsedTimer spent;
+    spent.start();
+    const auto run = [](const TSide &side, std::vector<double> &into) {
+        side.SetUp();
+        into.push_back(side.Run());
         // What either left for the event loop (paints) is not the other's.
         QApplication::processEvents();
-        if (round % 2 == 0)
-            command.push_back(pair.Command());
-        QApplication::processEvents();
-    }
-    const auto spread = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return std::array<double, 3>{v.front(), v[v.size() / 2], v.back()};
     };
-    const auto b = spread(bare);
-    const auto c = spread(command);
-    std::printf("  %-30s bare %8.1f %8.1f %8.1f   command %8.1f %8.1f %8.1f   ratio %5.2f\n", pair.Name, b[0], b[1],
-                b[2], c[0], c[1], c[2], c[1] / b[1]);
+    for (int round = 0; round < MaxRounds; ++round) {
+        if (round % 2 == 0) {
+            run(pair.Measured, measured);
+            run(pair.Against, against);
+        } else {
+            run(pair.Against, against);
+            run(pair.Measured, measured);
+        }
+        ratios.push_back(measured.back() / std::max(against.back(), 1e-6));
+        if (round + 1 >= MinRounds && (RatioOf(ratios).Spread() < WantedSpread || spent.elapsed() > RoundsBudgetMs))
+            break;
+    }
+    const TRatio ratio = RatioOf(ratios);
+    std::printf("  %s, %d rounds\n", pair.Name, int(ratios.size()));
+    PrintSide(pair.Measured, measured);
+    PrintSide(pair.Against, against);
+    std::printf("    ratio %.2f (rounds' ratios: median %.2f, 95%% interval %.2f .. %.2f, spread %.1f%%%s)",
+                Median(measured) / Median(against), ratio.Median, ratio.Low, ratio.High, 100 * ratio.Spread(),
+                ratio.Spread() < WantedSpread ? "" : ", over 10% within the rounds allowed");
+    if (pair.Goal)
+        std::printf("; goal %s: %s", pair.Goal, ratio.Median < pair.GoalRatio ? "met" : "NOT met");
+    std::printf("\n");
+    std::fflush(stdout);
 }
+
+// A command beside the bare calls it makes, both after the same set-up.
+TPair CommandPair(const char *name, const char *bareLabel, std::function<void()> setUp, std::function<double()> command,
+                  std::function<void()> bare)
+{
+    return TPair{name, TSide{"command", setUp, std::move(command)},
+                 TSide{bareLabel, setUp, [bare = std::move(bare)] { return Milliseconds(bare); }}};
+}
+
+// --- sheets
 
 // A sheet of rows x cols texts, every row different.
 void FillSheet(TVorGrid &grid, int rows, int cols)
@@ -133,11 +251,65 @@ void FillSheet(TVorGrid &grid, int rows, int cols)
     grid.EndUpdate();
 }
 
-void AtTopLeft(TVorGrid &grid)
+// 9 x 7 texts, two merges in every row: the demo template's size.
+QByteArray TextsAndMerges()
+{
+    TVorGrid grid;
+    grid.BeginUpdate();
+    grid.SetCols(7);
+    grid.SetRows(9);
+    for (int r = 0; r < 9; ++r) {
+        for (int c = 0; c < 7; ++c)
+            grid.EnsureCell(r, c)->SetText(QStringLiteral("所见%1-%2").arg(r).arg(c));
+        grid.MergeCells(r, 1, r, 2);
+        grid.MergeCells(r, 4, r, 5);
+    }
+    grid.EndUpdate();
+    return grid.SaveToBytes(false);
+}
+
+// The demo template as `make demo` writes it, through bench_paint beside
+// this program; empty when that cannot run.
+QByteArray DemoTemplate(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/demo.vrd");
+    QProcess paint;
+    paint.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_paint"),
+                {QStringLiteral("--save-demo"), path});
+    if (!paint.waitForFinished(60000) || paint.exitCode() != 0)
+        return QByteArray();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The sheet the designer starts with, as it keeps it to start New and
+// imports from (before its print component is bound).
+QByteArray DesignerSheetDefaults()
+{
+    TVorGrid grid;
+    grid.SetDefaultRowHeight(28);
+    grid.SetDefaultColWidth(28);
+    grid.SetCols(24);
+    grid.SetRows(24);
+    return grid.SaveToBytes(false);
+}
+
+// What the designer's New and import do to the print component.
+void ResetPrintSettings(TVorPrint &print)
+{
+    print.RestoreDefaultSettings();
+    TPageMargins margins = print.GetPageMargins();
+    margins.Left = 0;
+    margins.Top = 10;
+    margins.Right = 6;
+    print.SetPageMargins(margins);
+}
+
+void AtCell(TVorGrid &grid, int row, int col)
 {
     grid.ClearSelection();
-    grid.SetCurrentRow(0);
-    grid.SetCurrentCol(0);
+    grid.SetCurrentRow(row);
+    grid.SetCurrentCol(col);
 }
 
 // A left click on the title of column col.
@@ -148,22 +320,22 @@ void ClickColumnTitle(TVorGrid &grid, int col)
     const QPointF global(titles.mapToGlobal(at));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&titles, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&titles, &release);
 }
 
-int Commands(TFrmMain &window, const QString &folder)
+int Commands(TFrmMain &window, const QString &folder, const QString &only)
 {
     constexpr int Rows = 10000;
     constexpr int Cols = 8;
-    constexpr int Rounds = 5;
+    constexpr int InsertedRows = 4000;
     ScriptedPrompts prompts;
     // Every question (none is expected) is answered by its first button.
     prompts.SetDefaultAnswer(0);
 
     // The bare calls run on a sheet control of the designer's sheet's size,
-    // shown as it is, in the services the program starts with.
+    // shown as it is, in the services the program starts with, with a print
+    // component of the designer's settings.
     TVorGrid bare;
     TVorPrint barePrint;
     barePrint.SetVorGrid(&bare);
@@ -175,13 +347,21 @@ int Commands(TFrmMain &window, const QString &folder)
         work(sheet);
         QApplication::processEvents();
     };
+    const auto samePrintSettings = [&] {
+        MemoryStream settings(window.ReportPrint->SettingsBlock());
+        barePrint.LoadPrintSettings(settings);
+    };
+    const QByteArray sheetDefaults = DesignerSheetDefaults();
 
     // The same cells as a workbook, as the block the designer's own copy puts
     // on the clipboard, and as the tab-separated text another program puts
-    // there.
+    // there; the cells with a style of their own, as a block and as a
+    // template.
     const QString workbook = folder + QStringLiteral("/large.xlsx");
     QByteArray block;
     QString text;
+    QByteArray styledBlock;
+    QByteArray styledTemplate;
     {
         TVorGrid source;
         FillSheet(source, Rows, Cols);
@@ -194,35 +374,26 @@ int Commands(TFrmMain &window, const QString &folder)
         TGridClipboard(source).CopyToClipboard();
         block = Clipboard::Data(QStringLiteral("VorGridFormat"));
         text = Clipboard::Text();
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                source.GetCell(r, c)->SetBackColor((r + c) % 3 ? clWhite : clYellow);
+        TGridClipboard(source).CopyToClipboard();
+        styledBlock = Clipboard::Data(QStringLiteral("VorGridFormat"));
+        styledTemplate = source.SaveToBytes(false);
     }
-    const auto blockOnClipboard = [&] {
+    const auto onClipboard = [&](const QByteArray &cells) {
         Clipboard::Open();
         Clipboard::Empty();
-        Clipboard::SetData(QStringLiteral("VorGridFormat"), block);
+        Clipboard::SetData(QStringLiteral("VorGridFormat"), cells);
         Clipboard::Close();
     };
+    const auto blockOnClipboard = [&] { onClipboard(block); };
     const auto textOnClipboard = [&] {
         Clipboard::Open();
         Clipboard::Empty();
         Clipboard::SetText(text);
         Clipboard::Close();
     };
-    // Both sheets hold the 10,000 x 8 cells, the current cell at A1.
-    const auto filled = [&] {
-        window.SetModified(false);
-        blockOnClipboard();
-        both([&](TVorGrid &grid) {
-            if (grid.GetRows() != Rows || grid.GetCols() != Cols) {
-                grid.BeginUpdate();
-                grid.SetRows(Rows);
-                grid.SetCols(Cols);
-                grid.EndUpdate();
-            }
-            AtTopLeft(grid);
-            TGridClipboard(grid).PasteFromClipboard(false);
-        });
-    };
-
     // Both sheets 10,000 x 8 without a cell, the current cell at A1.
     const auto emptied = [&] {
         window.SetModified(false);
@@ -232,114 +403,294 @@ int Commands(TFrmMain &window, const QString &folder)
             grid.SetRows(Rows);
             grid.SetCols(Cols);
             grid.EndUpdate();
-            AtTopLeft(grid);
+            AtCell(grid, 0, 0);
         });
     };
+    // Both sheets hold the 10,000 x 8 cells, the current cell at (row, col).
+    const auto filled = [&](int row, int col) {
+        emptied();
+        blockOnClipboard();
+        both([&](TVorGrid &grid) {
+            TGridClipboard(grid).PasteFromClipboard(false);
+            AtCell(grid, row, col);
+        });
+        window.SetModified(false);
+    };
+    // Both sheets hold the template, the current cell at (row, col).
+    const auto opened = [&](const QByteArray &bytes, int row, int col) {
+        both([&](TVorGrid &grid) {
+            grid.LoadFromBytes(bytes);
+            AtCell(grid, row, col);
+        });
+        window.SetModified(false);
+    };
+    // The count box of the next count dialog holds count; OK is clicked.
+    const auto countAnswered = [&](int count) {
+        prompts.AnswerDialog([count](QDialog &dialog) {
+            auto &ask = static_cast<TdlgInsertCount &>(dialog);
+            ask.edtCount->setText(QString::number(count));
+            ask.btnOK->click();
+            return ask.result();
+        });
+    };
+    const auto selected = [&](const char *name) { return only.isEmpty() || QString::fromUtf8(name).contains(only); };
+    const auto measure = [&](const TPair &pair) {
+        if (selected(pair.Name))
+            Measure(pair);
+    };
 
-    std::printf("designer commands beside their bare calls, %d rounds in turns; ms (min, median, max); "
-                "ratio of the medians, command / bare (%s)\n",
-                Rounds, qPrintable(QGuiApplication::platformName()));
+    std::printf("designer commands beside the calls they make (%s), in turns, each side first every other round; "
+                "rounds until the 95%% interval of the rounds' ratios is within 10%% of their median (%d to %d "
+                "rounds, about a minute at most); each side's median [fastest .. slowest]; ratio: of the medians\n",
+                qPrintable(QGuiApplication::platformName()), MinRounds, MaxRounds);
 
-    Measure({"import 10,000 x 8 workbook", [&] { window.SetModified(false); },
-             [&] { ImportWorkbook(bare, workbook, {}); },
-             [&] {
-                 prompts.AnswerFileName(workbook);
-                 return Milliseconds([&] { window.btnImportClick(); });
-             }},
-            Rounds);
+    measure(CommandPair(
+        "文件 > 导入 of a 10,000 x 8 workbook", "ImportWorkbook",
+        [&] {
+            window.SetModified(false);
+            samePrintSettings();
+        },
+        [&] {
+            prompts.AnswerFileName(workbook);
+            return Milliseconds([&] { window.btnImportClick(); });
+        },
+        [&] {
+            TWorkbookImportOptions options;
+            options.PrepareSheet = [&] { bare.LoadFromBytes(sheetDefaults); };
+            ImportWorkbook(bare, workbook, options);
+            ResetPrintSettings(barePrint);
+        }));
 
-    Measure({"paste 10,000 x 8 cells",
-             [&] {
-                 emptied();
-                 blockOnClipboard();
-             },
-             [&] { TGridClipboard(bare).PasteFromClipboard(false); },
-             [&] { return Milliseconds([&] { window.btnPasteClick(); }); }},
-            Rounds);
+    measure(CommandPair(
+        "粘贴 of 10,000 x 8 cells", "PasteFromClipboard",
+        [&] {
+            emptied();
+            blockOnClipboard();
+        },
+        [&] { return Milliseconds([&] { window.btnPasteClick(); }); },
+        [&] { TGridClipboard(bare).PasteFromClipboard(false); }));
 
-    Measure({"paste 10,000 x 8 text",
-             [&] {
-                 emptied();
-                 textOnClipboard();
-             },
-             [&] { TGridClipboard(bare).PasteFromClipboard(false); },
-             [&] { return Milliseconds([&] { window.btnPasteClick(); }); }},
-            Rounds);
+    measure(CommandPair(
+        "粘贴 of 10,000 x 8 cells as text", "PasteFromClipboard",
+        [&] {
+            emptied();
+            textOnClipboard();
+        },
+        [&] { return Milliseconds([&] { window.btnPasteClick(); }); },
+        [&] { TGridClipboard(bare).PasteFromClipboard(false); }));
+
+    // The paste's reader against the template's on the same styled cells,
+    // each into a sheet without cells: both are bare calls, so the ratio is
+    // that of their costs per cell.
+    measure(TPair{"10,000 x 8 styled cells pasted against read from a template",
+                  TSide{"paste (PasteFromClipboard)",
+                        [&] {
+                            emptied();
+                            onClipboard(styledBlock);
+                        },
+                        [&] { return Milliseconds([&] { TGridClipboard(bare).PasteFromClipboard(false); }); }},
+                  TSide{"template read (LoadFromBytes)", emptied,
+                        [&] { return Milliseconds([&] { bare.LoadFromBytes(styledTemplate); }); }}});
 
     // The title bars show on the spreadsheet layout; a click on the title of
     // the sorted column turns the direction, as the bare call does.
-    filled();
-    both([](TVorGrid &grid) {
-        grid.SetGridType(gtExcel);
-        grid.SetOptions(WithOption(grid.GetOptions(), vgoSorting, true));
-    });
-    bool ascending = false;
-    Measure({"sort 10,000 rows (title click)",
-             [&] {
-                 window.SetModified(false);
-                 ascending = !ascending;
-             },
-             [&] { bare.Model().DataMutation().SortByColumn(1, ascending ? 1 : 0); },
-             [&] {
-                 const double ms = Milliseconds([&] { ClickColumnTitle(sheet, 1); });
-                 if (sheet.GetSortDirection() != (ascending ? 1 : 0))
-                     std::fprintf(stderr, "the title click did not sort as the bare call\n");
-                 return ms;
-             }},
-            Rounds);
-    both([](TVorGrid &grid) { grid.SetGridType(gtInvoice); });
+    if (selected("sort")) {
+        filled(0, 0);
+        both([](TVorGrid &grid) {
+            grid.SetGridType(gtExcel);
+            grid.SetOptions(WithOption(grid.GetOptions(), vgoSorting, true));
+        });
+        bool ascending = false;
+        // Each side turns the direction of its own sheet.
+        bool bareAscending = false;
+        measure(TPair{"sort 10,000 rows by a click on a column title",
+                      TSide{"command (title click)", [&] { window.SetModified(false); },
+                            [&] {
+                                ascending = !ascending;
+                                const double ms = Milliseconds([&] { ClickColumnTitle(sheet, 1); });
+                                if (sheet.GetSortDirection() != (ascending ? 1 : 0))
+                                    std::fprintf(stderr, "the title click did not sort as the bare call\n");
+                                return ms;
+                            }},
+                      TSide{"SortByColumn", [] {},
+                            [&] {
+                                bareAscending = !bareAscending;
+                                return Milliseconds(
+                                    [&] { bare.Model().DataMutation().SortByColumn(1, bareAscending ? 1 : 0); });
+                            }}});
+        both([](TVorGrid &grid) { grid.SetGridType(gtInvoice); });
+    }
 
-    // The wizard's 生成模板 beside the generation it runs, with the settings
-    // the wizard shows at its start.
-    TWizardSettings settings;
-    prompts.AnswerDialog([&](QDialog &dialog) {
-        settings = static_cast<TfrmStep &>(dialog).CollectSettings();
-        return int(QDialog::Rejected);
-    });
-    window.DesignGuid();
-    Measure({"wizard 生成模板", filled,
-             [&] { TReportGenerator(bare.Model(), barePrint, settings).Generate(); },
-             [&] {
-                 double ms = 0;
-                 prompts.AnswerDialog([&](QDialog &dialog) {
-                     auto &wizard = static_cast<TfrmStep &>(dialog);
-                     prompts.Answer(IDYES); // "应用此设置可能将会覆盖……是否继续？"
-                     ms = Milliseconds([&] { wizard.btnApplyClick(); });
-                     return int(QDialog::Rejected);
-                 });
-                 window.DesignGuid();
-                 return ms;
-             }},
-            Rounds);
+    // The wizard's 生成模板 beside the generation it runs on a sheet and print
+    // component like the designer's, with the settings the wizard shows at
+    // its start.
+    if (selected("生成模板")) {
+        TWizardSettings settings;
+        prompts.AnswerDialog([&](QDialog &dialog) {
+            settings = static_cast<TfrmStep &>(dialog).CollectSettings();
+            return int(QDialog::Rejected);
+        });
+        window.DesignGuid();
+        measure(CommandPair(
+            "the wizard's 生成模板", "Generate, page lines shown",
+            [&] {
+                filled(0, 0);
+                samePrintSettings();
+            },
+            [&] {
+                double ms = 0;
+                prompts.AnswerDialog([&](QDialog &dialog) {
+                    auto &wizard = static_cast<TfrmStep &>(dialog);
+                    prompts.Answer(IDYES); // "应用此设置可能将会覆盖……是否继续？"
+                    ms = Milliseconds([&] { wizard.btnApplyClick(); });
+                    return int(QDialog::Rejected);
+                });
+                window.DesignGuid();
+                return ms;
+            },
+            [&] {
+                TReportGenerator generator(bare.Model(), barePrint, settings);
+                // As the wizard lets events through while it generates.
+                QElapsedTimer sinceMessages;
+                sinceMessages.start();
+                generator.ProcessMessages = [&sinceMessages] {
+                    if (sinceMessages.elapsed() < 50)
+                        return;
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                    sinceMessages.restart();
+                };
+                generator.Generate();
+                bare.SetShowPagesLine(true);
+            }));
+    }
 
-    // New from a small sheet to 10,000 x 8.
-    Measure({"New 10,000 x 8",
-             [&] {
-                 window.SetModified(false);
-                 both([](TVorGrid &grid) {
-                     grid.BeginUpdate();
-                     grid.SetRows(8);
-                     grid.SetCols(5);
-                     grid.EndUpdate();
-                 });
-             },
-             [&] {
-                 bare.BeginUpdate();
-                 bare.SetRows(Rows);
-                 bare.SetCols(Cols);
-                 bare.EndUpdate();
-             },
-             [&] {
-                 prompts.AnswerDialog([&](QDialog &dialog) {
-                     auto &size = static_cast<TfrmTableRC &>(dialog);
-                     size.edtRows->setText(QString::number(Rows));
-                     size.edtCols->setText(QString::number(Cols));
-                     size.btnOK->click();
-                     return size.result();
-                 });
-                 return Milliseconds([&] { window.menFileNewClick(); });
-             }},
-            Rounds);
+    // New to 10,000 x 8: the sheet starts again from the designer's
+    // defaults, takes the size, and the print settings start afresh. From a
+    // sheet of another size the designer also makes its wizard afresh, for
+    // the new size; from one of that size it does not.
+    const auto newCommand = [&] {
+        prompts.AnswerDialog([&](QDialog &dialog) {
+            auto &size = static_cast<TfrmTableRC &>(dialog);
+            size.edtRows->setText(QString::number(Rows));
+            size.edtCols->setText(QString::number(Cols));
+            size.btnOK->click();
+            return size.result();
+        });
+        return Milliseconds([&] { window.menFileNewClick(); });
+    };
+    const auto newBare = [&] {
+        bare.BeginUpdate();
+        bare.LoadFromBytes(sheetDefaults);
+        bare.SetRows(Rows);
+        bare.SetCols(Cols);
+        bare.EndUpdate();
+        ResetPrintSettings(barePrint);
+    };
+    const auto sized = [&](int rows, int cols) {
+        window.SetModified(false);
+        both([&](TVorGrid &grid) {
+            grid.BeginUpdate();
+            grid.SetRows(rows);
+            grid.SetCols(cols);
+            grid.EndUpdate();
+        });
+    };
+    if (selected("新建")) {
+        // The wizard, which New makes afresh, is there.
+        prompts.AnswerDialog([](QDialog &) { return int(QDialog::Rejected); });
+        window.DesignGuid();
+    }
+    measure(CommandPair(
+        "新建 of 10,000 x 8 over 8 x 5 (the wizard made afresh)", "defaults, SetRows, SetCols, print reset",
+        [&] { sized(8, 5); }, newCommand, newBare));
+    measure(CommandPair(
+        "新建 of 10,000 x 8 over 10,000 x 8", "defaults, SetRows, SetCols, print reset", [&] { sized(Rows, Cols); },
+        newCommand, newBare));
+
+    // Rows and columns. The demo template gets 4,000 rows at its fourth row,
+    // as does a sheet of texts and merges of its size.
+    const QByteArray demo = DemoTemplate(folder);
+    const QByteArray texts = TextsAndMerges();
+    if (demo.isEmpty())
+        std::printf("  (the demo template's pairs need bench_paint beside this program)\n");
+    const auto insertRowsCommand = [&] {
+        countAnswered(InsertedRows);
+        return Milliseconds([&] { window.menInsertRowsClick(); });
+    };
+    if (!demo.isEmpty()) {
+        measure(CommandPair(
+            "插入多行 of 4,000 rows at the demo template's fourth row", "InsertRows", [&] { opened(demo, 3, 0); },
+            insertRowsCommand, [&] { bare.InsertRows(3, InsertedRows, true); }));
+    }
+    measure(CommandPair(
+        "插入多行 of 4,000 rows at the fourth row of 9 x 7 texts and merges", "InsertRows",
+        [&] { opened(texts, 3, 0); }, insertRowsCommand, [&] { bare.InsertRows(3, InsertedRows, true); }));
+    if (!demo.isEmpty()) {
+        TPair goal{"插入多行 of 4,000 rows: the demo template against texts and merges",
+                   TSide{"into the demo template", [&] { opened(demo, 3, 0); }, insertRowsCommand},
+                   TSide{"into texts and merges", [&] { opened(texts, 3, 0); }, insertRowsCommand}};
+        goal.Goal = "under 3";
+        goal.GoalRatio = 3;
+        measure(goal);
+
+        // Each 删除行 moves the 4,000 rows below.
+        constexpr int Deletes = 100;
+        measure(CommandPair(
+            "删除行 x 100 at the fourth row of the demo template grown by 4,000 rows", "DeleteRow x 100",
+            [&] {
+                opened(demo, 3, 0);
+                both([&](TVorGrid &grid) { grid.InsertRows(3, InsertedRows, true); });
+                both([](TVorGrid &grid) { AtCell(grid, 3, 0); });
+            },
+            [&] {
+                return Milliseconds([&] {
+                    for (int i = 0; i < Deletes; ++i)
+                        window.btnDelRowClick();
+                });
+            },
+            [&] {
+                for (int i = 0; i < Deletes; ++i)
+                    bare.DeleteRow(3);
+            }));
+    }
+
+    // The column commands on the 10,000 x 8 cells, at the second column.
+    constexpr int InsertedCols = 8;
+    measure(CommandPair(
+        "插入列 at the second of 10,000 x 8 cells", "InsertCols", [&] { filled(0, 1); },
+        [&] { return Milliseconds([&] { window.btnInsertColClick(); }); }, [&] { bare.InsertCols(1, 1); }));
+    measure(CommandPair(
+        "插入多列 of 8 at the second of 10,000 x 8 cells", "InsertCols", [&] { filled(0, 1); },
+        [&] {
+            countAnswered(InsertedCols);
+            return Milliseconds([&] { window.menInsertColsClick(); });
+        },
+        [&] { bare.InsertCols(1, InsertedCols); }));
+    measure(CommandPair(
+        "追加列 to 10,000 x 8 cells", "AppendCols", [&] { filled(0, 1); },
+        [&] { return Milliseconds([&] { window.btnAppendColClick(); }); }, [&] { bare.AppendCols(1, true); }));
+    measure(CommandPair(
+        "追加多列 of 8 to 10,000 x 8 cells", "AppendCols", [&] { filled(0, 1); },
+        [&] {
+            countAnswered(InsertedCols);
+            return Milliseconds([&] { window.menAddColsClick(); });
+        },
+        [&] { bare.AppendCols(InsertedCols, true); }));
+    constexpr int DeletedCols = 4;
+    measure(CommandPair(
+        "删除列 x 4 at the second of 10,000 x 8 cells", "DeleteCol x 4", [&] { filled(0, 1); },
+        [&] {
+            return Milliseconds([&] {
+                for (int i = 0; i < DeletedCols; ++i)
+                    window.btnDelColClick();
+            });
+        },
+        [&] {
+            for (int i = 0; i < DeletedCols; ++i)
+                bare.DeleteCol(1);
+        }));
+
+    std::printf("load average at the end: %s\n", qPrintable(LoadAverage()));
     return 0;
 }
 
@@ -353,6 +704,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool commandsOnly = argc > 1 && std::strcmp(argv[1], "--commands") == 0;
+    const QString only = commandsOnly && argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const int cells = argc > 1 && !commandsOnly ? std::max(1, atoi(argv[1])) : 10000;
     const double appMs = sinceStart.nsecsElapsed() / 1e6;
 
@@ -360,9 +712,10 @@ int main(int argc, char **argv)
     const QString settings = dir.filePath(QStringLiteral("bench.ini"));
     std::unique_ptr<TFrmMain> window = StartProgram({}, settings);
     if (commandsOnly) {
+        PrintMachine();
         PaintWatch watch(window->VorGrid1);
         watch.Wait();
-        return Commands(*window, dir.path());
+        return Commands(*window, dir.path(), only);
     }
     const double createdMs = sinceStart.nsecsElapsed() / 1e6;
     {
@@ -370,6 +723,7 @@ int main(int argc, char **argv)
         watch.Wait();
     }
     const double paintedMs = sinceStart.nsecsElapsed() / 1e6;
+    PrintMachine();
     std::printf("start-up: application object %.1f ms, main window made and shown %.1f ms, "
                 "first paint of the sheet %.1f ms after the program's first line (%s)\n",
                 appMs, createdMs, paintedMs, qPrintable(QGuiApplication::platformName()));
@@ -408,5 +762,5 @@ int main(int argc, char **argv)
     std::printf("open %d cells (%d x %d): %.1f ms to read (median of 7, first %.1f ms), "
                 "%.1f ms to the sheet painted (first %.1f ms)\n",
                 cells, rows, cols, Median(opens), opens.front(), Median(painted), painted.front());
-    return Commands(*window, dir.path());
+    return Commands(*window, dir.path(), QString());
 }

@@ -2,8 +2,6 @@
 
 #include "sheet/VorGrids.h"
 
-#include <functional>
-
 // The designer's sheet: the published sheet with the clipboard service, so
 // that Ctrl+C, Ctrl+V and Ctrl+X on the sheet and the designer's copy and
 // paste commands carry cells through the system clipboard.
@@ -15,11 +13,6 @@ public:
     bool CopyToClipboard() override;
     // Every paste, from the keys or from a command, runs through BulkChange.
     void PasteFromClipboard(bool valuesOnly) override;
-
-    // Runs a change of many cells at once (a paste) for whoever follows the
-    // sheet's cell events, so that it catches up once at the end; empty:
-    // the change just runs.
-    std::function<void(const std::function<void()> &change)> BulkChange;
 
     // While the sheet paints, rows that size themselves to their text are
     // fitted: such a change of height is the sheet's, not the user's.

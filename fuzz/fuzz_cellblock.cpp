@@ -2,11 +2,15 @@
 // records and texts only, at a cell inside a small sheet with merges and
 // styled cells. Any crash, hang, leak or unbounded allocation is a finding,
 // and so is a refused block that changed the sheet: a refusal must leave the
-// sheet exactly as it was.
+// sheet exactly as it was. The same bytes pasted where no cell is yet, where
+// whole records may go straight into new cells, must give the same sheet as
+// through the cells' setters.
 //
-// With VOR_FUZZ_SEEDS=<folder> in the environment it first writes the block
-// of a copied rectangle into that folder, a seed to start from.
+// With VOR_FUZZ_SEEDS=<folder> in the environment it first writes the
+// blocks of two copied rectangles into that folder, seeds to start from: one
+// with a name and a merge, one of plain styled cells.
 
+#include "model/CellInfo.h"
 #include "platform/Dpi.h"
 #include "platform/Prompts.h"
 #include "services/clipboard/CellBlock.h"
@@ -35,6 +39,36 @@ void Prepare(TVorGrid &grid)
     grid.EnsureCell(2, 0)->SetText(QStringLiteral("=A1"));
     grid.EnsureCell(3, 3)->SetBottomFrame(true);
 }
+
+// Cells beside (1, 1) and none from it on.
+void PrepareAround(TVorGrid &grid)
+{
+    grid.SetCols(5);
+    grid.SetRows(5);
+    grid.EnsureCell(0, 1)->SetText(QStringLiteral("上"));
+    grid.EnsureCell(0, 1)->SetBackColor(clYellow);
+    grid.EnsureCell(1, 0)->SetText(QStringLiteral("=B2"));
+}
+
+// Texts, colours, frames and lines of a few kinds, without a name or merge.
+QByteArray PlainBlock()
+{
+    TVorGrid grid;
+    grid.SetCols(3);
+    grid.SetRows(3);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            TCellInfo &cell = *grid.EnsureCell(r, c);
+            cell.SetText(QString::number(r * 3 + c));
+            if ((r + c) % 2)
+                cell.SetBackColor(clAqua);
+        }
+    }
+    grid.GetCell(0, 0)->SetRightFrame(true);
+    grid.GetCell(1, 1)->SetBottomFrameWidth(3);
+    grid.GetCell(2, 2)->SetLeftLine(false);
+    return SaveCellBlock(grid.Model(), 0, 0, 3, 3);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -48,6 +82,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         QFile seed(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("block")));
         if (seed.open(QIODevice::WriteOnly))
             seed.write(SaveCellBlock(grid.Model(), 0, 0, 3, 3));
+        QFile plain(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("block-plain")));
+        if (plain.open(QIODevice::WriteOnly))
+            plain.write(PlainBlock());
     }
     return 0;
 }
@@ -64,5 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Whatever was read must save again.
         grid.SaveToBytes(false);
     }
+    TVorGrid direct;
+    TVorGrid setters;
+    PrepareAround(direct);
+    PrepareAround(setters);
+    const bool directRead = LoadCellBlock(direct.Model(), bytes, 1, 1, true, false, TPasteReading::Direct);
+    const bool settersRead = LoadCellBlock(setters.Model(), bytes, 1, 1, true, false, TPasteReading::Setters);
+    if (directRead != settersRead || direct.SaveToBytes(false) != setters.SaveToBytes(false))
+        std::abort(); // the two readings differ
     return 0;
 }

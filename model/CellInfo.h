@@ -23,6 +23,17 @@ class TVorColumn;
 // The five values stored on both sides of a shared cell edge.
 enum class TEdgeFamily : quint8 { Line, Frame, FrameWidth, FrameColor, FrameStyle };
 
+// A cell's four sides as a cell record gives them, each array left, top,
+// right, bottom.
+struct TCellEdges
+{
+    bool Lines[4] = {true, true, true, true};
+    bool Frames[4] = {};
+    int Widths[4] = {1, 1, 1, 1}; // as given: the setters keep 1 to 3
+    TColor Colors[4] = {};
+    TPenStyle Styles[4] = {psSolid, psSolid, psSolid, psSolid};
+};
+
 // What the cell model needs of a rich-text control. The rich-text unit
 // implements it; the sheet hands controls out of its pools
 // (TSheetModel::WithCellTextRichEdit).
@@ -422,6 +433,13 @@ public:
     void SetRightFrameStyle(TPenStyle value);
     TPenStyle GetBottomFrameStyle() const;
     void SetBottomFrameStyle(TPenStyle value);
+    // The sides a pasted record gives, set as the edge setters set them one
+    // by one in the record's order (the marks of a thinned thick frame
+    // included) on a cell of one row and one column, with no repaint: the
+    // cells across each side take the value too, missing ones made for a
+    // value they would not show by themselves. leaveRight, leaveBelow: the
+    // cell across that side is pasted next and sets the shared side itself.
+    void SetRecordEdges(const TCellEdges &edges, bool leaveRight, bool leaveBelow);
     // After a thick outer frame was thinned or removed (a table-edge mark is
     // set): asks the sheet to repaint the strip outside the table on that side,
     // the cells along it and this span's neighbours, and clears the marks.
@@ -469,6 +487,8 @@ private:
     // The common steps of the edge setters; createNeighbours says whether a
     // missing cell across the edge is created to take the value.
     void SetEdge(TEdgeFamily family, TCellSide side, int value, bool createNeighbours);
+    // The cell's own side of SetEdge: the value and the table-edge mark.
+    void StoreOwnEdge(TEdgeFamily family, TCellSide side, int value);
     // Span setters' shared body; alongRows picks SetRows.
     void SetSpan(int span, bool alongRows);
     // Picture that a Transparent change would show differently.

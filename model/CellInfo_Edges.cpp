@@ -99,6 +99,21 @@ void WriteEdge(TCellRec &rec, TEdgeFamily family, TCellSide side, int value)
         rec.SetFormat(FrameStyleField(side), quint32(value));
 }
 
+// Whether the record stores the given sides as they are (widths kept to 1
+// to 3, as the setters keep them).
+bool HoldsEdges(const TCellRec &rec, const TCellEdges &edges)
+{
+    for (int s = 0; s < 4; ++s) {
+        if (rec.Flag(LineFlags[s]) != edges.Lines[s] || rec.Flag(FrameFlags[s]) != edges.Frames[s] ||
+            rec.*FrameWidths[s] != qBound(1, edges.Widths[s], 3) || rec.*FrameColors[s] != edges.Colors[s])
+            return false;
+    }
+    return TPenStyle(rec.Format(fmLeftFrameStyle)) == edges.Styles[0] &&
+           TPenStyle(rec.Format(fmTopFrameStyle)) == edges.Styles[1] &&
+           TPenStyle(rec.Format(fmRightFrameStyle)) == edges.Styles[2] &&
+           TPenStyle(rec.Style(stBottomFrameStyle)) == edges.Styles[3];
+}
+
 // What a cell without a style record shows: lines on, no frames, frames of
 // width 1, black, solid.
 int EdgeDefault(TEdgeFamily family)
@@ -459,32 +474,108 @@ void TCellInfo::SetBottomFrameStyle(TPenStyle value)
     SetEdge(TEdgeFamily::FrameStyle, TCellSide::Bottom, value, value != psSolid);
 }
 
-void TCellInfo::SetEdge(TEdgeFamily family, TCellSide side, int value, bool createNeighbours)
+void TCellInfo::StoreOwnEdge(TEdgeFamily family, TCellSide side, int value)
 {
-    EnsureCellStyle();
     const int s = SideIndex(side);
     int current = ReadEdge(*m_style, family, side);
     if (family == TEdgeFamily::Line && side == TCellSide::Top)
         current = GetTopLine();
     else if (family == TEdgeFamily::Line && side == TCellSide::Bottom)
         current = GetBottomLine();
-
-    if (current != value) {
-        // A 3-pixel frame reaches past the cell; the mark makes the next
-        // repaint clean up around it once it is thinned or removed. Pens of
-        // width 2 grow to the left (top), width 3 to both sides.
-        if (family == TEdgeFamily::Line || family == TEdgeFamily::Frame) {
-            const bool line = side == TCellSide::Top      ? GetTopLine()
-                              : side == TCellSide::Bottom ? GetBottomLine()
-                                                          : bool(ReadEdge(*m_style, TEdgeFamily::Line, side));
-            m_style->SetFlag(EdgeMarks[s], line && ReadEdge(*m_style, TEdgeFamily::Frame, side) &&
-                                               ReadEdge(*m_style, TEdgeFamily::FrameWidth, side) == 3);
-        } else if (family == TEdgeFamily::FrameWidth) {
-            const bool leading = side == TCellSide::Left || side == TCellSide::Top;
-            m_style->SetFlag(EdgeMarks[s], leading ? current >= 2 && value <= 1 : current >= 3 && value <= 2);
-        }
-        WriteEdge(*m_style, family, side, value);
+    if (current == value)
+        return;
+    // A 3-pixel frame reaches past the cell; the mark makes the next repaint
+    // clean up around it once it is thinned or removed. Pens of width 2 grow
+    // to the left (top), width 3 to both sides.
+    if (family == TEdgeFamily::Line || family == TEdgeFamily::Frame) {
+        const bool line = side == TCellSide::Top      ? GetTopLine()
+                          : side == TCellSide::Bottom ? GetBottomLine()
+                                                      : bool(ReadEdge(*m_style, TEdgeFamily::Line, side));
+        m_style->SetFlag(EdgeMarks[s], line && ReadEdge(*m_style, TEdgeFamily::Frame, side) &&
+                                           ReadEdge(*m_style, TEdgeFamily::FrameWidth, side) == 3);
+    } else if (family == TEdgeFamily::FrameWidth) {
+        const bool leading = side == TCellSide::Left || side == TCellSide::Top;
+        m_style->SetFlag(EdgeMarks[s], leading ? current >= 2 && value <= 1 : current >= 3 && value <= 2);
     }
+    WriteEdge(*m_style, family, side, value);
+}
+
+void TCellInfo::SetRecordEdges(const TCellEdges &edges, bool leaveRight, bool leaveBelow)
+{
+    Q_ASSERT(GetRows() == 1 && GetCols() == 1);
+    EnsureCellStyle();
+    enum { L, T, R, B };
+    struct TStep
+    {
+        TEdgeFamily Family;
+        int Side;
+    };
+    // The order in which a record's fields reach the edge setters.
+    static constexpr TStep RecordOrder[] = {
+        {TEdgeFamily::Line, T},       {TEdgeFamily::Line, L},       {TEdgeFamily::Line, R},
+        {TEdgeFamily::Line, B},       {TEdgeFamily::Frame, L},      {TEdgeFamily::Frame, T},
+        {TEdgeFamily::Frame, R},      {TEdgeFamily::Frame, B},      {TEdgeFamily::FrameWidth, L},
+        {TEdgeFamily::FrameWidth, T}, {TEdgeFamily::FrameWidth, R}, {TEdgeFamily::FrameWidth, B},
+        {TEdgeFamily::FrameColor, L}, {TEdgeFamily::FrameColor, R}, {TEdgeFamily::FrameColor, T},
+        {TEdgeFamily::FrameColor, B}, {TEdgeFamily::FrameStyle, L}, {TEdgeFamily::FrameStyle, T},
+        {TEdgeFamily::FrameStyle, R}, {TEdgeFamily::FrameStyle, B},
+    };
+    // Each setter's value, and whether it makes a missing neighbour take it.
+    const auto valueOf = [&](TEdgeFamily family, int s) {
+        switch (family) {
+        case TEdgeFamily::Line:
+            return std::pair<int, bool>(edges.Lines[s], !edges.Lines[s]);
+        case TEdgeFamily::Frame:
+            return std::pair<int, bool>(edges.Frames[s], edges.Frames[s]);
+        case TEdgeFamily::FrameWidth:
+            return std::pair<int, bool>(qBound(1, edges.Widths[s], 3), edges.Widths[s] != 1);
+        case TEdgeFamily::FrameColor:
+            return std::pair<int, bool>(edges.Colors[s], edges.Colors[s] != 0);
+        case TEdgeFamily::FrameStyle:
+            break;
+        }
+        return std::pair<int, bool>(edges.Styles[s], edges.Styles[s] != psSolid);
+    };
+    // Sides stored as they are given change nothing (a new cell's usually
+    // are): the setters compare each with what they read, which on a grouped
+    // sheet may be another line.
+    const bool grouped = m_model->GetGrouped();
+    if (grouped || !HoldsEdges(*m_style, edges)) {
+        for (const TStep &step : RecordOrder)
+            StoreOwnEdge(step.Family, AllSides[step.Side], valueOf(step.Family, step.Side).first);
+    }
+
+    // Each side's neighbour takes the values in the setters' order of
+    // families; a missing one is made by the first value it would not show
+    // by itself, and takes the values from there on.
+    static constexpr TEdgeFamily FamilyOrder[] = {TEdgeFamily::Line, TEdgeFamily::Frame, TEdgeFamily::FrameWidth,
+                                                  TEdgeFamily::FrameColor, TEdgeFamily::FrameStyle};
+    for (int s = L; s <= B; ++s) {
+        if ((s == R && leaveRight) || (s == B && leaveBelow))
+            continue;
+        const int row = m_row + (s == T ? -1 : s == B ? 1 : 0);
+        const int col = m_col + (s == L ? -1 : s == R ? 1 : 0);
+        if (m_model->CellIndex(row, col) < 0)
+            continue;
+        TCellInfo *neighbour = m_model->GetCell(row, col);
+        const TCellSide opposite = Opposite(AllSides[s]);
+        for (TEdgeFamily family : FamilyOrder) {
+            const auto [value, create] = valueOf(family, s);
+            if (!neighbour) {
+                if (!create)
+                    continue;
+                neighbour = m_model->EnsureCell(row, col);
+            }
+            neighbour->EnsureCellStyle();
+            WriteEdge(*neighbour->m_style, family, opposite, value);
+        }
+    }
+}
+
+void TCellInfo::SetEdge(TEdgeFamily family, TCellSide side, int value, bool createNeighbours)
+{
+    EnsureCellStyle();
+    StoreOwnEdge(family, side, value);
 
     // Every cell along the span's edge carries the value, and so does the
     // cell across the edge, on its opposite side.

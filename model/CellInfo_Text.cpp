@@ -4,6 +4,8 @@
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
 
+#include <optional>
+
 void TCellInfo::StoreText(const QString &text)
 {
     m_text = text;
@@ -40,7 +42,15 @@ const QString &TCellInfo::TextView(QString &text) const
     if (GetCellType() != ctRichEdit)
         return m_text;
 
-    // Rich-text cells answer the plain text of their RTF.
+    // Rich-text cells answer the plain text of their RTF. An editor open
+    // anywhere may hand the control an RTF of its own: no memo then.
+    TRichTextMemo *memo = m_model->HasOpenEditor() ? nullptr : &m_model->RichTextMemo();
+    if (memo) {
+        if (std::optional<QString> known = memo->PlainTextOf(RichTextPtr())) {
+            text = *std::move(known);
+            return text;
+        }
+    }
     bool converted = false;
     m_model->WithCellTextRichEdit([&](ICellRichEdit *control) {
         if (!control)
@@ -49,6 +59,8 @@ const QString &TCellInfo::TextView(QString &text) const
         text = control->PlainText();
         converted = true;
     });
+    if (converted && memo)
+        memo->KeepPlainText(RichTextPtr(), text);
     return converted ? text : m_text;
 }
 
@@ -166,12 +178,26 @@ void TCellInfo::LoadRichTextIntoEditor(ICellRichEdit *control) const
 
 void TCellInfo::SetRichTextFromPlain(const QString &text)
 {
+    TRichTextMemo &memo = m_model->RichTextMemo();
+    if (memo.Active()) {
+        // The font the cell is about to take (its own, else a copy of the
+        // sheet's). A remembered answer came from a control: the cell takes
+        // a font of its own, as it does with one.
+        if (std::optional<QByteArray> rtf = memo.RtfOf(FontPtr() ? *FontPtr() : m_model->GetFont(), text)) {
+            GetFont();
+            SetRichTextBytes(*rtf);
+            return;
+        }
+    }
     m_model->WithCellTextRichEdit([&](ICellRichEdit *control) {
         if (!control)
             return;
-        control->SetDefaultFont(GetFont());
+        const FontData &font = GetFont();
+        control->SetDefaultFont(font);
         control->SetPlainText(text);
-        SaveRichTextFromEditor(control);
+        const QByteArray rtf = control->SaveRtf();
+        memo.KeepRtf(font, text, rtf);
+        SetRichTextBytes(rtf);
     });
 }
 

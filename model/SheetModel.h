@@ -21,6 +21,7 @@
 #include "model/ObjList.h"
 #include "model/ObserverList.h"
 #include "model/ReentryGuard.h"
+#include "model/RichTextMemo.h"
 #include "model/SheetAxis.h"
 #include "model/SheetEvents.h"
 #include "model/SheetObserver.h"
@@ -284,6 +285,16 @@ public:
     // The factory installed (empty without one), for the pools of others.
     static const TCellRichEditFactory &CellRichEditFactory();
     TRichEditPool &CellTextRichEditPool() { return *m_cellTextRichEditPool; }
+    // What the controls answered during a bulk change of cells (the formats
+    // copied into new lines): the same conversions are not run again.
+    TRichTextMemo &RichTextMemo() { return m_richTextMemo; }
+
+    // Runs a change of many cells at once (the formats copied into inserted
+    // or appended lines) through whoever follows the sheet's cell events, so
+    // that it catches up once at the end rather than at every cell's event;
+    // empty: the change just runs. The sheet control names it BulkChange.
+    using TBulkChange = std::function<void(const std::function<void()> &change)>;
+    TBulkChange &BulkChange() { return m_bulkChange; }
 
     // --- data binding and grouping
     // The data services' seams (model/DataBinding.h, model/DataMutation.h):
@@ -758,6 +769,8 @@ private:
     // first + count - 1 along `axis` take the look of line templLine, with
     // empty texts; merges that cover the template grow over the new lines.
     void CopyLineFormats(TAxisKind axis, int templLine, int first, int count);
+    // CopyLineFormats as one bulk change, under the update lock of `mode`.
+    void CopyLineFormatsInBulk(TAxisKind axis, int templLine, int first, int count, TUpdateGuard::TMode mode);
     // Every cell of line `line` along `axis` sets its borders again
     // (ReapplyCellBorders); nothing for a line outside the sheet.
     void ReapplyLineBorders(TAxisKind axis, int line);
@@ -886,6 +899,8 @@ private:
     // Rich-edit controls for cell-text conversion and measuring (at most 3
     // kept).
     std::unique_ptr<TRichEditPool> m_cellTextRichEditPool;
+    TRichTextMemo m_richTextMemo;
+    TBulkChange m_bulkChange;
     std::shared_ptr<const TGridDataBinding> m_dataBinding;
     std::shared_ptr<TGridDataMutation> m_dataMutation;
 

@@ -294,6 +294,21 @@ void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int 
     }
 }
 
+void TSheetModel::CopyLineFormatsInBulk(TAxisKind axis, int templLine, int first, int count, TUpdateGuard::TMode mode)
+{
+    const auto copy = [&] {
+        TUpdateGuard lock(*this, mode);
+        // Every new line takes the template's cells through the same
+        // rich-text conversions: the first line's answers serve the rest.
+        TRichTextMemo::TScope sameConversions(m_richTextMemo);
+        CopyLineFormats(axis, templLine, first, count);
+    };
+    if (m_bulkChange)
+        m_bulkChange(copy);
+    else
+        copy();
+}
+
 void TSheetModel::ReapplyLineBorders(TAxisKind axis, int line)
 {
     const bool rows = axis == TAxisKind::Rows;
@@ -436,8 +451,7 @@ void TSheetModel::AppendLines(TAxisKind axis, int count, bool copyFormat)
     Notify([&](TSheetObserver &o) { o.LinesInserted(axis, oldCount, count); });
 
     if (copyFormat) {
-        TUpdateGuard unlock(*this, TUpdateGuard::TMode::Unlock);
-        CopyLineFormats(axis, oldCount - 1, oldCount, count);
+        CopyLineFormatsInBulk(axis, oldCount - 1, oldCount, count, TUpdateGuard::TMode::Unlock);
     } else {
         // The new lines have no cells: the last old line's cells carry the
         // edge they share with them (a line switched off, a frame) over.
@@ -519,11 +533,10 @@ void TSheetModel::InsertLines(TAxisKind axis, int at, int count, bool copyFormat
     m_merges.Refresh();
     UpdatePageExtent();
     if (copyFormat) {
-        TUpdateGuard lower(*this, TUpdateGuard::TMode::Lower);
         // The line before is the template; at the top, the line after the new
         // lines' first one (the former first line only when one line is
         // inserted).
-        CopyLineFormats(axis, at > 0 ? at - 1 : at + 1, at, count);
+        CopyLineFormatsInBulk(axis, at > 0 ? at - 1 : at + 1, at, count, TUpdateGuard::TMode::Lower);
     } else {
         // The lines on either side of the new ones carry the edges they
         // shared with each other over to the new lines next to them.

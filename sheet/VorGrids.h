@@ -698,6 +698,10 @@ public:
     TExportCellEvent &OnExportCell;
     TDrawItemEvent &OnDrawComboItem = m_model->Events().OnDrawComboItem;
     TMeasureItemEvent &OnMeasureComboItem = m_model->Events().OnMeasureComboItem;
+    // Runs a change of many cells at once (a paste, the formats copied into
+    // inserted or appended lines) for whoever follows the cells' events, so
+    // that it catches up once at the end; empty: the change just runs.
+    TSheetModel::TBulkChange &BulkChange = m_model->BulkChange();
     // The control's own events (the model raises none of them).
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;

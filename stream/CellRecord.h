@@ -3,12 +3,14 @@
 #include "platform/CutCells.h"
 #include "stream/StreamStrings.h"
 
+#include <memory>
 #include <vector>
 
 class ByteStream;
 class MemoryStream;
 class TCellInfo;
 class TByteSink;
+class TDirectCellReader;
 class TSheetModel;
 
 // The cell record: one cell as a tagged, self-contained byte record, the
@@ -53,3 +55,30 @@ bool ReadCellRecordFromFile(TCellInfo &cell, ByteStream &stream, bool applySizes
 void ReadCellRecord(TCellInfo &cell, ByteStream &stream, bool applySizes, int version = CurrentFormatVersion);
 // Text, LeftText and RightText only.
 void ReadCellTextRecord(TCellInfo &cell, ByteStream &stream, int version = CurrentFormatVersion);
+
+// The records of a pasted block read straight into the cells the paste makes
+// for them, where that ends in the same cells as ReadCellRecord does: a
+// record of the common kind (stream/CellRecord_p.h) for a position without a
+// cell, on a sheet that binds no fields and is not grouped.
+class TPastedRecordReader
+{
+public:
+    explicit TPastedRecordReader(TSheetModel &sheet);
+    ~TPastedRecordReader();
+    TPastedRecordReader(const TPastedRecordReader &) = delete;
+    TPastedRecordReader &operator=(const TPastedRecordReader &) = delete;
+
+    // Whether the sheet takes records directly at all.
+    bool Enabled() const;
+    // Whether the record of size bytes at data, for a cell of column col, is
+    // of the kind read directly.
+    bool Takes(int col, const char *data, qsizetype size) const;
+    // Reads it into cell, just made at its place; false, with nothing
+    // changed, for a record of another kind. applySizes: the record's column
+    // width and row height go to the sheet. leaveRight, leaveBelow: the cell
+    // across that side is pasted after this one and sets the shared side.
+    bool Read(TCellInfo &cell, const char *data, qsizetype size, bool applySizes, bool leaveRight, bool leaveBelow);
+
+private:
+    std::unique_ptr<TDirectCellReader> m_direct;
+};

@@ -23,8 +23,11 @@ qint32 Int32At(const QByteArray &bytes, qsizetype at)
 
 // Where each record of a block of rows x cols cells lies (offset and length,
 // length 0 for none); false for a block that does not hold what it claims.
-bool IndexRecords(const QByteArray &block, qint64 rows, qint64 cols,
-                  std::vector<std::pair<qsizetype, qint32>> &records)
+// Each record found is shown to look(index, offset, length) on the way, while
+// its bytes are at hand.
+template <class Look>
+bool IndexRecords(const QByteArray &block, qint64 rows, qint64 cols, std::vector<std::pair<qsizetype, qint32>> &records,
+                  Look look)
 {
     // Every cell takes at least its length field.
     const qint64 room = (block.size() - HeaderSize) / 4;
@@ -42,6 +45,7 @@ bool IndexRecords(const QByteArray &block, qint64 rows, qint64 cols,
             if (length > block.size() - at)
                 return false;
             records.emplace_back(at, length);
+            look(i, at, length);
             at += length;
         } else {
             records.emplace_back(at, 0);
@@ -75,8 +79,11 @@ QByteArray SaveCellBlock(TSheetModel &sheet, int top, int left, int cols, int ro
     return out.Data();
 }
 
-bool LoadCellBlock(TSheetModel &sheet, const QByteArray &block, int row, int col, bool applySizes, bool valuesOnly)
+bool LoadCellBlock(TSheetModel &sheet, const QByteArray &block, int row, int col, bool applySizes, bool valuesOnly,
+                   TPasteReading reading, int *readDirectly)
 {
+    if (readDirectly)
+        *readDirectly = 0;
     if (sheet.IsInvalidCell(row, col) || block.isEmpty())
         return false;
     sheet.CloseEditors();
@@ -92,9 +99,24 @@ bool LoadCellBlock(TSheetModel &sheet, const QByteArray &block, int row, int col
     const qint64 cols = right - left + 1;
     if (rows < 1 || cols < 1)
         return false;
+    // Straight into new cells when every record is of the kind that ends
+    // there as through the setters and lands where no cell is yet: then the
+    // cells a record's edge setters reach are its neighbours, pasted before
+    // it or never, or the ones pasted after it, which set the shared side
+    // again themselves.
+    TPastedRecordReader direct(sheet);
+    bool allDirect = !valuesOnly && reading == TPasteReading::Direct && direct.Enabled();
+    const auto lands = [&](qint64 r, qint64 c) { return row + r < sheet.GetRows() && col + c < sheet.GetCols(); };
+    const auto look = [&](qint64 index, qsizetype at, qint32 length) {
+        const qint64 r = index / cols;
+        const qint64 c = index % cols;
+        if (allDirect && lands(r, c))
+            allDirect = !sheet.GetCell(int(row + r), int(col + c)) &&
+                        direct.Takes(int(col + c), block.constData() + at, length);
+    };
     // The whole block is checked before the first cell changes.
     std::vector<std::pair<qsizetype, qint32>> records;
-    if (!IndexRecords(block, rows, cols, records))
+    if (!IndexRecords(block, rows, cols, records, look))
         return false;
 
     TReentryGuard::TScope cellLock(sheet.CellGuard());
@@ -108,18 +130,29 @@ bool LoadCellBlock(TSheetModel &sheet, const QByteArray &block, int row, int col
         ~TLoadingScope() { Sheet.SetLoading(Before); }
     } loading{sheet, sheet.GetLoading()};
     sheet.SetLoading(true);
+
+    // Whether the record of block cell (r, c) lands in the sheet.
+    const auto pasted = [&](qint64 r, qint64 c) {
+        return r < rows && c < cols && lands(r, c) && records[size_t(r * cols + c)].second > 0;
+    };
+
     size_t next = 0;
     for (qint64 r = 0; r < rows; ++r) {
         for (qint64 c = 0; c < cols; ++c) {
             const auto [at, length] = records[next++];
-            const qint64 targetRow = row + r;
-            const qint64 targetCol = col + c;
-            if (length <= 0 || targetRow >= sheet.GetRows() || targetCol >= sheet.GetCols())
+            if (!pasted(r, c))
                 continue;
-            TCellInfo *cell = sheet.EnsureCell(int(targetRow), int(targetCol));
+            TCellInfo *cell = sheet.EnsureCell(int(row + r), int(col + c));
             if (!cell)
                 continue;
-            MemoryStream stream(block.mid(at, length));
+            if (allDirect &&
+                direct.Read(*cell, block.constData() + at, length, applySizes, pasted(r, c + 1), pasted(r + 1, c))) {
+                if (readDirectly)
+                    ++*readDirectly;
+                continue;
+            }
+            // Read where it lies: the record readers copy what they keep.
+            MemoryStream stream(QByteArray::fromRawData(block.constData() + at, length));
             if (valuesOnly)
                 ReadCellTextRecord(*cell, stream);
             else

@@ -13,6 +13,11 @@ class TSheetModel;
 // object get one, so that every record is a cell's own.
 QByteArray SaveCellBlock(TSheetModel &sheet, int top, int left, int cols, int rows);
 
+// How a paste of whole records reads them: straight into the cells it makes
+// where that ends in the same cells (Direct), or each through the cells'
+// setters (Setters, to compare the two).
+enum class TPasteReading { Direct, Setters };
+
 // Reads a block into the sheet with its top-left cell at (row, col): whole
 // records (their column widths and row heights too when applySizes), or
 // only their texts (valuesOnly). Cells that would fall outside the sheet are
@@ -20,4 +25,6 @@ QByteArray SaveCellBlock(TSheetModel &sheet, int top, int left, int cols, int ro
 // that reaches past its end or more cells than its bytes can hold is refused
 // whole and the sheet stays as it was; false then, and for a position
 // outside the sheet.
-bool LoadCellBlock(TSheetModel &sheet, const QByteArray &block, int row, int col, bool applySizes, bool valuesOnly);
+// readDirectly: set to the number of records that went straight in.
+bool LoadCellBlock(TSheetModel &sheet, const QByteArray &block, int row, int col, bool applySizes, bool valuesOnly,
+                   TPasteReading reading = TPasteReading::Direct, int *readDirectly = nullptr);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "model/SheetModel.h"
+#include "support/model/CellDescription.h"
 #include "support/model/Consistency.h"
 #include "support/model/DataSeams.h"
 #include "support/model/ModelDamageLog.h"
 
 #include <functional>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -503,5 +506,134 @@ TEST_F(EdgeTest, CopyingACellWritesItsEdgesOnBothSides)
     EXPECT_TRUE(below.GetBottomFrame());
     EXPECT_FALSE(below.GetTopFrame());
     EXPECT_FALSE(above.GetBottomFrame()) << "the shared edge follows the copy's top side";
+    ExpectConsistent(sheet);
+}
+
+// --- a record's sides given at once
+
+namespace {
+
+// Gives the cell's sides as a record's reader would through the setters,
+// one by one in the record's order.
+void SetEdgesOneByOne(TCellInfo &cell, const TCellEdges &e)
+{
+    enum { L, T, R, B };
+    cell.SetTopLine(e.Lines[T]);
+    cell.SetLeftLine(e.Lines[L]);
+    cell.SetRightLine(e.Lines[R]);
+    cell.SetBottomLine(e.Lines[B]);
+    cell.SetLeftFrame(e.Frames[L]);
+    cell.SetTopFrame(e.Frames[T]);
+    cell.SetRightFrame(e.Frames[R]);
+    cell.SetBottomFrame(e.Frames[B]);
+    cell.SetLeftFrameWidth(e.Widths[L]);
+    cell.SetTopFrameWidth(e.Widths[T]);
+    cell.SetRightFrameWidth(e.Widths[R]);
+    cell.SetBottomFrameWidth(e.Widths[B]);
+    cell.SetLeftFrameColor(e.Colors[L]);
+    cell.SetRightFrameColor(e.Colors[R]);
+    cell.SetTopFrameColor(e.Colors[T]);
+    cell.SetBottomFrameColor(e.Colors[B]);
+    cell.SetLeftFrameStyle(e.Styles[L]);
+    cell.SetTopFrameStyle(e.Styles[T]);
+    cell.SetRightFrameStyle(e.Styles[R]);
+    cell.SetBottomFrameStyle(e.Styles[B]);
+}
+
+// Thick and thin frames, lines off, colours and pens around (row, col), on
+// the cell itself and on some of its neighbours; a neighbour may be missing.
+void Surroundings(TSheetModel &sheet, int row, int col, quint32 seed)
+{
+    std::mt19937 random(seed);
+    const auto chance = [&](int percent) { return int(random() % 100) < percent; };
+    for (int r = row - 1; r <= row + 1; ++r) {
+        for (int c = col - 1; c <= col + 1; ++c) {
+            if (sheet.IsInvalidCell(r, c) || !chance(60))
+                continue;
+            TCellInfo &cell = *sheet.EnsureCell(r, c);
+            if (chance(50)) {
+                cell.SetRightFrame(true);
+                cell.SetRightFrameWidth(1 + int(random() % 3));
+            }
+            if (chance(50)) {
+                cell.SetBottomFrame(true);
+                cell.SetBottomFrameWidth(1 + int(random() % 3));
+            }
+            if (chance(30))
+                cell.SetLeftFrameWidth(3);
+            if (chance(30))
+                cell.SetTopFrame(true);
+            if (chance(20))
+                cell.SetTopLine(false);
+            if (chance(20))
+                cell.SetLeftFrameColor(clBlue);
+        }
+    }
+}
+
+TCellEdges SomeEdges(quint32 seed)
+{
+    std::mt19937 random(seed);
+    TCellEdges e;
+    for (int s = 0; s < 4; ++s) {
+        e.Lines[s] = random() % 4 != 0;
+        e.Frames[s] = random() % 2 == 0;
+        e.Widths[s] = int(random() % 5) - 1; // 0 and 4 too: the setters keep 1 to 3
+        e.Colors[s] = random() % 3 == 0 ? clRed : 0;
+        e.Styles[s] = random() % 3 == 0 ? psDash : psSolid;
+    }
+    return e;
+}
+
+} // namespace
+
+// The sides of a record given at once end as the edge setters leave them,
+// table-edge marks included, on the cell and on the cells around it, at the
+// sheet's corners and inside.
+TEST(RecordEdges, GoAsTheSettersGiveThemOneByOne)
+{
+    const QPoint places[] = {{0, 0}, {2, 2}, {4, 0}, {3, 4}, {4, 4}};
+    for (quint32 seed = 0; seed < 120; ++seed) {
+        const QPoint place = places[seed % std::size(places)];
+        const int row = place.y();
+        const int col = place.x();
+        TSheetModel atOnce;
+        TSheetModel oneByOne;
+        for (TSheetModel *sheet : {&atOnce, &oneByOne}) {
+            sheet->SetRows(5);
+            sheet->SetCols(5);
+            Surroundings(*sheet, row, col, seed);
+            // Marks stay until a repaint outside a bracket takes them.
+            sheet->BeginUpdate();
+        }
+        const TCellEdges edges = SomeEdges(seed * 31 + 7);
+        atOnce.EnsureCell(row, col)->SetRecordEdges(edges, false, false);
+        SetEdgesOneByOne(*oneByOne.EnsureCell(row, col), edges);
+        ExpectSameSheets(atOnce, oneByOne, "seed " + std::to_string(seed));
+        atOnce.EndUpdate();
+        oneByOne.EndUpdate();
+    }
+}
+
+// The neighbour that is pasted next sets the shared side itself: the sides
+// towards it are not carried over, and no cell is made there for them.
+TEST(RecordEdges, LeaveTheNeighboursPastedNext)
+{
+    TSheetModel sheet;
+    sheet.SetRows(4);
+    sheet.SetCols(4);
+    sheet.EnsureCell(2, 1)->SetText(QStringLiteral("below"));
+    TCellEdges edges;
+    for (int s = 0; s < 4; ++s) {
+        edges.Frames[s] = true;
+        edges.Widths[s] = 2;
+    }
+    sheet.EnsureCell(1, 1)->SetRecordEdges(edges, true, true);
+    EXPECT_EQ(sheet.GetCell(1, 2), nullptr) << "right";
+    EXPECT_FALSE(sheet.GetCell(2, 1)->GetTopFrame()) << "below";
+    ASSERT_NE(sheet.GetCell(1, 0), nullptr);
+    EXPECT_TRUE(sheet.GetCell(1, 0)->GetRightFrame()) << "left";
+    ASSERT_NE(sheet.GetCell(0, 1), nullptr);
+    EXPECT_EQ(sheet.GetCell(0, 1)->GetBottomFrameWidth(), 2) << "above";
     ExpectConsistent(sheet);
 }

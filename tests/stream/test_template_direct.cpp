@@ -15,6 +15,7 @@
 #include "platform/picture/Picture.h"
 #include "stream/Template.h"
 #include "stream/TemplateCodec.h"
+#include "support/model/CellDescription.h"
 
 namespace {
 
@@ -150,75 +151,6 @@ QByteArray Damage(QByteArray body, Random &random)
     return body;
 }
 
-QString Fields(const TCellRec &r)
-{
-    QStringList f;
-    for (const qint64 v : {qint64(r.CellFlags),
-                           qint64(r.CellFormat),
-                           qint64(r.CellStyle),
-                           qint64(r.BackColor),
-                           qint64(r.BiasColor),
-                           qint64(r.RightFrameColor),
-                           qint64(r.LeftFrameColor),
-                           qint64(r.TopFrameColor),
-                           qint64(r.BottomFrameColor),
-                           qint64(r.TransparentColor),
-                           qint64(r.MaxLength),
-                           qint64(r.Rows),
-                           qint64(r.Cols),
-                           qint64(r.MergeMasterCol),
-                           qint64(r.MergeMasterRow),
-                           qint64(r.ItemIndex),
-                           qint64(r.ImageIndex),
-                           qint64(r.FontAngle),
-                           qint64(r.VerticalTextSpace),
-                           qint64(r.TabNextRow),
-                           qint64(r.TabNextCol),
-                           qint64(r.ComboItemHeight),
-                           qint64(r.TextLMargin),
-                           qint64(r.TextTMargin),
-                           qint64(r.TextRMargin),
-                           qint64(r.TextBMargin),
-                           qint64(r.GraphicLMargin),
-                           qint64(r.GraphicTMargin),
-                           qint64(r.GraphicRMargin),
-                           qint64(r.GraphicBMargin),
-                           qint64(r.Cursor),
-                           qint64(r.PasswordChar),
-                           qint64(r.LeftFrameWidth),
-                           qint64(r.BottomFrameWidth),
-                           qint64(r.RightFrameWidth),
-                           qint64(r.TopFrameWidth),
-                           qint64(r.Digits),
-                           qint64(r.BiasWidth)})
-        f.append(QString::number(v));
-    const Variant value = r.Value;
-    f << QString::number(int(value.GetKind())) << value.AsWide();
-    f << r.GetLeftText() << r.GetRightText() << r.GetName() << r.GetMask() << r.GetTag() << r.GetHint()
-      << r.GetValueChecked() << r.GetValueUnChecked() << r.GetFieldName()
-      << QString::number(double(r.GetIncrement()), 'g', 20);
-    return f.join(u'|');
-}
-
-// Everything of a cell that a load decides.
-QString Describe(TCellInfo &cell)
-{
-    QStringList d;
-    d << cell.GetStoredText() << QString::number(cell.IsInFormulaList()) << QString::number(cell.HasStyle());
-    if (cell.HasStyle())
-        d << Fields(*cell.GetStyleRecord());
-    if (const FontData *font = cell.OwnFont())
-        d << font->Name << QString::number(font->Size) << QString::number(font->Charset) << QString::number(font->Color)
-          << QString::number(font->Style) << QString::number(font->Pitch) << QString::number(font->Orientation);
-    else
-        d << QStringLiteral("no font");
-    d << (cell.OwnItems() ? cell.OwnItems()->join(u',') : QStringLiteral("no items"));
-    d << (cell.OwnGraphic() ? QString::fromLatin1(cell.OwnGraphic()->Bytes().toHex()) : QStringLiteral("no picture"));
-    d << (cell.HasRichText() ? QString::fromLatin1(cell.GetRichText()) : QStringLiteral("no rich text"));
-    d << QString::number(cell.GetLoading()) << QString::number(cell.GetUserData());
-    return d.join(u'\n');
-}
-
 // Loads the body directly and through the setters and compares the two;
 // returns how many cells the direct load stored without the setters.
 int ExpectSameLoad(const QByteArray &body, const std::string &where)
@@ -250,7 +182,7 @@ int ExpectSameLoad(const QByteArray &body, const std::string &where)
             if ((a == nullptr) != (b == nullptr))
                 return directResult.CellsReadDirectly;
             if (a) {
-                EXPECT_EQ(Describe(*a), Describe(*b)) << where << " " << r << "," << c;
+                EXPECT_EQ(DescribeCell(*a), DescribeCell(*b)) << where << " " << r << "," << c;
             }
         }
     }
