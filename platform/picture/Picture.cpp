@@ -115,15 +115,14 @@ qsizetype GifFirstImageAt(const QByteArray &bytes)
     return -1;
 }
 
-// The canvas a GIF decoder would paint its first image onto: the logical
-// screen, grown to the first image's extent where that reaches beyond it.
-QSize GifCanvasSize(const QByteArray &bytes)
+// The extent of a GIF's first image, which is all of it that is decoded
+// (see GifFirstImageOnly); invalid when no image descriptor can be found.
+QSize GifFirstImageSize(const QByteArray &bytes)
 {
     const qsizetype at = GifFirstImageAt(bytes);
     if (at < 0)
         return {};
-    return QSize(qMax<int>(U16At(bytes, 6), U16At(bytes, at + 1) + U16At(bytes, at + 5)),
-                 qMax<int>(U16At(bytes, 8), U16At(bytes, at + 3) + U16At(bytes, at + 7)));
+    return QSize(U16At(bytes, at + 5), U16At(bytes, at + 7));
 }
 
 // A GIF shows its first image on a canvas of that image's own extent. The
@@ -189,7 +188,7 @@ QImage DecodeRaster(const QByteArray &bytes, const char *format)
     else if (qstrcmp(format, "bmp") == 0)
         declared = DibHeaderSize(bytes, 14);
     else if (qstrcmp(format, "gif") == 0)
-        declared = GifCanvasSize(bytes);
+        declared = GifFirstImageSize(bytes);
     else
         declared = reader.size(); // JPEG: the frame header, read without decoding
     // What is decoded is never larger than what was declared: each reading
