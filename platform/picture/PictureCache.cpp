@@ -111,6 +111,8 @@ bool PictureCache::Draw(QPainter &painter, const QRectF &target, const QByteArra
     const char *format = RasterFormatOf(bytes, true);
     if (!format && kind != Picture::Kind::Emf && kind != Picture::Kind::Wmf)
         return false;
+    if (target.isEmpty())
+        return true; // nothing of it shows
     std::lock_guard lock(d->Lock);
     bool drawn = false;
     Entry &picture = d->Touch(Key{bytes, QSize()}, [&](Entry &entry) {
@@ -126,8 +128,7 @@ bool PictureCache::Draw(QPainter &painter, const QRectF &target, const QByteArra
         }
     });
     if (picture.Drawing) {
-        if (!target.isEmpty())
-            picture.Drawing->Draw(painter, target);
+        picture.Drawing->Draw(painter, target);
         drawn = true;
     } else if (picture.Natural.isValid()) {
         // Never decoded larger than the picture itself: a form that is
@@ -142,8 +143,7 @@ bool PictureCache::Draw(QPainter &painter, const QRectF &target, const QByteArra
             entry.Cost = entry.Image.sizeInBytes();
         });
         if (!form.Image.isNull()) {
-            if (!target.isEmpty())
-                painter.drawImage(target, form.Image);
+            painter.drawImage(target, form.Image);
             drawn = true;
         }
     }

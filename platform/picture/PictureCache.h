@@ -36,7 +36,8 @@ public:
 
     // Draws the picture stretched into target (painter coordinates). False
     // when the bytes hold no picture that can be drawn (unknown, damaged, or
-    // beyond the caps): the caller draws its placeholder.
+    // beyond the caps): the caller draws its placeholder. An empty target
+    // shows nothing and costs nothing.
     bool Draw(QPainter &painter, const QRectF &target, const QByteArray &bytes);
 
     // What the kept forms hold: decoded pixels, and the file bytes each is

@@ -104,5 +104,6 @@ private:
     QImageReader m_reader;
     QSize m_size;
 };
+
 // Windows' MulDiv: a * b / c rounded half away from zero in 64 bits; -1 for c = 0.
 int MulDivRound(int a, int b, int c);
