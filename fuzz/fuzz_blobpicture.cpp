@@ -5,8 +5,9 @@
 // embeds pictures (PNG as well), through a picture cache, at their own size
 // and scaled down. Then a sheet whose bound field holds the bytes paints a
 // cell object and a position without one. Any crash, hang, leak or unbounded
-// allocation is a finding, and so is a picture answered without a size or a
-// cache that keeps more than its bound; refusals are not.
+// allocation is a finding, and so is a picture answered without a size (a
+// raster one, in the cache) or a cache that keeps more than its bound;
+// refusals are not.
 
 #include "model/DataBinding.h"
 #include "model/VorColumn.h"
@@ -86,8 +87,14 @@ void DrawEmbedded(const QByteArray &bytes)
     target.fill(Qt::white);
     QPainter painter(&target);
     const bool drawn = cache.Draw(painter, QRectF(2, 2, 60, 60), bytes);
-    if (drawn && !natural.isValid())
-        std::abort(); // what draws has a size
+    if (drawn && !natural.isValid()) {
+        // Only a metafile draws without a size: its frame may be empty, and
+        // it is stretched into the box all the same.
+        Picture metafile;
+        if (!metafile.LoadFromBytes(bytes) ||
+            (metafile.GetKind() != Picture::Kind::Emf && metafile.GetKind() != Picture::Kind::Wmf))
+            std::abort();
+    }
     cache.Draw(painter, QRectF(1, 1, 7.5, 3), bytes);
     painter.scale(0.25, 0.5);
     cache.Draw(painter, QRectF(0, 0, 64, 64), bytes);
