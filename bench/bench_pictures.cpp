@@ -1,6 +1,6 @@
 // Pictures in rich text: a template of twenty 4000 x 4000 pixel PNGs shown
-// at 10 x 10 pixels in one rich-text cell (a few kilobytes of file), opened
-// and printed. Each figure is the time and the resident peak (VmHWM) of one
+// at 10 x 10 pixels in one rich-text cell (some twenty kilobytes of file),
+// opened and printed. Each figure is the time and the resident peak (VmHWM) of one
 // step, over what the process held before it, and the process's whole peak:
 //
 //   open:  the designer's Open command until the sheet is painted, beside
@@ -28,7 +28,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "bench/ResidentMemory.h"
 #include "designer/FrmMain.h"
