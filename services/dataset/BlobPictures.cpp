@@ -113,13 +113,13 @@ QImage BitmapOf(const Picture &picture)
 }
 
 // The picture in the bytes, which their leading bytes say is of a kind this
-// program reads, for writing as another kind. One that does not read as
-// that kind (damaged, or larger than any bitmap it makes) is refused:
-// written as it is, it would be a file of the other kind's name that no
-// program reads as such.
-void LoadForConversion(Picture &picture, const QByteArray &bytes, Picture::Kind kind, const QString &extension)
+// program reads, for writing as another kind. One that does not read
+// (damaged, or larger than any bitmap it makes) is refused: written as it
+// is, it would be a file of the other kind's name that no program reads as
+// such.
+void LoadForConversion(Picture &picture, const QByteArray &bytes, const QString &extension)
 {
-    if (!picture.LoadFromBytes(bytes) || picture.GetKind() != kind)
+    if (!picture.LoadFromBytes(bytes))
         throw Exception(QStringLiteral("图片已损坏或太大，不能转换为 %1 格式").arg(extension.mid(1).toUpper()));
 }
 
@@ -142,17 +142,17 @@ QByteArray ConvertBlobPicture(const QByteArray &bytes, const QString &fileName)
     if (IsJPEGStream(stream)) {
         if (extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg"))
             return bytes;
-        LoadForConversion(picture, bytes, Picture::Kind::Jpeg, extension);
+        LoadForConversion(picture, bytes, extension);
         bitmap = BitmapOf(picture);
     } else if (IsGIFStream(stream)) {
         if (extension == QLatin1String(".gif"))
             return bytes;
-        LoadForConversion(picture, bytes, Picture::Kind::Gif, extension);
+        LoadForConversion(picture, bytes, extension);
         bitmap = BitmapOf(picture);
     } else if (IsEMFStream(stream) || IsPlaceableWMFStream(stream)) {
         if (extension == QLatin1String(".emf") || extension == QLatin1String(".wmf"))
             return bytes;
-        LoadForConversion(picture, bytes, IsEMFStream(stream) ? Picture::Kind::Emf : Picture::Kind::Wmf, extension);
+        LoadForConversion(picture, bytes, extension);
         bitmap = BitmapOf(picture);
     } else if (IsGraphicBlobBytes(bytes) || IsBitmapStream(stream)) {
         const QByteArray file = IsGraphicBlobBytes(bytes) ? bytes.mid(GraphicHeaderSize) : bytes;
@@ -162,7 +162,7 @@ QByteArray ConvertBlobPicture(const QByteArray &bytes, const QString &fileName)
             throw Exception(QStringLiteral("图片是空的，没有可保存的内容"));
         if (extension == QLatin1String(".bmp"))
             return file;
-        LoadForConversion(picture, file, Picture::Kind::Bitmap, extension);
+        LoadForConversion(picture, file, extension);
         bitmap = BitmapOf(picture);
     } else {
         return bytes;

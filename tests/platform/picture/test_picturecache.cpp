@@ -160,6 +160,10 @@ TEST(PictureCache, RasterPicturesAreDecodedAtTheSizeDrawn)
         QImage target = White(40, 20);
         {
             QPainter painter(&target);
+            // Into nothing: nothing to show, nothing decoded.
+            ASSERT_TRUE(cache.Draw(painter, QRectF(4, 4, 16, 0), c.Bytes));
+            EXPECT_EQ(cache.Decodes(), 0);
+            EXPECT_EQ(cache.HeldBytes(), 0);
             ASSERT_TRUE(cache.Draw(painter, QRectF(4, 4, 16, 8), c.Bytes));
         }
         EXPECT_EQ(cache.Decodes(), 1);
