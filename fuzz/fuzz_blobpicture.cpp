@@ -1,16 +1,20 @@
 // Feeds arbitrary bytes to the decoding of database picture fields: as they
 // come, and behind a graphic-field header whose count matches them (so that
 // every input reaches the bitmap behind a header too); whatever decodes is
-// drawn placed, stretched and tiled. Then a sheet whose bound field holds the
-// bytes paints a cell object and a position without one. Any crash, hang,
-// leak or unbounded allocation is a finding, and so is a picture answered
-// without a size; refusals are not.
+// drawn placed, stretched and tiled. The bytes are drawn too as rich text
+// embeds pictures (PNG as well), through a picture cache, at their own size
+// and scaled down. Then a sheet whose bound field holds the bytes paints a
+// cell object and a position without one. Any crash, hang, leak or unbounded
+// allocation is a finding, and so is a picture answered without a size (a
+// raster one, in the cache) or a cache that keeps more than its bound;
+// refusals are not.
 
 #include "model/DataBinding.h"
 #include "model/VorColumn.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/Dpi.h"
 #include "platform/picture/Picture.h"
+#include "platform/picture/PictureCache.h"
 #include "render/CellMarks.h"
 #include "render/CellPictures.h"
 #include "sheet/VorGrids.h"
@@ -74,6 +78,30 @@ void Draw(const QByteArray &bytes)
     DrawPictureInBox(canvas, *picture, QRect(0, 0, 64, 64), look);
 }
 
+void DrawEmbedded(const QByteArray &bytes)
+{
+    // A bound of a few small pictures, so that what is kept is dropped too.
+    static PictureCache cache(64 * 1024);
+    const QSize natural = PictureCache::NaturalSize(bytes);
+    QImage target(64, 64, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    const bool drawn = cache.Draw(painter, QRectF(2, 2, 60, 60), bytes);
+    if (drawn && !natural.isValid()) {
+        // Only a metafile draws without a size: its frame may be empty, and
+        // it is stretched into the box all the same.
+        Picture metafile;
+        if (!metafile.LoadFromBytes(bytes) ||
+            (metafile.GetKind() != Picture::Kind::Emf && metafile.GetKind() != Picture::Kind::Wmf))
+            std::abort();
+    }
+    cache.Draw(painter, QRectF(1, 1, 7.5, 3), bytes);
+    painter.scale(0.25, 0.5);
+    cache.Draw(painter, QRectF(0, 0, 64, 64), bytes);
+    if (cache.HeldBytes() > cache.Bound())
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -102,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     Draw(bytes);
     Draw(WithGraphicHeader(bytes));
+    DrawEmbedded(bytes);
     seam->Bytes = bytes;
     grid->InvalidateGrid();
     grid->PaintBackBuffer();

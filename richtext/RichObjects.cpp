@@ -1,14 +1,12 @@
 #include "richtext/RichObjects.h"
 
 #include "platform/text/AnsiText.h"
-#include "platform/picture/Picture.h"
+#include "platform/picture/PictureCache.h"
 #include "richtext/RichFormat.h"
 #include "richtext/RtfLexer_p.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
-#include <QHash>
-#include <QImage>
 #include <QPainter>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -152,7 +150,8 @@ QSize PictTwips(const TPict &pict)
 }
 
 // Draws object characters: the presentation picture, else the class name in
-// a frame. Decoded pictures are kept per presentation.
+// a frame. Pictures are decoded at the size they are drawn and kept by the
+// program's picture cache, within its bound, for every document alike.
 class TObjectHandler : public QObject, public QTextObjectInterface
 {
     Q_OBJECT
@@ -169,13 +168,9 @@ public:
 
     void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int, const QTextFormat &format) override
     {
-        const TLook &look = LookOf(format.property(RichFormat::ObjectPresentation).toByteArray());
         painter->save();
-        if (!look.Drawing.IsEmpty()) {
-            look.Drawing.Draw(*painter, rect);
-        } else if (!look.Image.isNull()) {
-            painter->drawImage(rect, look.Image);
-        } else {
+        const QByteArray presentation = format.property(RichFormat::ObjectPresentation).toByteArray();
+        if (!PictureCache::Shared().Draw(*painter, rect, presentation)) {
             painter->setPen(QPen(Qt::darkGray, 0));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(rect.adjusted(0, 0, -1, -1));
@@ -189,27 +184,6 @@ public:
         }
         painter->restore();
     }
-
-private:
-    struct TLook
-    {
-        Picture Drawing;
-        QImage Image; // pictures that Picture does not read (PNG)
-    };
-
-    const TLook &LookOf(const QByteArray &presentation)
-    {
-        auto it = m_looks.find(presentation);
-        if (it == m_looks.end()) {
-            auto look = std::make_shared<TLook>();
-            if (!presentation.isEmpty() && !look->Drawing.LoadFromBytes(presentation))
-                look->Image = QImage::fromData(presentation);
-            it = m_looks.insert(presentation, look);
-        }
-        return **it;
-    }
-
-    QHash<QByteArray, std::shared_ptr<TLook>> m_looks;
 };
 
 } // namespace
@@ -321,13 +295,9 @@ TRichObject ParseObjectGroup(QByteArrayView group)
         twips = QSize(Scaled(objWidth, objScaleX), Scaled(objHeight, objScaleY));
     object.Presentation = PresentationOf(pict, twips.width(), twips.height());
     if ((twips.width() <= 0 || twips.height() <= 0) && !object.Presentation.isEmpty()) {
-        // No size given: the picture's own, at the screen's resolution.
-        Picture picture;
-        QSize pixels;
-        if (picture.LoadFromBytes(object.Presentation))
-            pixels = picture.Size();
-        else
-            pixels = QImage::fromData(object.Presentation).size();
+        // No size given: the picture's own, at the screen's resolution, as
+        // its header declares it (nothing is decoded to learn it).
+        const QSize pixels = PictureCache::NaturalSize(object.Presentation);
         twips = QSize(RichFormat::PixelsToTwipsX(pixels.width()), RichFormat::PixelsToTwipsY(pixels.height()));
     }
     // Without any size an object shows as a square of half an inch.

@@ -115,15 +115,14 @@ qsizetype GifFirstImageAt(const QByteArray &bytes)
     return -1;
 }
 
-// The canvas a GIF decoder would paint its first image onto: the logical
-// screen, grown to the first image's extent where that reaches beyond it.
-QSize GifCanvasSize(const QByteArray &bytes)
+// The extent of a GIF's first image, which is all of it that is decoded
+// (see GifFirstImageOnly); invalid when no image descriptor can be found.
+QSize GifFirstImageSize(const QByteArray &bytes)
 {
     const qsizetype at = GifFirstImageAt(bytes);
     if (at < 0)
         return {};
-    return QSize(qMax<int>(U16At(bytes, 6), U16At(bytes, at + 1) + U16At(bytes, at + 5)),
-                 qMax<int>(U16At(bytes, 8), U16At(bytes, at + 3) + U16At(bytes, at + 7)));
+    return QSize(U16At(bytes, at + 5), U16At(bytes, at + 7));
 }
 
 // A GIF shows its first image on a canvas of that image's own extent. The
@@ -164,42 +163,6 @@ QSize IconImageSize(const QByteArray &bytes, int imageIndex)
         own.setHeight(own.height() / 2); // the colour rows and the mask's
     }
     return size.expandedTo(own);
-}
-
-// Decodes a raster file through Qt's readers, once the size the file
-// declares is known to fit the caps: a few bytes may declare a canvas of
-// gigabytes, and decoding it would take seconds before any check could run.
-QImage DecodeRaster(const QByteArray &bytes, const char *format)
-{
-    int imageIndex = 0;
-    const bool icon = qstrcmp(format, "ico") == 0;
-    if (icon && (imageIndex = IconImageToShow(bytes)) < 0)
-        return {};
-    QSize declared;
-    QBuffer buffer;
-    buffer.setData(qstrcmp(format, "gif") == 0 ? GifFirstImageOnly(bytes) : bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(false);
-    reader.setAllocationLimit(int(MaxRasterPixels * 4 / (1024 * 1024)) + 1);
-    if (imageIndex > 0 && !reader.jumpToImage(imageIndex))
-        return {};
-    if (icon)
-        declared = IconImageSize(bytes, imageIndex);
-    else if (qstrcmp(format, "bmp") == 0)
-        declared = DibHeaderSize(bytes, 14);
-    else if (qstrcmp(format, "gif") == 0)
-        declared = GifCanvasSize(bytes);
-    else
-        declared = reader.size(); // JPEG: the frame header, read without decoding
-    // What is decoded is never larger than what was declared: each reading
-    // above takes the larger of every size the decoder may go by.
-    if (!FitsRasterCaps(declared))
-        return {};
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    return image;
 }
 
 // Walks the records of an enhanced metafile; answers the bytes up to and
@@ -289,7 +252,101 @@ QSize PixelsFromHundredthsMm(QSize hundredths)
                  MulDivRound(hundredths.height(), ScreenDpi::Y(), 2540));
 }
 
+// A placeable metafile's frame in hundredths of a millimetre; invalid for a
+// metafile without units.
+QSize WmfFrameHundredthsMm(const WmfDocument &wmf)
+{
+    if (wmf.UnitsPerInch() <= 0)
+        return {};
+    const QRect frame = wmf.Frame();
+    return QSize(MulDivRound(frame.width(), 2540, wmf.UnitsPerInch()),
+                 MulDivRound(frame.height(), 2540, wmf.UnitsPerInch()));
+}
+
 } // namespace
+
+RasterDecoder::RasterDecoder(const QByteArray &bytes, const char *format)
+{
+    const bool icon = qstrcmp(format, "ico") == 0;
+    const bool gif = qstrcmp(format, "gif") == 0;
+    const int imageIndex = icon ? IconImageToShow(bytes) : 0;
+    if (imageIndex < 0)
+        return;
+    m_buffer.setData(gif ? GifFirstImageOnly(bytes) : bytes);
+    m_buffer.open(QIODevice::ReadOnly);
+    m_reader.setDevice(&m_buffer);
+    m_reader.setFormat(format);
+    m_reader.setDecideFormatFromContent(false);
+    m_reader.setAllocationLimit(int(MaxRasterPixels * 4 / (1024 * 1024)) + 1);
+    if (imageIndex > 0 && !m_reader.jumpToImage(imageIndex))
+        return;
+    // What is decoded is never larger than what was declared: each reading
+    // below takes the larger of every size the decoder may go by. A few
+    // bytes may declare a canvas of gigabytes, and decoding it would take
+    // seconds before any check could run.
+    QSize declared;
+    if (icon)
+        declared = IconImageSize(bytes, imageIndex);
+    else if (qstrcmp(format, "bmp") == 0)
+        declared = DibHeaderSize(bytes, 14);
+    else if (gif)
+        declared = GifFirstImageSize(bytes);
+    else
+        declared = m_reader.size(); // JPEG's frame header, PNG's image header: read without decoding
+    if (FitsRasterCaps(declared))
+        m_size = declared;
+}
+
+QImage RasterDecoder::Read(QSize scaledTo)
+{
+    if (!m_size.isValid())
+        return {};
+    if (scaledTo.isValid() && !scaledTo.isEmpty() && scaledTo != m_size)
+        m_reader.setScaledSize(scaledTo);
+    return m_reader.read();
+}
+
+const char *RasterFormatOf(const QByteArray &bytes, bool takePng)
+{
+    switch (RecognisePictureKind(bytes)) {
+    case Picture::Kind::Bitmap:
+        return "bmp";
+    case Picture::Kind::Jpeg:
+        return "jpeg";
+    case Picture::Kind::Gif:
+        return "gif";
+    case Picture::Kind::Icon:
+        return "ico";
+    case Picture::Kind::None:
+        return takePng && bytes.startsWith("\x89PNG\r\n\x1a\n") ? "png" : nullptr;
+    case Picture::Kind::Emf:
+    case Picture::Kind::Wmf:
+        break;
+    }
+    return nullptr;
+}
+
+QSize DeclaredPictureSize(const QByteArray &bytes, bool takePng)
+{
+    QSize size;
+    switch (RecognisePictureKind(bytes)) {
+    case Picture::Kind::Emf: {
+        QSize frame;
+        if (!CheckedEmfRecords(bytes, frame).isEmpty())
+            size = PixelsFromHundredthsMm(frame);
+        break;
+    }
+    case Picture::Kind::Wmf:
+        if (const std::unique_ptr<WmfDocument> wmf = WmfDocument::Parse(bytes))
+            size = PixelsFromHundredthsMm(WmfFrameHundredthsMm(*wmf));
+        break;
+    default:
+        if (const char *format = RasterFormatOf(bytes, takePng))
+            size = RasterDecoder(bytes, format).Size();
+        break;
+    }
+    return size.isValid() && !size.isEmpty() ? size : QSize();
+}
 
 int MulDivRound(int a, int b, int c)
 {
@@ -344,13 +401,11 @@ bool Picture::LoadFromBytes(const QByteArray &bytes)
     case Kind::Bitmap:
     case Kind::Jpeg:
     case Kind::Gif:
-    case Kind::Icon: {
-        static const char *const formats[] = {"", "bmp", "jpeg", "gif", "ico"};
-        data->Raster = DecodeRaster(bytes, formats[int(data->Kind)]);
+    case Kind::Icon:
+        data->Raster = RasterDecoder(bytes, RasterFormatOf(bytes, false)).Read();
         data->RasterReady = true;
         ok = !data->Raster.isNull();
         break;
-    }
     case Kind::Emf: {
         const QByteArray records = CheckedEmfRecords(bytes, data->FrameHundredthsMm);
         if (!records.isEmpty())
@@ -361,9 +416,7 @@ bool Picture::LoadFromBytes(const QByteArray &bytes)
     case Kind::Wmf:
         data->Wmf = WmfDocument::Parse(bytes);
         if (data->Wmf && data->Wmf->UnitsPerInch() > 0) {
-            const QRect frame = data->Wmf->Frame();
-            data->FrameHundredthsMm = QSize(MulDivRound(frame.width(), 2540, data->Wmf->UnitsPerInch()),
-                                            MulDivRound(frame.height(), 2540, data->Wmf->UnitsPerInch()));
+            data->FrameHundredthsMm = WmfFrameHundredthsMm(*data->Wmf);
             ok = true;
         }
         break;

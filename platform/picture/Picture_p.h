@@ -4,8 +4,10 @@
 
 #include "platform/picture/Picture.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QRectF>
 #include <QSize>
 
@@ -69,5 +71,39 @@ struct Picture::Decoded
 
 // The leading-bytes test of the picture kinds this class decodes.
 Picture::Kind RecognisePictureKind(const QByteArray &bytes);
+// The name Qt's readers know raster bytes by: the raster kinds above, and PNG
+// where the caller takes it (rich text embeds PNG, templates keep none);
+// nullptr for any other bytes.
+const char *RasterFormatOf(const QByteArray &bytes, bool takePng);
+// The size in screen pixels that picture bytes declare in their headers,
+// nothing decoded (PNG as RasterFormatOf takes it); invalid when they
+// declare none, or a raster beyond the caps.
+QSize DeclaredPictureSize(const QByteArray &bytes, bool takePng);
+
+// A raster file read through Qt's readers within the raster caps: the size
+// it declares is known before a pixel is decoded, and a file that declares
+// more than the caps is refused. A GIF is its first image alone, at that
+// image's own extent.
+class RasterDecoder
+{
+public:
+    RasterDecoder(const QByteArray &bytes, const char *format);
+    RasterDecoder(const RasterDecoder &) = delete;
+    RasterDecoder &operator=(const RasterDecoder &) = delete;
+
+    // The size a full decode gives; invalid when the file declares none
+    // that fits the caps (Read then gives nothing).
+    QSize Size() const { return m_size; }
+    // Decodes the image, scaled to scaledTo when that is valid (a smaller
+    // form: the full one is decoded only where the format cannot do
+    // better). Null when refused or damaged.
+    QImage Read(QSize scaledTo = QSize());
+
+private:
+    QBuffer m_buffer;
+    QImageReader m_reader;
+    QSize m_size;
+};
+
 // Windows' MulDiv: a * b / c rounded half away from zero in 64 bits; -1 for c = 0.
 int MulDivRound(int a, int b, int c);

@@ -112,6 +112,17 @@ QImage BitmapOf(const Picture &picture)
     return image;
 }
 
+// The picture in the bytes, which their leading bytes say is of a kind this
+// program reads, for writing as another kind. One that does not read
+// (damaged, or larger than any bitmap it makes) is refused: written as it
+// is, it would be a file of the other kind's name that no program reads as
+// such.
+void LoadForConversion(Picture &picture, const QByteArray &bytes, const QString &extension)
+{
+    if (!picture.LoadFromBytes(bytes))
+        throw Exception(QStringLiteral("图片已损坏或太大，不能转换为 %1 格式").arg(extension.mid(1).toUpper()));
+}
+
 } // namespace
 
 bool IsPictureExtension(const QString &extension)
@@ -131,20 +142,17 @@ QByteArray ConvertBlobPicture(const QByteArray &bytes, const QString &fileName)
     if (IsJPEGStream(stream)) {
         if (extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg"))
             return bytes;
-        if (!picture.LoadFromBytes(bytes) || picture.GetKind() != Picture::Kind::Jpeg)
-            return bytes;
+        LoadForConversion(picture, bytes, extension);
         bitmap = BitmapOf(picture);
     } else if (IsGIFStream(stream)) {
         if (extension == QLatin1String(".gif"))
             return bytes;
-        if (!picture.LoadFromBytes(bytes) || picture.GetKind() != Picture::Kind::Gif)
-            return bytes;
+        LoadForConversion(picture, bytes, extension);
         bitmap = BitmapOf(picture);
     } else if (IsEMFStream(stream) || IsPlaceableWMFStream(stream)) {
         if (extension == QLatin1String(".emf") || extension == QLatin1String(".wmf"))
             return bytes;
-        if (!picture.LoadFromBytes(bytes) || picture.IsEmpty())
-            return bytes;
+        LoadForConversion(picture, bytes, extension);
         bitmap = BitmapOf(picture);
     } else if (IsGraphicBlobBytes(bytes) || IsBitmapStream(stream)) {
         const QByteArray file = IsGraphicBlobBytes(bytes) ? bytes.mid(GraphicHeaderSize) : bytes;
@@ -154,8 +162,7 @@ QByteArray ConvertBlobPicture(const QByteArray &bytes, const QString &fileName)
             throw Exception(QStringLiteral("图片是空的，没有可保存的内容"));
         if (extension == QLatin1String(".bmp"))
             return file;
-        if (!picture.LoadFromBytes(file) || picture.GetKind() != Picture::Kind::Bitmap)
-            return bytes;
+        LoadForConversion(picture, file, extension);
         bitmap = BitmapOf(picture);
     } else {
         return bytes;

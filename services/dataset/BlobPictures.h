@@ -15,10 +15,12 @@ bool IsPictureExtension(const QString &extension);
 // The bytes of a field saved under fileName, converted by the file's
 // extension: the same kind of picture keeps its bytes, another kind is
 // decoded and written anew (a metafile becomes a bitmap of its size first);
-// bytes that hold no picture, an empty field and other extensions keep the
-// bytes as they are. Raises Exception with the reason when the picture
-// cannot be written in that format, or when a graphic field's header holds
-// no picture at all (an empty file is never written).
+// bytes of no picture kind this program reads, an empty field and other
+// extensions keep the bytes as they are. Raises Exception with the reason
+// when the picture cannot be written in that format, when bytes that their
+// leading bytes call a picture do not read as one (damaged, or beyond the
+// raster caps) and another kind is asked for, or when a graphic field's
+// header holds no picture at all (an empty file is never written).
 QByteArray ConvertBlobPicture(const QByteArray &bytes, const QString &fileName);
 
 // An enhanced metafile (or a placeable Windows metafile) of the image's size

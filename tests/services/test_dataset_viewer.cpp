@@ -242,8 +242,8 @@ TEST(DataSetViewer, MetafilesOfABitmapDrawIt)
         }
     }
     // The field's own kind is kept byte for byte.
-    const QByteArray gif = ImageBytes(3, 3, "PNG");
-    EXPECT_EQ(ConvertBlobPicture(gif, "a.gif"), gif) << "not a picture this program reads: bytes as they are";
+    const QByteArray png = ImageBytes(3, 3, "PNG");
+    EXPECT_EQ(ConvertBlobPicture(png, "a.gif"), png) << "not a picture this program reads: bytes as they are";
     const QByteArray bmp = BitmapBytes(4, 4);
     EXPECT_EQ(ConvertBlobPicture(GraphicBlob(bmp), "a.BMP"), bmp);
 }
@@ -348,6 +348,80 @@ TEST(DataSetViewer, PicturesThatCannotBeWrittenAreRefused)
     }
     EXPECT_EQ(ConvertBlobPicture(GraphicBlob(QByteArray()), "a.dat"), GraphicBlob(QByteArray()))
         << "other extensions keep the bytes";
+}
+
+// Bytes whose leading bytes name a picture kind that this program reads,
+// but that do not read as that picture (damaged, or an image beyond the
+// raster caps), keep their bytes under their own kind and are refused under
+// any other, the reason named: a ".bmp" file that holds a GIF is no bitmap.
+// Through the viewer the refusal is shown and no file is written.
+TEST(DataSetViewer, APictureThatDoesNotReadIsRefusedAsAnotherKind)
+{
+    const auto gif = [](int imageWidth, int imageHeight) {
+        QByteArray bytes("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00\x2c\x00\x00\x00\x00", 23);
+        bytes += char(imageWidth & 0xFF);
+        bytes += char(imageWidth >> 8);
+        bytes += char(imageHeight & 0xFF);
+        bytes += char(imageHeight >> 8);
+        return QByteArray(bytes + QByteArray::fromHex("000202440100") + ";");
+    };
+    QByteArray emf(120, '\0');
+    qToLittleEndian<quint32>(1, emf.data());      // the header record ...
+    qToLittleEndian<quint32>(88, emf.data() + 4); // ... of 88 bytes, and no end record
+    qToLittleEndian<quint32>(0x464D4520, emf.data() + 40);
+    QByteArray wmf(40, '\0');
+    qToLittleEndian<quint32>(0x9AC6CDD7, wmf.data()); // a placeable header without records
+    qToLittleEndian<quint16>(0x9AC6 ^ 0xCDD7, wmf.data() + 20);
+    const QByteArray damagedBitmap = "BM" + QByteArray(40, '\0');
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        QString OwnKind; // the extensions that keep the bytes
+        QByteArray Kept;
+    } cases[] = {
+        {"GIF whose first image is 16385 x 1", gif(16385, 1), ".gif", {}},
+        {"GIF of its screen alone", gif(1, 1).left(13), ".gif", {}},
+        {"JPEG cut after its first marker", QByteArray::fromHex("ffd8ffe000104a464946"), ".jpg .jpeg", {}},
+        {"bitmap of zeros", damagedBitmap, ".bmp", {}},
+        {"graphic field of a bitmap of zeros", GraphicBlob(damagedBitmap), ".bmp", damagedBitmap},
+        {"enhanced metafile without its end", emf, ".emf .wmf", {}},
+        {"placeable metafile without records", wmf, ".emf .wmf", {}},
+    };
+    for (const auto &c : cases) {
+        for (const QString extension : {".bmp", ".jpg", ".jpeg", ".gif", ".emf", ".wmf"}) {
+            SCOPED_TRACE(QStringLiteral("%1 as %2").arg(QLatin1String(c.Name), extension).toStdString());
+            if (c.OwnKind.split(u' ').contains(extension)) {
+                EXPECT_EQ(ConvertBlobPicture(c.Bytes, "a" + extension), c.Kept.isNull() ? c.Bytes : c.Kept);
+                continue;
+            }
+            try {
+                ConvertBlobPicture(c.Bytes, "a" + extension);
+                ADD_FAILURE() << "converted";
+            } catch (const Exception &error) {
+                EXPECT_EQ(error.Message(),
+                          QStringLiteral("图片已损坏或太大，不能转换为 %1 格式").arg(extension.mid(1).toUpper()));
+            }
+        }
+    }
+
+    ViewerFixture fixture;
+    QTemporaryDir folder;
+    ScriptedPrompts prompts;
+    fixture.records.Edit();
+    fixture.records.FieldByName("photo").SetAsBytes(gif(16385, 1));
+    fixture.records.Post();
+    TfrmViewBlob &viewer = fixture.Show(2);
+    fixture.AnswerSave(prompts, folder.filePath("wide"), 2);
+    viewer.menSImgClick();
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_TRUE(prompts.LastCall().Text.contains("wide.bmp"));
+    EXPECT_TRUE(prompts.LastCall().Text.contains(QStringLiteral("不能转换为 BMP 格式"))) << prompts.LastCall().Text.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.filePath("wide.bmp")));
+    fixture.AnswerSave(prompts, folder.filePath("wide"), 3);
+    viewer.menSImgClick();
+    EXPECT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(FileBytes(folder.filePath("wide.gif")), gif(16385, 1)) << "its own kind: the bytes as they are";
 }
 
 TEST(DataSetViewer, LoadingFilesIntoFields)

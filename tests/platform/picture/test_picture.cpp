@@ -61,6 +61,26 @@ private:
     QByteArray m_data;
 };
 
+// A GIF whose first image is width x height pixels at (left, top) of a
+// logical screen of screenWidth x screenHeight. Colour 0 of its table is
+// red; its data is one pixel of colour 0.
+QByteArray GifOnScreen(int screenWidth, int screenHeight, int left, int top, int width = 1, int height = 1)
+{
+    return Bytes()
+        .Raw("GIF89a")
+        .U16(screenWidth)
+        .U16(screenHeight)
+        .Raw(QByteArray::fromHex("800000ff0000000000"))
+        .Raw("\x2c")
+        .U16(left)
+        .U16(top)
+        .U16(width)
+        .U16(height)
+        .Raw(QByteArray::fromHex("000202440100"))
+        .Raw(";")
+        .Data();
+}
+
 // A placeable metafile built record by record; parameters are given in the
 // order they are stored.
 class WmfBuilder
@@ -244,14 +264,6 @@ TEST(Picture, RasterSizesBeyondTheCapsAreRefusedBeforeDecoding)
     // An icon directory of one entry (claiming 256 x 256) whose image is a PNG.
     const QByteArray iconOfPng =
         Bytes().U16(0).U16(1).U16(1).U16(0).U16(1).U16(32).U32(quint32(png16385.size())).U32(22).Raw(png16385).Data();
-    // A 28929 x 256 canvas, and one of 4097 x 4097, round a 1 x 1 image.
-    const QByteArray wideGif =
-        QByteArray::fromHex("474946383861017100010000002c0000000001000100000202440101000002024401003b");
-    const QByteArray squareGif =
-        QByteArray::fromHex("474946383961011001100000002c0000000001000100000202440101000002024401003b");
-    // A first image at x = 20000 on a screen of no size, which the decoder
-    // grows to hold it.
-    const QByteArray farGif = QByteArray::fromHex("474946383961000000000000002c204e0000010001000002024401003b");
     const struct
     {
         const char *Name;
@@ -259,9 +271,10 @@ TEST(Picture, RasterSizesBeyondTheCapsAreRefusedBeforeDecoding)
     } refused[] = {
         {"bitmap 16385 x 1", Encode(Filled(16385, 1, Qt::red), "BMP")},
         {"JPEG 16385 x 8", Encode(Filled(16385, 8, Qt::red), "JPEG")},
-        {"GIF 28929 x 256", wideGif},
-        {"GIF 4097 x 4097", squareGif},
-        {"GIF image beyond its empty screen", farGif},
+        // A GIF by its first image, the part that is decoded, whatever the
+        // screen round it.
+        {"GIF image 16385 x 1 on a screen of 1 x 1", GifOnScreen(1, 1, 0, 0, 16385, 1)},
+        {"GIF image 4097 x 4097 on a screen of 1 x 1", GifOnScreen(1, 1, 0, 0, 4097, 4097)},
         {"icon of a 16385 x 1 PNG", iconOfPng},
     };
     for (const auto &c : refused) {
@@ -280,34 +293,22 @@ TEST(Picture, RasterSizesBeyondTheCapsAreRefusedBeforeDecoding)
 // A GIF is the extent of its first image: the logical screen round it is
 // background that four bytes declare, and a file of a few dozen bytes with a
 // screen of 12,873 x 890 costs one pixel, not eleven million, wherever the
-// image lies on it.
+// image lies on it. The caps judge that image too: a screen beyond them,
+// round a 1 x 1 image, is no reason to refuse it.
 TEST(Picture, AGifIsTheExtentOfItsFirstImage)
 {
-    const auto gif = [](int screenWidth, int screenHeight, int left, int top) {
-        // Colour 0 of the table is red, the image's one pixel colour 0.
-        return Bytes()
-            .Raw("GIF89a")
-            .U16(screenWidth)
-            .U16(screenHeight)
-            .Raw(QByteArray::fromHex("800000ff0000000000"))
-            .Raw("\x2c")
-            .U16(left)
-            .U16(top)
-            .U16(1)
-            .U16(1)
-            .Raw(QByteArray::fromHex("000202440100"))
-            .Raw(";")
-            .Data();
-    };
     const struct
     {
         const char *Name;
         QByteArray Bytes;
     } cases[] = {
-        {"screen of its own size", gif(1, 1, 0, 0)},
-        {"screen 12873 x 890", gif(12873, 890, 0, 0)},
-        {"screen 12873 x 890, image at its far corner", gif(12873, 890, 12872, 889)},
-        {"image on a screen of no size", gif(0, 0, 5, 5)},
+        {"screen of its own size", GifOnScreen(1, 1, 0, 0)},
+        {"screen 12873 x 890", GifOnScreen(12873, 890, 0, 0)},
+        {"screen 12873 x 890, image at its far corner", GifOnScreen(12873, 890, 12872, 889)},
+        {"image on a screen of no size", GifOnScreen(0, 0, 5, 5)},
+        {"screen 28929 x 256, a side beyond the caps", GifOnScreen(28929, 256, 0, 0)},
+        {"screen 4097 x 4097, more pixels than the caps", GifOnScreen(4097, 4097, 0, 0)},
+        {"image at x 20000 of a screen of no size", GifOnScreen(0, 0, 20000, 0)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -1,5 +1,7 @@
 #include "support/model/PictureBytes.h"
 
+#include "support/platform/PngChunks.h"
+
 #include <QBuffer>
 #include <QImage>
 
@@ -12,4 +14,34 @@ QByteArray ImageBytes(int width, int height, const char *format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray OneColourPng(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray PngWithComment(const QByteArray &png, const QByteArray &comment)
+{
+    // The signature (8 bytes) and the header chunk (25) come first.
+    return png.left(33) + PngChunk("tEXt", "Comment" + QByteArray(1, '\0') + comment) + png.mid(33);
+}
+
+QByteArray RtfOfLargePictures(int count, int side, int shownPixels)
+{
+    const QByteArray png = OneColourPng(side, side, qRgb(0, 128, 0));
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\pard ";
+    for (int i = 0; i < count; ++i) {
+        rtf += "{\\pict\\pngblip\\picw" + QByteArray::number(side) + "\\pich" + QByteArray::number(side) +
+               "\\picwgoal" + QByteArray::number(shownPixels * 15) + "\\pichgoal" +
+               QByteArray::number(shownPixels * 15) + " " +
+               PngWithComment(png, "picture " + QByteArray::number(i)).toHex() + "}";
+    }
+    return rtf + "\\par}";
 }

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "CupsScheduler.h"
+#include "designer/FrmMain.h"
+#include "designer/Program.h"
+#include "model/CellInfo.h"
+#include "platform/Prompts.h"
+#include "platform/picture/PictureCache.h"
+#include "platform/print/PrintDevice.h"
+#include "print/VorPrint.h"
+#include "sheet/VorGrids.h"
+#include "support/model/PictureBytes.h"
+
+// A template of twenty 4000 x 4000 pixel pictures shown at 10 x 10 in one
+// rich-text cell (some twenty kilobytes of file), and of a small picture in
+// another, opened in the designer and printed to a PDF file from its File
+// menu: every picture is decoded once at the size it is drawn, on the sheet
+// and on the page, and what the picture cache keeps stays those small forms,
+// far within its bound; the small picture shows at its place and size on the
+// sheet and on the page.
+
+namespace {
+
+const bool TestPaths = [] {
+    QStandardPaths::setTestModeEnabled(true);
+    return true;
+}();
+
+constexpr int Count = 20, Side = 4000, Shown = 10;
+
+// 8 x 4 pixels, the left half red and the right half blue, shown at 40 x 20.
+QByteArray SmallPictureRtf()
+{
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter(&image).fillRect(0, 0, 4, 4, Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "{\\rtf1 {\\pict\\pngblip\\picwgoal600\\pichgoal300 " + png.toHex() + "}\\par}";
+}
+
+bool IsRed(QRgb p)
+{
+    return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+}
+
+bool IsBlue(QRgb p)
+{
+    return qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60;
+}
+
+bool IsGreen(QRgb p)
+{
+    return qGreen(p) > 90 && qRed(p) < 40 && qBlue(p) < 40;
+}
+
+// The rectangle round the image's pixels that pass test, and their count.
+QRect Bounds(const QImage &image, const std::function<bool(QRgb)> &test, int &count)
+{
+    QRect bounds;
+    count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (test(image.pixel(x, y))) {
+                bounds |= QRect(x, y, 1, 1);
+                ++count;
+            }
+        }
+    }
+    return bounds;
+}
+
+// Page 1 of a PDF file as poppler draws it at 96 dots per inch.
+QImage RenderFirstPage(const QString &pdf, const QString &folder)
+{
+    const QString prefix = folder + QStringLiteral("/page");
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+                                               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                               QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QImage();
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The small picture: red on the left, blue on the right, 20 x 20 pixels
+// each at 96 dots per inch; one pixel more or less where a page's renderer
+// smooths the edges.
+void ExpectTheSmallPicture(const QImage &image, int slack)
+{
+    int reds = 0, blues = 0;
+    const QRect red = Bounds(image, IsRed, reds);
+    const QRect blue = Bounds(image, IsBlue, blues);
+    EXPECT_NEAR(red.width(), 20, slack);
+    EXPECT_NEAR(red.height(), 20, slack);
+    EXPECT_NEAR(blue.width(), 20, slack);
+    EXPECT_NEAR(blue.height(), 20, slack);
+    EXPECT_NEAR(blue.left(), red.right() + 1, slack);
+    EXPECT_NEAR(blue.top(), red.top(), slack);
+    EXPECT_GE(reds, (20 - 2 * slack) * (20 - 2 * slack));
+    EXPECT_GE(blues, (20 - 2 * slack) * (20 - 2 * slack));
+}
+
+} // namespace
+
+TEST(DesignerPictures, LargePicturesShownSmallCostWhatTheyShowOnTheSheetAndOnThePage)
+{
+    TNoCupsScheduler noScheduler;
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(true);
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+
+    const QByteArray largeRtf = RtfOfLargePictures(Count, Side, Shown);
+    const QString path = dir.filePath(QStringLiteral("pictures.vrd"));
+    {
+        TVorGrid source;
+        source.SetRows(3);
+        source.SetCols(3);
+        source.SetColWidth(0, 260);
+        source.SetRowHeight(0, 30);
+        source.SetRowHeight(1, 30);
+        TCellInfo *large = source.EnsureCell(0, 0);
+        large->SetCellType(ctRichEdit);
+        large->SetRichTextBytes(largeRtf);
+        TCellInfo *small = source.EnsureCell(1, 0);
+        small->SetCellType(ctRichEdit);
+        small->SetRichTextBytes(SmallPictureRtf());
+        source.SaveToFile(path);
+    }
+    EXPECT_LT(QFileInfo(path).size(), 32 * 1024);
+
+    PictureCache &cache = PictureCache::Shared();
+    cache.Clear();
+    const qint64 decodes = cache.Decodes();
+    // What the kept forms may hold: the forms at the size drawn, and the
+    // file each is kept under, as is the picture's header reading (the
+    // files' bytes are half their hex digits in the RTF, and less).
+    const qint64 files = (largeRtf.size() + SmallPictureRtf().size()) / 2;
+
+    std::unique_ptr<TFrmMain> window = StartProgram({}, dir.filePath(QStringLiteral("designer.ini")));
+    prompts.AnswerFileName(path);
+    window->Action(QStringLiteral("btnOpen"))->trigger();
+    ASSERT_EQ(window->GetFileName(), path);
+    QApplication::processEvents();
+    const QImage sheet = window->VorGrid1->grab().toImage();
+    int green = 0;
+    Bounds(sheet, IsGreen, green);
+    EXPECT_EQ(green, Count * Shown * Shown);
+    ExpectTheSmallPicture(sheet, 0);
+    EXPECT_EQ(cache.Decodes() - decodes, Count + 1) << "each picture once, at its size on the sheet";
+    EXPECT_LE(cache.HeldBytes(), 2 * files + (Count * Shown * Shown + 8 * 4) * 4);
+    EXPECT_LE(cache.HeldBytes(), cache.Bound());
+    window->VorGrid1->grab();
+    EXPECT_EQ(cache.Decodes() - decodes, Count + 1) << "painted again: nothing decoded again";
+
+    ASSERT_EQ(PrintDevice::Current()->Name(), PrintDevice::PdfPrinterName());
+    const int dpi = PrintDevice::Current()->DpiX();
+    const int printed = (Shown * dpi + 95) / 96; // device pixels of a picture on paper
+    const QString pdf = dir.filePath(QStringLiteral("pictures.pdf"));
+    bool ended = false;
+    window->ReportPrint->OnAfterPrint = [&](TVorPrint *) { ended = true; };
+    window->ReportPrint->SetShowProgress(false);
+    prompts.AnswerFileName(pdf);
+    window->Action(QStringLiteral("menPrint"))->trigger();
+    QElapsedTimer waited;
+    waited.start();
+    while (!ended && waited.elapsed() < 120000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    window->ReportPrint->OnAfterPrint = nullptr;
+    ASSERT_EQ(window->ReportPrint->GetJobResult(), TPrintJobResult::Printed);
+    // The small one is drawn from its own 8 x 4 pixels, already kept.
+    EXPECT_EQ(cache.Decodes() - decodes, 2 * Count + 1) << "the large ones once more, at their size on paper";
+    EXPECT_LE(cache.HeldBytes(), 3 * files + (Count * (Shown * Shown + printed * printed) + 8 * 4) * 4);
+    EXPECT_LE(cache.HeldBytes(), cache.Bound());
+    window.reset();
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(false);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) not installed";
+    const QImage page = RenderFirstPage(pdf, dir.path());
+    ASSERT_FALSE(page.isNull());
+    Bounds(page, IsGreen, green);
+    EXPECT_NEAR(green, Count * Shown * Shown, Count * 4 * Shown) << "each 10 x 10, give or take its edges";
+    ExpectTheSmallPicture(page, 1);
+}

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "RichTestSupport.h"
+#include "platform/ByteStream.h"
+#include "platform/picture/PictureCache.h"
+#include "richtext/RichEditStrings.h"
+#include "richtext/RichObjects.h"
+#include "richtext/VorRichEdit.h"
+#include "support/model/PictureBytes.h"
+#include "support/platform/PngChunks.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+using namespace RichTest;
+
+// Pictures in rich text cost what they show: sized from their headers,
+// decoded at the size they are drawn, and kept within the picture cache's
+// bound however large they are and however many.
+
+namespace {
+
+QByteArray Encode(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return bytes;
+}
+
+// 8 x 4 pixels, the left half red and the right half blue.
+QByteArray RedThenBluePng()
+{
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter(&image).fillRect(0, 0, 4, 4, Qt::red);
+    return Encode(image, "PNG");
+}
+
+// Draws the control's text onto a white image at screen size.
+QImage Render(TVorCustomRichEdit &edit, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TFormatRange range;
+    range.Painter = &painter;
+    range.Rect = QRect(0, 0, size.width() * 15, size.height() * 15);
+    range.Page = range.Rect;
+    edit.FormatRange(range);
+    return image;
+}
+
+// The columns and rows of the image's pixels that match test.
+QRect Bounds(const QImage &image, const std::function<bool(QRgb)> &test, int *count = nullptr)
+{
+    QRect bounds;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (test(image.pixel(x, y))) {
+                bounds |= QRect(x, y, 1, 1);
+                ++n;
+            }
+        }
+    }
+    if (count)
+        *count = n;
+    return bounds;
+}
+
+bool IsRed(QRgb p)
+{
+    return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+}
+
+bool IsBlue(QRgb p)
+{
+    return qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60;
+}
+
+bool IsGreen(QRgb p)
+{
+    return qGreen(p) > 90 && qRed(p) < 40 && qBlue(p) < 40;
+}
+
+void Load(TVorCustomRichEdit &edit, const QByteArray &rtf)
+{
+    MemoryStream stream(rtf);
+    edit.Lines().LoadFromStream(stream);
+}
+
+} // namespace
+
+// A picture that states no size shows at the size its header declares,
+// learnt without decoding it: a PNG whose data ends after its header is
+// sized all the same. One that declares more than the raster caps, or no
+// size at all, shows as the half-inch square of an object without a size.
+TEST(RichPictures, APictureWithoutAStatedSizeTakesTheSizeItsHeaderDeclares)
+{
+    QImage photo(120, 45, QImage::Format_RGB32);
+    photo.fill(Qt::gray);
+    const struct
+    {
+        const char *Name;
+        QByteArray Group;
+        int Width, Height; // twips
+    } cases[] = {
+        {"PNG cut after its header", "{\\pict\\pngblip " + Hex(PngCutAfterItsHeader(200, 100)) + "}", 3000, 1500},
+        {"JPEG", "{\\pict\\jpegblip " + Hex(Encode(photo, "JPEG")) + "}", 1800, 675},
+        {"PNG beyond the caps", "{\\pict\\pngblip " + Hex(PngCutAfterItsHeader(5000, 5000)) + "}", 720, 720},
+        {"no picture", "{\\pict\\pngblip 0102030405}", 720, 720},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRichObject object = ParseObjectGroup(c.Group);
+        EXPECT_EQ(object.WidthTwips, c.Width);
+        EXPECT_EQ(object.HeightTwips, c.Height);
+    }
+}
+
+// Rich text of large pictures shown small: each is decoded once, at the
+// size it is drawn, and what the cache keeps is those small forms (and the
+// files they are kept under), far below its bound. A small picture beside
+// them is drawn at its place and size, stretched from its own pixels.
+TEST(RichPictures, LargePicturesShownSmallKeepOnlyWhatTheyShow)
+{
+    constexpr int Count = 5, Side = 2000, Shown = 10;
+    const QByteArray small = RedThenBluePng();
+    // The small one is 8 x 4 pixels shown at 40 x 20, after the large ones.
+    const QByteArray large = RtfOfLargePictures(Count, Side, Shown);
+    const QByteArray rtf = large.left(large.lastIndexOf("\\par}")) + "{\\pict\\pngblip\\picwgoal600\\pichgoal300 " +
+                           Hex(small) + "}\\par}";
+    PictureCache &cache = PictureCache::Shared();
+    cache.Clear();
+    const qint64 decodes = cache.Decodes();
+    TVorRichEdit edit;
+    Load(edit, rtf);
+    EXPECT_EQ(edit.ObjectCount(), Count + 1);
+    const QImage image = Render(edit, QSize(200, 40));
+    int green = 0;
+    Bounds(image, IsGreen, &green);
+    EXPECT_EQ(green, Count * Shown * Shown);
+    EXPECT_EQ(cache.Decodes() - decodes, Count + 1);
+    // Each file is kept under two entries: its header's and its form's.
+    const qint64 files = rtf.size() / 2 * 2; // hex digits: two a byte, twice
+    EXPECT_LE(cache.HeldBytes(), files + Count * Shown * Shown * 4 + 8 * 4 * 4);
+    EXPECT_LE(cache.HeldBytes(), cache.Bound());
+
+    const QRect red = Bounds(image, IsRed);
+    const QRect blue = Bounds(image, IsBlue);
+    EXPECT_EQ(red.size(), QSize(20, 20));
+    EXPECT_EQ(blue.size(), QSize(20, 20));
+    EXPECT_EQ(blue.left(), red.right() + 1);
+    EXPECT_EQ(red.top(), blue.top());
+    EXPECT_GE(red.left(), Count * Shown) << "after the large ones";
+
+    // Drawn again, nothing is decoded again.
+    EXPECT_EQ(Render(edit, QSize(200, 40)), image);
+    EXPECT_EQ(cache.Decodes() - decodes, Count + 1);
+}
