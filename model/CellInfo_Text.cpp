@@ -40,16 +40,32 @@ const QString &TCellInfo::TextView(QString &text) const
     if (GetCellType() != ctRichEdit)
         return m_text;
 
-    // Rich-text cells answer the plain text of their RTF.
+    // Rich-text cells answer the plain text of their RTF, read without a
+    // layout: the text of a long or tall document costs its reading only.
     bool converted = false;
     m_model->WithCellTextRichEdit([&](ICellRichEdit *control) {
         if (!control)
             return;
-        LoadRichTextIntoEditor(control);
-        text = control->PlainText();
+        text = RichPlainText(*control);
         converted = true;
     });
     return converted ? text : m_text;
+}
+
+const QByteArray *TCellInfo::CurrentRichText() const
+{
+    // The rich-text editor shown over the cell holds its rich text now: the
+    // cell keeps what it holds before anyone reads it.
+    QByteArray edited;
+    if (m_model->HasOpenEditor() && m_model->OpenEditorRtf(m_row, m_col, edited))
+        const_cast<TCellInfo *>(this)->SetRichTextBytes(edited);
+    return RichTextPtr();
+}
+
+QString TCellInfo::RichPlainText(ICellRichEdit &control) const
+{
+    const QByteArray *richText = CurrentRichText();
+    return richText ? control.PlainTextOf(*richText) : QString();
 }
 
 void TCellInfo::SetText(const QString &newText)
@@ -151,12 +167,7 @@ void TCellInfo::LoadRichTextIntoEditor(ICellRichEdit *control) const
 {
     if (!control)
         return;
-    // The rich-text editor shown over the cell holds its rich text now: the
-    // cell keeps what it holds before the control reads it.
-    QByteArray edited;
-    if (m_model->HasOpenEditor() && m_model->OpenEditorRtf(m_row, m_col, edited))
-        const_cast<TCellInfo *>(this)->SetRichTextBytes(edited);
-    const QByteArray *richText = RichTextPtr();
+    const QByteArray *richText = CurrentRichText();
     if (!richText) {
         control->SetPlainText(QString());
         return;
@@ -190,10 +201,8 @@ void TCellInfo::ConvertTextForCellType(TCellType oldType, TCellType newType)
         });
     } else if (oldType == ctRichEdit) {
         m_model->WithCellTextRichEdit([&](ICellRichEdit *control) {
-            if (!control)
-                return;
-            LoadRichTextIntoEditor(control);
-            StoreText(control->PlainText());
+            if (control)
+                StoreText(RichPlainText(*control));
         });
         EmptyRichText();
     }

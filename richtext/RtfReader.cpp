@@ -1,6 +1,7 @@
 #include "richtext/RtfReader.h"
 
 #include "platform/fonts/FontMapper.h"
+#include "richtext/LayoutBound.h"
 #include "richtext/RichFormat.h"
 #include "richtext/RichObjects.h"
 #include "richtext/RtfCodePage_p.h"
@@ -1135,28 +1136,6 @@ void TRtfReader::EndColorEntry()
     m_cachedAsianState.reset();
 }
 
-// A document with a layout lays out each change when it ends, and laying
-// out one large change costs far more than laying the document out anew
-// (the time grows faster than the text). While RTF is read the document has
-// no page to lay out on; it gets its page back when the reading ends, and
-// its layout lays it out whole: the first part at once, the rest as it is
-// asked for.
-class TLayoutPause
-{
-public:
-    explicit TLayoutPause(QTextDocument &document) : m_document(document), m_pageSize(document.pageSize())
-    {
-        m_document.setPageSize(QSizeF(0, 0));
-    }
-    ~TLayoutPause() { m_document.setPageSize(m_pageSize); }
-    TLayoutPause(const TLayoutPause &) = delete;
-    TLayoutPause &operator=(const TLayoutPause &) = delete;
-
-private:
-    QTextDocument &m_document;
-    const QSizeF m_pageSize;
-};
-
 } // namespace
 
 bool IsRtf(QByteArrayView bytes)
@@ -1177,10 +1156,16 @@ bool InsertRtf(QByteArrayView rtf, QTextCursor &cursor)
     QTextDocument &document = *cursor.document();
     InstallObjectHandler(&document);
     const TLayoutPause pause(document);
-    cursor.beginEditBlock();
+    // One edit, closed also when the reading fails: a document left inside
+    // an edit never tells of a change again.
+    struct TEdit
+    {
+        QTextCursor &Cursor;
+        explicit TEdit(QTextCursor &cursor) : Cursor(cursor) { Cursor.beginEditBlock(); }
+        ~TEdit() { Cursor.endEditBlock(); }
+    } edit(cursor);
     cursor.removeSelectedText();
     TRtfReader(rtf.sliced(i), cursor).Run();
-    cursor.endEditBlock();
     return true;
 }
 
@@ -1189,12 +1174,21 @@ bool ReadRtf(QByteArrayView rtf, QTextDocument &document)
     if (!IsRtf(rtf))
         return false;
     // What was there before is gone with its undo steps: the text read is
-    // no step of its own, and no record of every insertion is kept.
-    const bool undo = document.isUndoRedoEnabled();
+    // no step of its own, and no record of every insertion is kept. Undo
+    // is as it was afterwards, also when the reading fails.
+    struct TUndoOff
+    {
+        QTextDocument &Document;
+        const bool Enabled;
+        explicit TUndoOff(QTextDocument &document) : Document(document), Enabled(document.isUndoRedoEnabled())
+        {
+            Document.setUndoRedoEnabled(false);
+        }
+        ~TUndoOff() { Document.setUndoRedoEnabled(Enabled); }
+    };
     document.clear();
-    document.setUndoRedoEnabled(false);
+    const TUndoOff undoOff(document);
     QTextCursor cursor(&document);
     InsertRtf(rtf, cursor);
-    document.setUndoRedoEnabled(undo);
     return true;
 }
