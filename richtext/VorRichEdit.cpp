@@ -402,8 +402,13 @@ void TVorCustomRichEdit::RequestResize()
     // A control that was never shown has no layout yet, and nothing to ask.
     if (document()->pageSize().isNull())
         return;
+    // The text ends with the last paragraph shown (past the layout's bounds
+    // none is).
+    QTextBlock last = document()->lastBlock();
+    while (last.previous().isValid() && !last.isVisible())
+        last = last.previous();
     QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    const double bottom = layout->blockBoundingRect(document()->lastBlock()).bottom() + document()->documentMargin();
+    const double bottom = layout->blockBoundingRect(last).bottom() + document()->documentMargin();
     const int frame = 2 * frameWidth();
     const QRect wanted(0, 0, width(), int(std::ceil(bottom)) + frame);
     if (wanted.size() == m_requestedSize)

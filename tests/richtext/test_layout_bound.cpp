@@ -188,6 +188,21 @@ TEST(LayoutBound, PrintingACutDocumentEndsWhereItIsCut)
     EXPECT_LE(pages, int(height / page.height()) + 1);
 }
 
+// A cut document asks for the height of what it shows.
+TEST(LayoutBound, ACutDocumentAsksForTheHeightOfWhatItShows)
+{
+    TVorRichEdit edit;
+    edit.resize(400, 300);
+    edit.show();
+    QRect asked;
+    edit.OnResizeRequest = [&](TVorCustomRichEdit *, const QRect &rect) { asked = rect; };
+    Load(edit, Repeated("\\fs3276\\sa31680\\sb31680 ", "\\par", 600));
+    const double shown = edit.document()->documentLayout()->documentSize().height();
+    ASSERT_LT(ShownCount(*edit.document()), 600);
+    EXPECT_GT(asked.height(), shown - 31680 / 15);
+    EXPECT_LE(asked.height(), shown + 2 * edit.frameWidth() + 1);
+}
+
 // Editing a cut document keeps it bounded: text put in before the cut
 // pushes paragraphs out of view, text taken out brings them back laid out,
 // and typing at its hidden end changes nothing shown.
