@@ -2,8 +2,8 @@
 
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
-#include "platform/text/AnsiText.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/text/AnsiText.h"
 #include "richtext/RichEditStrings.h"
 #include "richtext/RichPrint.h"
 #include "richtext/RtfReader.h"

@@ -164,11 +164,11 @@ TEST(LayoutBound, ATallDocumentShowsWhatItsLayoutCanTakeAndKeepsTheRest)
 }
 
 // Printing a cut document prints what it shows, page by page, and ends
-// where it is cut.
+// where it is cut, with no page after the last it shows.
 TEST(LayoutBound, PrintingACutDocumentEndsWhereItIsCut)
 {
     TVorRichEdit edit;
-    Load(edit, Repeated("\\fs3276\\sa31680\\sb31680 ", "\\par", 1800));
+    Load(edit, Repeated("\\fs3276\\sa31680\\sb31680 ", "x\\par ", 1800));
     int shown = 0;
     double height = 0;
     for (QTextBlock block = edit.document()->begin(); block.isValid() && block.isVisible(); block = block.next()) {
@@ -176,16 +176,30 @@ TEST(LayoutBound, PrintingACutDocumentEndsWhereItIsCut)
         height += LayoutBound::HeightBoundOf(block);
     }
     ASSERT_LT(shown, 1800);
-    // One page image, drawn over for every page: what counts is how many.
-    QImage page(100, 40000, QImage::Format_RGB32);
+    // One page image, whitened and drawn over for every page: what counts
+    // is how many there are, and that the last holds text.
+    QImage page(400, 40000, QImage::Format_RGB32);
     int pages = 0;
     TPageFactoryTarget target([&](int) {
         ++pages;
+        page.fill(Qt::white);
         return &page;
     });
     edit.Print(QStringLiteral("tall"), target);
     EXPECT_GT(pages, 1);
     EXPECT_LE(pages, int(height / page.height()) + 1);
+    bool ink = false;
+    for (int y = 0; y < page.height() && !ink; y += 4)
+        for (int x = 0; x < page.width() && !ink; x += 4)
+            ink = qGray(page.pixel(x, y)) < 128;
+    EXPECT_TRUE(ink) << "the last page holds text";
+
+    // Formatting from a paragraph past the cut formats nothing more.
+    TFormatRange range;
+    range.Rect = QRect(0, 0, 6000, 600000);
+    range.Page = range.Rect;
+    range.Min = edit.document()->findBlockByNumber(shown).position();
+    EXPECT_EQ(edit.FormatRange(range), edit.TextLength());
 }
 
 // A cut document asks for the height of what it shows.
