@@ -5,13 +5,12 @@
 #include "richtext/RtfCodePage_p.h"
 #include "richtext/RtfFields_p.h"
 
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextList>
-
-#include <QHash>
 
 #include <vector>
 
