@@ -116,6 +116,11 @@ TEST(RtfLists, ListTableNumbering)
                               "\\pard\\ls1\\ilvl0{\\*\\pn\\pnlvlbody\\pnstart1\\pnucrm} B\\par ",
          {"A 7.", "B 8."}},
         {"an override the tables lack", "\\pard\\ls9 A\\par ", {"A"}},
+        {"two lists in turn",
+         "{\\*\\listtable{\\list{\\listlevel\\levelnfc0}\\listid1}{\\list{\\listlevel\\levelnfc3}\\listid2}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}"
+         "\\pard\\ls1 A\\par\\pard\\ls2 X\\par\\pard\\ls1 B\\par\\pard\\ls2 Y\\par ",
+         {"A 1.", "X A.", "B 2.", "Y B."}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
