@@ -4,9 +4,12 @@
 // grows 4 times from the quarter to the whole).
 //
 //   read:    ReadRtf into a document of its own, which nothing has laid out;
-//   control: the same bytes loaded into a rich-text control through its
-//            Lines, as a rich-text cell's text is, the control's layout
-//            included.
+//   control: the same bytes loaded into a shown rich-text control through
+//            its Lines, as a rich-text cell's text is, until the control's
+//            layout is done (the layout lays out its first part at once and
+//            the rest later, on timers: the figure waits for all of it).
+//            The control lays out no more than its bounds
+//            (richtext/LayoutBound.h): past them the growth is the reading's.
 //
 // Each figure is the median of the rounds with the fastest and slowest; the
 // peak is the growth of the process's resident memory (VmHWM) while the
@@ -15,6 +18,7 @@
 //   bench_rtf [rounds] [paragraphs [list items]]
 //       (3 rounds; 2,000,000 empty paragraphs and 100,000 list items)
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTextBlock>
@@ -70,14 +74,21 @@ QByteArray NumberedItems(int count)
     return rtf;
 }
 
+// Paragraphs read, and those a control shows (-1: no control).
+struct TCount
+{
+    int Blocks = 0;
+    int Shown = -1;
+};
+
 struct TFigure
 {
     double Median = 0, Fastest = 0, Slowest = 0; // seconds
     double PeakMb = -1;
-    int Blocks = 0;
+    TCount Count;
 };
 
-TFigure Measure(int rounds, const std::function<int()> &work)
+TFigure Measure(int rounds, const std::function<TCount()> &work)
 {
     std::vector<double> times;
     TFigure figure;
@@ -87,7 +98,7 @@ TFigure Measure(int rounds, const std::function<int()> &work)
         const long long before = StatusKilobytes("VmRSS");
         QElapsedTimer timer;
         timer.start();
-        figure.Blocks = work();
+        figure.Count = work();
         times.push_back(double(timer.nsecsElapsed()) / 1e9);
         const long long peak = StatusKilobytes("VmHWM");
         if (peakKnown && before >= 0 && peak >= before)
@@ -100,14 +111,14 @@ TFigure Measure(int rounds, const std::function<int()> &work)
     return figure;
 }
 
-int ReadIntoDocument(const QByteArray &rtf)
+TCount ReadIntoDocument(const QByteArray &rtf)
 {
     QTextDocument document;
     ReadRtf(rtf, document);
-    return document.blockCount();
+    return {document.blockCount(), -1};
 }
 
-int LoadIntoControl(const QByteArray &rtf)
+TCount LoadIntoControl(const QByteArray &rtf)
 {
     TVorRichEdit edit;
     edit.resize(400, 300);
@@ -115,7 +126,11 @@ int LoadIntoControl(const QByteArray &rtf)
     MemoryStream stream(rtf);
     edit.Lines().SetStreamFormat(sfRichText);
     edit.Lines().LoadFromStream(stream);
-    return edit.document()->blockCount();
+    edit.document()->documentLayout()->documentSize(); // the rest of the layout, at once
+    TCount count{edit.document()->blockCount(), 0};
+    for (QTextBlock block = edit.document()->begin(); block.isValid() && block.isVisible(); block = block.next())
+        ++count.Shown;
+    return count;
 }
 
 void Report(const char *what, const char *how, int count, const TFigure &whole, const TFigure &quarter, qsizetype bytes)
@@ -124,8 +139,11 @@ void Report(const char *what, const char *how, int count, const TFigure &whole, 
                 "  1/4: %7.3f s  growth %.2f\n",
                 what, how, count, whole.Median, whole.Fastest, whole.Slowest, whole.Median * 1e6 / count,
                 whole.PeakMb, double(bytes) / (1024.0 * 1024.0), quarter.Median, whole.Median / quarter.Median);
-    if (whole.Blocks < count)
-        std::printf("  (only %d paragraphs read)\n", whole.Blocks);
+    if (whole.Count.Blocks < count)
+        std::printf("  (only %d paragraphs read)\n", whole.Count.Blocks);
+    if (whole.Count.Shown >= 0 && whole.Count.Shown < whole.Count.Blocks)
+        std::printf("  (%d paragraphs shown, %d at a quarter: the rest lies past the layout's bounds)\n",
+                    whole.Count.Shown, quarter.Count.Shown);
     std::fflush(stdout);
 }
 

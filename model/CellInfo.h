@@ -47,6 +47,14 @@ public:
     virtual QString PlainText() const = 0;
     virtual QByteArray SaveRtf() const = 0;
     virtual void LoadRtf(const QByteArray &rtf) = 0;
+    // The plain text of a cell's rich text. A control that can read it
+    // without taking it in (and laying it out) answers so; any other takes
+    // it in.
+    virtual QString PlainTextOf(const QByteArray &rtf)
+    {
+        LoadRtf(rtf);
+        return PlainText();
+    }
     // The height in pixels that the text needs laid out with lines wrapped
     // at width pixels.
     virtual int MeasureHeight(int width) = 0;
@@ -513,6 +521,10 @@ private:
     QStringList *ItemsPtr() const { return m_more ? m_more->Items.get() : nullptr; }
     Picture *GraphicPtr() const { return m_more ? m_more->Graphic.get() : nullptr; }
     QByteArray *RichTextPtr() const { return m_more ? m_more->RichText.get() : nullptr; }
+    // The rich text as it stands, taken first from an editor open over the
+    // cell; nil when the cell has none.
+    const QByteArray *CurrentRichText() const;
+    QString RichPlainText(ICellRichEdit &control) const;
 
     TSheetModel *m_model = nullptr; // not owned
     std::unique_ptr<TCellRec> m_style;

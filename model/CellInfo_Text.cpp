@@ -42,8 +42,9 @@ const QString &TCellInfo::TextView(QString &text) const
     if (GetCellType() != ctRichEdit)
         return m_text;
 
-    // Rich-text cells answer the plain text of their RTF. An editor open
-    // anywhere may hand the control an RTF of its own: no memo then.
+    // Rich-text cells answer the plain text of their RTF, read without a
+    // layout: the text of a long or tall document costs its reading only. An
+    // editor open anywhere may hand the control an RTF of its own: no memo then.
     TRichTextMemo *memo = m_model->HasOpenEditor() ? nullptr : &m_model->RichTextMemo();
     if (memo) {
         if (std::optional<QString> known = memo->PlainTextOf(RichTextPtr())) {
@@ -55,13 +56,28 @@ const QString &TCellInfo::TextView(QString &text) const
     m_model->WithCellTextRichEdit([&](ICellRichEdit *control) {
         if (!control)
             return;
-        LoadRichTextIntoEditor(control);
-        text = control->PlainText();
+        text = RichPlainText(*control);
         converted = true;
     });
     if (converted && memo)
         memo->KeepPlainText(RichTextPtr(), text);
     return converted ? text : m_text;
+}
+
+const QByteArray *TCellInfo::CurrentRichText() const
+{
+    // The rich-text editor shown over the cell holds its rich text now: the
+    // cell keeps what it holds before anyone reads it.
+    QByteArray edited;
+    if (m_model->HasOpenEditor() && m_model->OpenEditorRtf(m_row, m_col, edited))
+        const_cast<TCellInfo *>(this)->SetRichTextBytes(edited);
+    return RichTextPtr();
+}
+
+QString TCellInfo::RichPlainText(ICellRichEdit &control) const
+{
+    const QByteArray *richText = CurrentRichText();
+    return richText ? control.PlainTextOf(*richText) : QString();
 }
 
 void TCellInfo::SetText(const QString &newText)
@@ -163,12 +179,7 @@ void TCellInfo::LoadRichTextIntoEditor(ICellRichEdit *control) const
 {
     if (!control)
         return;
-    // The rich-text editor shown over the cell holds its rich text now: the
-    // cell keeps what it holds before the control reads it.
-    QByteArray edited;
-    if (m_model->HasOpenEditor() && m_model->OpenEditorRtf(m_row, m_col, edited))
-        const_cast<TCellInfo *>(this)->SetRichTextBytes(edited);
-    const QByteArray *richText = RichTextPtr();
+    const QByteArray *richText = CurrentRichText();
     if (!richText) {
         control->SetPlainText(QString());
         return;
@@ -216,10 +227,8 @@ void TCellInfo::ConvertTextForCellType(TCellType oldType, TCellType newType)
         });
     } else if (oldType == ctRichEdit) {
         m_model->WithCellTextRichEdit([&](ICellRichEdit *control) {
-            if (!control)
-                return;
-            LoadRichTextIntoEditor(control);
-            StoreText(control->PlainText());
+            if (control)
+                StoreText(RichPlainText(*control));
         });
         EmptyRichText();
     }

@@ -3,13 +3,16 @@
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/text/AnsiText.h"
 #include "richtext/RichEditStrings.h"
 #include "richtext/RichPrint.h"
+#include "richtext/RtfReader.h"
 #include "richtext/TextAttributes.h"
 #include "richtext/VorRichEdit.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTextDocument>
 
 namespace {
 
@@ -82,6 +85,20 @@ void TCellRichEditView::LoadRtf(const QByteArray &rtf)
     MemoryStream stream(rtf);
     TStreamFormatScope scope(m_edit.Lines(), sfRichText);
     m_edit.Lines().LoadFromStream(stream);
+}
+
+QString TCellRichEditView::PlainTextOf(const QByteArray &rtf)
+{
+    QTextDocument document;
+    if (ReadRtf(rtf, document))
+        return ::PlainTextOf(document);
+    // As LoadRtf takes bytes that are no RTF: text whose lines end in CR LF,
+    // LF or CR alike, given back with CR LF.
+    QString text = FromAnsi(rtf);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return text;
 }
 
 int TCellRichEditView::MeasureHeight(int width)

@@ -23,6 +23,9 @@ public:
     // Bytes that are no RTF (cells of older files kept plain text) load as
     // text.
     void LoadRtf(const QByteArray &rtf) override;
+    // Read into a document of its own that nothing lays out: the control
+    // keeps what it holds.
+    QString PlainTextOf(const QByteArray &rtf) override;
     int MeasureHeight(int width) override;
     void Draw(Canvas &canvas, const QRect &box, bool wordWrap) override;
 

@@ -32,6 +32,30 @@ QTextListFormat::Style ListStyleOf(TNumberingStyle style)
     }
 }
 
+QString Letters(int number, bool upper)
+{
+    QString text;
+    for (; number > 0; number = (number - 1) / 26)
+        text.prepend(QChar(char16_t((upper ? u'A' : u'a') + (number - 1) % 26)));
+    return text;
+}
+
+QString Roman(int number, bool upper)
+{
+    static const struct
+    {
+        int Value;
+        const char *Digits;
+    } steps[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                 {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    QString text;
+    for (const auto &step : steps) {
+        for (; number >= step.Value; number -= step.Value)
+            text += QLatin1String(step.Digits);
+    }
+    return upper ? text.toUpper() : text;
+}
+
 } // namespace
 
 double TwipsToPixelsX(int twips)
@@ -94,12 +118,55 @@ void SetNumbering(QTextBlock block, TNumberingStyle style)
         previous.textList()->add(block);
         return;
     }
+    StartList(block, style, 0, 1);
+}
+
+QTextList *StartList(QTextBlock block, TNumberingStyle style, int level, int start)
+{
+    if (QTextList *list = block.textList())
+        list->remove(block);
     // Lists add no indent of their own: the paragraph's indents place the
     // text, as RTF gives them.
     QTextListFormat format;
     format.setStyle(ListStyleOf(style));
     format.setIndent(0);
-    QTextCursor(block).createList(format);
+    if (level > 0)
+        format.setProperty(ListOutlineLevel, level);
+    if (const int first = qBound(0, start, MaxListStart); first != 1)
+        format.setProperty(ListFirstNumber, first);
+    return QTextCursor(block).createList(format);
+}
+
+int ListStart(const QTextList &list)
+{
+    const QTextListFormat format = list.format();
+    return format.hasProperty(ListFirstNumber) ? format.intProperty(ListFirstNumber) : 1;
+}
+
+int ListLevel(const QTextList &list)
+{
+    return list.format().intProperty(ListOutlineLevel);
+}
+
+QString ItemText(const QTextBlock &block)
+{
+    const QTextList *list = block.textList();
+    if (!list)
+        return QString();
+    const int number = ListStart(*list) + list->itemNumber(block);
+    switch (const TNumberingStyle style = NumberingOf(block)) {
+    case nsArabicNumbers:
+        return QString::number(number) + u'.';
+    case nsLoCaseLetter:
+    case nsUpCaseLetter:
+        // Letters count from a; a list starting at 0 has no letter for it.
+        return (number > 0 ? Letters(number, style == nsUpCaseLetter) : QString::number(number)) + u'.';
+    case nsLoCaseRoman:
+    case nsUpCaseRoman:
+        return (number > 0 && number < 4000 ? Roman(number, style == nsUpCaseRoman) : QString::number(number)) + u'.';
+    default:
+        return QString();
+    }
 }
 
 } // namespace RichFormat

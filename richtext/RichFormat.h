@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <QTextFormat>
 
 class QTextBlock;
 class QTextDocument;
+class QTextList;
 
 // How rich text lives in a QTextDocument, shared by the RTF reader and
 // writer, the attribute objects and the control.
@@ -24,6 +26,8 @@ enum Property : int {
     ObjectPresentation,                          // QByteArray: a picture file of its look, may be empty
     ObjectWidthTwips,                            // int
     ObjectHeightTwips,                           // int
+    ListFirstNumber,                             // int, of a list: the number its first item stands for (1 when not set)
+    ListOutlineLevel,                            // int, of a list: its level in an outline, 0 the outermost
 };
 
 // The object type of an embedded object's character (U+FFFC).
@@ -61,8 +65,21 @@ namespace RichFormat {
 constexpr int MaxListItems = 1000;
 constexpr int MaxBulletItems = 64;
 
+// The largest number a list starts at (rich edit keeps it in 16 bits).
+constexpr int MaxListStart = 32767;
+
 TNumberingStyle NumberingOf(const QTextBlock &block);
 // Puts the block into a list of the style (joining the previous block's list
 // when it has the same style and room for it) or, for nsNone, out of its list.
 void SetNumbering(QTextBlock block, TNumberingStyle style);
+
+// A new list of the style at the level of an outline, its first item
+// numbered start (bounded to 0 .. MaxListStart), with the block as that item.
+QTextList *StartList(QTextBlock block, TNumberingStyle style, int level, int start);
+int ListStart(const QTextList &list);
+int ListLevel(const QTextList &list);
+// The number the block stands for as an item of its list, written in the
+// list's style with its full stop ("7.", "c.", "iv."); empty for a block in
+// no numbered list. Qt's own item text counts from 1 whatever the start.
+QString ItemText(const QTextBlock &block);
 } // namespace RichFormat

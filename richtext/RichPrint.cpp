@@ -3,6 +3,7 @@
 #include "richtext/RichPrint_p.h"
 
 #include "platform/Dpi.h"
+#include "richtext/LayoutBound.h"
 #include "richtext/RichObjects.h"
 #include "richtext/VorRichEdit.h"
 
@@ -34,6 +35,7 @@ TRichLayout::TRichLayout(const QTextDocument &source, double width)
     : m_document(source.clone()), m_revision(source.revision()), m_width(width), m_source(&source)
 {
     InstallObjectHandler(m_document.get());
+    LayoutBound::Apply(*m_document);
     m_document->setDocumentMargin(0);
     m_document->setTextWidth(width);
 }
@@ -62,8 +64,12 @@ int TRichLayout::Format(const TFormatRange &range)
         return start;
 
     // Whole display lines from the one holding Start, while they fit; the
-    // first line goes on even when it is taller than the rectangle.
+    // first line goes on even when it is taller than the rectangle. The
+    // paragraphs past the layout's bounds are not shown: the text ends
+    // before them.
     QTextBlock block = m_document->findBlock(start);
+    if (!block.isVisible())
+        return end;
     const QTextLayout *textLayout = block.layout();
     int lineIndex = textLayout->lineForTextPosition(start - block.position()).lineNumber();
     if (lineIndex < 0)
@@ -74,6 +80,10 @@ int TRichLayout::Format(const TFormatRange &range)
     bool any = false;
     bool full = false;
     for (; block.isValid() && !full && next < end; block = block.next(), lineIndex = 0) {
+        if (!block.isVisible()) {
+            next = end;
+            break;
+        }
         textLayout = block.layout();
         const int lines = textLayout->lineCount();
         for (; lineIndex < lines; ++lineIndex) {

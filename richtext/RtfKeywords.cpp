@@ -106,9 +106,11 @@ const QHash<QByteArray, TKeyword> &Keywords()
         add({"pnlcltr"}, TKeyword::Pnlcltr);
         add({"pnucrm"}, TKeyword::Pnucrm);
         add({"pnlcrm"}, TKeyword::Pnlcrm);
+        add({"pnstart"}, TKeyword::Pnstart);
         add({"list"}, TKeyword::List);
         add({"listlevel"}, TKeyword::Listlevel);
         add({"levelnfc", "levelnfcn"}, TKeyword::Levelnfc);
+        add({"levelstartat"}, TKeyword::Levelstartat);
         add({"listid"}, TKeyword::Listid);
         add({"listoverride"}, TKeyword::Listoverride);
         add({"par", "sect", "page", "row"}, TKeyword::Par);

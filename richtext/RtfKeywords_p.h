@@ -83,10 +83,12 @@ enum class TKeyword {
     Pnlcltr,
     Pnucrm,
     Pnlcrm,
+    Pnstart,
     // list table
     List,
     Listlevel,
     Levelnfc,
+    Levelstartat,
     Listid,
     Listoverride,
     // special characters

@@ -1,6 +1,7 @@
 #include "richtext/RtfReader.h"
 
 #include "platform/fonts/FontMapper.h"
+#include "richtext/LayoutBound.h"
 #include "richtext/RichFormat.h"
 #include "richtext/RichObjects.h"
 #include "richtext/RtfCodePage_p.h"
@@ -9,9 +10,11 @@
 #include "richtext/RtfLexer_p.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 
 #include <optional>
 #include <vector>
@@ -120,8 +123,10 @@ struct TParaState
     bool SlMult = false;
     std::vector<TTab> Tabs;
     QTextOption::TabType NextTabType = QTextOption::LeftTab;
-    TNumberingStyle Numbering = nsNone;
-    int ListOverride = 0; // \ls: numbering from the list table
+    TNumberingStyle Numbering = nsNone; // of \pn
+    int NumberingStart = 1;              // \pnstart
+    bool NumberingGoesOn = false;        // \pnlvlcont: unnumbered, within the numbering
+    int ListOverride = 0;                // \ls: numbering from the list table
     int Level = 0;
 };
 
@@ -142,10 +147,47 @@ struct TFontEntry
     int Pitch = 0;
 };
 
+struct TListLevel
+{
+    int Format = 0; // \levelnfc
+    int Start = 1;  // \levelstartat
+};
+
 struct TListDef
 {
-    std::vector<int> LevelFormats; // \levelnfc per level
+    std::vector<TListLevel> Levels;
 };
+
+// How a paragraph is numbered: the style, the level of an outline, the
+// number its list starts at, and the family of lists it belongs to.
+struct TParaNumbering
+{
+    TNumberingStyle Style = nsNone;
+    int Level = 0;
+    int Start = 1;
+    int Family = -1;
+};
+
+// The family of \pn numbering, and that of the list overrides the tables
+// do not describe; a list override's own family is its \ls number, 1 or
+// more.
+constexpr int PnFamily = 0;
+constexpr int UnknownListFamily = -1;
+
+// The list a family numbers a level with now, and the style and start the
+// text asked for when it began.
+struct TListRun
+{
+    QPointer<QTextList> List;
+    TNumberingStyle Style = nsNone;
+    int Start = 1;
+};
+
+// A family's run at a level.
+qint64 RunKey(int family, int level)
+{
+    return qint64(family) * MaxListLevels + level;
+}
 
 TNumberingStyle StyleOfLevelFormat(int nfc)
 {
@@ -204,7 +246,8 @@ private:
     QTextCharFormat MakeFormat(const TCharState &state, bool asian) const;
     void InsertRunText(const QString &text, const TCharState &state);
     int CodePageOf(const TCharState &state) const;
-    TNumberingStyle NumberingOf(const TParaState &para) const;
+    TParaNumbering NumberingOf(const TParaState &para) const;
+    void Number(QTextBlock block, const TParaNumbering &numbering, bool numberingGoesOn);
 
     void EndFontEntry();
     void EndColorEntry();
@@ -223,6 +266,10 @@ private:
     QHash<int, TFontEntry> m_fonts;
     std::vector<std::optional<QColor>> m_colors;
     std::vector<TListDef> m_lists;
+    // Numbering goes on within a family (RunKey): in a list override's
+    // lists across the paragraphs between them, in \pn numbering while
+    // paragraphs follow one another.
+    QHash<qint64, TListRun> m_runs;
     QHash<int, int> m_listById;  // \listid -> index in m_lists
     QHash<int, int> m_overrides; // \ls -> \listid
 
@@ -461,11 +508,14 @@ void TRtfReader::OnWord(const TRtfLexer::TToken &token)
         if (keyword == TKeyword::List) {
             m_lists.emplace_back();
         } else if (keyword == TKeyword::Listlevel) {
-            if (!m_lists.empty() && m_lists.back().LevelFormats.size() < MaxListLevels)
-                m_lists.back().LevelFormats.push_back(0);
+            if (!m_lists.empty() && m_lists.back().Levels.size() < MaxListLevels)
+                m_lists.back().Levels.emplace_back();
         } else if (keyword == TKeyword::Levelnfc) {
-            if (!m_lists.empty() && !m_lists.back().LevelFormats.empty())
-                m_lists.back().LevelFormats.back() = param;
+            if (!m_lists.empty() && !m_lists.back().Levels.empty())
+                m_lists.back().Levels.back().Format = param;
+        } else if (keyword == TKeyword::Levelstartat) {
+            if (!m_lists.empty() && !m_lists.back().Levels.empty())
+                m_lists.back().Levels.back().Start = qBound(0, param, RichFormat::MaxListStart);
         } else if (keyword == TKeyword::Listid) {
             if (!m_lists.empty())
                 m_listById.insert(param, int(m_lists.size()) - 1);
@@ -492,13 +542,19 @@ void TRtfReader::OnWord(const TRtfLexer::TToken &token)
         switch (keyword) {
         case TKeyword::Pnlvlblt:
             para.Numbering = nsBullet;
+            para.NumberingGoesOn = false;
             break;
         case TKeyword::Pnlvlbody:
             if (!numbered)
                 para.Numbering = nsArabicNumbers;
+            para.NumberingGoesOn = false;
             break;
         case TKeyword::Pnlvlcont:
             para.Numbering = nsNone;
+            para.NumberingGoesOn = true;
+            break;
+        case TKeyword::Pnstart:
+            para.NumberingStart = qBound(0, param, RichFormat::MaxListStart);
             break;
         case TKeyword::Pndec:
             if (para.Numbering != nsBullet)
@@ -523,7 +579,6 @@ void TRtfReader::OnWord(const TRtfLexer::TToken &token)
         default:
             break;
         }
-        para.ListOverride = 0;
         return;
     }
     case TDest::FieldInstruction:
@@ -968,23 +1023,70 @@ void TRtfReader::ApplyParagraph()
         m_cursor.setBlockCharFormat(charFormat);
     m_openedWith.reset();
     m_lastBlockFormat = format;
-    RichFormat::SetNumbering(m_cursor.block(), NumberingOf(para));
+    Number(m_cursor.block(), NumberingOf(para), para.NumberingGoesOn);
 }
 
-TNumberingStyle TRtfReader::NumberingOf(const TParaState &para) const
+TParaNumbering TRtfReader::NumberingOf(const TParaState &para) const
 {
-    if (para.ListOverride <= 0)
-        return para.Numbering;
-    const auto found = m_overrides.constFind(para.ListOverride);
-    if (found == m_overrides.constEnd())
-        return nsBullet;
-    const auto list = m_listById.constFind(*found);
-    if (list == m_listById.constEnd())
-        return nsBullet;
-    const std::vector<int> &levels = m_lists[size_t(*list)].LevelFormats;
-    if (levels.empty())
-        return nsBullet;
-    return StyleOfLevelFormat(levels[qMin(size_t(para.Level), levels.size() - 1)]);
+    if (para.ListOverride > 0) {
+        const auto found = m_overrides.constFind(para.ListOverride);
+        const auto list = found == m_overrides.constEnd() ? m_listById.constEnd() : m_listById.constFind(*found);
+        if (list != m_listById.constEnd() && !m_lists[size_t(*list)].Levels.empty()) {
+            const std::vector<TListLevel> &levels = m_lists[size_t(*list)].Levels;
+            const TListLevel &level = levels[qMin(size_t(para.Level), levels.size() - 1)];
+            return {StyleOfLevelFormat(level.Format), para.Level, level.Start, para.ListOverride};
+        }
+        // A list the tables do not describe: the paragraph's own numbering,
+        // or else a bullet.
+        if (para.Numbering == nsNone)
+            return {nsBullet, para.Level, 1, UnknownListFamily};
+    }
+    if (para.Numbering != nsNone)
+        return {para.Numbering, 0, para.NumberingStart, PnFamily};
+    return {};
+}
+
+void TRtfReader::Number(QTextBlock block, const TParaNumbering &numbering, bool numberingGoesOn)
+{
+    // \pn numbering runs while its paragraphs follow one another: any other
+    // paragraph ends it, unless it says the numbering goes on past it.
+    if (numbering.Family != PnFamily && !numberingGoesOn) {
+        for (int level = 0; level < MaxListLevels; ++level)
+            m_runs.remove(RunKey(PnFamily, level));
+    }
+    if (numbering.Style == nsNone) {
+        RichFormat::SetNumbering(block, nsNone);
+        return;
+    }
+    // An item ends the lists of the levels below it: their numbers start
+    // anew under the next item.
+    for (int level = numbering.Level + 1; level < MaxListLevels; ++level)
+        m_runs.remove(RunKey(numbering.Family, level));
+    TListRun &run = m_runs[RunKey(numbering.Family, numbering.Level)];
+    if (run.List && (run.Style != numbering.Style || run.Start != numbering.Start))
+        run = TListRun();
+    if (!run.List && numbering.Family == PnFamily) {
+        // Numbering inserted right after a list of its kind goes on in it.
+        const QTextBlock previous = block.previous();
+        QTextList *before = previous.isValid() ? previous.textList() : nullptr;
+        if (before && RichFormat::NumberingOf(previous) == numbering.Style && RichFormat::ListLevel(*before) == 0 &&
+            RichFormat::ListStart(*before) == numbering.Start)
+            run = TListRun{before, numbering.Style, numbering.Start};
+    }
+    const int room = numbering.Style == nsBullet ? RichFormat::MaxBulletItems : RichFormat::MaxListItems;
+    if (run.List && run.List->count() < room) {
+        if (QTextList *own = block.textList(); own != run.List) {
+            if (own)
+                own->remove(block);
+            run.List->add(block);
+        }
+        return;
+    }
+    // A run longer than one list holds goes on in a new list, numbered on.
+    const bool numbered = numbering.Style != nsBullet;
+    const int start = run.List && numbered ? RichFormat::ListStart(*run.List) + run.List->count() : numbering.Start;
+    run = TListRun{RichFormat::StartList(block, numbering.Style, numbering.Level, start), numbering.Style,
+                   numbering.Start};
 }
 
 void TRtfReader::InsertObjectGroup(QByteArrayView group, bool alternate)
@@ -1135,28 +1237,6 @@ void TRtfReader::EndColorEntry()
     m_cachedAsianState.reset();
 }
 
-// A document with a layout lays out each change when it ends, and laying
-// out one large change costs far more than laying the document out anew
-// (the time grows faster than the text). While RTF is read the document has
-// no page to lay out on; it gets its page back when the reading ends, and
-// its layout lays it out whole: the first part at once, the rest as it is
-// asked for.
-class TLayoutPause
-{
-public:
-    explicit TLayoutPause(QTextDocument &document) : m_document(document), m_pageSize(document.pageSize())
-    {
-        m_document.setPageSize(QSizeF(0, 0));
-    }
-    ~TLayoutPause() { m_document.setPageSize(m_pageSize); }
-    TLayoutPause(const TLayoutPause &) = delete;
-    TLayoutPause &operator=(const TLayoutPause &) = delete;
-
-private:
-    QTextDocument &m_document;
-    const QSizeF m_pageSize;
-};
-
 } // namespace
 
 bool IsRtf(QByteArrayView bytes)
@@ -1177,10 +1257,16 @@ bool InsertRtf(QByteArrayView rtf, QTextCursor &cursor)
     QTextDocument &document = *cursor.document();
     InstallObjectHandler(&document);
     const TLayoutPause pause(document);
-    cursor.beginEditBlock();
+    // One edit, closed also when the reading fails: a document left inside
+    // an edit never tells of a change again.
+    struct TEdit
+    {
+        QTextCursor &Cursor;
+        explicit TEdit(QTextCursor &cursor) : Cursor(cursor) { Cursor.beginEditBlock(); }
+        ~TEdit() { Cursor.endEditBlock(); }
+    } edit(cursor);
     cursor.removeSelectedText();
     TRtfReader(rtf.sliced(i), cursor).Run();
-    cursor.endEditBlock();
     return true;
 }
 
@@ -1189,12 +1275,21 @@ bool ReadRtf(QByteArrayView rtf, QTextDocument &document)
     if (!IsRtf(rtf))
         return false;
     // What was there before is gone with its undo steps: the text read is
-    // no step of its own, and no record of every insertion is kept.
-    const bool undo = document.isUndoRedoEnabled();
+    // no step of its own, and no record of every insertion is kept. Undo
+    // is as it was afterwards, also when the reading fails.
+    struct TUndoOff
+    {
+        QTextDocument &Document;
+        const bool Enabled;
+        explicit TUndoOff(QTextDocument &document) : Document(document), Enabled(document.isUndoRedoEnabled())
+        {
+            Document.setUndoRedoEnabled(false);
+        }
+        ~TUndoOff() { Document.setUndoRedoEnabled(Enabled); }
+    };
     document.clear();
-    document.setUndoRedoEnabled(false);
+    const TUndoOff undoOff(document);
     QTextCursor cursor(&document);
     InsertRtf(rtf, cursor);
-    document.setUndoRedoEnabled(undo);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "richtext/RtfCodePage_p.h"
 #include "richtext/RtfFields_p.h"
 
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -72,18 +73,24 @@ private:
     void Raw(const QByteArray &bytes);
 
     void WriteHeader();
+    void WriteListTables();
     void WriteParagraphFormat(const QTextBlock &block);
     void WriteListText(const QTextBlock &block);
     void WriteRunChange(const TRunProps &props);
     void OpenLink(const QString &target);
     void CloseLink();
     QByteArray ParagraphFormat(const QTextBlock &block) const;
+    // The numbered lists in the order their first items come, each its own
+    // list override (\ls 1 and up) in the list table.
+    void AddList(const QTextBlock &block);
 
     const QTextDocument &m_doc;
     const bool m_noObjects;
     QTextCharFormat m_base;
     std::vector<TFontKey> m_fonts;
     std::vector<QRgb> m_colors; // colour table index - 1
+    std::vector<const QTextList *> m_lists;
+    QHash<const QTextList *, int> m_listNumbers; // list -> its \ls
     QByteArray m_out;
     bool m_pendingSpace = false; // a control word wants its delimiter before text
     TRunProps m_state;
@@ -366,29 +373,97 @@ QByteArray TRtfWriter::ParagraphFormat(const QTextBlock &block) const
             out += "\\tqdec";
         word("tx", RichFormat::PixelsToTwipsX(tab.position));
     }
-    switch (RichFormat::NumberingOf(block)) {
-    case nsNone:
-        break;
-    case nsBullet:
+    const TNumberingStyle numbering = RichFormat::NumberingOf(block);
+    if (numbering == nsNone)
+        return out;
+    if (numbering == nsBullet) {
         out += "{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\u8226?}}";
-        break;
-    case nsArabicNumbers:
-        out += "{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart1\\pndec{\\pntxta.}}";
-        break;
+        return out;
+    }
+    // \pn says as much as readers without list tables take in; the list
+    // table, after it so that readers which take the last word take it,
+    // keeps the list apart from the others, with its level and start.
+    const QTextList &list = *block.textList();
+    out += "{\\*\\pn\\pnlvlbody\\pnindent0";
+    word("pnstart", RichFormat::ListStart(list));
+    switch (numbering) {
     case nsLoCaseLetter:
-        out += "{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart1\\pnlcltr{\\pntxta.}}";
+        out += "\\pnlcltr";
         break;
     case nsUpCaseLetter:
-        out += "{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart1\\pnucltr{\\pntxta.}}";
+        out += "\\pnucltr";
         break;
     case nsLoCaseRoman:
-        out += "{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart1\\pnlcrm{\\pntxta.}}";
+        out += "\\pnlcrm";
         break;
     case nsUpCaseRoman:
-        out += "{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart1\\pnucrm{\\pntxta.}}";
+        out += "\\pnucrm";
+        break;
+    default:
+        out += "\\pndec";
         break;
     }
+    out += "{\\pntxta.}}";
+    word("ls", m_listNumbers.value(&list));
+    word("ilvl", RichFormat::ListLevel(list));
     return out;
+}
+
+void TRtfWriter::AddList(const QTextBlock &block)
+{
+    const TNumberingStyle numbering = RichFormat::NumberingOf(block);
+    if (numbering == nsNone || numbering == nsBullet || m_listNumbers.contains(block.textList()))
+        return;
+    m_lists.push_back(block.textList());
+    m_listNumbers.insert(block.textList(), int(m_lists.size()));
+}
+
+// The list level format (\levelnfc) of a numbering style.
+int LevelFormatOf(TNumberingStyle style)
+{
+    switch (style) {
+    case nsUpCaseRoman:
+        return 1;
+    case nsLoCaseRoman:
+        return 2;
+    case nsUpCaseLetter:
+        return 3;
+    case nsLoCaseLetter:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// One list definition and one override per numbered list. A list at level L
+// of an outline states the levels above it as plain numbers; its own level
+// shows its number alone ("c."), as the list's items do.
+void TRtfWriter::WriteListTables()
+{
+    if (m_lists.empty())
+        return;
+    m_out += "{\\*\\listtable";
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        const QTextList &list = *m_lists[i];
+        const QByteArray id = QByteArray::number(qsizetype(i + 1));
+        const int level = RichFormat::ListLevel(list);
+        m_out += "\r\n{\\list\\listtemplateid" + id;
+        for (int l = 0; l <= level; ++l) {
+            const bool own = l == level;
+            const int format = own ? LevelFormatOf(RichFormat::NumberingOf(list.item(0))) : 0;
+            const int start = own ? RichFormat::ListStart(list) : 1;
+            m_out += "{\\listlevel\\levelnfc" + QByteArray::number(format) + "\\levelstartat" +
+                     QByteArray::number(start) + "{\\leveltext\\'02\\'0" + QByteArray::number(l) +
+                     ".;}{\\levelnumbers\\'01;}}";
+        }
+        m_out += "\\listid" + id + '}';
+    }
+    m_out += "}\r\n{\\*\\listoverridetable";
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        const QByteArray id = QByteArray::number(qsizetype(i + 1));
+        m_out += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + '}';
+    }
+    m_out += "}\r\n";
 }
 
 // The number or bullet as plain text, for readers that know no \pn.
@@ -397,7 +472,7 @@ void TRtfWriter::WriteListText(const QTextBlock &block)
     const TNumberingStyle style = RichFormat::NumberingOf(block);
     if (style == nsNone)
         return;
-    QByteArray text = style == nsBullet ? QByteArray("\\u8226?") : block.textList()->itemText(block).toLatin1();
+    QByteArray text = style == nsBullet ? QByteArray("\\u8226?") : RichFormat::ItemText(block).toLatin1();
     text.replace('\\', "\\\\").replace('{', "\\{").replace('}', "\\}");
     Raw("{\\pntext " + text + "\\tab}");
 }
@@ -420,6 +495,7 @@ void TRtfWriter::WriteHeader()
         m_out += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue" +
                  QByteArray::number(qBlue(rgb)) + ';';
     m_out += "}\r\n";
+    WriteListTables();
     m_pendingSpace = false;
 }
 
@@ -434,6 +510,7 @@ QByteArray TRtfWriter::Write()
                 PropsOf(it.fragment().charFormat());
         if (block.length() <= 1)
             PropsOf(block.charFormat());
+        AddList(block);
     }
     WriteHeader();
 

@@ -1,6 +1,7 @@
 #include "richtext/VorRichEdit.h"
 
 #include "platform/FindDialog.h"
+#include "richtext/LayoutBound.h"
 #include "richtext/PopupRichMenu.h"
 #include "richtext/RichEditStrings.h"
 #include "richtext/RichObjects.h"
@@ -56,6 +57,7 @@ TVorCustomRichEdit::TVorCustomRichEdit(QWidget *parent)
       m_popup(std::make_unique<TPopupRichMenu>(this))
 {
     InstallObjectHandler(document());
+    LayoutBound::Keep(*document());
     document()->setDocumentMargin(1);
     setAcceptRichText(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -299,14 +301,20 @@ void TVorCustomRichEdit::ResetContent(const QString &text)
     TInternalChange internal(*this);
     ClearFormatCache();
     document()->clear();
-    QTextCursor cursor(document());
-    cursor.setBlockCharFormat(m_defaultFormat);
-    const QStringList paragraphs = Paragraphs(text);
-    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-        if (i > 0)
-            cursor.insertBlock(QTextBlockFormat(), m_defaultFormat);
-        if (!paragraphs[i].isEmpty())
-            cursor.insertText(paragraphs[i], m_defaultFormat);
+    {
+        // The text goes in as one change, laid out once it is all there.
+        const TLayoutPause pause(*document());
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        cursor.setBlockCharFormat(m_defaultFormat);
+        const QStringList paragraphs = Paragraphs(text);
+        for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+            if (i > 0)
+                cursor.insertBlock(QTextBlockFormat(), m_defaultFormat);
+            if (!paragraphs[i].isEmpty())
+                cursor.insertText(paragraphs[i], m_defaultFormat);
+        }
+        cursor.endEditBlock();
     }
     QTextCursor start(document());
     setTextCursor(start);
@@ -319,9 +327,14 @@ void TVorCustomRichEdit::ResetContent(const QString &text)
 
 QString TVorCustomRichEdit::GetText() const
 {
+    return PlainTextOf(*document());
+}
+
+QString PlainTextOf(const QTextDocument &document)
+{
     QString text;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (block != document()->begin())
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.position() > 0)
             text += QStringLiteral("\r\n");
         for (QChar c : block.text()) {
             if (c == QChar::ObjectReplacementCharacter)
@@ -389,8 +402,13 @@ void TVorCustomRichEdit::RequestResize()
     // A control that was never shown has no layout yet, and nothing to ask.
     if (document()->pageSize().isNull())
         return;
+    // The text ends with the last paragraph shown (past the layout's bounds
+    // none is).
+    QTextBlock last = document()->lastBlock();
+    while (last.previous().isValid() && !last.isVisible())
+        last = last.previous();
     QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    const double bottom = layout->blockBoundingRect(document()->lastBlock()).bottom() + document()->documentMargin();
+    const double bottom = layout->blockBoundingRect(last).bottom() + document()->documentMargin();
     const int frame = 2 * frameWidth();
     const QRect wanted(0, 0, width(), int(std::ceil(bottom)) + frame);
     if (wanted.size() == m_requestedSize)

@@ -331,6 +331,10 @@ public:
     using TVorCustomRichEdit::TVorCustomRichEdit;
 };
 
+// A document's text as the control gives it: paragraphs separated by CR LF,
+// line separators as CR LF, objects left out.
+QString PlainTextOf(const QTextDocument &document);
+
 // Line spacing of the whole text in twips (at least that much per line); 0
 // is single spacing.
 void SetRichEditLineSpacing(TVorCustomRichEdit &edit, int twips);

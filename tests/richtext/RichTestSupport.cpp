@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <QtEndian>
 
 namespace RichTest {
@@ -58,6 +59,15 @@ QString RunFormat(const QTextDocument &document, const QTextCharFormat &format)
            link;
 }
 
+// The number a numbered paragraph stands for, with the level of its list.
+QString Item(const QTextBlock &block)
+{
+    const QString number = RichFormat::ItemText(block);
+    if (number.isEmpty())
+        return QString();
+    return QStringLiteral(" item=%1 level=%2").arg(number).arg(RichFormat::ListLevel(*block.textList()));
+}
+
 QString ParagraphFormat(const QTextBlock &block)
 {
     const QTextBlockFormat format = block.blockFormat();
@@ -94,7 +104,8 @@ QString ParagraphFormat(const QTextBlock &block)
         .arg(RichFormat::PixelsToTwipsY(format.topMargin()))
         .arg(RichFormat::PixelsToTwipsY(format.bottomMargin()))
         .arg(spacing, tabs.join(u','))
-        .arg(int(RichFormat::NumberingOf(block)));
+        .arg(int(RichFormat::NumberingOf(block))) +
+           Item(block);
 }
 
 } // namespace

@@ -11,7 +11,8 @@ class QTextDocument;
 
 namespace RichTest {
 
-// One line per paragraph ("P align=... li=..."), then one per run of equal
+// One line per paragraph ("P align=... li=...", with " item=7. level=0" for
+// a numbered one), then one per run of equal
 // format ("  R 'text' font=... size=...", with " link=target" for an
 // anchor), with every attribute resolved as it takes effect (a run without a font has the document's default font).
 // Runs of equal format are merged, so that documents that differ only in

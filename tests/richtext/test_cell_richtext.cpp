@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "model/RichEditPool.h"
 #include "model/SheetModel.h"
 #include "richtext/CellRichEdit.h"
 #include "richtext/RichEditStrings.h"
 #include "richtext/TextAttributes.h"
 #include "richtext/VorRichEdit.h"
+
+#include <QTextDocument>
 
 // The cell model converts rich-text cells to and from plain text through the
 // rich-text control, once the factory is installed.
@@ -89,6 +92,49 @@ TEST_F(CellRichTextTest, FormattedRtfAnswersItsPlainText)
     EXPECT_EQ(cell.GetText(), "plain bytes");
     cell.SetRichTextBytes(QByteArray());
     EXPECT_EQ(cell.GetText(), "");
+}
+
+// A cell's plain text is read out of its RTF into a document of its own:
+// the same text the control gives once it holds the RTF, while the control
+// keeps what it holds.
+TEST_F(CellRichTextTest, PlainTextOfRtfIsTheControlsTextWithoutTheControl)
+{
+    const QByteArray cases[] = {
+        "{\\rtf1 one\\line two\\par three{\\object{\\*\\objclass Paint.Picture}}\\par}",
+        "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 x;}}\\f0 \\'d6\\'d0\\u8364?\\tab x\\par\\par}",
+        "{\\rtf1 }",
+        "no RTF\r\nCR LF\rCR\nLF",
+        "\xd6\xd0\xce\xc4",
+        "",
+    };
+    TCellRichEdit control;
+    control.SetPlainText(QStringLiteral("kept"));
+    for (const QByteArray &rtf : cases) {
+        TCellRichEdit reference;
+        reference.LoadRtf(rtf);
+        EXPECT_EQ(static_cast<ICellRichEdit &>(control).PlainTextOf(rtf), reference.PlainText()) << rtf.toStdString();
+        EXPECT_EQ(control.PlainText(), QStringLiteral("kept"));
+    }
+}
+
+// The text of a rich-text cell costs the reading of its RTF alone: a cell
+// far taller than a layout can take answers its text without any control
+// taking it in (the first control of the pool still holds nothing).
+TEST_F(CellRichTextTest, TheTextOfATallCellIsTakenWithoutLayingItOut)
+{
+    QByteArray rtf = "{\\rtf1\\fs3276\\sa31680\\sb31680 ";
+    for (int i = 0; i < 1800; ++i)
+        rtf += "\\par";
+    rtf += '}';
+    TCellInfo &cell = *sheet.EnsureCell(0, 0);
+    cell.SetCellType(ctRichEdit);
+    cell.SetRichTextBytes(rtf);
+    EXPECT_EQ(cell.GetText(), QString(QStringLiteral("\r\n")).repeated(1799));
+
+    TRichEditPool::TLease lease = sheet.CellTextRichEditPool().Acquire(TSheetModel::CellRichEditFactory());
+    auto *control = dynamic_cast<TCellRichEdit *>(lease.Control());
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->Edit().document()->blockCount(), 1);
 }
 
 // Characters outside code page 936 stay: the control is Unicode and the RTF

@@ -252,3 +252,17 @@ TEST(RtfDamaged, LongRunsOfListParagraphsGoOnInListsOfBoundedLength)
         ReadText(rtf);
     }
 }
+
+// List-table words where no list or level stands yet mean nothing; the
+// levels declared after them number as they say.
+TEST(RtfDamaged, ListTableWordsOutsideTheirGroups)
+{
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1{\\*\\listtable\\levelnfc3\\levelstartat5"
+                                   "{\\list\\levelnfc4\\levelstartat9{\\listlevel\\levelnfc2\\levelstartat3}\\listid1}}"
+                                   "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+                                   "\\pard\\ls1 a\\par b\\par}"),
+                        document));
+    EXPECT_EQ(RichFormat::ItemText(document.firstBlock()), "iii.");
+    EXPECT_EQ(RichFormat::ItemText(document.lastBlock()), "iv.");
+}

@@ -319,3 +319,39 @@ TEST(RtfLibreOffice, LibreOfficeReadsWhatWeWriteOfItsDocuments)
     EXPECT_TRUE(link.contains(QRegularExpression(R"(<a href="https://example.org/report\?id=7">(<[^>]*>)*the guide)")))
         << link.toStdString();
 }
+
+// LibreOffice numbers the lists we write of its list document (a five-item
+// list with lettered sub-items going on past a plain paragraph, lists
+// starting at 42 and at 7) as it numbered its own: its text of
+// lo-lists.fodt.
+TEST(RtfLibreOffice, LibreOfficeNumbersTheListsWeWriteAsItsOwn)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(Fixture("lo-lists.rtf"), document));
+    QFile out(dir.filePath(QStringLiteral("lists-ours.rtf")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(WriteRtf(document));
+    out.close();
+    QProcess office;
+    office.setWorkingDirectory(dir.path());
+    office.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=") +
+                                          QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                                      "--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir.path(),
+                                      out.fileName()});
+    ASSERT_TRUE(office.waitForFinished(600000));
+    QFile text(dir.filePath(QStringLiteral("lists-ours.txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << office.readAllStandardError().toStdString();
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(text.readAll()).remove(QChar(0xFEFF)).split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    const QStringList numbered = {"1. one",  "a. one a",      "b. one b",        "2. two",    "a. two a",
+                                  "3. three", "4. four",       "5. five",         "between",   "6. six",
+                                  "42. forty-two", "43. forty-three", "apart", "7. seven", "8. eight"};
+    EXPECT_EQ(lines, numbered);
+}

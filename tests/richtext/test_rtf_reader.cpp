@@ -12,6 +12,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <stdexcept>
+
 using namespace RichTest;
 
 namespace {
@@ -304,4 +306,40 @@ TEST(RtfReader, ReadingLeavesNoUndoStepsAndUndoAsItWas)
     QTextCursor(&document).insertText("x");
     document.undo();
     EXPECT_EQ(document.toPlainText(), "a\nb\nc");
+}
+
+// A document that refuses to make lists fails a reading of numbered RTF half
+// way. The failure goes on to the caller, and the document is left taking
+// edits as before: undo on, the reading's edit closed, its page back.
+TEST(RtfReader, AReadingThatFailsLeavesTheDocumentAsItTakesEdits)
+{
+    class TDocumentWithoutLists : public QTextDocument
+    {
+    protected:
+        QTextObject *createObject(const QTextFormat &format) override
+        {
+            if (format.isListFormat())
+                throw std::runtime_error("no lists");
+            return QTextDocument::createObject(format);
+        }
+    };
+    TDocumentWithoutLists document;
+    document.setTextWidth(300);
+    document.documentLayout();
+    ASSERT_TRUE(document.isUndoRedoEnabled());
+    EXPECT_THROW(ReadRtf("{\\rtf1 before\\par{\\*\\pn\\pnlvlbody\\pndec}item\\par after}", document),
+                 std::runtime_error);
+    EXPECT_TRUE(document.isUndoRedoEnabled());
+    EXPECT_EQ(document.pageSize().width(), 300);
+    const QString read = document.toPlainText();
+    int changes = 0;
+    QObject::connect(&document, &QTextDocument::contentsChanged, [&] { ++changes; });
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral(" typed"));
+    EXPECT_EQ(document.toPlainText(), read + QStringLiteral(" typed"));
+    EXPECT_EQ(changes, 1) << "the change is told";
+    ASSERT_TRUE(document.isUndoAvailable());
+    document.undo();
+    EXPECT_EQ(document.toPlainText(), read);
 }

@@ -1,0 +1,160 @@
+// A template whose rich-text cell is far taller than a text layout can take
+// (1,800 empty paragraphs at the largest font and paragraph spacing: over 11
+// million pixels, in a file of some hundred bytes) opens in the designer,
+// shows its text in the Cell page, paints, is edited, printed and previewed,
+// each to its end.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "CupsScheduler.h"
+#include "ToolOutput.h"
+#include "designer/FrmMain.h"
+#include "inspector/InspForm.h"
+#include "inspector/Inspector.h"
+#include "model/CellInfo.h"
+#include "model/SheetModel.h"
+#include "platform/Prompts.h"
+#include "platform/print/PrintDevice.h"
+#include "print/VorPrint.h"
+#include "richtext/CellRichEdit.h"
+#include "sheet/GridEditing.h"
+#include "sheet/InplaceRichEdit.h"
+#include "sheet/VorGrids.h"
+#include "widget_input.h"
+
+namespace {
+
+const bool TestPaths = [] {
+    QStandardPaths::setTestModeEnabled(true);
+    return true;
+}();
+
+constexpr int TallParagraphs = 1800;
+
+QByteArray TallRtf()
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\fs3276\\sa31680\\sb31680 ";
+    for (int i = 0; i < TallParagraphs; ++i)
+        rtf += "\\par";
+    return rtf + '}';
+}
+
+class TallRichTemplate : public ::testing::Test
+{
+protected:
+    TallRichTemplate()
+    {
+        InstallCellRichEditFactory();
+        InstallMultiLineEditors();
+        PrintDevice::Select(nullptr);
+        PrintDevice::SetPrintersInstalled(true);
+        form = std::make_unique<TFrmMain>();
+        form->SetSettingsFile(dir.filePath(QStringLiteral("vorlix.ini")));
+        form->resize(900, 700);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QApplication::processEvents();
+    }
+    ~TallRichTemplate() override
+    {
+        form.reset();
+        PrintDevice::Select(nullptr);
+        PrintDevice::SetPrintersInstalled(false);
+        TGridEditing::SetEditorFactory(TEditorClass::Rich, nullptr);
+        TGridEditing::SetEditorFactory(TEditorClass::Memo, nullptr);
+        TSheetModel::SetCellRichEditFactory(nullptr);
+    }
+
+    TVorGrid &Grid() { return *form->VorGrid1; }
+
+    // Runs a command whose job is posted to the event loop, until the print
+    // component tells the job's end through the event.
+    void RunJob(const char *command, std::function<void(TVorPrint *)> &ended)
+    {
+        bool done = false;
+        ended = [&](TVorPrint *) { done = true; };
+        form->Action(QString::fromLatin1(command))->trigger();
+        QElapsedTimer waited;
+        waited.start();
+        while (!done && waited.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::processEvents();
+        ended = nullptr;
+        EXPECT_TRUE(done) << command;
+    }
+
+    TNoCupsScheduler noScheduler;
+    ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    std::unique_ptr<TFrmMain> form;
+};
+
+} // namespace
+
+TEST_F(TallRichTemplate, OpensPaintsEditsPrintsAndPreviews)
+{
+    const QString path = dir.filePath(QStringLiteral("tall.vrd"));
+    {
+        TVorGrid source;
+        source.SetRows(3);
+        source.SetCols(2);
+        TCellInfo *rich = source.EnsureCell(0, 0);
+        rich->SetCellType(ctRichEdit);
+        rich->SetRichTextBytes(TallRtf());
+        source.EnsureCell(1, 1)->SetText(QStringLiteral("Neighbour"));
+        source.SaveToFile(path);
+    }
+    EXPECT_LT(QFileInfo(path).size(), 1024) << "a template of some hundred bytes";
+
+    // Opening loads the Cell page with the current cell's text.
+    ASSERT_TRUE(form->OpenTemplateFile(path));
+    EXPECT_EQ(prompts.CallCount(), 0);
+    TInspector &cellPage = *form->InspectorWindow->CellInspector;
+    const int textRow = cellPage.PropNames().indexOf(QStringLiteral("Text"));
+    ASSERT_GE(textRow, 0);
+    EXPECT_EQ(cellPage.GetValue(textRow).toString(), QString(QStringLiteral("\r\n")).repeated(TallParagraphs - 1));
+
+    Grid().repaint();
+
+    // Edited in place (a click opens the editor): what is typed joins all
+    // the paragraphs.
+    Grid().SetCurrentCell(0, 0);
+    Input::Click(&Grid(), Grid().CellSpanRect(0, 0).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(Grid().GetEditorMode());
+    auto *editor = dynamic_cast<TInplaceRichEdit *>(Grid().ActiveRichEditor());
+    ASSERT_NE(editor, nullptr);
+    Input::Key(editor, Qt::Key_X, QStringLiteral("x"));
+    Grid().repaint();
+    Grid().HideEditor();
+    EXPECT_FALSE(Grid().GetEditorMode());
+    const QString text = Grid().GetCell(0, 0)->GetText();
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), TallParagraphs - 1);
+    EXPECT_EQ(text.count(u'x'), 1);
+
+    // Printed to a PDF file (without the progress window the template asks
+    // for), and previewed.
+    form->ReportPrint->SetShowProgress(false);
+    const QString pdf = dir.filePath(QStringLiteral("tall.pdf"));
+    prompts.AnswerFileName(pdf);
+    RunJob("menPrint", form->ReportPrint->OnAfterPrint);
+    EXPECT_EQ(form->ReportPrint->GetJobResult(), TPrintJobResult::Printed);
+    EXPECT_TRUE(ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("Neighbour")));
+    int previews = 0;
+    prompts.AnswerDialog([&](QDialog &preview) {
+        ++previews;
+        preview.grab();
+        return int(QDialog::Rejected);
+    });
+    RunJob("btnPrint", form->ReportPrint->OnPrintFinish);
+    EXPECT_EQ(previews, 1);
+}

@@ -1,0 +1,217 @@
+// Numbered lists read from RTF carry the numbers the RTF asks for: the
+// items of an outer level count on across the items of a level below them,
+// a list table's list counts on across the paragraphs between its items, a
+// list starts where \levelstartat or \pnstart says, and what is written back
+// reads back with the same numbers.
+
+#include <gtest/gtest.h>
+
+#include "RichTestSupport.h"
+#include "richtext/RichFormat.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
+
+#include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include "TestPaths.h"
+
+using namespace RichTest;
+
+namespace {
+
+QByteArray Fixture(const char *name)
+{
+    QFile file(QStringLiteral(VOR_TEST_DATA "/rtf/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// Each paragraph as its text and the number it stands for ("7." or "" for
+// none): "seven 7.".
+QStringList Items(const QTextDocument &document)
+{
+    QStringList items;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        items << QString(block.text() + u' ' + RichFormat::ItemText(block)).trimmed();
+    return items;
+}
+
+// What Qt draws before each numbered paragraph, counted from 1 in its list.
+QStringList Shown(const QTextDocument &document)
+{
+    QStringList shown;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        shown << (block.textList() ? block.textList()->itemText(block) : QString());
+    return shown;
+}
+
+QStringList ReadItems(const QByteArray &rtf)
+{
+    QTextDocument document;
+    EXPECT_TRUE(ReadRtf(rtf, document)) << rtf.toStdString();
+    return Items(document);
+}
+
+// A list table of one list with a decimal outer level and a second level
+// of the given format, and the override \ls1 of it.
+QByteArray TwoLevelList(int innerFormat, int outerStart = 1)
+{
+    return "{\\*\\listtable{\\list\\listtemplateid5{\\listlevel\\levelnfc0\\levelstartat" +
+           QByteArray::number(outerStart) + "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc" +
+           QByteArray::number(innerFormat) +
+           "\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}}\\listid77}}"
+           "{\\*\\listoverridetable{\\listoverride\\listid77\\listoverridecount0\\ls1}}";
+}
+
+} // namespace
+
+// LibreOffice 7.4's RTF of a five-item list with lettered sub-items, the
+// list going on after a plain paragraph, and lists starting at 42 and at 7
+// (tests/data/rtf/lo-lists.fodt): the numbers LibreOffice itself gives them.
+TEST(RtfLists, ListsOfLibreOfficeCarryItsNumbers)
+{
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(Fixture("lo-lists.rtf"), document));
+    const QStringList items = {"one 1.",     "one a a.",       "one b b.",          "two 2.", "two a a.",
+                               "three 3.",   "four 4.",        "five 5.",           "between", "six 6.",
+                               "forty-two 42.", "forty-three 43.", "apart",         "seven 7.", "eight 8."};
+    EXPECT_EQ(Items(document), items);
+    // Qt numbers a list from 1 whatever its start: lists that start there
+    // show the numbers asked for, the others their own count.
+    const QStringList shown = {"1.", "a.", "b.", "2.", "a.", "3.", "4.", "5.", "", "6.", "1.", "2.", "", "1.", "2."};
+    EXPECT_EQ(Shown(document), shown);
+}
+
+// Lists of a list table, by hand: levels of two styles and of one, a list
+// going on past other paragraphs and past another list, starts, a deeper
+// level starting anew under each item above it, and a \pn group beside \ls
+// (for readers without list tables), which gives way to the table.
+TEST(RtfLists, ListTableNumbering)
+{
+    const auto item = [](int level, const char *text) -> QByteArray {
+        return "\\pard\\ls1\\ilvl" + QByteArray::number(level) + ' ' + text + "\\par ";
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Rtf;
+        QStringList Items;
+    } cases[] = {
+        {"levels of two styles",
+         TwoLevelList(4) + item(0, "A") + item(1, "x") + item(1, "y") + item(0, "B") + item(1, "z") + item(0, "C"),
+         {"A 1.", "x a.", "y b.", "B 2.", "z a.", "C 3."}},
+        {"levels of one style",
+         TwoLevelList(0) + item(0, "A") + item(1, "x") + item(1, "y") + item(0, "B") + item(1, "z"),
+         {"A 1.", "x 1.", "y 2.", "B 2.", "z 1."}},
+        {"a level below the first item", TwoLevelList(2) + item(1, "x") + item(0, "A") + item(1, "y"),
+         {"x i.", "A 1.", "y i."}},
+        {"past plain paragraphs",
+         TwoLevelList(4) + item(0, "A") + "\\pard plain\\par " + item(0, "B") + "\\pard plain\\par\\par " + item(0, "C"),
+         {"A 1.", "plain", "B 2.", "plain", "", "C 3."}},
+        {"starting at 42", TwoLevelList(4, 42) + item(0, "A") + item(1, "x") + item(0, "B"), {"A 42.", "x a.", "B 43."}},
+        {"\\pn beside \\ls",
+         TwoLevelList(4, 7) + "\\pard{\\*\\pn\\pnlvlbody\\pnstart1\\pnucrm}\\ls1\\ilvl0 A\\par "
+                              "\\pard\\ls1\\ilvl0{\\*\\pn\\pnlvlbody\\pnstart1\\pnucrm} B\\par ",
+         {"A 7.", "B 8."}},
+        {"an override the tables lack", "\\pard\\ls9 A\\par ", {"A"}},
+        {"two lists in turn",
+         "{\\*\\listtable{\\list{\\listlevel\\levelnfc0}\\listid1}{\\list{\\listlevel\\levelnfc3}\\listid2}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}"
+         "\\pard\\ls1 A\\par\\pard\\ls2 X\\par\\pard\\ls1 B\\par\\pard\\ls2 Y\\par ",
+         {"A 1.", "X A.", "B 2.", "Y B."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTextDocument document;
+        ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1 " + c.Rtf + '}'), document));
+        EXPECT_EQ(Items(document), c.Items);
+        if (c.Items == QStringList{"A"})
+            EXPECT_EQ(RichFormat::NumberingOf(document.begin()), nsBullet);
+    }
+}
+
+// Numbering of \pn groups, as rich edit writes it: it runs while its
+// paragraphs follow one another, from \pnstart; a plain paragraph ends the
+// run unless it says the numbering goes on past it (\pnlvlcont); another
+// style or start begins a new run.
+TEST(RtfLists, PnNumberingRunsFromItsStart)
+{
+    const auto numbered = [](const char *words, const char *text) -> QByteArray {
+        return "\\pard{\\*\\pn\\pnlvlbody" + QByteArray(words) + "{\\pntxta.}}" + text + "\\par ";
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Rtf;
+        QStringList Items;
+    } cases[] = {
+        {"from 1", numbered("\\pnstart1\\pndec", "a") + numbered("\\pnstart1\\pndec", "b"), {"a 1.", "b 2."}},
+        {"from 7", numbered("\\pnstart7\\pndec", "a") + numbered("\\pnstart7\\pndec", "b"), {"a 7.", "b 8."}},
+        {"from 42 in letters", numbered("\\pnstart42\\pnlcltr", "a") + numbered("\\pnstart42\\pnlcltr", "b"),
+         {"a ap.", "b aq."}},
+        {"ended by a plain paragraph",
+         numbered("\\pndec", "a") + numbered("\\pndec", "b") + "\\pard plain\\par " + numbered("\\pndec", "c"),
+         {"a 1.", "b 2.", "plain", "c 1."}},
+        {"going on past \\pnlvlcont",
+         numbered("\\pndec", "a") + "\\pard{\\*\\pn\\pnlvlcont}more\\par " + numbered("\\pndec", "b"),
+         {"a 1.", "more", "b 2."}},
+        {"another style", numbered("\\pndec", "a") + numbered("\\pnucrm", "b"), {"a 1.", "b I."}},
+        {"another start", numbered("\\pnstart1\\pndec", "a") + numbered("\\pnstart5\\pndec", "b"), {"a 1.", "b 5."}},
+        {"bullets between", numbered("\\pndec", "a") + "\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}dot\\par " +
+                                numbered("\\pndec", "b"),
+         {"a 1.", "dot", "b 1."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ReadItems(QByteArray("{\\rtf1 " + c.Rtf + '}')), c.Items);
+    }
+}
+
+// What is written of numbered lists reads back as the same lists with the
+// same numbers, and writes the same bytes again. The numbers go out as
+// \pntext too, for readers that number nothing themselves.
+TEST(RtfLists, WrittenListsReadBackWithTheirNumbers)
+{
+    const QByteArray documents[] = {
+        Fixture("lo-lists.rtf"),
+        "{\\rtf1 " + TwoLevelList(3, 5) +
+            "\\pard\\ls1\\ilvl0 A\\par\\pard\\ls1\\ilvl1 x\\par\\pard plain\\par\\pard\\ls1\\ilvl1 y\\par"
+            "\\pard\\ls1\\ilvl0 B\\par}",
+        "{\\rtf1\\pard{\\*\\pn\\pnlvlbody\\pnstart9\\pnucrm}a\\par b\\par\\pard{\\*\\pn\\pnlvlblt}c\\par}",
+    };
+    for (const QByteArray &rtf : documents) {
+        QTextDocument first;
+        ASSERT_TRUE(ReadRtf(rtf, first));
+        const QByteArray written = WriteRtf(first);
+        QTextDocument second;
+        ASSERT_TRUE(ReadRtf(written, second));
+        EXPECT_EQ(Items(second), Items(first)) << written.toStdString();
+        EXPECT_EQ(Dump(second), Dump(first));
+        EXPECT_EQ(WriteRtf(second), written);
+        for (QTextBlock block = first.begin(); block.isValid(); block = block.next()) {
+            const QString number = RichFormat::ItemText(block);
+            if (!number.isEmpty())
+                EXPECT_TRUE(written.contains(QByteArray("{\\pntext " + number.toLatin1() + "\\tab}"))) << number.toStdString();
+        }
+    }
+}
+
+// Past the length of one list the numbers go on where the next list takes
+// over: what is written back keeps counting.
+TEST(RtfLists, ALongListCountsOnInItsNextList)
+{
+    QByteArray rtf = "{\\rtf1\\pard{\\*\\pn\\pnlvlbody\\pnstart3\\pndec}";
+    for (int i = 0; i < RichFormat::MaxListItems + 2; ++i)
+        rtf += "x\\par ";
+    QTextDocument document;
+    rtf += '}';
+    ASSERT_TRUE(ReadRtf(rtf, document));
+    const QTextBlock last = document.lastBlock();
+    EXPECT_NE(last.textList(), document.firstBlock().textList());
+    EXPECT_EQ(RichFormat::ItemText(last), QString::number(RichFormat::MaxListItems + 2 + 2) + u'.');
+    QTextDocument again;
+    ASSERT_TRUE(ReadRtf(WriteRtf(document), again));
+    EXPECT_EQ(Items(again), Items(document));
+}
