@@ -210,9 +210,9 @@ TEST(LayoutBound, ACutDocumentAsksForTheHeightOfWhatItShows)
     edit.show();
     QRect asked;
     edit.OnResizeRequest = [&](TVorCustomRichEdit *, const QRect &rect) { asked = rect; };
-    Load(edit, Repeated("\\fs3276\\sa31680\\sb31680 ", "\\par", 600));
+    Load(edit, Repeated("\\fs3276\\sa31680\\sb31680 ", "\\par", 1200));
     const double shown = edit.document()->documentLayout()->documentSize().height();
-    ASSERT_LT(ShownCount(*edit.document()), 600);
+    ASSERT_LT(ShownCount(*edit.document()), 1200);
     EXPECT_GT(asked.height(), shown - 31680 / 15);
     EXPECT_LE(asked.height(), shown + 2 * edit.frameWidth() + 1);
 }
@@ -225,18 +225,18 @@ TEST(LayoutBound, EditingACutDocumentKeepsItBounded)
     TVorRichEdit edit;
     edit.resize(400, 300);
     edit.show();
-    Load(edit, Repeated("\\fs3276\\sa31680\\sb31680 ", "\\par", 600));
+    Load(edit, Repeated("\\fs3276\\sa31680\\sb31680 ", "\\par", 1200));
     QTextDocument &document = *edit.document();
     ExpectBounded(document);
     const int shown = ShownCount(document);
-    ASSERT_LT(shown, 600);
+    ASSERT_LT(shown, 1200);
 
     edit.SetSelStart(0);
-    RichInput::Type(&edit, QStringLiteral("x"));
+    RichInput::Type(&edit, QStringLiteral("xxxx"));
     RichInput::Key(&edit, Qt::Key_Return, QStringLiteral("\r"));
-    RichInput::Type(&edit, QStringLiteral("y"));
+    RichInput::Type(&edit, QStringLiteral("yyyy"));
     RichInput::Key(&edit, Qt::Key_Return, QStringLiteral("\r"));
-    ASSERT_EQ(document.blockCount(), 602);
+    ASSERT_EQ(document.blockCount(), 1202);
     ExpectBounded(document);
     EXPECT_LT(ShownCount(document), shown);
 
@@ -245,7 +245,7 @@ TEST(LayoutBound, EditingACutDocumentKeepsItBounded)
     cursor.setPosition(document.findBlockByNumber(12).position(), QTextCursor::KeepAnchor);
     edit.setTextCursor(cursor);
     RichInput::Key(&edit, Qt::Key_Delete);
-    ASSERT_EQ(document.blockCount(), 590);
+    ASSERT_EQ(document.blockCount(), 1190);
     ExpectBounded(document);
     EXPECT_EQ(ShownCount(document), shown);
 
@@ -256,7 +256,7 @@ TEST(LayoutBound, EditingACutDocumentKeepsItBounded)
 
     while (edit.CanUndo())
         edit.Undo();
-    EXPECT_EQ(document.blockCount(), 600);
+    EXPECT_EQ(document.blockCount(), 1200);
     ExpectBounded(document);
     EXPECT_EQ(ShownCount(document), shown);
 }
