@@ -61,6 +61,15 @@ void TDesignGrid::paintEvent(QPaintEvent *event)
     TVorGrid::paintEvent(event);
 }
 
+void TDesignGrid::keyPressEvent(QKeyEvent *event)
+{
+    const int rows = GetRows();
+    const int cols = GetCols();
+    TVorGrid::keyPressEvent(event);
+    if ((GetRows() != rows || GetCols() != cols) && OnKeyChangedLines)
+        OnKeyChangedLines();
+}
+
 // --- the window
 
 TDesignForm::TDesignForm(QWidget *parent) : QMainWindow(parent)
@@ -105,6 +114,10 @@ void TDesignForm::CreateSheet()
         TInspectorPages::TBulkScope bulk(*m_pages);
         change();
         bulk.End();
+    };
+    grid->OnKeyChangedLines = [this] {
+        m_modified = true;
+        SheetSizeChanged();
     };
     VorGrid1->setObjectName(QStringLiteral("VorGrid1"));
     // Nothing is hooked into cell painting from other threads here.

@@ -2,6 +2,8 @@
 
 #include "sheet/VorGrids.h"
 
+#include <functional>
+
 // The designer's sheet: the published sheet with the clipboard service, so
 // that Ctrl+C, Ctrl+V and Ctrl+X on the sheet and the designer's copy and
 // paste commands carry cells through the system clipboard.
@@ -18,8 +20,13 @@ public:
     // fitted: such a change of height is the sheet's, not the user's.
     bool Painting() const { return m_painting > 0; }
 
+    // The sheet's own keys insert and delete rows (Insert, Ctrl+Delete)
+    // without any event of the sheet's: the designer learns of it here.
+    std::function<void()> OnKeyChangedLines;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     int m_painting = 0;

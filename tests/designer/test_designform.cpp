@@ -750,6 +750,45 @@ TEST_F(DesignFormTest, RowAndColumnCommandsChangeTheSheetAndMarkTheTemplate)
     EXPECT_EQ(prompts.DialogTitles().value(2), QStringLiteral("添加多行"));
 }
 
+// The sheet's own keys for rows change the template as the commands do: a
+// row deleted with Ctrl+Delete is not lost by closing without a question.
+TEST_F(DesignFormTest, RowsInsertedOrDeletedByTheSheetsKeysMarkTheTemplate)
+{
+    struct Case
+    {
+        const char *Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        int Answer; // to the sheet's question before a delete; 0: none asked
+        int RowDelta;
+    };
+    const Case cases[] = {
+        {"Insert", Qt::Key_Insert, Qt::NoModifier, 0, 1},
+        {"Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier, IDOK, -1},
+        {"Ctrl+Delete cancelled", Qt::Key_Delete, Qt::ControlModifier, IDCANCEL, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        form = MakeForm();
+        Current(2, 1);
+        prompts.Reset();
+        if (c.Answer)
+            prompts.Answer(c.Answer);
+        const int rows = Grid().GetRows();
+        ASSERT_FALSE(form->GetModified());
+        QTest::keyClick(&Grid(), c.Key, c.Modifiers);
+        EXPECT_EQ(Grid().GetRows(), rows + c.RowDelta);
+        EXPECT_EQ(form->GetModified(), c.RowDelta != 0);
+        EXPECT_EQ(prompts.PendingAnswers(), 0);
+        if (c.RowDelta == 0)
+            continue;
+        // Closing now asks about the change; 取消 keeps the window.
+        prompts.Answer(IDCANCEL);
+        EXPECT_FALSE(form->close());
+        EXPECT_EQ(prompts.PendingAnswers(), 0);
+    }
+}
+
 // More rows or columns than the sheet holds: the count dialog says how many
 // it still takes and stays open; that many are taken.
 TEST_F(DesignFormTest, ACountBeyondTheSheetIsRefusedNamingTheLargest)
