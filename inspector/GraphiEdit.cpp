@@ -200,11 +200,15 @@ void TPictureEditorDlg::SaveClick()
     const Format *format = FormatOf(m_picture->GetKind());
     if (m_picture->IsEmpty() || !format)
         return;
-    // The picture's own format, whatever the graphic class.
-    QString path = CurrentPrompts().GetSaveFileName(this, QStringLiteral("保存图像为"), FilterOf(*format), QString());
+    // The picture's own format, whatever the graphic class. The name may
+    // still gain its extension: the editor asks about the name it writes.
+    QString path =
+        CurrentPrompts().GetSaveFileName(this, QStringLiteral("保存图像为"), FilterOf(*format), QString(), false);
     if (path.isEmpty())
         return;
     path = WithDefaultExtension(path, format);
+    if (!ConfirmReplaceFile(this, path))
+        return;
     // The picture's own file bytes, unchanged.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_picture->Bytes()) != m_picture->Bytes().size() || !file.commit())

@@ -142,11 +142,15 @@ void TItemEditForm::LoadClick()
 
 void TItemEditForm::SaveClick()
 {
-    QString path = CurrentPrompts().GetSaveFileName(this, SaveBtn->text(), FileFilter(), m_lastOpened);
+    // The name may still gain its extension: the editor asks about the name
+    // it writes.
+    QString path = CurrentPrompts().GetSaveFileName(this, SaveBtn->text(), FileFilter(), m_lastOpened, false);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".TXT");
+    if (!ConfirmReplaceFile(this, path))
+        return;
     QString text;
     for (const QString &line : GetLines())
         text += line + QStringLiteral("\r\n");

@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -125,6 +126,14 @@ Prompts &CurrentPrompts()
 void SetPrompts(Prompts *prompts)
 {
     g_prompts = prompts;
+}
+
+bool ConfirmReplaceFile(QWidget *owner, const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return CurrentPrompts().MessageBox(owner, QStringLiteral("文件 “%1”已经存在，是否要覆盖它？").arg(path),
+                                       QStringLiteral("提示"), MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 ScriptedPrompts::ScriptedPrompts() : m_previous(g_prompts)

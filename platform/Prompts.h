@@ -77,6 +77,11 @@ Prompts &CurrentPrompts();
 // Replaces the prompts object (not owned); nullptr restores the default.
 void SetPrompts(Prompts *prompts);
 
+// Asks before an existing file is replaced, naming it: true when there is no
+// such file or the user agrees. For callers that may add an extension to the
+// chosen name, whose chooser therefore does not ask itself.
+bool ConfirmReplaceFile(QWidget *owner, const QString &path);
+
 // Test double: answers from a queue (then a default) and records every call.
 class ScriptedPrompts : public Prompts
 {

@@ -1,7 +1,6 @@
 #include "print/VorPrint.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QObject>
 
 #include <exception>
@@ -34,10 +33,7 @@ QString AskPdfFileName(const QString &documentName)
     for (;;) {
         path = CurrentPrompts().GetSaveFileName(nullptr, QStringLiteral("打印到文件"),
                                                 QStringLiteral("PDF 文件 (*.pdf)"), path, false);
-        if (path.isEmpty() || !QFileInfo::exists(path))
-            return path;
-        if (CurrentPrompts().MessageBox(nullptr, QStringLiteral("文件 “%1”已经存在，是否要覆盖它？").arg(path),
-                                        QStringLiteral("提示"), MB_YESNO | MB_ICONWARNING) == IDYES)
+        if (path.isEmpty() || ConfirmReplaceFile(nullptr, path))
             return path;
     }
 }

@@ -347,3 +347,52 @@ TEST(ItemEditor, TextFilesRoundTripWithoutLosingCharacters)
     form.LoadBtn->click();
     EXPECT_EQ(form.GetLines(), (QStringList{"한 5", "😀"}));
 }
+
+// A name typed without its extension gains it after the chooser: the editors
+// ask once, about the file they would write, before it is replaced.
+TEST(Editors, SavingOverAFileTheNameGainsAsksFirst)
+{
+    struct Case
+    {
+        const char *Editor;
+        const char *Existing;
+        int Answer;
+        bool Replaced;
+    };
+    const Case cases[] = {
+        {"picture", "p.bmp", IDNO, false},
+        {"picture", "p.bmp", IDYES, true},
+        {"items", "p.TXT", IDNO, false},
+        {"items", "p.TXT", IDYES, true},
+    };
+    for (const Case &c : cases) {
+        const bool picture = QByteArray(c.Editor) == "picture";
+        SCOPED_TRACE(testing::Message() << c.Editor << (c.Answer == IDYES ? " 是" : " 否"));
+        ScriptedPrompts prompts;
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QString::fromLatin1(c.Existing));
+        WriteFile(existing, "kept");
+        prompts.AnswerFileName(dir.filePath("p"));
+        prompts.Answer(c.Answer);
+        if (picture) {
+            Picture shown;
+            ASSERT_TRUE(shown.LoadFromBytes(BitmapBytes(4, 3)));
+            TPictureEditor editor;
+            editor.SetPicture(shown);
+            OnDialog<TPictureEditorDlg>(prompts, [](TPictureEditorDlg &dialog) {
+                dialog.Save->click();
+                return int(QDialog::Rejected);
+            });
+            editor.Execute();
+        } else {
+            TItemEditForm form;
+            form.SetLines({"甲"});
+            form.SaveBtn->click();
+        }
+        ASSERT_EQ(prompts.FileCalls().size(), 1);
+        EXPECT_FALSE(prompts.FileCalls()[0].ConfirmOverwrite) << "the chooser asks too";
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_TRUE(prompts.LastCall().Text.contains(existing));
+        EXPECT_EQ(ReadFile(existing) != "kept", c.Replaced);
+    }
+}
