@@ -24,6 +24,7 @@
 #include "inspector/DropDownButton.h"
 #include "inspector/InsertCountForm.h"
 #include "inspector/InspForm.h"
+#include "inspector/Inspector.h"
 #include "inspector/TableRCForm.h"
 #include "designer/pages/EntityStyleForm.h"
 #include "designer/pages/InspectorGroups.h"
@@ -748,6 +749,22 @@ TEST_F(DesignFormTest, RowAndColumnCommandsChangeTheSheetAndMarkTheTemplate)
     // The count dialog carries its caption and label.
     EXPECT_EQ(prompts.DialogTitles().value(0), QStringLiteral("插入多行"));
     EXPECT_EQ(prompts.DialogTitles().value(2), QStringLiteral("添加多行"));
+}
+
+// What a bulk change (a paste, a row's formats copied) does to the current
+// cell reaches the inspector once the change ends.
+TEST_F(DesignFormTest, TheInspectorShowsWhatABulkChangeLeftInTheCurrentCell)
+{
+    Current(1, 1);
+    const TInspector &cellRows = *form->InspectorWindow->CellInspector;
+    const int text = cellRows.PropNames().indexOf(QStringLiteral("Text"));
+    ASSERT_EQ(cellRows.GetValueText(text), QString());
+    ASSERT_TRUE(Grid().BulkChange);
+    Grid().BulkChange([&] {
+        Grid().EnsureCell(1, 1)->SetText(QStringLiteral("甲"));
+        EXPECT_EQ(cellRows.GetValueText(text), QString()) << "loaded within the change";
+    });
+    EXPECT_EQ(cellRows.GetValueText(text), QStringLiteral("甲"));
 }
 
 // The sheet's own keys for rows change the template as the commands do: a
