@@ -7,9 +7,9 @@
 #include "richtext/RichObjects.h"
 #include "richtext/VorRichEdit.h"
 #include "support/model/PictureBytes.h"
+#include "support/platform/EncodedImage.h"
 #include "support/platform/PngChunks.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -21,22 +21,13 @@ using namespace RichTest;
 
 namespace {
 
-QByteArray Encode(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
-}
-
 // 8 x 4 pixels, the left half red and the right half blue.
 QByteArray RedThenBluePng()
 {
     QImage image(8, 4, QImage::Format_RGB32);
     image.fill(Qt::blue);
     QPainter(&image).fillRect(0, 0, 4, 4, Qt::red);
-    return Encode(image, "PNG");
+    return EncodedImage(image, "PNG");
 }
 
 // Draws the control's text onto a white image at screen size.
@@ -109,7 +100,7 @@ TEST(RichPictures, APictureWithoutAStatedSizeTakesTheSizeItsHeaderDeclares)
         int Width, Height; // twips
     } cases[] = {
         {"PNG cut after its header", "{\\pict\\pngblip " + Hex(PngCutAfterItsHeader(200, 100)) + "}", 3000, 1500},
-        {"JPEG", "{\\pict\\jpegblip " + Hex(Encode(photo, "JPEG")) + "}", 1800, 675},
+        {"JPEG", "{\\pict\\jpegblip " + Hex(EncodedImage(photo, "JPEG")) + "}", 1800, 675},
         {"PNG beyond the caps", "{\\pict\\pngblip " + Hex(PngCutAfterItsHeader(5000, 5000)) + "}", 720, 720},
         {"no picture", "{\\pict\\pngblip 0102030405}", 720, 720},
     };

@@ -8,17 +8,9 @@
 #include <QtEndian>
 
 #include "platform/picture/Picture.h"
+#include "support/platform/EncodedImage.h"
 
 namespace {
-
-QByteArray Encode(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
-}
 
 QImage Filled(int w, int h, QColor color)
 {
@@ -132,7 +124,7 @@ private:
 // inch, window 1440 x 720.
 QByteArray SampleWmfWithText()
 {
-    QByteArray dib = Encode(Filled(2, 2, Qt::red), "BMP").mid(14);
+    QByteArray dib = EncodedImage(Filled(2, 2, Qt::red), "BMP").mid(14);
     QByteArray face("Arial");
     face.resize(32, '\0');
     Bytes font;
@@ -224,10 +216,10 @@ TEST(Picture, RasterKindsDecodeAndKeepTheirBytes)
         QSize Size;
     };
     const Case cases[] = {
-        {Encode(source, "BMP"), Picture::Kind::Bitmap, {4, 3}},
-        {Encode(Filled(16, 8, Qt::red), "JPEG"), Picture::Kind::Jpeg, {16, 8}},
+        {EncodedImage(source, "BMP"), Picture::Kind::Bitmap, {4, 3}},
+        {EncodedImage(Filled(16, 8, Qt::red), "JPEG"), Picture::Kind::Jpeg, {16, 8}},
         {TinyGif, Picture::Kind::Gif, {1, 1}},
-        {Encode(Filled(32, 32, Qt::blue), "ICO"), Picture::Kind::Icon, {32, 32}},
+        {EncodedImage(Filled(32, 32, Qt::blue), "ICO"), Picture::Kind::Icon, {32, 32}},
     };
     for (const Case &c : cases) {
         Picture picture;
@@ -242,7 +234,7 @@ TEST(Picture, RasterKindsDecodeAndKeepTheirBytes)
         EXPECT_EQ(picture.Image().size(), c.Size);
     }
     Picture bmp;
-    ASSERT_TRUE(bmp.LoadFromBytes(Encode(source, "BMP")));
+    ASSERT_TRUE(bmp.LoadFromBytes(EncodedImage(source, "BMP")));
     EXPECT_EQ(bmp.Image().pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(bmp.Image().pixelColor(3, 2), QColor(Qt::green));
     Picture gif;
@@ -269,8 +261,8 @@ TEST(Picture, RasterSizesBeyondTheCapsAreRefusedBeforeDecoding)
         const char *Name;
         QByteArray Bytes;
     } refused[] = {
-        {"bitmap 16385 x 1", Encode(Filled(16385, 1, Qt::red), "BMP")},
-        {"JPEG 16385 x 8", Encode(Filled(16385, 8, Qt::red), "JPEG")},
+        {"bitmap 16385 x 1", EncodedImage(Filled(16385, 1, Qt::red), "BMP")},
+        {"JPEG 16385 x 8", EncodedImage(Filled(16385, 8, Qt::red), "JPEG")},
         // A GIF by its first image, the part that is decoded, whatever the
         // screen round it.
         {"GIF image 16385 x 1 on a screen of 1 x 1", GifOnScreen(1, 1, 0, 0, 16385, 1)},
@@ -283,7 +275,7 @@ TEST(Picture, RasterSizesBeyondTheCapsAreRefusedBeforeDecoding)
         EXPECT_TRUE(picture.IsEmpty()) << c.Name;
     }
     // At the caps they still decode.
-    for (const QByteArray &bytes : {Encode(Filled(16384, 1, Qt::red), "BMP"), Encode(Filled(16384, 8, Qt::red), "JPEG")}) {
+    for (const QByteArray &bytes : {EncodedImage(Filled(16384, 1, Qt::red), "BMP"), EncodedImage(Filled(16384, 8, Qt::red), "JPEG")}) {
         Picture picture;
         ASSERT_TRUE(picture.LoadFromBytes(bytes));
         EXPECT_EQ(picture.Width(), 16384);
@@ -325,8 +317,8 @@ TEST(Picture, AnIconFileShowsTheImageNearestTheStandardSize)
 {
     // Qt writes one image per file; the reader's choice among several is
     // exercised through two files joined by hand.
-    const QByteArray small = Encode(Filled(16, 16, Qt::red), "ICO");
-    const QByteArray large = Encode(Filled(32, 32, Qt::blue), "ICO");
+    const QByteArray small = EncodedImage(Filled(16, 16, Qt::red), "ICO");
+    const QByteArray large = EncodedImage(Filled(32, 32, Qt::blue), "ICO");
     // Directory: 6-byte header, 16-byte entries, then the images.
     const QByteArray entrySmall = small.mid(6, 16), entryLarge = large.mid(6, 16);
     const QByteArray imageSmall = small.mid(22), imageLarge = large.mid(22);
@@ -477,8 +469,8 @@ TEST(Picture, LoadFromFile)
 
 TEST(Picture, UnreadableBytesLeaveThePictureEmpty)
 {
-    const QByteArray bmp = Encode(Filled(8, 8, Qt::red), "BMP");
-    const QByteArray png = Encode(Filled(8, 8, Qt::red), "PNG");
+    const QByteArray bmp = EncodedImage(Filled(8, 8, Qt::red), "BMP");
+    const QByteArray png = EncodedImage(Filled(8, 8, Qt::red), "PNG");
     const QByteArray wmf = SampleWmfWithText();
     const QByteArray emf = SampleEmf();
     const QByteArray cases[] = {
@@ -508,8 +500,8 @@ TEST(Picture, CorruptDataNeverCrashes)
 {
     QImage source(6, 5, QImage::Format_RGB32);
     source.fill(Qt::yellow);
-    const QByteArray samples[] = {Encode(source, "BMP"), Encode(source, "JPEG"), TinyGif,
-                                  Encode(source, "ICO"), SampleWmfWithText(),    SampleEmf(),
+    const QByteArray samples[] = {EncodedImage(source, "BMP"), EncodedImage(source, "JPEG"), TinyGif,
+                                  EncodedImage(source, "ICO"), SampleWmfWithText(),    SampleEmf(),
                                   SampleEmfWithText()};
     QRandomGenerator random(1234);
     QImage target(64, 64, QImage::Format_ARGB32_Premultiplied);

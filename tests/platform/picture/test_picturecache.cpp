@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
 
 #include "platform/picture/Picture.h"
 #include "platform/picture/PictureCache.h"
+#include "support/platform/EncodedImage.h"
 #include "support/platform/PngChunks.h"
 
 #include <algorithm>
@@ -16,15 +16,6 @@
 // decoded at the size drawn, kept within a bound, sized from their headers.
 
 namespace {
-
-QByteArray Encode(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
-}
 
 // width x height pixels, the left half red and the right half blue.
 QImage RedThenBlue(int width, int height)
@@ -147,8 +138,8 @@ TEST(PictureCache, RasterPicturesAreDecodedAtTheSizeDrawn)
         const char *Kind;
         QByteArray Bytes;
     } kinds[] = {
-        {"BMP", Encode(source, "BMP")}, {"JPEG", Encode(source, "JPEG")}, {"GIF", Gif(source)},
-        {"PNG", Encode(source, "PNG")}, {"ICO", Encode(source, "ICO")},
+        {"BMP", EncodedImage(source, "BMP")}, {"JPEG", EncodedImage(source, "JPEG")}, {"GIF", Gif(source)},
+        {"PNG", EncodedImage(source, "PNG")}, {"ICO", EncodedImage(source, "ICO")},
     };
     for (const auto &c : kinds) {
         SCOPED_TRACE(c.Kind);
@@ -224,7 +215,7 @@ TEST(PictureCache, KeepsWithinItsBoundDroppingTheLeastRecentlyDrawn)
     for (const QColor &colour : colours) {
         QImage image(40, 40, QImage::Format_RGB32);
         image.fill(colour);
-        pictures << Encode(image, "BMP");
+        pictures << EncodedImage(image, "BMP");
     }
     const qint64 each = 2 * pictures[0].size() + 10 * 10 * 4;
     PictureCache cache(3 * each);
@@ -260,7 +251,7 @@ TEST(PictureCache, KeepsWithinItsBoundDroppingTheLeastRecentlyDrawn)
 // A picture whose form alone is larger than the bound is drawn, and not kept.
 TEST(PictureCache, APictureLargerThanTheBoundIsDrawnNotKept)
 {
-    const QByteArray png = Encode(RedThenBlue(64, 32), "PNG");
+    const QByteArray png = EncodedImage(RedThenBlue(64, 32), "PNG");
     PictureCache cache(png.size());
     for (int round = 1; round <= 2; ++round) {
         QImage target = White(64, 32);
@@ -288,11 +279,11 @@ TEST(PictureCache, SizesComeFromHeadersAndThoseBeyondTheCapsAreRefused)
         QByteArray Bytes;
         QSize Size;
     } cases[] = {
-        {"BMP", Encode(source, "BMP"), {30, 20}},
-        {"JPEG", Encode(source, "JPEG"), {30, 20}},
+        {"BMP", EncodedImage(source, "BMP"), {30, 20}},
+        {"JPEG", EncodedImage(source, "JPEG"), {30, 20}},
         {"GIF", Gif(source), {30, 20}},
-        {"ICO", Encode(source, "ICO"), {30, 20}},
-        {"PNG", Encode(source, "PNG"), {30, 20}},
+        {"ICO", EncodedImage(source, "ICO"), {30, 20}},
+        {"PNG", EncodedImage(source, "PNG"), {30, 20}},
         {"metafile of 1 x 0.5 inch", BlueMetafile(), {96, 48}},
         {"PNG cut after its header of 3000 x 2000", PngCutAfterItsHeader(3000, 2000), {3000, 2000}},
         {"PNG cut after its header of 4096 x 4096", PngCutAfterItsHeader(4096, 4096), {4096, 4096}},
