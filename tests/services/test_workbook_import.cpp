@@ -635,10 +635,11 @@ TEST_F(WorkbookImport, ACellKeepsNoMoreThanTheFormatsLimit)
     // each cell keeps what the limit holds, and the import reports the cell
     // cut and the characters it kept (a sound workbook: no damage).
     const qsizetype limit = TReadWorkbook::MaxCellChars;
-    const QByteArray styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"&quot;" +
-                              QByteArray(40000, 'y') + "&quot;0\"/></numFmts><cellXfs><xf/><xf numFmtId=\"164\"/>"
-                              "</cellXfs></styleSheet>";
     const QByteArray pair = "\xF0\x9F\x98\x80"; // U+1F600
+    const QByteArray styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"&quot;" +
+                              QByteArray(40000, 'y') + "&quot;0\"/><numFmt numFmtId=\"165\" formatCode=\"&quot;" +
+                              QByteArray(limit - 1, 'y') + pair + "&quot;0\"/></numFmts><cellXfs><xf/>"
+                              "<xf numFmtId=\"164\"/><xf numFmtId=\"165\"/></cellXfs></styleSheet>";
     struct Case
     {
         QByteArray Cell;
@@ -652,6 +653,8 @@ TEST_F(WorkbookImport, ACellKeepsNoMoreThanTheFormatsLimit)
         {"<c r=\"A1\" t=\"inlineStr\"><is><t>" + pair + QByteArray(limit - 3, 'x') + pair + "</t></is></c>",
          QStringLiteral("\U0001F600") + QString(limit - 3, u'x'), limit - 2},
         {"<c r=\"A1\" s=\"1\"><v>5</v></c>", QString(limit, u'y'), limit},
+        // The format shows a character of two units across the limit.
+        {"<c r=\"A1\" s=\"2\"><v>5</v></c>", QString(limit - 1, u'y'), limit - 1},
     };
     for (const Case &c : cases) {
         TVorGrid grid;
