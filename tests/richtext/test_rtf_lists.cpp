@@ -196,6 +196,15 @@ TEST(RtfLists, WrittenListsReadBackWithTheirNumbers)
                 EXPECT_TRUE(written.contains(QByteArray("{\\pntext " + number.toLatin1() + "\\tab}"))) << number.toStdString();
         }
     }
+    // The sub-items stand at their level, and are written at it.
+    QTextDocument nested;
+    ASSERT_TRUE(ReadRtf(documents[1], nested));
+    const QTextBlock subItem = nested.findBlockByNumber(1);
+    ASSERT_EQ(subItem.text(), QStringLiteral("x"));
+    ASSERT_TRUE(subItem.textList());
+    EXPECT_EQ(RichFormat::ListLevel(*subItem.textList()), 1);
+    EXPECT_EQ(RichFormat::ListLevel(*nested.firstBlock().textList()), 0);
+    EXPECT_TRUE(WriteRtf(nested).contains("\\ilvl1"));
 }
 
 // Past the length of one list the numbers go on where the next list takes
