@@ -47,6 +47,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/PaintWatch.h"
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
 #include "inspector/InsertCountForm.h"
@@ -64,34 +65,6 @@
 #include "wizard/ReportGenerator.h"
 
 namespace {
-
-// Waits until the widget has painted once more.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
-    ~PaintWatch() override { m_widget->removeEventFilter(this); }
-    bool Painted() const { return m_painted; }
-    void Wait()
-    {
-        QElapsedTimer limit;
-        limit.start();
-        while (!m_painted && limit.elapsed() < 10000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_widget && event->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    QWidget *m_widget;
-    bool m_painted = false;
-};
 
 double Median(std::vector<double> values)
 {
@@ -551,14 +524,7 @@ int Commands(TFrmMain &window, const QString &folder, const QString &only)
             [&] {
                 TReportGenerator generator(bare.Model(), barePrint, settings);
                 // As the wizard lets events through while it generates.
-                QElapsedTimer sinceMessages;
-                sinceMessages.start();
-                generator.ProcessMessages = [&sinceMessages] {
-                    if (sinceMessages.elapsed() < 50)
-                        return;
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                    sinceMessages.restart();
-                };
+                generator.ProcessMessages = TReportGenerator::MessagesNowAndThen();
                 generator.Generate();
                 bare.SetShowPagesLine(true);
             }));
@@ -714,13 +680,13 @@ int main(int argc, char **argv)
     if (commandsOnly) {
         PrintMachine();
         PaintWatch watch(window->VorGrid1);
-        watch.Wait();
+        watch.Wait(10000);
         return Commands(*window, dir.path(), only);
     }
     const double createdMs = sinceStart.nsecsElapsed() / 1e6;
     {
         PaintWatch watch(window->VorGrid1);
-        watch.Wait();
+        watch.Wait(10000);
     }
     const double paintedMs = sinceStart.nsecsElapsed() / 1e6;
     PrintMachine();
@@ -756,7 +722,7 @@ int main(int argc, char **argv)
             return 1;
         }
         opens.push_back(timer.nsecsElapsed() / 1e6);
-        watch.Wait();
+        watch.Wait(10000);
         painted.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::printf("open %d cells (%d x %d): %.1f ms to read (median of 7, first %.1f ms), "

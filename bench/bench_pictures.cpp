@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 
+#include "bench/PaintWatch.h"
 #include "bench/ResidentMemory.h"
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
@@ -45,33 +46,6 @@ namespace {
 constexpr int PictureCount = 20;
 constexpr int PictureSide = 4000;
 constexpr int ShownPixels = 10;
-
-// Waits until the widget has painted once more.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
-    ~PaintWatch() override { m_widget->removeEventFilter(this); }
-    void Wait()
-    {
-        QElapsedTimer limit;
-        limit.start();
-        while (!m_painted && limit.elapsed() < 600000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_widget && event->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    QWidget *m_widget;
-    bool m_painted = false;
-};
 
 void WriteTemplate(const QString &path)
 {

@@ -139,7 +139,7 @@ std::vector<TTimes> Interleaved(int rounds, const std::vector<TWork> &works)
     return times;
 }
 
-QByteArray Deflate(const QByteArray &body)
+QByteArray ZlibDeflate(const QByteArray &body)
 {
     uLongf size = compressBound(uLong(body.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
@@ -149,7 +149,7 @@ QByteArray Deflate(const QByteArray &body)
     return out;
 }
 
-QByteArray Inflate(const QByteArray &deflated, qsizetype size)
+QByteArray ZlibInflate(const QByteArray &deflated, qsizetype size)
 {
     QByteArray out(size, Qt::Uninitialized);
     uLongf length = uLongf(size);
@@ -205,11 +205,11 @@ int main(int argc, char **argv)
 
     const QByteArray saved = source.SaveToBytes();
     const QByteArray body = UnwrapTemplateBody(saved);
-    QByteArray deflated = Deflate(body);
+    QByteArray deflated = ZlibDeflate(body);
     bool savedSame = true;
     const std::vector<TTimes> save =
         Interleaved(rounds, {{[&] { savedSame = source.SaveToBytes() == saved && savedSame; }},
-                             {[&] { deflated = Deflate(body); }},
+                             {[&] { deflated = ZlibDeflate(body); }},
                              {[&] { source.SaveToBytes(false); }}});
     // The zlib stream alone in the file's form: size, stream, trailer.
     const qsizetype zlibFileSize = 4 + deflated.size() + 7;
@@ -218,14 +218,14 @@ int main(int argc, char **argv)
     BuildSheet(small, SmallRows, SmallCols);
     const QByteArray smallSaved = small.SaveToBytes();
     const QByteArray smallBody = UnwrapTemplateBody(smallSaved);
-    const qsizetype smallZlibFileSize = 4 + Deflate(smallBody).size() + 7;
+    const qsizetype smallZlibFileSize = 4 + ZlibDeflate(smallBody).size() + 7;
     const auto saveSmall = [&] {
         for (int i = 0; i < SmallSaves; ++i)
             savedSame = small.SaveToBytes() == smallSaved && savedSame;
     };
     const auto deflateSmall = [&] {
         for (int i = 0; i < SmallSaves; ++i)
-            Deflate(smallBody);
+            ZlibDeflate(smallBody);
     };
     const std::vector<TTimes> smallSave = Interleaved(rounds * 3, {{saveSmall}, {deflateSmall}});
 
@@ -236,7 +236,7 @@ int main(int argc, char **argv)
     const std::vector<TTimes> load =
         Interleaved(rounds * 3, {{[&] { whole = target->ReadTemplateBytes(saved).Whole() && whole; },
                                   [&] { target = std::make_unique<TVorGrid>(); }, [&] { target.reset(); }},
-                                 {[&] { inflated = Inflate(deflated, body.size()); }},
+                                 {[&] { inflated = ZlibInflate(deflated, body.size()); }},
                                  {[&] {
                                      TVorGrid loaded;
                                      whole = loaded.ReadTemplateBytes(saved).Whole() && whole;

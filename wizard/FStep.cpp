@@ -17,8 +17,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -769,16 +767,7 @@ void TfrmStep::btnApplyClick()
     } busy(*this);
     try {
         TReportGenerator generator(*m_sheet, *m_print, settings);
-        // Pending window messages go through about 20 times a second: each
-        // pass repaints the sheet, which costs many fitting steps.
-        QElapsedTimer sinceMessages;
-        sinceMessages.start();
-        generator.ProcessMessages = [&sinceMessages] {
-            if (sinceMessages.elapsed() < 50)
-                return;
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sinceMessages.restart();
-        };
+        generator.ProcessMessages = TReportGenerator::MessagesNowAndThen();
         generator.Generate();
         if (m_gridObject && m_grid) {
             m_grid->SetShowPagesLine(true);

@@ -8,7 +8,11 @@
 #include "platform/Prompts.h"
 #include "print/VorPrint.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPageSize>
+
+#include <memory>
 
 namespace {
 
@@ -27,6 +31,18 @@ QSizeF PaperMillimetres(const TPaperEntry &paper, const TVorPrint &print)
 }
 
 } // namespace
+
+std::function<void()> TReportGenerator::MessagesNowAndThen()
+{
+    auto sinceMessages = std::make_shared<QElapsedTimer>();
+    sinceMessages->start();
+    return [sinceMessages] {
+        if (sinceMessages->elapsed() < 50)
+            return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sinceMessages->restart();
+    };
+}
 
 TReportGenerator::TReportGenerator(TSheetModel &sheet, TVorPrint &print, const TWizardSettings &settings)
     : m_sheet(sheet), m_print(print), m_settings(settings)

@@ -38,6 +38,10 @@ public:
     // Called inside the fitting loops to let pending window messages
     // through; empty by default.
     std::function<void()> ProcessMessages;
+    // A ProcessMessages that lets pending window messages (user input
+    // excepted) through about 20 times a second: each pass repaints the
+    // sheet, which costs many fitting steps.
+    static std::function<void()> MessagesNowAndThen();
 
     // The builders, each leaving the row cursor on the last row it wrote.
     void BuildPageSetup();

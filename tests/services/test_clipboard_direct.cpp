@@ -10,7 +10,6 @@
 
 #include <QtEndian>
 
-#include <random>
 #include <string>
 
 #include "model/SheetModel.h"
@@ -18,28 +17,11 @@
 #include "richtext/CellRichEdit.h"
 #include "services/clipboard/CellBlock.h"
 #include "support/model/CellDescription.h"
+#include "support/model/RandomCells.h"
 #include "support/model/Consistency.h"
 #include "support/model/PictureBytes.h"
 
 namespace {
-
-class Random
-{
-public:
-    explicit Random(quint32 seed) : m_random(seed) {}
-    int Below(int n) { return int(m_random() % quint32(n)); }
-    bool Chance(int percent) { return Below(100) < percent; }
-
-private:
-    std::mt19937 m_random;
-};
-
-QString SomeText(Random &random)
-{
-    static const char16_t *const texts[] = {u"",   u"abc", u"12.5",        u"=A1+1", u"中文",
-                                            u"-3", u"x y", u"=SUM(A1:B2)", u"0.000", u"2024-01-02"};
-    return QString::fromUtf16(texts[random.Below(int(std::size(texts)))]);
-}
 
 // Lines and frames on some sides: thick frames, frames thinned again, lines
 // switched off, colours and pens.

@@ -9,33 +9,15 @@
 #include <QtEndian>
 
 #include <functional>
-#include <random>
 
 #include "RichTemplateSheet.h"
 #include "platform/picture/Picture.h"
 #include "stream/Template.h"
 #include "stream/TemplateCodec.h"
 #include "support/model/CellDescription.h"
+#include "support/model/RandomCells.h"
 
 namespace {
-
-class Random
-{
-public:
-    explicit Random(quint32 seed) : m_random(seed) {}
-    int Below(int n) { return int(m_random() % quint32(n)); }
-    bool Chance(int percent) { return Below(100) < percent; }
-
-private:
-    std::mt19937 m_random;
-};
-
-QString SomeText(Random &random)
-{
-    static const char16_t *const texts[] = {u"",   u"abc", u"12.5",        u"=A1+1", u"中文",
-                                            u"-3", u"x y", u"=SUM(A1:B2)", u"0.000", u"2024-01-02"};
-    return QString::fromUtf16(texts[random.Below(int(std::size(texts)))]);
-}
 
 // One cell with a random mix of values, rare ones included.
 void Decorate(TSheetModel &sheet, TCellInfo &cell, Random &random)
