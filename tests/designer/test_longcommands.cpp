@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TableSizeAnswer.h"
 #include "designer/FrmMain.h"
 #include "inspector/TableRCForm.h"
 #include "model/CellInfo.h"
@@ -52,17 +53,6 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-ScriptedPrompts::DialogScript TableSize(int rows, int cols)
-{
-    return [rows, cols](QDialog &dialog) {
-        auto &size = static_cast<TfrmTableRC &>(dialog);
-        size.edtRows->setText(QString::number(rows));
-        size.edtCols->setText(QString::number(cols));
-        size.btnOK->click();
-        return size.result();
-    };
 }
 
 // What the prompts object was asked, all kinds together.

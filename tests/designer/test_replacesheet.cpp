@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "TableSizeAnswer.h"
 #include "designer/FrmMain.h"
 #include "designer/widget_input.h"
 #include "inspector/TableRCForm.h"
@@ -34,17 +35,6 @@ const bool TestPaths = [] {
 }();
 
 const QString SaveQuestion = QStringLiteral("是否保存所做的修改？");
-
-ScriptedPrompts::DialogScript TableSize(int rows, int cols)
-{
-    return [rows, cols](QDialog &dialog) {
-        auto &size = static_cast<TfrmTableRC &>(dialog);
-        size.edtRows->setText(QString::number(rows));
-        size.edtCols->setText(QString::number(cols));
-        size.btnOK->click();
-        return size.result();
-    };
-}
 
 // The widget that takes the keys: the open cell editor, else the sheet.
 QWidget *KeyTarget(TVorGrid &grid)
