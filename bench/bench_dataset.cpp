@@ -46,6 +46,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,25 +86,31 @@ struct TCost
     long Faults = 0;
 };
 
-double ThreadProcessorMs(const rusage &usage)
+double ThreadProcessorMs()
 {
-    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+long PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 TCost Measure(const std::function<void()> &work)
 {
-    rusage before{};
-    getrusage(RUSAGE_THREAD, &before);
+    const long faults = PageFaults();
+    const double processor = ThreadProcessorMs();
     QElapsedTimer timer;
     timer.start();
     work();
     TCost cost;
     cost.Ms = double(timer.nsecsElapsed()) / 1e6;
-    rusage after{};
-    getrusage(RUSAGE_THREAD, &after);
-    cost.ProcessorMs = ThreadProcessorMs(after) - ThreadProcessorMs(before);
-    cost.Faults = after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
+    cost.ProcessorMs = ThreadProcessorMs() - processor;
+    cost.Faults = PageFaults() - faults;
     return cost;
 }
 
