@@ -23,7 +23,7 @@
 // keeps its records (some 14 MB) and its view's back buffer (8 MB), and on
 // fresh pages each first touch costs tens of microseconds on a busy virtual
 // machine, more than the writing itself, and as much more as the host is
-// busier: the first round came out 2 to 7 times the bare walk so. And the
+// busier: that put the first round at 2 to 7 times the bare walk. And the
 // first paint of a new process runs the paint's code for the first time and
 // opens the fonts (a hundred milliseconds and more on a busy machine).
 // Before the rounds the process therefore stands as the designer does once

@@ -280,17 +280,17 @@ int main(int argc, char **argv)
     bool whole = true;
     std::unique_ptr<TVorGrid> target;
     QByteArray inflated;
-    const std::vector<TTimes> load =
-        Interleaved(rounds * 3, {{[&] { whole = target->ReadTemplateBytes(saved).Whole() && whole; },
-                                  [&] { target = std::make_unique<TVorGrid>(); }, [&] { target.reset(); }},
-                                 {[&] { inflated = ZlibInflate(deflated, body.size()); }},
-                                 {[&] {
-                                     TVorGrid loaded;
-                                     whole = loaded.ReadTemplateBytes(saved).Whole() && whole;
-                                 }},
-                                 {[&] { whole = TakeAsTheReader(saved) && whole; }},
-                                 {[&] { whole = InflateAndCheck(saved, body.size()) && whole; }},
-                                 {[&] { whole = TakeAsTheReader(saved, std::numeric_limits<qint64>::max()) && whole; }}});
+    const std::vector<TTimes> load = Interleaved(
+        rounds * 3, {{[&] { whole = target->ReadTemplateBytes(saved).Whole() && whole; },
+                      [&] { target = std::make_unique<TVorGrid>(); }, [&] { target.reset(); }},
+                     {[&] { inflated = ZlibInflate(deflated, body.size()); }},
+                     {[&] {
+                         TVorGrid loaded;
+                         whole = loaded.ReadTemplateBytes(saved).Whole() && whole;
+                     }},
+                     {[&] { whole = TakeAsTheReader(saved) && whole; }},
+                     {[&] { whole = InflateAndCheck(saved, body.size()) && whole; }},
+                     {[&] { whole = TakeAsTheReader(saved, std::numeric_limits<qint64>::max()) && whole; }}});
     const bool inflatedRight = inflated == body;
     inflated = QByteArray();
     deflated = QByteArray();
