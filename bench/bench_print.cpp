@@ -39,6 +39,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/Target.h"
 #include "model/SheetModel.h"
 #include "services/workbook/WorkbookExchange.h"
 #include "sheet/VorGrids.h"
@@ -398,10 +399,16 @@ int main(int argc, char **argv)
                     oursBytes / 1048576.0);
         if (!officeMs.empty()) {
             const TSpread b = Spread(officeMs);
+            // Ours is held to less time than LibreOffice's and a file half
+            // as large again at most.
+            const TTarget timeTarget{TTarget::Under, 1, "x"};
+            const TTarget sizeTarget{TTarget::AtMost, 1.5, "x"};
+            const double time = a.Median / b.Median;
+            const double size = double(oursBytes) / qMax<qint64>(1, officeBytes);
             std::printf("pdf of 10000 rows by LibreOffice from the open workbook: %d pages, %8.1f ms (min %.1f, max "
-                        "%.1f), %.2f MB; ours beside it: %.2fx its time (target < 1), %.2fx its size (target <= 1.5)\n",
-                        exporter ? exporter->Pages() : 0, b.Median, b.Min, b.Max, officeBytes / 1048576.0,
-                        a.Median / b.Median, double(oursBytes) / qMax<qint64>(1, officeBytes));
+                        "%.1f), %.2f MB; ours beside it: %.2fx its time (%s), %.2fx its size (%s)\n",
+                        exporter ? exporter->Pages() : 0, b.Median, b.Min, b.Max, officeBytes / 1048576.0, time,
+                        timeTarget.Verdict(time).c_str(), size, sizeTarget.Verdict(size).c_str());
         } else if (office) {
             std::printf("pdf of 10000 rows by LibreOffice: not timed (soffice or python3-uno missing)\n");
         }

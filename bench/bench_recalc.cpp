@@ -14,8 +14,11 @@
 // flat OpenDocument file, through bench/libreoffice_recalc.py (python3-uno).
 // The two take turns, A B A B, round after round; each side's turns give the
 // minimum, median and maximum, and the ratio of the medians is the figure
-// held to its target: it holds under load, where the times themselves do
-// not. --one-core pins both processes to the same processor.
+// held to its target (0.5 at most, at every size): it holds under load,
+// where the times themselves do not. The time per cell is held to be flat:
+// a million formula cells take 1.2 times as long a cell as ten thousand at
+// most. Each target is printed with whether the run met it. --one-core pins
+// both processes to the same processor.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,10 +37,16 @@
 #include <memory>
 #include <vector>
 
+#include "bench/Target.h"
 #include "model/CellRefs.h"
 #include "sheet/VorGrids.h"
 
 namespace {
+
+// Our time over LibreOffice's, by medians, at every size.
+const TTarget RatioTarget{TTarget::AtMost, 0.5};
+// The time per cell of 1,000,000 formula cells over that of 10,000.
+const TTarget FlatTarget{TTarget::AtMost, 1.2};
 
 // The three cells of a row, in the sheet's formula language and in
 // OpenFormula (the flat file's), side by side so that they stay the same.
@@ -309,7 +318,8 @@ int main(int argc, char **argv)
 
     std::printf("microseconds per formula cell, min / median / max of %d turns%s\n", Rounds,
                 cpu >= 0 ? ", both on one processor" : "");
-    std::printf("%14s %26s %26s %8s %8s\n", "formula cells", "ours", "LibreOffice", "median", "min");
+    std::printf("%14s %26s %26s %8s %8s  %s\n", "formula cells", "ours", "LibreOffice", "median", "min",
+                RatioTarget.Text().c_str());
     std::map<int, double> perCellOf;
     double worstRatio = 0;
     for (size_t i = 0; i < measured.size(); ++i) {
@@ -321,8 +331,8 @@ int main(int argc, char **argv)
         if (!size.Theirs.Ms.empty()) {
             const double ratio = size.Ours.Median() / size.Theirs.Median();
             worstRatio = std::max(worstRatio, ratio);
-            std::printf(" %8.3f %8.3f %8.3f %8.2f %8.2f", perCell(size.Theirs.Min()), perCell(size.Theirs.Median()),
-                        perCell(size.Theirs.Max()), ratio, size.Ours.Min() / size.Theirs.Min());
+            std::printf(" %8.3f %8.3f %8.3f %8.2f %8.2f  %s", perCell(size.Theirs.Min()), perCell(size.Theirs.Median()),
+                        perCell(size.Theirs.Max()), ratio, size.Ours.Min() / size.Theirs.Min(), RatioTarget.Met(ratio));
         }
         std::printf("\n");
     }
@@ -338,9 +348,12 @@ int main(int argc, char **argv)
     }
     // The figures the recalculation is held to.
     if (worstRatio > 0)
-        std::printf("largest ratio to LibreOffice: %.2f (target: 0.5 at most at every size)\n", worstRatio);
-    if (perCellOf.count(10000) && perCellOf.count(1000000))
-        std::printf("1,000,000 against 10,000: %.2f times the time per cell (target: flat, 1.2 at most)\n",
-                    perCellOf[1000000] / perCellOf[10000]);
+        std::printf("largest ratio to LibreOffice: %.2f (at every size: %s)\n", worstRatio,
+                    RatioTarget.Verdict(worstRatio).c_str());
+    if (perCellOf.count(10000) && perCellOf.count(1000000)) {
+        const double growth = perCellOf[1000000] / perCellOf[10000];
+        std::printf("1,000,000 against 10,000: %.2f times the time per cell (flat: %s)\n", growth,
+                    FlatTarget.Verdict(growth).c_str());
+    }
     return 0;
 }

@@ -12,8 +12,9 @@
 //            (richtext/LayoutBound.h): past them the growth is the reading's.
 //
 // Each figure is the median of the rounds with the fastest and slowest; the
-// peak is the growth of the process's resident memory (VmHWM) while the
-// first round reads, over what the process held before it.
+// memory is that of the first round, over what the process held before it:
+// the resident memory the document or the control holds once it is done
+// (VmRSS while it still lives), and the peak of it while it reads (VmHWM).
 //
 //   bench_rtf [rounds] [paragraphs [list items]]
 //       (3 rounds; 2,000,000 empty paragraphs and 100,000 list items)
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <malloc.h>
@@ -74,17 +76,21 @@ QByteArray NumberedItems(int count)
     return rtf;
 }
 
-// Paragraphs read, and those a control shows (-1: no control).
+// Paragraphs read, and those a control shows (-1: no control); the
+// resident memory while the document or control still lived (-1: not
+// taken).
 struct TCount
 {
     int Blocks = 0;
     int Shown = -1;
+    long long ResidentKb = -1;
 };
 
 struct TFigure
 {
     double Median = 0, Fastest = 0, Slowest = 0; // seconds
     double PeakMb = -1;
+    double HeldMb = -1;
     TCount Count;
 };
 
@@ -103,6 +109,13 @@ TFigure Measure(int rounds, const std::function<TCount()> &work)
         const long long peak = StatusKilobytes("VmHWM");
         if (peakKnown && before >= 0 && peak >= before)
             figure.PeakMb = double(peak - before) / 1024.0;
+        if (round == 0 && before >= 0 && figure.Count.ResidentKb >= 0) {
+            figure.HeldMb = double(figure.Count.ResidentKb - before) / 1024.0;
+            // The kernel counts resident pages in batches per thread: the
+            // peak read last can fall a little short of what was held.
+            if (figure.PeakMb >= 0)
+                figure.PeakMb = std::max(figure.PeakMb, figure.HeldMb);
+        }
     }
     std::sort(times.begin(), times.end());
     figure.Median = times[times.size() / 2];
@@ -115,7 +128,7 @@ TCount ReadIntoDocument(const QByteArray &rtf)
 {
     QTextDocument document;
     ReadRtf(rtf, document);
-    return {document.blockCount(), -1};
+    return {document.blockCount(), -1, StatusKilobytes("VmRSS")};
 }
 
 TCount LoadIntoControl(const QByteArray &rtf)
@@ -130,15 +143,22 @@ TCount LoadIntoControl(const QByteArray &rtf)
     TCount count{edit.document()->blockCount(), 0};
     for (QTextBlock block = edit.document()->begin(); block.isValid() && block.isVisible(); block = block.next())
         ++count.Shown;
+    count.ResidentKb = StatusKilobytes("VmRSS");
     return count;
 }
 
 void Report(const char *what, const char *how, int count, const TFigure &whole, const TFigure &quarter, qsizetype bytes)
 {
-    std::printf("%-18s %-8s %9d: %8.3f s (%.3f .. %.3f)  %6.2f us each  peak %7.1f MB for %.1f MB of RTF;"
+    const auto megabytes = [](double mb) {
+        char text[24];
+        std::snprintf(text, sizeof text, mb < 0 ? "      ?" : "%+7.1f", mb);
+        return std::string(text);
+    };
+    std::printf("%-18s %-8s %9d: %8.3f s (%.3f .. %.3f)  %6.2f us each  holds %s MB, peak %s MB for %.1f MB of RTF;"
                 "  1/4: %7.3f s  growth %.2f\n",
                 what, how, count, whole.Median, whole.Fastest, whole.Slowest, whole.Median * 1e6 / count,
-                whole.PeakMb, double(bytes) / (1024.0 * 1024.0), quarter.Median, whole.Median / quarter.Median);
+                megabytes(whole.HeldMb).c_str(), megabytes(whole.PeakMb).c_str(), double(bytes) / (1024.0 * 1024.0),
+                quarter.Median, whole.Median / quarter.Median);
     if (whole.Count.Blocks < count)
         std::printf("  (only %d paragraphs read)\n", whole.Count.Blocks);
     if (whole.Count.Shown >= 0 && whole.Count.Shown < whole.Count.Blocks)

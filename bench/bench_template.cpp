@@ -9,17 +9,27 @@
 // loading a body this large inflates, on a thread of its own beside the
 // records; the processor time of all threads is printed too):
 //   save: the time of saving against zlib's level 9 deflate of the same body
-//         (the work saving cannot avoid), with the ratio of the medians;
+//         (the work saving cannot avoid), with the ratio of the medians, in
+//         wall-clock time and in processor time (saving deflates in pieces
+//         on several threads, so the first hides what the second shows);
 //         the time of serialising the same sheet without compression; the
 //         file's size against the size of that zlib stream in the file's
 //         form; and the same for a small template (a report page of 40 rows
 //         of 8 columns), saved a hundred times a round;
 //   load: the time of loading (into a control made before) against inflating
-//         the same file; then the same with the control made and freed in
-//         the time; the body unwrapped on the reader's path (its window,
-//         inflated beside for a body this large, taken frame by frame, and
-//         its end proved by the check value) against the same inflating;
-//         and how many of the cells the reader stored without the setters;
+//         the same file (zlib's uncompress, zlib's check value compared);
+//         then the same with the control made and freed in the time; the
+//         body unwrapped on the reader's path (its window, inflated beside
+//         for a body this large, taken frame by frame, and its end proved by
+//         the check value) against zlib inflating the same data and proving
+//         it the same way: zlib's own check off, the check value computed by
+//         the reader's Adler-32 (stream/TemplateCodec.h) and compared at the
+//         end, into a window of the reader's size, so that the pair differs
+//         by the reader's path alone (zlib's own check takes several times
+//         as long as the reader's: compared with uncompress, the pair would
+//         weigh the two checks), and the reader's path again without the
+//         thread beside; and how many of the cells the reader stored without
+//         the setters;
 //   memory: the heap a loaded sheet takes per styled cell (bytes in use in
 //         malloc's arenas and in its own mappings together, so large blocks
 //         count whichever way malloc placed them), and the peak growth of
@@ -37,12 +47,14 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <malloc.h>
 #include <zlib.h>
 
+#include "bench/LoadAverage.h"
 #include "bench/ResidentMemory.h"
 #include "platform/Dpi.h"
 #include "sheet/VorGrids.h"
@@ -158,12 +170,46 @@ QByteArray ZlibInflate(const QByteArray &deflated, qsizetype size)
     return out;
 }
 
+// The zlib data of a compressed template inflated and proved as the reader
+// proves it, without the reader's path: zlib's own check off, the check
+// value computed by the reader's Adler-32 over each window and compared with
+// the stream's own at its end, the whole body there and nothing after it.
+bool InflateAndCheck(const QByteArray &saved, qint64 bodySize)
+{
+    constexpr qsizetype Window = 256 * 1024; // what the reader inflates at a time
+    static char window[Window];
+    if (!saved.endsWith("Encrypt") || saved.size() < 4 + 7)
+        return false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    inflateValidate(&z, 0);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(saved.constData() + 4));
+    z.avail_in = uInt(saved.size() - 4 - 7);
+    quint32 check = 1;
+    qint64 produced = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef *>(window);
+        z.avail_out = uInt(Window);
+        rc = inflate(&z, Z_NO_FLUSH);
+        const qsizetype count = Window - qsizetype(z.avail_out);
+        check = Adler32(check, window, count);
+        produced += count;
+    }
+    const bool whole = rc == Z_STREAM_END && z.avail_in == 0 && produced == bodySize &&
+                       qFromBigEndian<quint32>(z.next_in - 4) == check;
+    inflateEnd(&z);
+    return whole;
+}
+
 // The body of a saved template taken as the template reader takes it, frame
 // by frame through its window, without reading the records: whether it came
-// whole, ending with its check value.
-bool TakeAsTheReader(const QByteArray &saved)
+// whole, ending with its check value. A body of besideFrom bytes or more is
+// inflated on a thread beside.
+bool TakeAsTheReader(const QByteArray &saved, qint64 besideFrom = TBodyReader::BesideFrom)
 {
-    TBodyReader body(saved);
+    TBodyReader body(saved, besideFrom);
     // Version and tag, then the header block's length and the block.
     const char *at = body.Take(8);
     if (!at || !(at = body.Take(4)))
@@ -199,6 +245,7 @@ int main(int argc, char **argv)
     ScreenDpi::SetOverride(96, 96);
 
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const std::string loadAtStart = LoadAverage();
 
     TVorGrid source;
     BuildSheet(source);
@@ -233,15 +280,17 @@ int main(int argc, char **argv)
     bool whole = true;
     std::unique_ptr<TVorGrid> target;
     QByteArray inflated;
-    const std::vector<TTimes> load =
-        Interleaved(rounds * 3, {{[&] { whole = target->ReadTemplateBytes(saved).Whole() && whole; },
-                                  [&] { target = std::make_unique<TVorGrid>(); }, [&] { target.reset(); }},
-                                 {[&] { inflated = ZlibInflate(deflated, body.size()); }},
-                                 {[&] {
-                                     TVorGrid loaded;
-                                     whole = loaded.ReadTemplateBytes(saved).Whole() && whole;
-                                 }},
-                                 {[&] { whole = TakeAsTheReader(saved) && whole; }}});
+    const std::vector<TTimes> load = Interleaved(
+        rounds * 3, {{[&] { whole = target->ReadTemplateBytes(saved).Whole() && whole; },
+                      [&] { target = std::make_unique<TVorGrid>(); }, [&] { target.reset(); }},
+                     {[&] { inflated = ZlibInflate(deflated, body.size()); }},
+                     {[&] {
+                         TVorGrid loaded;
+                         whole = loaded.ReadTemplateBytes(saved).Whole() && whole;
+                     }},
+                     {[&] { whole = TakeAsTheReader(saved) && whole; }},
+                     {[&] { whole = InflateAndCheck(saved, body.size()) && whole; }},
+                     {[&] { whole = TakeAsTheReader(saved, std::numeric_limits<qint64>::max()) && whole; }}});
     const bool inflatedRight = inflated == body;
     inflated = QByteArray();
     deflated = QByteArray();
@@ -260,17 +309,19 @@ int main(int argc, char **argv)
     const double bytesPerCell = double(heapAfter - heapBefore) / (Rows * Cols);
     loaded.reset();
 
-    std::printf("cells            %d\n", Rows * Cols);
+    std::printf("cells            %d   load average %s\n", Rows * Cols, loadAtStart.c_str());
     std::printf("body size        %lld bytes\n", static_cast<long long>(body.size()));
     std::printf("file size        %lld bytes\n", static_cast<long long>(saved.size()));
     std::printf("rounds           %d of save / zlib / serialise, %d of load / inflate / load with the control / "
-                "unwrap\n",
+                "unwrap / inflate checked as the reader checks / unwrap without a thread\n",
                 rounds, rounds * 3);
     std::printf("save             %s   zlib level 9 %s   ratio %.2f%s\n", save[0].Text().c_str(),
                 save[1].Text().c_str(), save[0].MedianMs() / save[1].MedianMs(),
                 savedSame ? "" : "   (NOT THE SAME BYTES)");
-    std::printf("                 processor time of all threads %.1f ms against %.1f ms   serialise alone %s\n",
-                save[0].ProcessorMs(), save[1].ProcessorMs(), save[2].Text().c_str());
+    std::printf("                 processor time of all threads %.1f ms against %.1f ms   ratio %.2f   serialise "
+                "alone %s\n",
+                save[0].ProcessorMs(), save[1].ProcessorMs(), save[0].ProcessorMs() / save[1].ProcessorMs(),
+                save[2].Text().c_str());
     std::printf("                 file %lld bytes   zlib level 9 alone in the file's form %lld bytes   ratio %.4f\n",
                 static_cast<long long>(saved.size()), static_cast<long long>(zlibFileSize),
                 double(saved.size()) / double(zlibFileSize));
@@ -285,9 +336,16 @@ int main(int argc, char **argv)
                 load[0].MedianMs() / load[1].MedianMs(), whole ? "" : "   (NOT READ WHOLE)");
     std::printf("                 with making and freeing the control %s   ratio %.2f\n", load[2].Text().c_str(),
                 load[2].MedianMs() / load[1].MedianMs());
-    std::printf("unwrap           %s   inflate %s   ratio %.2f   (the reader's window, frame by frame, check "
-                "compared)\n",
-                load[3].Text().c_str(), load[1].Text().c_str(), load[3].MedianMs() / load[1].MedianMs());
+    std::printf("unwrap           %s   inflate, checked the same way %s   ratio %.2f\n", load[3].Text().c_str(),
+                load[4].Text().c_str(), load[3].MedianMs() / load[4].MedianMs());
+    std::printf("                 (both: zlib's own check off, the reader's Adler-32 compared at the end; the reader "
+                "through its window, frame by frame%s)\n",
+                body.size() >= TBodyReader::BesideFrom ? ", inflating on a thread beside" : "");
+    std::printf("                 processor time of all threads %.1f ms against %.1f ms   ratio %.2f\n",
+                load[3].ProcessorMs(), load[4].ProcessorMs(), load[3].ProcessorMs() / load[4].ProcessorMs());
+    std::printf("                 the reader's path without a thread beside %s   ratio %.2f   inflate with zlib's own "
+                "check (above) %.1f ms\n",
+                load[5].Text().c_str(), load[5].MedianMs() / load[4].MedianMs(), load[1].MedianMs());
     // Records the setters read take several times as long: a sheet control
     // whose seams stop the direct reading shows here first.
     std::printf("                 %d of %d cells stored without the setters\n", measured.CellsReadDirectly,
