@@ -22,15 +22,22 @@
 //           (4,194,302, four to a row; 525 KB): the import's time, the peak
 //           of resident memory while it runs (each in a process of its own)
 //           and the cell objects it made (target: within 400 MB and
-//           seconds).
+//           seconds);
+//   texts as long as a cell holds: the export of 2,020 cells of 32,767
+//           letters, 2,000 of them with a comment as long, beside the same
+//           of control characters (escaped seven times as long): the
+//           time and the peak of resident memory of each, in a process of
+//           its own.
 // Without soffice (or python3-uno for the warm load), or with the argument
 // --no-libreoffice, LibreOffice's figures are left out; --shared-formula
-// measures the shared formula's workbooks alone.
+// measures the shared formula's workbooks alone, --long-texts the long
+// texts' exports alone.
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
@@ -61,6 +68,8 @@ constexpr int Cols = 10;
 constexpr int Rounds = 3;
 // Rounds of the import beside LibreOffice's warm load, taken in turns.
 constexpr int SideBySideRounds = 9;
+// The characters of a workbook cell's text.
+constexpr int XlsxCellLimit = 32767;
 
 TColor Fill(int r)
 {
@@ -421,6 +430,75 @@ void SharedFormulaImports()
     }
 }
 
+// Texts as long as a workbook cell holds: 2,020 cells of 32,767 characters,
+// 2,000 of them with a comment as long, each text its own; of plain
+// letters, and of control characters, which the workbook holds as escapes
+// seven times their length ("_x0001_"). The export of each in a process of
+// its own: its time and the peak of resident memory while it runs (the
+// sheet's own texts are there before it starts).
+constexpr int LongTextRows = 101;
+constexpr int LongTextCols = 20;
+constexpr int LongTextComments = 2000;
+
+QString LongText(int index, bool control)
+{
+    QString text(XlsxCellLimit, Qt::Uninitialized);
+    // Control characters other than tab and line feed, which XML holds.
+    static const char16_t controls[] = {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = control ? QChar(controls[(i + index) % std::size(controls)]) : QChar(char16_t(u'a' + (i + index) % 26));
+    // Every text differs from the others at its start.
+    const QString number = QString::number(index);
+    for (qsizetype i = 0; i < number.size(); ++i)
+        text[i] = control ? QChar(controls[number[i].unicode() - u'0']) : number[i];
+    return text;
+}
+
+void LongTextExport(const QTemporaryDir &folder, bool control)
+{
+    TVorGrid grid;
+    grid.SetCols(LongTextCols);
+    grid.SetRows(LongTextRows);
+    grid.BeginUpdate();
+    for (int r = 0; r < LongTextRows; ++r)
+        for (int c = 0; c < LongTextCols; ++c) {
+            const int index = r * LongTextCols + c;
+            TCellInfo &cell = *grid.EnsureCell(r, c);
+            cell.SetText(LongText(index, control));
+            if (index < LongTextComments)
+                cell.SetHint(LongText(index + 7, control));
+        }
+    grid.EndUpdate();
+    const QString path = folder.filePath(QStringLiteral("long.xlsx"));
+    const bool peak = ResetResidentPeak();
+    const long long before = StatusKilobytes("VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    const TWorkbookExportResult result = ExportWorkbook(grid, path);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    const long long highWater = StatusKilobytes("VmHWM");
+    if (!result.Saved)
+        std::fprintf(stderr, "long texts: %s\n", qPrintable(result.Error));
+    std::printf("export of %d cells of %d %s, %d with a comment as long: %.1f ms, resident peak %s%.1f MB "
+                "(%.1f MB before), file %.1f MB, %lld reported cut\n",
+                LongTextRows * LongTextCols, XlsxCellLimit, control ? "control characters" : "letters",
+                LongTextComments, ms, peak ? "" : "since start ", highWater / 1024.0, before / 1024.0,
+                QFileInfo(path).size() / 1048576.0, static_cast<long long>(result.Cut.Count()));
+}
+
+void LongTextExports()
+{
+    for (const char *kind : {"letters", "control"}) {
+        std::fflush(stdout);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--long-texts-book"), QString::fromLatin1(kind)});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+            std::fprintf(stderr, "long text export (%s) did not finish\n", kind);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -442,6 +520,15 @@ int main(int argc, char **argv)
     }
     if (arguments.contains(QStringLiteral("--shared-formula"))) {
         SharedFormulaImports();
+        return 0;
+    }
+    const qsizetype longTexts = arguments.indexOf(QStringLiteral("--long-texts-book"));
+    if (longTexts >= 0 && longTexts + 1 < arguments.size()) {
+        LongTextExport(folder, arguments[longTexts + 1] == QLatin1String("control"));
+        return 0;
+    }
+    if (arguments.contains(QStringLiteral("--long-texts"))) {
+        LongTextExports();
         return 0;
     }
 
@@ -542,5 +629,6 @@ int main(int argc, char **argv)
                     static_cast<long long>(result.Cut.Count(TCutPart::Merge)));
     }
     SharedFormulaImports();
+    LongTextExports();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "model/CellRefs.h"
+#include "services/workbook/WorkbookExchange.h"
 
 namespace {
 
@@ -119,4 +120,23 @@ QString ImportCutText(const QString &path, const TCutCells &cut)
 {
     return QStringLiteral("工作簿“%1”中有些单元格的内容超出了本程序或工作表的限制，没有全部读入：\n%2\n其余内容已读入。")
         .arg(path, CellLines(cut));
+}
+
+QString ImportDamageText(const QString &path, const TWorkbookImportResult &result)
+{
+    QString text =
+        QStringLiteral("工作簿“%1”已损坏，损坏的部分没有读入。\n已读入的内容留在表格中。").arg(path);
+    if (result.LostFormulaCount > 0) {
+        QStringList names;
+        for (const TWorkbookImportResult::TPlace &place : result.LostFormulas) {
+            if (names.size() == NamedCells)
+                break;
+            names.append(CellName(place.Row, place.Col));
+        }
+        const qint64 count = result.LostFormulaCount;
+        QString cells = QStringLiteral("单元格 ") + names.join(QStringLiteral("、"));
+        cells += count > names.size() ? QStringLiteral(" 等 %1 个单元格").arg(count) : QStringLiteral(" ");
+        text += QStringLiteral("\n%1的公式因损坏没有读全，没有读入，只保留了读到的值。").arg(cells);
+    }
+    return text;
 }

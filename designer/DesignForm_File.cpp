@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QProgressBar>
 
+#include <exception>
+
 #include "designer/CutCellsText.h"
 #include "designer/DesignTexts.h"
 #include "designer/pages/InspectorPages.h"
@@ -279,6 +281,7 @@ void TDesignForm::btnImportClick()
     const QString path = CurrentPrompts().GetOpenFileName(this, DesignText(65102), ImportFilter);
     if (!path.isEmpty()) {
         TWorkbookImportResult result;
+        std::exception_ptr pagesFailed;
         {
             TLongCommand busy(*this);
             TInspectorPages::TBulkScope bulk(*m_pages);
@@ -312,16 +315,23 @@ void TDesignForm::btnImportClick()
                 VorGrid1->SetCurrentCol(0);
                 m_modified = true;
             }
-            bulk.End();
+            // What the import found is told whatever becomes of the pages'
+            // load: an error there comes after it.
+            try {
+                bulk.End();
+            } catch (...) {
+                pagesFailed = std::current_exception();
+            }
         }
         if (result.Damaged)
-            ShowMessageBox(QStringLiteral("工作簿“%1”已损坏，损坏的部分没有读入。\n已读入的内容留在表格中。").arg(path),
-                           PromptCaption(), MB_OK | MB_ICONWARNING);
+            ShowMessageBox(ImportDamageText(path, result), PromptCaption(), MB_OK | MB_ICONWARNING);
         if (!result.Cut.IsEmpty())
             ShowMessageBox(ImportCutText(path, result.Cut), PromptCaption(), MB_OK | MB_ICONWARNING);
         if (!result.Whole && !result.Damaged)
             ShowMessageBox(QStringLiteral("无法从“%1”导入：%2").arg(path, result.Error), PromptCaption(),
                            MB_OK | MB_ICONERROR);
+        if (pagesFailed)
+            std::rethrow_exception(pagesFailed);
     }
     FocusSheet();
 }

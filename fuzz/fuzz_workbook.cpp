@@ -77,6 +77,7 @@ void ReadEverything(TReadWorkbook &book)
                 bool tooLong = false;
                 cell.Formula(&tooLong);
                 cell.SharesFormula();
+                cell.FormulaLost();
                 cell.HasOwnLook();
                 cell.Text();
                 cell.Value();

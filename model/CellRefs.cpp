@@ -145,6 +145,13 @@ QString StripLiteralQuote(const QString &text)
     return text.left(quotes - 1) + text.mid(quotes);
 }
 
+QString LiteralText(const QString &value)
+{
+    if (StartsAsFormula(value) || StripLiteralQuote(value) != value)
+        return u'\'' + value;
+    return value;
+}
+
 QString ShiftFormulaRows(const QString &formula, int rowOffset)
 {
     if (!StartsAsFormula(formula))

@@ -46,6 +46,14 @@ bool StartsAsFormula(const QString &text);
 // "'=1" shows as "=1", "''=1" as "'=1"; other texts come back unchanged.
 QString StripLiteralQuote(const QString &text);
 
+// The text a cell holds to show value exactly as it is, never read as a
+// formula: StripLiteralQuote gives value back from it. A value that would be
+// read as a formula ("=A1*2"), or whose leading "'" before "=" the display
+// would drop ("'=1"), gains one "'" in front; any other value is its own text.
+// For a value that stands in a formula's place (a formula a file could not
+// carry) and for texts that come from outside as texts.
+QString LiteralText(const QString &value);
+
 // The formula with every cell reference moved down by rowOffset rows; a text
 // that is no formula comes back unchanged. References that would move above row
 // 0 (or past the largest row), function names and quoted texts are left as

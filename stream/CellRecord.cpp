@@ -218,12 +218,14 @@ int Margin(qint32 value)
 }
 
 // A formula longer than a stream string holds would be written cut and
-// compute something else: the record keeps the cell's value instead.
+// compute something else: the record keeps the cell's value instead, as a
+// text that reads back as that value, never as a formula (a text value
+// "=A1*2" is held as "'=A1*2", which every template reader shows as it was).
 void KeepFormulaWhole(QString &text, const Variant &value, TRecordCuts *cuts)
 {
     if (text.size() <= MaxStreamTextLength || !StartsAsFormula(text))
         return;
-    text = value.AsWide();
+    text = LiteralText(value.AsWide());
     if (cuts)
         cuts->push_back(TRecordCut{TCutPart::Formula, 0});
 }

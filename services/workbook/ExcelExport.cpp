@@ -617,7 +617,10 @@ TWorkbookExportResult ExportWorkbook(TCustomVorGrid &grid, const QString &fileNa
                         written = first.SetFormula(RemapFormula(text, rowMap, colMap, headerRows),
                                                    own ? own->GetCellValue() : Variant());
                     else
-                        written = first.SetValue(text);
+                        // The text the sheet shows: a "'" that keeps a
+                        // text such as "'=A1*2" from being a formula is the
+                        // sheet's own mark, not part of the text.
+                        written = first.SetValue(StripLiteralQuote(text));
                     if (written.Formula == TXlsxWritten::FormulaTooLong)
                         result.Cut.Add(r, c, TCutPart::Formula, XlsxMaxFormulaLength);
                     else if (written.Formula == TXlsxWritten::FormulaCharacters)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "model/CellRefs.h"
 #include "model/SheetModel.h"
 #include "platform/Dpi.h"
 #include "platform/Exception.h"
@@ -145,9 +146,9 @@ void ImportCellBorder(const TSheetModel &sheet, TCellInfo &cell, const TReadRang
 class TCellImporter
 {
 public:
-    TCellImporter(TCustomVorGrid &grid, const TReadWorksheet &ws, qint64 formulaBudget, TCutCells &cut)
+    TCellImporter(TCustomVorGrid &grid, const TReadWorksheet &ws, qint64 formulaBudget, TWorkbookImportResult &result)
         : m_grid(grid), m_sheet(grid.Model()), m_ws(ws), m_formulasLeft(std::max<qint64>(formulaBudget, 0)),
-          m_budget(formulaBudget), m_cut(cut)
+          m_budget(formulaBudget), m_result(result), m_cut(result.Cut)
     {
         m_lineColor = m_sheet.GetLineColor();
     }
@@ -203,7 +204,14 @@ public:
             }
             if (cut)
                 m_cut.Add(r, c, TCutPart::Text, limit, CharacterCount(value));
+            // A value is the workbook's text, whatever it looks like: one
+            // that stands in a formula's place ("=A1*2" computed) or a
+            // string cell's "=A1*2" shows as it is and computes nothing.
+            if (!byFormula)
+                value = LiteralText(value);
         }
+        if (shown && range.FormulaLost())
+            NoteLostFormula(r, c);
         // A cell that ends up with nothing (a formula it did not take, no
         // value, no comment, merge or look of its own) gets no cell object:
         // a sheet part may name millions of such cells in a few bytes.
@@ -286,6 +294,13 @@ public:
     }
 
 private:
+    void NoteLostFormula(int r, int c)
+    {
+        if (m_result.LostFormulas.size() < TCutCells::MaxListed)
+            m_result.LostFormulas.push_back(TWorkbookImportResult::TPlace{r, c});
+        ++m_result.LostFormulaCount;
+    }
+
     // The formula the cell at (r, c) takes; empty when it takes its value
     // instead, which is reported. A formula the file writes out is always
     // taken when the format holds it; the budget is charged only with what
@@ -324,6 +339,7 @@ private:
     TColor m_lineColor = clBlack;
     qint64 m_formulasLeft; // characters that sharing may still add
     qint64 m_budget;
+    TWorkbookImportResult &m_result;
     TCutCells &m_cut;
 };
 
@@ -408,7 +424,7 @@ TWorkbookImportResult ImportWorkbook(TCustomVorGrid &grid, const QString &fileNa
             // stay without a cell object (their steps are passed over).
             const std::vector<TReadWorksheet::TPosition> held =
                 ws->PositionsIn(firstRow + 1, firstCol + 1, lastRow + 1, lastCol + 1);
-            TCellImporter importer(grid, *ws, options.FormulaBudget, result.Cut);
+            TCellImporter importer(grid, *ws, options.FormulaBudget, result);
             const qint64 cellsFrom = qint64(rows) + cols;
             const auto importAt = [&](int r, int c, bool isHeld) {
                 progress.SetPosition(cellsFrom + qint64(r) * cols + c);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/CutCells.h"
 #include "platform/fonts/FontData.h"
@@ -56,8 +57,10 @@ struct TWorkbookExportResult
 // the workbook fileName. What XML cannot hold in a text (control
 // characters, NUL, U+FFFE, U+FFFF, half of a surrogate pair) goes in the
 // format's own escape "_xHHHH_", and the "_" of an escape's form in the text
-// itself as "_x005F_", so that every unit comes back. A formula that a
-// workbook cannot carry as it is goes as its value (TXlsxRange::SetFormula).
+// itself as "_x005F_", so that every unit comes back. A text goes as the
+// sheet shows it (a "'" that keeps it from being a formula is left out). A
+// formula that a workbook cannot carry as it is goes as its value
+// (TXlsxRange::SetFormula).
 TWorkbookExportResult ExportWorkbook(TCustomVorGrid &grid, const QString &fileName,
                                      const TWorkbookExportOptions &options = {});
 // The same, true when the workbook was saved; error, when given, gets the
@@ -105,6 +108,16 @@ struct TWorkbookImportResult
     // cells of merges past the reader's TReadWorkbook::MaxMerges, left
     // unmerged. None of this is damage: the workbook is sound.
     TCutCells Cut;
+    // Cells (of the sheet) whose formula the damage took (see
+    // TReadRange::FormulaLost): each holds the value the workbook had read
+    // for it, if any, and no formula. The first TCutCells::MaxListed of
+    // them, row by row; LostFormulaCount counts them all.
+    struct TPlace
+    {
+        int Row, Col;
+    };
+    std::vector<TPlace> LostFormulas;
+    qint64 LostFormulaCount = 0;
     // The sheet was cleared for the import (it holds what was read, if
     // anything); otherwise it is as it was.
     bool SheetChanged = false;
@@ -114,7 +127,8 @@ struct TWorkbookImportResult
 
 // Clears the sheet and fills it from the worksheet: the sheet takes the
 // range's size, column widths and row heights, and each cell its value (the
-// formula of a formula cell, else the text the workbook shows), comment,
+// formula of a formula cell, else the text the workbook shows, which stays a
+// text also where it begins with "=": LiteralText), comment,
 // merge, alignments, wrap and shrink flags, font, fill and borders; a
 // number whose format the sheet has as a value type ("0.00", "#,##0", "0%"
 // ...) keeps its value under that type, digits and thousands flag. Only

@@ -308,9 +308,9 @@ void TReadSheetData::ComputeUsedRange(const TReadStyles &styles)
         lastCol = std::max(lastCol, col2);
     };
     for (const TReadCell &cell : Cells) {
-        // A cell counts when it holds something or looks different from a
-        // cell that was never touched.
-        if (cell.Kind != TReadKind::Blank || cell.Formula >= 0 || styles.HasOwnLook(cell.Xf))
+        // A cell counts when it holds something (or held a formula that the
+        // damage took) or looks different from a cell that was never touched.
+        if (cell.Kind != TReadKind::Blank || cell.Formula >= 0 || cell.FormulaLost || styles.HasOwnLook(cell.Xf))
             take(int(cell.Row), int(cell.Col), int(cell.Row), int(cell.Col));
     }
     // Merges the program did not keep are the sheet's all the same.
@@ -513,6 +513,11 @@ bool TReadRange::HasFormula() const
 bool TReadRange::SharesFormula() const
 {
     return HasFormula() && m_cell->SharesFormula;
+}
+
+bool TReadRange::FormulaLost() const
+{
+    return m_cell && m_cell->FormulaLost;
 }
 
 QString TReadRange::Formula(bool *tooLong) const

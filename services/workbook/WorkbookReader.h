@@ -77,6 +77,11 @@ public:
     // The formula is one shared from another cell, which the file holds
     // once for all of them.
     bool SharesFormula() const;
+    // The cell had a formula that the workbook's damage took: its text ended
+    // inside the damage, or it is shared from a formula the damaged part
+    // never came to. The cell has no formula here (a formula cut short
+    // would compute something else), only its value when one was read.
+    bool FormulaLost() const;
     // The text the cell shows: its value under its number format.
     QString Text() const;
     // The value's text was longer than MaxCellChars and was cut there.

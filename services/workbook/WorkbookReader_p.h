@@ -84,6 +84,11 @@ struct TReadCell
     // Formula -1: the cell names a group whose formula comes later in the
     // part (while it is read), or one the part never writes.
     bool SharesFormula = false;
+    // The cell's formula was lost to damage: its element ended inside the
+    // damage (cut short, it would compute something else), or it names a
+    // group whose formula the part never wrote. Formula is -1; the cell has
+    // its value when one was read.
+    bool FormulaLost = false;
     double Number = 0;   // Number, Bool (0 or 1)
     qint32 Str = -1;     // SharedString: into the shared strings; String, Error: into the sheet's
     qint32 Formula = -1; // into the sheet's formulas

@@ -196,31 +196,74 @@ bool NeedsEscape(QStringView text, qsizetype i)
 
 } // namespace
 
-QByteArray XlsxText(const QString &text, qsizetype *keptUnits)
+QString XlsxKeptText(const QString &text)
 {
     // The format's limit counts the text's own units, whatever the escapes
     // make of them in the XML.
-    qsizetype n = text.size();
-    if (n > XlsxMaxTextLength)
-        n = text[XlsxMaxTextLength - 1].isHighSurrogate() ? XlsxMaxTextLength - 1 : XlsxMaxTextLength;
-    if (keptUnits)
-        *keptUnits = n;
-    const QStringView kept = QStringView(text).left(n);
-    qsizetype i = 0;
-    while (i < n && !NeedsEscape(kept, i))
-        ++i;
-    if (i == n)
-        return kept.toUtf8();
-    QString out = kept.left(i).toString();
-    out.reserve(n + 16);
-    for (; i < n; ++i) {
-        if (NeedsEscape(kept, i))
-            out += QStringLiteral("_x") +
-                   QString::number(uint(kept[i].unicode()), 16).toUpper().rightJustified(4, u'0') + u'_';
-        else
-            out += kept[i];
+    if (text.size() <= XlsxMaxTextLength)
+        return text;
+    return text.left(text[XlsxMaxTextLength - 1].isHighSurrogate() ? XlsxMaxTextLength - 1 : XlsxMaxTextLength);
+}
+
+TXlsxTextSize XlsxTextSize(QStringView kept)
+{
+    TXlsxTextSize size;
+    const qsizetype n = kept.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = kept[i].unicode();
+        if (NeedsEscape(kept, i)) {
+            size.Bytes += 7; // "_xHHHH_"
+            size.Characters += 7;
+        } else if (c < 0x80) {
+            size.Bytes += 1;
+            size.Characters += 1;
+        } else if (c < 0x800) {
+            size.Bytes += 2;
+            size.Characters += 1;
+        } else if (QChar::isHighSurrogate(c)) {
+            // Whole pairs only: half of one is escaped.
+            size.Bytes += 4;
+            size.Characters += 1;
+            ++i;
+        } else {
+            size.Bytes += 3;
+            size.Characters += 1;
+        }
     }
-    return out.toUtf8();
+    return size;
+}
+
+void XlsxTextInto(QStringView kept, char *out)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const qsizetype n = kept.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = kept[i].unicode();
+        if (NeedsEscape(kept, i)) {
+            *out++ = '_';
+            *out++ = 'x';
+            *out++ = hex[(c >> 12) & 0xF];
+            *out++ = hex[(c >> 8) & 0xF];
+            *out++ = hex[(c >> 4) & 0xF];
+            *out++ = hex[c & 0xF];
+            *out++ = '_';
+        } else if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c)) {
+            const char32_t u = QChar::surrogateToUcs4(c, kept[++i].unicode());
+            *out++ = char(0xF0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3F));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
 }
 
 TXlsxWritten::TFormula XlsxFormulaFit(QStringView formula)
@@ -493,9 +536,9 @@ TXlsxWritten TXlsxRange::SetValue(const QString &text) const
             return;
         }
         if (textIndex < 0) {
-            qsizetype kept = 0;
-            textIndex = m_sheet->AddText(XlsxText(text, &kept));
-            NoteCut(written, text, kept);
+            QString kept = XlsxKeptText(text);
+            NoteCut(written, text, kept.size());
+            textIndex = m_sheet->AddText(std::move(kept));
         }
         cell.Kind = TXlsxKind::Text;
         cell.Text = textIndex;
@@ -521,9 +564,9 @@ TXlsxWritten TXlsxRange::SetFormula(const QString &formula, const Variant &resul
             const QString text = result.IsText() ? result.AsWide() : QString();
             qint32 index = -1;
             if (!text.isEmpty()) {
-                qsizetype kept = 0;
-                index = m_sheet->AddText(XlsxText(text, &kept));
-                NoteCut(written, text, kept);
+                QString kept = XlsxKeptText(text);
+                NoteCut(written, text, kept.size());
+                index = m_sheet->AddText(std::move(kept));
             }
             ForEachCell([&](TXlsxCell &cell) {
                 cell.Kind = index < 0 ? TXlsxKind::Blank : TXlsxKind::Text;
@@ -535,8 +578,8 @@ TXlsxWritten TXlsxRange::SetFormula(const QString &formula, const Variant &resul
         return written;
     }
     // Nothing in it needs an escape.
-    const qint32 bodyIndex = m_sheet->AddText(body.toUtf8());
-    const qint32 shown = result.IsText() ? m_sheet->AddText(XlsxText(result.AsWide())) : -1;
+    const qint32 bodyIndex = m_sheet->AddText(body.toString());
+    const qint32 shown = result.IsText() ? m_sheet->AddText(XlsxKeptText(result.AsWide())) : -1;
     double number = 0;
     if (result.IsNumeric()) {
         number = result.AsDouble();
@@ -717,10 +760,10 @@ void TXlsxComment::SetVisible(bool on)
 
 TXlsxWritten TXlsxComment::SetText(const QString &text)
 {
-    qsizetype kept = 0;
-    m_sheet->Comments[size_t(m_index)].Text = XlsxText(text, &kept);
+    QString kept = XlsxKeptText(text);
     TXlsxWritten written;
-    NoteCut(written, text, kept);
+    NoteCut(written, text, kept.size());
+    m_sheet->Comments[size_t(m_index)].Text = std::move(kept);
     return written;
 }
 
@@ -982,8 +1025,10 @@ private:
 // that no written text can be (it starts with a control character, which
 // every written text has escaped), and takes the placeholder's place in the
 // library's shared strings and comments once every cell is written, just
-// before the package is. The placeholders taken out are freed once the
-// library has written the package (its cells still point at them).
+// before the package is: escaped then, one at a time, straight into memory
+// the library takes over (and frees with the rest of its strings), so that
+// no escaped text is held twice. The placeholders taken out are freed once
+// the library has written the package (its cells still point at them).
 class TLongTexts
 {
 public:
@@ -996,19 +1041,19 @@ public:
             std::free(placeholder);
     }
 
-    // Whether the library would refuse the text.
-    static bool Refused(const QByteArray &text)
+    // Whether the library would refuse the text's escaped form.
+    static bool Refused(const TXlsxTextSize &size)
     {
-        return text.size() > XlsxMaxTextLength && lxw_utf8_strlen(text.constData()) > size_t(XlsxMaxTextLength);
+        return size.Bytes > XlsxMaxTextLength && size.Characters > XlsxMaxTextLength;
     }
-    // The placeholder that stands for text (which outlives the save).
-    QByteArray Placeholder(const QByteArray &text)
+    // The placeholder that stands for text (kept, which outlives the save).
+    QByteArray Placeholder(const QString &text, qsizetype bytes)
     {
-        const auto found = m_index.constFind(text.constData());
+        const auto found = m_index.constFind(&text);
         if (found != m_index.constEnd())
             return PlaceholderOf(*found);
-        m_index.insert(text.constData(), int(m_texts.size()));
-        m_texts.push_back(&text);
+        m_index.insert(&text, int(m_texts.size()));
+        m_texts.push_back(TText{&text, bytes});
         return PlaceholderOf(int(m_texts.size() - 1));
     }
 
@@ -1048,6 +1093,11 @@ public:
     }
 
 private:
+    struct TText
+    {
+        const QString *Kept;
+        qsizetype Bytes; // of its escaped form
+    };
     static QByteArray PlaceholderOf(int index) { return "\x01" + QByteArray::number(index); }
 
     void Replace(char *&string)
@@ -1059,15 +1109,19 @@ private:
         const qulonglong index = QByteArray(string + 1).toULongLong();
         if (index >= m_texts.size())
             return;
-        char *text = lxw_strdup(m_texts[size_t(index)]->constData());
-        if (!text)
+        const TText &text = m_texts[size_t(index)];
+        // The library frees its strings with free().
+        char *escaped = static_cast<char *>(std::malloc(size_t(text.Bytes) + 1));
+        if (!escaped)
             return; // the placeholder stays: better than no package
+        XlsxTextInto(*text.Kept, escaped);
+        escaped[text.Bytes] = '\0';
         m_takenOut.push_back(string);
-        string = text;
+        string = escaped;
     }
 
-    std::vector<const QByteArray *> m_texts;
-    QHash<const char *, int> m_index;
+    std::vector<TText> m_texts;
+    QHash<const QString *, int> m_index;
     std::vector<char *> m_takenOut;
 };
 
@@ -1101,15 +1155,18 @@ void WriteSheet(lxw_workbook *workbook, lxw_worksheet *ws, const TXlsxSheetData 
     }
 
     TFormatTable formats(workbook, sheet);
-    auto TextOf = [&](qint32 index) {
-        return index >= 0 && size_t(index) < sheet.Texts.size() ? sheet.Texts[size_t(index)].constData() : "";
+    // A text escaped as the library takes it, which copies what it is
+    // given; one the library would refuse goes in under its placeholder.
+    auto Escaped = [&](const QString &kept) -> QByteArray {
+        const TXlsxTextSize size = XlsxTextSize(kept);
+        if (TLongTexts::Refused(size))
+            return longTexts.Placeholder(kept, size.Bytes);
+        QByteArray out(size.Bytes, Qt::Uninitialized);
+        XlsxTextInto(kept, out.data());
+        return out;
     };
-    // A text the library would refuse goes in under its placeholder.
     auto StringOf = [&](qint32 index) -> QByteArray {
-        if (index < 0 || size_t(index) >= sheet.Texts.size())
-            return QByteArray();
-        const QByteArray &text = sheet.Texts[size_t(index)];
-        return TLongTexts::Refused(text) ? longTexts.Placeholder(text) : text;
+        return index >= 0 && size_t(index) < sheet.Texts.size() ? Escaped(sheet.Texts[size_t(index)]) : QByteArray();
     };
     // Merged ranges first: the cells written afterwards keep their own looks.
     for (const TXlsxMerge &m : sheet.Merges) {
@@ -1139,12 +1196,13 @@ void WriteSheet(lxw_workbook *workbook, lxw_worksheet *ws, const TXlsxSheetData 
                 break;
             case TXlsxKind::Formula:
                 if (cell.NumericResult)
-                    errors.Note(worksheet_write_formula_num(ws, row, col, TextOf(cell.Text), format, cell.Number),
+                    errors.Note(worksheet_write_formula_num(ws, row, col, StringOf(cell.Text).constData(), format,
+                                                            cell.Number),
                                 "formula");
                 else
-                    errors.Note(
-                        worksheet_write_formula_str(ws, row, col, TextOf(cell.Text), format, TextOf(cell.Result)),
-                        "formula");
+                    errors.Note(worksheet_write_formula_str(ws, row, col, StringOf(cell.Text).constData(), format,
+                                                            StringOf(cell.Result).constData()),
+                                "formula");
                 break;
             }
         }
@@ -1152,7 +1210,7 @@ void WriteSheet(lxw_workbook *workbook, lxw_worksheet *ws, const TXlsxSheetData 
     for (const TXlsxCommentData &comment : sheet.Comments) {
         lxw_comment_options options = {};
         options.visible = comment.Visible ? LXW_COMMENT_DISPLAY_VISIBLE : LXW_COMMENT_DISPLAY_HIDDEN;
-        const QByteArray text = TLongTexts::Refused(comment.Text) ? longTexts.Placeholder(comment.Text) : comment.Text;
+        const QByteArray text = Escaped(comment.Text);
         errors.Note(
             worksheet_write_comment_opt(ws, lxw_row_t(comment.Row), lxw_col_t(comment.Col), text.constData(), &options),
             "comment");
@@ -1225,8 +1283,13 @@ void TXlsxWorkbook::SaveAs(const QString &fileName)
             throw EWriteError(QStringLiteral("无法写入文件“%1”（%2）").arg(fileName, errors.First()));
         // The library tells only that the file could not be written; the
         // system's error it met (a full disk) is left in errno.
-        if (closed != LXW_NO_ERROR || !EndsAsAZipArchive(fileName, tempName))
+        if (closed != LXW_NO_ERROR)
             throw EFileSaveError(fileName, closeErrno);
+        // The library wrote the package whole, yet the file lacks its end:
+        // the cause is the file's, not an error a call of the library met
+        // (errno holds whatever its successful calls left there).
+        if (!EndsAsAZipArchive(fileName, tempName))
+            throw EWriteError(QStringLiteral("写出的工作簿在磁盘上不完整，文件没有保存。"));
     });
 }
 

@@ -74,7 +74,7 @@ struct TXlsxMerge
 struct TXlsxCommentData
 {
     int Row, Col; // 0-based
-    QByteArray Text;
+    QString Text; // as the cell's texts are kept (TXlsxSheetData::Texts)
     bool Visible = false;
 };
 
@@ -101,8 +101,12 @@ struct TXlsxSheetData
     std::vector<TXlsxPictureData> Pictures;
     int SelectedRow = 0;
     int SelectedCol = 0;
-    // The texts of cells, UTF-8; cells point into it.
-    std::vector<QByteArray> Texts;
+    // The texts of cells as the sheet gave them, each no longer than a cell
+    // holds (XlsxKeptText); cells point into it. They are escaped only as
+    // SaveAs hands them to the library, so that their escaped form, up to
+    // seven times as long, is held once (by the library) and the sheet's
+    // own texts are shared rather than copied.
+    std::vector<QString> Texts;
 
     // Interned texts of the styles: index 0 is the standard font and
     // General.
@@ -127,7 +131,7 @@ struct TXlsxSheetData
             return *m_lastCell;
         return TouchNew(row, col);
     }
-    qint32 AddText(QByteArray text)
+    qint32 AddText(QString text)
     {
         Texts.push_back(std::move(text));
         return qint32(Texts.size() - 1);
@@ -167,13 +171,23 @@ constexpr int XlsxMaxCols = 16384;
 constexpr int XlsxMaxTextLength = 32767;
 constexpr int XlsxMaxFormulaLength = 8192;
 
-// A text as the workbook's XML takes it, UTF-8: what XML cannot hold
+// The part of a text that a cell keeps: its first XlsxMaxTextLength units,
+// never half of a pair (the text itself, shared, when it is not longer).
+QString XlsxKeptText(const QString &text);
+// A kept text as the workbook's XML takes it, UTF-8: what XML cannot hold
 // (control characters other than tab and line feed, NUL among them, U+FFFE,
 // U+FFFF, half of a surrogate pair) in the format's escape "_xHHHH_", and
 // the "_" of an escape's form in the text itself as "_x005F_", so that
-// readers give back every unit. It keeps its first XlsxMaxTextLength units
-// (never half of a pair); keptUnits, when given, gets how many.
-QByteArray XlsxText(const QString &text, qsizetype *keptUnits = nullptr);
+// readers give back every unit. XlsxTextSize tells its UTF-8 bytes and the
+// characters they hold (as the library counts them) without making it;
+// XlsxTextInto writes it into out, which has room for its bytes.
+struct TXlsxTextSize
+{
+    qsizetype Bytes = 0;
+    qsizetype Characters = 0;
+};
+TXlsxTextSize XlsxTextSize(QStringView kept);
+void XlsxTextInto(QStringView kept, char *out);
 // Why a formula (without its "=") cannot go into a workbook as it is.
 TXlsxWritten::TFormula XlsxFormulaFit(QStringView formula);
 

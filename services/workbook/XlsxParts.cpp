@@ -224,11 +224,13 @@ bool HoldCellText(QString &text)
 }
 
 // The character data of the element just started, as UTF-8 bytes, read to
-// its end (into out, which is cleared first).
-void ElementBytes(TXmlPull &xml, std::string &out)
+// its end (into out, which is cleared first). False when the element did
+// not end: the part's damage cut it short.
+bool ElementBytes(TXmlPull &xml, std::string &out)
 {
     out.clear();
     xml.ReadToElementEnd([&] { out += xml.Text(); });
+    return xml.Token() == TXmlPull::EndElement;
 }
 
 // --- theme
@@ -743,10 +745,13 @@ public:
             if (!cell || !cell->SharesFormula || cell->Formula >= 0)
                 continue;
             const auto found = m_shared.constFind(si);
-            if (found != m_shared.constEnd())
+            if (found != m_shared.constEnd()) {
                 cell->Formula = *found;
-            else
+            } else {
                 m_damaged = true;
+                cell->SharesFormula = false;
+                cell->FormulaLost = true;
+            }
         }
         m_waiting.clear();
     }
@@ -813,8 +818,8 @@ private:
         ForEachChild(xml, [&](TXmlPull &x) {
             const std::string_view child = x.Name();
             if (child == "v") {
-                ElementBytes(x, m_value);
-                hasValue = true;
+                // A value cut short by damage is another value: not kept.
+                hasValue = ElementBytes(x, m_value);
                 return true;
             }
             if (child == "is") {
@@ -876,7 +881,8 @@ private:
             }
             break;
         }
-        if (cell.Kind == TReadKind::Blank && cell.Formula < 0 && !cell.SharesFormula && cell.Xf == 0)
+        if (cell.Kind == TReadKind::Blank && cell.Formula < 0 && !cell.SharesFormula && !cell.FormulaLost &&
+            cell.Xf == 0)
             return true;
         if (!m_sheet.AddCell(cell)) {
             xml.RaiseError(); // too many cells
@@ -898,14 +904,22 @@ private:
         const bool master = xml.Utf8Attribute("ref", ref) && !ref.empty();
         // Formulas escape what XML cannot hold as texts do.
         QString text = DecodeEscapes(XmlElementText(xml));
+        cell.Formula = -1;
+        cell.SharesFormula = false;
+        cell.FormulaLost = false;
+        // A formula whose element the damage ended is cut short, however
+        // sound its start: kept, it would compute something else, and so
+        // would the cells that share it.
+        if (xml.Token() != TXmlPull::EndElement) {
+            cell.FormulaLost = true;
+            return;
+        }
         const bool written = !text.isEmpty();
         // A formula cut short would compute something else: one longer than
         // the format allows is not kept, nor are the formulas shared from it.
         const bool tooLong = text.size() > TReadWorkbook::MaxFormulaChars;
         if (tooLong)
             text.clear();
-        cell.Formula = -1;
-        cell.SharesFormula = false;
         if (shared && si >= 0) {
             const auto found = m_shared.constFind(si);
             if (!master && !written) {

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "designer/FrmMain.h"
+#include "inspector/InspForm.h"
+#include "platform/Exception.h"
 #include "platform/Prompts.h"
 #include "services/workbook/WorkbookReader.h"
 #include "sheet/VorGrids.h"
@@ -168,6 +172,55 @@ TEST(DesignFormCuts, WhatAFileCannotHoldIsToldCellByCell)
     EXPECT_EQ(grid.GetCell(65535, 0)->GetCols(), 2);
     EXPECT_TRUE(grid.GetCell(65536, 0) == nullptr || grid.GetCell(65536, 0)->GetCols() == 1);
     EXPECT_TRUE(form.GetModified());
+}
+
+// A damaged workbook's import names the cells whose formula the damage cut
+// short (they keep the values read) beside the damage, and tells the cuts
+// too; also when the inspector's pages fail to load at the command's end,
+// whose error follows what the import found.
+TEST(DesignFormCuts, ADamagedImportIsToldWhateverBecomesOfThePagesLoad)
+{
+    QTemporaryDir folder;
+    ScriptedPrompts prompts;
+    TFrmMain form;
+    form.SetSettingsFile(folder.filePath(QStringLiteral("vorlix.ini")));
+    form.show();
+    const QString book = folder.filePath(QStringLiteral("damaged.xlsx"));
+    {
+        QFile file(book);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Workbook("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(40000, 'x') +
+                            "</t></is></c><c r=\"B1\"><v>2</v><f>A1*10&#1;0</f></c></row></sheetData>"));
+    }
+    bool failLoad = false;
+    QObject::connect(form.InspectorWindow->cbbObject->model(), &QAbstractItemModel::rowsInserted, [&] {
+        if (failLoad)
+            throw Exception(QStringLiteral("检查器无法刷新"));
+    });
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the pages' load fails" : "the pages load");
+        form.SetModified(false);
+        prompts.Reset();
+        prompts.AnswerFileName(book);
+        failLoad = fails;
+        form.Action(QStringLiteral("btnImport"))->trigger();
+        failLoad = false;
+        ASSERT_EQ(prompts.CallCount(), fails ? 3 : 2);
+        const ScriptedPrompts::Call damage = prompts.Calls()[0];
+        EXPECT_EQ(damage.Flags & MB_ICONMASK, MB_ICONWARNING);
+        EXPECT_TRUE(damage.Text.startsWith(QStringLiteral("工作簿“%1”已损坏").arg(book))) << damage.Text.toStdString();
+        EXPECT_TRUE(damage.Text.contains(QStringLiteral("单元格 B1 的公式因损坏没有读全"))) << damage.Text.toStdString();
+        const ScriptedPrompts::Call cut = prompts.Calls()[1];
+        EXPECT_TRUE(cut.Text.contains(QStringLiteral("单元格 A1 的文字超过了长度上限 32767")))
+            << cut.Text.toStdString();
+        if (fails) {
+            EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("检查器无法刷新"));
+            EXPECT_EQ(prompts.LastCall().Flags & MB_ICONMASK, MB_ICONERROR);
+        }
+        EXPECT_EQ(form.VorGrid1->GetCell(0, 1)->GetText(), QStringLiteral("2"));
+        EXPECT_TRUE(form.GetModified());
+        EXPECT_TRUE(form.GetFileName().isEmpty());
+    }
 }
 
 } // namespace

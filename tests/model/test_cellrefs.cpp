@@ -97,6 +97,26 @@ TEST(TextTests, FormulaTextsAndLiteralQuotes)
         EXPECT_EQ(StripLiteralQuote(QString::fromUtf16(q.text)), QString::fromUtf16(q.shown));
 }
 
+// A value kept as a text shows as it is and is never read as a formula,
+// whatever it looks like; texts that need no quote stay as they are.
+TEST(TextTests, LiteralTextsShowTheirValueAndAreNoFormula)
+{
+    const struct
+    {
+        const char16_t *value;
+        const char16_t *held;
+    } cases[] = {{u"", u""},         {u"=", u"="},         {u"=A1*2", u"'=A1*2"}, {u"==A1", u"==A1"},
+                 {u"'=", u"''="},    {u"'=1", u"''=1"},    {u"''=1", u"'''=1"},   {u"'", u"'"},
+                 {u"'a=1", u"'a=1"}, {u"84", u"84"},       {u"a=1", u"a=1"},      {u"=SUM(A1:A3)", u"'=SUM(A1:A3)"}};
+    for (const auto &c : cases) {
+        const QString value = QString::fromUtf16(c.value);
+        const QString held = LiteralText(value);
+        EXPECT_EQ(held, QString::fromUtf16(c.held)) << value.toStdString();
+        EXPECT_FALSE(StartsAsFormula(held)) << value.toStdString();
+        EXPECT_EQ(StripLiteralQuote(held), value) << value.toStdString();
+    }
+}
+
 TEST(ShiftFormulaRows, MovesEveryReference)
 {
     const struct

@@ -537,6 +537,8 @@ std::vector<THostileText> HostileTexts()
         {"an escaped underscore's look", QStringLiteral("_x005F_x0041__X0042_"), {}},
         {"underscores", QStringLiteral("a_x_b__xx_"), {}},
         {"beyond the basic plane", pair + QStringLiteral("\U00020000"), {}},
+        // Characters of one to four bytes in UTF-8, at the edges of each.
+        {"every length in UTF-8", QStringLiteral("\u007F\u0080é\u07FF\u0800中\uFFFD\U00010000\U0010FFFF"), {}},
         {"longer than a cell", QString(40000, u'x'), QString(limit, u'x')},
         // A character of two units is kept whole or not at all.
         {"a pair across the limit", QString(limit - 1, u'x') + pair, QString(limit - 1, u'x')},

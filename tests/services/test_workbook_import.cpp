@@ -7,13 +7,17 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <random>
 #include <set>
 #include <tuple>
 
+#include "model/CellRefs.h"
+#include "platform/data/Variant.h"
 #include "services/workbook/WorkbookExchange.h"
 #include "services/workbook/WorkbookReader.h"
 #include "sheet/VorGrids.h"
+#include "stream/Template.h"
 #include "support/zip/SharedFormulaBook.h"
 #include "test_workbook_support.h"
 
@@ -1034,6 +1038,174 @@ TEST_F(WorkbookImport, AFilledCellSwitchesOffTheGridLinesItShares)
                                       !switchesOff(r, c, 3) && !switchesOff(r + 1, c, 1)};
             for (int side = 0; side < 4; ++side)
                 EXPECT_EQ(lines[side], expected[side]) << r << "," << c << " side " << side;
+        }
+    }
+}
+
+// A formula whose element the damage ended is cut short, however sound its
+// start (a character reference XML forbids, a byte that is no UTF-8, an
+// entity never declared): it is not kept, nor shared on; the cell keeps the
+// value read before the damage, if any, and the import names the cell. A
+// value cut short is another value and is not kept either. The sheet then
+// exports no formula for them.
+TEST_F(WorkbookImport, AFormulaTheDamageCutShortIsNotKept)
+{
+    using TPlaces = std::vector<std::pair<int, int>>;
+    struct Case
+    {
+        const char *Name;
+        QByteArray Cells; // after A1, in row 1
+        const char *B1, *B2;
+        TPlaces Lost;
+    };
+    const Case cases[] = {
+        {"a character reference XML forbids", "<c r=\"B1\"><f>A1*10&#1;0</f><v>200</v></c>", "", "", {{0, 1}}},
+        {"a byte that is no UTF-8", "<c r=\"B1\"><f>A1*10\xFF" "0</f><v>200</v></c>", "", "", {{0, 1}}},
+        {"an entity never declared", "<c r=\"B1\"><f>SUM(A1:A3)*10&half;0</f><v>200</v></c>", "", "", {{0, 1}}},
+        {"its value read before it", "<c r=\"B1\"><v>200</v><f>A1*10&#1;0</f></c>", "200", "", {{0, 1}}},
+        {"a value cut short", "<c r=\"B1\"><v>20&#1;0</v></c>", "", "", {}},
+        {"a shared formula cut short",
+         "<c r=\"B1\"><f t=\"shared\" si=\"0\"/><v>7</v></c></row><row r=\"2\"><c r=\"B2\">"
+         "<f t=\"shared\" ref=\"B1:B2\" si=\"0\">A1*10&#1;</f><v>9</v></c>",
+         "7", "", {{0, 1}, {1, 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TVorGrid grid;
+        const TWorkbookImportResult result = ImportWorkbook(
+            grid, WriteSheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>20</v></c>" + c.Cells + "</row></sheetData>"));
+        EXPECT_TRUE(result.Damaged);
+        EXPECT_FALSE(result.Whole);
+        EXPECT_EQ(Text(grid, 0, 0), QStringLiteral("20"));
+        EXPECT_EQ(Text(grid, 0, 1), QString::fromUtf8(c.B1));
+        EXPECT_EQ(Text(grid, 1, 1), QString::fromUtf8(c.B2));
+        TPlaces lost;
+        for (const TWorkbookImportResult::TPlace &place : result.LostFormulas)
+            lost.emplace_back(place.Row, place.Col);
+        EXPECT_EQ(lost, c.Lost);
+        EXPECT_EQ(result.LostFormulaCount, qint64(c.Lost.size()));
+        EXPECT_TRUE(result.Cut.IsEmpty());
+
+        const QString exported = m_dir.filePath(QStringLiteral("again.xlsx"));
+        const TWorkbookExportResult written = ExportWorkbook(grid, exported);
+        ASSERT_TRUE(written.Saved) << written.Error.toStdString();
+        EXPECT_TRUE(written.Cut.IsEmpty());
+        std::unique_ptr<TReadWorkbook> book = TReadWorkbook::Open(exported);
+        for (int r = 1; r <= grid.GetRows(); ++r)
+            for (int col = 1; col <= grid.GetCols(); ++col)
+                EXPECT_FALSE(book->Sheets(1)->Cells(r, col).HasFormula()) << r << "," << col;
+    }
+}
+
+// A value that stands in a formula's place (a formula too long to keep, one
+// shared past the budget, one shared from a group never written, one too
+// long for a template, one a workbook cannot carry) and a text that only
+// looks like a formula stay what they are: the cell shows the value and
+// computes nothing, whatever the value looks like. A1 holds 42, so that
+// "=A1*2" read as a formula would show 84.
+TEST_F(WorkbookImport, AValueInAFormulasPlaceShowsAsItIsOnEveryPath)
+{
+    QByteArray longSum = "1";
+    while (longSum.size() <= TReadWorkbook::MaxFormulaChars)
+        longSum += "+1";
+    // B1 of a workbook whose A1 is 42, with the value as the file writes it.
+    const auto cell = [](const QByteArray &formula, const QString &value, const QByteArray &ref = "B1") -> QByteArray {
+        bool isNumber = false;
+        value.toDouble(&isNumber);
+        return "<c r=\"" + ref + "\"" + (isNumber ? QByteArray() : QByteArray(" t=\"str\"")) + ">" + formula + "<v>" +
+               value.toHtmlEscaped().toUtf8() + "</v></c>";
+    };
+    const auto sheetOf = [](const QByteArray &cells) -> QByteArray {
+        return "<sheetData><row r=\"1\"><c r=\"A1\"><v>42</v></c>" + cells + "</row></sheetData>";
+    };
+    // The sheet at (0, col) shows the value and holds no formula there.
+    struct Path
+    {
+        const char *Name;
+        int Col;
+        std::function<void(TVorGrid &grid, const QString &value)> Run;
+    };
+    // A sheet whose B1 holds a formula and the value the formula pass left.
+    const auto formulaCell = [](TVorGrid &grid, const QString &formula, const QString &value) {
+        grid.SetOptions(WithOption(grid.GetOptions(), vgoAutoCalFormula, false));
+        grid.SetRows(1);
+        grid.SetCols(2);
+        grid.EnsureCell(0, 0)->SetText(QStringLiteral("42"));
+        TCellInfo &cell = *grid.EnsureCell(0, 1);
+        cell.SetText(formula);
+        cell.EnsureCellStyle();
+        bool isNumber = false;
+        const double number = value.toDouble(&isNumber);
+        cell.GetStyleRecord()->Value = isNumber ? Variant::FromDouble(number) : Variant::FromWide(value);
+    };
+    const Path paths[] = {
+        {"a formula too long for the workbook's reader", 1,
+         [&](TVorGrid &grid, const QString &value) {
+             ImportWorkbook(grid, WriteSheet(sheetOf(cell("<f>" + longSum + "</f>", value))));
+         }},
+        {"a shared formula past the budget", 2,
+         [&](TVorGrid &grid, const QString &value) {
+             TWorkbookImportOptions options;
+             options.FormulaBudget = 0;
+             ImportWorkbook(grid,
+                            WriteSheet(sheetOf("<c r=\"B1\"><f t=\"shared\" ref=\"B1:C1\" si=\"0\">A1*2</f><v>84</v></c>" +
+                                               cell("<f t=\"shared\" si=\"0\"/>", value, "C1"))),
+                            options);
+         }},
+        {"a shared formula whose group was never written", 1,
+         [&](TVorGrid &grid, const QString &value) {
+             ImportWorkbook(grid, WriteSheet(sheetOf(cell("<f t=\"shared\" si=\"9\"/>", value))));
+         }},
+        {"a string cell", 1,
+         [&](TVorGrid &grid, const QString &value) {
+             ImportWorkbook(grid, WriteSheet(sheetOf("<c r=\"B1\" t=\"inlineStr\"><is><t>" +
+                                                     value.toHtmlEscaped().toUtf8() + "</t></is></c>")));
+         }},
+        {"a template's formula too long to keep", 1,
+         [&](TVorGrid &grid, const QString &value) {
+             QString formula = QStringLiteral("=1");
+             while (formula.size() <= MaxStreamTextLength)
+                 formula += QStringLiteral("+1");
+             TVorGrid source;
+             formulaCell(source, formula, value);
+             TTemplateWriter writer(source.Model());
+             const QByteArray bytes = writer.SaveToBytes();
+             EXPECT_EQ(writer.Cut().Count(TCutPart::Formula), 1);
+             EXPECT_TRUE(TTemplateReader(grid.Model()).LoadFromBytes(bytes).Whole());
+         }},
+        {"an exported formula the workbook cannot carry", 1,
+         [&](TVorGrid &grid, const QString &value) {
+             TVorGrid source;
+             formulaCell(source, QStringLiteral("=A1*2+LEN(\"\x01\")"), value);
+             const QString path = m_dir.filePath(QStringLiteral("carried.xlsx"));
+             const TWorkbookExportResult written = ExportWorkbook(source, path);
+             EXPECT_EQ(written.Cut.Count(TCutPart::FormulaCharacters), 1);
+             ImportWorkbook(grid, path);
+         }},
+        {"a sheet's text exported and imported", 1,
+         [&](TVorGrid &grid, const QString &value) {
+             TVorGrid source;
+             source.SetRows(1);
+             source.SetCols(2);
+             source.EnsureCell(0, 0)->SetText(QStringLiteral("42"));
+             source.EnsureCell(0, 1)->SetText(LiteralText(value));
+             const QString path = m_dir.filePath(QStringLiteral("text.xlsx"));
+             ASSERT_TRUE(ExportWorkbook(source, path).Saved);
+             EXPECT_EQ(TReadWorkbook::Open(path)->Sheets(1)->Cells(1, 2).Value(), value);
+             ImportWorkbook(grid, path);
+         }},
+    };
+    const QString values[] = {QStringLiteral("=A1*2"), QStringLiteral("84.5"), QStringLiteral("abc"),
+                              QStringLiteral("'=A1")};
+    for (const Path &path : paths) {
+        for (const QString &value : values) {
+            SCOPED_TRACE(std::string(path.Name) + " / " + value.toStdString());
+            TVorGrid grid;
+            path.Run(grid, value);
+            grid.RecalcFormulas(true);
+            ASSERT_GT(grid.GetCols(), path.Col);
+            EXPECT_EQ(Shown(grid, 0, path.Col), value);
+            EXPECT_FALSE(StartsAsFormula(Text(grid, 0, path.Col)));
         }
     }
 }

@@ -115,3 +115,38 @@ TEST(WorkbookExportOnShares, AWorkbookThatCannotBeReadBackIsNotSavedAndTheCauseI
     EXPECT_EQ(Content(path), QByteArray("the old workbook"));
     EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("book.xlsx")});
 }
+
+// A workbook that the library wrote whole but that lacks its end on the
+// disk (cut short after the library was done with it) is not saved, and
+// the export says so: the cause is the file's, not an error number that the
+// library's successful calls left behind.
+TEST(WorkbookExportOnShares, AWorkbookCutShortOnTheDiskIsNotSavedAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    Put(path, "the old workbook");
+    TVorGrid grid;
+    grid.SetCols(2);
+    grid.SetRows(2);
+    grid.EnsureCell(1, 1)->SetText(QStringLiteral("x"));
+
+    TCleanCalls clean;
+    int cut = 0;
+    TFileSaveCalls calls;
+    calls.Open = [&](const char *name, int flags, mode_t mode) {
+        if ((flags & O_ACCMODE) == O_RDONLY && QByteArray(name).endsWith(".tmp")) {
+            QFile written(QFile::decodeName(name));
+            if (written.size() > 22 && written.resize(written.size() - 10))
+                ++cut;
+        }
+        return ::open(name, flags, mode);
+    };
+    SetFileSaveCalls(calls);
+    QString error;
+    EXPECT_FALSE(ExportToExcel(grid, path, {}, &error));
+    EXPECT_EQ(cut, 1);
+    EXPECT_EQ(error, QStringLiteral("写出的工作簿在磁盘上不完整，文件没有保存。"));
+    SetFileSaveCalls({});
+    EXPECT_EQ(Content(path), QByteArray("the old workbook"));
+    EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("book.xlsx")});
+}
