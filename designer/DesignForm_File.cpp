@@ -80,20 +80,16 @@ bool TDesignForm::menFileNewClick()
     if (dialog.ShowModal() != IDOK)
         return false;
     TInspectorPages::TBulkScope bulk(*m_pages);
-    {
-        // A large sheet is made without letting events through.
-        TLongCommand busy(*this);
-        VorGrid1->BeginUpdate();
-        try {
-            RestoreSheetDefaults();
-            VorGrid1->SetRows(dialog.GetRowCount());
-            VorGrid1->SetCols(dialog.GetColCount());
-        } catch (...) {
-            VorGrid1->EndUpdate();
-            throw;
-        }
+    VorGrid1->BeginUpdate();
+    try {
+        RestoreSheetDefaults();
+        VorGrid1->SetRows(dialog.GetRowCount());
+        VorGrid1->SetCols(dialog.GetColCount());
+    } catch (...) {
         VorGrid1->EndUpdate();
+        throw;
     }
+    VorGrid1->EndUpdate();
     // Nothing of the report made before prints with the new one.
     ResetPrintSettings();
     m_modified = false;
