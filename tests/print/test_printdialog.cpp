@@ -206,6 +206,7 @@ TEST_F(ProgressTest, CancellingAbortsTheDocumentAndReportsTheJobCancelled)
     print.RunPrintJob();
     EXPECT_EQ(print.GetJobResult(), TPrintJobResult::Cancelled);
     EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("打印已取消，没有写入文件“%1”。").arg(pdf));
 }
 
 // The progress window takes the keyboard from the window the user was typing
