@@ -94,6 +94,9 @@ TDesignForm::TDesignForm(QWidget *parent) : QMainWindow(parent)
     FillNameLists();
     CreateInspector();
     CloneEditMenu();
+    // Whatever long command of the program holds the input, this window's
+    // commands wait for it greyed.
+    connect(&TInputHold::Instance(), &TInputHold::Changed, this, [this](bool held) { HoldCommands(held); });
     resize(1024, 720);
 }
 

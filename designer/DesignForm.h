@@ -11,6 +11,7 @@
 
 #include "designer/pages/DesignContext.h"
 #include "platform/Color.h"
+#include "platform/InputHold.h"
 
 class QAction;
 class QIcon;
@@ -77,13 +78,17 @@ public:
     // Sets Modified when the sheet has a current cell.
     void MarkModified();
 
-    // A command that lets events through while it works (a workbook import
-    // or export, opening a template, the wizard, a paste) holds one of these
-    // for its run. While any is held the sheet belongs to that command: the
-    // window's commands are greyed and refused, the close box is ignored,
-    // and clicks and keys on the window and its inspector go nowhere, so
-    // that nothing saves, closes, replaces or changes a sheet half built.
-    // Scopes nest; the last to close gives the window back.
+    // A command that works for a while (a workbook import or export,
+    // opening a template, a paste, the several-lines commands, the wizard's
+    // generation) holds one of these for its run. While any is held, or any
+    // other long command of the program runs (a print job, a pagination),
+    // the sheet belongs to that command: the window's commands are greyed
+    // and refused, the close box is ignored, and clicks and keys on every
+    // window that was open (this one, its inspector, a preview, the find
+    // window, the wizard) go nowhere, also those queued while the command let
+    // no events through, so that nothing saves, closes, replaces, prints or
+    // changes a sheet half built (platform/InputHold.h). Scopes nest; the
+    // last to close gives the windows back.
     class TLongCommand
     {
     public:
@@ -93,10 +98,9 @@ public:
         TLongCommand &operator=(const TLongCommand &) = delete;
 
     private:
-        TDesignForm &m_form;
+        TInputHold::TScope m_hold;
     };
-    // A long command or a print job (whose progress window lets events
-    // through) is under way.
+    // A long command or a print job is under way.
     bool Busy() const;
 
     // Where the inspector window and this window keep their positions: an
@@ -281,8 +285,8 @@ private:
     bool HasCurrentCell() const;
     bool HasSelection() const;
 
-    // Greys the window's commands and holds off input while a long command
-    // runs; gives them back after it.
+    // Greys the window's commands while the program's input is held; gives
+    // them back after it.
     void HoldCommands(bool hold);
 
     QHash<QString, QAction *> m_actions;
@@ -290,8 +294,6 @@ private:
     QAction *m_progressItem = nullptr; // shows ProgressBar on ToolBar2
     QPointer<QObject> m_richAttributes; // the rich editor a colour button saw
     bool m_richAttributesSet = false;
-    int m_longCommands = 0; // TLongCommand scopes open
     // The commands greyed by HoldCommands, to be given back.
     QList<QPointer<QAction>> m_heldActions;
-    std::unique_ptr<QObject> m_inputHold; // the event filter while held
 };

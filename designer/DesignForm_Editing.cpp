@@ -147,7 +147,11 @@ void TDesignForm::menInsertRowsClick()
     const std::optional<int> count = AskCount(65163, 65159, false);
     if (!count || VorGrid1->GetRow() < 0)
         return;
-    VorGrid1->InsertRows(VorGrid1->GetRow(), *count, true);
+    {
+        // Thousands of lines take a while, letting no events through.
+        TLongCommand busy(*this);
+        VorGrid1->InsertRows(VorGrid1->GetRow(), *count, true);
+    }
     RefreshGridSizeRows();
     MarkModified();
 }
@@ -157,7 +161,10 @@ void TDesignForm::menAddRowsClick()
     const std::optional<int> count = AskCount(65163, 65160, false);
     if (!count)
         return;
-    VorGrid1->AppendRows(*count, true);
+    {
+        TLongCommand busy(*this);
+        VorGrid1->AppendRows(*count, true);
+    }
     RefreshGridSizeRows();
     // Appended rows are saved with the template, current cell or not.
     m_modified = true;
@@ -168,7 +175,10 @@ void TDesignForm::menInsertColsClick()
     const std::optional<int> count = AskCount(65164, 65161, true);
     if (!count || VorGrid1->GetCol() < 0)
         return;
-    VorGrid1->InsertCols(VorGrid1->GetCol(), *count);
+    {
+        TLongCommand busy(*this);
+        VorGrid1->InsertCols(VorGrid1->GetCol(), *count);
+    }
     RefreshGridSizeRows();
     MarkModified();
 }
@@ -178,7 +188,10 @@ void TDesignForm::menAddColsClick()
     const std::optional<int> count = AskCount(65164, 65162, true);
     if (!count)
         return;
-    VorGrid1->AppendCols(*count, true);
+    {
+        TLongCommand busy(*this);
+        VorGrid1->AppendCols(*count, true);
+    }
     RefreshGridSizeRows();
     m_modified = true;
 }

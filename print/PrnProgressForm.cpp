@@ -28,7 +28,13 @@ TfrmPrnProgress::TfrmPrnProgress(TVorPrint &owner, QWidget *parent)
     lblBlank->setGeometry(8, 38, 284, 16);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnCancel->setGeometry(112, 70, 75, 25);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmPrnProgress::Cancel);
+    // The window takes the keyboard from the window the user was typing in:
+    // neither Return nor a space may end a long print by chance. A click
+    // cancels, and Esc, which means to.
+    btnCancel->setAutoDefault(false);
+    btnCancel->setDefault(false);
+    btnCancel->setFocusPolicy(Qt::NoFocus);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmPrnProgress::reject);
     ApplyDialogFont(*this, DialogFont(QStringLiteral("宋体"), QStringLiteral("9")));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -73,12 +79,13 @@ void TfrmPrnProgress::Step(int position)
     lblProgress->setText(QStringLiteral("正在打印报表：") + QStringLiteral(" %1/%2").arg(position).arg(m_total));
 }
 
-// Cancelling asks the job to stop; the loop then aborts the document and
-// closes the window as cancelled. Before the loop began it closes at once.
-void TfrmPrnProgress::Cancel()
+// Cancelling (the button, Esc, closing the window) asks the job to stop; the
+// loop then aborts the document and closes the window as cancelled. Before
+// the loop began it closes at once.
+void TfrmPrnProgress::reject()
 {
     m_owner.Abort();
-    done(QDialog::Rejected);
+    QDialog::reject();
 }
 
 TPrnProgressWindow::~TPrnProgressWindow() = default;

@@ -41,8 +41,10 @@ public:
     QLabel *lblBlank = nullptr;
     QPushButton *btnCancel = nullptr;
 
+    // Cancels the job.
+    void reject() override;
+
 private:
-    void Cancel();
 
     TVorPrint &m_owner;
     std::function<void()> m_work;

@@ -5,6 +5,7 @@
 #include "platform/Color.h"
 #include "platform/fonts/DialogFont.h"
 #include "platform/Dpi.h"
+#include "platform/InputHold.h"
 #include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "platform/print/UnitConversions.h"
@@ -443,10 +444,7 @@ void TfrmVorPreview::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     Guarded([&] {
-        {
-            TBusyScope busy(*this);
-            m_total = m_print->PageCount();
-        }
+        CountPages();
         m_print->ClearAbort();
         if (m_total > 0)
             ShowPage(1);
@@ -628,14 +626,25 @@ void TfrmVorPreview::Repaginate()
     if (!m_print)
         return;
     ClearCache();
-    {
-        TBusyScope busy(*this);
-        m_total = m_print->PageCount();
-    }
+    CountPages();
     if (m_total > 0)
         ShowPage(1);
     else
         ShowNoPage();
+}
+
+void TfrmVorPreview::CountPages()
+{
+    const auto count = [this] {
+        TBusyScope busy(*this);
+        m_total = m_print->PageCount();
+    };
+    // Laying the pages out lets no events through: what the user typed or
+    // clicked meanwhile, here or in the designer, goes nowhere.
+    if (m_print->GetPagesDirty())
+        TInputHold::Run(count);
+    else
+        count();
 }
 
 // --- page turning

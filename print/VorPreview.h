@@ -174,6 +174,8 @@ private:
     void PanelPressed(Qt::MouseButton button);
     void ScrollTo(QPoint offset);
     void ShowNoPage();
+    // PageTotal from the component, laid out anew when its pages are dirty.
+    void CountPages();
     // The page's record, painted on first use.
     std::shared_ptr<const QImage> PageImage(int pageNo);
     void ClearCache();

@@ -1,6 +1,7 @@
 #include "print/VorPrint.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QObject>
 
 #include <exception>
@@ -8,6 +9,7 @@
 #include "model/SheetModel.h"
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
+#include "platform/InputHold.h"
 #include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "print/PrnProgressForm.h"
@@ -42,14 +44,21 @@ QString AskPdfFileName(const QString &documentName)
 // The private message sink of the component: requests posted to it run when
 // the event loop next dispatches them, in posting order, and die with the
 // component. A request that arrives while a print job runs (its progress
-// window lets events through) waits until the job ends. No exception leaves a
-// job: it is shown under "提示".
+// window lets events through) or while a long command holds the program's
+// input (an import whose sheet is half built) waits until it ends. No
+// exception leaves a job: it is shown under "提示".
 class TVorPrint::TJobQueue : public QObject
 {
 public:
     using TJob = void (TVorPrint::*)();
 
-    explicit TJobQueue(TVorPrint &owner) : m_owner(owner) {}
+    explicit TJobQueue(TVorPrint &owner) : m_owner(owner)
+    {
+        connect(&TInputHold::Instance(), &TInputHold::Changed, this, [this](bool held) {
+            if (!held && !m_owner.m_printing)
+                PostDeferred();
+        });
+    }
 
     void Post(TJob job)
     {
@@ -71,7 +80,7 @@ public:
 private:
     void Run(TJob job)
     {
-        if (m_owner.m_printing) {
+        if (m_owner.m_printing || TInputHold::Active()) {
             m_deferred.push_back(job);
             return;
         }
@@ -302,6 +311,14 @@ void TVorPrint::Preview()
 
 void TVorPrint::RunPrintJob()
 {
+    // The program's windows wait for the job: none prints, pages or changes
+    // the sheet meanwhile, and what the user typed while the pages were laid
+    // out goes nowhere.
+    TInputHold::Run([this] { PrintJob(); });
+}
+
+void TVorPrint::PrintJob()
+{
     struct TPrintingScope
     {
         TVorPrint &print;
@@ -358,6 +375,10 @@ void TVorPrint::PrintOn(PrintDevice &device)
         }
         device.SetFileName(path);
     }
+    // The file a cancelled job leaves as it was (the PDF printer forgets
+    // its name as the document ends).
+    const QString file = device.FileName();
+    const bool fileExisted = !file.isEmpty() && QFileInfo::exists(file);
     // Pagination comes before the document begins, so that an error in it
     // leaves no document open.
     m_jobResult = TPrintJobResult::Failed;
@@ -383,6 +404,8 @@ void TVorPrint::PrintOn(PrintDevice &device)
         // ... and leaves no document open either.
         if (device.Printing())
             device.Abort();
+        if (m_jobResult == TPrintJobResult::Cancelled)
+            TellCancelled(file, fileExisted);
         return;
     }
     const bool done = PrintPages(false);
@@ -391,6 +414,8 @@ void TVorPrint::PrintOn(PrintDevice &device)
         m_jobResult = done ? TPrintJobResult::Cancelled : TPrintJobResult::Failed;
         if (!done)
             ShowNote(m_loopError);
+        else
+            TellCancelled(file, fileExisted);
         return;
     }
     // A document that could not be delivered (its file not written, the job
@@ -408,6 +433,18 @@ void TVorPrint::ShowNote(const QString &text)
     CurrentPrompts().MessageBox(nullptr, text, QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
 }
 
+void TVorPrint::TellCancelled(const QString &file, bool fileExisted)
+{
+    // A cancel may come from a key the user meant for another window: the
+    // job does not end without a word.
+    if (file.isEmpty())
+        ShowNote(QStringLiteral("打印已取消。"));
+    else if (fileExisted)
+        ShowNote(QStringLiteral("打印已取消，没有写入文件“%1”，原有的文件保持不变。").arg(file));
+    else
+        ShowNote(QStringLiteral("打印已取消，没有写入文件“%1”。").arg(file));
+}
+
 void TVorPrint::RunPreviewJob()
 {
     if (OnBeforePreview)
@@ -420,8 +457,9 @@ void TVorPrint::RunPreviewJob()
     m_scaleY = 1.0;
     // The pages are laid out before a window opens: a layout that fails
     // (repeated rows higher than the page) ends the job with its error, and
-    // no empty preview follows it.
-    PageCount();
+    // no empty preview follows it. The layout lets no events through: what
+    // the user typed meanwhile goes nowhere.
+    TInputHold::Run([this] { PageCount(); });
     if (ShowPreview)
         ShowPreview(this, m_modalPreview);
     else

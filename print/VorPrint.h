@@ -274,9 +274,14 @@ private:
     class TJobQueue;
     struct TSectionHeights;
 
+    // The print job itself, inside the program's input hold.
+    void PrintJob();
     // The print job on a printer, from its paper to the end of its document.
     void PrintOn(PrintDevice &device);
     static void ShowNote(const QString &text);
+    // Tells that a job that had begun its document was cancelled, and what
+    // became of its file (empty: a printer's queue).
+    static void TellCancelled(const QString &file, bool fileExisted);
     void Bind(TSheetModel *sheet, TCustomVorGrid *grid);
     void Unbind();
     void InstallHooks();

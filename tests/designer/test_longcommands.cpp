@@ -1,29 +1,53 @@
-// Commands that let events through while they work (a workbook import or
-// export, the wizard's "生成模板", a print job): what the user reaches of the
-// window meanwhile. Nothing saves, closes, replaces or changes the sheet
-// they are building or reading; afterwards everything works again.
+// Commands that work for a while (a workbook import or export, opening a
+// template, a paste, 插入多行, the wizard's "生成模板", a print job): what
+// the user reaches of the program's windows meanwhile, also what the window
+// system queued while the command let no events through. Nothing saves,
+// closes, replaces, prints or changes the sheet they are building or
+// reading; afterwards everything works again.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <QWindow>
 
+#include <utility>
+
+#include "CupsScheduler.h"
 #include "TableSizeAnswer.h"
 #include "designer/FrmMain.h"
+#include "inspector/InsertCountForm.h"
 #include "inspector/TableRCForm.h"
 #include "model/CellInfo.h"
+#include "model/SheetModel.h"
+#include "model/SheetObserver.h"
+#include "platform/FindDialog.h"
+#include "platform/InputHold.h"
 #include "platform/Prompts.h"
+#include "platform/print/PrintDevice.h"
+#include "print/PageSetupForm.h"
 #include "print/VorFlatCombo.h"
+#include "print/VorPreview.h"
+#include "print/VorPrint.h"
 #include "services/workbook/WorkbookExchange.h"
 #include "sheet/GridEditing.h"
+#include "sheet/GridMouse.h"
 #include "sheet/VorGrids.h"
 #include "wizard/FStep.h"
 
@@ -344,4 +368,473 @@ TEST_F(LongCommandTest, TheMainWindowWaitsForTheWizardsGeneration)
     EXPECT_TRUE(form->GetFileName().isEmpty());
     EXPECT_TRUE(form->Action(QStringLiteral("menSave"))->isEnabled());
     form->SetModified(false);
+}
+
+namespace {
+
+// The printers of a desktop without queues: the PDF printer alone.
+struct TPdfPrinterOnly
+{
+    TPdfPrinterOnly()
+    {
+        PrintDevice::Select(nullptr);
+        PrintDevice::SetPrintersInstalled(true);
+    }
+    ~TPdfPrinterOnly()
+    {
+        PrintDevice::Select(nullptr);
+        PrintDevice::SetPrintersInstalled(false);
+    }
+    TNoCupsScheduler noScheduler;
+};
+
+// The preview window the preview job opened, once it shows.
+TfrmVorPreview *OpenedPreview()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *preview = qobject_cast<TfrmVorPreview *>(window); preview && preview->isVisible())
+                return preview;
+    }
+    return nullptr;
+}
+
+QPushButton *ButtonOf(QWidget &window, const QString &text)
+{
+    for (QPushButton *button : window.findChildren<QPushButton *>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+// A preview that is not modal and the find window stay open beside the
+// designer. What is clicked or typed in them while an import fills the sheet
+// goes nowhere: no print job begins over a sheet half built, and neither the
+// page settings, the print zoom nor the current cell move under the import.
+// Afterwards both windows work again.
+TEST_F(LongCommandTest, WindowsBesideTheDesignerWaitForAnImport)
+{
+    TPdfPrinterOnly printers;
+    form = MakeForm();
+    ShowWithTemplate();
+    ScriptedPrompts script;
+    TVorPrint &print = *form->ReportPrint;
+    print.SetModalPreview(false);
+    print.SetShowProgress(false);
+    Trigger("btnPrint");
+    TfrmVorPreview *preview = OpenedPreview();
+    ASSERT_TRUE(preview);
+    Grid().ShowFindDialog();
+    TFindDialog &find = Grid().FindDialog();
+    find.SetFindText(QStringLiteral("簿"));
+    QPushButton *findNext = ButtonOf(find, QStringLiteral("查找下一个(&F)"));
+    ASSERT_TRUE(findNext);
+    int finds = 0;
+    const auto findNow = find.OnFind;
+    find.OnFind = [&] {
+        ++finds;
+        findNow();
+    };
+    int printJobs = 0;
+    print.OnBeforePrint = [&](TVorPrint *) { ++printJobs; };
+
+    // What the user would answer, were anything asked: OK in the print
+    // dialog, landscape in the page set-up, a file for the PDF printer.
+    const QString pdf = Path("report.pdf");
+    script.AnswerFileName(workbook);
+    script.AnswerFileName(pdf);
+    script.AnswerDialog([](QDialog &) { return int(QDialog::Accepted); });
+    script.AnswerDialog([](QDialog &d) {
+        auto &setup = static_cast<TfrmPageSetup &>(d);
+        setup.rbLandscape->setChecked(true);
+        setup.btnOK->click();
+        return d.result();
+    });
+    bool fired = false;
+    int askedDuring = -1;
+    int printJobsDuring = -1;
+    int zoomDuring = -1;
+    TPrinterOrientation orientationDuring = poLandscape;
+    Grid().OnImportExportProgress = [&](TObject *, int count, int pos) {
+        if (fired || pos < count / 2)
+            return;
+        fired = true;
+        const int asked = Asked(script);
+        QTest::mouseClick(preview->btnPrint, Qt::LeftButton);
+        QTest::mouseClick(preview->btnPageSetup, Qt::LeftButton);
+        QLineEdit *zoom = preview->PrintZoomBox->lineEdit();
+        QTest::keyClick(zoom, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(zoom, QStringLiteral("50%"));
+        QTest::keyClick(zoom, Qt::Key_Return);
+        QTest::mouseClick(findNext, Qt::LeftButton);
+        QTest::keyClick(&find, Qt::Key_F, Qt::AltModifier);
+        // A request that was posted would run here, under the import.
+        QApplication::processEvents();
+        askedDuring = Asked(script) - asked;
+        printJobsDuring = printJobs;
+        zoomDuring = print.GetPrintZoom();
+        orientationDuring = print.GetOrientation();
+    };
+    Trigger("btnImport");
+    Grid().OnImportExportProgress = nullptr;
+    ASSERT_TRUE(fired);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+
+    EXPECT_EQ(askedDuring, 0);
+    EXPECT_EQ(printJobsDuring, 0);
+    EXPECT_EQ(printJobs, 0) << "nothing printed after the import either";
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(zoomDuring, 100);
+    EXPECT_EQ(orientationDuring, poPortrait);
+    EXPECT_EQ(finds, 0);
+    ExpectWholeBook(Grid());
+    EXPECT_TRUE(preview->isVisible());
+
+    // The import over, the preview prints and the find window finds.
+    script.Reset();
+    script.AnswerDialog([](QDialog &) { return int(QDialog::Accepted); });
+    script.AnswerFileName(pdf);
+    print.SetShowProgress(false); // the import's new report shows it again
+    QTest::mouseClick(preview->btnPrint, Qt::LeftButton);
+    QElapsedTimer waited;
+    waited.start();
+    while (printJobs == 0 && waited.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(printJobs, 1);
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+    QTest::mouseClick(findNext, Qt::LeftButton);
+    EXPECT_EQ(finds, 1);
+    find.OnFind = findNow;
+    print.OnBeforePrint = nullptr;
+    form->SetModified(false);
+}
+
+namespace {
+
+// Queues the user's input as the window system does while a command lets no
+// events through: the first time the sheet changes under the command (its
+// input held), the input is posted, to be delivered when events are next
+// processed.
+class TQueuedInput : public TSheetObserver
+{
+public:
+    TQueuedInput(TSheetModel &sheet, std::function<void()> input) : m_sheet(sheet), m_input(std::move(input))
+    {
+        m_sheet.AddObserver(this);
+    }
+    ~TQueuedInput() override { m_sheet.RemoveObserver(this); }
+    bool Queued() const { return m_queued; }
+
+    void SheetDamaged(const TSheetDamage &) override { Queue(); }
+    void LinesInserted(TAxisKind, int, int) override { Queue(); }
+    void CellsCleared() override { Queue(); }
+
+private:
+    void Queue()
+    {
+        if (m_queued || !m_input || !TInputHold::Active())
+            return;
+        m_queued = true;
+        QMetaObject::invokeMethod(qApp, m_input, Qt::QueuedConnection);
+    }
+
+    TSheetModel &m_sheet;
+    std::function<void()> m_input;
+    bool m_queued = false;
+};
+
+// What a command left: the sheet, the two template files, the window.
+struct TAfterCommand
+{
+    QByteArray Sheet;
+    int Row = -1;
+    int Col = -1;
+    QByteArray Base;
+    QByteArray Large;
+    bool Visible = false;
+    bool Modified = false;
+    QString FileName;
+    int Asked = 0; // what the prompts object was asked, the command's own questions included
+
+    bool operator==(const TAfterCommand &) const = default;
+};
+
+} // namespace
+
+// A command that lets no events through (打开 of a large template, 粘贴 of a
+// large block, 插入多行) leaves the user's keys, clicks and the close box
+// queued in the window system. They go nowhere: afterwards the sheet, the
+// files and the window are as after the command alone.
+TEST_F(LongCommandTest, InputQueuedDuringACommandGoesNowhere)
+{
+    constexpr int BaseRows = 400;
+    constexpr int Cols = 8;
+    const QString base = Path("base.vrd");
+    const QString large = Path("large.vrd");
+    {
+        TVorGrid sheet;
+        sheet.SetCols(Cols);
+        sheet.SetRows(BaseRows);
+        for (int r = 0; r < BaseRows; ++r)
+            sheet.EnsureCell(r, 0)->SetText(QStringLiteral("旧%1").arg(r));
+        sheet.SaveToFile(base);
+        sheet.SetRows(3000);
+        for (int r = 0; r < 3000; ++r)
+            for (int c = 0; c < Cols; ++c)
+                sheet.EnsureCell(r, c)->SetText(BookText(r, c));
+        sheet.SaveToFile(large);
+    }
+    const QByteArray baseBytes = Bytes(base);
+    const QByteArray largeBytes = Bytes(large);
+    QStringList block;
+    for (int r = 0; r < 300; ++r) {
+        QStringList cells;
+        for (int c = 0; c < Cols; ++c)
+            cells << QStringLiteral("r%1c%2").arg(r).arg(c);
+        block << cells.join(QLatin1Char('\t'));
+    }
+
+    enum class Command { Open, Paste, InsertRows };
+    enum class Input { None, Keys, KeysAndSave, CloseBox };
+    const auto run = [&](Command command, Input input, bool &queued) {
+        WriteBytes(base, baseBytes);
+        WriteBytes(large, largeBytes);
+        ScriptedPrompts script;
+        // A question, were one asked, answered No: closing would not wait.
+        script.SetDefaultAnswer(IDNO);
+        form = MakeForm();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QApplication::processEvents();
+        EXPECT_TRUE(form->OpenTemplateFile(base));
+        Grid().SetCurrentCell(0, 0);
+        Grid().setFocus();
+        QApplication::processEvents();
+        TVorGrid &grid = Grid();
+        TFrmMain &window = *form;
+        const auto type = [](const QString &text) {
+            for (const QChar c : text)
+                QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        };
+        const auto keys = [&grid, type] {
+            QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.CellSpanRect(5, 1).center());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+            type(QStringLiteral("ZZZ"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        std::function<void()> queue;
+        switch (input) {
+        case Input::None:
+            break;
+        case Input::Keys:
+            queue = keys;
+            break;
+        case Input::KeysAndSave:
+            queue = [&window, keys] {
+                keys();
+                QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+            };
+            break;
+        case Input::CloseBox:
+            // The window system's close request, as the platform window
+            // gets it.
+            queue = [&window] {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(window.windowHandle(), &close);
+            };
+            break;
+        }
+        const int askedBefore = Asked(script);
+        {
+            TQueuedInput queued_(grid.Model(), queue);
+            switch (command) {
+            case Command::Open:
+                script.AnswerFileName(large);
+                QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+                break;
+            case Command::Paste: {
+                auto *data = new QMimeData;
+                data->setText(block.join(QStringLiteral("\r\n")));
+                QGuiApplication::clipboard()->setMimeData(data);
+                QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+                break;
+            }
+            case Command::InsertRows:
+                script.AnswerDialog([](QDialog &dialog) {
+                    auto &count = static_cast<TdlgInsertCount &>(dialog);
+                    count.edtCount->setText(QStringLiteral("300"));
+                    count.btnOK->click();
+                    return count.result();
+                });
+                Trigger("menInsertMoreRow");
+                break;
+            }
+            queued = queued_.Queued();
+        }
+        // What the window system still holds is delivered now.
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        TAfterCommand after;
+        after.Sheet = grid.SaveToBytes();
+        after.Row = grid.GetRow();
+        after.Col = grid.GetCol();
+        after.Base = Bytes(base);
+        after.Large = Bytes(large);
+        after.Visible = window.isVisible();
+        after.Modified = window.GetModified();
+        after.FileName = window.GetFileName();
+        after.Asked = Asked(script) - askedBefore;
+        form->SetModified(false);
+        form.reset();
+        return after;
+    };
+
+    const struct
+    {
+        const char *Name;
+        Command Run;
+    } commands[] = {
+        {"打开 of a large template", Command::Open},
+        {"粘贴 of a large block", Command::Paste},
+        {"插入多行", Command::InsertRows},
+    };
+    const struct
+    {
+        const char *Name;
+        Input Queued;
+    } inputs[] = {
+        {"a click, Delete, ZZZ, Enter", Input::Keys},
+        {"the same and Ctrl+S", Input::KeysAndSave},
+        {"the close box", Input::CloseBox},
+    };
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.Name);
+        bool queued = false;
+        const TAfterCommand alone = run(command.Run, Input::None, queued);
+        EXPECT_TRUE(alone.Visible);
+        for (const auto &input : inputs) {
+            SCOPED_TRACE(input.Name);
+            const TAfterCommand after = run(command.Run, input.Queued, queued);
+            EXPECT_TRUE(queued) << "queued while the command ran";
+            EXPECT_EQ(after.Sheet, alone.Sheet);
+            EXPECT_EQ(after.Row, alone.Row);
+            EXPECT_EQ(after.Col, alone.Col);
+            EXPECT_EQ(after.Base, alone.Base);
+            EXPECT_EQ(after.Large, alone.Large);
+            EXPECT_EQ(after.Visible, alone.Visible);
+            EXPECT_EQ(after.Modified, alone.Modified);
+            EXPECT_EQ(after.FileName, alone.FileName);
+            EXPECT_EQ(after.Asked, alone.Asked) << "nothing more was asked";
+        }
+    }
+    QGuiApplication::clipboard()->clear();
+}
+
+// A press on a column border before a command, the release while it works:
+// the resize ends where the button was let go, and moving the mouse and
+// clicking afterwards resize nothing.
+TEST_F(LongCommandTest, AReleaseDuringACommandEndsTheDragBegunBeforeIt)
+{
+    form = MakeForm();
+    ShowWithTemplate();
+    const QRect cell = Grid().CellSpanRect(0, 0);
+    const QPoint border(cell.right() + 1, cell.center().y());
+    int col = -1;
+    ASSERT_TRUE(Grid().Mouse().BorderAt(TAxisKind::Cols, border, col));
+    ASSERT_EQ(col, 0);
+    const int width = Grid().ColWidth(0);
+    QTest::mousePress(&Grid(), Qt::LeftButton, Qt::NoModifier, border);
+    ASSERT_EQ(Grid().GetMouseState(), TMouseState::SizingCol);
+
+    ScriptedPrompts script;
+    bool fired = false;
+    Grid().OnImportExportProgress = [&](TObject *, int count, int pos) {
+        if (fired || pos < count / 2)
+            return;
+        fired = true;
+        QTest::mouseRelease(&Grid(), Qt::LeftButton, Qt::NoModifier, border + QPoint(30, 0));
+    };
+    script.AnswerFileName(Path("exported.xlsx"));
+    Trigger("btnExport");
+    Grid().OnImportExportProgress = nullptr;
+    ASSERT_TRUE(fired);
+
+    EXPECT_EQ(Grid().GetMouseState(), TMouseState::Idle);
+    EXPECT_EQ(Grid().ColWidth(0), width + 30);
+    const QPoint further = border + QPoint(70, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(further), QPointF(Grid().mapToGlobal(further)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&Grid(), &move);
+    QTest::mouseClick(&Grid(), Qt::LeftButton, Qt::NoModifier, further);
+    EXPECT_EQ(Grid().ColWidth(0), width + 30);
+    EXPECT_EQ(Grid().GetMouseState(), TMouseState::Idle);
+}
+
+// The same through a real display: keys typed on the X server while 打开
+// reads a template wait in the window system until the command has ended,
+// and go nowhere then. Run under Xvfb with the xcb platform (and xdotool);
+// headless there is no display to type on.
+TEST_F(LongCommandTest, KeysTypedOnTheDisplayDuringOpenGoNowhere)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || xdotool.isEmpty())
+        GTEST_SKIP() << "needs an X display and xdotool";
+    const QString opened = Path("opened.vrd");
+    {
+        TVorGrid source;
+        source.SetCols(4);
+        source.SetRows(200);
+        for (int r = 0; r < 200; ++r)
+            source.EnsureCell(r, 0)->SetText(QStringLiteral("行%1").arg(r));
+        source.SaveToFile(opened);
+    }
+    const QByteArray before = Bytes(opened);
+    form = MakeForm();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Grid().setFocus();
+    QApplication::processEvents();
+    ScriptedPrompts script;
+    script.SetDefaultAnswer(IDNO);
+    int typed = -1;
+    struct TTypist : TSheetObserver
+    {
+        std::function<void()> Type;
+        void CellsCleared() override { Once(); }
+        void SheetDamaged(const TSheetDamage &) override { Once(); }
+        void Once()
+        {
+            if (Type && TInputHold::Active())
+                std::exchange(Type, nullptr)();
+        }
+    } typist;
+    typist.Type = [&] {
+        typed = QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("Delete"), QStringLiteral("z"),
+                                            QStringLiteral("z"), QStringLiteral("z"), QStringLiteral("Return"),
+                                            QStringLiteral("ctrl+s")});
+        // The server hands the keys to this program's connection.
+        QThread::msleep(300);
+    };
+    Grid().Model().AddObserver(&typist);
+    script.AnswerFileName(opened);
+    Trigger("menOpen");
+    Grid().Model().RemoveObserver(&typist);
+    ASSERT_EQ(typed, 0) << "xdotool typed";
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(Grid().GetCell(0, 0));
+    EXPECT_EQ(Grid().GetCell(0, 0)->GetText(), QStringLiteral("行0"));
+    EXPECT_FALSE(Grid().GetEditorMode());
+    EXPECT_FALSE(form->GetModified());
+    EXPECT_EQ(Bytes(opened), before);
+    EXPECT_EQ(form->GetFileName(), opened);
 }

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "CupsScheduler.h"
 #include "ToolOutput.h"
@@ -17,6 +18,7 @@
 #include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "print/PageSetupForm.h"
+#include "print/PrnProgressForm.h"
 #include "print/VorPrint.h"
 #include "sheet/VorGrids.h"
 
@@ -221,9 +223,12 @@ TEST_F(PrintCommands, TheWindowWaitsForAPrintJob)
     prompts.AnswerFileName(path);
     bool closed = true;
     int askedDuring = -1;
+    bool saveEnabledDuring = true;
     form->ReportPrint->OnBeforePrintPage = [&](TVorPrint *, int, int) {
         if (askedDuring >= 0)
             return;
+        // Greyed as for the other long commands.
+        saveEnabledDuring = form->Action(QStringLiteral("menSave"))->isEnabled();
         const int asked = prompts.CallCount() + int(prompts.DialogTitles().size());
         closed = form->close();
         prompts.AnswerDialog([](QDialog &) { return int(QDialog::Accepted); });
@@ -234,6 +239,8 @@ TEST_F(PrintCommands, TheWindowWaitsForAPrintJob)
     form->ReportPrint->OnBeforePrintPage = nullptr;
 
     EXPECT_EQ(askedDuring, 0);
+    EXPECT_FALSE(saveEnabledDuring);
+    EXPECT_TRUE(form->Action(QStringLiteral("menSave"))->isEnabled());
     EXPECT_FALSE(closed);
     EXPECT_TRUE(form->isVisible());
     ASSERT_TRUE(form->VorGrid1->GetCell(0, 0));
@@ -244,4 +251,43 @@ TEST_F(PrintCommands, TheWindowWaitsForAPrintJob)
     EXPECT_FALSE(form->close());
     ASSERT_EQ(prompts.CallCount(), 1);
     EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("是否保存所做的修改？"));
+}
+
+// A print to a file cancelled in its progress window (a click on 取消) says
+// so, and the file it would have replaced keeps its bytes.
+TEST_F(PrintCommands, ACancelledPrintToAFileSaysSoAndKeepsTheOldFile)
+{
+    form->VorGrid1->SetRows(300);
+    form->VorGrid1->EnsureCell(0, 0)->SetText(QStringLiteral("NewReport"));
+    form->ReportPrint->SetShowProgress(true);
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    const QByteArray old("the report printed before");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    prompts.AnswerFileName(path);
+    prompts.Answer(IDYES); // the file is there: replaced
+    // The progress window runs the job once it shows.
+    prompts.AnswerDialog([](QDialog &d) {
+        QCoreApplication::processEvents();
+        return d.result();
+    });
+    int pages = 0;
+    form->ReportPrint->OnBeforePrintPage = [&](TVorPrint *, int pageNo, int) {
+        pages = pageNo;
+        if (pageNo == 2)
+            QTest::mouseClick(TfrmPrnProgress::Instance()->btnCancel, Qt::LeftButton);
+    };
+    ASSERT_EQ(PrintFromMenu(), TPrintJobResult::Cancelled);
+    form->ReportPrint->OnBeforePrintPage = nullptr;
+    EXPECT_EQ(pages, 2);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    ASSERT_EQ(prompts.CallCount(), 2);
+    EXPECT_EQ(prompts.LastCall().Text,
+              QStringLiteral("打印已取消，没有写入文件“%1”，原有的文件保持不变。").arg(path));
+    EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
 }

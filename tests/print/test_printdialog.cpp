@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "CupsScheduler.h"
 #include "model/SheetModel.h"
@@ -205,6 +206,56 @@ TEST_F(ProgressTest, CancellingAbortsTheDocumentAndReportsTheJobCancelled)
     print.RunPrintJob();
     EXPECT_EQ(print.GetJobResult(), TPrintJobResult::Cancelled);
     EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("打印已取消，没有写入文件“%1”。").arg(pdf));
+}
+
+// The progress window takes the keyboard from the window the user was typing
+// in: Return and a space go nowhere, Esc and a click on 取消 cancel, and a
+// cancelled job says so.
+TEST_F(ProgressTest, OnlyEscOrAClickCancelsAndACancelledJobIsTold)
+{
+    const struct
+    {
+        const char *Name;
+        int Key; // 0: a click on 取消
+        TPrintJobResult Result;
+    } cases[] = {
+        {"Return", Qt::Key_Return, TPrintJobResult::Printed},
+        {"Enter", Qt::Key_Enter, TPrintJobResult::Printed},
+        {"a space", Qt::Key_Space, TPrintJobResult::Printed},
+        {"Esc", Qt::Key_Escape, TPrintJobResult::Cancelled},
+        {"a click on 取消", 0, TPrintJobResult::Cancelled},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        prompts.Reset();
+        print.OnAfterPrintPage = [&](TVorPrint *, int pageNo, int) {
+            if (pageNo != 1)
+                return;
+            TfrmPrnProgress *window = TfrmPrnProgress::Instance();
+            ASSERT_TRUE(window);
+            if (c.Key == 0) {
+                QTest::mouseClick(window->btnCancel, Qt::LeftButton);
+                return;
+            }
+            // Where the window system sends a key: the window's focus.
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key(c.Key));
+        };
+        prompts.AnswerDialog(LetItRun);
+        print.RunPrintJob();
+        print.OnAfterPrintPage = nullptr;
+        EXPECT_EQ(print.GetJobResult(), c.Result);
+        if (c.Result == TPrintJobResult::Printed) {
+            EXPECT_EQ(prompts.CallCount(), 0);
+            EXPECT_EQ(device->Pages().size(), 3);
+        } else {
+            ASSERT_EQ(prompts.CallCount(), 1);
+            EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("打印已取消。"));
+            EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+        }
+        device = SelectRecording();
+    }
 }
 
 TEST_F(ProgressTest, RequestsArrivingWhilePrintingWaitForTheJob)

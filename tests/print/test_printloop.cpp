@@ -168,14 +168,18 @@ TEST_F(PrintLoopTest, ProgressAdvancesPerPageAndClosesAsCancelledWhenAborted)
         if (progress.Steps == 2)
             print.Abort();
     };
+    ScriptedPrompts prompts;
     print.RunPrintJob();
     EXPECT_EQ(progress.Closed, (QList<bool>{false, true}));
     EXPECT_EQ(device->Aborted(), 1);
     EXPECT_EQ(PrintedPages(), QStringList{"1"});
     EXPECT_FALSE(print.GetAborted()) << "the next job starts afresh";
+    // The cancel is told.
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("打印已取消。"));
 
     // An error inside the loop closes the window as cancelled, never done.
-    ScriptedPrompts prompts;
+    prompts.Reset();
     progress.OnAdvance = nullptr;
     print.PageRange = QStringLiteral("x");
     print.RunPrintJob();
