@@ -10,11 +10,11 @@
 #include <QWidget>
 
 #include "designer/DesignTexts.h"
-#include "designer/pages/PageValues.h"
 #include "inspector/DropDownButton.h"
 #include "inspector/Glyphs.h"
 #include "model/UnitRoutines.h"
 #include "platform/Prompts.h"
+#include "platform/fonts/FontData.h"
 #include "platform/text/NumberText.h"
 #include "print/VorFlatCombo.h"
 #include "print/VorFlatEdit.h"
@@ -407,8 +407,8 @@ void TDesignForm::FontSizeBoxChange()
     // shows the cell's size again.
     int size = current->GetFont().Size;
     if (int number = 0; TryStrToInt(text, number)) {
-        if (!PageValues::TypedFontSize(text)) {
-            ShowMessageBox(PageValues::FontSizeRefusal(text), PromptCaption(), MB_OK | MB_ICONINFORMATION);
+        if (!TypedFontSize(text)) {
+            ShowMessageBox(FontSizeRefusal(text), PromptCaption(), MB_OK | MB_ICONINFORMATION);
             SyncToolbar(current);
             return;
         }
