@@ -827,6 +827,7 @@ TEST_F(DesignFormTest, ACountBeyondTheSheetIsRefusedNamingTheLargest)
         {"menInsertMoreCol", 8, 5, true},
         {"menAddMoreCol", 4096, 4000, true},
         {"menInsertMoreCol", 4096, 4096, true}, // full: none more
+        {"menInsertMoreRow", 4096, 4096, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Command);
@@ -840,8 +841,11 @@ TEST_F(DesignFormTest, ACountBeyondTheSheetIsRefusedNamingTheLargest)
         const qint64 largest = most - (c.Columns ? c.Cols : c.Rows);
         const QString lines = c.Columns ? QStringLiteral("列") : QStringLiteral("行");
         const QString refusal = QStringLiteral("表格最多还能增加 %1 %2。").arg(largest).arg(lines);
-        for (const QString &typed :
-             {QStringLiteral("99999999"), QString::number(largest + 1), QStringLiteral("99999999999999999999999")}) {
+        QStringList tooMany{QStringLiteral("99999999"), QString::number(largest + 1),
+                            QStringLiteral("99999999999999999999999")};
+        if (largest == 0)
+            tooMany << QString(); // an empty box counts one
+        for (const QString &typed : tooMany) {
             SCOPED_TRACE(typed.toStdString());
             prompts.Reset();
             bool stayedOpen = false;
