@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "designer/pages/DesignContext.h"
+#include "model/GridTypes.h"
 #include "platform/Color.h"
 #include "platform/InputHold.h"
 
@@ -196,6 +197,35 @@ public:
     void btnLeftJustifyClick(int tag);
     void FillColorSet();
     void FontColorSet();
+
+private:
+    // A size the font-size box refuses: the cells and the open rich text go
+    // back to the sizes they had before the box was typed into, the user is
+    // told of text, and the box shows the current cell's size, selected, to
+    // be typed over.
+    void RefuseTypedFontSize(const QString &text);
+    // What the font-size box's typing found before it changed anything. The
+    // typing lasts while the box keeps the focus and types for one current
+    // cell and one selection.
+    struct TSizeTyping
+    {
+        bool Active = false;
+        int Row = -1;
+        int Col = -1;
+        TGridRange Selection;
+        // Each changed cell's size before its first change, by position.
+        QHash<QPair<int, int>, int> CellSizes;
+        // The open rich text whose selection it changed, and that size.
+        QPointer<QObject> Rich;
+        int RichSize = 0;
+    };
+    TSizeTyping m_sizeTyping;
+    // The receiver of the box's "left" signal, which ends the typing. Made
+    // after m_sizeTyping and so gone before it: a window being destroyed
+    // takes the focus from the box while its members are already gone.
+    std::unique_ptr<QObject> m_sizeBoxWatch;
+
+public:
 
     // --- sheet-editing commands (DesignForm_Editing.cpp)
     void btnCopyClick();

@@ -5,16 +5,18 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <QWidget>
 
 #include "designer/DesignTexts.h"
-#include "designer/pages/PageValues.h"
 #include "inspector/DropDownButton.h"
 #include "inspector/Glyphs.h"
 #include "model/UnitRoutines.h"
 #include "platform/Prompts.h"
+#include "platform/fonts/FontData.h"
 #include "platform/text/NumberText.h"
 #include "print/VorFlatCombo.h"
 #include "print/VorFlatEdit.h"
@@ -62,6 +64,9 @@ void TDesignForm::CreateFormatBar()
     for (int size : {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         FontSizeBox->addItem(QString::number(size));
     FontSizeBox->setCurrentText(QString::number(VorGrid1->Model().GetFont().Size));
+    // The box applies what is typed: a size it would complete to ("1" to
+    // "10") is not what the user typed.
+    FontSizeBox->setCompleter(nullptr);
     layout3->addWidget(FontSizeBox);
     panel3->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ToolBar1->addWidget(panel3);
@@ -195,6 +200,11 @@ void TDesignForm::CreateFormatBar()
     connect(FontSizeBox, &QComboBox::currentTextChanged, this,
             [this] { RunCommand([this] { FontSizeBoxChange(); }); });
     FontSizeBox->OnKeyPress = [this](QChar &key) { FontSizeBoxKeyPress(key); };
+    // Leaving the box ends its typing: a later refusal goes back to the
+    // sizes found then.
+    m_sizeBoxWatch = std::make_unique<QObject>();
+    connect(FontSizeBox->lineEdit(), &QLineEdit::editingFinished, m_sizeBoxWatch.get(),
+            [this] { m_sizeTyping = TSizeTyping(); });
 }
 
 void TDesignForm::SyncToolbar(TCellInfo *cell)
@@ -402,22 +412,65 @@ void TDesignForm::FontSizeBoxChange()
     if (!HasCurrentCell() || InspectorLoading || text.isEmpty())
         return;
     TCellInfo *current = VorGrid1->EnsureCell(VorGrid1->GetRow(), VorGrid1->GetCol());
+    // Typing for another cell or selection starts afresh.
+    TSizeTyping &typing = m_sizeTyping;
+    if (!typing.Active || typing.Row != current->GetRow() || typing.Col != current->GetCol() ||
+        typing.Selection != VorGrid1->GetSelection()) {
+        typing = TSizeTyping();
+        typing.Active = true;
+        typing.Row = current->GetRow();
+        typing.Col = current->GetCol();
+        typing.Selection = VorGrid1->GetSelection();
+    }
     // A text that is no number keeps the present size; a number outside the
-    // sizes the font dialogs take is refused as they refuse it, and the box
-    // shows the cell's size again.
+    // sizes the font dialogs take is refused as they refuse it.
     int size = current->GetFont().Size;
-    if (int number = 0; TryStrToInt(text, number)) {
-        if (!PageValues::TypedFontSize(text)) {
-            ShowMessageBox(PageValues::FontSizeRefusal(text), PromptCaption(), MB_OK | MB_ICONINFORMATION);
-            SyncToolbar(current);
-            return;
-        }
-        size = number;
+    if (const std::optional<int> typed = TypedFontSize(text)) {
+        size = *typed;
+    } else if (static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$")); number.match(text).hasMatch()) {
+        RefuseTypedFontSize(text);
+        return;
     }
     MarkModified();
-    if (TInplaceRichEdit *rich = OpenRichEditor(*VorGrid1))
-        rich->SelectionTextAttributes().SetSize(size);
-    ApplyToCells(*VorGrid1, [&](TCellInfo *cell) { ChangeFont(cell, [&](FontData &font) { font.Size = size; }); });
+    if (TInplaceRichEdit *rich = OpenRichEditor(*VorGrid1)) {
+        TVorTextAttributes &attributes = rich->SelectionTextAttributes();
+        if (typing.Rich != rich) {
+            typing.Rich = rich;
+            typing.RichSize = attributes.GetSize();
+        }
+        attributes.SetSize(size);
+    }
+    ApplyToCells(*VorGrid1, [&](TCellInfo *cell) {
+        ChangeFont(cell, [&](FontData &font) {
+            const QPair<int, int> at(cell->GetRow(), cell->GetCol());
+            if (!typing.CellSizes.contains(at))
+                typing.CellSizes.insert(at, font.Size);
+            font.Size = size;
+        });
+    });
+}
+
+void TDesignForm::RefuseTypedFontSize(const QString &text)
+{
+    TSizeTyping typing = std::exchange(m_sizeTyping, TSizeTyping());
+    if (TInplaceRichEdit *rich = OpenRichEditor(*VorGrid1); rich && typing.Rich == rich)
+        rich->SelectionTextAttributes().SetSize(typing.RichSize);
+    if (!typing.CellSizes.isEmpty()) {
+        VorGrid1->BeginUpdate();
+        try {
+            for (auto it = typing.CellSizes.cbegin(); it != typing.CellSizes.cend(); ++it)
+                if (TCellInfo *cell = VorGrid1->GetCell(it.key().first, it.key().second))
+                    ChangeFont(cell, [&](FontData &font) { font.Size = it.value(); });
+        } catch (...) {
+            VorGrid1->EndUpdate();
+            throw;
+        }
+        VorGrid1->EndUpdate();
+    }
+    ShowMessageBox(FontSizeRefusal(text), PromptCaption(), MB_OK | MB_ICONINFORMATION);
+    SyncToolbar(VorGrid1->EnsureCell(VorGrid1->GetRow(), VorGrid1->GetCol()));
+    if (QLineEdit *edit = FontSizeBox->lineEdit())
+        edit->selectAll();
 }
 
 void TDesignForm::FontSizeBoxKeyPress(QChar &key)

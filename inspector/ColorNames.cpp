@@ -79,6 +79,22 @@ QString ColorToIdent(TColor color)
     return QString();
 }
 
+QString ColorText(TColor color)
+{
+    const QString ident = ColorToIdent(color);
+    if (!ident.isEmpty())
+        return ident;
+    return QStringLiteral("$%1").arg(quint32(color), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QList<TColor> Values()
+{
+    QList<TColor> values;
+    for (const ColorIdent &ident : Idents)
+        values.append(ident.Value);
+    return values;
+}
+
 bool IdentToColor(const QString &ident, TColor &color)
 {
     for (const ColorIdent &entry : Idents) {

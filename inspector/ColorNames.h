@@ -2,6 +2,7 @@
 
 #include "platform/Color.h"
 
+#include <QList>
 #include <QString>
 
 // The colour identifiers that colour rows and colour lists show: the sixteen
@@ -17,6 +18,12 @@ TColor ValueAt(int index);
 QString ColorToIdent(TColor color);
 // The value of an identifier, compared without regard to case.
 bool IdentToColor(const QString &ident, TColor &color);
+// The colour text of the platform: the identifier, or "$" and eight
+// hexadecimal digits.
+QString ColorText(TColor color);
+// The values of the identifiers, in their order: the colours the colour
+// lists offer.
+QList<TColor> Values();
 
 } // namespace ColorNames
 

@@ -40,12 +40,12 @@ void TdlgInsertCount::SetLargestCount(int largest, const QString &refusal)
 
 void TdlgInsertCount::accept()
 {
-    // An empty box is a count of one; digits too many for a number are a
-    // count too large as well.
+    // An empty box is a count of one, refused as one where none is taken;
+    // digits too many for a number are a count too large as well.
     const QString text = edtCount->text().trimmed();
-    bool number = false;
-    const qint64 count = text.toLongLong(&number);
-    if (m_largest < 0 || text.isEmpty() || (number && count <= m_largest)) {
+    bool number = true;
+    const qint64 count = text.isEmpty() ? 1 : text.toLongLong(&number);
+    if (m_largest < 0 || (number && count <= m_largest)) {
         QDialog::accept();
         return;
     }

@@ -7,9 +7,7 @@
 #include "print/VorFlatEdit.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFrame>
-#include <QHash>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
@@ -23,16 +21,6 @@
 namespace {
 // The frame and the list's raised edge: two pixels on each side of the rows.
 constexpr int ListFrame = 2;
-
-// Face names that templates carry from the machines they were made on; this
-// machine draws them through stand-in families, so they are offered as fonts.
-const char *const StandInFaces[] = {"宋体",  "新宋体", "黑体",  "楷体_GB2312",     "仿宋_GB2312",     "隶书",
-                                    "幼圆",  "Arial",  "Tahoma", "Times New Roman", "Courier New",     "MS Sans Serif"};
-
-int FontTypeOf(const QString &family)
-{
-    return QFontDatabase::isSmoothlyScalable(family) ? TRUETYPE_FONTTYPE : 0;
-}
 } // namespace
 
 // List rows of one height, drawn as plain text.
@@ -406,25 +394,8 @@ void TVorFlatFontComboBox::RebuildFontList()
     {
         const QSignalBlocker blocker(this);
         clear();
-        QHash<QString, int> types; // by lower-case name: each family once
-        QStringList names;
-        const auto add = [&](const QString &name, int type) {
-            const QString key = name.toLower();
-            if (name.isEmpty() || types.contains(key))
-                return;
-            types.insert(key, type);
-            names.append(name);
-        };
-        for (const QString &family : QFontDatabase::families())
-            add(family, FontTypeOf(family));
-        for (const char *face : StandInFaces) {
-            const QString name = QString::fromUtf8(face);
-            add(name, FontTypeOf(FontMapper::FamilyFor(name)));
-        }
-        std::sort(names.begin(), names.end(),
-                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-        for (const QString &name : names)
-            addItem(name, types.value(name.toLower()));
+        for (const FontNames::Face &face : FontNames::Offered())
+            addItem(face.Name, face.FontType);
         const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
         setCurrentIndex(index >= 0 ? index : (count() > 0 ? 0 : -1));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fonts/FontNames.h"
+
 #include <QComboBox>
 #include <QImage>
 
@@ -93,13 +95,10 @@ private:
     bool m_readOnly = false;
 };
 
-// Font type bits kept as each item's data (Qt::UserRole).
-constexpr int TRUETYPE_FONTTYPE = 0x0004;
-
-// A read-only flat combo box of the font families this machine can draw,
-// sorted, each once, TrueType faces marked with a glyph; the faces that
-// templates name and that this machine draws through a stand-in are listed
-// too. Twelve rows drop down.
+// A read-only flat combo box of the faces the font choosers offer
+// (FontNames::Offered: this machine's families and the faces templates name,
+// sorted, each once), TrueType faces marked with a glyph. Twelve rows drop
+// down.
 class TVorFlatFontComboBox : public TVorFlatCustomComboBox
 {
     Q_OBJECT

@@ -1,8 +1,10 @@
 #include "wizard/FStep.h"
 
+#include "inspector/ColorNames.h"
 #include "inspector/InspForm.h"
 #include "model/SheetModel.h"
 #include "platform/fonts/DialogFont.h"
+#include "platform/fonts/FontDialog.h"
 #include "platform/Dpi.h"
 #include "platform/Exception.h"
 #include "platform/fonts/FontMapper.h"
@@ -17,7 +19,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -603,23 +604,8 @@ void TfrmStep::GotoStep(bool forward)
 
 void TfrmStep::ChooseFont(QPlainTextEdit *memo, FontData &font)
 {
-    QFontDialog dialog(memo->font(), this);
-    dialog.setWindowTitle(QStringLiteral("字体"));
-    if (CurrentPrompts().ExecDialog(dialog) != QDialog::Accepted)
+    if (!TFontDialog::Execute(this, font, {ColorNames::Values(), ColorNames::ColorText}))
         return;
-    const QFont chosen = dialog.selectedFont();
-    font.Name = chosen.family();
-    if (chosen.pointSize() > 0)
-        font.Size = chosen.pointSize();
-    font.Style = 0;
-    if (chosen.bold())
-        font.Style |= fsBold;
-    if (chosen.italic())
-        font.Style |= fsItalic;
-    if (chosen.underline())
-        font.Style |= fsUnderline;
-    if (chosen.strikeOut())
-        font.Style |= fsStrikeOut;
     memo->setFont(MemoFont(font));
 }
 

@@ -58,8 +58,8 @@ struct TDesignContext
     // for a name it lacks) and gives the report-field box the same index.
     std::function<void(const QString &cellName)> SelectFieldName;
     // The designer's font dialog: shows font, and on OK writes the choice
-    // back into it and answers true. Empty: a font dialog run through the
-    // prompts object (platform/Prompts.h).
+    // back into it and answers true. Empty: the program's font dialog
+    // (TFontDialog) run through the prompts object (platform/Prompts.h).
     std::function<bool(FontData &font)> ChooseFont;
     // The field names of the dataset the sheet is bound to; empty callback:
     // the sheet has no data source (the field-name picker then does nothing).

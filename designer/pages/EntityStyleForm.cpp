@@ -7,7 +7,7 @@
 #include "model/CellInfo.h"
 #include "model/VorColumn.h"
 #include "platform/Exception.h"
-#include "platform/fonts/FontMapper.h"
+#include "platform/fonts/FontDialog.h"
 #include "platform/text/NumberText.h"
 #include "platform/Prompts.h"
 #include "sheet/VorGrids.h"
@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,26 +47,6 @@ const QStringList ClassNames{QStringLiteral("常规"),   QStringLiteral("货币"
 // The stored value type of each number-page entry.
 constexpr int ClassValueTypes[] = {vtString, vtCurrency, vtInteger, vtWord, vtNegInt, vtFloat, vtPosFloat, vtNegFloat};
 
-const QStringList FontStyleNames{QStringLiteral("常规"), QStringLiteral("倾斜"), QStringLiteral("加粗"),
-                                 QStringLiteral("加粗 倾斜")};
-const int ScalableSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
-
-// Script names and character-set numbers of the writing systems a face has.
-struct TCharsetOf
-{
-    QFontDatabase::WritingSystem System;
-    const char *Name;
-    int Charset;
-};
-const TCharsetOf Charsets[] = {
-    {QFontDatabase::Latin, "Western", 0},          {QFontDatabase::SimplifiedChinese, "CHINESE_GB2312", 134},
-    {QFontDatabase::TraditionalChinese, "Chinese_BIG5", 136}, {QFontDatabase::Japanese, "Japanese", 128},
-    {QFontDatabase::Korean, "Hangul", 129},        {QFontDatabase::Greek, "Greek", 161},
-    {QFontDatabase::Cyrillic, "Cyrillic", 204},    {QFontDatabase::Hebrew, "Hebrew", 177},
-    {QFontDatabase::Arabic, "Arabic", 178},        {QFontDatabase::Thai, "Thai", 222},
-    {QFontDatabase::Vietnamese, "Vietnamese", 163}, {QFontDatabase::Symbol, "Symbol", 2},
-};
-
 // Places a control on its page at a fixed place, in the dialog's pixels:
 // the dialog is of one size, and its pages keep their places whatever the
 // chosen entries show.
@@ -86,14 +65,6 @@ QLabel *Caption(QWidget *parent, const QString &text, QWidget *buddy, int x, int
     if (buddy)
         label->setBuddy(buddy);
     return label;
-}
-
-// A font family as the cell's font stores it: fontconfig's foundry tag
-// ("C059 [urw]") is no part of the name.
-QString FamilyName(const QString &family)
-{
-    const int tag = family.indexOf(QLatin1String(" ["));
-    return tag > 0 && family.endsWith(QLatin1Char(']')) ? family.left(tag) : family;
 }
 
 QComboBox *AlignBox(bool vertical)
@@ -136,15 +107,6 @@ QComboBox *StyleBox(const QStringList &names)
     }
     box->setCurrentIndex(0);
     return box;
-}
-
-// The colour text of the platform: the identifier, or "$" and eight digits.
-QString ColorText(TColor color)
-{
-    const QString ident = ColorNames::ColorToIdent(color);
-    if (!ident.isEmpty())
-        return ident;
-    return QStringLiteral("$%1").arg(quint32(color), 8, 16, QLatin1Char('0')).toUpper();
 }
 
 bool IsNumberText(const QString &text, double &value)
@@ -287,7 +249,6 @@ TfrmEntityStyle::TfrmEntityStyle(QWidget *parent) : QDialog(parent)
     QFont dialogFont(QStringLiteral("宋体"));
     dialogFont.setPointSize(9);
     setFont(dialogFont);
-    m_sample = FontData();
 
     // A fixed dialog: the client area is 474 x 352 pixels, the pages above
     // the two buttons.
@@ -406,133 +367,27 @@ void TfrmEntityStyle::ExclusiveCheck(QCheckBox *ticked)
 
 void TfrmEntityStyle::BuildFontPage()
 {
-    auto *page = new QWidget;
-    edtFontName = Put(page, new QLineEdit, 8, 24, 200, 22);
-    edtFontStyle = Put(page, new QLineEdit, 216, 24, 120, 22);
-    edtFontSize = Put(page, new QLineEdit, 344, 24, 102, 22);
-    Caption(page, QStringLiteral("字体:"), edtFontName, 8, 6, 200);
-    Caption(page, QStringLiteral("字形:"), edtFontStyle, 216, 6, 120);
-    Caption(page, QStringLiteral("字号:"), edtFontSize, 344, 6, 102);
-    lstFontName = Put(page, new QListWidget, 8, 46, 200, 112);
-    QStringList families;
-    for (const QString &family : QFontDatabase::families())
-        families << FamilyName(family);
-    families.removeDuplicates();
-    for (const QString &family : families) {
-        auto *item = new QListWidgetItem(family);
-        // The font-type bits: scalable faces count as TrueType.
-        item->setData(Qt::UserRole, QFontDatabase::isSmoothlyScalable(family) ? 4 : 0);
-        lstFontName->addItem(item);
-    }
-    lstFontName->sortItems();
-    lstFontStyle = Put(page, new QListWidget, 216, 46, 120, 112);
-    lstFontStyle->addItems(FontStyleNames);
-    lstFontSize = Put(page, new QListWidget, 344, 46, 102, 112);
-
-    auto *effects = Put(page, new QGroupBox(QStringLiteral("效果")), 8, 164, 200, 106);
-    chkStrikeOut = Put(effects, new QCheckBox(QStringLiteral("删除线")), 10, 20, 88, 20);
-    chkUnderline = Put(effects, new QCheckBox(QStringLiteral("下划线")), 102, 20, 88, 20);
-    cbbFontColor = Put(effects, ColorBox(), 10, 68, 180, 24);
-    Caption(effects, QStringLiteral("颜色:"), cbbFontColor, 10, 48, 60);
-    cbbFontCharset = Put(page, new QComboBox, 216, 184, 230, 22);
-    Caption(page, QStringLiteral("字符集:"), cbbFontCharset, 216, 166, 120);
-    auto *sample = Put(page, new QGroupBox(QStringLiteral("示例")), 216, 212, 230, 58);
-    pnlFontExample = Put(sample, new QLabel(QStringLiteral("AaBbYyZz")), 6, 16, 218, 38);
-    pnlFontExample->setAlignment(Qt::AlignCenter);
-    PageControl->addTab(page, QStringLiteral("字体"));
-
-    auto showSample = [this] {
-        QFont font(m_sample.Name);
-        font.setPointSize(qBound(1, m_sample.Size, 400));
-        font.setBold(m_sample.IsBold());
-        font.setItalic(m_sample.IsItalic());
-        font.setUnderline(m_sample.IsUnderline());
-        font.setStrikeOut(m_sample.IsStrikeOut());
-        pnlFontExample->setFont(font);
-        QPalette palette = pnlFontExample->palette();
-        palette.setColor(QPalette::WindowText, ToQColor(m_sample.Color));
-        pnlFontExample->setPalette(palette);
-    };
-    connect(lstFontName, &QListWidget::itemClicked, this, [this] { lstFontNameClick(); });
-    connect(lstFontStyle, &QListWidget::itemClicked, this, [this, showSample] {
-        const int index = lstFontStyle->currentRow();
-        edtFontStyle->setText(lstFontStyle->currentItem()->text());
-        m_sample.Style &= ~(fsBold | fsItalic);
-        if (index == 1 || index == 3)
-            m_sample.Style |= fsItalic;
-        if (index == 2 || index == 3)
-            m_sample.Style |= fsBold;
-        showSample();
-    });
-    connect(lstFontSize, &QListWidget::itemClicked, this, [this, showSample] {
-        edtFontSize->setText(lstFontSize->currentItem()->text());
-        int size = 0;
-        if (TryStrToInt(edtFontSize->text(), size))
-            m_sample.Size = size;
-        showSample();
-    });
-    connect(cbbFontCharset, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            m_sample.Charset = quint8(cbbFontCharset->itemData(index).toInt());
-    });
-    connect(chkStrikeOut, &QCheckBox::toggled, this, [this, showSample](bool on) {
-        m_sample.Style = on ? (m_sample.Style | fsStrikeOut) : (m_sample.Style & ~fsStrikeOut);
-        showSample();
-    });
-    connect(chkUnderline, &QCheckBox::toggled, this, [this, showSample](bool on) {
-        m_sample.Style = on ? (m_sample.Style | fsUnderline) : (m_sample.Style & ~fsUnderline);
-        showSample();
-    });
-    connect(cbbFontColor, &QComboBox::currentTextChanged, this, [this, showSample](const QString &text) {
-        TColor color = 0;
-        if (!text.isEmpty() && (ColorNames::IdentToColor(text, color) || TryReadInteger(text, color))) {
-            m_sample.Color = color;
-            showSample();
-        }
-    });
-    // Typing selects the matching list entry, leaving the sample alone.
-    auto follow = [](QLineEdit *edit, QListWidget *list) {
-        QObject::connect(edit, &QLineEdit::textEdited, list, [edit, list] {
-            const auto found = list->findItems(edit->text(), Qt::MatchFixedString);
-            list->setCurrentItem(found.isEmpty() ? nullptr : found.first());
-        });
-    };
-    follow(edtFontName, lstFontName);
-    follow(edtFontStyle, lstFontStyle);
-    follow(edtFontSize, lstFontSize);
+    // The font chooser of the font dialog, with the colour identifiers of
+    // the sheet's colour lists.
+    FontPanel = new TFontPanel;
+    FontPanel->SetColors({ColorNames::Values(), ColorNames::ColorText});
+    edtFontName = FontPanel->edtFontName;
+    lstFontName = FontPanel->lstFontName;
+    edtFontStyle = FontPanel->edtFontStyle;
+    lstFontStyle = FontPanel->lstFontStyle;
+    edtFontSize = FontPanel->edtFontSize;
+    lstFontSize = FontPanel->lstFontSize;
+    chkStrikeOut = FontPanel->chkStrikeOut;
+    chkUnderline = FontPanel->chkUnderline;
+    cbbFontColor = FontPanel->cbbFontColor;
+    cbbFontCharset = FontPanel->cbbFontCharset;
+    pnlFontExample = FontPanel->pnlFontExample;
+    PageControl->addTab(FontPanel, QStringLiteral("字体"));
 }
 
 void TfrmEntityStyle::lstFontNameClick()
 {
-    QListWidgetItem *item = lstFontName->currentItem();
-    if (!item)
-        return;
-    const QString face = item->text();
-    edtFontName->setText(face);
-    FillFaceLists(face);
-    m_sample.Name = face;
-}
-
-void TfrmEntityStyle::FillFaceLists(const QString &face)
-{
-    lstFontSize->clear();
-    if (QFontDatabase::isSmoothlyScalable(face) || QFontDatabase::isScalable(face)) {
-        for (int size : ScalableSizes)
-            lstFontSize->addItem(QString::number(size));
-    } else {
-        QList<int> sizes = QFontDatabase::pointSizes(face);
-        std::sort(sizes.begin(), sizes.end());
-        sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
-        for (int size : sizes)
-            lstFontSize->addItem(QString::number(size));
-    }
-    cbbFontCharset->clear();
-    const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(face);
-    for (const TCharsetOf &charset : Charsets)
-        if (systems.contains(charset.System))
-            cbbFontCharset->addItem(QLatin1String(charset.Name), charset.Charset);
-    if (cbbFontCharset->count() > 0)
-        cbbFontCharset->setCurrentIndex(0);
+    FontPanel->lstFontNameClick();
 }
 
 void TfrmEntityStyle::BuildFramePage()
@@ -964,33 +819,7 @@ void TfrmEntityStyle::LoadCommon(int valueType, bool thousandSept, int digits, b
 
 void TfrmEntityStyle::LoadFont(const FontData &font)
 {
-    m_sample = font;
-    edtFontName->setText(font.Name);
-    const int style = (font.IsBold() ? 2 : 0) + (font.IsItalic() ? 1 : 0);
-    edtFontStyle->setText(FontStyleNames[style]);
-    lstFontStyle->setCurrentRow(style);
-    chkUnderline->setChecked(font.IsUnderline());
-    chkStrikeOut->setChecked(font.IsStrikeOut());
-    const QString colorText = ColorText(font.Color);
-    if (cbbFontColor->findText(colorText, Qt::MatchFixedString) < 0)
-        cbbFontColor->addItem(Swatch(font.Color), colorText);
-    cbbFontColor->setCurrentIndex(cbbFontColor->findText(colorText, Qt::MatchFixedString));
-    const auto found = lstFontName->findItems(font.Name, Qt::MatchFixedString);
-    if (!found.isEmpty()) {
-        lstFontName->setCurrentItem(found.first());
-        lstFontNameClick();
-    } else {
-        // A face this machine lacks ("Tahoma") keeps its name; its sizes and
-        // character sets are those of the face that draws it here.
-        FillFaceLists(FamilyName(FontMapper::FamilyFor(font.Name)));
-    }
-    for (int i = 0; i < cbbFontCharset->count(); ++i)
-        if (cbbFontCharset->itemData(i).toInt() == font.Charset) {
-            cbbFontCharset->setCurrentIndex(i);
-            break;
-        }
-    edtFontSize->setText(QString::number(font.Size));
-    m_sample = font;
+    FontPanel->LoadFont(font);
 }
 
 void TfrmEntityStyle::LoadFromCell(TCellInfo &c)
@@ -1071,14 +900,10 @@ void TfrmEntityStyle::btnOKClick()
 {
     // Everything typed is read before the first cell changes: a refused
     // value leaves the sheet as it was and the dialog open.
-    const std::optional<int> size = PageValues::TypedFontSize(edtFontSize->text());
-    if (!size) {
-        CurrentPrompts().MessageBox(this, PageValues::FontSizeRefusal(edtFontSize->text()), QStringLiteral("提示"),
-                                    MB_OK | MB_ICONINFORMATION);
+    if (!FontPanel->CheckTypedSize()) {
         PageControl->setCurrentIndex(2);
         return;
     }
-    m_typed.FontSize = *size;
     double step = 0;
     m_typed.HasStep = TryStrToFloat(edtStep->text().trimmed(), step) && std::isfinite(step);
     m_typed.Step = step;
@@ -1149,17 +974,7 @@ void TfrmEntityStyle::ApplyCell(TCellInfo &cell)
     cell.SetShrinkToFit(chkScaleFont->isChecked());
 
     FontData font = cell.GetFont();
-    font.Name = edtFontName->text();
-    const int style = lstFontStyle->currentRow();
-    font.Style = (style == 1 || style == 3 ? fsItalic : 0) | (style == 2 || style == 3 ? fsBold : 0) |
-                 (chkUnderline->isChecked() ? fsUnderline : 0) | (chkStrikeOut->isChecked() ? fsStrikeOut : 0);
-    TColor color = 0;
-    if (ColorNames::IdentToColor(cbbFontColor->currentText(), color) ||
-        TryReadInteger(cbbFontColor->currentText(), color))
-        font.Color = color;
-    if (cbbFontCharset->currentIndex() >= 0)
-        font.Charset = quint8(cbbFontCharset->currentData().toInt());
-    font.Size = m_typed.FontSize;
+    FontPanel->WriteFont(font);
     cell.SetFont(font);
 
     cell.SetLeftLine(LineSamples[0]->isVisibleTo(imgLine));

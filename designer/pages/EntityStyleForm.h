@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Color.h"
-#include "platform/fonts/FontData.h"
+#include "platform/fonts/FontDialog.h"
 
 #include <QDialog>
 #include <QImage>
@@ -96,8 +96,6 @@ public:
     void lstClassClick();
     void lstCellTypeClick();
     void lstFontNameClick();
-    // The size and character-set lists of a face (the first set chosen).
-    void FillFaceLists(const QString &face);
     // A press in the line or frame picture (its pixels) toggles the sample
     // whose zone holds it.
     void imgLineMouseDown(QPoint pos);
@@ -108,7 +106,7 @@ public:
     void SetCustomColor(TColor color);
     // The colour that the first pressed swatch gives, or nothing pressed.
     bool PressedSwatchColor(TColor &color) const;
-    const FontData &SampleFont() const { return m_sample; }
+    const FontData &SampleFont() const { return FontPanel->SampleFont(); }
 
     // Mode state.
     int TargetRow = -1;
@@ -139,7 +137,8 @@ public:
     QCheckBox *chkWordWrap = nullptr;
     QCheckBox *chkVerticalText = nullptr;
     QCheckBox *chkScaleFont = nullptr;
-    // Font page
+    // Font page: the font dialog's chooser; the pointers below are its controls.
+    TFontPanel *FontPanel = nullptr;
     QLineEdit *edtFontName = nullptr;
     QListWidget *lstFontName = nullptr;
     QLineEdit *edtFontStyle = nullptr;
@@ -150,7 +149,7 @@ public:
     QCheckBox *chkUnderline = nullptr;
     QComboBox *cbbFontColor = nullptr;
     QComboBox *cbbFontCharset = nullptr;
-    QLabel *pnlFontExample = nullptr;
+    TFontSample *pnlFontExample = nullptr;
     // Frame page: the grey lines and the frame samples, left, top, right, bottom.
     QWidget *imgLine = nullptr;
     QWidget *imgFrame = nullptr;
@@ -201,13 +200,11 @@ private:
     // Values checked once before OK writes anything.
     struct TTyped
     {
-        int FontSize = 9;
         bool HasStep = false;
         double Step = 0;
     };
     TTyped m_typed;
     bool m_checkGuard = false;
-    FontData m_sample;
     std::array<QImage, 41> m_swatchPictures; // the 40 swatches, then the custom button
     QButtonGroup *m_swatchGroup = nullptr;
     std::array<bool, 41> m_swatchWasDown{};

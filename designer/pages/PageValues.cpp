@@ -241,17 +241,4 @@ int MostCols(int rows)
     return int(std::min<qint64>(TVorGrid::MaxCols, TVorGrid::MaxCells / std::max(rows, 1)));
 }
 
-std::optional<int> TypedFontSize(const QString &text)
-{
-    int size = 0;
-    if (!TryStrToInt(text.trimmed(), size) || size < MinFontSize || size > MaxFontSize)
-        return std::nullopt;
-    return size;
-}
-
-QString FontSizeRefusal(const QString &text)
-{
-    return QStringLiteral("'%1' 不是有效的字号").arg(text);
-}
-
 } // namespace PageValues

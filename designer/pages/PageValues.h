@@ -5,8 +5,6 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include <optional>
-
 // Values of the inspector pages: the name lists of their pick lists and the
 // conversions that turn a row's value into a property's type. Every
 // conversion raises EConvertError for a value it cannot read, before anything
@@ -49,14 +47,5 @@ QString PasswordCharText(quint8 ch);
 // rows rows holds (the sheet's bounds on each and on the cells in all).
 int MostRows(int cols);
 int MostCols(int rows);
-
-// The font sizes, in points, that a typed size may take.
-inline constexpr int MinFontSize = 1;
-inline constexpr int MaxFontSize = 1638;
-// A typed font size: the whole number text holds when it lies within
-// MinFontSize .. MaxFontSize, else nothing.
-std::optional<int> TypedFontSize(const QString &text);
-// What the user is told of a typed size that is none.
-QString FontSizeRefusal(const QString &text);
 
 } // namespace PageValues

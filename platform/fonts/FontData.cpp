@@ -1,6 +1,7 @@
 #include "platform/fonts/FontData.h"
 
 #include "platform/Dpi.h"
+#include "platform/text/NumberText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -30,4 +31,17 @@ int FontData::PixelsAt(int dpi) const
     if (PixelHeight > 0 && PixelHeightSize == Size)
         return PixelHeight;
     return int(std::lround(std::abs(double(Size)) * dpi / 72.0));
+}
+
+std::optional<int> TypedFontSize(const QString &text)
+{
+    int size = 0;
+    if (!TryStrToInt(text.trimmed(), size) || size < MinFontSize || size > MaxFontSize)
+        return std::nullopt;
+    return size;
+}
+
+QString FontSizeRefusal(const QString &text)
+{
+    return QStringLiteral("'%1' 不是有效的字号").arg(text);
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = int;
 
@@ -51,3 +53,12 @@ struct FontData
 
     bool operator==(const FontData &) const = default;
 };
+
+// The font sizes, in points, that a typed size may take.
+inline constexpr int MinFontSize = 1;
+inline constexpr int MaxFontSize = 1638;
+// A typed font size: the whole number text (blanks around it allowed) holds
+// when it lies within MinFontSize .. MaxFontSize, else nothing.
+std::optional<int> TypedFontSize(const QString &text);
+// What the user is told of a typed size that is none.
+QString FontSizeRefusal(const QString &text);

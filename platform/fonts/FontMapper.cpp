@@ -1,6 +1,7 @@
 #include "platform/fonts/FontMapper.h"
 
 #include "platform/fonts/FontData.h"
+#include "platform/fonts/FontNames.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -128,6 +129,13 @@ const QHash<QString, QString> &InstalledFamilies()
         QHash<QString, QString> f;
         for (const QString &family : QFontDatabase::families())
             f.insert(family.toLower(), family);
+        // The font choosers give a family back without its foundry tag
+        // ("C059" for "C059 [urw]").
+        for (const QString &family : QFontDatabase::families()) {
+            const QString name = FontNames::FamilyName(family).toLower();
+            if (!f.contains(name))
+                f.insert(name, family);
+        }
         return f;
     }();
     return families;

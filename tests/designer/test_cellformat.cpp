@@ -15,6 +15,8 @@
 #include "model/CellInfo.h"
 #include "model/VorColumn.h"
 #include "platform/Prompts.h"
+#include "platform/fonts/FontMapper.h"
+#include "platform/fonts/FontNames.h"
 #include "sheet/VorGrids.h"
 #include "support/model/ModelDamageLog.h"
 
@@ -319,6 +321,53 @@ TEST_F(CellFormatTest, ADialogOfOneSizeWithFamilyNamesAndFilledFontLists)
     EXPECT_EQ(dialog.cbbFontCharset->currentText(), QStringLiteral("Western"));
     dialog.btnOKClick();
     EXPECT_EQ(cell->GetFont().Name, QStringLiteral("Tahoma"));
+}
+
+// The font page is the font dialog's chooser: it offers the faces every
+// chooser offers, opens on the cell's own face with its sample in the face
+// the sheet draws it with, and OK without a change leaves the cell's font as
+// it was (a size kept as a cell height, the default character set and all).
+TEST_F(CellFormatTest, TheFontPageOpensOnTheCellsFaceAndGivesBackItsName)
+{
+    QString own; // a family only this machine has
+    for (const QString &family : QFontDatabase::families())
+        if (own.isEmpty() && !FontNames::TemplateFaces().contains(family, Qt::CaseInsensitive))
+            own = FontNames::FamilyName(family);
+    ASSERT_FALSE(own.isEmpty());
+    QStringList listed;
+    for (int i = 0; i < dialog.lstFontName->count(); ++i)
+        listed << dialog.lstFontName->item(i)->text();
+    for (const QString &face : FontNames::TemplateFaces())
+        EXPECT_TRUE(listed.contains(face)) << face.toStdString();
+
+    TCellInfo *cell = grid.EnsureCell(1, 1);
+    for (const QString &face : {QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("Arial"), own}) {
+        SCOPED_TRACE(face.toStdString());
+        FontData font = cell->GetFont();
+        font.Name = face;
+        font.Size = face == QStringLiteral("宋体") ? -12 : 10;
+        font.Charset = DEFAULT_CHARSET;
+        font.Color = clWindowText;
+        cell->SetFont(font);
+        TfrmEntityStyle format;
+        format.EditCell(1, 1, &grid);
+        EXPECT_EQ(format.edtFontName->text(), face);
+        EXPECT_TRUE(format.lstFontName->currentItem() && format.lstFontName->currentItem()->text() == face);
+        EXPECT_EQ(format.pnlFontExample->DrawnFont().family(), FontMapper::FamilyFor(face));
+        format.btnOKClick();
+        EXPECT_EQ(format.result(), int(QDialog::Accepted));
+        EXPECT_EQ(cell->GetFont(), font);
+    }
+
+    TfrmEntityStyle format;
+    format.EditCell(1, 1, &grid);
+    const auto hei = format.lstFontName->findItems(QStringLiteral("黑体"), Qt::MatchExactly);
+    ASSERT_EQ(hei.size(), 1);
+    format.lstFontName->setCurrentItem(hei.first());
+    Q_EMIT format.lstFontName->itemClicked(hei.first());
+    EXPECT_EQ(format.SampleFont().Name, QStringLiteral("黑体"));
+    format.btnOKClick();
+    EXPECT_EQ(cell->GetFont().Name, QStringLiteral("黑体"));
 }
 
 TEST_F(CellFormatTest, ColumnModeWritesColumnsAndNoFrames)

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFontDatabase>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 
 #include "designer/pages/CellPage.h"
 #include "designer/pages/DesignContext.h"
@@ -9,8 +12,12 @@
 #include "inspector/InspForm.h"
 #include "inspector/Inspector.h"
 #include "model/CellInfo.h"
+#include "platform/Dpi.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
+#include "platform/fonts/FontDialog.h"
+#include "platform/fonts/FontMapper.h"
+#include "platform/fonts/FontNames.h"
 #include "sheet/VorGrids.h"
 #include "support/model/ModelDamageLog.h"
 
@@ -319,6 +326,66 @@ TEST_F(CellPageTest, ItemAndFontEditorsReachTheSelection)
     context.ChooseFont = [](FontData &) { return false; };
     pages.CellPage().EditCellFont();
     EXPECT_EQ(focusReturns, 2);
+}
+
+// The 字体 "…" opens the program's font dialog on the cell's own face: OK
+// without a choice leaves the cell's font as it was (every field), and a
+// face chosen reaches the cell, and the selection, by its name.
+TEST_F(CellPageTest, TheFontDialogOpensOnTheCellsFaceAndGivesBackItsName)
+{
+    QString own; // a family only this machine has
+    for (const QString &family : QFontDatabase::families())
+        if (own.isEmpty() && !FontNames::TemplateFaces().contains(family, Qt::CaseInsensitive))
+            own = FontNames::FamilyName(family);
+    ASSERT_FALSE(own.isEmpty());
+    grid.SetCurrentCellQuiet(1, 1);
+    for (const QString &face : {QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("Arial"), own}) {
+        SCOPED_TRACE(face.toStdString());
+        FontData font = grid.EnsureCell(1, 1)->GetFont();
+        font.Name = face;
+        font.Size = face == QStringLiteral("黑体") ? -14 : 11; // a cell height, and points
+        font.Style = fsItalic;
+        grid.EnsureCell(1, 1)->SetFont(font);
+        context.Modified = false;
+        prompts.AnswerDialog([&](QDialog &dialog) {
+            auto &chooser = dynamic_cast<TFontDialog &>(dialog);
+            EXPECT_EQ(chooser.Panel->edtFontName->text(), face);
+            EXPECT_TRUE(chooser.Panel->lstFontName->currentItem() &&
+                        chooser.Panel->lstFontName->currentItem()->text() == face);
+            EXPECT_EQ(chooser.Panel->pnlFontExample->DrawnFont().family(), FontMapper::FamilyFor(face));
+            EXPECT_EQ(chooser.Panel->pnlFontExample->DrawnFont().pixelSize(),
+                      FontMapper::ToQFont(font, ScreenDpi::Y()).pixelSize());
+            chooser.btnOK->click();
+            return chooser.result();
+        });
+        pages.CellPage().EditCellFont();
+        EXPECT_EQ(grid.GetCell(1, 1)->GetFont(), font);
+    }
+
+    // 黑体 chosen for a 宋体 cell and its selection.
+    FontData song = grid.GetCell(1, 1)->GetFont();
+    song.Name = QStringLiteral("宋体");
+    grid.GetCell(1, 1)->SetFont(song);
+    Select(1, 1, 1, 2);
+    prompts.AnswerDialog([&](QDialog &dialog) {
+        auto &chooser = dynamic_cast<TFontDialog &>(dialog);
+        QListWidget *list = chooser.Panel->lstFontName;
+        const auto hei = list->findItems(QStringLiteral("黑体"), Qt::MatchExactly);
+        if (hei.size() == 1) {
+            list->setCurrentItem(hei.first());
+            Q_EMIT list->itemClicked(hei.first());
+        }
+        chooser.btnOK->click();
+        return chooser.result();
+    });
+    pages.CellPage().EditCellFont();
+    EXPECT_TRUE(context.Modified);
+    for (int col = 1; col <= 2; ++col) {
+        EXPECT_EQ(grid.GetCell(1, col)->GetFont().Name, QStringLiteral("黑体")) << col;
+        EXPECT_EQ(grid.GetCell(1, col)->GetFont().Size, song.Size) << col;
+        EXPECT_TRUE(grid.GetCell(1, col)->GetFont().IsItalic()) << col;
+    }
+    EXPECT_EQ(prompts.DialogTitles().last(), QStringLiteral("字体"));
 }
 
 } // namespace

@@ -40,6 +40,10 @@
 #include "print/VorPrint.h"
 #include "services/ole/OleServices.h"
 #include "sheet/AnchoredControls.h"
+#include "sheet/GridEditing.h"
+#include "richtext/CellRichEdit.h"
+#include "richtext/TextAttributes.h"
+#include "sheet/InplaceRichEdit.h"
 #include "sheet/VorGrids.h"
 #include "wizard/FStep.h"
 #include "TestPaths.h"
@@ -823,6 +827,7 @@ TEST_F(DesignFormTest, ACountBeyondTheSheetIsRefusedNamingTheLargest)
         {"menInsertMoreCol", 8, 5, true},
         {"menAddMoreCol", 4096, 4000, true},
         {"menInsertMoreCol", 4096, 4096, true}, // full: none more
+        {"menInsertMoreRow", 4096, 4096, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Command);
@@ -836,8 +841,11 @@ TEST_F(DesignFormTest, ACountBeyondTheSheetIsRefusedNamingTheLargest)
         const qint64 largest = most - (c.Columns ? c.Cols : c.Rows);
         const QString lines = c.Columns ? QStringLiteral("列") : QStringLiteral("行");
         const QString refusal = QStringLiteral("表格最多还能增加 %1 %2。").arg(largest).arg(lines);
-        for (const QString &typed :
-             {QStringLiteral("99999999"), QString::number(largest + 1), QStringLiteral("99999999999999999999999")}) {
+        QStringList tooMany{QStringLiteral("99999999"), QString::number(largest + 1),
+                            QStringLiteral("99999999999999999999999")};
+        if (largest == 0)
+            tooMany << QString(); // an empty box counts one
+        for (const QString &typed : tooMany) {
             SCOPED_TRACE(typed.toStdString());
             prompts.Reset();
             bool stayedOpen = false;
@@ -940,54 +948,150 @@ TEST_F(DesignFormTest, FormattingBarAppliesToTheCurrentCellAndTheSelection)
     EXPECT_EQ(form->FontSizeBox->currentText(), QStringLiteral("14"));
 }
 
-// The font size box takes the sizes the font dialogs take: one typed below
-// or above them is refused with the dialogs' message, and the box shows the
-// cells' size again. The box applies what it holds at each key.
+// The font size box takes the sizes the font dialogs take and applies each
+// as it is typed. A size it refuses puts every cell back to the size it had
+// before the box was typed into, is told once with the dialogs' message, and
+// leaves the box on the current cell's size, selected to be typed over.
 TEST_F(DesignFormTest, TheFontSizeBoxRefusesASizeTheFontDialogRefuses)
 {
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    const struct
-    {
-        const char *Typed;
-        int Size; // the cells' size afterwards
-        bool Refused;
-    } cases[] = {{"0", 9, true}, {"1639", 163, true}, {"1", 1, false}, {"12", 12, false}, {"1638", 1638, false}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.Typed);
+    // The selected cells' sizes before the box is typed into; (2, 2) has no
+    // cell object and takes the sheet's font.
+    const int before[2][2] = {{9, 10}, {11, 9}};
+    const auto setUp = [&] {
+        form = MakeForm();
+        form->show();
+        QApplication::setActiveWindow(form.get());
         for (int row = 1; row <= 2; ++row) {
             for (int col = 1; col <= 2; ++col) {
-                FontData font = Grid().EnsureCell(row, col)->GetFont();
-                font.Size = 9;
-                Grid().EnsureCell(row, col)->SetFont(font);
+                if (row == 2 && col == 2)
+                    continue;
+                TCellInfo *cell = Grid().EnsureCell(row, col);
+                FontData font = cell->GetFont();
+                font.Size = before[row - 1][col - 1];
+                cell->SetFont(font);
             }
         }
         Current(0, 0);
         Current(1, 1);
         Select(1, 1, 2, 2);
+    };
+    // 0: each cell at its size from before.
+    const auto sizes = [&] {
+        std::vector<int> all;
+        for (int row = 1; row <= 2; ++row)
+            for (int col = 1; col <= 2; ++col)
+                all.push_back(Grid().HasCellObject(row, col) ? Grid().GetCell(row, col)->GetFont().Size
+                                                              : Grid().Model().GetFont().Size);
+        return all;
+    };
+    const std::vector<int> unchanged{9, 10, 11, 9};
+    const struct
+    {
+        const char *Typed;
+        std::vector<int> After; // the cells' size after each key; 0: the sizes from before
+        const char *Told;       // the size refused, or none
+    } cases[] = {
+        {"99999", {9, 99, 999, 0, 9}, "9999"},
+        {"2000", {2, 20, 200, 0}, "2000"},
+        {"0", {0}, "0"},
+        {"12", {1, 12}, nullptr},
+        {" 12", {0, 1, 12}, nullptr}, // the box takes no blank
+        {"1638", {1, 16, 163, 1638}, nullptr},
+        {"1639", {1, 16, 163, 0}, "1639"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        setUp();
+        ASSERT_EQ(sizes(), unchanged);
         ASSERT_EQ(form->FontSizeBox->currentText(), QStringLiteral("9"));
         QLineEdit *box = form->FontSizeBox->lineEdit();
         box->setFocus();
         box->selectAll();
         prompts.Reset();
-        QTest::keyClicks(box, QString::fromLatin1(c.Typed));
-        // The box completes a size it lists ("1" to "10"): the user takes
-        // the completion away.
-        if (box->hasSelectedText())
-            QTest::keyClick(box, Qt::Key_Delete);
-        ASSERT_EQ(form->FontSizeBox->currentText(), c.Refused ? QString::number(c.Size) : QLatin1String(c.Typed));
-        for (int row = 1; row <= 2; ++row)
-            for (int col = 1; col <= 2; ++col)
-                EXPECT_EQ(Grid().EnsureCell(row, col)->GetFont().Size, c.Size) << row << "," << col;
-        if (!c.Refused) {
+        const QString typed = QString::fromLatin1(c.Typed);
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            SCOPED_TRACE(i);
+            QTest::keyClick(box, typed[i].toLatin1());
+            const int after = c.After[size_t(i)];
+            EXPECT_EQ(sizes(), after == 0 ? unchanged : std::vector<int>(4, after));
+        }
+        if (!c.Told) {
             EXPECT_EQ(prompts.CallCount(), 0);
+            EXPECT_EQ(form->FontSizeBox->currentText(), typed.trimmed());
             continue;
         }
         ASSERT_EQ(prompts.CallCount(), 1);
-        EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("'%1' 不是有效的字号").arg(QLatin1String(c.Typed)));
+        EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("'%1' 不是有效的字号").arg(QLatin1String(c.Told)));
         EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
-        EXPECT_EQ(form->FontSizeBox->currentText(), QString::number(c.Size));
+        if (QLatin1String(c.Told) == typed) {
+            EXPECT_EQ(form->FontSizeBox->currentText(), QStringLiteral("9"));
+            EXPECT_EQ(box->selectedText(), QStringLiteral("9"));
+        }
     }
+
+    // A blank around a size is no part of it.
+    setUp();
+    form->FontSizeBox->lineEdit()->setFocus();
+    form->FontSizeBox->lineEdit()->selectAll();
+    form->FontSizeBox->lineEdit()->insert(QStringLiteral(" 12 "));
+    EXPECT_EQ(sizes(), std::vector<int>(4, 12));
+
+    // Leaving the box ends its typing: a size refused later goes back to
+    // the sizes the box found when it was typed into again.
+    setUp();
+    QLineEdit *box = form->FontSizeBox->lineEdit();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("14"));
+    ASSERT_EQ(sizes(), std::vector<int>(4, 14));
+    Grid().setFocus();
+    box->setFocus();
+    box->selectAll();
+    prompts.Reset();
+    QTest::keyClicks(box, QStringLiteral("2000"));
+    EXPECT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(sizes(), std::vector<int>(4, 14));
+}
+
+// With a rich-text cell being edited, the box sizes the selected rich text
+// as well, and a refused size puts that text back to its size too.
+TEST_F(DesignFormTest, ARefusedSizePutsTheEditedRichTextBack)
+{
+    InstallCellRichEditFactory();
+    InstallMultiLineEditors();
+    // The window and its editors go before the factories that made them.
+    struct Uninstall
+    {
+        std::unique_ptr<TFrmMain> &Form;
+        ~Uninstall()
+        {
+            Form.reset();
+            TGridEditing::SetEditorFactory(TEditorClass::Rich, nullptr);
+            TGridEditing::SetEditorFactory(TEditorClass::Memo, nullptr);
+            TSheetModel::SetCellRichEditFactory(nullptr);
+        }
+    } uninstall{form};
+    form = MakeForm();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    TCellInfo *cell = Grid().EnsureCell(1, 1);
+    cell->SetCellType(ctRichEdit);
+    cell->SetText(QStringLiteral("肝脏"));
+    Current(0, 0);
+    Current(1, 1);
+    Grid().BeginEditCurrentCell();
+    auto *editor = dynamic_cast<TInplaceRichEdit *>(Grid().ActiveRichEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    const int before = editor->SelectionTextAttributes().GetSize();
+    ASSERT_NE(before, 14);
+    form->FontSizeBox->setCurrentText(QStringLiteral("14"));
+    ASSERT_EQ(editor->SelectionTextAttributes().GetSize(), 14);
+    ASSERT_EQ(cell->GetFont().Size, 14);
+    form->FontSizeBox->setCurrentText(QStringLiteral("2000"));
+    EXPECT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(editor->SelectionTextAttributes().GetSize(), before);
+    EXPECT_EQ(cell->GetFont().Size, 9);
 }
 
 TEST_F(DesignFormTest, SizeBoxesFilterKeysByUnitAndApplyToTheSelection)

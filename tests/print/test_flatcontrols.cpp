@@ -9,6 +9,7 @@
 
 #include "platform/Color.h"
 #include "platform/fonts/FontMapper.h"
+#include "platform/fonts/FontNames.h"
 #include "print/VorFlatCombo.h"
 #include "print/VorFlatEdit.h"
 
@@ -153,8 +154,11 @@ TEST(FlatFontComboBox, ListsEachFamilyOnceSortedWithTrueTypeMarks)
               [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     EXPECT_EQ(items, sorted);
     EXPECT_EQ(QStringList(items).removeDuplicates(), 0);
-    for (const QString &family : QFontDatabase::families())
-        EXPECT_TRUE(items.contains(family, Qt::CaseInsensitive)) << family.toStdString();
+    // Families by the names fonts store: without fontconfig's foundry tag.
+    for (const QString &family : QFontDatabase::families()) {
+        EXPECT_TRUE(items.contains(FontNames::FamilyName(family), Qt::CaseInsensitive)) << family.toStdString();
+        EXPECT_FALSE(items.contains(family) && family != FontNames::FamilyName(family)) << family.toStdString();
+    }
     EXPECT_TRUE(items.contains(QStringLiteral("宋体")));
     const int noto = box.findText(QStringLiteral("Noto Sans CJK SC"));
     if (noto >= 0) {

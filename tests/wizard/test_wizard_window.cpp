@@ -4,6 +4,8 @@
 #include "inspector/Inspector.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
+#include "platform/fonts/FontDialog.h"
+#include "platform/fonts/FontMapper.h"
 #include "print/VorFlatCombo.h"
 #include "wizard/FStep.h"
 #include "wizard/StepControls_p.h"
@@ -14,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -299,6 +302,61 @@ TEST_F(WizardWindow, HeadingFontsStartBoldOnlyForTheHospitalName)
         EXPECT_EQ(c.Memo->font().bold(), c.Bold);
     }
     EXPECT_EQ(TWizardSettings().ReportFont, s.ReportFont);
+}
+
+// The heading's font buttons open the program's font dialog on the name's
+// own face ("黑体", not the family that draws it here): OK without a choice
+// keeps the font, every field; a face chosen is kept by its name and the
+// memo shows it as the sheet draws it.
+TEST_F(WizardWindow, HeadingFontButtonsKeepAndGiveBackTheFacesName)
+{
+    TfrmStep wizard(nullptr, path);
+    const struct
+    {
+        const char *Name;
+        QToolButton *Button;
+        QPlainTextEdit *Memo;
+        FontData TfrmStep::*Font;
+        const char *Chosen;
+    } cases[] = {
+        {"hospital", wizard.btnHosFont, wizard.edtHosName, &TfrmStep::HosFont, "宋体"},
+        {"report", wizard.btnReportFont, wizard.edtReportTile, &TfrmStep::ReportFont, "Arial"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const FontData opened = wizard.*c.Font;
+        ASSERT_EQ(opened.Name, u"黑体");
+        prompts.AnswerDialog([&](QDialog &dialog) {
+            auto &chooser = dynamic_cast<TFontDialog &>(dialog);
+            EXPECT_EQ(chooser.Panel->edtFontName->text(), u"黑体");
+            EXPECT_EQ(chooser.Panel->pnlFontExample->DrawnFont().family(), c.Memo->font().family());
+            chooser.btnOK->click();
+            return chooser.result();
+        });
+        c.Button->click();
+        EXPECT_EQ(wizard.*c.Font, opened);
+
+        const QString chosen = QString::fromUtf8(c.Chosen);
+        prompts.AnswerDialog([&](QDialog &dialog) {
+            auto &chooser = dynamic_cast<TFontDialog &>(dialog);
+            QListWidget *list = chooser.Panel->lstFontName;
+            const auto found = list->findItems(chosen, Qt::MatchExactly);
+            if (found.size() == 1) {
+                list->setCurrentItem(found.first());
+                Q_EMIT list->itemClicked(found.first());
+            }
+            chooser.btnOK->click();
+            return chooser.result();
+        });
+        c.Button->click();
+        EXPECT_EQ((wizard.*c.Font).Name, chosen);
+        EXPECT_EQ((wizard.*c.Font).Size, opened.Size);
+        EXPECT_EQ((wizard.*c.Font).Style, opened.Style);
+        EXPECT_EQ(c.Memo->font().family(), FontMapper::FamilyFor(chosen));
+    }
+    const TWizardSettings s = wizard.CollectSettings();
+    EXPECT_EQ(s.HospitalFont.Name, u"宋体");
+    EXPECT_EQ(s.ReportFont.Name, u"Arial");
 }
 
 TEST_F(WizardWindow, ControlsBecomeSettings)

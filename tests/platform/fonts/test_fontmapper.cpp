@@ -11,6 +11,7 @@
 
 #include "platform/fonts/FontData.h"
 #include "platform/fonts/FontMapper.h"
+#include "platform/fonts/FontNames.h"
 
 TEST(FontMapper, WindowsNamesMapToInstalledFamilies)
 {
@@ -55,6 +56,12 @@ TEST(FontMapper, WindowsNamesMapToInstalledFamilies)
     }
     // An installed family keeps its own name, whatever the case it is asked in.
     EXPECT_EQ(FontMapper::FamilyFor("liberation serif"), QString("Liberation Serif"));
+    // A family as the font choosers give it back, without fontconfig's
+    // foundry tag ("C059" for "C059 [urw]"), is drawn in that family.
+    for (const QString &family : installed) {
+        const QString name = FontNames::FamilyName(family);
+        EXPECT_EQ(FontNames::FamilyName(FontMapper::FamilyFor(name)), name) << family.toStdString();
+    }
 }
 
 TEST(FontMapper, QFontTakesSizeStylesAndThePrinterResolution)
