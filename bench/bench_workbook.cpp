@@ -21,8 +21,8 @@
 //           (125 KB), and one of 8,192 by as many cells as a sheet holds
 //           (4,194,302, four to a row; 525 KB): the import's time, the peak
 //           of resident memory while it runs (each in a process of its own)
-//           and the cell objects it made (target: within 400 MB and
-//           seconds);
+//           and the cell objects it made (targets: within 400 MB, and
+//           under a minute);
 //   texts as long as a cell holds: the export of 2,020 cells of 32,767
 //           letters, 2,000 of them with a comment as long, beside the same
 //           of control characters (escaped seven times as long): the
@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "bench/ResidentMemory.h"
+#include "bench/Target.h"
 #include "platform/Dpi.h"
 #include "services/workbook/WorkbookExchange.h"
 #include "services/workbook/WorkbookReader.h"
@@ -408,12 +409,17 @@ void SharedFormulaImport(const QTemporaryDir &folder, const TShared &shared)
             std::fprintf(stderr, "shared formula import: %s\n", qPrintable(result.Error));
     }
     const long long highWater = StatusKilobytes("VmHWM");
+    // Within memory a department's machine has, and a wait of seconds, not
+    // of minutes.
+    const TTarget memoryTarget{TTarget::AtMost, 400, " MB"};
+    const TTarget timeTarget{TTarget::Under, 60000, " ms"};
     std::printf("a formula of %d characters shared by %d cells (%.1f KB): import %.1f ms, resident peak "
                 "%s%.1f MB (%.1f MB before), %lld cell objects, %lld cells took a formula, %lld reported cut "
-                "(target: within 400 MB and seconds)\n",
+                "(peak %s, import %s)\n",
                 shared.Characters, shared.Cells, bytes.size() / 1024.0, ms, peak ? "" : "since start ",
                 highWater / 1024.0, before / 1024.0, static_cast<long long>(objects), static_cast<long long>(formulas),
-                static_cast<long long>(cut));
+                static_cast<long long>(cut), memoryTarget.Verdict(highWater / 1024.0).c_str(),
+                timeTarget.Verdict(ms).c_str());
 }
 
 void SharedFormulaImports()
@@ -580,8 +586,9 @@ int main(int argc, char **argv)
 
     const TSpread ours = SpreadOf(importTimes);
     std::printf("workbook of %d styled cells (%d rows x %d columns)\n", Rows * Cols, Rows, Cols);
-    std::printf("export: %8.1f ms   libxlsxwriter directly: %8.1f ms   ratio %.2f (target <= 1.5)\n", exportMs, floorMs,
-                exportMs / floorMs);
+    const TTarget exportTarget{TTarget::AtMost, 1.5, "x"};
+    std::printf("export: %8.1f ms   libxlsxwriter directly: %8.1f ms   ratio %.2f (%s)\n", exportMs, floorMs,
+                exportMs / floorMs, exportTarget.Verdict(exportMs / floorMs).c_str());
     std::printf("import (%d rounds, min / median / max): %.1f / %.1f / %.1f ms   (reader alone %.1f ms)\n",
                 SideBySideRounds, ours.Min, ours.Median, ours.Max, readMs);
     if (!officeTimes.empty()) {
@@ -589,15 +596,17 @@ int main(int argc, char **argv)
         std::printf("LibreOffice warm load, in turns with the import (%d rounds, min / median / max): "
                     "%.1f / %.1f / %.1f ms\n",
                     int(officeTimes.size()), theirs.Min, theirs.Median, theirs.Max);
-        std::printf("LibreOffice warm load beside the import, by medians: %.2f (target >= 1.5)\n",
-                    theirs.Median / ours.Median);
+        const TTarget warmTarget{TTarget::AtLeast, 1.5, "x"};
+        std::printf("LibreOffice warm load beside the import, by medians: %.2f (%s)\n", theirs.Median / ours.Median,
+                    warmTarget.Verdict(theirs.Median / ours.Median).c_str());
     } else {
         std::printf("LibreOffice warm load: not timed\n");
     }
     if (csvMs >= 0) {
+        const TTarget csvTarget{TTarget::AtLeast, 3, "x"};
         std::printf("LibreOffice headless to CSV (a process of its own): %8.1f ms   its ratio to the import %.2f "
-                    "(target >= 3)\n",
-                    csvMs, csvMs / ours.Median);
+                    "(%s)\n",
+                    csvMs, csvMs / ours.Median, csvTarget.Verdict(csvMs / ours.Median).c_str());
         std::printf("LibreOffice to CSV beside the export: %.2f\n", csvMs / exportMs);
     } else {
         std::printf("LibreOffice headless to CSV: not timed\n");
