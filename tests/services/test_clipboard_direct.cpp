@@ -2,20 +2,29 @@
 // read through the cells' setters: blocks copied from generated sheets (every
 // kind of value, lines and frames of every width, colour and pen on every
 // side, cells without a style record, merges, pictures, pick lists, names),
-// some with holes, pasted into generated sheets (column defaults, units,
-// cells around the target and inside it, near the sheet's edges) must give
-// the same sheet both ways, down to every field of every style record.
+// some with holes, some with their records shuffled so that neighbours
+// disagree about the side they share (as only a hand-made block does),
+// pasted into generated sheets (column defaults, units, cells around the
+// target and inside it, near the sheet's edges) must give the same sheet
+// both ways, down to every field of every style record: the edge flags and
+// the table-edge marks that a thinned or removed thick frame leaves for the
+// next repaint included.
 
 #include <gtest/gtest.h>
 
 #include <QtEndian>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/SheetModel.h"
+#include "platform/ByteStream.h"
 #include "platform/picture/Picture.h"
 #include "richtext/CellRichEdit.h"
 #include "services/clipboard/CellBlock.h"
+#include "stream/CellRecord.h"
 #include "support/model/CellDescription.h"
 #include "support/model/RandomCells.h"
 #include "support/model/Consistency.h"
@@ -186,6 +195,25 @@ QByteArray WithHoles(const QByteArray &block, Random &random)
     return out;
 }
 
+// The block with its records in another order: neighbours that were never
+// side by side, whose lines and frames disagree about the side they share.
+QByteArray Shuffled(const QByteArray &block, Random &random)
+{
+    std::vector<QByteArray> records;
+    qsizetype at = 21;
+    while (at + 4 <= block.size()) {
+        const qint32 length = qFromLittleEndian<qint32>(block.constData() + at);
+        records.push_back(block.mid(at, 4 + qMax(0, length)));
+        at += 4 + qMax(0, length);
+    }
+    for (size_t i = records.size(); i > 1; --i)
+        std::swap(records[i - 1], records[size_t(random.Below(int(i)))]);
+    QByteArray out = block.left(21);
+    for (const QByteArray &record : records)
+        out.append(record);
+    return out;
+}
+
 // A sheet to paste into, made alike for any seed.
 void MakeTarget(TSheetModel &sheet, quint32 seed, bool cellsInside, bool millimetres)
 {
@@ -253,6 +281,8 @@ TEST(ClipboardDirectPaste, CopiedBlocksPasteAsThroughTheSetters)
         QByteArray block = CopiedBlock(random, seed % 3 == 0 ? 4 : 1000);
         if (random.Chance(25))
             block = WithHoles(block, random);
+        if (random.Chance(30))
+            block = Shuffled(block, random);
         const bool cellsInside = random.Chance(20);
         const bool millimetres = random.Chance(20);
         const bool applySizes = random.Chance(80);
@@ -372,6 +402,109 @@ TEST(ClipboardDirectPaste, BlocksOverCellsOrWithRareRecordsGoThroughTheSetters)
         ASSERT_TRUE(LoadCellBlock(direct, c.Block, 1, 1, true, false, TPasteReading::Direct, &readDirectly));
         ASSERT_TRUE(LoadCellBlock(setters, c.Block, 1, 1, true, false, TPasteReading::Setters));
         EXPECT_EQ(readDirectly, c.Direct) << c.Name;
+        ExpectSameSheets(direct, setters, c.Name);
+    }
+}
+
+namespace {
+
+// The record of a cell of a sheet of its own, styled by `style`.
+QByteArray RecordOf(const std::function<void(TCellInfo &)> &style)
+{
+    TSheetModel sheet;
+    sheet.SetRows(1);
+    sheet.SetCols(1);
+    TCellInfo &cell = *sheet.EnsureCell(0, 0);
+    cell.SetText(QStringLiteral("x"));
+    style(cell);
+    MemoryStream record;
+    WriteCellRecord(cell, record);
+    return record.Data();
+}
+
+// A block of rows x cols records, row by row, put together by hand.
+QByteArray BlockOf(int rows, int cols, const std::vector<QByteArray> &records)
+{
+    QByteArray block("Cells");
+    for (const qint32 v : {0, 0, rows - 1, cols - 1}) {
+        char bytes[4];
+        qToLittleEndian(v, bytes);
+        block.append(bytes, 4);
+    }
+    for (const QByteArray &record : records) {
+        char bytes[4];
+        qToLittleEndian(qint32(record.size()), bytes);
+        block.append(bytes, 4);
+        block.append(record);
+    }
+    return block;
+}
+
+} // namespace
+
+// Two records that disagree about the side they share: through the setters
+// the first gives the second cell its side, and the second record then
+// thins or removes a thick frame there, which leaves the table-edge mark for
+// the next repaint. The direct paste leaves the same marks, and none where
+// the two agree.
+TEST(ClipboardDirectPaste, NeighboursThatDisagreeAboutTheirSideLeaveTheSettersMarks)
+{
+    const auto thickRight = [](TCellInfo &cell) {
+        cell.SetRightFrame(true);
+        cell.SetRightFrameWidth(3);
+    };
+    const auto thickLeft = [](TCellInfo &cell) {
+        cell.SetLeftFrame(true);
+        cell.SetLeftFrameWidth(3);
+    };
+    const auto thickBottom = [](TCellInfo &cell) {
+        cell.SetBottomFrame(true);
+        cell.SetBottomFrameWidth(3);
+    };
+    const auto plain = [](TCellInfo &) {};
+    struct Case
+    {
+        const char *Name;
+        bool Below; // the second record below the first, else right of it
+        std::function<void(TCellInfo &)> First, Second;
+        bool Mark; // the second cell's mark on the shared side
+    };
+    const Case cases[] = {
+        {"a thick right frame the next cell has not", false, thickRight, plain, true},
+        {"a thick right frame whose line the next cell switches off", false, thickRight,
+         [&](TCellInfo &cell) {
+             thickLeft(cell);
+             cell.SetLeftLine(false);
+         },
+         true},
+        {"a thick bottom frame the cell below thins", true, thickBottom,
+         [](TCellInfo &cell) { cell.SetTopFrame(true); }, true},
+        // The cell below is made by the width alone: its frame stays off,
+        // so only the thinning marks.
+        {"a thick bottom width without its frame, thinned below", true,
+         [](TCellInfo &cell) { cell.SetBottomFrameWidth(3); }, plain, true},
+        {"a thin right frame the next cell makes thick", false, [](TCellInfo &cell) { cell.SetRightFrame(true); },
+         thickLeft, false},
+        {"two records that agree", false, thickRight, thickLeft, false},
+    };
+    for (const Case &c : cases) {
+        const QByteArray block = c.Below ? BlockOf(2, 1, {RecordOf(c.First), RecordOf(c.Second)})
+                                         : BlockOf(1, 2, {RecordOf(c.First), RecordOf(c.Second)});
+        TSheetModel direct;
+        TSheetModel setters;
+        for (TSheetModel *sheet : {&direct, &setters}) {
+            sheet->SetRows(4);
+            sheet->SetCols(4);
+        }
+        int readDirectly = 0;
+        ASSERT_TRUE(LoadCellBlock(direct, block, 1, 1, true, false, TPasteReading::Direct, &readDirectly));
+        ASSERT_TRUE(LoadCellBlock(setters, block, 1, 1, true, false, TPasteReading::Setters));
+        EXPECT_EQ(readDirectly, 2) << c.Name;
+        const int row = c.Below ? 2 : 1;
+        const int col = c.Below ? 1 : 2;
+        ASSERT_NE(setters.GetCell(row, col), nullptr) << c.Name;
+        const TCellInfo &second = *setters.GetCell(row, col);
+        EXPECT_EQ(c.Below ? second.GetTopEdgeMark() : second.GetLeftEdgeMark(), c.Mark) << c.Name;
         ExpectSameSheets(direct, setters, c.Name);
     }
 }
