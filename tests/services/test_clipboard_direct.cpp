@@ -258,6 +258,38 @@ int ExpectSamePaste(const QByteArray &block, quint32 targetSeed, int row, int co
     return readDirectly;
 }
 
+// The record of a cell of a sheet of its own, styled by `style`.
+QByteArray RecordOf(const std::function<void(TCellInfo &)> &style)
+{
+    TSheetModel sheet;
+    sheet.SetRows(1);
+    sheet.SetCols(1);
+    TCellInfo &cell = *sheet.EnsureCell(0, 0);
+    cell.SetText(QStringLiteral("x"));
+    style(cell);
+    MemoryStream record;
+    WriteCellRecord(cell, record);
+    return record.Data();
+}
+
+// A block of rows x cols records, row by row, put together by hand.
+QByteArray BlockOf(int rows, int cols, const std::vector<QByteArray> &records)
+{
+    QByteArray block("Cells");
+    for (const qint32 v : {0, 0, rows - 1, cols - 1}) {
+        char bytes[4];
+        qToLittleEndian(v, bytes);
+        block.append(bytes, 4);
+    }
+    for (const QByteArray &record : records) {
+        char bytes[4];
+        qToLittleEndian(qint32(record.size()), bytes);
+        block.append(bytes, 4);
+        block.append(record);
+    }
+    return block;
+}
+
 // The real rich-text control for every sheet while a test runs: rich-text
 // columns turn the texts pasted into them into rich text.
 struct RichEditInstalled
@@ -363,7 +395,8 @@ TEST(ClipboardDirectPaste, EdgesReachTheCellsAroundTheBlock)
 }
 
 // A block that lands on cells, or holds a record of a kind the setters must
-// read, or lands in a rich-text column, is read through the setters whole.
+// read, or lands in a rich-text column, is read through the setters whole;
+// an empty record is no such record.
 TEST(ClipboardDirectPaste, BlocksOverCellsOrWithRareRecordsGoThroughTheSetters)
 {
     RichEditInstalled richText;
@@ -375,6 +408,8 @@ TEST(ClipboardDirectPaste, BlocksOverCellsOrWithRareRecordsGoThroughTheSetters)
     const QByteArray plain = SaveCellBlock(source, 0, 0, 2, 2);
     source.EnsureCell(1, 0)->SetItems({QStringLiteral("x")});
     const QByteArray withPickList = SaveCellBlock(source, 0, 0, 2, 2);
+    const QByteArray record = RecordOf([](TCellInfo &) {});
+    const QByteArray withAHole = BlockOf(2, 2, {record, QByteArray(), record, record});
 
     struct Case
     {
@@ -386,6 +421,7 @@ TEST(ClipboardDirectPaste, BlocksOverCellsOrWithRareRecordsGoThroughTheSetters)
     };
     for (const Case &c : {Case{"plain, onto no cell", plain, false, false, 4},
                           Case{"plain, onto a cell", plain, true, false, 0},
+                          Case{"plain, with an empty record", withAHole, false, false, 3},
                           Case{"a pick list", withPickList, false, false, 0},
                           Case{"plain, into a rich-text column", plain, false, true, 0}}) {
         TSheetModel direct;
@@ -406,41 +442,6 @@ TEST(ClipboardDirectPaste, BlocksOverCellsOrWithRareRecordsGoThroughTheSetters)
     }
 }
 
-namespace {
-
-// The record of a cell of a sheet of its own, styled by `style`.
-QByteArray RecordOf(const std::function<void(TCellInfo &)> &style)
-{
-    TSheetModel sheet;
-    sheet.SetRows(1);
-    sheet.SetCols(1);
-    TCellInfo &cell = *sheet.EnsureCell(0, 0);
-    cell.SetText(QStringLiteral("x"));
-    style(cell);
-    MemoryStream record;
-    WriteCellRecord(cell, record);
-    return record.Data();
-}
-
-// A block of rows x cols records, row by row, put together by hand.
-QByteArray BlockOf(int rows, int cols, const std::vector<QByteArray> &records)
-{
-    QByteArray block("Cells");
-    for (const qint32 v : {0, 0, rows - 1, cols - 1}) {
-        char bytes[4];
-        qToLittleEndian(v, bytes);
-        block.append(bytes, 4);
-    }
-    for (const QByteArray &record : records) {
-        char bytes[4];
-        qToLittleEndian(qint32(record.size()), bytes);
-        block.append(bytes, 4);
-        block.append(record);
-    }
-    return block;
-}
-
-} // namespace
 
 // Two records that disagree about the side they share: through the setters
 // the first gives the second cell its side, and the second record then
