@@ -10,12 +10,18 @@
 // into a sheet made afresh before it; each prints the median, fastest and
 // slowest of its rounds, and how far resident memory grew at its peak during
 // the paste over what it was before (the largest of the rounds; the block
-// itself is on the clipboard before).
+// itself is on the clipboard before). The two 40 MB blocks are pasted
+// through the designer's 粘贴 too (its menu item, on a sheet its 新建 made
+// 12 x 12 before each round), printed above the call it runs.
 //
 //   bench_clipboard [rounds]   (7 by default)
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <algorithm>
@@ -23,13 +29,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "bench/ResidentMemory.h"
+#include "designer/FrmMain.h"
+#include "designer/Program.h"
+#include "inspector/TableRCForm.h"
 #include "model/CellInfo.h"
 #include "platform/ByteStream.h"
 #include "platform/Clipboard.h"
 #include "platform/Dpi.h"
+#include "platform/Prompts.h"
 #include "services/clipboard/CellBlock.h"
 #include "services/clipboard/GridClipboard.h"
 #include "sheet/VorGrids.h"
@@ -115,23 +126,48 @@ void OnClipboard(const QByteArray &block)
     Clipboard::Close();
 }
 
-// Rounds of PasteFromClipboard at A1 of a rows x cols sheet without cells.
-TRounds Paste(const QByteArray &block, int rows, int cols, int rounds, int *cellsAfter)
+// Rounds of a paste at A1 of a rows x cols sheet without cells: a sheet of
+// its own through PasteFromClipboard, or the designer's sheet through its
+// 粘贴 when window is given (while scripted prompts answer).
+TRounds Paste(const QByteArray &block, int rows, int cols, int rounds, int *cellsAfter, TFrmMain *window = nullptr)
 {
     TRounds out;
     OnClipboard(block);
     for (int round = 0; round < rounds; ++round) {
-        TVorGrid grid;
-        grid.SetRows(rows);
-        grid.SetCols(cols);
+        std::unique_ptr<TVorGrid> own;
+        if (window) {
+            // The designer's 新建, its table-size dialog answered.
+            static_cast<ScriptedPrompts &>(CurrentPrompts()).AnswerDialog([rows, cols](QDialog &dialog) {
+                auto &size = static_cast<TfrmTableRC &>(dialog);
+                size.edtRows->setText(QString::number(rows));
+                size.edtCols->setText(QString::number(cols));
+                size.btnOK->click();
+                return size.result();
+            });
+            window->Action(QStringLiteral("menFileNew"))->trigger();
+        } else {
+            own = std::make_unique<TVorGrid>();
+            own->SetRows(rows);
+            own->SetCols(cols);
+        }
+        TVorGrid &grid = window ? *window->VorGrid1 : *own;
         grid.SetCurrentRow(0);
         grid.SetCurrentCol(0);
+        QApplication::processEvents();
         const long long before = StatusKilobytes("VmRSS");
         const bool peakKnown = ResetResidentPeak();
         QElapsedTimer timer;
         timer.start();
-        TGridClipboard(grid).PasteFromClipboard(false);
+        ScriptedPrompts *prompts = window ? &static_cast<ScriptedPrompts &>(CurrentPrompts()) : nullptr;
+        const int messages = prompts ? prompts->CallCount() : 0;
+        if (window)
+            window->Action(QStringLiteral("menPaste"))->trigger();
+        else
+            TGridClipboard(grid).PasteFromClipboard(false);
         out.Ms.push_back(timer.nsecsElapsed() / 1e6);
+        // A paste that told the user something did not do its work.
+        for (int i = messages; prompts && i < prompts->CallCount(); ++i)
+            std::printf("  粘贴 said: %s\n", qPrintable(prompts->Calls()[i].Text));
         if (peakKnown && before >= 0)
             out.PeakGrowthKb = std::max(out.PeakGrowthKb, StatusKilobytes("VmHWM") - before);
         *cellsAfter = 0;
@@ -152,10 +188,10 @@ void Print(const char *name, qsizetype blockBytes, const TRounds &rounds, int ce
 
 // Pastes the block rounds times into a rows x cols sheet and prints what it
 // cost.
-void Measure(const char *name, const QByteArray &block, int rows, int cols, int rounds)
+void Measure(const char *name, const QByteArray &block, int rows, int cols, int rounds, TFrmMain *window = nullptr)
 {
     int cells = 0;
-    const TRounds measured = Paste(block, rows, cols, rounds, &cells);
+    const TRounds measured = Paste(block, rows, cols, rounds, &cells, window);
     Print(name, block.size(), measured, cells);
 }
 
@@ -173,11 +209,23 @@ int main(int argc, char **argv)
                 "after it\n",
                 rounds);
 
-    Measure("10,000 x 1,000 empty records into 12 x 12", ClaimingBlock(10000, 1000, 0, 0, QByteArray()), 12, 12,
-            rounds);
     const QByteArray record = StyledRecord(1);
-    Measure("10,000 x 1,000 claimed, 144 styled records landing, into 12 x 12",
-            ClaimingBlock(10000, 1000, 12, 12, record), 12, 12, rounds);
+    {
+        // A message the commands show would wait for an answer: it is
+        // answered (not saving the sheet 新建 replaces) and printed.
+        ScriptedPrompts prompts;
+        prompts.SetDefaultAnswer(IDNO);
+        QTemporaryDir dir;
+        std::unique_ptr<TFrmMain> window = StartProgram({}, dir.filePath(QStringLiteral("bench.ini")));
+        QApplication::processEvents();
+        const QByteArray empty = ClaimingBlock(10000, 1000, 0, 0, QByteArray());
+        Measure("10,000 x 1,000 empty records into 12 x 12: 粘贴", empty, 12, 12, rounds, window.get());
+        Measure("10,000 x 1,000 empty records into 12 x 12: PasteFromClipboard", empty, 12, 12, rounds);
+        const QByteArray landing = ClaimingBlock(10000, 1000, 12, 12, record);
+        Measure("10,000 x 1,000 claimed, 144 styled landing, into 12 x 12: 粘贴", landing, 12, 12, rounds,
+                window.get());
+        Measure("10,000 x 1,000 claimed, 144 styled landing, into 12 x 12", landing, 12, 12, rounds);
+    }
     Measure("the 144 styled records alone (12 x 12) into 12 x 12", ClaimingBlock(12, 12, 12, 12, record), 12, 12,
             rounds);
     {

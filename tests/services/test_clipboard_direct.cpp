@@ -509,3 +509,101 @@ TEST(ClipboardDirectPaste, NeighboursThatDisagreeAboutTheirSideLeaveTheSettersMa
         ExpectSameSheets(direct, setters, c.Name);
     }
 }
+
+// Columns whose cells have frames 3 wide on every side, with the block
+// landing in a gap of them: the cells above, below and beside the block, and
+// one in a hole of the block, face it with thick frames. A cell the block
+// makes starts from the sides a new cell has, whatever its column's cells
+// show, and the cells around take the block's sides without a mark; only
+// a record that thins a thick frame its neighbour in the block gave it
+// leaves one, both ways alike.
+TEST(ClipboardDirectPaste, ThickFramedColumnsAroundAndUnderTheBlock)
+{
+    const auto thick = [](TCellInfo &cell) {
+        cell.SetLeftFrame(true);
+        cell.SetTopFrame(true);
+        cell.SetRightFrame(true);
+        cell.SetBottomFrame(true);
+        cell.SetLeftFrameWidth(3);
+        cell.SetTopFrameWidth(3);
+        cell.SetRightFrameWidth(3);
+        cell.SetBottomFrameWidth(3);
+    };
+    const auto thin = [](TCellInfo &cell) {
+        cell.SetLeftFrame(true);
+        cell.SetTopFrame(true);
+        cell.SetRightFrame(true);
+        cell.SetBottomFrame(true);
+    };
+    const auto noLines = [](TCellInfo &cell) {
+        cell.SetLeftLine(false);
+        cell.SetTopLine(false);
+        cell.SetRightLine(false);
+        cell.SetBottomLine(false);
+    };
+    const auto plain = [](TCellInfo &) {};
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TCellInfo &)> First, Rest; // the records
+        bool Hole; // the block's last record empty, over a thick-framed cell
+        int Width; // the frame width the later records give the sides they share
+        int Marked; // cells with a table-edge mark
+    };
+    const Case cases[] = {
+        {"plain records", plain, plain, false, 1, 0},
+        {"plain records, a hole", plain, plain, true, 1, 0},
+        {"thick frames that agree", thick, thick, false, 3, 0},
+        {"thick frames that agree, a hole", thick, thick, true, 3, 0},
+        {"thin frames", thin, thin, true, 1, 0},
+        {"lines switched off", noLines, noLines, true, 1, 0},
+        // The second cell of each row and column the first one gave its
+        // thick frame thins it.
+        {"a thick first record, plain ones after", thick, plain, false, 1, 2},
+        {"a thick first record, thin ones after, a hole", thick, thin, true, 1, 2},
+    };
+    for (const Case &c : cases) {
+        const QByteArray first = RecordOf(c.First);
+        const QByteArray rest = RecordOf(c.Rest);
+        const QByteArray block = BlockOf(2, 2, {first, rest, rest, c.Hole ? QByteArray() : rest});
+        TSheetModel direct;
+        TSheetModel setters;
+        for (TSheetModel *sheet : {&direct, &setters}) {
+            sheet->SetRows(6);
+            sheet->SetCols(6);
+            for (int r = 1; r <= 4; ++r)
+                for (int col = 1; col <= 4; ++col)
+                    if ((r == 1 || r == 4) != (col == 1 || col == 4))
+                        thick(*sheet->EnsureCell(r, col));
+            if (c.Hole)
+                thick(*sheet->EnsureCell(3, 3));
+            // The gap the block lands in: the frames around it stay.
+            for (int r = 2; r <= 3; ++r)
+                for (int col = 2; col <= 3; ++col)
+                    if (!(c.Hole && r == 3 && col == 3))
+                        sheet->FreeCell(r, col);
+        }
+        int readDirectly = 0;
+        ASSERT_TRUE(LoadCellBlock(direct, block, 2, 2, true, false, TPasteReading::Direct, &readDirectly));
+        ASSERT_TRUE(LoadCellBlock(setters, block, 2, 2, true, false, TPasteReading::Setters));
+        EXPECT_EQ(readDirectly, c.Hole ? 3 : 4) << c.Name;
+        ExpectSameSheets(direct, setters, c.Name);
+        // The cells around take the block's sides, the hole's cell too.
+        EXPECT_EQ(direct.GetCell(1, 3)->GetBottomFrameWidth(), c.Width) << c.Name;
+        EXPECT_EQ(direct.GetCell(3, 1)->GetRightFrameWidth(), c.Width) << c.Name;
+        EXPECT_EQ(direct.GetCell(3, 4)->GetLeftFrameWidth(), c.Hole ? 3 : c.Width) << c.Name;
+        if (c.Hole) {
+            EXPECT_EQ(direct.GetCell(3, 3)->GetLeftFrameWidth(), c.Width) << c.Name;
+        }
+        int marked = 0;
+        for (int r = 0; r < 6; ++r) {
+            for (int col = 0; col < 6; ++col) {
+                const TCellInfo *cell = setters.GetCell(r, col);
+                marked += cell && cell->HasStyle() &&
+                          (cell->GetLeftEdgeMark() || cell->GetTopEdgeMark() || cell->GetRightEdgeMark() ||
+                           cell->GetBottomEdgeMark());
+            }
+        }
+        EXPECT_EQ(marked, c.Marked) << c.Name;
+    }
+}
