@@ -249,6 +249,9 @@ TEST_F(ClipboardTest, DamagedBlocksAreRefusedWhole)
         {"a length past the end", Block(0, 0, 0, 1, {firstRecord, QByteArray()}).left(25 + firstLength) +
                                       QByteArray("\xff\xff\xff\x7f", 4)},
         {"an upside-down rectangle", Block(5, 0, 4, 0, {firstRecord})},
+        // Bytes enough for the four length fields, but the records after the
+        // first are missing.
+        {"records missing after the first", Block(0, 0, 1, 1, {firstRecord})},
     };
     for (const Case &c : cases) {
         auto target = MakeListSheet(4, 4);
