@@ -4,11 +4,14 @@
 // and so is a refused block that changed the sheet: a refusal must leave the
 // sheet exactly as it was. The same bytes pasted where no cell is yet, where
 // whole records may go straight into new cells, must give the same sheet as
-// through the cells' setters.
+// through the cells' setters, down to the edge flags of every cell (the
+// table-edge marks, which a template does not keep, included).
 //
 // With VOR_FUZZ_SEEDS=<folder> in the environment it first writes the
 // blocks of two copied rectangles into that folder, seeds to start from: one
-// with a name and a merge, one of plain styled cells.
+// with a name and a merge, one of plain styled cells; and a block put
+// together from cells of different sheets, whose neighbours disagree about
+// the sides they share.
 
 #include "model/CellInfo.h"
 #include "platform/Dpi.h"
@@ -18,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include <cstdint>
 #include <cstdlib>
@@ -69,6 +73,69 @@ QByteArray PlainBlock()
     grid.GetCell(2, 2)->SetLeftLine(false);
     return SaveCellBlock(grid.Model(), 0, 0, 3, 3);
 }
+
+// 2 x 2 records of cells copied one by one: thick frames towards cells that
+// have none, thin ones towards thick ones, a line switched off on one side
+// only.
+QByteArray DisagreeingBlock()
+{
+    QByteArray block("Cells");
+    for (const qint32 v : {0, 0, 1, 1}) {
+        char bytes[4];
+        qToLittleEndian(v, bytes);
+        block.append(bytes, 4);
+    }
+    for (int i = 0; i < 4; ++i) {
+        TVorGrid grid;
+        grid.SetCols(1);
+        grid.SetRows(1);
+        TCellInfo &cell = *grid.EnsureCell(0, 0);
+        cell.SetText(QString::number(i));
+        switch (i) {
+        case 0:
+            cell.SetRightFrame(true);
+            cell.SetRightFrameWidth(3);
+            cell.SetBottomFrameWidth(3);
+            break;
+        case 1:
+            cell.SetBottomFrame(true);
+            cell.SetBottomFrameWidth(3);
+            break;
+        case 2:
+            cell.SetTopFrame(true);
+            cell.SetRightFrameWidth(2);
+            break;
+        default:
+            cell.SetTopLine(false);
+            cell.SetLeftFrame(true);
+            break;
+        }
+        const QByteArray bytes = SaveCellBlock(grid.Model(), 0, 0, 1, 1);
+        block.append(bytes.mid(21));
+    }
+    return block;
+}
+
+// The same cell objects with the same flags (lines, frames, marks) at every
+// position.
+bool SameFlags(TVorGrid &a, TVorGrid &b)
+{
+    for (int r = 0; r < a.GetRows(); ++r) {
+        for (int c = 0; c < a.GetCols(); ++c) {
+            const TCellInfo *x = a.GetCell(r, c);
+            const TCellInfo *y = b.GetCell(r, c);
+            if (!x || !y) {
+                if (x != y)
+                    return false;
+                continue;
+            }
+            if (x->HasStyle() != y->HasStyle() ||
+                (x->HasStyle() && x->GetStyleRecord()->CellFlags != y->GetStyleRecord()->CellFlags))
+                return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -85,6 +152,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         QFile plain(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("block-plain")));
         if (plain.open(QIODevice::WriteOnly))
             plain.write(PlainBlock());
+        QFile disagreeing(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("block-disagreeing")));
+        if (disagreeing.open(QIODevice::WriteOnly))
+            disagreeing.write(DisagreeingBlock());
     }
     return 0;
 }
@@ -107,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     PrepareAround(setters);
     const bool directRead = LoadCellBlock(direct.Model(), bytes, 1, 1, true, false, TPasteReading::Direct);
     const bool settersRead = LoadCellBlock(setters.Model(), bytes, 1, 1, true, false, TPasteReading::Setters);
-    if (directRead != settersRead || direct.SaveToBytes(false) != setters.SaveToBytes(false))
+    if (directRead != settersRead || direct.SaveToBytes(false) != setters.SaveToBytes(false) ||
+        !SameFlags(direct, setters))
         std::abort(); // the two readings differ
     return 0;
 }

@@ -34,6 +34,16 @@ struct TCellEdges
     TPenStyle Styles[4] = {psSolid, psSolid, psSolid, psSolid};
 };
 
+// The sides that the records pasted just before a cell, above it and on its
+// left, gave the sides they share with it while they left it to its own
+// record (TCellInfo::SetRecordEdges, leaveBelow and leaveRight): nil where
+// no such record was.
+struct TGivenEdges
+{
+    const TCellEdges *Above = nullptr;
+    const TCellEdges *Left = nullptr;
+};
+
 // What the cell model needs of a rich-text control. The rich-text unit
 // implements it; the sheet hands controls out of its pools
 // (TSheetModel::WithCellTextRichEdit).
@@ -447,7 +457,10 @@ public:
     // cells across each side take the value too, missing ones made for a
     // value they would not show by themselves. leaveRight, leaveBelow: the
     // cell across that side is pasted next and sets the shared side itself.
-    void SetRecordEdges(const TCellEdges &edges, bool leaveRight, bool leaveBelow);
+    // given: what the records pasted before across the top and left sides
+    // would have stored in this cell through the setters before its own
+    // record came (its sides are compared with those, marks included).
+    void SetRecordEdges(const TCellEdges &edges, bool leaveRight, bool leaveBelow, const TGivenEdges &given = {});
     // After a thick outer frame was thinned or removed (a table-edge mark is
     // set): asks the sheet to repaint the strip outside the table on that side,
     // the cells along it and this span's neighbours, and clears the marks.

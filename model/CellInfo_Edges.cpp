@@ -500,7 +500,7 @@ void TCellInfo::StoreOwnEdge(TEdgeFamily family, TCellSide side, int value)
     WriteEdge(*m_style, family, side, value);
 }
 
-void TCellInfo::SetRecordEdges(const TCellEdges &edges, bool leaveRight, bool leaveBelow)
+void TCellInfo::SetRecordEdges(const TCellEdges &edges, bool leaveRight, bool leaveBelow, const TGivenEdges &given)
 {
     Q_ASSERT(GetRows() == 1 && GetCols() == 1);
     EnsureCellStyle();
@@ -520,36 +520,54 @@ void TCellInfo::SetRecordEdges(const TCellEdges &edges, bool leaveRight, bool le
         {TEdgeFamily::FrameColor, B}, {TEdgeFamily::FrameStyle, L}, {TEdgeFamily::FrameStyle, T},
         {TEdgeFamily::FrameStyle, R}, {TEdgeFamily::FrameStyle, B},
     };
-    // Each setter's value, and whether it makes a missing neighbour take it.
-    const auto valueOf = [&](TEdgeFamily family, int s) {
+    // Each setter's value of a record's sides, and whether it makes a
+    // missing neighbour take it.
+    const auto valueOf = [](const TCellEdges &sides, TEdgeFamily family, int s) {
         switch (family) {
         case TEdgeFamily::Line:
-            return std::pair<int, bool>(edges.Lines[s], !edges.Lines[s]);
+            return std::pair<int, bool>(sides.Lines[s], !sides.Lines[s]);
         case TEdgeFamily::Frame:
-            return std::pair<int, bool>(edges.Frames[s], edges.Frames[s]);
+            return std::pair<int, bool>(sides.Frames[s], sides.Frames[s]);
         case TEdgeFamily::FrameWidth:
-            return std::pair<int, bool>(qBound(1, edges.Widths[s], 3), edges.Widths[s] != 1);
+            return std::pair<int, bool>(qBound(1, sides.Widths[s], 3), sides.Widths[s] != 1);
         case TEdgeFamily::FrameColor:
-            return std::pair<int, bool>(edges.Colors[s], edges.Colors[s] != 0);
+            return std::pair<int, bool>(sides.Colors[s], sides.Colors[s] != 0);
         case TEdgeFamily::FrameStyle:
             break;
         }
-        return std::pair<int, bool>(edges.Styles[s], edges.Styles[s] != psSolid);
+        return std::pair<int, bool>(sides.Styles[s], sides.Styles[s] != psSolid);
     };
+    // A neighbour takes a record's values in the setters' order of families;
+    // a missing one is made by the first value it would not show by itself,
+    // and takes the values from there on.
+    static constexpr TEdgeFamily FamilyOrder[] = {TEdgeFamily::Line, TEdgeFamily::Frame, TEdgeFamily::FrameWidth,
+                                                  TEdgeFamily::FrameColor, TEdgeFamily::FrameStyle};
+
+    // Through the setters the records pasted just above and left of this
+    // cell would have given it their sides before its own record came, the
+    // one above first (a value that would not have made the cell is what a
+    // new cell holds anyway). A hand-made block's neighbours may disagree
+    // with this record about those sides; the marks come from comparing with
+    // what they gave.
+    const auto take = [&](const TCellEdges *from, int fromSide) {
+        if (!from)
+            return;
+        for (TEdgeFamily family : FamilyOrder)
+            WriteEdge(*m_style, family, Opposite(AllSides[fromSide]), valueOf(*from, family, fromSide).first);
+    };
+    take(given.Above, B);
+    take(given.Left, R);
+
     // Sides stored as they are given change nothing (a new cell's usually
     // are): the setters compare each with what they read, which on a grouped
     // sheet may be another line.
     const bool grouped = m_model->GetGrouped();
     if (grouped || !HoldsEdges(*m_style, edges)) {
         for (const TStep &step : RecordOrder)
-            StoreOwnEdge(step.Family, AllSides[step.Side], valueOf(step.Family, step.Side).first);
+            StoreOwnEdge(step.Family, AllSides[step.Side], valueOf(edges, step.Family, step.Side).first);
     }
 
-    // Each side's neighbour takes the values in the setters' order of
-    // families; a missing one is made by the first value it would not show
-    // by itself, and takes the values from there on.
-    static constexpr TEdgeFamily FamilyOrder[] = {TEdgeFamily::Line, TEdgeFamily::Frame, TEdgeFamily::FrameWidth,
-                                                  TEdgeFamily::FrameColor, TEdgeFamily::FrameStyle};
+    // The cells across the sides take them, but for those pasted next.
     for (int s = L; s <= B; ++s) {
         if ((s == R && leaveRight) || (s == B && leaveBelow))
             continue;
@@ -560,7 +578,7 @@ void TCellInfo::SetRecordEdges(const TCellEdges &edges, bool leaveRight, bool le
         TCellInfo *neighbour = m_model->GetCell(row, col);
         const TCellSide opposite = Opposite(AllSides[s]);
         for (TEdgeFamily family : FamilyOrder) {
-            const auto [value, create] = valueOf(family, s);
+            const auto [value, create] = valueOf(edges, family, s);
             if (!neighbour) {
                 if (!create)
                     continue;

@@ -76,7 +76,9 @@ public:
     // Reads it into cell, just made at its place; false, with nothing
     // changed, for a record of another kind. applySizes: the record's column
     // width and row height go to the sheet. leaveRight, leaveBelow: the cell
-    // across that side is pasted after this one and sets the shared side.
+    // across that side is pasted after this one and sets the shared side;
+    // when this reader reads it, it first gets the side this record left it,
+    // as the setters would have given it.
     bool Read(TCellInfo &cell, const char *data, qsizetype size, bool applySizes, bool leaveRight, bool leaveBelow);
 
 private:

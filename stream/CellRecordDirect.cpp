@@ -343,7 +343,19 @@ bool TDirectCellReader::ReadPasted(TCellInfo &cell, const char *data, qsizetype 
         m_sheet.SetColWidthInUnits(col, StoredUnitSize(t.Double(12), m_sheet.PixelsToUnitsX(MaxStoredPixelSize)));
         m_sheet.SetRowHeightInUnits(row, StoredUnitSize(t.Double(20), m_sheet.PixelsToUnitsY(MaxStoredPixelSize)));
     }
-    cell.SetRecordEdges(EdgesOf(record), leaveRight, leaveBelow);
+    const TCellEdges edges = EdgesOf(record);
+    TGivenEdges given;
+    if (m_givenLeft.Row == row && m_givenLeft.Col == col)
+        given.Left = &m_givenLeft.Edges;
+    if (size_t(col) < m_givenAbove.size() && m_givenAbove[size_t(col)].Row == row)
+        given.Above = &m_givenAbove[size_t(col)].Edges;
+    cell.SetRecordEdges(edges, leaveRight, leaveBelow, given);
+    m_givenLeft = leaveRight ? TSidesGiven{row, col + 1, edges} : TSidesGiven{};
+    if (leaveBelow) {
+        if (size_t(col) >= m_givenAbove.size())
+            m_givenAbove.resize(size_t(col) + 1);
+        m_givenAbove[size_t(col)] = TSidesGiven{row + 1, col, edges};
+    }
     return true;
 }
 

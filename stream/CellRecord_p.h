@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-class TCellInfo;
+#include "model/CellInfo.h"
+
 class TSheetModel;
 class TVorColumn;
-struct TCellEdges;
 struct TCellRec;
 
 // Reads cell records of a template, or of a pasted block, straight into the
@@ -59,7 +59,8 @@ public:
     bool Read(TCellInfo &cell, const char *data, qsizetype size);
     // Paste: the same, the sizes given to the sheet when applySizes;
     // leaveRight, leaveBelow: the cell across that side is pasted after this
-    // one (SetRecordEdges).
+    // one (SetRecordEdges), and is given the side this record leaves it when
+    // this reader reads it.
     bool ReadPasted(TCellInfo &cell, const char *data, qsizetype size, bool applySizes, bool leaveRight,
                     bool leaveBelow);
 
@@ -78,4 +79,16 @@ private:
     TSource m_source;
     bool m_enabled;
     std::vector<std::unique_ptr<TCellRec>> m_columnRecords;
+    // Paste: the sides of a record read with leaveRight or leaveBelow, kept
+    // for the cell it left (at Row, Col) until that cell is read: the last
+    // record's for the cell on its right, and by column the previous row's
+    // for the cells below them.
+    struct TSidesGiven
+    {
+        int Row = -1;
+        int Col = -1;
+        TCellEdges Edges;
+    };
+    TSidesGiven m_givenLeft;
+    std::vector<TSidesGiven> m_givenAbove;
 };

@@ -21,37 +21,54 @@ qint32 Int32At(const QByteArray &bytes, qsizetype at)
     return qFromLittleEndian<qint32>(bytes.constData() + at);
 }
 
-// Where each record of a block of rows x cols cells lies (offset and length,
-// length 0 for none); false for a block that does not hold what it claims.
-// Each record found is shown to look(index, offset, length) on the way, while
-// its bytes are at hand.
+// Passes over count records from at, checking each; false when one reaches
+// past the end of the block.
+bool SkipRecords(const QByteArray &block, qsizetype &at, qint64 count)
+{
+    const qsizetype size = block.size();
+    for (; count > 0; --count) {
+        if (size - at < 4)
+            return false;
+        const qint32 length = qMax(0, Int32At(block, at));
+        at += 4;
+        if (length > size - at)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+// Where the records of the cells that land lie (offset and length, length 0
+// for none), row by row over the first landedRows x landedCols cells of a
+// block of rows x cols; false for a block that does not hold what it claims.
+// Every record is checked, whether it lands or not; the others are passed
+// over and not kept, so that what a paste keeps follows what lands, not what
+// the block claims. Each landed record is shown to look(row, col, offset,
+// length) on the way, while its bytes are at hand.
 template <class Look>
-bool IndexRecords(const QByteArray &block, qint64 rows, qint64 cols, std::vector<std::pair<qsizetype, qint32>> &records,
-                  Look look)
+bool IndexLandedRecords(const QByteArray &block, qint64 rows, qint64 cols, qint64 landedRows, qint64 landedCols,
+                        std::vector<std::pair<qsizetype, qint32>> &records, Look look)
 {
     // Every cell takes at least its length field.
     const qint64 room = (block.size() - HeaderSize) / 4;
     if (rows > room || cols > room || rows * cols > room)
         return false;
-    const qint64 cells = rows * cols;
-    records.reserve(size_t(cells));
+    records.reserve(size_t(landedRows * landedCols));
     qsizetype at = HeaderSize;
-    for (qint64 i = 0; i < cells; ++i) {
-        if (block.size() - at < 4)
-            return false;
-        const qint32 length = Int32At(block, at);
-        at += 4;
-        if (length > 0) {
-            if (length > block.size() - at)
+    for (qint64 r = 0; r < landedRows; ++r) {
+        for (qint64 c = 0; c < landedCols; ++c) {
+            const qsizetype start = at;
+            if (!SkipRecords(block, at, 1))
                 return false;
-            records.emplace_back(at, length);
-            look(i, at, length);
-            at += length;
-        } else {
-            records.emplace_back(at, 0);
+            const qint32 length = qint32(at - start - 4);
+            records.emplace_back(start + 4, length);
+            if (length > 0)
+                look(r, c, start + 4, length);
         }
+        if (!SkipRecords(block, at, cols - landedCols))
+            return false;
     }
-    return true;
+    return SkipRecords(block, at, (rows - landedRows) * cols);
 }
 
 } // namespace
@@ -99,6 +116,10 @@ bool LoadCellBlock(TSheetModel &sheet, const QByteArray &block, int row, int col
     const qint64 cols = right - left + 1;
     if (rows < 1 || cols < 1)
         return false;
+    // Only the first landedRows x landedCols cells of the block fall inside
+    // the sheet.
+    const qint64 landedRows = qMin<qint64>(rows, sheet.GetRows() - row);
+    const qint64 landedCols = qMin<qint64>(cols, sheet.GetCols() - col);
     // Straight into new cells when every record is of the kind that ends
     // there as through the setters and lands where no cell is yet: then the
     // cells a record's edge setters reach are its neighbours, pasted before
@@ -106,17 +127,14 @@ bool LoadCellBlock(TSheetModel &sheet, const QByteArray &block, int row, int col
     // again themselves.
     TPastedRecordReader direct(sheet);
     bool allDirect = !valuesOnly && reading == TPasteReading::Direct && direct.Enabled();
-    const auto lands = [&](qint64 r, qint64 c) { return row + r < sheet.GetRows() && col + c < sheet.GetCols(); };
-    const auto look = [&](qint64 index, qsizetype at, qint32 length) {
-        const qint64 r = index / cols;
-        const qint64 c = index % cols;
-        if (allDirect && lands(r, c))
+    const auto look = [&](qint64 r, qint64 c, qsizetype at, qint32 length) {
+        if (allDirect)
             allDirect = !sheet.GetCell(int(row + r), int(col + c)) &&
                         direct.Takes(int(col + c), block.constData() + at, length);
     };
     // The whole block is checked before the first cell changes.
     std::vector<std::pair<qsizetype, qint32>> records;
-    if (!IndexRecords(block, rows, cols, records, look))
+    if (!IndexLandedRecords(block, rows, cols, landedRows, landedCols, records, look))
         return false;
 
     TReentryGuard::TScope cellLock(sheet.CellGuard());
@@ -133,14 +151,14 @@ bool LoadCellBlock(TSheetModel &sheet, const QByteArray &block, int row, int col
 
     // Whether the record of block cell (r, c) lands in the sheet.
     const auto pasted = [&](qint64 r, qint64 c) {
-        return r < rows && c < cols && lands(r, c) && records[size_t(r * cols + c)].second > 0;
+        return r < landedRows && c < landedCols && records[size_t(r * landedCols + c)].second > 0;
     };
 
     size_t next = 0;
-    for (qint64 r = 0; r < rows; ++r) {
-        for (qint64 c = 0; c < cols; ++c) {
+    for (qint64 r = 0; r < landedRows; ++r) {
+        for (qint64 c = 0; c < landedCols; ++c) {
             const auto [at, length] = records[next++];
-            if (!pasted(r, c))
+            if (length <= 0)
                 continue;
             TCellInfo *cell = sheet.EnsureCell(int(row + r), int(col + c));
             if (!cell)

@@ -21,7 +21,8 @@ enum class TPasteReading { Direct, Setters };
 // Reads a block into the sheet with its top-left cell at (row, col): whole
 // records (their column widths and row heights too when applySizes), or
 // only their texts (valuesOnly). Cells that would fall outside the sheet are
-// passed over. A block with another tag, a rectangle cut short, a length
+// passed over: their records are checked with the others but not kept, so
+// that a paste costs what lands, whatever the block claims. A block with another tag, a rectangle cut short, a length
 // that reaches past its end or more cells than its bytes can hold is refused
 // whole and the sheet stays as it was; false then, and for a position
 // outside the sheet.

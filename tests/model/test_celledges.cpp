@@ -637,3 +637,48 @@ TEST(RecordEdges, LeaveTheNeighboursPastedNext)
     EXPECT_EQ(sheet.GetCell(0, 1)->GetBottomFrameWidth(), 2) << "above";
     ExpectConsistent(sheet);
 }
+
+// A pasted cell that the records read before it above and on its left left
+// to its own record starts from what their setters would have given it, and
+// its own sides are compared with those, so that a thick frame they gave and
+// it thins or removes leaves the setters' mark.
+TEST(RecordEdges, StartFromWhatTheRecordsBeforeGaveThem)
+{
+    int marked = 0;
+    for (quint32 seed = 0; seed < 200; ++seed) {
+        const TCellEdges above = SomeEdges(seed * 3 + 1);
+        const TCellEdges left = SomeEdges(seed * 3 + 2);
+        const TCellEdges own = SomeEdges(seed * 3 + 3);
+        const bool withAbove = seed % 4 != 1;
+        const bool withLeft = seed % 4 != 2;
+        TSheetModel atOnce;
+        TSheetModel oneByOne;
+        for (TSheetModel *sheet : {&atOnce, &oneByOne}) {
+            sheet->SetRows(4);
+            sheet->SetCols(4);
+            sheet->BeginUpdate();
+        }
+        // In the order of a paste: the record above, the one on the left,
+        // then the cell's own.
+        if (withAbove) {
+            atOnce.EnsureCell(1, 2)->SetRecordEdges(above, false, true);
+            SetEdgesOneByOne(*oneByOne.EnsureCell(1, 2), above);
+        }
+        if (withLeft) {
+            atOnce.EnsureCell(2, 1)->SetRecordEdges(left, true, false);
+            SetEdgesOneByOne(*oneByOne.EnsureCell(2, 1), left);
+        }
+        TGivenEdges given;
+        given.Above = withAbove ? &above : nullptr;
+        given.Left = withLeft ? &left : nullptr;
+        atOnce.EnsureCell(2, 2)->SetRecordEdges(own, false, false, given);
+        SetEdgesOneByOne(*oneByOne.EnsureCell(2, 2), own);
+        const TCellInfo &cell = *oneByOne.GetCell(2, 2);
+        marked += cell.GetLeftEdgeMark() || cell.GetTopEdgeMark();
+        ExpectSameSheets(atOnce, oneByOne, "seed " + std::to_string(seed));
+        atOnce.EndUpdate();
+        oneByOne.EndUpdate();
+    }
+    // Marks came about often enough for the comparison to mean something.
+    EXPECT_GT(marked, 20);
+}

@@ -17,6 +17,8 @@
 #include <QtEndian>
 #include <QtTest/QTest>
 
+#include <map>
+
 #include "model/VorColumn.h"
 #include "platform/Clipboard.h"
 #include "services/ServiceSheets.h"
@@ -82,6 +84,44 @@ QByteArray Block(qint32 top, qint32 left, qint32 bottom, qint32 right, const QLi
         block.append(record);
     }
     return block;
+}
+
+// A block header claiming rows x cols cells, then their records: `records`
+// at the indexes given (row * cols + col), empty ones (length 0) elsewhere.
+QByteArray ClaimingBlock(qint32 rows, qint32 cols, const std::map<qint64, QByteArray> &records)
+{
+    QByteArray block = Block(0, 0, rows - 1, cols - 1, {});
+    qint64 next = 0;
+    for (const auto &[index, record] : records) {
+        block.append(QByteArray((index - next) * 4, '\0'));
+        char bytes[4];
+        qToLittleEndian(qint32(record.size()), bytes);
+        block.append(bytes, 4);
+        block.append(record);
+        next = index + 1;
+    }
+    block.append(QByteArray((qint64(rows) * cols - next) * 4, '\0'));
+    return block;
+}
+
+// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM"); -1 without it.
+long long StatusKilobytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(QByteArray(field).append(':')))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Starts the peak of resident memory afresh; false where the kernel does not
+// offer it.
+bool ResetResidentPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 } // namespace
@@ -209,6 +249,9 @@ TEST_F(ClipboardTest, DamagedBlocksAreRefusedWhole)
         {"a length past the end", Block(0, 0, 0, 1, {firstRecord, QByteArray()}).left(25 + firstLength) +
                                       QByteArray("\xff\xff\xff\x7f", 4)},
         {"an upside-down rectangle", Block(5, 0, 4, 0, {firstRecord})},
+        // Bytes enough for the four length fields, but the records after the
+        // first are missing.
+        {"records missing after the first", Block(0, 0, 1, 1, {firstRecord})},
     };
     for (const Case &c : cases) {
         auto target = MakeListSheet(4, 4);
@@ -221,6 +264,44 @@ TEST_F(ClipboardTest, DamagedBlocksAreRefusedWhole)
     auto target = MakeListSheet(4, 4);
     EXPECT_TRUE(LoadCellBlock(target->Model(), good, 0, 0, true, false));
     EXPECT_EQ(ColumnTexts(target->Model(), 0), (QStringList{"x", "y", "", ""}));
+}
+
+// What a paste keeps follows what lands, not what the block claims: 40 MB
+// of empty records claiming 10,000 x 1,000 cells, a record among them where
+// the 12 x 12 sheet takes it and others where it does not, lands its two
+// cells and grows the resident memory by little while it is read (kept
+// whole, its index alone took 160 MB). Every record is still checked: the
+// same block with its last length reaching past its end is refused whole.
+TEST_F(ClipboardTest, ABlockClaimingFarMoreThanLandsCostsWhatLands)
+{
+    auto source = MakeListSheet(1, 1);
+    FillColumn(source->Model(), 0, {"x"});
+    const QByteArray record = SaveCellBlock(source->Model(), 0, 0, 1, 1).mid(25);
+    constexpr qint32 Rows = 10000;
+    constexpr qint32 Cols = 1000;
+    const std::map<qint64, QByteArray> records = {
+        {0, record}, {500, record}, {11 * Cols + 11, record}, {11 * Cols + 12, record}, {5000 * Cols, record}};
+    QByteArray block = ClaimingBlock(Rows, Cols, records);
+
+    auto target = MakeListSheet(12, 12);
+    if (!ResetResidentPeak())
+        GTEST_SKIP() << "no resident peak to reset";
+    const long long before = StatusKilobytes("VmRSS");
+    ASSERT_TRUE(LoadCellBlock(target->Model(), block, 0, 0, true, false));
+    const long long growth = StatusKilobytes("VmHWM") - before;
+    EXPECT_LT(growth, 32 * 1024) << "kB";
+    for (int row = 0; row < 12; ++row)
+        for (int col = 0; col < 12; ++col)
+            EXPECT_EQ(target->Model().GetCell(row, col) != nullptr, (row == 0 && col == 0) || (row == 11 && col == 11))
+                << row << "," << col;
+    EXPECT_EQ(target->Model().GetCell(11, 11)->GetText(), QStringLiteral("x"));
+
+    qToLittleEndian(qint32(5), block.data() + block.size() - 4);
+    auto refused = MakeListSheet(12, 12);
+    EXPECT_FALSE(LoadCellBlock(refused->Model(), block, 0, 0, true, false));
+    for (int row = 0; row < 12; ++row)
+        for (int col = 0; col < 12; ++col)
+            EXPECT_EQ(refused->Model().GetCell(row, col), nullptr) << row << "," << col;
 }
 
 TEST_F(ClipboardTest, PastedTextSplitsIntoCells)
