@@ -152,3 +152,29 @@ TEST(RichPictures, LargePicturesShownSmallKeepOnlyWhatTheyShow)
     EXPECT_EQ(Render(edit, QSize(200, 40)), image);
     EXPECT_EQ(cache.Decodes() - decodes, Count + 1);
 }
+
+// One picture (a scanned form of 2048 x 2048 pixels of one bit, a few
+// kilobytes) shown 1, 50 and 200 times in one text, each time at a size of
+// its own: the layout tells the cache the largest size, and the picture is
+// decoded once for all of them, however many; drawn again, not at all.
+TEST(RichPictures, OnePictureShownAtManySizesIsDecodedOnce)
+{
+    const QByteArray png = OneBitPng(2048, 64);
+    PictureCache &cache = PictureCache::Shared();
+    for (const int count : {1, 50, 200}) {
+        SCOPED_TRACE(count);
+        cache.Clear();
+        const qint64 decodes = cache.Decodes();
+        TVorRichEdit edit;
+        Load(edit, RtfOfOnePicture(png, count));
+        ASSERT_EQ(edit.ObjectCount(), count);
+        const QImage image = Render(edit, QSize(1200, 3000));
+        EXPECT_EQ(cache.Decodes() - decodes, 1);
+        int black = 0;
+        Bounds(image, [](QRgb p) { return qGray(p) < 40; }, &black);
+        EXPECT_GT(black, 0) << "the pictures show";
+        EXPECT_EQ(Render(edit, QSize(1200, 3000)), image);
+        EXPECT_EQ(cache.Decodes() - decodes, 1);
+        EXPECT_LE(cache.HeldBytes(), cache.Bound());
+    }
+}
