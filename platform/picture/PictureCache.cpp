@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QtMath>
 
-#include <algorithm>
 #include <list>
 #include <mutex>
 #include <vector>
