@@ -363,6 +363,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ScreenDpi::SetOverride(96, 96);
+    Picture::SetDecoderLimit();
 
     const QStringList arguments = app.arguments();
     if (arguments.size() > 2 && arguments.at(1) == QLatin1String("--save-demo")) {

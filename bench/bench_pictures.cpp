@@ -1,7 +1,9 @@
-// Pictures in rich text: a template of twenty 4000 x 4000 pixel PNGs shown
-// at 10 x 10 pixels in one rich-text cell (some twenty kilobytes of file),
-// opened and printed. Each figure is the time and the resident peak (VmHWM) of one
-// step, over what the process held before it, and the process's whole peak:
+// Pictures in rich text, each figure the time and the resident peak (VmHWM)
+// of one step, over what the process held before it, the process's whole
+// peak, and how many times the picture cache decoded a picture:
+//
+// A template of twenty 4000 x 4000 pixel PNGs shown at 10 x 10 pixels in one
+// rich-text cell (some twenty kilobytes of file), opened and printed:
 //
 //   open:  the designer's Open command until the sheet is painted, beside
 //          the call it runs (a sheet control that loads the file and paints);
@@ -9,8 +11,19 @@
 //          beside the call it runs (the print component printing the same
 //          template to a PDF file).
 //
-// Each step runs in a process of its own, so that no step finds pictures
-// that another decoded, nor memory that another freed.
+// A template whose rich-text cell shows one PNG of 4096 x 4096 pixels of one
+// bit (some seven kilobytes) 1, 50 and 200 times, each at a size of its own:
+// opened until the sheet is painted, printed to a PDF file, and previewed
+// (page 1 at the preview's scale and at 200 %), each through the designer's
+// commands, one after the other in one process per template.
+//
+// 300,000 PNGs of 1 x 1 pixel, each its own, drawn through the program's
+// picture cache and through one without a bound: what the cache counts it
+// holds beside what the process grew by.
+//
+// Each template's steps, and each cache's, run in a process of their own,
+// so that no step finds pictures that another decoded, nor memory that
+// another freed.
 //
 //   bench_pictures [rounds]      (1 round; offscreen unless a display is
 //                                 named in QT_QPA_PLATFORM)
@@ -19,6 +32,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -35,11 +50,15 @@
 #include "designer/Program.h"
 #include "model/CellInfo.h"
 #include "platform/Prompts.h"
+#include "platform/picture/Picture.h"
+#include "platform/picture/PictureCache.h"
 #include "platform/print/PrintDevice.h"
+#include "print/VorPreview.h"
 #include "print/VorPrint.h"
 #include "richtext/CellRichEdit.h"
 #include "sheet/VorGrids.h"
 #include "support/model/PictureBytes.h"
+#include "support/platform/EncodedImage.h"
 
 namespace {
 
@@ -79,11 +98,12 @@ bool ShowsThePictures(QWidget &sheet)
     return false;
 }
 
-// Runs step and prints its time and peaks in one line.
+// Runs step and prints its time, peaks and decodes in one line.
 int Measure(const char *name, const std::function<bool()> &step)
 {
     ResetResidentPeak();
     const long long before = StatusKilobytes("VmRSS");
+    const qint64 decodes = PictureCache::Shared().Decodes();
     QElapsedTimer timer;
     timer.start();
     if (!step()) {
@@ -92,7 +112,9 @@ int Measure(const char *name, const std::function<bool()> &step)
     }
     const double ms = timer.nsecsElapsed() / 1e6;
     const long long peak = StatusKilobytes("VmHWM");
-    std::printf("%s %.0f ms, peak +%.1f MB (process %.1f MB)\n", name, ms, (peak - before) / 1024.0, peak / 1024.0);
+    std::printf("%s %.0f ms, peak +%.1f MB (process %.1f MB), pictures decoded %lld times\n", name, ms,
+                (peak - before) / 1024.0, peak / 1024.0, static_cast<long long>(PictureCache::Shared().Decodes() - decodes));
+    std::fflush(stdout);
     return 0;
 }
 
@@ -170,6 +192,107 @@ int PrintBare(const QString &path, const QString &pdf)
     });
 }
 
+// The template of one picture shown count times, each at a size of its
+// own, in a cell that shows them all on the sheet.
+constexpr int SizesSide = 4096;
+const int SizeCounts[] = {1, 50, 200};
+
+void WriteSizesTemplate(const QString &path, int count)
+{
+    TVorGrid grid;
+    grid.SetRows(2);
+    grid.SetCols(2);
+    grid.SetColWidth(0, 900);
+    grid.SetRowHeight(0, 700);
+    TCellInfo *cell = grid.EnsureCell(0, 0);
+    cell->SetCellType(ctRichEdit);
+    cell->SetRichTextBytes(RtfOfOnePicture(OneBitPng(SizesSide, 64), count));
+    grid.SaveToFile(path);
+}
+
+int SizesInDesigner(const QString &path, const QString &pdf, const QString &settings)
+{
+    PrintDevice::SetPrintersInstalled(true);
+    PrintDevice::Select(PrintDevice::PdfPrinter());
+    std::unique_ptr<TFrmMain> window = StartProgram({}, settings);
+    window->resize(1280, 1000);
+    PaintWatch(window->VorGrid1).Wait();
+    ScriptedPrompts prompts;
+    int failed = Measure("  open and paint:", [&] {
+        PaintWatch watch(window->VorGrid1);
+        if (!window->OpenTemplateFile(path))
+            return false;
+        watch.Wait();
+        return true;
+    });
+    failed = failed || Measure("  print to PDF:  ", [&] {
+        bool ended = false;
+        window->ReportPrint->OnAfterPrint = [&](TVorPrint *) { ended = true; };
+        window->ReportPrint->SetShowProgress(false); // the template's settings show it
+        prompts.AnswerFileName(pdf);
+        window->Action(QStringLiteral("menPrint"))->trigger();
+        QElapsedTimer limit;
+        limit.start();
+        while (!ended && limit.elapsed() < 600000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        window->ReportPrint->OnAfterPrint = nullptr;
+        return ended && QFileInfo(pdf).size() > 0;
+    });
+    failed = failed || Measure("  preview:       ", [&] {
+        bool shown = false, finished = false;
+        prompts.AnswerDialog([&](QDialog &dialog) {
+            if (auto *preview = dynamic_cast<TfrmVorPreview *>(&dialog)) {
+                preview->ShowPage(1);
+                preview->ApplyScale(200);
+                shown = preview->PagesPainted() >= 2;
+            }
+            return int(QDialog::Rejected);
+        });
+        window->ReportPrint->OnPrintFinish = [&](TVorPrint *) { finished = true; };
+        window->Action(QStringLiteral("btnPrint"))->trigger();
+        QElapsedTimer limit;
+        limit.start();
+        while (!finished && limit.elapsed() < 600000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        window->ReportPrint->OnPrintFinish = nullptr;
+        return shown;
+    });
+    return failed;
+}
+
+// 300,000 PNGs of 1 x 1 pixel, each its own, drawn through a cache.
+int TinyPictures(bool bounded)
+{
+    constexpr int Count = 300000;
+    PictureCache unbounded(qint64(1) << 40);
+    PictureCache &cache = bounded ? PictureCache::Shared() : unbounded;
+    QImage target(1, 1, QImage::Format_RGB32);
+    QPainter painter(&target);
+    const auto tiny = [](int index) {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.fill(QRgb(0xFF000000u | quint32(index)));
+        return EncodedImage(image, "PNG");
+    };
+    cache.Draw(painter, QRectF(0, 0, 1, 1), tiny(0)); // the reader's own first use
+    cache.Clear();
+    const long long before = StatusKilobytes("VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 1; i <= Count; ++i) {
+        if (!cache.Draw(painter, QRectF(0, 0, 1, 1), tiny(i)))
+            return 1;
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const long long grown = StatusKilobytes("VmRSS") - before;
+    const QByteArray name = bounded ? QByteArray("the program's cache (bound ") +
+                                          QByteArray::number(PictureCache::SharedBound >> 20) + " MiB)"
+                                    : QByteArray("a cache without a bound");
+    std::printf("  %-34s held %lld bytes as counted (%.1f MiB), the process grew by %.1f MiB (%.1f s)\n",
+                name.constData(), static_cast<long long>(cache.HeldBytes()), cache.HeldBytes() / 1048576.0,
+                grown / 1024.0, seconds);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -177,6 +300,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Picture::SetDecoderLimit();
     // A step of its own: bench_pictures --step NAME TEMPLATE FOLDER
     if (argc == 5 && std::strcmp(argv[1], "--step") == 0) {
         const QString step = QString::fromLocal8Bit(argv[2]);
@@ -192,6 +316,10 @@ int main(int argc, char **argv)
             return PrintInDesigner(path, pdf, settings);
         if (step == QLatin1String("print-bare"))
             return PrintBare(path, pdf);
+        if (step == QLatin1String("sizes"))
+            return SizesInDesigner(path, pdf, settings);
+        if (step == QLatin1String("tiny"))
+            return TinyPictures(path == QLatin1String("bounded"));
         return 2;
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
@@ -201,19 +329,40 @@ int main(int argc, char **argv)
     std::printf("a template of %d PNGs of %d x %d pixels shown at %d x %d: %lld bytes\n", PictureCount, PictureSide,
                 PictureSide, ShownPixels, ShownPixels, QFileInfo(path).size());
     std::fflush(stdout);
+    const auto run = [&](const QString &step, const QString &argument) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--step"), step, argument, dir.path()});
+        if (process.waitForFinished(-1) && process.exitCode() == 0)
+            return true;
+        std::fprintf(stderr, "%s did not end well\n", qPrintable(step));
+        return false;
+    };
     // The designer's command and the bare call take turns, so that a busy
     // spell of a shared machine falls on both alike.
     for (int round = 0; round < rounds; ++round) {
         for (const char *step : {"open-designer", "open-bare", "print-designer", "print-bare"}) {
-            QProcess process;
-            process.setProcessChannelMode(QProcess::ForwardedChannels);
-            process.start(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--step"), QString::fromLatin1(step), path, dir.path()});
-            if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-                std::fprintf(stderr, "%s did not end well\n", step);
+            if (!run(QString::fromLatin1(step), path))
                 return 1;
-            }
         }
+    }
+    for (const int count : SizeCounts) {
+        const QString sizes = dir.filePath(QStringLiteral("sizes%1.vrd").arg(count));
+        WriteSizesTemplate(sizes, count);
+        std::printf("a template of one PNG of %d x %d pixels of one bit (%lld bytes) shown at %d sizes: %lld bytes\n",
+                    SizesSide, SizesSide, static_cast<long long>(OneBitPng(SizesSide, 64).size()), count,
+                    QFileInfo(sizes).size());
+        std::fflush(stdout);
+        for (int round = 0; round < rounds; ++round) {
+            if (!run(QStringLiteral("sizes"), sizes))
+                return 1;
+        }
+    }
+    std::printf("300000 PNGs of 1 x 1 pixel, each its own, drawn through\n");
+    std::fflush(stdout);
+    for (const char *cache : {"bounded", "unbounded"}) {
+        if (!run(QStringLiteral("tiny"), QString::fromLatin1(cache)))
+            return 1;
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "designer/FrmMain.h"
 #include "model/UnitRoutines.h"
 #include "platform/MemoryReuse.h"
+#include "platform/picture/Picture.h"
 #include "richtext/CellRichEdit.h"
 #include "services/chart/ChartServices.h"
 #include "services/ole/OleServices.h"
@@ -42,6 +43,8 @@ std::unique_ptr<TFrmMain> StartProgram(const QStringList &arguments, const QStri
     InitGridUnit();
     // Large blocks that one sheet, view or dataset frees serve the next.
     KeepFreedMemoryForReuse();
+    // Every picture within the raster caps decodes, whatever was read first.
+    Picture::SetDecoderLimit();
     // Rich-text cells convert their text through the rich-text control.
     InstallCellRichEditFactory();
     // Rich-text and memo cells are edited in place by their own editors.

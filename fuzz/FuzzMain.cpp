@@ -20,6 +20,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/picture/Picture.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
 
@@ -87,6 +89,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's limit on image readers, as its start sets it.
+    Picture::SetDecoderLimit();
 #ifdef VOR_FUZZ_DRIVER
     // The driver calls LLVMFuzzerInitialize itself.
     return LLVMFuzzerRunDriver(&argc, &argv, LLVMFuzzerTestOneInput);

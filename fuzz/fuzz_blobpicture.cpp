@@ -2,8 +2,9 @@
 // come, and behind a graphic-field header whose count matches them (so that
 // every input reaches the bitmap behind a header too); whatever decodes is
 // drawn placed, stretched and tiled. The bytes are drawn too as rich text
-// embeds pictures (PNG as well), through a picture cache, at their own size
-// and scaled down. Then a sheet whose bound field holds the bytes paints a
+// embeds pictures (PNG as well), through a picture cache: at one size, at
+// smaller ones scaled from the form kept, larger again, and through a
+// painter's scale. Then a sheet whose bound field holds the bytes paints a
 // cell object and a position without one. Any crash, hang, leak or unbounded
 // allocation is a finding, and so is a picture answered without a size (a
 // raster one, in the cache) or a cache that keeps more than its bound;
@@ -95,7 +96,11 @@ void DrawEmbedded(const QByteArray &bytes)
             (metafile.GetKind() != Picture::Kind::Emf && metafile.GetKind() != Picture::Kind::Wmf))
             std::abort();
     }
-    cache.Draw(painter, QRectF(1, 1, 7.5, 3), bytes);
+    // Smaller, knowing the largest size drawn (scaled from a form kept),
+    // then larger than any kept (decoded again).
+    cache.Draw(painter, QRectF(1, 1, 7.5, 3), bytes, QSizeF(60, 60));
+    cache.Draw(painter, QRectF(0, 0, 3, 40), bytes, QSizeF(20, 200));
+    cache.Draw(painter, QRectF(2, 2, 90, 70), bytes);
     painter.scale(0.25, 0.5);
     cache.Draw(painter, QRectF(0, 0, 64, 64), bytes);
     if (cache.HeldBytes() > cache.Bound())

@@ -7,6 +7,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -151,26 +152,45 @@ QSize PictTwips(const TPict &pict)
 
 // Draws object characters: the presentation picture, else the class name in
 // a frame. Pictures are decoded at the size they are drawn and kept by the
-// program's picture cache, within its bound, for every document alike.
+// program's picture cache, within its bound, for every document alike. The
+// layout asks for each object's size before the object is drawn: the
+// largest size each picture is laid out at goes with it to the cache, so
+// that a picture shown at many sizes is decoded once for them all.
 class TObjectHandler : public QObject, public QTextObjectInterface
 {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
 
 public:
-    explicit TObjectHandler(QObject *parent) : QObject(parent) {}
+    explicit TObjectHandler(QAbstractTextDocumentLayout *layout) : QObject(layout)
+    {
+        // Text taken out may take a picture's largest size with it; what is
+        // laid out again tells its sizes anew.
+        if (QTextDocument *document = layout->document()) {
+            connect(document, &QTextDocument::contentsChange, this, [this](int, int removed, int) {
+                if (removed > 0)
+                    m_largest.clear();
+            });
+        }
+    }
 
     QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &format) override
     {
-        return QSizeF(RichFormat::TwipsToPixelsX(format.intProperty(RichFormat::ObjectWidthTwips)),
-                      RichFormat::TwipsToPixelsY(format.intProperty(RichFormat::ObjectHeightTwips)));
+        const QSizeF size(RichFormat::TwipsToPixelsX(format.intProperty(RichFormat::ObjectWidthTwips)),
+                          RichFormat::TwipsToPixelsY(format.intProperty(RichFormat::ObjectHeightTwips)));
+        const QByteArray presentation = format.property(RichFormat::ObjectPresentation).toByteArray();
+        if (!presentation.isEmpty()) {
+            QSizeF &largest = m_largest[presentation];
+            largest = largest.expandedTo(size);
+        }
+        return size;
     }
 
     void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int, const QTextFormat &format) override
     {
         painter->save();
         const QByteArray presentation = format.property(RichFormat::ObjectPresentation).toByteArray();
-        if (!PictureCache::Shared().Draw(*painter, rect, presentation)) {
+        if (!PictureCache::Shared().Draw(*painter, rect, presentation, m_largest.value(presentation))) {
             painter->setPen(QPen(Qt::darkGray, 0));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(rect.adjusted(0, 0, -1, -1));
@@ -184,6 +204,11 @@ public:
         }
         painter->restore();
     }
+
+private:
+    // Per presentation picture, the largest size (screen pixels, each side
+    // on its own) an object shows it at.
+    QHash<QByteArray, QSizeF> m_largest;
 };
 
 } // namespace

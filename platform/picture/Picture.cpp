@@ -36,7 +36,7 @@ const int EmfHeaderMinSize = 88;
 // screen or page, yet decodable in a moment. A file that declares more is
 // refused before a pixel of it is decoded.
 const int MaxRasterSide = 16384;
-const qint64 MaxRasterPixels = qint64(4096) * 4096;
+constexpr qint64 MaxRasterPixels = qint64(4096) * 4096;
 
 bool FitsRasterCaps(QSize size)
 {
@@ -277,7 +277,6 @@ RasterDecoder::RasterDecoder(const QByteArray &bytes, const char *format)
     m_reader.setDevice(&m_buffer);
     m_reader.setFormat(format);
     m_reader.setDecideFormatFromContent(false);
-    m_reader.setAllocationLimit(int(MaxRasterPixels * 4 / (1024 * 1024)) + 1);
     if (imageIndex > 0 && !m_reader.jumpToImage(imageIndex))
         return;
     // What is decoded is never larger than what was declared: each reading
@@ -381,6 +380,12 @@ Picture::Kind RecognisePictureKind(const QByteArray &b)
 bool Picture::FitsRasterCaps(QSize size)
 {
     return ::FitsRasterCaps(size);
+}
+
+void Picture::SetDecoderLimit()
+{
+    static_assert(MaxRasterPixels * 8 == qint64(DecoderLimitMegabytes) << 20);
+    QImageReader::setAllocationLimit(DecoderLimitMegabytes);
 }
 
 Picture::Decoded::Decoded() = default;

@@ -63,6 +63,16 @@ public:
     // it: a size beyond these caps is refused before a pixel is allocated.
     static bool FitsRasterCaps(QSize size);
 
+    // Qt's image readers refuse an image whose pixels would take more than a
+    // limit that holds for the whole process, for every image read in it.
+    // The program's start sets it once, before anything is read, to what
+    // the deepest form a reader gives within the raster caps takes (16 bits
+    // a channel with alpha, 8 bytes a pixel): every picture within the caps
+    // then decodes, whatever was read before it, and a file that makes a
+    // reader go beyond them is refused.
+    static void SetDecoderLimit();
+    static constexpr int DecoderLimitMegabytes = 128;
+
     struct Decoded; // shared between assigned copies, never changed once built
 
 private:

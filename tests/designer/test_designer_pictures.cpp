@@ -19,9 +19,11 @@
 #include "platform/Prompts.h"
 #include "platform/picture/PictureCache.h"
 #include "platform/print/PrintDevice.h"
+#include "print/VorPreview.h"
 #include "print/VorPrint.h"
 #include "sheet/VorGrids.h"
 #include "support/model/PictureBytes.h"
+#include "support/platform/EncodedImage.h"
 
 // A template of twenty 4000 x 4000 pixel pictures shown at 10 x 10 in one
 // rich-text cell (some twenty kilobytes of file), and of a small picture in
@@ -198,4 +200,106 @@ TEST(DesignerPictures, LargePicturesShownSmallCostWhatTheyShowOnTheSheetAndOnThe
     Bounds(page, IsGreen, green);
     EXPECT_NEAR(green, Count * Shown * Shown, Count * 4 * Shown) << "each 10 x 10, give or take its edges";
     ExpectTheSmallPicture(page, 1);
+}
+
+// A template whose rich-text cell shows one picture (a scanned form of
+// 2048 x 2048 pixels of one bit, a few kilobytes) 1, 50 and 200 times,
+// each at a size of its own: opened and painted, printed to a PDF file and
+// previewed at two scales through the designer's commands, it is decoded
+// once on the sheet, once on paper and once at most in the preview (whose
+// pages are drawn at the paper's resolution), however many the sizes.
+TEST(DesignerPictures, OnePictureAtManySizesIsDecodedOnceOnTheSheetOnPaperAndInThePreview)
+{
+    TNoCupsScheduler noScheduler;
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(true);
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    const QByteArray png = OneBitPng(2048, 64);
+    struct TDecodes
+    {
+        qint64 Open = 0, Print = 0, Preview = 0;
+    };
+    QList<TDecodes> all;
+    for (const int count : {1, 50, 200}) {
+        SCOPED_TRACE(count);
+        const QString path = dir.filePath(QStringLiteral("sizes%1.vrd").arg(count));
+        {
+            TVorGrid source;
+            source.SetRows(2);
+            source.SetCols(2);
+            source.SetColWidth(0, 900);
+            source.SetRowHeight(0, 700);
+            TCellInfo *cell = source.EnsureCell(0, 0);
+            cell->SetCellType(ctRichEdit);
+            cell->SetRichTextBytes(RtfOfOnePicture(png, count));
+            source.SaveToFile(path);
+        }
+        PictureCache &cache = PictureCache::Shared();
+        cache.Clear();
+        TDecodes decodes;
+        qint64 before = cache.Decodes();
+        const auto step = [&](qint64 &counted) {
+            counted = cache.Decodes() - before;
+            before = cache.Decodes();
+        };
+
+        std::unique_ptr<TFrmMain> window = StartProgram({}, dir.filePath(QStringLiteral("designer.ini")));
+        prompts.AnswerFileName(path);
+        window->Action(QStringLiteral("btnOpen"))->trigger();
+        ASSERT_EQ(window->GetFileName(), path);
+        QApplication::processEvents();
+        const QImage sheet = window->VorGrid1->grab().toImage();
+        step(decodes.Open);
+        int black = 0;
+        Bounds(sheet, [](QRgb p) { return qGray(p) < 40; }, black);
+        EXPECT_GT(black, 0) << "the picture shows";
+
+        const QString pdf = dir.filePath(QStringLiteral("sizes%1.pdf").arg(count));
+        bool ended = false;
+        window->ReportPrint->OnAfterPrint = [&](TVorPrint *) { ended = true; };
+        window->ReportPrint->SetShowProgress(false);
+        prompts.AnswerFileName(pdf);
+        window->Action(QStringLiteral("menPrint"))->trigger();
+        QElapsedTimer waited;
+        waited.start();
+        while (!ended && waited.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        window->ReportPrint->OnAfterPrint = nullptr;
+        ASSERT_EQ(window->ReportPrint->GetJobResult(), TPrintJobResult::Printed);
+        step(decodes.Print);
+
+        bool previewed = false;
+        prompts.AnswerDialog([&](QDialog &dialog) {
+            auto *preview = dynamic_cast<TfrmVorPreview *>(&dialog);
+            if (!preview)
+                return int(QDialog::Rejected);
+            preview->ShowPage(1);
+            preview->ApplyScale(200);
+            previewed = preview->PageImageShown() != nullptr && preview->PagesPainted() >= 2;
+            return int(QDialog::Rejected);
+        });
+        bool finished = false;
+        window->ReportPrint->OnPrintFinish = [&](TVorPrint *) { finished = true; };
+        window->Action(QStringLiteral("btnPrint"))->trigger();
+        waited.restart();
+        while (!finished && waited.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::processEvents();
+        window->ReportPrint->OnPrintFinish = nullptr;
+        EXPECT_TRUE(previewed);
+        step(decodes.Preview);
+        window.reset();
+
+        EXPECT_EQ(decodes.Open, 1);
+        EXPECT_EQ(decodes.Print, 1);
+        EXPECT_LE(decodes.Preview, 1);
+        EXPECT_LE(cache.HeldBytes(), cache.Bound());
+        all << decodes;
+    }
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(false);
+    ASSERT_EQ(all.size(), 3);
+    for (const TDecodes &decodes : all)
+        EXPECT_EQ(decodes.Preview, all.front().Preview) << "as many for 1, 50 and 200 sizes";
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -33,6 +34,7 @@
 #include "model/SheetModel.h"
 #include "platform/text/AnsiText.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "platform/Settings.h"
 #include "print/VorFlatCombo.h"
@@ -656,7 +658,11 @@ TEST_F(DesignFormTest, StartUpMakesOneDesignerWindowAndOpensTheNamedTemplate)
     form.reset();
     const QString path = Path(QStringLiteral("start.vrd"));
     WriteTemplate(path, QStringLiteral("起"));
+    // The limit of Qt's image readers holds for the whole process: the
+    // start sets the program's before anything is read.
+    QImageReader::setAllocationLimit(1);
     const std::unique_ptr<TFrmMain> window = StartProgram({path}, Path(QStringLiteral("start.ini")));
+    EXPECT_EQ(QImageReader::allocationLimit(), Picture::DecoderLimitMegabytes);
     int inspectors = 0;
     for (QWidget *widget : QApplication::allWidgets())
         inspectors += dynamic_cast<TfrmInspForm *>(widget) ? 1 : 0;

@@ -12,6 +12,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using namespace RichTest;
 
@@ -151,4 +154,72 @@ TEST(RichPictures, LargePicturesShownSmallKeepOnlyWhatTheyShow)
     // Drawn again, nothing is decoded again.
     EXPECT_EQ(Render(edit, QSize(200, 40)), image);
     EXPECT_EQ(cache.Decodes() - decodes, Count + 1);
+}
+
+// One picture (a scanned form of 2048 x 2048 pixels of one bit, a few
+// kilobytes) shown 1, 50 and 200 times in one text, each time at a size of
+// its own: the layout tells the cache the largest size, and the picture is
+// decoded once for all of them, however many; drawn again, not at all.
+TEST(RichPictures, OnePictureShownAtManySizesIsDecodedOnce)
+{
+    const QByteArray png = OneBitPng(2048, 64);
+    PictureCache &cache = PictureCache::Shared();
+    for (const int count : {1, 50, 200}) {
+        SCOPED_TRACE(count);
+        cache.Clear();
+        const qint64 decodes = cache.Decodes();
+        TVorRichEdit edit;
+        Load(edit, RtfOfOnePicture(png, count));
+        ASSERT_EQ(edit.ObjectCount(), count);
+        const QImage image = Render(edit, QSize(1200, 3000));
+        EXPECT_EQ(cache.Decodes() - decodes, 1);
+        int black = 0;
+        Bounds(image, [](QRgb p) { return qGray(p) < 40; }, &black);
+        EXPECT_GT(black, 0) << "the pictures show";
+        EXPECT_EQ(Render(edit, QSize(1200, 3000)), image);
+        EXPECT_EQ(cache.Decodes() - decodes, 1);
+        EXPECT_LE(cache.HeldBytes(), cache.Bound());
+    }
+}
+
+// What the control shows keeps a picture's largest size through an edit
+// and loses it with the text taken out: a picture shown small and then
+// large in one paragraph, no longer in the cache, is decoded once for both
+// after a letter is typed into the next paragraph; once the large one is
+// taken out, it is decoded for the small size alone.
+TEST(RichPictures, APicturesLargestSizeFollowsTheEditedText)
+{
+    const QByteArray hex = OneBitPng(2048, 64).toHex();
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}"
+                           "\\pard {\\pict\\pngblip\\picwgoal300\\pichgoal300 " + hex +
+                           "}{\\pict\\pngblip\\picwgoal4500\\pichgoal4500 " + hex + "}\\par \\pard y\\par}";
+    PictureCache &cache = PictureCache::Shared();
+    cache.Clear();
+    TVorRichEdit edit;
+    edit.resize(600, 600);
+    Load(edit, rtf);
+    ASSERT_EQ(edit.ObjectCount(), 2);
+    edit.viewport()->grab();
+    qint64 decodes = cache.Decodes();
+
+    cache.Clear();
+    QTextCursor typing(edit.document());
+    typing.movePosition(QTextCursor::End);
+    typing.insertText(QStringLiteral("x"));
+    const QImage typed = edit.viewport()->grab().toImage();
+    EXPECT_EQ(cache.Decodes() - decodes, 1) << "the large size still known";
+    int black = 0;
+    Bounds(typed, [](QRgb p) { return qGray(p) < 40; }, &black);
+    EXPECT_GT(black, 300 * 300 / 4) << "both show";
+
+    QTextCursor large(edit.document());
+    large.setPosition(1);
+    large.setPosition(2, QTextCursor::KeepAnchor);
+    large.removeSelectedText();
+    ASSERT_EQ(edit.ObjectCount(), 1);
+    cache.Clear();
+    decodes = cache.Decodes();
+    edit.viewport()->grab();
+    EXPECT_EQ(cache.Decodes() - decodes, 1);
+    EXPECT_LT(cache.HeldBytes(), qint64(100) * 100 * 4) << "a form for 20 x 20 pixels, not for 300 x 300";
 }

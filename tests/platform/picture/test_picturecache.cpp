@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
 
@@ -9,11 +11,15 @@
 #include "support/platform/EncodedImage.h"
 #include "support/platform/PngChunks.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 // Pictures drawn from bare bytes at the size their holder lays them out:
-// decoded at the size drawn, kept within a bound, sized from their headers.
+// decoded once for the sizes drawn, kept within a bound counted as the heap
+// holds it, sized from their headers.
 
 namespace {
 
@@ -124,6 +130,137 @@ QImage White(int width, int height)
     return image;
 }
 
+
+// An enhanced metafile of 100 x 50 pixels whose records draw count
+// rectangles in the colour 0x00BBGGRR.
+QByteArray RectanglesMetafile(int count, quint32 colour)
+{
+    QByteArray bytes;
+    const auto u32 = [&bytes](quint32 value) {
+        char word[4];
+        qToLittleEndian(value, word);
+        bytes.append(word, 4);
+    };
+    const quint32 total = 88 + 24 + 12 + 24 * quint32(count) + 20;
+    u32(1), u32(88);                                  // header record
+    u32(0), u32(0), u32(99), u32(49);                 // bounds, device pixels
+    u32(0), u32(0), u32(2645), u32(1322);             // frame, 0.01 mm
+    u32(0x464D4520), u32(0x10000), u32(total);        // signature, version, size
+    u32(quint32(count) + 4), u32(2);                  // records, handles (and reserved)
+    u32(0), u32(0), u32(0);                           // description, palette
+    u32(1024), u32(768), u32(270), u32(203);          // device: 96 dpi
+    u32(39), u32(24), u32(1), u32(0), u32(colour), u32(0); // CreateBrushIndirect #1
+    u32(37), u32(12), u32(1);                         // SelectObject #1
+    for (int i = 0; i < count; ++i)
+        u32(43), u32(24), u32(10 + i % 50), u32(10), u32(60), u32(40); // Rectangle
+    u32(14), u32(20), u32(0), u32(16), u32(20);       // EOF
+    return bytes;
+}
+
+// A picture of width x height pixels with something to average at every
+// scale: a gradient each way, stripes of several widths, and discs.
+QImage Scenery(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(255 * x / width, 255 * y / height, 128);
+    }
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int x = 0, w = 2; x < width; x += 3 * w, w = w % 17 + 3)
+        painter.fillRect(x, height / 3, w, height / 3, Qt::black);
+    painter.setBrush(Qt::white);
+    for (int r = height / 4; r > 4; r = r * 2 / 3)
+        painter.drawEllipse(QPointF(width * 0.75, height * 0.5), r, r);
+    return image;
+}
+
+// The size the index-th of many draws of one picture covers: no two of the
+// first thousands alike.
+QSize ManySizes(int index)
+{
+    return QSize(8 + (index * 37) % 193, 8 + (index * 53) % 131);
+}
+
+// The picture as the cache draws it at size, onto white, at the origin.
+QImage DrawnAt(PictureCache &cache, const QByteArray &bytes, QSize size, QSizeF largest = QSizeF())
+{
+    QImage target = White(size.width(), size.height());
+    QPainter painter(&target);
+    EXPECT_TRUE(cache.Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)), bytes, largest));
+    return target;
+}
+
+// The picture decoded and scaled to size in one step, as Qt's reader does.
+QImage DecodedAt(const QByteArray &bytes, QSize size)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setScaledSize(size);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+// The mean and the largest difference of the channels of two images of one
+// size.
+struct Difference
+{
+    double Mean = 0;
+    int Largest = 0;
+};
+
+Difference Compare(const QImage &a, const QImage &b)
+{
+    Difference difference;
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int d : {qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))}) {
+                sum += d;
+                difference.Largest = qMax(difference.Largest, d);
+            }
+        }
+    }
+    difference.Mean = double(sum) / (3.0 * a.width() * a.height());
+    return difference;
+}
+
+// What a file's bytes take: what their array holds room for.
+qint64 FileBytes(const QByteArray &bytes)
+{
+    return qMax(bytes.size(), bytes.capacity());
+}
+
+// What a cache may count beside the pixels and file bytes it holds, per
+// entry: the entry, its place in the index, the image's own header, and
+// the heap's rounding of a large block to whole pages.
+constexpr qint64 EntryAllowance = 1024 + 4096;
+
+// What the cache holds is what it keeps (pixels and file bytes) and no more
+// than an allowance per entry beside them.
+void ExpectHeld(const PictureCache &cache, qint64 kept, int entries)
+{
+    EXPECT_GE(cache.HeldBytes(), kept);
+    EXPECT_LE(cache.HeldBytes(), kept + entries * EntryAllowance);
+}
+
+// In-use bytes of the C library's heap, mapped blocks too.
+qint64 HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool OwnAllocator = true;
+#else
+constexpr bool OwnAllocator = false;
+#endif
+
 } // namespace
 
 // A raster picture of 64 x 32 pixels drawn at 16 x 8 is decoded at 16 x 8
@@ -145,9 +282,8 @@ TEST(PictureCache, RasterPicturesAreDecodedAtTheSizeDrawn)
         SCOPED_TRACE(c.Kind);
         ASSERT_FALSE(c.Bytes.isEmpty());
         PictureCache cache(PictureCache::SharedBound);
-        // One entry keeps the picture's header reading, one each form: each
-        // under the file's bytes.
-        const qint64 keys = 2 * c.Bytes.size();
+        // One entry keeps the picture's header reading and its file, one
+        // each form.
         QImage target = White(40, 20);
         {
             QPainter painter(&target);
@@ -158,7 +294,7 @@ TEST(PictureCache, RasterPicturesAreDecodedAtTheSizeDrawn)
             ASSERT_TRUE(cache.Draw(painter, QRectF(4, 4, 16, 8), c.Bytes));
         }
         EXPECT_EQ(cache.Decodes(), 1);
-        EXPECT_EQ(cache.HeldBytes(), keys + 16 * 8 * 4) << "a form of 16 x 8 pixels";
+        ExpectHeld(cache, FileBytes(c.Bytes) + 16 * 8 * 4, 2); // a form of 16 x 8 pixels
         EXPECT_TRUE(Near(target.pixel(5, 5), qRgb(255, 0, 0)));
         EXPECT_TRUE(Near(target.pixel(18, 10), qRgb(0, 0, 255)));
         EXPECT_EQ(target.pixel(3, 3), qRgb(255, 255, 255));
@@ -177,7 +313,7 @@ TEST(PictureCache, RasterPicturesAreDecodedAtTheSizeDrawn)
             ASSERT_TRUE(cache.Draw(painter, QRectF(0, 0, 128, 64), c.Bytes));
         }
         EXPECT_EQ(cache.Decodes(), 2) << "stretched up, it is drawn from its own size";
-        EXPECT_EQ(cache.HeldBytes(), keys + c.Bytes.size() + (16 * 8 + 64 * 32) * 4);
+        ExpectHeld(cache, FileBytes(c.Bytes) + (16 * 8 + 64 * 32) * 4, 3);
         EXPECT_TRUE(Near(large.pixel(60, 60), qRgb(255, 0, 0)));
         EXPECT_TRUE(Near(large.pixel(68, 4), qRgb(0, 0, 255)));
         EXPECT_EQ(large.pixel(129, 30), qRgb(255, 255, 255));
@@ -202,7 +338,7 @@ TEST(PictureCache, MetafilesAreKeptAsDrawings)
         EXPECT_EQ(target.pixel(0, 0), qRgb(255, 255, 255));
     }
     EXPECT_EQ(cache.Decodes(), 1);
-    EXPECT_EQ(cache.HeldBytes(), 2 * wmf.size());
+    EXPECT_GE(cache.HeldBytes(), 2 * wmf.size()) << "the file and its parsed drawing";
 }
 
 // The cache keeps no more than its bound: the picture drawn least recently
@@ -217,7 +353,14 @@ TEST(PictureCache, KeepsWithinItsBoundDroppingTheLeastRecentlyDrawn)
         image.fill(colour);
         pictures << EncodedImage(image, "BMP");
     }
-    const qint64 each = 2 * pictures[0].size() + 10 * 10 * 4;
+    qint64 each = 0;
+    {
+        PictureCache alone(PictureCache::SharedBound);
+        QImage target = White(12, 12);
+        QPainter painter(&target);
+        ASSERT_TRUE(alone.Draw(painter, QRectF(1, 1, 10, 10), pictures[0]));
+        each = alone.HeldBytes();
+    }
     PictureCache cache(3 * each);
     qint64 decodes = 0;
     const auto draw = [&](int index, bool decoded) {
@@ -313,4 +456,242 @@ TEST(PictureCache, SizesComeFromHeadersAndThoseBeyondTheCapsAreRefused)
     EXPECT_EQ(cache.Decodes(), 1);
     painter.end();
     EXPECT_EQ(target.pixel(5, 5), qRgb(255, 255, 255));
+}
+
+// One picture drawn at 1, 50 and 200 sizes, each draw knowing the largest
+// (as rich text draws its pictures): decoded once, whatever the count, and
+// each size shows what a direct decode and scale to it shows, but for what
+// smooth scaling differs by: a form scaled from at least twice its size.
+TEST(PictureCache, OnePictureDrawnAtManySizesIsDecodedOnce)
+{
+    const QByteArray png = EncodedImage(Scenery(900, 700), "PNG");
+    for (const int count : {1, 50, 200}) {
+        SCOPED_TRACE(count);
+        QSizeF largest;
+        for (int i = 0; i < count; ++i)
+            largest = largest.expandedTo(QSizeF(ManySizes(i)));
+        PictureCache cache(PictureCache::SharedBound);
+        for (int i = 0; i < count; ++i) {
+            const QSize size = ManySizes(i);
+            const QImage drawn = DrawnAt(cache, png, size, largest);
+            if (i % 7 != 0)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+            const Difference difference = Compare(drawn, DecodedAt(png, size));
+            if (count == 1) {
+                EXPECT_EQ(difference.Largest, 0) << "the one size: decoded at it";
+            } else {
+                // Less than a level on average, an eighth of the range at
+                // most (a form scaled from near its own size strays by
+                // several levels on average, by 70 at edges).
+                EXPECT_LE(difference.Mean, 1.0);
+                EXPECT_LE(difference.Largest, 32);
+            }
+        }
+        EXPECT_EQ(cache.Decodes(), 1);
+        EXPECT_LE(cache.HeldBytes(), cache.Bound());
+        for (int i = 0; i < count; ++i)
+            DrawnAt(cache, png, ManySizes(i), largest);
+        EXPECT_EQ(cache.Decodes(), 1) << "drawn again: every form kept";
+    }
+}
+
+// Drawn by holders that each know only their own size, a picture drawn at
+// ever larger sizes is decoded again only where no form kept covers the
+// size, and then at twice the largest kept at least: a few times for 200
+// sizes; drawn at ever smaller sizes, once.
+TEST(PictureCache, WithoutTheLargestSizeKnownAPictureIsDecodedAFewTimesAtMost)
+{
+    const QByteArray png = EncodedImage(Scenery(900, 700), "PNG");
+    PictureCache growing(PictureCache::SharedBound);
+    for (int side = 1; side <= 200; ++side)
+        DrawnAt(growing, png, QSize(side, side));
+    EXPECT_LE(growing.Decodes(), 9) << "at 1, 2, 4, ... 256 pixels";
+    const qint64 decodes = growing.Decodes();
+    for (int side = 1; side <= 200; ++side)
+        DrawnAt(growing, png, QSize(side, side));
+    EXPECT_EQ(growing.Decodes(), decodes);
+    EXPECT_LE(growing.HeldBytes(), growing.Bound());
+
+    PictureCache shrinking(PictureCache::SharedBound);
+    for (int side = 200; side >= 1; --side)
+        DrawnAt(shrinking, png, QSize(side, side));
+    EXPECT_EQ(shrinking.Decodes(), 1);
+}
+
+// A form that alone takes more than the bound (1200 x 1200 pixels, 5.5 MiB,
+// in a cache of 4 MiB) is drawn and dropped, and evicts nothing: the small
+// pictures kept before it stay kept.
+TEST(PictureCache, AFormLargerThanTheBoundIsDrawnWithoutEvictingTheOthers)
+{
+    const QByteArray large = EncodedImage(RedThenBlue(1200, 1200), "PNG");
+    QList<QByteArray> small;
+    for (const QColor colour : {QColor(Qt::red), QColor(Qt::green)}) {
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(colour);
+        small << EncodedImage(image, "BMP");
+    }
+    PictureCache cache(qint64(4) << 20);
+    const auto drawSmall = [&] {
+        for (const QByteArray &bytes : small)
+            DrawnAt(cache, bytes, QSize(10, 10));
+    };
+    drawSmall();
+    ASSERT_EQ(cache.Decodes(), 2);
+    const qint64 held = cache.HeldBytes();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const QImage shown = DrawnAt(cache, large, QSize(1200, 1200));
+        EXPECT_EQ(shown.pixel(100, 600), qRgb(255, 0, 0));
+        EXPECT_EQ(shown.pixel(1100, 600), qRgb(0, 0, 255));
+        EXPECT_EQ(cache.Decodes(), 2 + round) << "not kept: decoded at every draw";
+        drawSmall();
+        EXPECT_EQ(cache.Decodes(), 2 + round) << "the small ones stay kept";
+        EXPECT_LE(cache.HeldBytes(), cache.Bound());
+        EXPECT_LE(cache.HeldBytes(), held + 2 * EntryAllowance + large.size()) << "the large one's file at most";
+    }
+}
+
+// The shared bound holds what its header says: one picture at the raster
+// caps drawn at its own size (4096 x 4096 pixels, 64 MiB) with a file of
+// 16 MiB. Drawn so three times, it is decoded once and stays kept.
+TEST(PictureCache, TheSharedBoundHoldsOnePictureAtTheRasterCaps)
+{
+    const QRgb colour = qRgb(0, 128, 0);
+    QByteArray png;
+    {
+        QImage image(4096, 4096, QImage::Format_RGB32);
+        image.fill(colour);
+        png = EncodedImage(image, "PNG");
+    }
+    // Ancillary chunks of the file's own, which readers skip, make it
+    // 16 MiB.
+    const qsizetype chunk = (qsizetype(4) << 20) - 12;
+    const QByteArray padding = PngChunk("prVt", QByteArray(chunk - (png.size() + 3) / 4, '\0'));
+    png = png.left(33) + padding + padding + padding + padding + png.mid(33);
+    png.squeeze();
+    ASSERT_LE(png.size(), qsizetype(16) << 20);
+    ASSERT_GT(png.size(), (qsizetype(16) << 20) - 16);
+    PictureCache cache(PictureCache::SharedBound);
+    for (int round = 0; round < 3; ++round) {
+        // The target covers 4096 x 4096 device pixels, of which the image
+        // holds a corner.
+        QImage target = White(16, 16);
+        QPainter painter(&target);
+        ASSERT_TRUE(cache.Draw(painter, QRectF(0, 0, 4096, 4096), png));
+        painter.end();
+        EXPECT_EQ(target.pixel(8, 8), colour);
+    }
+    EXPECT_EQ(cache.Decodes(), 1);
+    ExpectHeld(cache, qint64(4096) * 4096 * 4 + FileBytes(png), 2);
+    EXPECT_LE(cache.HeldBytes(), cache.Bound());
+}
+
+// What the cache holds is counted as the heap holds it: many small
+// pictures (20,000 PNGs of 1 x 1 pixel, each its own, whose entries, files
+// and image headers cost far more than their pixels; metafiles, whose
+// parsed drawings cost more than their files) are counted with all they
+// take; a bounded cache of them grows the heap by no more than its bound.
+TEST(PictureCache, WhatIsHeldIsCountedAsTheHeapHoldsIt)
+{
+    if (OwnAllocator)
+        GTEST_SKIP() << "the checkers' allocator keeps no counts of the C library's";
+    const struct
+    {
+        const char *Name;
+        int Count;
+        std::function<QByteArray(int)> Make;
+    } cases[] = {
+        {"PNGs of 1 x 1 pixel", 20000,
+         [](int index) {
+             QImage image(1, 1, QImage::Format_RGB32);
+             image.fill(QRgb(0xFF000000u | quint32(index)));
+             return EncodedImage(image, "PNG");
+         }},
+        {"placeable metafiles", 500,
+         [](int index) {
+             QByteArray wmf = BlueMetafile();
+             // The brush's colour follows its record's function and style.
+             const qsizetype colour = wmf.indexOf(QByteArray("\xFC\x02", 2)) + 4;
+             wmf[colour] = char(index);
+             wmf[colour + 1] = char(index >> 8);
+             return wmf;
+         }},
+        {"enhanced metafiles of 100 rectangles", 50,
+         [](int index) { return RectanglesMetafile(100, quint32(index)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto drawAll = [&](PictureCache &cache) {
+            QImage target = White(10, 10);
+            QPainter painter(&target);
+            for (int i = 1; i <= c.Count; ++i) {
+                if (!cache.Draw(painter, QRectF(0, 0, 10, 10), c.Make(i)))
+                    return false;
+            }
+            return true;
+        };
+        {
+            // The readers' own first use.
+            PictureCache first(PictureCache::SharedBound);
+            QImage target = White(10, 10);
+            QPainter painter(&target);
+            ASSERT_TRUE(first.Draw(painter, QRectF(0, 0, 10, 10), c.Make(0)));
+        }
+        PictureCache unbounded(qint64(1) << 30);
+        qint64 heap = HeapInUse();
+        ASSERT_TRUE(drawAll(unbounded));
+        const qint64 grown = HeapInUse() - heap;
+        EXPECT_GE(unbounded.HeldBytes(), grown);
+        EXPECT_LE(unbounded.HeldBytes(), grown * 2) << "and not much more";
+        unbounded.Clear();
+
+        PictureCache bounded(qint64(1) << 20);
+        heap = HeapInUse();
+        ASSERT_TRUE(drawAll(bounded));
+        EXPECT_LE(bounded.HeldBytes(), bounded.Bound());
+        EXPECT_LE(HeapInUse() - heap, bounded.Bound());
+    }
+}
+
+// Qt's readers refuse pixels beyond a limit that holds for the whole
+// process. The program's, set at its start, takes every picture within the
+// raster caps whatever its depth (16 bits a channel: 8 bytes a pixel), and
+// no read changes it: a 3000 x 3000 PNG of 16 bits a channel (some 76 KB)
+// is drawn before and after other pictures are read through every path
+// that reads them, and so is one at the caps; either is kept at four bytes
+// a pixel.
+TEST(PictureCache, PicturesWithinTheCapsDecodeWhateverWasReadBefore)
+{
+    EXPECT_EQ(QImageReader::allocationLimit(), Picture::DecoderLimitMegabytes);
+    const QRgb colour = qRgb(0, 128, 0);
+    const auto deep = [&](int side) {
+        QImage image(side, side, QImage::Format_RGBA64);
+        image.fill(colour);
+        return EncodedImage(image, "PNG");
+    };
+    const auto drawn = [&](const QByteArray &bytes, int side) {
+        PictureCache cache(PictureCache::SharedBound);
+        QImage target = White(20, 20);
+        QPainter painter(&target);
+        const bool shown = cache.Draw(painter, QRectF(0, 0, side, side), bytes);
+        painter.end();
+        ExpectHeld(cache, qint64(side) * side * 4 + FileBytes(bytes), 2);
+        return shown && target.pixel(10, 10) == colour;
+    };
+    const QByteArray deep3000 = deep(3000);
+    ASSERT_LT(deep3000.size(), 200 * 1024);
+    EXPECT_TRUE(drawn(deep3000, 3000)) << "before";
+    Picture bitmap;
+    EXPECT_TRUE(bitmap.LoadFromBytes(EncodedImage(RedThenBlue(8, 4), "BMP")));
+    EXPECT_EQ(PictureCache::NaturalSize(EncodedImage(RedThenBlue(8, 4), "PNG")), QSize(8, 4));
+    {
+        PictureCache other(PictureCache::SharedBound);
+        QImage target = White(8, 4);
+        QPainter painter(&target);
+        EXPECT_TRUE(other.Draw(painter, QRectF(0, 0, 8, 4), EncodedImage(RedThenBlue(8, 4), "PNG")));
+    }
+    EXPECT_EQ(QImageReader::allocationLimit(), Picture::DecoderLimitMegabytes);
+    EXPECT_TRUE(drawn(deep3000, 3000)) << "after";
+    EXPECT_TRUE(drawn(deep(4096), 4096)) << "at the caps";
 }

@@ -45,3 +45,20 @@ QByteArray RtfOfLargePictures(int count, int side, int shownPixels)
     }
     return rtf + "\\par}";
 }
+
+QSize ShownSizeOf(int index)
+{
+    return QSize(8 + (index * 37) % 193, 8 + (index * 53) % 131);
+}
+
+QByteArray RtfOfOnePicture(const QByteArray &png, int count)
+{
+    const QByteArray hex = png.toHex();
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\pard ";
+    for (int i = 0; i < count; ++i) {
+        const QSize shown = ShownSizeOf(i);
+        rtf += "{\\pict\\pngblip\\picwgoal" + QByteArray::number(shown.width() * 15) + "\\pichgoal" +
+               QByteArray::number(shown.height() * 15) + " " + hex + "}";
+    }
+    return rtf + "\\par}";
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QRgb>
+#include <QSize>
 
 // The file bytes of a plain image of width x height pixels in an image format
 // Qt writes ("BMP", "PNG", "JPG"); the content does not matter to the tests.
@@ -25,3 +26,12 @@ QByteArray PngWithComment(const QByteArray &png, const QByteArray &comment);
 // shownPixels screen pixels: what a template of large pictures shown small
 // holds.
 QByteArray RtfOfLargePictures(int count, int side, int shownPixels);
+
+// The size in screen pixels at which RtfOfOnePicture shows its picture the
+// index-th time: no two of the first thousands alike, from 8 to 200 pixels
+// wide and 8 to 138 high.
+QSize ShownSizeOf(int index);
+// Rich text of one picture shown count times in one paragraph, each time at
+// a size of its own (ShownSizeOf), each with its own copy of the bytes: what
+// a template of one picture drawn at many sizes holds.
+QByteArray RtfOfOnePicture(const QByteArray &png, int count);
