@@ -14,6 +14,9 @@
 //       template of one such cell (100,000 tabs) written, opened with the
 //       designer's command and the cell double-clicked; prints the
 //       template's size and the time of each step.
+//   bench_richcell --shapes              each kind of paragraph the bounds
+//       count as costly, at sizes up to the largest they show and past it:
+//       the time a double click takes, and whether the paragraph is shown.
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -100,9 +104,10 @@ struct TOpened
     double Seconds = 0;
     int Selected = 0;
     int Length = 0;
+    bool Shown = false; // the paragraph is laid out
 };
 
-TOpened OpenCell(int count)
+TOpened OpenCell(const QByteArray &rtf)
 {
     TVorGrid grid;
     grid.SetRows(3);
@@ -112,7 +117,7 @@ TOpened OpenCell(int count)
     TCellInfo *cell = grid.EnsureCell(0, 0);
     cell->SetCellType(ctRichEdit);
     cell->SetWordWrap(true);
-    cell->SetRichTextBytes(TabsRtf(count));
+    cell->SetRichTextBytes(rtf);
     grid.resize(900, 500);
     grid.show();
     QApplication::setActiveWindow(&grid);
@@ -133,8 +138,21 @@ TOpened OpenCell(int count)
     if (editor) {
         opened.Selected = editor->GetSelLength();
         opened.Length = editor->TextLength();
+        opened.Shown = editor->document()->firstBlock().isVisible();
     }
     return opened;
+}
+
+// The median of three rounds.
+TOpened Measure(const QByteArray &rtf, double &fastest, double &slowest)
+{
+    std::vector<TOpened> rounds;
+    for (int round = 0; round < 3; ++round)
+        rounds.push_back(OpenCell(rtf));
+    std::sort(rounds.begin(), rounds.end(), [](const TOpened &a, const TOpened &b) { return a.Seconds < b.Seconds; });
+    fastest = rounds.front().Seconds;
+    slowest = rounds.back().Seconds;
+    return rounds[1];
 }
 
 int RunCounts(const std::vector<int> &counts)
@@ -143,18 +161,15 @@ int RunCounts(const std::vector<int> &counts)
     double lastSeconds = 0;
     int lastCount = 0;
     for (const int count : counts) {
-        std::vector<TOpened> rounds;
-        for (int round = 0; round < 3; ++round)
-            rounds.push_back(OpenCell(count));
-        std::sort(rounds.begin(), rounds.end(),
-                  [](const TOpened &a, const TOpened &b) { return a.Seconds < b.Seconds; });
-        const TOpened opened = rounds[1];
+        double fastest = 0, slowest = 0;
+        const TOpened opened = Measure(TabsRtf(count), fastest, slowest);
         if (opened.Length != count) {
             std::fprintf(stderr, "%d tabs: the editor holds %d characters\n", count, opened.Length);
             return 1;
         }
-        std::printf("%8d tabs: %8.3f s (%.3f .. %.3f)  %7.2f us a tab  (%d selected)", count, opened.Seconds,
-                    rounds.front().Seconds, rounds.back().Seconds, opened.Seconds * 1e6 / count, opened.Selected);
+        std::printf("%8d tabs: %8.3f s (%.3f .. %.3f)  %7.2f us a tab  (%d selected%s)", count, opened.Seconds,
+                    fastest, slowest, opened.Seconds * 1e6 / count, opened.Selected,
+                    opened.Shown ? ", laid out" : "");
         if (lastCount > 0)
             std::printf("  growth %.2f for %.1f times the tabs", opened.Seconds / lastSeconds,
                         double(count) / lastCount);
@@ -162,6 +177,50 @@ int RunCounts(const std::vector<int> &counts)
         std::fflush(stdout);
         lastSeconds = opened.Seconds;
         lastCount = count;
+    }
+    return 0;
+}
+
+// The kinds of paragraph the bounds count as costly, each at sizes around
+// the largest it shows.
+int RunShapes()
+{
+    const QByteArray head = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\\pard ";
+    const auto repeated = [](const QByteArray &piece, int count) {
+        QByteArray out;
+        out.reserve(piece.size() * count);
+        for (int i = 0; i < count; ++i)
+            out += piece;
+        return out;
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Head, Piece;
+        int CharactersEach;
+        std::vector<int> Counts;
+    } shapes[] = {
+        {"tabs under a tab stop", "\\tx31680 ", "\\tab", 1, {250, 500, 1000, 1100, 2000}},
+        {"a run without a break", "", "x", 1, {1000, 2000, 4000, 6000, 12000}},
+        {"a format to each character", "", "{\\b x}{\\i y}", 2, {250, 500, 1000, 2000}},
+        {"objects", "", "{\\object\\objemb\\objw15\\objh15{\\*\\objclass Paint.Picture}}", 1,
+         {5000, 10000, 30000, 40000}},
+        {"Chinese characters", "", "\\'d6\\'d0", 1, {20000, 50000, 100000, 200000, 400000}},
+    };
+    for (const auto &shape : shapes) {
+        std::printf("%s, double-clicked into its editor:\n", shape.Name);
+        for (const int count : shape.Counts) {
+            double fastest = 0, slowest = 0;
+            const TOpened opened = Measure(head + shape.Head + repeated(shape.Piece, count) + "\\par}", fastest, slowest);
+            const int characters = count * shape.CharactersEach;
+            if (opened.Length != characters && std::strcmp(shape.Name, "objects") != 0) {
+                std::fprintf(stderr, "%d characters: the editor holds %d\n", characters, opened.Length);
+                return 1;
+            }
+            std::printf("%8d: %8.3f s (%.3f .. %.3f)  %s\n", count, opened.Seconds, fastest, slowest,
+                        opened.Shown ? "laid out" : "kept as text");
+            std::fflush(stdout);
+        }
     }
     return 0;
 }
@@ -225,6 +284,8 @@ int main(int argc, char **argv)
     ScreenDpi::SetOverride(96, 96);
     InstallCellRichEditFactory();
     InstallMultiLineEditors();
+    if (argc > 1 && std::strcmp(argv[1], "--shapes") == 0)
+        return RunShapes();
     if (argc > 1 && std::strcmp(argv[1], "--designer") == 0)
         return RunDesigner(argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000);
     std::vector<int> counts;

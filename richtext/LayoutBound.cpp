@@ -126,7 +126,9 @@ private:
 
 // What laying a paragraph out costs Qt's text layout, in steps of its inner
 // loops (taking in one glyph's advance, some 4 ns), as measured on Qt 6.4 in
-// a control's document at the widths where each cost is largest.
+// a control's document at the widths where each cost is largest. The costs
+// that grow fastest weigh three times what one layout takes: opening a
+// cell's editor lays its text out several times over.
 namespace Work {
 // Shaping a character and placing it on a line (East Asian text in a cell a
 // character wide costs up to four times as much).
@@ -134,8 +136,9 @@ constexpr double Character = 250;
 // Each item the layout cuts a paragraph into: a run of one format and one
 // script, each tab, object and line break, and each piece of a long run.
 constexpr double Item = 750;
-// Sizing and placing an embedded object, beyond its item.
-constexpr double Object = 750;
+// Sizing, placing and drawing an embedded object, beyond its item: a cell
+// draws every object it shows.
+constexpr double Object = 2500;
 // A line that breaks inside a run without a break opportunity is measured
 // to the run's end first: a run of n characters may take n lines, each
 // measuring what is left of it, over its characters and its items.
@@ -144,8 +147,8 @@ constexpr double RunItem = 60;
 // A tab before a left or decimal tab stop sums the widths of the rest of
 // its paragraph; one before a right or centred stop passes over the items
 // after it.
-constexpr double TabCharacter = 2;
-constexpr double TabItem = 40;
+constexpr double TabCharacter = 6;
+constexpr double TabItem = 120;
 constexpr double SectionItem = 1;
 } // namespace Work
 

@@ -342,15 +342,15 @@ TEST(LayoutBound, EditingAParagraphRecountsItsWork)
     TVorRichEdit edit;
     edit.resize(400, 300);
     edit.show();
-    Load(edit, "{\\rtf1\\pard\\tx31680 " + Repeat("\\tab", 1000) + "\\par\\pard after\\par}");
+    Load(edit, "{\\rtf1\\pard\\tx31680 " + Repeat("\\tab", 500) + "\\par\\pard after\\par}");
     QTextDocument &document = *edit.document();
     ASSERT_EQ(document.blockCount(), 2);
     ASSERT_EQ(ShownCount(document), 2);
     ASSERT_LE(LayoutBound::WorkBoundOf(document.firstBlock()), LayoutBound::MaxWork);
 
-    edit.SetSelStart(500);
+    edit.SetSelStart(250);
     edit.SetSelText(QString(300, u'\t'));
-    ASSERT_EQ(document.firstBlock().length(), 1301);
+    ASSERT_EQ(document.firstBlock().length(), 801);
     ExpectBounded(document);
     EXPECT_EQ(ShownCount(document), 0);
 
@@ -364,7 +364,7 @@ TEST(LayoutBound, EditingAParagraphRecountsItsWork)
     cursor.setPosition(410, QTextCursor::KeepAnchor);
     edit.setTextCursor(cursor);
     RichInput::Key(&edit, Qt::Key_Delete);
-    ASSERT_EQ(document.firstBlock().length(), 901);
+    ASSERT_EQ(document.firstBlock().length(), 401);
     ExpectBounded(document);
     EXPECT_EQ(ShownCount(document), 2);
 
@@ -373,8 +373,8 @@ TEST(LayoutBound, EditingAParagraphRecountsItsWork)
     EXPECT_EQ(ShownCount(document), 0);
     while (edit.CanUndo())
         edit.Undo();
-    ASSERT_EQ(document.firstBlock().length(), 1001);
+    ASSERT_EQ(document.firstBlock().length(), 501);
     ExpectBounded(document);
     EXPECT_EQ(ShownCount(document), 2);
-    EXPECT_EQ(edit.GetText(), QString(1000, u'\t') + QStringLiteral("\r\nafter"));
+    EXPECT_EQ(edit.GetText(), QString(500, u'\t') + QStringLiteral("\r\nafter"));
 }
