@@ -201,6 +201,7 @@ int RunShapes()
         std::vector<int> Counts;
     } shapes[] = {
         {"tabs under a tab stop", "\\tx31680 ", "\\tab", 1, {250, 500, 1000, 1100, 2000}},
+        {"tabs under a right tab stop", "\\tqr\\tx31680 ", "\\tab", 1, {1000, 2000, 4000, 8000}},
         {"a run without a break", "", "x", 1, {1000, 2000, 4000, 6000, 12000}},
         {"a format to each character", "", "{\\b x}{\\i y}", 2, {250, 500, 1000, 2000}},
         {"objects", "", "{\\object\\objemb\\objw15\\objh15{\\*\\objclass Paint.Picture}}", 1,

@@ -155,7 +155,7 @@ constexpr double SectionItem = 1;
 // Qt cuts longer runs of one format and script into items of this length.
 constexpr qsizetype MaxItemLength = 4000;
 
-// Qt's layout breaks Korean text at spaces only.
+// Hangul syllables and jamo.
 bool IsHangul(char16_t c)
 {
     return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
@@ -186,6 +186,8 @@ double WorkBound(const QTextBlock &block)
     };
     qsizetype nextFormat = nextFormatAt();
 
+    // The break opportunities of Unicode's rules; Qt's layout breaks
+    // Korean text at spaces only.
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
     qsizetype nextBreak = breaks.toNextBoundary();
 

@@ -299,6 +299,9 @@ TEST(LayoutBound, ParagraphsCostlierThanTheirSizeAreKeptAsText)
          QString()},
         {"words at the smallest font", "\\pard\\fs2 " + Repeat("abcd ", 60000), "\\pard\\fs2 " + Repeat("abcd ", 4000),
          QString("abcd ").repeated(60000), QString("abcd ").repeated(4000)},
+        // Qt breaks Korean text at spaces only, Chinese between characters.
+        {"Korean without spaces", "\\pard " + Repeat("\\u44032?", 20000), "\\pard " + Repeat("\\u44032?", 1000),
+         QString(20000, QChar(0xAC00)), QString(1000, QChar(0xAC00))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -330,6 +333,34 @@ TEST(LayoutBound, ParagraphsCostlierThanTheirSizeAreKeptAsText)
             EXPECT_EQ(PlainTextOf(again), text);
             EXPECT_EQ(again.toRawText(), document.toRawText());
         }
+    }
+}
+
+// A tab before a right or centred stop costs its layout little (the text up
+// to the next tab, not the rest of the paragraph): a line of thousands of
+// them is laid out, unless a left or decimal stop stands beside them.
+TEST(LayoutBound, OnlyTabsThatSumTheRestOfTheirParagraphAreCostly)
+{
+    const struct
+    {
+        const char *Stops;
+        bool Shown;
+    } cases[] = {
+        {"\\tqr\\tx31680", true},
+        {"\\tqc\\tx31680", true},
+        {"\\tqc\\tx20000\\tqr\\tx31680", true},
+        {"\\tqdec\\tx31680", false},
+        {"\\tx100\\tqr\\tx31680", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Stops);
+        TVorRichEdit edit;
+        edit.resize(400, 300);
+        edit.show();
+        Load(edit, QByteArray("{\\rtf1\\pard") + c.Stops + ' ' + Repeat("\\tab", 2500) + "\\par}");
+        ExpectBounded(*edit.document());
+        EXPECT_EQ(ShownCount(*edit.document()), c.Shown ? 1 : 0);
+        EXPECT_EQ(edit.TextLength(), 2500);
     }
 }
 
