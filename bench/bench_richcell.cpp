@@ -14,6 +14,8 @@
 //       template of one such cell (100,000 tabs) written, opened with the
 //       designer's command and the cell double-clicked; prints the
 //       template's size and the time of each step.
+//   bench_richcell --save-template path [count]   writes that template
+//       (100,000 tabs unless told), to open in the program by hand.
 //   bench_richcell --shapes              each kind of paragraph the bounds
 //       count as costly, at sizes up to the largest they show and past it:
 //       the time a double click takes, and whether the paragraph is shown.
@@ -226,24 +228,28 @@ int RunShapes()
     return 0;
 }
 
+// A template of one such cell, its first, in a column 400 pixels wide.
+void WriteTemplate(const QString &path, int count)
+{
+    TVorGrid source;
+    source.SetRows(3);
+    source.SetCols(3);
+    source.SetColWidth(0, 400);
+    source.SetRowHeight(0, 100);
+    TCellInfo *cell = source.EnsureCell(0, 0);
+    cell->SetCellType(ctRichEdit);
+    cell->SetWordWrap(true);
+    cell->SetRichTextBytes(TabsRtf(count));
+    source.SaveToFile(path);
+}
+
 // The same through the designer: the template written, opened with the
 // designer's command, and its cell double-clicked.
 int RunDesigner(int count)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tabs.vrd"));
-    {
-        TVorGrid source;
-        source.SetRows(3);
-        source.SetCols(3);
-        source.SetColWidth(0, 400);
-        source.SetRowHeight(0, 100);
-        TCellInfo *cell = source.EnsureCell(0, 0);
-        cell->SetCellType(ctRichEdit);
-        cell->SetWordWrap(true);
-        cell->SetRichTextBytes(TabsRtf(count));
-        source.SaveToFile(path);
-    }
+    WriteTemplate(path, count);
     std::printf("a template of one rich-text cell of %d tabs: %lld bytes\n", count, QFileInfo(path).size());
     std::unique_ptr<TFrmMain> window = StartProgram({}, dir.filePath(QStringLiteral("vorlix.ini")));
     PaintWatch(window->VorGrid1).Wait();
@@ -287,6 +293,10 @@ int main(int argc, char **argv)
     InstallMultiLineEditors();
     if (argc > 1 && std::strcmp(argv[1], "--shapes") == 0)
         return RunShapes();
+    if (argc > 2 && std::strcmp(argv[1], "--save-template") == 0) {
+        WriteTemplate(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(1, std::atoi(argv[3])) : 100000);
+        return 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "--designer") == 0)
         return RunDesigner(argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000);
     std::vector<int> counts;
