@@ -299,9 +299,12 @@ TEST(LayoutBound, ParagraphsCostlierThanTheirSizeAreKeptAsText)
          QString()},
         {"words at the smallest font", "\\pard\\fs2 " + Repeat("abcd ", 60000), "\\pard\\fs2 " + Repeat("abcd ", 4000),
          QString("abcd ").repeated(60000), QString("abcd ").repeated(4000)},
-        // Qt breaks Korean text at spaces only, Chinese between characters.
+        // Qt breaks Korean text at spaces only, Chinese between characters:
+        // a paragraph of Chinese costs its characters alone.
         {"Korean without spaces", "\\pard " + Repeat("\\u44032?", 20000), "\\pard " + Repeat("\\u44032?", 1000),
          QString(20000, QChar(0xAC00)), QString(1000, QChar(0xAC00))},
+        {"Chinese, which breaks between its characters", "\\pard " + Repeat("\\u20013?", 250000),
+         "\\pard " + Repeat("\\u20013?", 20000), QString(250000, QChar(0x4E2D)), QString(20000, QChar(0x4E2D))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
