@@ -121,7 +121,7 @@ void SetNumbering(QTextBlock block, TNumberingStyle style)
     StartList(block, style, 0, 1);
 }
 
-QTextList *StartList(QTextBlock block, TNumberingStyle style, int level, int start)
+QTextList *StartList(QTextBlock block, TNumberingStyle style, int level, int start, const TNumberAffixes &affixes)
 {
     if (QTextList *list = block.textList())
         list->remove(block);
@@ -134,6 +134,12 @@ QTextList *StartList(QTextBlock block, TNumberingStyle style, int level, int sta
         format.setProperty(ListOutlineLevel, level);
     if (const int first = qBound(0, start, MaxListStart); first != 1)
         format.setProperty(ListFirstNumber, first);
+    // Qt draws the number between these; a list that has neither shows
+    // "1.", and keeps no property for it.
+    if (affixes != TNumberAffixes()) {
+        format.setNumberPrefix(affixes.Before.left(MaxAffixLength));
+        format.setNumberSuffix(affixes.After.left(MaxAffixLength));
+    }
     return QTextCursor(block).createList(format);
 }
 
@@ -148,25 +154,40 @@ int ListLevel(const QTextList &list)
     return list.format().intProperty(ListOutlineLevel);
 }
 
-QString ItemText(const QTextBlock &block)
+TNumberAffixes NumberAffixes(const QTextList &list)
 {
-    const QTextList *list = block.textList();
-    if (!list)
-        return QString();
-    const int number = ListStart(*list) + list->itemNumber(block);
-    switch (const TNumberingStyle style = NumberingOf(block)) {
-    case nsArabicNumbers:
-        return QString::number(number) + u'.';
+    const QTextListFormat format = list.format();
+    TNumberAffixes affixes;
+    if (format.hasProperty(QTextFormat::ListNumberPrefix))
+        affixes.Before = format.numberPrefix();
+    if (format.hasProperty(QTextFormat::ListNumberSuffix))
+        affixes.After = format.numberSuffix();
+    return affixes;
+}
+
+QString NumberText(TNumberingStyle style, int number)
+{
+    switch (style) {
     case nsLoCaseLetter:
     case nsUpCaseLetter:
         // Letters count from a; a list starting at 0 has no letter for it.
-        return (number > 0 ? Letters(number, style == nsUpCaseLetter) : QString::number(number)) + u'.';
+        return number > 0 ? Letters(number, style == nsUpCaseLetter) : QString::number(number);
     case nsLoCaseRoman:
     case nsUpCaseRoman:
-        return (number > 0 && number < 4000 ? Roman(number, style == nsUpCaseRoman) : QString::number(number)) + u'.';
+        return number > 0 && number < 4000 ? Roman(number, style == nsUpCaseRoman) : QString::number(number);
     default:
-        return QString();
+        return QString::number(number);
     }
+}
+
+QString ItemText(const QTextBlock &block)
+{
+    const QTextList *list = block.textList();
+    const TNumberingStyle style = NumberingOf(block);
+    if (!list || style == nsNone || style == nsBullet)
+        return QString();
+    const TNumberAffixes affixes = NumberAffixes(*list);
+    return affixes.Before + NumberText(style, ListStart(*list) + list->itemNumber(block)) + affixes.After;
 }
 
 } // namespace RichFormat

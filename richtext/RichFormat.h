@@ -73,13 +73,28 @@ TNumberingStyle NumberingOf(const QTextBlock &block);
 // when it has the same style and room for it) or, for nsNone, out of its list.
 void SetNumbering(QTextBlock block, TNumberingStyle style);
 
+// What stands before and after the number of each item of a list: "(" and
+// ")" for "(1)", "第" and "条" for "第1条". A list without them shows "1.".
+// Each is at most MaxAffixLength characters long.
+struct TNumberAffixes
+{
+    QString Before;
+    QString After = QStringLiteral(".");
+    bool operator==(const TNumberAffixes &) const = default;
+};
+constexpr int MaxAffixLength = 100;
+
 // A new list of the style at the level of an outline, its first item
 // numbered start (bounded to 0 .. MaxListStart), with the block as that item.
-QTextList *StartList(QTextBlock block, TNumberingStyle style, int level, int start);
+QTextList *StartList(QTextBlock block, TNumberingStyle style, int level, int start,
+                     const TNumberAffixes &affixes = {});
 int ListStart(const QTextList &list);
 int ListLevel(const QTextList &list);
+TNumberAffixes NumberAffixes(const QTextList &list);
+// A number written in a numbering style, without affixes: "7", "g", "vii".
+QString NumberText(TNumberingStyle style, int number);
 // The number the block stands for as an item of its list, written in the
-// list's style with its full stop ("7.", "c.", "iv."); empty for a block in
+// list's style between its affixes ("7.", "c)", "(iv)"); empty for a block in
 // no numbered list. Qt's own item text counts from 1 whatever the start.
 QString ItemText(const QTextBlock &block);
 } // namespace RichFormat

@@ -28,8 +28,7 @@ const QHash<QByteArray, TKeyword> &Keywords()
              "footer",       "footerl",   "footerr",
              "footerf",      "footnote",  "annotation",
              "atnid",        "atnauthor",
-             "pntext",       "pntxta",    "pntxtb",
-             "listtext",     "listname",  "leveltext",
+             "pntext",       "listtext",  "listname",
              "levelnumbers", "xe",        "tc",
              "txe",          "rxe",       "bkmkstart",
              "bkmkend",      "revtbl",    "rsidtbl",
@@ -107,6 +106,12 @@ const QHash<QByteArray, TKeyword> &Keywords()
         add({"pnucrm"}, TKeyword::Pnucrm);
         add({"pnlcrm"}, TKeyword::Pnlcrm);
         add({"pnstart"}, TKeyword::Pnstart);
+        // The texts before and after a \pn number, and a list level's text:
+        // destinations of their own, read where they belong and skipped
+        // anywhere else.
+        add({"pntxtb"}, TKeyword::Pntxtb);
+        add({"pntxta"}, TKeyword::Pntxta);
+        add({"leveltext"}, TKeyword::Leveltext);
         add({"list"}, TKeyword::List);
         add({"listlevel"}, TKeyword::Listlevel);
         add({"levelnfc", "levelnfcn"}, TKeyword::Levelnfc);

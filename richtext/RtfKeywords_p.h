@@ -84,11 +84,14 @@ enum class TKeyword {
     Pnucrm,
     Pnlcrm,
     Pnstart,
+    Pntxtb,
+    Pntxta,
     // list table
     List,
     Listlevel,
     Levelnfc,
     Levelstartat,
+    Leveltext,
     Listid,
     Listoverride,
     // special characters

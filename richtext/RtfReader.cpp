@@ -17,6 +17,7 @@
 #include <QTextList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,7 +45,19 @@ char16_t UnitOf(const TRtfLexer::TToken &token)
     return token.HasParam ? char16_t(token.Param) : u'\0';
 }
 
-enum class TDest { Text, FontTable, ColorTable, ListTable, ListOverrideTable, Numbering, FieldInstruction };
+// NumberingText is the text before or after a \pn number, LevelText a list
+// level's text.
+enum class TDest {
+    Text,
+    FontTable,
+    ColorTable,
+    ListTable,
+    LevelText,
+    ListOverrideTable,
+    Numbering,
+    NumberingText,
+    FieldInstruction
+};
 
 // The kind of text that \loch, \hich and \dbch announce; after \dbch the
 // associated words (\af, \afs, \ab, \ai) give the East Asian characters'
@@ -126,6 +139,7 @@ struct TParaState
     TNumberingStyle Numbering = nsNone; // of \pn
     int NumberingStart = 1;              // \pnstart
     bool NumberingGoesOn = false;        // \pnlvlcont: unnumbered, within the numbering
+    std::optional<QString> NumberBefore, NumberAfter; // \pntxtb, \pntxta
     int ListOverride = 0;                // \ls: numbering from the list table
     int Level = 0;
 };
@@ -137,6 +151,7 @@ struct TGroup
     int Uc = 1;
     TDest Dest = TDest::Text;
     int NumberingOwner = -1; // for \pn: the group whose paragraph it numbers
+    bool NumberingAfter = false; // for its texts: the text after the number (\pntxta)
     bool IsField = false;    // a \field group: its instruction may give the result a link
 };
 
@@ -151,6 +166,8 @@ struct TListLevel
 {
     int Format = 0; // \levelnfc
     int Start = 1;  // \levelstartat
+    // \leveltext: characters 0 to 8 stand for the numbers of those levels.
+    std::optional<QString> Text;
 };
 
 struct TListDef
@@ -166,6 +183,7 @@ struct TParaNumbering
     int Level = 0;
     int Start = 1;
     int Family = -1;
+    RichFormat::TNumberAffixes Affixes;
 };
 
 // The family of \pn numbering, and that of the list overrides the tables
@@ -181,6 +199,7 @@ struct TListRun
     QPointer<QTextList> List;
     TNumberingStyle Style = nsNone;
     int Start = 1;
+    RichFormat::TNumberAffixes Affixes;
 };
 
 // A family's run at a level.
@@ -247,11 +266,18 @@ private:
     void InsertRunText(const QString &text, const TCharState &state);
     int CodePageOf(const TCharState &state) const;
     TParaNumbering NumberingOf(const TParaState &para) const;
+    RichFormat::TNumberAffixes AffixesOf(const std::vector<TListLevel> &levels, int level, int family) const;
     void Number(QTextBlock block, const TParaNumbering &numbering, bool numberingGoesOn);
 
     void EndFontEntry();
     void EndColorEntry();
     void EndFieldInstruction();
+    // The text of a list level or of a \pn number being read.
+    void AppendDestinationBytes(QByteArrayView bytes);
+    void AppendDestinationChar(QChar c);
+    QString TakeDestinationText();
+    void EndLevelText();
+    void EndNumberingText(const TGroup &group);
 
     TRtfLexer m_lexer;
     QByteArrayView m_data;
@@ -283,6 +309,9 @@ private:
     bool m_colorGiven = false;
     // The list override being read.
     int m_overrideList = 0, m_overrideNumber = 0;
+    // The text of a list level or of a \pn number being read.
+    QByteArray m_destinationBytes;
+    QString m_destinationText;
     // The field instruction being read, and the hyperlink targets so far.
     QByteArray m_fieldBytes;
     QString m_fieldText;
@@ -389,7 +418,11 @@ void TRtfReader::OpenGroup(qsizetype start)
     const bool known = keyword == TKeyword::Fonttbl || keyword == TKeyword::Colortbl ||
                        keyword == TKeyword::Listtable || keyword == TKeyword::Listoverridetable ||
                        keyword == TKeyword::Pn || (keyword == TKeyword::Fldinst && dest == TDest::Text);
-    if (keyword == TKeyword::Skip || (starred && !known) || int(m_stack.size()) > MaxDepth) {
+    // A list level's text belongs in the list table, the texts around a
+    // number in a \pn group; anywhere else they mean nothing.
+    const bool misplaced = (keyword == TKeyword::Leveltext && dest != TDest::ListTable) ||
+                           ((keyword == TKeyword::Pntxtb || keyword == TKeyword::Pntxta) && dest != TDest::Numbering);
+    if (keyword == TKeyword::Skip || misplaced || (starred && !known) || int(m_stack.size()) > MaxDepth) {
         m_lexer.SkipGroup();
         return;
     }
@@ -422,7 +455,18 @@ void TRtfReader::OpenGroup(qsizetype start)
         if (dest == TDest::Text) {
             group.Dest = TDest::Numbering;
             group.NumberingOwner = int(m_stack.size()) - 1;
+            // A \pn group says all there is of its number's texts.
+            Top().Para.NumberBefore.reset();
+            Top().Para.NumberAfter.reset();
         }
+        break;
+    case TKeyword::Leveltext:
+    case TKeyword::Pntxtb:
+    case TKeyword::Pntxta:
+        group.Dest = keyword == TKeyword::Leveltext ? TDest::LevelText : TDest::NumberingText;
+        group.NumberingAfter = keyword == TKeyword::Pntxta;
+        m_destinationBytes.clear();
+        m_destinationText.clear();
         break;
     default:
         break;
@@ -433,11 +477,15 @@ void TRtfReader::OpenGroup(qsizetype start)
 void TRtfReader::CloseGroup()
 {
     const TDest dest = Top().Dest;
+    const TDest outer = m_stack.size() >= 2 ? m_stack[m_stack.size() - 2].Dest : TDest::Text;
     if (dest == TDest::FontTable)
         EndFontEntry();
-    if (dest == TDest::FieldInstruction && m_stack.size() >= 2 &&
-        m_stack[m_stack.size() - 2].Dest != TDest::FieldInstruction)
+    if (dest == TDest::FieldInstruction && m_stack.size() >= 2 && outer != TDest::FieldInstruction)
         EndFieldInstruction();
+    if (dest == TDest::LevelText && outer != TDest::LevelText)
+        EndLevelText();
+    if (dest == TDest::NumberingText && outer != TDest::NumberingText)
+        EndNumberingText(Top());
     if (m_stack.size() <= 1) {
         m_done = true; // the root group is closed: the document ends
         return;
@@ -587,6 +635,14 @@ void TRtfReader::OnWord(const TRtfLexer::TToken &token)
             m_fieldBytes.clear();
             if (const char16_t unit = UnitOf(token))
                 m_fieldText += QChar(unit);
+            m_skip = group.Uc;
+        }
+        return;
+    case TDest::LevelText:
+    case TDest::NumberingText:
+        if (keyword == TKeyword::U) {
+            if (const char16_t unit = UnitOf(token))
+                AppendDestinationChar(QChar(unit));
             m_skip = group.Uc;
         }
         return;
@@ -858,6 +914,10 @@ void TRtfReader::OnText(QByteArrayView bytes)
     case TDest::FieldInstruction:
         m_fieldBytes.append(bytes.data(), bytes.size());
         return;
+    case TDest::LevelText:
+    case TDest::NumberingText:
+        AppendDestinationBytes(bytes);
+        return;
     default:
         return;
     }
@@ -875,6 +935,16 @@ void TRtfReader::OnHex(uchar byte)
         return;
     case TDest::FieldInstruction:
         m_fieldBytes.append(c);
+        return;
+    case TDest::LevelText:
+    case TDest::NumberingText:
+        // A level's text begins with its length and marks the places of
+        // level numbers with the bytes 0 to 8: characters of their own,
+        // however the code page reads them.
+        if (byte < 0x20)
+            AppendDestinationChar(QChar(char16_t(byte)));
+        else
+            AppendDestinationBytes(QByteArrayView(&c, 1));
         return;
     default:
         return;
@@ -1034,16 +1104,58 @@ TParaNumbering TRtfReader::NumberingOf(const TParaState &para) const
         if (list != m_listById.constEnd() && !m_lists[size_t(*list)].Levels.empty()) {
             const std::vector<TListLevel> &levels = m_lists[size_t(*list)].Levels;
             const TListLevel &level = levels[qMin(size_t(para.Level), levels.size() - 1)];
-            return {StyleOfLevelFormat(level.Format), para.Level, level.Start, para.ListOverride};
+            return {StyleOfLevelFormat(level.Format), para.Level, level.Start, para.ListOverride,
+                    AffixesOf(levels, para.Level, para.ListOverride)};
         }
         // A list the tables do not describe: the paragraph's own numbering,
         // or else a bullet.
         if (para.Numbering == nsNone)
-            return {nsBullet, para.Level, 1, UnknownListFamily};
+            return {nsBullet, para.Level, 1, UnknownListFamily, {}};
     }
-    if (para.Numbering != nsNone)
-        return {para.Numbering, 0, para.NumberingStart, PnFamily};
+    if (para.Numbering != nsNone) {
+        TParaNumbering numbering{para.Numbering, 0, para.NumberingStart, PnFamily, {}};
+        // Texts around the number replace the full stop, also when only
+        // one of them is given; a bullet has none.
+        if (para.Numbering != nsBullet && (para.NumberBefore || para.NumberAfter))
+            numbering.Affixes = {para.NumberBefore.value_or(QString()).left(RichFormat::MaxAffixLength),
+                                 para.NumberAfter.value_or(QString()).left(RichFormat::MaxAffixLength)};
+        return numbering;
+    }
     return {};
+}
+
+// What a list level's text puts around the level's own number. The numbers
+// of the levels above it are those of their items now, written in their
+// styles: under the second item of "1." the level "%1.%2)" begins "2.".
+RichFormat::TNumberAffixes TRtfReader::AffixesOf(const std::vector<TListLevel> &levels, int level, int family) const
+{
+    const TListLevel &own = levels[qMin(size_t(level), levels.size() - 1)];
+    if (!own.Text)
+        return {};
+    RichFormat::TNumberAffixes affixes{QString(), QString()};
+    bool numbered = false;
+    for (const QChar c : *own.Text) {
+        const int code = c.unicode();
+        QString &side = numbered ? affixes.After : affixes.Before;
+        if (code == level && !numbered) {
+            numbered = true;
+        } else if (code < level) {
+            const TListLevel &outer = levels[qMin(size_t(code), levels.size() - 1)];
+            const TListRun run = m_runs.value(RunKey(family, code));
+            side += run.List && run.List->count() > 0
+                        ? RichFormat::NumberText(run.Style, RichFormat::ListStart(*run.List) + run.List->count() - 1)
+                        : RichFormat::NumberText(StyleOfLevelFormat(outer.Format), outer.Start);
+        } else if (code >= 0x20) {
+            side += c; // the numbers of deeper levels, and control characters, show nothing
+        }
+    }
+    // A level whose text has no place for its number shows it as a list
+    // without a text does.
+    if (!numbered)
+        return {};
+    affixes.Before.truncate(RichFormat::MaxAffixLength);
+    affixes.After.truncate(RichFormat::MaxAffixLength);
+    return affixes;
 }
 
 void TRtfReader::Number(QTextBlock block, const TParaNumbering &numbering, bool numberingGoesOn)
@@ -1063,15 +1175,17 @@ void TRtfReader::Number(QTextBlock block, const TParaNumbering &numbering, bool 
     for (int level = numbering.Level + 1; level < MaxListLevels; ++level)
         m_runs.remove(RunKey(numbering.Family, level));
     TListRun &run = m_runs[RunKey(numbering.Family, numbering.Level)];
-    if (run.List && (run.Style != numbering.Style || run.Start != numbering.Start))
+    if (run.List &&
+        (run.Style != numbering.Style || run.Start != numbering.Start || run.Affixes != numbering.Affixes))
         run = TListRun();
     if (!run.List && numbering.Family == PnFamily) {
         // Numbering inserted right after a list of its kind goes on in it.
         const QTextBlock previous = block.previous();
         QTextList *before = previous.isValid() ? previous.textList() : nullptr;
         if (before && RichFormat::NumberingOf(previous) == numbering.Style && RichFormat::ListLevel(*before) == 0 &&
-            RichFormat::ListStart(*before) == numbering.Start)
-            run = TListRun{before, numbering.Style, numbering.Start};
+            RichFormat::ListStart(*before) == numbering.Start &&
+            RichFormat::NumberAffixes(*before) == numbering.Affixes)
+            run = TListRun{before, numbering.Style, numbering.Start, numbering.Affixes};
     }
     const int room = numbering.Style == nsBullet ? RichFormat::MaxBulletItems : RichFormat::MaxListItems;
     if (run.List && run.List->count() < room) {
@@ -1085,8 +1199,8 @@ void TRtfReader::Number(QTextBlock block, const TParaNumbering &numbering, bool 
     // A run longer than one list holds goes on in a new list, numbered on.
     const bool numbered = numbering.Style != nsBullet;
     const int start = run.List && numbered ? RichFormat::ListStart(*run.List) + run.List->count() : numbering.Start;
-    run = TListRun{RichFormat::StartList(block, numbering.Style, numbering.Level, start), numbering.Style,
-                   numbering.Start};
+    run = TListRun{RichFormat::StartList(block, numbering.Style, numbering.Level, start, numbering.Affixes),
+                   numbering.Style, numbering.Start, numbering.Affixes};
 }
 
 void TRtfReader::InsertObjectGroup(QByteArrayView group, bool alternate)
@@ -1223,6 +1337,56 @@ void TRtfReader::EndFieldInstruction()
         number = int(m_links.size());
     }
     field.Char.Link = number;
+}
+
+void TRtfReader::AppendDestinationBytes(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (c != '\0')
+            m_destinationBytes.append(c);
+}
+
+// However long the text, what is kept of it is bounded: a level's length,
+// its text and the ";" after it.
+constexpr qsizetype MaxDestinationText = 2 * RichFormat::MaxAffixLength + 3;
+
+void TRtfReader::AppendDestinationChar(QChar c)
+{
+    m_destinationText += RtfCodePage::Decode(m_destinationBytes, CodePageOf(Top().Char));
+    m_destinationBytes.clear();
+    m_destinationText += c;
+    m_destinationText.truncate(MaxDestinationText);
+}
+
+QString TRtfReader::TakeDestinationText()
+{
+    m_destinationText += RtfCodePage::Decode(m_destinationBytes, CodePageOf(Top().Char));
+    m_destinationBytes.clear();
+    m_destinationText.truncate(MaxDestinationText);
+    return std::exchange(m_destinationText, QString());
+}
+
+// A level's text is its length (a character's code), that many characters,
+// and a ";".
+void TRtfReader::EndLevelText()
+{
+    const QString text = TakeDestinationText();
+    if (text.isEmpty() || m_lists.empty() || m_lists.back().Levels.empty())
+        return;
+    QString own = text.mid(1, text[0].unicode());
+    if (text[0].unicode() >= text.size() && own.endsWith(u';'))
+        own.chop(1);
+    m_lists.back().Levels.back().Text = own;
+}
+
+void TRtfReader::EndNumberingText(const TGroup &group)
+{
+    QString text = TakeDestinationText();
+    text.removeIf([](QChar c) { return c.unicode() < 0x20; });
+    if (group.NumberingOwner < 0 || group.NumberingOwner >= int(m_stack.size()))
+        return;
+    TParaState &para = m_stack[size_t(group.NumberingOwner)].Para;
+    (group.NumberingAfter ? para.NumberAfter : para.NumberBefore) = text;
 }
 
 void TRtfReader::EndColorEntry()

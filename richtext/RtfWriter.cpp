@@ -12,6 +12,7 @@
 #include <QTextDocumentFragment>
 #include <QTextList>
 
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -38,6 +39,33 @@ struct TRunProps
 bool UsesCodePage936(int charset)
 {
     return charset == RtfCodePage::GB2312Charset || charset == RtfCodePage::DefaultCharset;
+}
+
+// A list's text (a level's text, the texts around a number, a number as
+// text) in characters that read the same in any code page: every character
+// beyond printable ASCII as \uN, whose "?" \uc1 skips.
+QByteArray ListText(const QString &text)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit == u'\\' || unit == u'{' || unit == u'}')
+            out += '\\';
+        if (unit >= 0x20 && unit < 0x7F)
+            out += char(unit);
+        else if (unit != 0)
+            out += "\\u" + QByteArray::number(qint16(unit)) + '?';
+    }
+    return out;
+}
+
+// A destination group of a list's text: a space ends the word before the
+// text where the text would otherwise go on with the word.
+QByteArray ListTextGroup(const char *word, const QString &text)
+{
+    const QByteArray body = ListText(text);
+    const bool delimit = !body.isEmpty() && (std::isalnum(uchar(body[0])) || body[0] == '-' || body[0] == ' ');
+    return QByteArray("{\\") + word + (delimit ? " " : "") + body + '}';
 }
 
 class TRtfWriter
@@ -403,7 +431,14 @@ QByteArray TRtfWriter::ParagraphFormat(const QTextBlock &block) const
         out += "\\pndec";
         break;
     }
-    out += "{\\pntxta.}}";
+    // The texts around the number: a full stop after it unless the list
+    // says otherwise.
+    const RichFormat::TNumberAffixes affixes = RichFormat::NumberAffixes(list);
+    if (!affixes.Before.isEmpty())
+        out += ListTextGroup("pntxtb", affixes.Before);
+    if (!affixes.After.isEmpty())
+        out += ListTextGroup("pntxta", affixes.After);
+    out += '}';
     word("ls", m_listNumbers.value(&list));
     word("ilvl", RichFormat::ListLevel(list));
     return out;
@@ -416,6 +451,13 @@ void TRtfWriter::AddList(const QTextBlock &block)
         return;
     m_lists.push_back(block.textList());
     m_listNumbers.insert(block.textList(), int(m_lists.size()));
+}
+
+// A byte as RTF's hexadecimal escape.
+QByteArray HexByte(int byte)
+{
+    static const char hex[] = "0123456789abcdef";
+    return QByteArray("\\'") + hex[(byte >> 4) & 15] + hex[byte & 15];
 }
 
 // The list level format (\levelnfc) of a numbering style.
@@ -437,7 +479,9 @@ int LevelFormatOf(TNumberingStyle style)
 
 // One list definition and one override per numbered list. A list at level L
 // of an outline states the levels above it as plain numbers; its own level
-// shows its number alone ("c."), as the list's items do.
+// shows its number between the list's texts ("c.", "(c)"), as the list's
+// items do. A level's text is its length in characters, the characters,
+// in which the byte L stands for the number, and a ";".
 void TRtfWriter::WriteListTables()
 {
     if (m_lists.empty())
@@ -452,9 +496,12 @@ void TRtfWriter::WriteListTables()
             const bool own = l == level;
             const int format = own ? LevelFormatOf(RichFormat::NumberingOf(list.item(0))) : 0;
             const int start = own ? RichFormat::ListStart(list) : 1;
+            const RichFormat::TNumberAffixes affixes = own ? RichFormat::NumberAffixes(list) : RichFormat::TNumberAffixes();
             m_out += "{\\listlevel\\levelnfc" + QByteArray::number(format) + "\\levelstartat" +
-                     QByteArray::number(start) + "{\\leveltext\\'02\\'0" + QByteArray::number(l) +
-                     ".;}{\\levelnumbers\\'01;}}";
+                     QByteArray::number(start) + "{\\leveltext" +
+                     HexByte(int(affixes.Before.size() + 1 + affixes.After.size())) + ListText(affixes.Before) +
+                     HexByte(l) + ListText(affixes.After) + ";}{\\levelnumbers" +
+                     HexByte(int(affixes.Before.size() + 1)) + ";}}";
         }
         m_out += "\\listid" + id + '}';
     }
@@ -472,8 +519,7 @@ void TRtfWriter::WriteListText(const QTextBlock &block)
     const TNumberingStyle style = RichFormat::NumberingOf(block);
     if (style == nsNone)
         return;
-    QByteArray text = style == nsBullet ? QByteArray("\\u8226?") : RichFormat::ItemText(block).toLatin1();
-    text.replace('\\', "\\\\").replace('{', "\\{").replace('}', "\\}");
+    const QByteArray text = style == nsBullet ? QByteArray("\\u8226?") : ListText(RichFormat::ItemText(block));
     Raw("{\\pntext " + text + "\\tab}");
 }
 

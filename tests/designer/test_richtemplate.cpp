@@ -2,7 +2,9 @@
 // (1,800 empty paragraphs at the largest font and paragraph spacing: over 11
 // million pixels, in a file of some hundred bytes) opens in the designer,
 // shows its text in the Cell page, paints, is edited, printed and previewed,
-// each to its end.
+// each to its end; and so does one whose cell is a line that Qt's layout
+// takes minutes over (a paragraph of tabs under a tab stop), edited in the
+// editor a double click opens.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,10 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -98,6 +104,16 @@ protected:
     std::unique_ptr<TFrmMain> form;
 };
 
+using CostlyRichTemplate = TallRichTemplate;
+
+void Mouse(QWidget *widget, QEvent::Type type, QPoint at, ulong time)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+    event.setTimestamp(time);
+    QApplication::sendEvent(widget, &event);
+}
+
 } // namespace
 
 TEST_F(TallRichTemplate, OpensPaintsEditsPrintsAndPreviews)
@@ -145,6 +161,87 @@ TEST_F(TallRichTemplate, OpensPaintsEditsPrintsAndPreviews)
     // for), and previewed.
     form->ReportPrint->SetShowProgress(false);
     const QString pdf = dir.filePath(QStringLiteral("tall.pdf"));
+    prompts.AnswerFileName(pdf);
+    RunJob("menPrint", form->ReportPrint->OnAfterPrint);
+    EXPECT_EQ(form->ReportPrint->GetJobResult(), TPrintJobResult::Printed);
+    EXPECT_TRUE(ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("Neighbour")));
+    int previews = 0;
+    prompts.AnswerDialog([&](QDialog &preview) {
+        ++previews;
+        preview.grab();
+        return int(QDialog::Rejected);
+    });
+    RunJob("btnPrint", form->ReportPrint->OnPrintFinish);
+    EXPECT_EQ(previews, 1);
+}
+
+// A rich-text cell of one paragraph: a tab stop beyond the cell's width and
+// thousands of tabs (the user's template is some 1,600 bytes for 100,000 of
+// them). A click makes it current and a double click opens its editor at
+// once, laying out nothing of the paragraph; its text is all there, is
+// selected, typed into and stored whole; the template prints and previews.
+TEST_F(CostlyRichTemplate, ALineOfTabsOpensInTheEditorADoubleClickOpensAndPrints)
+{
+    for (const int tabs : {2500, 100000}) {
+        SCOPED_TRACE(tabs);
+        const QString path = dir.filePath(QStringLiteral("tabs%1.vrd").arg(tabs));
+        {
+            TVorGrid source;
+            source.SetRows(3);
+            source.SetCols(3);
+            source.SetColWidth(0, 400);
+            source.SetRowHeight(0, 100);
+            TCellInfo *rich = source.EnsureCell(0, 0);
+            rich->SetCellType(ctRichEdit);
+            rich->SetWordWrap(true);
+            QByteArray rtf = "{\\rtf1\\ansi\\pard\\tx31680 ";
+            for (int i = 0; i < tabs; ++i)
+                rtf += "\\tab";
+            rich->SetRichTextBytes(rtf + "\\par}");
+            source.EnsureCell(1, 1)->SetText(QStringLiteral("Neighbour"));
+            source.SaveToFile(path);
+        }
+        EXPECT_LT(QFileInfo(path).size(), 4096);
+        ASSERT_TRUE(form->OpenTemplateFile(path));
+        Grid().repaint();
+
+        // A click makes the cell current; the double click's first press
+        // and release open the editor over it, and its second press, a
+        // double click, goes to the editor.
+        const QPoint at = Grid().CellSpanRect(0, 0).center();
+        Mouse(&Grid(), QEvent::MouseButtonPress, at, 1000);
+        Mouse(&Grid(), QEvent::MouseButtonRelease, at, 1001);
+        QApplication::processEvents();
+        Mouse(&Grid(), QEvent::MouseButtonPress, at, 5000);
+        Mouse(&Grid(), QEvent::MouseButtonRelease, at, 5001);
+        ASSERT_TRUE(Grid().GetEditorMode());
+        auto *editor = dynamic_cast<TInplaceRichEdit *>(Grid().ActiveRichEditor());
+        ASSERT_NE(editor, nullptr);
+        QWidget *under = Grid().childAt(at);
+        ASSERT_TRUE(under == editor->viewport());
+        const QPoint there = under->mapFrom(&Grid(), at);
+        Mouse(under, QEvent::MouseButtonDblClick, there, 5100);
+        Mouse(under, QEvent::MouseButtonRelease, there, 5101);
+        QApplication::processEvents();
+        Grid().repaint();
+        editor->repaint();
+
+        const QTextDocument &document = *editor->document();
+        ASSERT_EQ(editor->TextLength(), tabs);
+        EXPECT_FALSE(document.firstBlock().isVisible());
+        EXPECT_EQ(document.firstBlock().layout()->lineCount(), 0);
+
+        Input::Key(editor, Qt::Key_A, QStringLiteral("a"), Qt::ControlModifier);
+        EXPECT_EQ(editor->GetSelLength(), tabs);
+        editor->repaint();
+        Input::Key(editor, Qt::Key_End, QString(), Qt::ControlModifier);
+        Input::Key(editor, Qt::Key_X, QStringLiteral("x"));
+        Grid().HideEditor();
+        EXPECT_EQ(Grid().GetCell(0, 0)->GetText(), QString(tabs, u'\t') + u'x');
+    }
+
+    form->ReportPrint->SetShowProgress(false);
+    const QString pdf = dir.filePath(QStringLiteral("tabs.pdf"));
     prompts.AnswerFileName(pdf);
     RunJob("menPrint", form->ReportPrint->OnAfterPrint);
     EXPECT_EQ(form->ReportPrint->GetJobResult(), TPrintJobResult::Printed);

@@ -1,7 +1,8 @@
 // The bounds of what rich text lays out: documents taller than Qt's layout
-// can place, or longer than it should keep, show their first paragraphs and
-// keep the rest as text; every way a document is laid out (a shown control,
-// its editing, measuring, printing) ends and stays within the bounds.
+// can place, longer than it should keep, or costlier than it lays out in
+// good time, show their first paragraphs and keep the rest as text; every
+// way a document is laid out (a shown control, its editing, measuring,
+// printing) ends and stays within the bounds.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,15 @@ void Load(TVorRichEdit &edit, const QByteArray &rtf)
     edit.document()->documentLayout()->documentSize();
 }
 
+QByteArray Repeat(const QByteArray &piece, int count)
+{
+    QByteArray repeated;
+    repeated.reserve(piece.size() * count);
+    for (int i = 0; i < count; ++i)
+        repeated += piece;
+    return repeated;
+}
+
 int ShownCount(const QTextDocument &document)
 {
     int shown = 0;
@@ -55,19 +65,22 @@ void ExpectBounded(const QTextDocument &document)
 {
     const double height = document.documentLayout()->documentSize().height();
     EXPECT_LE(height, LayoutBound::MaxHeight);
-    double bound = 0;
+    double bound = 0, work = 0;
     int shown = 0;
     QTextBlock block = document.begin();
     for (; block.isValid() && block.isVisible(); block = block.next()) {
         bound += LayoutBound::HeightBoundOf(block);
+        work += LayoutBound::WorkBoundOf(block);
         ++shown;
         ASSERT_GT(block.layout()->lineCount(), 0) << "paragraph " << block.blockNumber() << " is shown unlaid";
     }
     EXPECT_LE(bound, LayoutBound::MaxHeight);
+    EXPECT_LE(work, LayoutBound::MaxWork);
     EXPECT_LE(shown, LayoutBound::MaxParagraphs);
     if (block.isValid()) {
         EXPECT_TRUE(shown == LayoutBound::MaxParagraphs ||
-                    bound + LayoutBound::HeightBoundOf(block) > LayoutBound::MaxHeight)
+                    bound + LayoutBound::HeightBoundOf(block) > LayoutBound::MaxHeight ||
+                    work + LayoutBound::WorkBoundOf(block) > LayoutBound::MaxWork)
             << "paragraph " << shown << " would have fitted";
     }
     for (; block.isValid(); block = block.next()) {
@@ -259,4 +272,143 @@ TEST(LayoutBound, EditingACutDocumentKeepsItBounded)
     EXPECT_EQ(document.blockCount(), 1200);
     ExpectBounded(document);
     EXPECT_EQ(ShownCount(document), shown);
+}
+
+// Paragraphs that cost Qt's layout far more than their size (a time that
+// grows with the square of their tabs or runs: a line of 20,000 tabs under a
+// tab stop takes over a minute) are kept as text past the bound, with every
+// paragraph after them, wherever they stand; the same shapes at a size the
+// layout takes in good time are shown. What is kept as text is read, taken
+// as plain text and written back whole.
+TEST(LayoutBound, ParagraphsCostlierThanTheirSizeAreKeptAsText)
+{
+    const QByteArray object = "{\\object\\objemb\\objw15\\objh15{\\*\\objclass Paint.Picture}}";
+    const struct
+    {
+        const char *Name;
+        QByteArray Costly, Modest; // one paragraph's RTF each
+        QString CostlyText, ModestText;
+    } cases[] = {
+        {"tabs before a tab stop beyond the width", "\\pard\\tx31680 " + Repeat("\\tab", 2500),
+         "\\pard\\tx31680 " + Repeat("\\tab", 300), QString(2500, u'\t'), QString(300, u'\t')},
+        {"a run without a break opportunity", "\\pard " + Repeat("x", 20000), "\\pard " + Repeat("x", 1000),
+         QString(20000, u'x'), QString(1000, u'x')},
+        {"a format to each character of a run", "\\pard " + Repeat("{\\b x}{\\i y}", 5000),
+         "\\pard " + Repeat("{\\b x}{\\i y}", 100), QString("xy").repeated(5000), QString("xy").repeated(100)},
+        {"embedded objects", "\\pard " + Repeat(object, 50000), "\\pard " + Repeat(object, 1000), QString(),
+         QString()},
+        {"words at the smallest font", "\\pard\\fs2 " + Repeat("abcd ", 60000), "\\pard\\fs2 " + Repeat("abcd ", 4000),
+         QString("abcd ").repeated(60000), QString("abcd ").repeated(4000)},
+        // Qt breaks Korean text at spaces only, Chinese between characters:
+        // a paragraph of Chinese costs its characters alone.
+        {"Korean without spaces", "\\pard " + Repeat("\\u44032?", 20000), "\\pard " + Repeat("\\u44032?", 1000),
+         QString(20000, QChar(0xAC00)), QString(1000, QChar(0xAC00))},
+        {"Chinese, which breaks between its characters", "\\pard " + Repeat("\\u20013?", 250000),
+         "\\pard " + Repeat("\\u20013?", 20000), QString(250000, QChar(0x4E2D)), QString(20000, QChar(0x4E2D))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const bool costly : {true, false}) {
+            SCOPED_TRACE(costly ? "costly" : "modest");
+            const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard before\\par " +
+                                   (costly ? c.Costly : c.Modest) + "\\par\\pard after\\par}";
+            const QString text = QStringLiteral("before\r\n") + (costly ? c.CostlyText : c.ModestText) +
+                                 QStringLiteral("\r\nafter");
+            TVorRichEdit edit;
+            edit.resize(400, 300);
+            edit.show();
+            Load(edit, rtf);
+            const QTextDocument &document = *edit.document();
+            ASSERT_EQ(document.blockCount(), 3);
+            ExpectBounded(document);
+            EXPECT_EQ(ShownCount(document), costly ? 1 : 3);
+            // Measuring counts what is shown: the first line alone, or all.
+            if (costly)
+                EXPECT_LT(edit.MeasureHeight(400), 30);
+            else
+                EXPECT_GT(edit.MeasureHeight(400), 30);
+
+            EXPECT_EQ(edit.GetText(), text);
+            MemoryStream written;
+            edit.Lines().SaveToStream(written);
+            QTextDocument again;
+            ASSERT_TRUE(ReadRtf(written.Data(), again));
+            EXPECT_EQ(PlainTextOf(again), text);
+            EXPECT_EQ(again.toRawText(), document.toRawText());
+        }
+    }
+}
+
+// A tab before a right or centred stop costs its layout little (the text up
+// to the next tab, not the rest of the paragraph): a line of thousands of
+// them is laid out, unless a left or decimal stop stands beside them.
+TEST(LayoutBound, OnlyTabsThatSumTheRestOfTheirParagraphAreCostly)
+{
+    const struct
+    {
+        const char *Stops;
+        bool Shown;
+    } cases[] = {
+        {"\\tqr\\tx31680", true},
+        {"\\tqc\\tx31680", true},
+        {"\\tqc\\tx20000\\tqr\\tx31680", true},
+        {"\\tqdec\\tx31680", false},
+        {"\\tx100\\tqr\\tx31680", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Stops);
+        TVorRichEdit edit;
+        edit.resize(400, 300);
+        edit.show();
+        Load(edit, QByteArray("{\\rtf1\\pard") + c.Stops + ' ' + Repeat("\\tab", 2500) + "\\par}");
+        ExpectBounded(*edit.document());
+        EXPECT_EQ(ShownCount(*edit.document()), c.Shown ? 1 : 0);
+        EXPECT_EQ(edit.TextLength(), 2500);
+    }
+}
+
+// The work of each paragraph follows its edits: tabs put into a paragraph
+// under a tab stop until it passes the bound cut it and the paragraphs after
+// it off, taking them out again, or undoing, shows them laid out again, and
+// an edit elsewhere leaves it as it was.
+TEST(LayoutBound, EditingAParagraphRecountsItsWork)
+{
+    TVorRichEdit edit;
+    edit.resize(400, 300);
+    edit.show();
+    Load(edit, "{\\rtf1\\pard\\tx31680 " + Repeat("\\tab", 500) + "\\par\\pard after\\par}");
+    QTextDocument &document = *edit.document();
+    ASSERT_EQ(document.blockCount(), 2);
+    ASSERT_EQ(ShownCount(document), 2);
+    ASSERT_LE(LayoutBound::WorkBoundOf(document.firstBlock()), LayoutBound::MaxWork);
+
+    edit.SetSelStart(250);
+    edit.SetSelText(QString(300, u'\t'));
+    ASSERT_EQ(document.firstBlock().length(), 801);
+    ExpectBounded(document);
+    EXPECT_EQ(ShownCount(document), 0);
+
+    // Typing in the paragraph after it changes nothing of the cut.
+    edit.SetSelStart(document.lastBlock().position());
+    RichInput::Type(&edit, QStringLiteral("a"));
+    EXPECT_EQ(ShownCount(document), 0);
+
+    QTextCursor cursor(&document);
+    cursor.setPosition(10);
+    cursor.setPosition(410, QTextCursor::KeepAnchor);
+    edit.setTextCursor(cursor);
+    RichInput::Key(&edit, Qt::Key_Delete);
+    ASSERT_EQ(document.firstBlock().length(), 401);
+    ExpectBounded(document);
+    EXPECT_EQ(ShownCount(document), 2);
+
+    edit.Undo();
+    ExpectBounded(document);
+    EXPECT_EQ(ShownCount(document), 0);
+    while (edit.CanUndo())
+        edit.Undo();
+    ASSERT_EQ(document.firstBlock().length(), 501);
+    ExpectBounded(document);
+    EXPECT_EQ(ShownCount(document), 2);
+    EXPECT_EQ(edit.GetText(), QString(500, u'\t') + QStringLiteral("\r\nafter"));
 }

@@ -7,11 +7,18 @@
 #include <gtest/gtest.h>
 
 #include "RichTestSupport.h"
+#include "ToolOutput.h"
+#include "platform/ByteStream.h"
+#include "richtext/RichEditStrings.h"
 #include "richtext/RichFormat.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
+#include "richtext/VorRichEdit.h"
 
 #include <QFile>
+#include <QPdfWriter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -223,4 +230,117 @@ TEST(RtfLists, ALongListCountsOnInItsNextList)
     QTextDocument again;
     ASSERT_TRUE(ReadRtf(WriteRtf(document), again));
     EXPECT_EQ(Items(again), Items(document));
+}
+
+// A level's text carries its own punctuation and words around the number,
+// and the numbers of the levels above it: each item shows what its level's
+// text says (Qt draws the list's item text before it), and what is written
+// back holds the same level text, reads back to the same items and writes
+// the same bytes again. The same holds of the texts of \pn numbering.
+TEST(RtfLists, ItemsShowWhatTheirLevelTextSays)
+{
+    // A list table of one list whose level 0 counts in decimals ("1.") and
+    // whose level 1 has the format and text given.
+    const auto list = [](int format, const QByteArray &levelText) -> QByteArray {
+        return "{\\*\\listtable{\\list\\listtemplateid5{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+               "{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc" +
+               QByteArray::number(format) + "\\levelstartat1" + levelText +
+               "{\\levelnumbers\\'01;}}\\listid77}}"
+               "{\\*\\listoverridetable{\\listoverride\\listid77\\listoverridecount0\\ls1}}";
+    };
+    const auto items = [](const char *outer, const char *inner) -> QByteArray {
+        return QByteArray("\\pard\\ls1\\ilvl0 ") + outer + "\\par\\pard\\ls1\\ilvl1 " + inner + "\\par\\pard\\ls1\\ilvl1 " +
+               inner + "\\par ";
+    };
+    const auto numbered = [](const char *words) -> QByteArray {
+        return "\\pard{\\*\\pn\\pnlvlbody\\pnindent0" + QByteArray(words) + "}x\\par ";
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Rtf;
+        QStringList Shown;  // each paragraph's number as Qt draws it
+        QByteArray Written; // the level text written back for the inner level
+    } cases[] = {
+        {"a)", list(4, "{\\leveltext\\'02\\'01);}") + items("A", "x") + items("B", "y"),
+         {"1.", "a)", "b)", "2.", "a)", "b)"}, "{\\leveltext\\'02\\'01);}"},
+        {"(1)", list(0, "{\\leveltext\\'03(\\'01);}") + items("A", "x"), {"1.", "(1)", "(2)"},
+         "{\\leveltext\\'03(\\'01);}"},
+        {"1.", list(0, "{\\leveltext\\'02\\'01.;}") + items("A", "x"), {"1.", "1.", "2."}, "{\\leveltext\\'02\\'01.;}"},
+        {"第1条 in Unicode", list(0, "{\\leveltext\\'03\\u31532 ?\\'01\\u26465 ?;}") + items("A", "x"),
+         {"1.", "第1条", "第2条"}, "{\\leveltext\\'03\\u31532?\\'01\\u26465?;}"},
+        {"第1条 in the code page", list(0, "{\\leveltext\\'03\\'b5\\'da\\'01\\'cc\\'f5;}") + items("A", "x"),
+         {"1.", "第1条", "第2条"}, "{\\leveltext\\'03\\u31532?\\'01\\u26465?;}"},
+        {"1.1 under each item", list(0, "{\\leveltext\\'03\\'00.\\'01;}") + items("A", "x") + items("B", "y"),
+         {"1.", "1.1", "1.2", "2.", "2.1", "2.2"}, "{\\leveltext\\'031.\\'01;}"},
+        {"upper Roman and a dash", list(1, "{\\leveltext\\'02\\'01-;}") + items("A", "x"), {"1.", "I-", "II-"},
+         "{\\leveltext\\'02\\'01-;}"},
+        {"no level text", list(4, "") + items("A", "x"), {"1.", "a.", "b."}, "{\\leveltext\\'02\\'01.;}"},
+        {"\\pn before and after", numbered("\\pndec{\\pntxtb (}{\\pntxta )}") + numbered("\\pndec{\\pntxtb (}{\\pntxta )}"),
+         {"(1)", "(2)"}, "{\\leveltext\\'03(\\'00);}"},
+        {"\\pn after only", numbered("\\pnlcltr{\\pntxta )}") + numbered("\\pnlcltr{\\pntxta )}"), {"a)", "b)"},
+         "{\\leveltext\\'02\\'00);}"},
+        {"\\pn in words", numbered("\\pndec{\\pntxtb \\'b5\\'da}{\\pntxta \\'cc\\'f5}") +
+                              numbered("\\pndec{\\pntxtb \\'b5\\'da}{\\pntxta \\'cc\\'f5}"),
+         {"第1条", "第2条"}, "{\\leveltext\\'03\\u31532?\\'00\\u26465?;}"},
+        {"\\pn of another text starts anew", numbered("\\pndec{\\pntxta )}") + numbered("\\pndec{\\pntxta .}"),
+         {"1)", "1."}, "{\\leveltext\\'02\\'00);}"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTextDocument document;
+        ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1\\ansi\\ansicpg936 " + c.Rtf + '}'), document));
+        QStringList shown = Shown(document);
+        shown.removeAll(QString());
+        EXPECT_EQ(shown, c.Shown);
+        QStringList numbers;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            if (const QString number = RichFormat::ItemText(block); !number.isEmpty())
+                numbers << number;
+        EXPECT_EQ(numbers, c.Shown);
+
+        const QByteArray written = WriteRtf(document);
+        EXPECT_TRUE(written.contains(c.Written)) << written.toStdString();
+        QTextDocument again;
+        ASSERT_TRUE(ReadRtf(written, again));
+        EXPECT_EQ(Shown(again), Shown(document));
+        EXPECT_EQ(Items(again), Items(document));
+        EXPECT_EQ(WriteRtf(again), written);
+    }
+}
+
+// What the level texts say is what a control draws before its items, in
+// the indent the paragraphs leave for them: its text printed to a PDF reads
+// them back.
+TEST(RtfLists, DrawnItemsCarryTheirLevelTexts)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg936{\\*\\listtable{\\list\\listtemplateid5{\\listlevel\\levelnfc0\\levelstartat1"
+        "{\\leveltext\\'03\\u31532 ?\\'00\\u26465 ?;}{\\levelnumbers\\'02;}}{\\listlevel\\levelnfc4\\levelstartat1"
+        "{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}}\\listid77}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid77\\listoverridecount0\\ls1}}"
+        "\\pard\\li1440\\ls1\\ilvl0 one\\par\\pard\\li1440\\ls1\\ilvl1 alpha\\par\\pard\\li1440\\ls1\\ilvl1 beta\\par"
+        "\\pard\\li1440\\ls1\\ilvl0 two\\par"
+        "\\pard\\li1440{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart1\\pndec{\\pntxtb (}{\\pntxta )}}three\\par}";
+    TVorRichEdit edit;
+    MemoryStream stream(rtf);
+    edit.Lines().SetStreamFormat(sfRichText);
+    edit.Lines().LoadFromStream(stream);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lists.pdf"));
+    {
+        QPdfWriter writer(path);
+        TPagedDeviceTarget pdf(writer);
+        edit.Print(QStringLiteral("lists"), pdf);
+    }
+    QStringList lines = ToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
+                            .split(u'\n', Qt::SkipEmptyParts);
+    for (QString &line : lines)
+        line = line.simplified();
+    lines.removeAll(QString());
+    EXPECT_EQ(lines, QStringList({QStringLiteral("第1条 one"), QStringLiteral("a) alpha"), QStringLiteral("b) beta"),
+                                  QStringLiteral("第2条 two"), QStringLiteral("(1) three")}));
 }
