@@ -159,6 +159,7 @@ protected:
         ScriptedPrompts script;
         auto maker = MakeForm();
         maker->VorGrid1->EnsureCell(1, 2)->SetText(QStringLiteral("旧模板"));
+        maker->ReportPrint->SetDocumentName(QStringLiteral("旧报告"));
         script.AnswerFileName(named);
         EXPECT_TRUE(maker->menSaveASClick());
         return named;
@@ -578,6 +579,8 @@ TEST_F(ReplaceSheetTest, ACommandThatFailsHalfWayNeverWritesOverTheTemplate)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    // What a new designer window prints with.
+    const QByteArray freshPrint = MakeForm()->ReportPrint->SettingsBlock();
     enum class Command { New, Open, Import, Wizard };
     const struct
     {
@@ -585,13 +588,15 @@ TEST_F(ReplaceSheetTest, ACommandThatFailsHalfWayNeverWritesOverTheTemplate)
         Command Step;
         bool BrokenDefaults; // the new sheet reads back in part only
         QString Says;
+        bool PrintsAsNew; // with the print settings of a new report
     } rows[] = {
-        {"新建 of a sheet that reads back in part", Command::New, true, QStringLiteral("无法把表格恢复为新表格")},
-        {"打开 of a damaged template", Command::Open, false, QStringLiteral("已损坏")},
+        {"新建 of a sheet that reads back in part", Command::New, true, QStringLiteral("无法把表格恢复为新表格"),
+         true},
+        {"打开 of a damaged template", Command::Open, false, QStringLiteral("已损坏"), true},
         {"导入 onto a sheet that reads back in part", Command::Import, true,
-         QStringLiteral("无法把表格恢复为新表格")},
-        {"导入 of a damaged workbook", Command::Import, false, QStringLiteral("已损坏")},
-        {"生成模板 failing in a page count", Command::Wizard, false, QStringLiteral("分页失败")},
+         QStringLiteral("无法把表格恢复为新表格"), true},
+        {"导入 of a damaged workbook", Command::Import, false, QStringLiteral("已损坏"), true},
+        {"生成模板 failing in a page count", Command::Wizard, false, QStringLiteral("分页失败"), false},
     };
     const QString sound = Workbook();
     const QString told = QStringLiteral("磁盘上的模板文件“%1”没有改变").arg(named);
@@ -610,7 +615,7 @@ TEST_F(ReplaceSheetTest, ACommandThatFailsHalfWayNeverWritesOverTheTemplate)
         switch (row.Step) {
         case Command::New:
             script.AnswerDialog(TableSize(3, 4));
-            window->Action(QStringLiteral("menFileNew"))->trigger();
+            EXPECT_FALSE(window->menFileNewClick()); // it did not go on
             break;
         case Command::Open:
             script.AnswerFileName(damaged);
@@ -643,6 +648,11 @@ TEST_F(ReplaceSheetTest, ACommandThatFailsHalfWayNeverWritesOverTheTemplate)
         EXPECT_TRUE(window->GetFileName().isEmpty());
         EXPECT_EQ(window->windowTitle(), TFrmMain::Title());
         EXPECT_TRUE(window->GetModified());
+        // Nothing of the report open before prints with the new template.
+        EXPECT_NE(window->ReportPrint->GetDocumentName(), QStringLiteral("旧报告"));
+        if (row.PrintsAsNew) {
+            EXPECT_EQ(window->ReportPrint->SettingsBlock(), freshPrint);
+        }
         ExpectTemplateSafe(*window, named, before, true);
         EXPECT_EQ(Bytes(damaged), damagedBytes);
     }

@@ -479,57 +479,78 @@ TEST(ReportGenerator, ValidateRefusesExactlyWhatTheGenerationWouldFailOn)
     const std::pair<const char *, const char *> margins[] = {{"10", "10"},   {"110", "110"}, {"120", "125"},
                                                             {"128", "128"}, {"131", "131"}, {"135", "135"},
                                                             {"140", "140"}, {"143", "143"}, {"140", "150"}};
+    // The sheet the generation rebuilds: its column-title row (printed
+    // above a gtGrid sheet's every page) takes room, and its default row
+    // height is the last row's after a picture heading.
+    const struct
+    {
+        TGridType Type;
+        int TitleHeight;
+        int DefaultRowHeight; // 0: the sheet's own
+    } sheets[] = {{gtInvoice, 0, 0}, {gtGrid, 45, 0}, {gtInvoice, 0, 70}};
     QMap<QString, int> refusals;
     int passed = 0;
-    for (const QString &picture : {QString(), shortPicture, tallPicture}) {
-        for (int repeats = 0; repeats < 8; ++repeats) {
-            for (const bool flowingSignature : {false, true}) {
-                for (const auto &[top, bottom] : margins) {
-                    SCOPED_TRACE(testing::Message() << "picture " << picture.toStdString() << ", repeats " << repeats
-                                                    << ", flowing " << flowingSignature << ", margins " << top
-                                                    << "/" << bottom);
-                    TWizardSettings s = FixtureSettings();
-                    if (!picture.isEmpty()) {
-                        s.Heading = THeadingKind::Picture;
-                        s.HeadingPicture = picture;
-                    }
-                    s.RepeatHeading = repeats & 1;
-                    s.RepeatPatient = repeats & 2;
-                    s.RepeatSignature = repeats & 4;
-                    s.SignatureLayout =
-                        flowingSignature ? TSignatureLayout::LeftToRight : TSignatureLayout::RightAligned;
-                    // The spacer row's fitting meets nothing the first page
-                    // count has not met.
-                    s.SignatureAtFoot = false;
-                    s.MarginTop = QString::fromLatin1(top);
-                    s.MarginBottom = QString::fromLatin1(bottom);
+    for (const auto &look : sheets) {
+        for (const QString &picture : {QString(), shortPicture, tallPicture}) {
+            for (int repeats = 0; repeats < 8; ++repeats) {
+                for (const bool flowingSignature : {false, true}) {
+                    for (const auto &[top, bottom] : margins) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "sheet " << int(look.Type) << "/" << look.DefaultRowHeight << ", picture "
+                                     << picture.toStdString() << ", repeats " << repeats << ", flowing "
+                                     << flowingSignature << ", margins " << top << "/" << bottom);
+                        TWizardSettings s = FixtureSettings();
+                        if (!picture.isEmpty()) {
+                            s.Heading = THeadingKind::Picture;
+                            s.HeadingPicture = picture;
+                        }
+                        s.RepeatHeading = repeats & 1;
+                        s.RepeatPatient = repeats & 2;
+                        s.RepeatSignature = repeats & 4;
+                        s.SignatureLayout =
+                            flowingSignature ? TSignatureLayout::LeftToRight : TSignatureLayout::RightAligned;
+                        // The spacer row's fitting meets nothing the first page
+                        // count has not met.
+                        s.SignatureAtFoot = false;
+                        s.MarginTop = QString::fromLatin1(top);
+                        s.MarginBottom = QString::fromLatin1(bottom);
 
-                    Generated checked;
-                    checked.Sheet.SetRows(3);
-                    checked.Sheet.EnsureCell(1, 0)->SetText(u"保留"_qs);
-                    const QByteArray printBefore = checked.Print.SettingsBlock();
-                    QString refusal;
-                    try {
-                        TReportGenerator(checked.Sheet, checked.Print, s).Validate();
-                    } catch (const Exception &e) {
-                        refusal = e.Message();
-                    }
-                    EXPECT_EQ(checked.Sheet.GetRows(), 3);
-                    EXPECT_EQ(Look(checked.Sheet, 1, 0).Text, u"保留");
-                    EXPECT_EQ(checked.Print.SettingsBlock(), printBefore);
+                        const auto lookOf = [&](TSheetModel &sheet) {
+                            sheet.SetGridType(look.Type);
+                            if (look.TitleHeight > 0)
+                                sheet.SetTitleHeight(look.TitleHeight);
+                            if (look.DefaultRowHeight > 0)
+                                sheet.SetDefaultRowHeight(look.DefaultRowHeight);
+                        };
+                        Generated checked;
+                        lookOf(checked.Sheet);
+                        checked.Sheet.SetRows(3);
+                        checked.Sheet.EnsureCell(1, 0)->SetText(u"保留"_qs);
+                        const QByteArray printBefore = checked.Print.SettingsBlock();
+                        QString refusal;
+                        try {
+                            TReportGenerator(checked.Sheet, checked.Print, s).Validate();
+                        } catch (const Exception &e) {
+                            refusal = e.Message();
+                        }
+                        EXPECT_EQ(checked.Sheet.GetRows(), 3);
+                        EXPECT_EQ(Look(checked.Sheet, 1, 0).Text, u"保留");
+                        EXPECT_EQ(checked.Print.SettingsBlock(), printBefore);
 
-                    Generated built;
-                    QString failure;
-                    try {
-                        TReportGenerator(built.Sheet, built.Print, s).Rebuild();
-                    } catch (const Exception &e) {
-                        failure = e.Message();
+                        Generated built;
+                        lookOf(built.Sheet);
+                        QString failure;
+                        try {
+                            TReportGenerator(built.Sheet, built.Print, s).Rebuild();
+                        } catch (const Exception &e) {
+                            failure = e.Message();
+                        }
+                        EXPECT_EQ(refusal, failure);
+                        if (refusal.isEmpty())
+                            ++passed;
+                        else
+                            ++refusals[refusal.contains(tooHigh) ? refusal.section(u'"', 1, -2) : refusal];
                     }
-                    EXPECT_EQ(refusal, failure);
-                    if (refusal.isEmpty())
-                        ++passed;
-                    else
-                        ++refusals[refusal.contains(tooHigh) ? refusal.section(u'"', 1, -2) : refusal];
                 }
             }
         }

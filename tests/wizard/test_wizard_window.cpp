@@ -96,6 +96,18 @@ TEST_F(WizardWindow, DamagedCatalogueLeavesTheWizardUnreset)
     EXPECT_EQ(wizard.GrdPatInfo->rowCount(), 1);
     EXPECT_EQ(wizard.GridParameter->rowCount(), 1);
     EXPECT_TRUE(wizard.Keys.FindingsKey.isEmpty());
+    // Settings refused there bring the window to its first step, not to
+    // the empty start page.
+    TSheetModel sheet;
+    TVorPrint print;
+    print.SetSheet(&sheet);
+    wizard.SetTarget(&sheet, &print);
+    wizard.edtLeft->setText(u"300"_qs);
+    prompts.Answer(IDYES);
+    wizard.btnApply->click();
+    EXPECT_EQ(prompts.LastCall().Flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(wizard.CurrentStep, 1);
+    EXPECT_EQ(wizard.pgcWizard->currentIndex(), 1);
 }
 
 TEST_F(WizardWindow, NavigationSkipsTheManualParameterPage)
