@@ -22,6 +22,8 @@
 #include "TableSizeAnswer.h"
 #include "designer/FrmMain.h"
 #include "designer/widget_input.h"
+#include "inspector/InspForm.h"
+#include "inspector/Inspector.h"
 #include "inspector/TableRCForm.h"
 #include "model/CellInfo.h"
 #include "platform/Exception.h"
@@ -610,6 +612,12 @@ TEST_F(ReplaceSheetTest, ACommandThatFailsHalfWayNeverWritesOverTheTemplate)
         QApplication::processEvents();
         ASSERT_TRUE(window->OpenTemplateFile(named));
         ASSERT_FALSE(window->GetModified());
+        // The old template's text current, on the Cell page.
+        window->VorGrid1->SetCurrentCell(1, 2);
+        TInspector &cellPage = *window->InspectorWindow->CellInspector;
+        const int textRow = cellPage.PropNames().indexOf(QStringLiteral("Text"));
+        ASSERT_GE(textRow, 0);
+        ASSERT_EQ(cellPage.GetValueText(textRow), QStringLiteral("旧模板"));
         if (row.BrokenDefaults)
             window->BreakSheetDefaults(damagedBytes);
         switch (row.Step) {
@@ -648,6 +656,11 @@ TEST_F(ReplaceSheetTest, ACommandThatFailsHalfWayNeverWritesOverTheTemplate)
         EXPECT_TRUE(window->GetFileName().isEmpty());
         EXPECT_EQ(window->windowTitle(), TFrmMain::Title());
         EXPECT_TRUE(window->GetModified());
+        // The pages show what the sheet holds now, from its first cell.
+        EXPECT_EQ(window->VorGrid1->GetCurrentRow(), 0);
+        EXPECT_EQ(window->VorGrid1->GetCurrentCol(), 0);
+        const TCellInfo *first = window->VorGrid1->GetCell(0, 0);
+        EXPECT_EQ(cellPage.GetValueText(textRow), first ? first->GetText() : QString());
         // Nothing of the report open before prints with the new template.
         EXPECT_NE(window->ReportPrint->GetDocumentName(), QStringLiteral("旧报告"));
         if (row.PrintsAsNew) {

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 class WizardWindow : public ::testing::Test
@@ -355,6 +357,23 @@ TEST_F(WizardWindow, WhatThePageCannotHoldIsRefusedBeforeTheSheetChanges)
     EXPECT_TRUE(wizard.isEnabled());
     EXPECT_TRUE(wizard.pnlHint->text().isEmpty());
     EXPECT_NE(wizard.pgcWizard->currentIndex(), 8);
+
+    // Any other error half-way goes the same way.
+    pageCounts = 0;
+    failures.clear();
+    generating.clear();
+    print.OnPrintFinish = [&](TVorPrint *) {
+        if (++pageCounts == 3)
+            throw std::runtime_error("out of memory");
+    };
+    prompts.Reset();
+    prompts.Answer(IDYES);
+    wizard.btnApply->click();
+    EXPECT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(failures, QStringList{u"out of memory"_qs});
+    EXPECT_EQ(generating, (QList<bool>{true, false}));
+    EXPECT_EQ(generated, 0);
+    EXPECT_TRUE(wizard.isEnabled());
 }
 
 // The window's choices reach the settings the generation reads.
