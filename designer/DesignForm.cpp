@@ -522,17 +522,20 @@ void TDesignForm::CloneEditMenu()
             [this](const QPoint &at) { GridPopupMenu->popup(VorGrid1->mapToGlobal(at)); });
 }
 
-void TDesignForm::RestoreSheetDefaults()
+void TDesignForm::RestoreSheetDefaults(TSheetReplacement &replacement)
 {
-    const TTemplateLoadResult restored = VorGrid1->ReadTemplateBytes(m_sheetDefaults);
+    TTemplateLoadResult restored;
+    try {
+        restored = VorGrid1->ReadTemplateBytes(m_sheetDefaults);
+    } catch (...) {
+        // The read may have changed the sheet before it failed.
+        replacement.Begin();
+        throw;
+    }
+    // A refusal changed nothing.
+    if (!restored.Refused())
+        replacement.Begin();
     if (!restored.Whole()) {
-        // A refusal changed nothing; damage left the sheet neither the
-        // template open before nor a new one, so no save may take the old
-        // name for it.
-        if (!restored.Refused()) {
-            SetFileName(QString());
-            m_modified = true;
-        }
         const QString reason = restored.Refused() ? restored.RefusalText() : restored.DamageText();
         throw Exception(QStringLiteral("无法把表格恢复为新表格：%1").arg(reason));
     }

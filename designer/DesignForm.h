@@ -104,6 +104,36 @@ public:
     // A long command or a print job is under way.
     bool Busy() const;
 
+    // A command that replaces the whole sheet (New, Open, a workbook import,
+    // the wizard's 生成模板) holds one while it works, made once the user's
+    // unsaved changes are settled. Begin, as the sheet starts to change:
+    // from then on the sheet is not the template that FileName names, and
+    // the window says so at once (no file name, modified), so that whatever
+    // becomes of the command no save writes a sheet half made over that
+    // file and closing asks about it. A command that ends well then gives
+    // the sheet the name and flag of what it became; one that fails tells
+    // the user through Fail.
+    class TSheetReplacement
+    {
+    public:
+        explicit TSheetReplacement(TDesignForm &form);
+        TSheetReplacement(const TSheetReplacement &) = delete;
+        TSheetReplacement &operator=(const TSheetReplacement &) = delete;
+
+        void Begin();
+        bool Begun() const { return m_begun; }
+        // Tells why the command failed, in a box with the icon given, over
+        // owner (the designer window when nil); once the sheet had begun to
+        // change, also that the file on disk was not changed and that what
+        // the sheet holds is a new template, not yet saved.
+        void Fail(const QString &reason, int icon, QWidget *owner = nullptr);
+
+    private:
+        TDesignForm &m_form;
+        QString m_fileName; // the template's file before the command
+        bool m_begun = false;
+    };
+
     // Where the inspector window and this window keep their positions: an
     // ini file (tests), or the user's settings when empty.
     void SetSettingsFile(const QString &iniPath);
@@ -172,7 +202,9 @@ public:
     // The sheet as the window made it (size aside): its look, options,
     // units and default sizes, empty. New and Import start from it, not
     // from what the template before them (the wizard's, an opened one) set.
-    void RestoreSheetDefaults();
+    // Throws when it cannot be made: a refusal changed nothing, damage
+    // began the replacement.
+    void RestoreSheetDefaults(TSheetReplacement &replacement);
     // The print settings of a new report: the print component's defaults
     // with the designer's margins (left 0, top 10, right 6 mm). New, a
     // template without print settings and the start of the window use them.
@@ -276,6 +308,10 @@ protected:
     void WMAfterShow();
     // Focus back to the sheet.
     void FocusSheet();
+    // A sheet that New, Open, an import or the wizard replaced, shown: the
+    // Grid and Report pages, and the first cell current (which loads the
+    // Cell and Column pages).
+    void ShowReplacedSheet();
     // Runs a command; an error it raises is shown, never passed on.
     bool Guarded(const std::function<void()> &command);
     // Runs a command of the window's menus, buttons and boxes: refused

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 
 #include <exception>
+#include <optional>
 
 #include "designer/CutCellsText.h"
 #include "designer/DesignTexts.h"
@@ -81,17 +82,29 @@ bool TDesignForm::menFileNewClick()
     dialog.SetSizeLimits(TVorGrid::MaxRows, TVorGrid::MaxCols, TSheetModel::MaxCells);
     if (dialog.ShowModal() != IDOK)
         return false;
+    TSheetReplacement replacement(*this);
     TInspectorPages::TBulkScope bulk(*m_pages);
+    std::optional<QString> failure;
     VorGrid1->BeginUpdate();
     try {
-        RestoreSheetDefaults();
+        RestoreSheetDefaults(replacement);
         VorGrid1->SetRows(dialog.GetRowCount());
         VorGrid1->SetCols(dialog.GetColCount());
-    } catch (...) {
-        VorGrid1->EndUpdate();
-        throw;
+    } catch (const Exception &error) {
+        failure = error.Message();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
     }
     VorGrid1->EndUpdate();
+    if (failure) {
+        if (replacement.Begun()) {
+            ResetPrintSettings();
+            ShowReplacedSheet();
+            bulk.End();
+        }
+        replacement.Fail(*failure, MB_ICONERROR);
+        return false;
+    }
     // Nothing of the report made before prints with the new one.
     ResetPrintSettings();
     m_modified = false;
@@ -136,47 +149,63 @@ bool TDesignForm::OpenTemplateFile(const QString &path)
     // with the settings of the one open before; a refused file keeps them.
     const QByteArray printSettings = ReportPrint->SettingsBlock();
     ResetPrintSettings();
+    TSheetReplacement replacement(*this);
     TTemplateLoadResult result;
+    // What stopped the read, when it was no damage of the file.
+    QString failure;
     try {
         TLongCommand busy(*this);
         result = VorGrid1->ReadTemplateFile(path);
     } catch (const Exception &error) {
         result.Status = TTemplateLoadResult::TStatus::Damaged;
-        report(QStringLiteral("无法读取模板文件“%1”：%2").arg(path, error.Message()));
+        failure = error.Message();
     } catch (const std::exception &error) {
         result.Status = TTemplateLoadResult::TStatus::Damaged;
-        report(QStringLiteral("无法读取模板文件“%1”：%2").arg(path, QString::fromUtf8(error.what())));
+        failure = QString::fromUtf8(error.what());
     }
     VorGrid1->update();
-    if (result.Refused() || result.Status == TTemplateLoadResult::TStatus::NoFile) {
+    const bool untouched = result.Refused() || result.Status == TTemplateLoadResult::TStatus::NoFile;
+    if (untouched) {
         MemoryStream kept(printSettings);
         ReportPrint->LoadPrintSettings(kept);
     }
     if (result.Refused())
         return report(QStringLiteral("%1\n\n“%2”没有读入，表格保持原样。").arg(result.RefusalText(), path));
+    if (untouched)
+        return report(QStringLiteral("找不到模板文件“%1”。").arg(path));
     if (!result.Whole()) {
-        if (result.Damage != TTemplateDamage::None) {
+        // What was kept of the file is a new template: a save must neither
+        // overwrite the damaged file nor the one open before.
+        replacement.Begin();
+        ShowReplacedSheet();
+        QString text;
+        if (!failure.isEmpty()) {
+            text = QStringLiteral("无法读取模板文件“%1”：%2").arg(path, failure);
+        } else {
             const QString kept = QStringLiteral("已读入 %1 行 %2 列，%3 个单元格")
                                      .arg(result.Rows)
                                      .arg(result.Cols)
                                      .arg(result.CellsRead);
             const QString rest = result.Stopped ? QStringLiteral("损坏处之后的内容没有读入。")
                                                 : QStringLiteral("损坏的部分已跳过，其余内容已读入。");
-            report(QStringLiteral("模板文件“%1”已损坏（%2）。\n%3；%4").arg(path, result.DamageText(), kept, rest));
+            text = QStringLiteral("模板文件“%1”已损坏（%2）。\n%3；%4").arg(path, result.DamageText(), kept, rest);
         }
-        // What was kept of a damaged file is a new template: a Save must
-        // neither overwrite the damaged file nor the one open before.
-        SetFileName(QString());
-    } else {
-        SetFileName(path);
+        replacement.Fail(text, MB_ICONINFORMATION);
+        return false;
     }
+    SetFileName(path);
+    ShowReplacedSheet();
+    // Opening changes nothing of the user's, whatever the file held.
+    m_modified = false;
+    return true;
+}
+
+void TDesignForm::ShowReplacedSheet()
+{
     LoadGridPage();
     LoadReportPage();
     VorGrid1->SetCurrentRow(0);
     VorGrid1->SetCurrentCol(0);
-    // Opening changes nothing of the user's, whatever the file held.
-    m_modified = false;
-    return result.Whole();
 }
 
 bool TDesignForm::WriteTemplate(const QString &path)
@@ -280,40 +309,32 @@ void TDesignForm::btnImportClick()
     }
     const QString path = CurrentPrompts().GetOpenFileName(this, DesignText(65102), ImportFilter);
     if (!path.isEmpty()) {
+        TSheetReplacement replacement(*this);
         TWorkbookImportResult result;
         std::exception_ptr pagesFailed;
         {
             TLongCommand busy(*this);
             TInspectorPages::TBulkScope bulk(*m_pages);
-            // Set once the sheet starts to become the workbook's.
-            bool replaced = false;
             {
                 ProgressShown shown(ProgressBar, m_progressItem);
                 TWorkbookImportOptions options;
                 options.ProgressBar = ProgressBar;
-                options.PrepareSheet = [this, &replaced] {
-                    RestoreSheetDefaults();
-                    // From here on the sheet is no longer the template
-                    // open before, whatever becomes of the import: it is a
-                    // new template, which a save never writes over the old
-                    // file.
-                    replaced = true;
-                    SetFileName(QString());
+                // From the sheet's first change on it is the workbook's,
+                // whatever becomes of the import: a new template, which a
+                // save never writes over the old file.
+                options.PrepareSheet = [this, &replacement] {
+                    RestoreSheetDefaults(replacement);
+                    replacement.Begin();
                 };
                 result = ImportWorkbook(*VorGrid1, path, options);
             }
-            if (replaced) {
+            if (replacement.Begun()) {
                 // What was read stays, damaged or cut short too, and
-                // prints as a new report does.
+                // prints as a new report does. The import emptied the
+                // sheet before it filled it: as after Open, the pages show
+                // the first cell, not one that is gone.
                 ResetPrintSettings();
-                LoadGridPage();
-                LoadReportPage();
-                // The import emptied the sheet before it filled it: as
-                // after Open, the pages show the first cell, not one that
-                // is gone.
-                VorGrid1->SetCurrentRow(0);
-                VorGrid1->SetCurrentCol(0);
-                m_modified = true;
+                ShowReplacedSheet();
             }
             // What the import found is told whatever becomes of the pages'
             // load: an error there comes after it.
@@ -324,16 +345,41 @@ void TDesignForm::btnImportClick()
             }
         }
         if (result.Damaged)
-            ShowMessageBox(ImportDamageText(path, result), PromptCaption(), MB_OK | MB_ICONWARNING);
+            replacement.Fail(ImportDamageText(path, result), MB_ICONWARNING);
         if (!result.Cut.IsEmpty())
             ShowMessageBox(ImportCutText(path, result.Cut), PromptCaption(), MB_OK | MB_ICONWARNING);
         if (!result.Whole && !result.Damaged)
-            ShowMessageBox(QStringLiteral("无法从“%1”导入：%2").arg(path, result.Error), PromptCaption(),
-                           MB_OK | MB_ICONERROR);
+            replacement.Fail(QStringLiteral("无法从“%1”导入：%2").arg(path, result.Error), MB_ICONERROR);
         if (pagesFailed)
             std::rethrow_exception(pagesFailed);
     }
     FocusSheet();
+}
+
+TDesignForm::TSheetReplacement::TSheetReplacement(TDesignForm &form) : m_form(form), m_fileName(form.m_fileName) {}
+
+void TDesignForm::TSheetReplacement::Begin()
+{
+    if (m_begun)
+        return;
+    m_begun = true;
+    m_form.SetFileName(QString());
+    m_form.m_modified = true;
+}
+
+void TDesignForm::TSheetReplacement::Fail(const QString &reason, int icon, QWidget *owner)
+{
+    QString text = reason;
+    if (m_begun) {
+        text += QStringLiteral("\n\n");
+        if (!m_fileName.isEmpty())
+            text += QStringLiteral("磁盘上的模板文件“%1”没有改变。").arg(m_fileName);
+        text += QStringLiteral("表格中留下的内容是一个还没有保存的新模板，保存时会询问文件名。");
+    }
+    if (owner)
+        CurrentPrompts().MessageBox(owner, text, PromptCaption(), MB_OK | icon);
+    else
+        m_form.ShowMessageBox(text, PromptCaption(), MB_OK | icon);
 }
 
 void TDesignForm::menPrintClick()

@@ -10,6 +10,7 @@
 #include <QToolBar>
 
 #include "inspector/InspForm.h"
+#include "designer/DesignTexts.h"
 #include "designer/pages/InspectorPages.h"
 #include "platform/Prompts.h"
 #include "platform/Settings.h"
@@ -65,21 +66,32 @@ void TFrmMain::CreateWizard()
     // The wizard's window may be closed while the generation lets messages
     // through, and this window then reached.
     m_wizard->OnGenerating = [this](bool generating) {
-        if (generating)
+        if (generating) {
             m_generation.emplace(*this);
-        else
+            // The wizard's checks passed: it rebuilds the sheet from here.
+            m_replacement.emplace(*this);
+            m_replacement->Begin();
+        } else {
+            m_replacement.reset();
             m_generation.reset();
+        }
     };
     m_wizard->OnGenerated = [this] {
         // What the wizard made is a new template, not the file open before.
         SetFileName(QString());
         m_modified = true;
-        LoadGridPage();
-        LoadReportPage();
-        VorGrid1->SetCurrentRow(0);
-        VorGrid1->SetCurrentCol(0);
+        ShowReplacedSheet();
         // The wizard stays on screen: the template it made shows now.
         Pages().LoadWaitingPages();
+    };
+    m_wizard->OnGenerationFailed = [this](const QString &error) {
+        // What the wizard built before it failed stays, as a new template.
+        ShowReplacedSheet();
+        Pages().LoadWaitingPages();
+        if (m_replacement)
+            m_replacement->Fail(error, MB_ICONERROR, m_wizard.get());
+        else
+            CurrentPrompts().MessageBox(m_wizard.get(), error, PromptCaption(), MB_OK | MB_ICONERROR);
     };
 }
 

@@ -54,4 +54,5 @@ private:
     std::unique_ptr<TfrmStep> m_wizard;
     // Held while the wizard generates a template.
     std::optional<TLongCommand> m_generation;
+    std::optional<TSheetReplacement> m_replacement;
 };

@@ -744,6 +744,17 @@ void TfrmStep::btnApplyClick()
     if (OnQuerySaveChanges && !OnQuerySaveChanges())
         return;
     const TWizardSettings settings = CollectSettings();
+    TReportGenerator generator(*m_sheet, *m_print, settings);
+    // What can be known to fail is refused while the sheet is as it was.
+    try {
+        generator.Validate();
+    } catch (const Exception &e) {
+        ShowGenerationError(e.Message(), false);
+        return;
+    } catch (const std::exception &e) {
+        ShowGenerationError(QString::fromUtf8(e.what()), false);
+        return;
+    }
     // The window comes back on every way out, errors included.
     struct TBusy
     {
@@ -752,9 +763,8 @@ void TfrmStep::btnApplyClick()
         ~TBusy() { form.SetBusy(false); }
     } busy(*this);
     try {
-        TReportGenerator generator(*m_sheet, *m_print, settings);
         generator.ProcessMessages = TReportGenerator::MessagesNowAndThen();
-        generator.Generate();
+        generator.Rebuild();
         if (m_gridObject && m_grid) {
             m_grid->SetShowPagesLine(true);
             m_grid->setFocus();
@@ -767,11 +777,21 @@ void TfrmStep::btnApplyClick()
         if (OnGenerated)
             OnGenerated();
     } catch (const Exception &e) {
-        pnlHint->clear();
-        CurrentStep = qBound(1, CurrentStep, 7);
-        ShowStep(CurrentStep);
-        CurrentPrompts().MessageBox(this, e.Message(), Caption, MB_OK | MB_ICONERROR);
+        ShowGenerationError(e.Message(), true);
+    } catch (const std::exception &e) {
+        ShowGenerationError(QString::fromUtf8(e.what()), true);
     }
+}
+
+void TfrmStep::ShowGenerationError(const QString &error, bool sheetChanged)
+{
+    pnlHint->clear();
+    CurrentStep = qBound(1, CurrentStep, 7);
+    ShowStep(CurrentStep);
+    if (sheetChanged && OnGenerationFailed)
+        OnGenerationFailed(error);
+    else
+        CurrentPrompts().MessageBox(this, error, Caption, MB_OK | MB_ICONERROR);
 }
 
 void TfrmStep::btnPreviewClick()

@@ -55,10 +55,17 @@ public:
     // replaced: the main window settles its unsaved changes (saved, or let
     // go); false keeps the sheet as it is.
     std::function<bool()> OnQuerySaveChanges;
-    // Told true as a generation starts rebuilding the sheet and false once
-    // it has ended, failed ones too: the generation lets messages through,
-    // and the main window holds its own commands off meanwhile.
+    // Told true as a generation starts rebuilding the sheet (its checks
+    // passed, nothing changed yet) and false once it has ended, failed ones
+    // too: the generation lets messages through, and the main window holds
+    // its own commands off meanwhile.
     std::function<void(bool generating)> OnGenerating;
+    // Told, in place of the wizard's own error box, when a generation failed
+    // after it began rebuilding the sheet, with the error: the sheet holds
+    // part of a template, which the main window keeps as a new, unsaved one
+    // and says so. Settings refused before the sheet changed are told by
+    // the wizard itself.
+    std::function<void(const QString &error)> OnGenerationFailed;
 
     // Reads the special keys and the three grids from the catalogue; on a
     // catalogue that cannot be read it shows the error and stops there.
@@ -179,6 +186,9 @@ private:
     void ChooseFont(QPlainTextEdit *memo, FontData &font);
     void ChooseHeadingPicture();
     void SetBusy(bool busy);
+    // A generation that did not end: the window back on the step it was
+    // on, the error told.
+    void ShowGenerationError(const QString &error, bool sheetChanged);
 
     TSheetModel *m_sheet = nullptr;
     QPointer<QObject> m_gridObject; // the control, while it lives

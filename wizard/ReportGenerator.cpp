@@ -13,6 +13,7 @@
 #include <QPageSize>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -29,6 +30,34 @@ QSizeF PaperMillimetres(const TPaperEntry &paper, const TVorPrint &print)
         return QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
     return QPageSize(id).size(QPageSize::Millimeter);
 }
+
+// Keeps the current printer's device mode as it was for the life of the
+// scope.
+class TPrinterModeKept
+{
+public:
+    TPrinterModeKept()
+    {
+        if (m_printer && !m_printer->Printing())
+            m_mode = m_printer->DeviceMode();
+    }
+    ~TPrinterModeKept()
+    {
+        if (!m_mode || PrintDevice::Current() != m_printer || m_printer->Printing())
+            return;
+        // Every paper field first, then the fields the mode named.
+        TDeviceMode all = *m_mode;
+        all.Fields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_DEFAULTSOURCE | DM_ORIENTATION;
+        m_printer->SetDeviceMode(all);
+        m_printer->SetDeviceMode(*m_mode);
+    }
+    TPrinterModeKept(const TPrinterModeKept &) = delete;
+    TPrinterModeKept &operator=(const TPrinterModeKept &) = delete;
+
+private:
+    PrintDevice *m_printer = PrintDevice::Current();
+    std::optional<TDeviceMode> m_mode;
+};
 
 } // namespace
 
@@ -79,6 +108,42 @@ void TReportGenerator::Validate() const
         if (s.HeadingPicture.isEmpty() || !picture.LoadFromFile(s.HeadingPicture) || picture.IsEmpty())
             throw Exception(QStringLiteral("无法读取图片文件 \"%1\"").arg(s.HeadingPicture));
     }
+    CheckPageRoom();
+}
+
+// The page count refuses a printable area under one pixel ("可打印区域太小")
+// and repeated rows that take the whole page. Whether it will depends on
+// the area (paper, margins, the page footer's lines, the sheet's column-title
+// row) and on the heights of the repeated rows alone, as long as some row
+// lies between the repeated ones (the findings always do). So the check
+// runs the generation's own page set-up and the blocks that make repeated
+// rows, with one row between them, on a sheet of its own, and counts its
+// pages once.
+void TReportGenerator::CheckPageRoom() const
+{
+    TSheetModel sheet;
+    // The real sheet tells of the names it refuses.
+    sheet.SetMessageHandler([](const QString &, const QString &, int) { return IDOK; });
+    sheet.SetGridType(m_sheet.GetGridType());
+    sheet.SetTitleHeight(m_sheet.GetTitleHeight());
+    // A picture heading leaves a last row of the default height, which the
+    // repeated signature rows then take in.
+    sheet.SetDefaultRowHeight(m_sheet.GetDefaultRowHeight());
+    // The page count writes the paper into the printer; the printer keeps
+    // what it held, the generation writes its own paper when it runs.
+    const TPrinterModeKept printerKept;
+    TVorPrint print;
+    print.SetSheet(&sheet);
+    TReportGenerator probe(sheet, print, m_settings);
+    probe.StartAfresh();
+    probe.SetUpPage();
+    int cursor = 0;
+    probe.BuildTitle(cursor);
+    probe.BuildPatientInfo(cursor);
+    probe.NewRow(cursor, 20);
+    probe.BuildSignature(cursor);
+    probe.BuildFooter();
+    probe.Paginate();
 }
 
 // --- the whole generation
@@ -86,15 +151,24 @@ void TReportGenerator::Validate() const
 void TReportGenerator::Generate()
 {
     Validate();
-    m_paginations = 0;
+    Rebuild();
+}
+
+void TReportGenerator::StartAfresh()
+{
     // Every template starts from the print component's defaults: an earlier
     // template's page header or document name would print with this one, and
     // its repeated rows and columns would not fit the empty sheet the page
     // set-up paginates.
     m_print.RestoreDefaultSettings();
-
     m_sheet.ClearGrid();
     m_sheet.SetUnitType(utPixel);
+}
+
+void TReportGenerator::Rebuild()
+{
+    m_paginations = 0;
+    StartAfresh();
     BuildPageSetup();
     int cursor = 0;
     BuildTitle(cursor);
@@ -163,7 +237,7 @@ int TReportGenerator::Paginate()
 
 // --- the blocks
 
-void TReportGenerator::BuildPageSetup()
+void TReportGenerator::SetUpPage()
 {
     m_sheet.SetRows(2);
     m_sheet.SetCols(ColumnCount);
@@ -177,9 +251,14 @@ void TReportGenerator::BuildPageSetup()
     margins.Bottom = NumberOr(s.MarginBottom, 10);
     m_print.SetPageMargins(margins);
 
-    int width = 15;
     for (int c = 0; c < ColumnCount; ++c)
-        m_sheet.SetColWidth(c, width);
+        m_sheet.SetColWidth(c, 15);
+}
+
+void TReportGenerator::BuildPageSetup()
+{
+    SetUpPage();
+    int width = 15;
     // The widest equal columns with which the sheet still fits one page
     // across: widen until a second page appears, then step back once.
     int steps = 0;

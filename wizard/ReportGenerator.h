@@ -27,13 +27,18 @@ public:
 
     TReportGenerator(TSheetModel &sheet, TVorPrint &print, const TWizardSettings &settings);
 
-    // Checks what can be checked before the sheet is touched: a paper with
-    // a code, margins that leave a printable area, a heading picture that
-    // loads. Throws Exception with the message to show.
+    // Checks what can be known to fail before the sheet is touched: a paper
+    // with a code, margins that leave a printable area, a heading picture
+    // that loads, and what the page count will refuse (no room on the page
+    // for its sections, repeated heading, patient or signature rows as tall
+    // as the page). Throws Exception with the message to show; changes
+    // neither the sheet, the print component nor the printer.
     void Validate() const;
-    // Validate, then the whole generation, fitting included. Throws on the
-    // first error; the sheet then holds what was built so far.
+    // Validate, then Rebuild.
     void Generate();
+    // The whole generation, fitting included, without Validate. Throws on
+    // the first error; the sheet then holds what was built so far.
+    void Rebuild();
 
     // Called inside the fitting loops to let pending window messages
     // through; empty by default.
@@ -67,6 +72,16 @@ public:
     static int FindSpacerRow(const TSheetModel &sheet, const TSpecialKeys &keys);
 
 private:
+    // The start every generation shares: the print component's defaults,
+    // the sheet emptied and in pixels.
+    void StartAfresh();
+    // The sheet's first two rows and its 24 columns of 15 pixels, the
+    // paper, orientation and margins on the print component.
+    void SetUpPage();
+    // The page count of a sheet that holds only the rows the page repeats,
+    // as this generation makes them, around one body row: throws what the
+    // real page count would throw.
+    void CheckPageRoom() const;
     int NewRow(int &cursor, int height);
     int AppendRow(int &cursor);
     TCellInfo *Cell(int row, int col);

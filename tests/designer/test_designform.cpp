@@ -355,10 +355,12 @@ TEST_F(DesignFormTest, EveryDamagedTemplateIsReportedAndKeptAsANewTemplate)
         } else {
             EXPECT_TRUE(call.Text.contains(QStringLiteral("已损坏")));
             EXPECT_TRUE(call.Text.contains(QStringLiteral("已读入 4 行 3 列")));
-            // What was kept saves under a new name, never over either file;
-            // opening it changed nothing of the user's.
+            // What was kept saves under a new name, never over either file,
+            // and is a change that closing asks about, as what any command
+            // that failed half-way leaves.
+            EXPECT_TRUE(call.Text.contains(QStringLiteral("磁盘上的模板文件“%1”没有改变").arg(good)));
             EXPECT_TRUE(form->GetFileName().isEmpty());
-            EXPECT_FALSE(form->GetModified());
+            EXPECT_TRUE(form->GetModified());
         }
     }
 }
@@ -367,7 +369,8 @@ TEST_F(DesignFormTest, OpeningATemplateNeverMarksItModified)
 {
     // Every template the tests keep, and the damaged ones that open in part,
     // opened in a window that shows them: painting fits rows to their text,
-    // which is no change of the user's, down to the last row.
+    // which is no change of the user's, down to the last row. (What was
+    // kept of a damaged one is a new template, modified from its opening.)
     QStringList paths;
     for (const char *folder : {"/templates", "/damaged"}) {
         const QDir data(QStringLiteral(VOR_TEST_DATA) + QLatin1String(folder));
@@ -380,9 +383,11 @@ TEST_F(DesignFormTest, OpeningATemplateNeverMarksItModified)
     for (const QString &path : paths) {
         SCOPED_TRACE(path.toStdString());
         prompts.Reset();
+        const bool damaged = path.contains(QLatin1String("/damaged/"));
         form->SetModified(true);
         form->OpenTemplateFile(path);
-        EXPECT_FALSE(form->GetModified());
+        EXPECT_EQ(form->GetModified(), damaged);
+        form->SetModified(false);
         Grid().repaint();
         QApplication::processEvents();
         Current(Grid().GetRows() - 1, 0);
@@ -391,7 +396,7 @@ TEST_F(DesignFormTest, OpeningATemplateNeverMarksItModified)
         EXPECT_FALSE(form->GetModified());
         // Closing asks nothing.
         EXPECT_TRUE(form->QuerySaveChanges());
-        EXPECT_EQ(prompts.CallCount(), path.contains(QLatin1String("/damaged/")) ? 1 : 0);
+        EXPECT_EQ(prompts.CallCount(), damaged ? 1 : 0);
     }
 }
 

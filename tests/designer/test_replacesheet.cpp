@@ -6,23 +6,33 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include "TableSizeAnswer.h"
 #include "designer/FrmMain.h"
 #include "designer/widget_input.h"
+#include "inspector/InspForm.h"
+#include "inspector/Inspector.h"
 #include "inspector/TableRCForm.h"
 #include "model/CellInfo.h"
+#include "platform/Exception.h"
 #include "platform/Prompts.h"
 #include "print/VorPrint.h"
 #include "sheet/GridEditing.h"
 #include "sheet/InplaceEditor.h"
 #include "sheet/VorGrids.h"
+#include "support/zip/ZipBuilder.h"
 #include "wizard/FStep.h"
 #include "TestPaths.h"
 
@@ -47,6 +57,35 @@ QString EditorText(TVorGrid &grid)
 {
     IInplaceEditor *editor = grid.Editing().OpenEditor();
     return editor ? editor->Text() : QString();
+}
+
+QByteArray Bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A one-sheet workbook whose sheet is cut off after its second row: the
+// import reads two rows and reports the rest as damaged.
+QByteArray CutOffWorkbook()
+{
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    TZipBuilder zip;
+    zip.Add(QStringLiteral("_rels/.rels"),
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"r\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    zip.Add(QStringLiteral("xl/workbook.xml"),
+            "<workbook xmlns=\"" + main +
+                "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                "<sheets><sheet name=\"S\" r:id=\"r1\"/></sheets></workbook>");
+    zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"r1\" Type=\"x/worksheet\" Target=\"worksheets/s.xml\"/></Relationships>");
+    zip.Add(QStringLiteral("xl/worksheets/s.xml"),
+            "<worksheet xmlns=\"" + main +
+                "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c>"
+                "</row><row r=\"3\"><c r=\"A3\"><v>3");
+    return zip.Bytes();
 }
 
 // A window whose new sheet cannot be made: the sheet it keeps to start New
@@ -112,6 +151,56 @@ protected:
             source->btnExportClick();
         }
         return book;
+    }
+
+    // A template that a designer window saved, so that saving it again
+    // unchanged writes the same bytes.
+    QString SavedTemplate()
+    {
+        const QString named = Path(QStringLiteral("named.vrd"));
+        ScriptedPrompts script;
+        auto maker = MakeForm();
+        maker->VorGrid1->EnsureCell(1, 2)->SetText(QStringLiteral("旧模板"));
+        maker->ReportPrint->SetDocumentName(QStringLiteral("旧报告"));
+        script.AnswerFileName(named);
+        EXPECT_TRUE(maker->menSaveASClick());
+        return named;
+    }
+    // Ctrl+S and the close box after a command: neither writes over the
+    // template, and both ask (for a name; about the changes), when the
+    // sheet is no longer the template; else Ctrl+S writes the template as
+    // it was and closing asks nothing.
+    void ExpectTemplateSafe(TFrmMain &window, const QString &named, const QByteArray &before, bool replaced)
+    {
+        ScriptedPrompts script;
+        script.AnswerFileName(QString()); // Save As, were it asked: cancelled
+        window.show();
+        QApplication::processEvents();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+        // Dated back, so that a write shows.
+        const QDateTime longAgo(QDate(2001, 1, 1), QTime(0, 0));
+        {
+            QFile file(named);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        }
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(QFileInfo(named).lastModified() != longAgo, !replaced);
+        EXPECT_EQ(script.FileCalls().size(), replaced ? 1 : 0);
+        if (replaced && !script.FileCalls().isEmpty()) {
+            EXPECT_TRUE(script.FileCalls()[0].Save);
+        }
+        EXPECT_EQ(Bytes(named), before);
+        script.Reset();
+        script.Answer(IDCANCEL);
+        EXPECT_EQ(window.close(), !replaced);
+        ASSERT_EQ(script.CallCount(), replaced ? 1 : 0);
+        if (replaced) {
+            EXPECT_EQ(script.LastCall().Text, SaveQuestion);
+            EXPECT_TRUE(window.isVisible());
+            window.SetModified(false);
+        }
     }
 
     QTemporaryDir dir;
@@ -397,5 +486,187 @@ TEST_F(ReplaceSheetTest, NewAndImportSayWhenTheNewSheetCannotBeMade)
             EXPECT_EQ(broken->GetFileName().isEmpty(), !refused);
             EXPECT_EQ(broken->GetModified(), !refused);
         }
+    }
+}
+
+// The wizard's 生成模板 on settings the page cannot hold, driven as the user
+// does it: refused with the print engine's own message while the sheet is
+// still the template open. Nothing was changed, so Ctrl+S writes the
+// template as it was and closing has nothing to ask.
+TEST_F(ReplaceSheetTest, TheWizardRefusesWhatThePageCannotHoldBeforeTheTemplateChanges)
+{
+    const QString named = SavedTemplate();
+    const QByteArray before = Bytes(named);
+    ASSERT_FALSE(before.isEmpty());
+    const QString tall = Path(QStringLiteral("tall.bmp"));
+    ASSERT_TRUE(QImage(10, 1200, QImage::Format_RGB32).save(tall, "BMP"));
+    const QString tooHigh = QStringLiteral("The total row height specified by the \"TitleRows\" property is too High");
+    ScriptedPrompts script;
+    const struct
+    {
+        const char *Name;
+        std::function<void(TfrmStep &)> Choose;
+        QString Says;
+    } rows[] = {
+        {"margins that leave no room",
+         [](TfrmStep &w) {
+             w.edttop->setText(QStringLiteral("140"));
+             w.edtbottom->setText(QStringLiteral("150"));
+             w.chkPrintHead->setChecked(true);
+         },
+         QStringLiteral("可打印区域太小")},
+        {"heading rows taller than the page",
+         [](TfrmStep &w) {
+             w.edttop->setText(QStringLiteral("135"));
+             w.edtbottom->setText(QStringLiteral("135"));
+             w.chkPrintHead->setChecked(true);
+         },
+         tooHigh},
+        {"heading and patient rows taller than the page",
+         [](TfrmStep &w) {
+             w.edttop->setText(QStringLiteral("130"));
+             w.edtbottom->setText(QStringLiteral("130"));
+             w.chkPrintPat->setChecked(true);
+         },
+         tooHigh},
+        {"a heading picture taller than the page",
+         [&](TfrmStep &w) {
+             w.rgbHedaderImage->setChecked(true);
+             script.AnswerFileName(tall);
+             w.btnHosImage->click();
+             w.chkPrintHead->setChecked(true);
+         },
+         tooHigh},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        script.Reset();
+        form = MakeForm();
+        ShowForm();
+        ASSERT_TRUE(form->OpenTemplateFile(named));
+        const QByteArray sheetBefore = Grid().SaveToBytes(false);
+        script.AnswerDialog([&](QDialog &dialog) {
+            auto &wizard = static_cast<TfrmStep &>(dialog);
+            row.Choose(wizard);
+            script.Answer(IDYES); // the wizard's own question
+            wizard.btnApply->click();
+            return int(QDialog::Rejected);
+        });
+        Trigger("btnDesignGuid");
+        ASSERT_GE(script.CallCount(), 2);
+        EXPECT_EQ(script.LastCall().Text, row.Says);
+        EXPECT_EQ(Grid().SaveToBytes(false), sheetBefore);
+        EXPECT_EQ(form->GetFileName(), named);
+        EXPECT_FALSE(form->GetModified());
+        ExpectTemplateSafe(*form, named, before, false);
+    }
+}
+
+// New, Open, an import and the wizard's 生成模板 that fail after they began
+// to change the sheet leave what they made as a new template that a save
+// never writes under the old name: no file name, modified, and the user is
+// told that the template's file was not changed. Ctrl+S then asks for a
+// name and closing asks about the changes.
+TEST_F(ReplaceSheetTest, ACommandThatFailsHalfWayNeverWritesOverTheTemplate)
+{
+    const QString named = SavedTemplate();
+    const QByteArray before = Bytes(named);
+    QFile damagedFile(QStringLiteral(VOR_TEST_DATA "/damaged/read-cell-index.vrd"));
+    ASSERT_TRUE(damagedFile.open(QIODevice::ReadOnly));
+    const QByteArray damagedBytes = damagedFile.readAll();
+    const QString damaged = Path(QStringLiteral("damaged.vrd"));
+    const QString book = Path(QStringLiteral("cut.xlsx"));
+    for (const auto &[path, bytes] : {std::pair{damaged, damagedBytes}, std::pair{book, CutOffWorkbook()}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // What a new designer window prints with.
+    const QByteArray freshPrint = MakeForm()->ReportPrint->SettingsBlock();
+    enum class Command { New, Open, Import, Wizard };
+    const struct
+    {
+        const char *Name;
+        Command Step;
+        bool BrokenDefaults; // the new sheet reads back in part only
+        QString Says;
+        bool PrintsAsNew; // with the print settings of a new report
+    } rows[] = {
+        {"新建 of a sheet that reads back in part", Command::New, true, QStringLiteral("无法把表格恢复为新表格"),
+         true},
+        {"打开 of a damaged template", Command::Open, false, QStringLiteral("已损坏"), true},
+        {"导入 onto a sheet that reads back in part", Command::Import, true,
+         QStringLiteral("无法把表格恢复为新表格"), true},
+        {"导入 of a damaged workbook", Command::Import, false, QStringLiteral("已损坏"), true},
+        {"生成模板 failing in a page count", Command::Wizard, false, QStringLiteral("分页失败"), false},
+    };
+    const QString sound = Workbook();
+    const QString told = QStringLiteral("磁盘上的模板文件“%1”没有改变").arg(named);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        ScriptedPrompts script;
+        auto window = std::make_unique<TBrokenDefaultsForm>();
+        window->SetSettingsFile(Path(QStringLiteral("vorlix.ini")));
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QApplication::processEvents();
+        ASSERT_TRUE(window->OpenTemplateFile(named));
+        ASSERT_FALSE(window->GetModified());
+        // The old template's text current, on the Cell page.
+        window->VorGrid1->SetCurrentCell(1, 2);
+        TInspector &cellPage = *window->InspectorWindow->CellInspector;
+        const int textRow = cellPage.PropNames().indexOf(QStringLiteral("Text"));
+        ASSERT_GE(textRow, 0);
+        ASSERT_EQ(cellPage.GetValueText(textRow), QStringLiteral("旧模板"));
+        if (row.BrokenDefaults)
+            window->BreakSheetDefaults(damagedBytes);
+        switch (row.Step) {
+        case Command::New:
+            script.AnswerDialog(TableSize(3, 4));
+            EXPECT_FALSE(window->menFileNewClick()); // it did not go on
+            break;
+        case Command::Open:
+            script.AnswerFileName(damaged);
+            window->Action(QStringLiteral("btnOpen"))->trigger();
+            break;
+        case Command::Import:
+            script.AnswerFileName(row.BrokenDefaults ? sound : book);
+            window->Action(QStringLiteral("btnImport"))->trigger();
+            break;
+        case Command::Wizard: {
+            int pageCounts = 0;
+            window->MainPrint->OnPrintFinish = [&](TVorPrint *) {
+                if (++pageCounts == 3)
+                    throw Exception(QStringLiteral("分页失败"));
+            };
+            script.AnswerDialog([&](QDialog &dialog) {
+                script.Answer(IDYES); // the wizard's own question
+                static_cast<TfrmStep &>(dialog).btnApply->click();
+                return int(QDialog::Rejected);
+            });
+            window->Action(QStringLiteral("btnDesignGuid"))->trigger();
+            window->MainPrint->OnPrintFinish = nullptr;
+            ASSERT_EQ(window->VorGrid1->GetCols(), 24); // built in part
+            break;
+        }
+        }
+        ASSERT_GE(script.CallCount(), 1);
+        EXPECT_TRUE(script.LastCall().Text.contains(row.Says)) << script.LastCall().Text.toStdString();
+        EXPECT_TRUE(script.LastCall().Text.contains(told)) << script.LastCall().Text.toStdString();
+        EXPECT_TRUE(window->GetFileName().isEmpty());
+        EXPECT_EQ(window->windowTitle(), TFrmMain::Title());
+        EXPECT_TRUE(window->GetModified());
+        // The pages show what the sheet holds now, from its first cell.
+        EXPECT_EQ(window->VorGrid1->GetCurrentRow(), 0);
+        EXPECT_EQ(window->VorGrid1->GetCurrentCol(), 0);
+        const TCellInfo *first = window->VorGrid1->GetCell(0, 0);
+        EXPECT_EQ(cellPage.GetValueText(textRow), first ? first->GetText() : QString());
+        // Nothing of the report open before prints with the new template.
+        EXPECT_NE(window->ReportPrint->GetDocumentName(), QStringLiteral("旧报告"));
+        if (row.PrintsAsNew) {
+            EXPECT_EQ(window->ReportPrint->SettingsBlock(), freshPrint);
+        }
+        ExpectTemplateSafe(*window, named, before, true);
+        EXPECT_EQ(Bytes(damaged), damagedBytes);
     }
 }

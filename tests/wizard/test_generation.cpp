@@ -8,6 +8,7 @@
 #include "wizard/ReportGenerator.h"
 
 #include <QFile>
+#include <QMap>
 #include <QImage>
 #include <QPageSize>
 #include <QTemporaryDir>
@@ -394,6 +395,8 @@ TEST(ReportGenerator, InvalidSettingsLeaveTheSheetAsItWas)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a picture");
     }
+    const QString tallPicture = dir.filePath(QStringLiteral("tall.bmp"));
+    ASSERT_TRUE(QImage(10, 1200, QImage::Format_RGB32).save(tallPicture, "BMP"));
     const struct
     {
         const char *name;
@@ -417,6 +420,30 @@ TEST(ReportGenerator, InvalidSettingsLeaveTheSheetAsItWas)
              s.Heading = THeadingKind::Picture;
              s.HeadingPicture = notAPicture;
          }},
+        // What the page count refuses, known before the sheet changes.
+        {"margins that leave the footer no room", [](TWizardSettings &s) {
+             s.MarginTop = u"140"_qs;
+             s.MarginBottom = u"150"_qs;
+             s.RepeatHeading = true;
+         }},
+        {"heading rows taller than the page", [](TWizardSettings &s) {
+             s.MarginTop = s.MarginBottom = u"135"_qs;
+             s.RepeatHeading = true;
+         }},
+        {"heading and patient rows taller than the page", [](TWizardSettings &s) {
+             s.MarginTop = s.MarginBottom = u"130"_qs;
+             s.RepeatPatient = true;
+         }},
+        {"signature rows taller than the page", [](TWizardSettings &s) {
+             s.MarginTop = s.MarginBottom = u"142"_qs;
+             s.FooterLines.clear();
+             s.RepeatSignature = true;
+         }},
+        {"a heading picture taller than the page", [&](TWizardSettings &s) {
+             s.Heading = THeadingKind::Picture;
+             s.HeadingPicture = tallPicture;
+             s.RepeatHeading = true;
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,6 +460,141 @@ TEST(ReportGenerator, InvalidSettingsLeaveTheSheetAsItWas)
         EXPECT_EQ(Look(g.Sheet, 3, 2).Text, u"保留");
         EXPECT_EQ(g.Print.GetTitleRows(), 2);
     }
+}
+
+// The page count refuses a page without room and repeated rows as tall as
+// the page. Validate refuses exactly the settings on which the generation
+// would meet such a refusal, with its text, and changes nothing meanwhile:
+// not the sheet, not the print component, not the printer's paper.
+TEST(ReportGenerator, ValidateRefusesExactlyWhatTheGenerationWouldFailOn)
+{
+    QTemporaryDir dir;
+    const QString shortPicture = dir.filePath(QStringLiteral("short.bmp"));
+    const QString tallPicture = dir.filePath(QStringLiteral("tall.bmp"));
+    ASSERT_TRUE(QImage(10, 40, QImage::Format_RGB32).save(shortPicture, "BMP"));
+    ASSERT_TRUE(QImage(10, 90, QImage::Format_RGB32).save(tallPicture, "BMP"));
+    const QString tooHigh = QStringLiteral("property is too High");
+    // Top and bottom margins in millimetres, near where the page's room
+    // runs out (A4 without a printer: 1122 pixels).
+    const std::pair<const char *, const char *> margins[] = {{"10", "10"},   {"110", "110"}, {"120", "125"},
+                                                            {"128", "128"}, {"131", "131"}, {"135", "135"},
+                                                            {"140", "140"}, {"143", "143"}, {"140", "150"}};
+    // The sheet the generation rebuilds: its column-title row (printed
+    // above a gtGrid sheet's every page) takes room, and its default row
+    // height is the last row's after a picture heading.
+    const struct
+    {
+        TGridType Type;
+        int TitleHeight;
+        int DefaultRowHeight; // 0: the sheet's own
+    } sheets[] = {{gtInvoice, 0, 0}, {gtGrid, 45, 0}, {gtInvoice, 0, 70}};
+    QMap<QString, int> refusals;
+    int passed = 0;
+    for (const auto &look : sheets) {
+        for (const QString &picture : {QString(), shortPicture, tallPicture}) {
+            for (int repeats = 0; repeats < 8; ++repeats) {
+                for (const bool flowingSignature : {false, true}) {
+                    for (const auto &[top, bottom] : margins) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "sheet " << int(look.Type) << "/" << look.DefaultRowHeight << ", picture "
+                                     << picture.toStdString() << ", repeats " << repeats << ", flowing "
+                                     << flowingSignature << ", margins " << top << "/" << bottom);
+                        TWizardSettings s = FixtureSettings();
+                        if (!picture.isEmpty()) {
+                            s.Heading = THeadingKind::Picture;
+                            s.HeadingPicture = picture;
+                        }
+                        s.RepeatHeading = repeats & 1;
+                        s.RepeatPatient = repeats & 2;
+                        s.RepeatSignature = repeats & 4;
+                        s.SignatureLayout =
+                            flowingSignature ? TSignatureLayout::LeftToRight : TSignatureLayout::RightAligned;
+                        // The spacer row's fitting meets nothing the first page
+                        // count has not met.
+                        s.SignatureAtFoot = false;
+                        s.MarginTop = QString::fromLatin1(top);
+                        s.MarginBottom = QString::fromLatin1(bottom);
+
+                        const auto lookOf = [&](TSheetModel &sheet) {
+                            sheet.SetGridType(look.Type);
+                            if (look.TitleHeight > 0)
+                                sheet.SetTitleHeight(look.TitleHeight);
+                            if (look.DefaultRowHeight > 0)
+                                sheet.SetDefaultRowHeight(look.DefaultRowHeight);
+                        };
+                        Generated checked;
+                        lookOf(checked.Sheet);
+                        checked.Sheet.SetRows(3);
+                        checked.Sheet.EnsureCell(1, 0)->SetText(u"保留"_qs);
+                        const QByteArray printBefore = checked.Print.SettingsBlock();
+                        QString refusal;
+                        try {
+                            TReportGenerator(checked.Sheet, checked.Print, s).Validate();
+                        } catch (const Exception &e) {
+                            refusal = e.Message();
+                        }
+                        EXPECT_EQ(checked.Sheet.GetRows(), 3);
+                        EXPECT_EQ(Look(checked.Sheet, 1, 0).Text, u"保留");
+                        EXPECT_EQ(checked.Print.SettingsBlock(), printBefore);
+
+                        Generated built;
+                        lookOf(built.Sheet);
+                        QString failure;
+                        try {
+                            TReportGenerator(built.Sheet, built.Print, s).Rebuild();
+                        } catch (const Exception &e) {
+                            failure = e.Message();
+                        }
+                        EXPECT_EQ(refusal, failure);
+                        if (refusal.isEmpty())
+                            ++passed;
+                        else
+                            ++refusals[refusal.contains(tooHigh) ? refusal.section(u'"', 1, -2) : refusal];
+                    }
+                }
+            }
+        }
+    }
+    // Each refusal of the page count was met, and settings close to them
+    // passed.
+    EXPECT_GT(passed, 50);
+    EXPECT_GT(refusals.value(u"可打印区域太小"_qs), 0);
+    EXPECT_GT(refusals.value(u"TitleRows"_qs), 0);
+    EXPECT_GT(refusals.value(u"FooterRows"_qs), 0);
+    EXPECT_GT(refusals.value(u"TitleRows\" and \"FooterRows"_qs), 0);
+    EXPECT_EQ(refusals.size(), 4) << refusals.keys().join(u", ").toStdString();
+}
+
+// On a printer the check paginates on the printer's paper, as the
+// generation does, and leaves the printer's device mode as it found it.
+TEST(ReportGenerator, ValidateLeavesThePrintersPaperAsItWas)
+{
+    auto *printer = PrintDevice::Select(std::make_unique<RecordingPrintDevice>(96));
+    TDeviceMode mode = printer->DeviceMode();
+    mode.PaperSize = 8; // A3
+    mode.Orientation = DMORIENT_LANDSCAPE;
+    mode.Fields = DM_PAPERSIZE | DM_ORIENTATION;
+    printer->SetDeviceMode(mode);
+    const TDeviceMode before = printer->DeviceMode();
+    for (const char *bottom : {"10", "150"}) {
+        SCOPED_TRACE(bottom);
+        TWizardSettings s = FixtureSettings();
+        s.MarginTop = u"140"_qs;
+        s.MarginBottom = QString::fromLatin1(bottom);
+        Generated g;
+        try {
+            TReportGenerator(g.Sheet, g.Print, s).Validate();
+        } catch (const Exception &) {
+        }
+        EXPECT_EQ(printer->DeviceMode(), before);
+    }
+    // A4 portrait on the printer: 140 + 150 millimetres leave no room.
+    TWizardSettings s = FixtureSettings();
+    s.MarginTop = u"140"_qs;
+    s.MarginBottom = u"150"_qs;
+    Generated g;
+    EXPECT_THROW(TReportGenerator(g.Sheet, g.Print, s).Validate(), Exception);
+    PrintDevice::Select(nullptr);
 }
 
 // Right-aligned signature entries as wide as the sheet have no lead cell

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 class WizardWindow : public ::testing::Test
@@ -99,6 +101,18 @@ TEST_F(WizardWindow, DamagedCatalogueLeavesTheWizardUnreset)
     EXPECT_EQ(wizard.GrdPatInfo->rowCount(), 1);
     EXPECT_EQ(wizard.GridParameter->rowCount(), 1);
     EXPECT_TRUE(wizard.Keys.FindingsKey.isEmpty());
+    // Settings refused there bring the window to its first step, not to
+    // the empty start page.
+    TSheetModel sheet;
+    TVorPrint print;
+    print.SetSheet(&sheet);
+    wizard.SetTarget(&sheet, &print);
+    wizard.edtLeft->setText(u"300"_qs);
+    prompts.Answer(IDYES);
+    wizard.btnApply->click();
+    EXPECT_EQ(prompts.LastCall().Flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(wizard.CurrentStep, 1);
+    EXPECT_EQ(wizard.pgcWizard->currentIndex(), 1);
 }
 
 TEST_F(WizardWindow, NavigationSkipsTheManualParameterPage)
@@ -273,6 +287,96 @@ TEST_F(WizardWindow, GenerateAsksBuildsAndPublishes)
     EXPECT_EQ(prompts.LastCall().Text, u"分页失败");
     EXPECT_TRUE(wizard.isEnabled());
     EXPECT_TRUE(wizard.pnlHint->text().isEmpty());
+}
+
+// What the page cannot hold is refused before the sheet changes, with the
+// page count's own message, by the wizard itself; a generation that fails
+// after it began to rebuild the sheet is told to the main window instead,
+// which keeps what was built as a new template.
+TEST_F(WizardWindow, WhatThePageCannotHoldIsRefusedBeforeTheSheetChanges)
+{
+    TfrmStep wizard(nullptr, path);
+    TSheetModel sheet;
+    TVorPrint print;
+    print.SetSheet(&sheet);
+    wizard.SetTarget(&sheet, &print);
+    sheet.SetRows(8);
+    sheet.SetCols(5);
+    sheet.EnsureCell(3, 2)->SetText(u"保留"_qs);
+    QList<bool> generating;
+    QStringList failures;
+    int generated = 0;
+    wizard.OnGenerating = [&](bool on) { generating.append(on); };
+    wizard.OnGenerationFailed = [&](const QString &error) { failures.append(error); };
+    wizard.OnGenerated = [&] { ++generated; };
+
+    // A4, 140 millimetres at the top and 150 at the bottom, the heading on
+    // every page.
+    wizard.edttop->setText(u"140"_qs);
+    wizard.edtbottom->setText(u"150"_qs);
+    wizard.chkPrintHead->setChecked(true);
+    prompts.Answer(IDYES);
+    wizard.btnApply->click();
+    ASSERT_EQ(prompts.CallCount(), 2);
+    EXPECT_EQ(prompts.LastCall().Text, u"可打印区域太小");
+    EXPECT_EQ(prompts.LastCall().Flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_TRUE(generating.isEmpty());
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_EQ(generated, 0);
+    EXPECT_EQ(sheet.GetRows(), 8);
+    EXPECT_EQ(sheet.GetCols(), 5);
+    EXPECT_EQ(Look(sheet, 3, 2).Text, u"保留");
+    EXPECT_TRUE(wizard.isEnabled());
+    EXPECT_EQ(wizard.pgcWizard->currentIndex(), 1);
+
+    // Heading rows taller than the room the margins leave.
+    wizard.edttop->setText(u"135"_qs);
+    wizard.edtbottom->setText(u"135"_qs);
+    prompts.Reset();
+    prompts.Answer(IDYES);
+    wizard.btnApply->click();
+    EXPECT_EQ(prompts.LastCall().Text,
+              u"The total row height specified by the \"TitleRows\" property is too High");
+    EXPECT_TRUE(generating.isEmpty());
+    EXPECT_EQ(Look(sheet, 3, 2).Text, u"保留");
+
+    // A failure the checks cannot know of, half-way: the main window hears
+    // of it, the wizard shows no box of its own.
+    wizard.edttop->setText(u"10"_qs);
+    wizard.edtbottom->setText(u"10"_qs);
+    int pageCounts = 0;
+    print.OnPrintFinish = [&](TVorPrint *) {
+        if (++pageCounts == 3)
+            throw Exception(u"分页失败"_qs);
+    };
+    prompts.Reset();
+    prompts.Answer(IDYES);
+    wizard.btnApply->click();
+    EXPECT_EQ(prompts.CallCount(), 1); // the question alone
+    EXPECT_EQ(failures, QStringList{u"分页失败"_qs});
+    EXPECT_EQ(generating, (QList<bool>{true, false}));
+    EXPECT_EQ(generated, 0);
+    EXPECT_EQ(sheet.GetCols(), 24); // rebuilt in part
+    EXPECT_TRUE(wizard.isEnabled());
+    EXPECT_TRUE(wizard.pnlHint->text().isEmpty());
+    EXPECT_NE(wizard.pgcWizard->currentIndex(), 8);
+
+    // Any other error half-way goes the same way.
+    pageCounts = 0;
+    failures.clear();
+    generating.clear();
+    print.OnPrintFinish = [&](TVorPrint *) {
+        if (++pageCounts == 3)
+            throw std::runtime_error("out of memory");
+    };
+    prompts.Reset();
+    prompts.Answer(IDYES);
+    wizard.btnApply->click();
+    EXPECT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(failures, QStringList{u"out of memory"_qs});
+    EXPECT_EQ(generating, (QList<bool>{true, false}));
+    EXPECT_EQ(generated, 0);
+    EXPECT_TRUE(wizard.isEnabled());
 }
 
 // The window's choices reach the settings the generation reads.
