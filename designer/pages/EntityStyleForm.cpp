@@ -77,23 +77,11 @@ QComboBox *AlignBox(bool vertical)
     return box;
 }
 
-// A colour item's swatch: the colour of this moment (black for clDefault),
-// framed in black.
-QIcon Swatch(TColor color)
-{
-    QPixmap pixmap(12, 12);
-    pixmap.fill(color == clDefault ? Qt::black : ToQColor(ColorToRGB(color)));
-    QPainter p(&pixmap);
-    p.setPen(Qt::black);
-    p.drawRect(0, 0, 11, 11);
-    return QIcon(pixmap);
-}
-
 QComboBox *ColorBox()
 {
     auto *box = new QComboBox;
     for (int i = 0; i < ColorNames::Count; ++i)
-        box->addItem(Swatch(ColorNames::ValueAt(i)), ColorNames::NameAt(i));
+        box->addItem(ColorSwatch(ColorNames::ValueAt(i)), ColorNames::NameAt(i));
     box->setCurrentIndex(1); // clBlack
     return box;
 }

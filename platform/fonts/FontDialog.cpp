@@ -64,18 +64,6 @@ QLabel *Caption(QWidget *parent, const QString &text, QWidget *buddy, int x, int
     return label;
 }
 
-// A colour item's swatch: the colour of this moment (black for clDefault),
-// framed in black.
-QIcon Swatch(TColor color)
-{
-    QPixmap pixmap(12, 12);
-    pixmap.fill(color == clDefault ? Qt::black : ToQColor(ColorToRGB(color)));
-    QPainter p(&pixmap);
-    p.setPen(Qt::black);
-    p.drawRect(0, 0, 11, 11);
-    return QIcon(pixmap);
-}
-
 // Runs a list's choice handler for what the user does to the list (a click,
 // or moving through it with the keys), not for what the panel selects.
 void OnChoice(QListWidget *list, const std::function<void()> &handler)
@@ -88,6 +76,16 @@ void OnChoice(QListWidget *list, const std::function<void()> &handler)
 }
 
 } // namespace
+
+QIcon ColorSwatch(TColor color)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(color == clDefault ? Qt::black : ToQColor(ColorToRGB(color)));
+    QPainter p(&pixmap);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, 11, 11);
+    return QIcon(pixmap);
+}
 
 // --- the sample
 
@@ -235,7 +233,7 @@ void TFontPanel::SetColors(const TFontColors &colors)
     if (!offered)
         return;
     for (TColor color : m_colors.Values)
-        cbbFontColor->addItem(Swatch(color), m_colors.NameOf(color), color);
+        cbbFontColor->addItem(ColorSwatch(color), m_colors.NameOf(color), color);
     cbbFontColor->setCurrentIndex(ColorIndex(clBlack));
 }
 
@@ -256,7 +254,7 @@ void TFontPanel::LoadFont(const FontData &font)
     chkStrikeOut->setChecked(font.IsStrikeOut());
     if (m_colors.NameOf) {
         if (ColorIndex(font.Color) < 0)
-            cbbFontColor->addItem(Swatch(font.Color), m_colors.NameOf(font.Color), font.Color);
+            cbbFontColor->addItem(ColorSwatch(font.Color), m_colors.NameOf(font.Color), font.Color);
         cbbFontColor->setCurrentIndex(ColorIndex(font.Color));
     }
     // The face's own name stays in its box (a name the list lacks, or spelt

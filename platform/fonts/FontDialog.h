@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QFrame>
+#include <QIcon>
 #include <QList>
 
 #include <functional>
@@ -16,6 +17,10 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+
+// A colour list item's swatch: the colour of this moment (black for
+// clDefault), framed in black.
+QIcon ColorSwatch(TColor color);
 
 // The sample of a font chooser: its text in the face, size, styles and
 // colour the sheet draws the font with on the screen (FontMapper), so that a
