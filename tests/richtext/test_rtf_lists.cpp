@@ -273,6 +273,9 @@ TEST(RtfLists, ItemsShowWhatTheirLevelTextSays)
          {"1.", "第1条", "第2条"}, "{\\leveltext\\'03\\u31532?\\'01\\u26465?;}"},
         {"1.1 under each item", list(0, "{\\leveltext\\'03\\'00.\\'01;}") + items("A", "x") + items("B", "y"),
          {"1.", "1.1", "1.2", "2.", "2.1", "2.2"}, "{\\leveltext\\'031.\\'01;}"},
+        {"1.1 before any item above", list(0, "{\\leveltext\\'03\\'00.\\'01;}") +
+                                          "\\pard\\ls1\\ilvl1 x\\par\\pard\\ls1\\ilvl1 x\\par ",
+         {"1.1", "1.2"}, "{\\leveltext\\'031.\\'01;}"},
         {"upper Roman and a dash", list(1, "{\\leveltext\\'02\\'01-;}") + items("A", "x"), {"1.", "I-", "II-"},
          "{\\leveltext\\'02\\'01-;}"},
         {"no level text", list(4, "") + items("A", "x"), {"1.", "a.", "b."}, "{\\leveltext\\'02\\'01.;}"},
