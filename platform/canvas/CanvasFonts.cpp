@@ -1,6 +1,7 @@
 #include "platform/canvas/CanvasFonts.h"
 
 #include "platform/fonts/FontData.h"
+#include "platform/fonts/FontMapper.h"
 #include "platform/ParallelFor.h"
 
 #include <QFontMetrics>
@@ -137,6 +138,19 @@ void PrepareTextShapingForWorkers()
         QPainter painter(&surface);
         painter.setPen(Qt::black);
         layout.draw(&painter, QPointF(0, 0));
+        // The faces templates name most often, drawn once each: glyphs that
+        // come with a coverage per colour channel blend through another
+        // table, which Qt makes on first use as well.
+        for (const char16_t *name : {u"宋体", u"黑体", u"Arial"}) {
+            for (const int style : {0, int(fsBold)}) {
+                FontData face;
+                face.Name = QString::fromUtf16(name);
+                face.Size = 12;
+                face.Style = style;
+                painter.setFont(FontMapper::ToQFont(face, 96));
+                painter.drawText(QPointF(0, 12), QStringLiteral("Aa \u5b57"));
+            }
+        }
         return true;
     }();
     Q_UNUSED(prepared);
