@@ -700,6 +700,28 @@ std::vector<TExportedFormula> ExportedFormulas()
     };
 }
 
+// A formula that goes as its value: a text value longer than a cell holds
+// is cut as any text is, and told as cut.
+TEST_F(WorkbookExport, AFormulasTextValueTooLongForACellIsCutAndTold)
+{
+    TVorGrid grid;
+    grid.SetCols(2);
+    grid.SetRows(1);
+    SetText(grid, 0, 0, QString(20000, u'a'));
+    QString formula = QStringLiteral("=A1&A1");
+    while (formula.size() <= 8200)
+        formula += QStringLiteral("&\"\"");
+    SetText(grid, 0, 1, formula);
+    ASSERT_EQ(grid.GetCell(0, 1)->GetCellValue().AsWide().size(), 40000);
+    const TWorkbookExportResult result = ExportWorkbook(grid, Path(QStringLiteral("long-value.xlsx")));
+    ASSERT_TRUE(result.Saved) << result.Error.toStdString();
+    ASSERT_EQ(result.Cut.Listed(TCutPart::Formula).size(), size_t(1));
+    const auto cut = result.Cut.Listed(TCutPart::Text);
+    ASSERT_EQ(cut.size(), size_t(1));
+    EXPECT_EQ(cut.front().Row, 0);
+    EXPECT_EQ(cut.front().Col, 1);
+}
+
 TEST_F(WorkbookExport, AFormulaAWorkbookCannotCarryGoesAsItsValueAndIsTold)
 {
     const std::vector<TExportedFormula> formulas = ExportedFormulas();
