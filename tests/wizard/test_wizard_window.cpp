@@ -4,6 +4,7 @@
 #include "inspector/Inspector.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
+#include "platform/print/PrintDevice.h"
 #include "platform/fonts/FontDialog.h"
 #include "platform/fonts/FontMapper.h"
 #include "print/VorFlatCombo.h"
@@ -377,6 +378,80 @@ TEST_F(WizardWindow, WhatThePageCannotHoldIsRefusedBeforeTheSheetChanges)
     EXPECT_EQ(generating, (QList<bool>{true, false}));
     EXPECT_EQ(generated, 0);
     EXPECT_TRUE(wizard.isEnabled());
+}
+
+// [Custom] paper: the generation starts from the print component's defaults,
+// which give the custom paper the printer's own size (A4 here), whatever
+// size the template before had. The check measures that page: what it
+// takes, the generation makes; what it refuses leaves the sheet as it was.
+TEST_F(WizardWindow, TheCheckMeasuresThePageTheGenerationMakesOfACustomPaper)
+{
+    PrintDevice::SetPrintersInstalled(true);
+    ASSERT_NE(PrintDevice::Select(PrintDevice::PdfPrinter()), nullptr);
+    const struct
+    {
+        int width, height; // mm: the custom page of the template before
+        const char *top, *bottom, *left, *right;
+        const char *refusal; // nullptr: the template is made
+    } cases[] = {
+        {100, 100, "60", "60", "10", "10", nullptr},
+        {100, 100, "10", "10", "60", "60", nullptr},
+        {100, 100, "140", "150", "10", "10", "可打印区域太小"},
+        {600, 900, "150", "150", "10", "10", "页边距设置不正确，纸张上没有可打印的区域"},
+        {600, 900, "10", "10", "100", "120", "页边距设置不正确，纸张上没有可打印的区域"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", margins " << c.top << "/" << c.bottom
+                                        << "/" << c.left << "/" << c.right);
+        TfrmStep wizard(nullptr, path);
+        TSheetModel sheet;
+        TVorPrint print;
+        print.SetSheet(&sheet);
+        print.SetPageSize(DMPAPER_USER);
+        print.SetPageWidth(c.width);
+        print.SetPageHeight(c.height);
+        // The printer holds it too, as after the template's pages were counted.
+        print.ApplyPaperSettings();
+        wizard.SetTarget(&sheet, &print);
+        sheet.SetRows(8);
+        sheet.SetCols(5);
+        sheet.EnsureCell(3, 2)->SetText(u"保留"_qs);
+        int generated = 0;
+        QStringList failures;
+        wizard.OnGenerated = [&] { ++generated; };
+        wizard.OnGenerationFailed = [&](const QString &error) { failures.append(error); };
+
+        const int custom = wizard.cbbPageSize->findText(u"[Custom]"_qs);
+        ASSERT_GE(custom, 0);
+        wizard.cbbPageSize->setCurrentIndex(custom);
+        wizard.edttop->setText(QString::fromLatin1(c.top));
+        wizard.edtbottom->setText(QString::fromLatin1(c.bottom));
+        wizard.edtLeft->setText(QString::fromLatin1(c.left));
+        wizard.edtRight->setText(QString::fromLatin1(c.right));
+        prompts.Reset();
+        prompts.Answer(IDYES);
+        wizard.btnApply->click();
+        EXPECT_TRUE(failures.isEmpty()) << failures.join(u", "_qs).toStdString();
+        if (c.refusal) {
+            ASSERT_EQ(prompts.CallCount(), 2);
+            EXPECT_EQ(prompts.LastCall().Text, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(generated, 0);
+            EXPECT_EQ(sheet.GetCols(), 5);
+            EXPECT_EQ(Look(sheet, 3, 2).Text, u"保留");
+            EXPECT_EQ(print.GetPageWidth(), c.width);
+        } else {
+            EXPECT_EQ(prompts.CallCount(), 1) << prompts.LastCall().Text.toStdString();
+            EXPECT_EQ(generated, 1);
+            EXPECT_EQ(sheet.GetCols(), 24);
+            EXPECT_EQ(print.GetPageSize(), DMPAPER_USER);
+            EXPECT_EQ(print.GetPageWidth(), 210);
+            EXPECT_EQ(print.GetPageHeight(), 297);
+            print.InvalidatePages();
+            EXPECT_GE(print.PageCount(), 1);
+        }
+    }
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(false);
 }
 
 // The window's choices reach the settings the generation reads.
