@@ -6,7 +6,10 @@
 //
 // Prints, each the fastest of five rounds: the time of one whole generation
 // (page set-up, blocks, fitting), the paginations it ran, and the rows and
-// pages of the result.
+// pages of the result. Then the wizard's check before it changes the sheet,
+// beside the generation, on catalogues of 2,000 to 20,000 patient and
+// signature fields, with the check's growth from a quarter of the fields
+// (--long prints this part alone).
 //
 // With --screenshot DIR (run under Xvfb with QT_QPA_PLATFORM=xcb) it writes
 // wizard.png (the wizard on its item page), template.png (a generated
@@ -32,6 +35,7 @@
 #include "print/VorPreview.h"
 #include "print/VorPrint.h"
 #include "sheet/VorGrids.h"
+#include "Target.h"
 #include "wizard/FStep.h"
 #include "wizard/ReportGenerator.h"
 
@@ -120,6 +124,63 @@ void Measure(const char *label, bool largest)
     std::printf("%-44s %8.2f ms  %4d paginations  %3d rows  %d page(s)\n", label, best, paginations, rows, pages);
 }
 
+// The wizard's check before it changes the sheet, and the generation it
+// guards, on catalogues of n patient and n signature fields (one sheet row a
+// signature, one to four patient fields): the check must grow with the rows
+// it lays out, 4 times the rows in at most 5 times the time. The generation,
+// which also names every data cell, replaces the template a first one made,
+// as a second 生成模板 does.
+const TTarget GrowthTarget{TTarget::AtMost, 5, "x"};
+
+struct TLongTimes
+{
+    double Check = 1e30;
+    double Generation = 1e30;
+    int Rows = 0;
+};
+
+TLongTimes MeasureLong(int n, int rounds)
+{
+    const TWizardSettings s = SettingsFromCatalogue(TFieldCatalogue::Parse(Catalogue(n, 2, 3, n)));
+    TSheetModel sheet;
+    TVorPrint print;
+    print.SetSheet(&sheet);
+    TReportGenerator generator(sheet, print, s);
+    generator.Rebuild();
+    TLongTimes best;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        generator.Validate();
+        best.Check = std::min(best.Check, timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        generator.Rebuild();
+        best.Generation = std::min(best.Generation, timer.nsecsElapsed() / 1e6);
+    }
+    best.Rows = sheet.GetRows();
+    return best;
+}
+
+void MeasureLongCatalogues()
+{
+    std::printf("\nthe check before the sheet changes, beside the generation (fastest of 3; growth %s)\n",
+                GrowthTarget.Text().c_str());
+    std::printf("%-26s %10s %12s %8s\n", "patient + signature fields", "check", "generation", "rows");
+    const int sizes[] = {2000, 8000, 5000, 20000};
+    TLongTimes times[4];
+    for (int i = 0; i < 4; ++i) {
+        times[i] = MeasureLong(sizes[i], 3);
+        std::printf("%12d + %-11d %7.1f ms %9.1f ms %8d\n", sizes[i], sizes[i], times[i].Check, times[i].Generation,
+                    times[i].Rows);
+    }
+    for (int i = 0; i < 4; i += 2) {
+        const double check = times[i + 1].Check / times[i].Check;
+        const double generation = times[i + 1].Generation / times[i].Generation;
+        std::printf("%d -> %d fields: check %.2fx (%s), generation %.2fx\n", sizes[i], sizes[i + 1], check,
+                    GrowthTarget.Met(check), generation);
+    }
+}
+
 int Screenshots(const QString &dir)
 {
     QDir().mkpath(dir);
@@ -181,6 +242,10 @@ int main(int argc, char **argv)
     ScreenDpi::SetOverride(96, 96);
     if (argc == 3 && std::strcmp(argv[1], "--screenshot") == 0)
         return Screenshots(QString::fromLocal8Bit(argv[2]));
+    if (argc == 2 && std::strcmp(argv[1], "--long") == 0) {
+        MeasureLongCatalogues();
+        return 0;
+    }
 
     // A machine without printers: the component finds none to select.
     PrintDevice::SetPrintersInstalled(false);
@@ -193,5 +258,6 @@ int main(int argc, char **argv)
     Measure("default fixture, 600-dpi PDF printer", false);
     Measure("largest one-page fixture, 600-dpi PDF printer", true);
     PrintDevice::Select(nullptr);
+    MeasureLongCatalogues();
     return 0;
 }

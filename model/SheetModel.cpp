@@ -105,6 +105,10 @@ void TSheetModel::FreeAllCells()
     // the cells' own removals find nothing to search.
     m_merges.Clear();
     m_formulas.Clear();
+    // Names taken out one by one would each re-place the rest of their probe
+    // cluster: a sheet of many names would go in quadratic time.
+    if (m_cellNames->GetCount() > 0)
+        m_cellNames->Clear();
     m_cells.Clear();
     Notify([](TSheetObserver &o) { o.CellsCleared(); });
 }

@@ -5,12 +5,12 @@
 #include "platform/Exception.h"
 #include "platform/picture/Picture.h"
 #include "platform/print/PrintDevice.h"
+#include "platform/print/UnitConversions.h"
 #include "platform/Prompts.h"
 #include "print/VorPrint.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPageSize>
 
 #include <memory>
 #include <optional>
@@ -18,18 +18,6 @@
 namespace {
 
 const QString SpacerName = QStringLiteral("空白行");
-
-// The paper's portrait size in millimetres as the print component will ask
-// for it: a custom paper by the component's own width and height.
-QSizeF PaperMillimetres(const TPaperEntry &paper, const TVorPrint &print)
-{
-    if (paper.PaperCode == DMPAPER_USER)
-        return QSizeF(print.GetPageWidth(), print.GetPageHeight());
-    const QPageSize::PageSizeId id = QPageSize::id(paper.PaperCode);
-    if (id == QPageSize::Custom)
-        return QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
-    return QPageSize(id).size(QPageSize::Millimeter);
-}
 
 // Keeps the current printer's device mode as it was for the life of the
 // scope.
@@ -92,17 +80,6 @@ void TReportGenerator::Validate() const
     const TWizardSettings &s = m_settings;
     if (!s.Paper || s.Paper->PaperCode <= 0)
         throw Exception(QStringLiteral("请选择纸张"));
-    const int left = NumberOr(s.MarginLeft, 10);
-    const int right = NumberOr(s.MarginRight, 10);
-    const int top = NumberOr(s.MarginTop, 10);
-    const int bottom = NumberOr(s.MarginBottom, 10);
-    QSizeF paper = PaperMillimetres(*s.Paper, m_print);
-    if (!s.Portrait)
-        paper.transpose();
-    // Wide sums: the texts are typed, and may be large.
-    if (left < 0 || right < 0 || top < 0 || bottom < 0 || qint64(left) + right >= qint64(paper.width()) ||
-        qint64(top) + bottom >= qint64(paper.height()))
-        throw Exception(QStringLiteral("页边距设置不正确，纸张上没有可打印的区域"));
     if (s.Heading == THeadingKind::Picture) {
         Picture picture;
         if (s.HeadingPicture.isEmpty() || !picture.LoadFromFile(s.HeadingPicture) || picture.IsEmpty())
@@ -116,9 +93,10 @@ void TReportGenerator::Validate() const
 // the area (paper, margins, the page footer's lines, the sheet's column-title
 // row) and on the heights of the repeated rows alone, as long as some row
 // lies between the repeated ones (the findings always do). So the check
-// runs the generation's own page set-up and the blocks that make repeated
-// rows, with one row between them, on a sheet of its own, and counts its
-// pages once.
+// runs the generation's own start and page set-up, which decide the page
+// from the defaults they restore (a custom paper takes the default paper's
+// size), and the blocks that make repeated rows, with one row between them,
+// on a sheet and print component of its own, and counts its pages once.
 void TReportGenerator::CheckPageRoom() const
 {
     TSheetModel sheet;
@@ -135,8 +113,10 @@ void TReportGenerator::CheckPageRoom() const
     TVorPrint print;
     print.SetSheet(&sheet);
     TReportGenerator probe(sheet, print, m_settings);
+    probe.m_nameCells = false;
     probe.StartAfresh();
     probe.SetUpPage();
+    probe.CheckMargins();
     int cursor = 0;
     probe.BuildTitle(cursor);
     probe.BuildPatientInfo(cursor);
@@ -144,6 +124,23 @@ void TReportGenerator::CheckPageRoom() const
     probe.BuildSignature(cursor);
     probe.BuildFooter();
     probe.Paginate();
+}
+
+// Margins that leave no paper between them, told apart from a page whose
+// sections leave no room: measured on the paper the print component will
+// write into the printer, in the printer's pixels as the page count measures
+// it (so this refuses nothing the page count would take).
+void TReportGenerator::CheckMargins()
+{
+    const TPageMargins &margins = m_print.GetPageMargins();
+    m_print.ApplyPaperSettings();
+    // Wide sums: the texts are typed, and may be large.
+    const qint64 width =
+        PrinterPageWidthPx() - qint64(MMToPrinterPxX(double(margins.Left) + margins.Right));
+    const qint64 height =
+        PrinterPageHeightPx() - qint64(MMToPrinterPxY(double(margins.Top) + margins.Bottom));
+    if (margins.Left < 0 || margins.Right < 0 || margins.Top < 0 || margins.Bottom < 0 || width < 1 || height < 1)
+        throw Exception(QStringLiteral("页边距设置不正确，纸张上没有可打印的区域"));
 }
 
 // --- the whole generation
@@ -209,6 +206,12 @@ int TReportGenerator::NewRow(int &cursor, int height)
 TCellInfo *TReportGenerator::Cell(int row, int col)
 {
     return m_sheet.EnsureCell(row, col);
+}
+
+void TReportGenerator::Name(TCellInfo &cell, const QString &name)
+{
+    if (m_nameCells)
+        cell.SetName(name);
 }
 
 void TReportGenerator::ApplyStyle(TCellInfo &cell, const TStyleSet &set, bool withAlignment)
@@ -318,6 +321,9 @@ void TReportGenerator::BuildFlowing(int &cursor, const QList<TFieldRow> &rows, c
                                     const TStyleSet &contentSet, int titleDefault, int contentDefault,
                                     bool parameters)
 {
+    // One bracket for the block: outside one, every merge repaints from its
+    // left neighbour's merge edge, found by walking every row of the sheet.
+    const TSheetModel::TUpdateGuard bulk(m_sheet, TSheetModel::TUpdateGuard::TMode::End);
     int column = 0;
     for (qsizetype i = 0; i < rows.size() && rows[i].IsVisible(); ++i) {
         const TFieldRow &row = rows[i];
@@ -347,7 +353,7 @@ void TReportGenerator::BuildFlowing(int &cursor, const QList<TFieldRow> &rows, c
         if (w > 0) {
             if (TCellInfo *content = Cell(cursor, column)) {
                 content->SetCols(w);
-                content->SetName(row.Key);
+                Name(*content, row.Key);
                 content->SetText(QString());
                 content->SetAutoHeight(true);
                 ApplyStyle(*content, contentSet, true);
@@ -382,7 +388,7 @@ void TReportGenerator::BuildParameterTitle(int &cursor)
     TCellInfo *cell = Cell(cursor, 0);
     cell->SetText(m_settings.ParameterTitle);
     cell->SetCols(ColumnCount);
-    cell->SetName(QString());
+    Name(*cell, QString());
     ApplyStyle(*cell, m_settings.ParaTitle, false);
 }
 
@@ -391,7 +397,7 @@ void TReportGenerator::BuildParametersAuto(int &cursor)
     NewRow(cursor, 20);
     TCellInfo *cell = Cell(cursor, 0);
     cell->SetText(QString());
-    cell->SetName(m_settings.Keys.ParameterKey);
+    Name(*cell, m_settings.Keys.ParameterKey);
     cell->SetCols(ColumnCount);
     for (int c = 0; c < ColumnCount; ++c)
         ApplyStyle(*Cell(cursor, c), m_settings.ParaContent, false);
@@ -414,6 +420,8 @@ void TReportGenerator::BuildParametersManual(int &cursor)
 void TReportGenerator::BuildParametersTopDown(int &cursor)
 {
     const QList<TFieldRow> rows = VisibleFirst(m_settings.ParameterRows);
+    // One bracket for the block, as in the flowing layout.
+    const TSheetModel::TUpdateGuard bulk(m_sheet, TSheetModel::TUpdateGuard::TMode::End);
     const int heading = AppendRow(cursor);
     int groupCol = 0;
     qint64 nextFree = 0;
@@ -464,7 +472,7 @@ void TReportGenerator::BuildParametersTopDown(int &cursor)
         if (w > 0) {
             if (TCellInfo *content = Cell(current, groupCol + t)) {
                 content->SetCols(w);
-                content->SetName(row.Key);
+                Name(*content, row.Key);
                 ApplyStyle(*content, m_settings.FixParaContent, true);
             }
         }
@@ -478,14 +486,14 @@ void TReportGenerator::BuildImages(int &cursor)
     NewRow(cursor, 20);
     TCellInfo *title = Cell(cursor, 0);
     title->SetText(s.ImageTitle);
-    title->SetName(s.Keys.ImageKey + QStringLiteral("Title"));
+    Name(*title, s.Keys.ImageKey + QStringLiteral("Title"));
     title->SetCols(ColumnCount);
     ApplyStyle(*title, s.ImageTitleStyle, false);
 
     NewRow(cursor, 20);
     TCellInfo *images = Cell(cursor, 0);
     images->SetText(QString());
-    images->SetName(s.Keys.ImageKey);
+    Name(*images, s.Keys.ImageKey);
     images->SetCols(ColumnCount);
     images->SetAutoHeight(true);
     // Layout hints for the reporting workstation, under the merged cell.
@@ -517,7 +525,7 @@ void TReportGenerator::BuildResults(int &cursor)
         TCellInfo *title = Cell(cursor, 0);
         title->SetCols(left ? n : ColumnCount);
         title->SetText(section.Title);
-        title->SetName(section.Key + QStringLiteral("Title"));
+        Name(*title, section.Key + QStringLiteral("Title"));
         ApplyStyle(*title, s.ResultTitle, false);
         title->SetVerAlignment(vtaTop);
 
@@ -533,7 +541,7 @@ void TReportGenerator::BuildResults(int &cursor)
             content->SetCols(ColumnCount);
         }
         content->SetText(QString());
-        content->SetName(section.Key);
+        Name(*content, section.Key);
         content->SetAutoHeight(true);
         content->SetCellType(ctRichEdit);
         ApplyStyle(*content, s.ResultContent, false);
@@ -546,7 +554,7 @@ void TReportGenerator::BuildBlankRow(int &cursor)
     NewRow(cursor, 20);
     TCellInfo *cell = Cell(cursor, 0);
     cell->SetText(QString());
-    cell->SetName(SpacerName);
+    Name(*cell, SpacerName);
     Cell(cursor, ColumnCount - 1)->SetText(QString::number(m_sheet.TotalRowHeight()));
     cell->SetCols(ColumnCount);
 }
@@ -568,6 +576,8 @@ void TReportGenerator::BuildSignature(int &cursor)
 void TReportGenerator::BuildSignatureRightAligned(int &cursor)
 {
     const QList<TFieldRow> rows = VisibleFirst(m_settings.SummaryRows);
+    // One bracket for the block, as in the flowing layout.
+    const TSheetModel::TUpdateGuard bulk(m_sheet, TSheetModel::TUpdateGuard::TMode::End);
     for (qsizetype i = 0; i < rows.size() && rows[i].IsVisible(); ++i) {
         const TFieldRow &row = rows[i];
         NewRow(cursor, 20);
@@ -587,7 +597,7 @@ void TReportGenerator::BuildSignatureRightAligned(int &cursor)
             if (TCellInfo *content = Cell(cursor, lead + t)) {
                 content->SetCols(w);
                 content->SetText(QString());
-                content->SetName(row.Key);
+                Name(*content, row.Key);
                 ApplyStyle(*content, m_settings.SummaryContent, true);
             }
         }

@@ -28,11 +28,13 @@ public:
     TReportGenerator(TSheetModel &sheet, TVorPrint &print, const TWizardSettings &settings);
 
     // Checks what can be known to fail before the sheet is touched: a paper
-    // with a code, margins that leave a printable area, a heading picture
-    // that loads, and what the page count will refuse (no room on the page
-    // for its sections, repeated heading, patient or signature rows as tall
-    // as the page). Throws Exception with the message to show; changes
-    // neither the sheet, the print component nor the printer.
+    // with a code, a heading picture that loads, margins that leave a
+    // printable area and what the page count will refuse (no room on the
+    // page for its sections, repeated heading, patient or signature rows as
+    // tall as the page), both on the page the generation will make, whatever
+    // the print component holds now. Throws Exception with the message to
+    // show; changes neither the sheet, the print component nor the printer.
+    // Its time grows with the rows it lays out, as the generation's does.
     void Validate() const;
     // Validate, then Rebuild.
     void Generate();
@@ -79,12 +81,16 @@ private:
     // paper, orientation and margins on the print component.
     void SetUpPage();
     // The page count of a sheet that holds only the rows the page repeats,
-    // as this generation makes them, around one body row: throws what the
-    // real page count would throw.
+    // as this generation makes them, around one body row, on the page its
+    // own set-up makes: throws what the real page count would throw.
     void CheckPageRoom() const;
+    // Throws when the margins on the print component leave no paper.
+    void CheckMargins();
     int NewRow(int &cursor, int height);
     int AppendRow(int &cursor);
     TCellInfo *Cell(int row, int col);
+    // Gives the cell its field key, unless this generation names no cell.
+    void Name(TCellInfo &cell, const QString &name);
     void ApplyStyle(TCellInfo &cell, const TStyleSet &set, bool withAlignment);
     void BuildFlowing(int &cursor, const QList<TFieldRow> &rows, const TStyleSet &title, const TStyleSet &content,
                       int titleDefault, int contentDefault, bool parameters);
@@ -97,6 +103,9 @@ private:
     TVorPrint &m_print;
     const TWizardSettings &m_settings;
     int m_paginations = 0;
+    // Names change no page: the check lays its rows out without them (the
+    // sheet's name index costs more per name the more it holds).
+    bool m_nameCells = true;
 };
 
 // Copies the print component's settings by name into the Report page of the

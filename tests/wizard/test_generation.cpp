@@ -401,15 +401,18 @@ TEST(ReportGenerator, InvalidSettingsLeaveTheSheetAsItWas)
     {
         const char *name;
         std::function<void(TWizardSettings &)> choose;
+        bool printer = false; // on a 96-dpi printer: without one every page is portrait A4
     } cases[] = {
         {"no paper", [](TWizardSettings &s) { s.Paper.reset(); }},
         {"paper without a code", [](TWizardSettings &s) { s.Paper = TPaperEntry{u"A4"_qs, 0}; }},
         {"margins wider than the paper", [](TWizardSettings &s) { s.MarginLeft = s.MarginRight = u"105"_qs; }},
         {"margins taller than the paper", [](TWizardSettings &s) { s.MarginTop = u"300"_qs; }},
-        {"landscape margins", [](TWizardSettings &s) {
+        {"landscape margins",
+         [](TWizardSettings &s) {
              s.Portrait = false;
              s.MarginTop = s.MarginBottom = u"105"_qs;
-         }},
+         },
+         true},
         {"negative margin", [](TWizardSettings &s) { s.MarginRight = u"-5"_qs; }},
         {"huge margins", [](TWizardSettings &s) { s.MarginLeft = s.MarginRight = u"2147483647"_qs; }},
         {"missing picture", [&](TWizardSettings &s) {
@@ -447,6 +450,8 @@ TEST(ReportGenerator, InvalidSettingsLeaveTheSheetAsItWas)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.printer)
+            PrintDevice::Select(std::make_unique<RecordingPrintDevice>(96));
         TWizardSettings s = FixtureSettings();
         c.choose(s);
         Generated g;
@@ -459,13 +464,18 @@ TEST(ReportGenerator, InvalidSettingsLeaveTheSheetAsItWas)
         EXPECT_EQ(g.Sheet.GetCols(), 5);
         EXPECT_EQ(Look(g.Sheet, 3, 2).Text, u"保留");
         EXPECT_EQ(g.Print.GetTitleRows(), 2);
+        PrintDevice::Select(nullptr);
     }
 }
 
 // The page count refuses a page without room and repeated rows as tall as
 // the page. Validate refuses exactly the settings on which the generation
-// would meet such a refusal, with its text, and changes nothing meanwhile:
-// not the sheet, not the print component, not the printer's paper.
+// would meet such a refusal, with its text (margins beyond the paper with a
+// text of their own), and changes nothing meanwhile: not the sheet, not the
+// print component, not the printer's paper. What the print component held
+// before (another report's custom paper, page columns, sections, repeated
+// rows) is replaced by the generation's defaults, and the check measures
+// the page the generation makes of them.
 TEST(ReportGenerator, ValidateRefusesExactlyWhatTheGenerationWouldFailOn)
 {
     QTemporaryDir dir;
@@ -474,11 +484,12 @@ TEST(ReportGenerator, ValidateRefusesExactlyWhatTheGenerationWouldFailOn)
     ASSERT_TRUE(QImage(10, 40, QImage::Format_RGB32).save(shortPicture, "BMP"));
     ASSERT_TRUE(QImage(10, 90, QImage::Format_RGB32).save(tallPicture, "BMP"));
     const QString tooHigh = QStringLiteral("property is too High");
+    const QString noPaper = QStringLiteral("页边距设置不正确，纸张上没有可打印的区域");
     // Top and bottom margins in millimetres, near where the page's room
-    // runs out (A4 without a printer: 1122 pixels).
-    const std::pair<const char *, const char *> margins[] = {{"10", "10"},   {"110", "110"}, {"120", "125"},
-                                                            {"128", "128"}, {"131", "131"}, {"135", "135"},
-                                                            {"140", "140"}, {"143", "143"}, {"140", "150"}};
+    // runs out (A4 without a printer: 1122 pixels), and beyond the paper.
+    const std::pair<const char *, const char *> margins[] = {
+        {"10", "10"},   {"60", "60"},   {"110", "110"}, {"120", "125"}, {"128", "128"},
+        {"131", "131"}, {"135", "135"}, {"140", "140"}, {"143", "143"}, {"140", "150"}, {"150", "150"}};
     // The sheet the generation rebuilds: its column-title row (printed
     // above a gtGrid sheet's every page) takes room, and its default row
     // height is the last row's after a picture heading.
@@ -488,81 +499,138 @@ TEST(ReportGenerator, ValidateRefusesExactlyWhatTheGenerationWouldFailOn)
         int TitleHeight;
         int DefaultRowHeight; // 0: the sheet's own
     } sheets[] = {{gtInvoice, 0, 0}, {gtGrid, 45, 0}, {gtInvoice, 0, 70}};
+    const TPaperEntry custom{u"[Custom]"_qs, DMPAPER_USER};
+    const auto customPage = [](int width, int height) {
+        return [width, height](TVorPrint &print) {
+            print.SetPageSize(DMPAPER_USER);
+            print.SetPageWidth(width);
+            print.SetPageHeight(height);
+        };
+    };
+    const auto anotherReport = [](TVorPrint &print) {
+        print.SetPageSize(DMPAPER_USER);
+        print.SetPageWidth(600);
+        print.SetPageHeight(900);
+        print.SetOrientation(poLandscape);
+        print.SetPageMargins(TPageMargins{5, 5, 5, 5});
+        print.SetPageColumns(3);
+        TTitleParams title = print.GetReportTitle();
+        title.Text = u"另一份报告"_qs;
+        print.SetReportTitle(title);
+        TPageHeaderParams header = print.GetPageHeader();
+        header.Text = QStringList(40, u"页眉"_qs).join(u"\r\n"_qs);
+        print.SetPageHeader(header);
+        print.SetTitleRows(6);
+        print.SetFooterRows(4);
+        print.SetPrintZoom(50);
+    };
+    // What the print component holds before the wizard runs, on a printer
+    // (a custom paper needs one) or without, with the wizard's paper.
+    const struct
+    {
+        const char *name;
+        bool printer;
+        TPaperEntry paper;
+        std::function<void(TVorPrint &)> hold;
+    } befores[] = {
+        {"a component just made, no printer", false, TPaperEntry{u"A4"_qs, 9}, {}},
+        {"[Custom] after a custom 100 x 100 mm page", true, custom, customPage(100, 100)},
+        {"A4 after another report's settings", true, TPaperEntry{u"A4"_qs, 9}, anotherReport},
+    };
     QMap<QString, int> refusals;
     int passed = 0;
-    for (const auto &look : sheets) {
-        for (const QString &picture : {QString(), shortPicture, tallPicture}) {
-            for (int repeats = 0; repeats < 8; ++repeats) {
-                for (const bool flowingSignature : {false, true}) {
-                    for (const auto &[top, bottom] : margins) {
-                        SCOPED_TRACE(testing::Message()
-                                     << "sheet " << int(look.Type) << "/" << look.DefaultRowHeight << ", picture "
-                                     << picture.toStdString() << ", repeats " << repeats << ", flowing "
-                                     << flowingSignature << ", margins " << top << "/" << bottom);
-                        TWizardSettings s = FixtureSettings();
-                        if (!picture.isEmpty()) {
-                            s.Heading = THeadingKind::Picture;
-                            s.HeadingPicture = picture;
-                        }
-                        s.RepeatHeading = repeats & 1;
-                        s.RepeatPatient = repeats & 2;
-                        s.RepeatSignature = repeats & 4;
-                        s.SignatureLayout =
-                            flowingSignature ? TSignatureLayout::LeftToRight : TSignatureLayout::RightAligned;
-                        // The spacer row's fitting meets nothing the first page
-                        // count has not met.
-                        s.SignatureAtFoot = false;
-                        s.MarginTop = QString::fromLatin1(top);
-                        s.MarginBottom = QString::fromLatin1(bottom);
+    for (const auto &before : befores) {
+        SCOPED_TRACE(before.name);
+        if (before.printer)
+            PrintDevice::Select(std::make_unique<RecordingPrintDevice>(96));
+        const auto held = [&](Generated &g) {
+            if (before.hold)
+                before.hold(g.Print);
+            // The printer holds that paper too, as after a page count.
+            g.Print.ApplyPaperSettings();
+        };
+        for (const auto &look : sheets) {
+            for (const QString &picture : {QString(), shortPicture, tallPicture}) {
+                for (int repeats = 0; repeats < 8; ++repeats) {
+                    for (const bool flowingSignature : {false, true}) {
+                        for (const auto &[top, bottom] : margins) {
+                            SCOPED_TRACE(testing::Message()
+                                         << "sheet " << int(look.Type) << "/" << look.DefaultRowHeight << ", picture "
+                                         << picture.toStdString() << ", repeats " << repeats << ", flowing "
+                                         << flowingSignature << ", margins " << top << "/" << bottom);
+                            TWizardSettings s = FixtureSettings();
+                            s.Paper = before.paper;
+                            if (!picture.isEmpty()) {
+                                s.Heading = THeadingKind::Picture;
+                                s.HeadingPicture = picture;
+                            }
+                            s.RepeatHeading = repeats & 1;
+                            s.RepeatPatient = repeats & 2;
+                            s.RepeatSignature = repeats & 4;
+                            s.SignatureLayout =
+                                flowingSignature ? TSignatureLayout::LeftToRight : TSignatureLayout::RightAligned;
+                            // The spacer row's fitting meets nothing the first
+                            // page count has not met.
+                            s.SignatureAtFoot = false;
+                            s.MarginTop = QString::fromLatin1(top);
+                            s.MarginBottom = QString::fromLatin1(bottom);
 
-                        const auto lookOf = [&](TSheetModel &sheet) {
-                            sheet.SetGridType(look.Type);
-                            if (look.TitleHeight > 0)
-                                sheet.SetTitleHeight(look.TitleHeight);
-                            if (look.DefaultRowHeight > 0)
-                                sheet.SetDefaultRowHeight(look.DefaultRowHeight);
-                        };
-                        Generated checked;
-                        lookOf(checked.Sheet);
-                        checked.Sheet.SetRows(3);
-                        checked.Sheet.EnsureCell(1, 0)->SetText(u"保留"_qs);
-                        const QByteArray printBefore = checked.Print.SettingsBlock();
-                        QString refusal;
-                        try {
-                            TReportGenerator(checked.Sheet, checked.Print, s).Validate();
-                        } catch (const Exception &e) {
-                            refusal = e.Message();
-                        }
-                        EXPECT_EQ(checked.Sheet.GetRows(), 3);
-                        EXPECT_EQ(Look(checked.Sheet, 1, 0).Text, u"保留");
-                        EXPECT_EQ(checked.Print.SettingsBlock(), printBefore);
+                            const auto lookOf = [&](TSheetModel &sheet) {
+                                sheet.SetGridType(look.Type);
+                                if (look.TitleHeight > 0)
+                                    sheet.SetTitleHeight(look.TitleHeight);
+                                if (look.DefaultRowHeight > 0)
+                                    sheet.SetDefaultRowHeight(look.DefaultRowHeight);
+                            };
+                            Generated checked;
+                            lookOf(checked.Sheet);
+                            checked.Sheet.SetRows(3);
+                            checked.Sheet.EnsureCell(1, 0)->SetText(u"保留"_qs);
+                            held(checked);
+                            const QByteArray printBefore = checked.Print.SettingsBlock();
+                            QString refusal;
+                            try {
+                                TReportGenerator(checked.Sheet, checked.Print, s).Validate();
+                            } catch (const Exception &e) {
+                                refusal = e.Message();
+                            }
+                            EXPECT_EQ(checked.Sheet.GetRows(), 3);
+                            EXPECT_EQ(Look(checked.Sheet, 1, 0).Text, u"保留");
+                            EXPECT_EQ(checked.Print.SettingsBlock(), printBefore);
 
-                        Generated built;
-                        lookOf(built.Sheet);
-                        QString failure;
-                        try {
-                            TReportGenerator(built.Sheet, built.Print, s).Rebuild();
-                        } catch (const Exception &e) {
-                            failure = e.Message();
+                            Generated built;
+                            lookOf(built.Sheet);
+                            held(built);
+                            QString failure;
+                            try {
+                                TReportGenerator(built.Sheet, built.Print, s).Rebuild();
+                            } catch (const Exception &e) {
+                                failure = e.Message();
+                            }
+                            if (refusal == noPaper)
+                                EXPECT_EQ(failure, u"可打印区域太小");
+                            else
+                                EXPECT_EQ(refusal, failure);
+                            if (refusal.isEmpty())
+                                ++passed;
+                            else
+                                ++refusals[refusal.contains(tooHigh) ? refusal.section(u'"', 1, -2) : refusal];
                         }
-                        EXPECT_EQ(refusal, failure);
-                        if (refusal.isEmpty())
-                            ++passed;
-                        else
-                            ++refusals[refusal.contains(tooHigh) ? refusal.section(u'"', 1, -2) : refusal];
                     }
                 }
             }
         }
+        PrintDevice::Select(nullptr);
     }
     // Each refusal of the page count was met, and settings close to them
     // passed.
-    EXPECT_GT(passed, 50);
+    EXPECT_GT(passed, 200);
+    EXPECT_GT(refusals.value(noPaper), 0);
     EXPECT_GT(refusals.value(u"可打印区域太小"_qs), 0);
     EXPECT_GT(refusals.value(u"TitleRows"_qs), 0);
     EXPECT_GT(refusals.value(u"FooterRows"_qs), 0);
     EXPECT_GT(refusals.value(u"TitleRows\" and \"FooterRows"_qs), 0);
-    EXPECT_EQ(refusals.size(), 4) << refusals.keys().join(u", ").toStdString();
+    EXPECT_EQ(refusals.size(), 5) << refusals.keys().join(u", ").toStdString();
 }
 
 // On a printer the check paginates on the printer's paper, as the

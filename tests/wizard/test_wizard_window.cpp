@@ -4,6 +4,7 @@
 #include "inspector/Inspector.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
+#include "platform/print/PrintDevice.h"
 #include "platform/fonts/FontDialog.h"
 #include "platform/fonts/FontMapper.h"
 #include "print/VorFlatCombo.h"
@@ -377,6 +378,90 @@ TEST_F(WizardWindow, WhatThePageCannotHoldIsRefusedBeforeTheSheetChanges)
     EXPECT_EQ(generating, (QList<bool>{true, false}));
     EXPECT_EQ(generated, 0);
     EXPECT_TRUE(wizard.isEnabled());
+}
+
+// The check measures the page the generation makes: the paper and the
+// orientation chosen, and for [Custom] paper the printer's own size (A4
+// here), since the generation starts from the print component's defaults,
+// whatever custom size the template before had. What the check takes, the
+// generation makes; what it refuses leaves the sheet as it was, margins that
+// leave no paper told as such.
+TEST_F(WizardWindow, TheCheckMeasuresThePageTheGenerationMakes)
+{
+    PrintDevice::SetPrintersInstalled(true);
+    ASSERT_NE(PrintDevice::Select(PrintDevice::PdfPrinter()), nullptr);
+    const QString noPaper = u"页边距设置不正确，纸张上没有可打印的区域"_qs;
+    const struct
+    {
+        const char *paper;
+        bool portrait;
+        int width, height; // mm: the custom page of the template before
+        const char *top, *bottom, *left, *right;
+        QString refusal; // empty: the template is made
+    } cases[] = {
+        {"[Custom]", true, 100, 100, "60", "60", "10", "10", {}},
+        {"[Custom]", true, 100, 100, "10", "10", "60", "60", {}},
+        {"[Custom]", true, 100, 100, "140", "150", "10", "10", u"可打印区域太小"_qs},
+        {"[Custom]", true, 600, 900, "150", "150", "10", "10", noPaper},
+        {"[Custom]", true, 600, 900, "10", "10", "100", "120", noPaper},
+        {"A5", true, 600, 900, "110", "110", "10", "10", noPaper},
+        {"A4", false, 100, 100, "110", "110", "10", "10", noPaper},
+        {"A4", true, 100, 100, "0", "0", "0", "0", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.paper << (c.portrait ? "" : " landscape") << " after " << c.width
+                                        << " x " << c.height << ", margins " << c.top << "/" << c.bottom << "/"
+                                        << c.left << "/" << c.right);
+        TfrmStep wizard(nullptr, path);
+        TSheetModel sheet;
+        TVorPrint print;
+        print.SetSheet(&sheet);
+        print.SetPageSize(DMPAPER_USER);
+        print.SetPageWidth(c.width);
+        print.SetPageHeight(c.height);
+        // The printer holds it too, as after the template's pages were counted.
+        print.ApplyPaperSettings();
+        wizard.SetTarget(&sheet, &print);
+        sheet.SetRows(8);
+        sheet.SetCols(5);
+        sheet.EnsureCell(3, 2)->SetText(u"保留"_qs);
+        int generated = 0;
+        QStringList failures;
+        wizard.OnGenerated = [&] { ++generated; };
+        wizard.OnGenerationFailed = [&](const QString &error) { failures.append(error); };
+
+        const int paper = wizard.cbbPageSize->findText(QString::fromLatin1(c.paper));
+        ASSERT_GE(paper, 0);
+        wizard.cbbPageSize->setCurrentIndex(paper);
+        (c.portrait ? wizard.rbtnVer : wizard.rbtnHor)->setChecked(true);
+        wizard.edttop->setText(QString::fromLatin1(c.top));
+        wizard.edtbottom->setText(QString::fromLatin1(c.bottom));
+        wizard.edtLeft->setText(QString::fromLatin1(c.left));
+        wizard.edtRight->setText(QString::fromLatin1(c.right));
+        prompts.Reset();
+        prompts.Answer(IDYES);
+        wizard.btnApply->click();
+        EXPECT_TRUE(failures.isEmpty()) << failures.join(u", "_qs).toStdString();
+        if (!c.refusal.isEmpty()) {
+            ASSERT_EQ(prompts.CallCount(), 2);
+            EXPECT_EQ(prompts.LastCall().Text, c.refusal);
+            EXPECT_EQ(generated, 0);
+            EXPECT_EQ(sheet.GetCols(), 5);
+            EXPECT_EQ(Look(sheet, 3, 2).Text, u"保留");
+            EXPECT_EQ(print.GetPageWidth(), c.width);
+        } else {
+            EXPECT_EQ(prompts.CallCount(), 1) << prompts.LastCall().Text.toStdString();
+            EXPECT_EQ(generated, 1);
+            EXPECT_EQ(sheet.GetCols(), 24);
+            EXPECT_EQ(print.GetPageSize(), wizard.cbbPageSize->itemData(paper).toInt());
+            if (print.GetPageSize() == DMPAPER_USER) {
+                EXPECT_EQ(print.GetPageWidth(), 210);
+                EXPECT_EQ(print.GetPageHeight(), 297);
+            }
+        }
+    }
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(false);
 }
 
 // The window's choices reach the settings the generation reads.
