@@ -2,6 +2,7 @@
 
 #include "platform/FindDialog.h"
 #include "richtext/LayoutBound.h"
+#include "richtext/RichDocumentLayout.h"
 #include "richtext/PopupRichMenu.h"
 #include "richtext/RichEditStrings.h"
 #include "richtext/RichObjects.h"
@@ -56,8 +57,9 @@ TVorCustomRichEdit::TVorCustomRichEdit(QWidget *parent)
       m_paragraph(std::make_unique<TVorParaAttributes>(this)), m_lines(std::make_unique<TRichEditStrings>(this)),
       m_popup(std::make_unique<TPopupRichMenu>(this))
 {
+    // The layout first: object handlers go to the document's layout.
+    TRichDocumentLayout::Install(*document());
     InstallObjectHandler(document());
-    LayoutBound::Keep(*document());
     document()->setDocumentMargin(1);
     setAcceptRichText(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -402,13 +404,9 @@ void TVorCustomRichEdit::RequestResize()
     // A control that was never shown has no layout yet, and nothing to ask.
     if (document()->pageSize().isNull())
         return;
-    // The text ends with the last paragraph shown (past the layout's bounds
-    // none is).
-    QTextBlock last = document()->lastBlock();
-    while (last.previous().isValid() && !last.isVisible())
-        last = last.previous();
     QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    const double bottom = layout->blockBoundingRect(last).bottom() + document()->documentMargin();
+    const double bottom =
+        layout->blockBoundingRect(document()->lastBlock()).bottom() + document()->documentMargin();
     const int frame = 2 * frameWidth();
     const QRect wanted(0, 0, width(), int(std::ceil(bottom)) + frame);
     if (wanted.size() == m_requestedSize)
@@ -650,7 +648,8 @@ int TVorCustomRichEdit::LineIndex(int line) const
 {
     if (line < 0)
         line = LineFromChar(-1);
-    document()->documentLayout()->documentSize(); // the whole text laid out
+    if (auto *layout = dynamic_cast<TRichDocumentLayout *>(document()->documentLayout()))
+        layout->LayOutAll();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const int count = LineCountOf(block);
         if (line < count) {

@@ -1,0 +1,778 @@
+#include "richtext/RichFlow_p.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Qt's text layout keeps lengths in 1/64 pixel, cutting off what is finer;
+// the flow counts as it does, so that lines fall where Qt's own document
+// layout puts them.
+using Fixed = qint64;
+constexpr Fixed Unit = 64;
+
+Fixed ToFixed(double value)
+{
+    return Fixed(value * Unit);
+}
+
+double ToReal(Fixed value)
+{
+    return double(value) / Unit;
+}
+
+constexpr double Unbounded = 1e300;
+
+} // namespace
+
+namespace RichFlowDetail {
+
+// What a paragraph's lines learn of its runs as they are laid out.
+struct TLineBreaking
+{
+    // A run without a break opportunity goes on up to here (-1: none known).
+    int NoBreakUntil = -1;
+    // The characters the last line took.
+    int LastLength = 0;
+};
+
+// How far past twice a line's length a run must go on for a line inside it
+// to break where it stops fitting without looking for a word boundary.
+constexpr int MinRunLookahead = 16;
+
+// A paragraph's layout as far as it goes.
+struct TParagraph
+{
+    Fixed Top = 0;      // the y of its layout (flow y)
+    Fixed Height = 0;   // from Top to its bottom, once whole
+    Fixed Contents = 0; // the right end of its widest line, from the text's left
+    bool Started = false;
+    bool Whole = false;
+    std::unique_ptr<QTextLayout> Own;
+    // While its lines are being made: the next line's y (relative to Top),
+    // the last line's bottom, the text's edges (from the text's left) and
+    // what the next line needs.
+    QTextOption Option;
+    QTextOption::WrapMode Wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    Fixed Y = 0;
+    Fixed LastLineTop = 0;
+    Fixed LastBottom = 0;
+    Fixed Left = 0, Right = 0, RightMargin = 0;
+    bool FirstLine = true;
+    TLineBreaking Breaking;
+};
+
+void LayOutLine(QTextLayout &layout, QTextLine &line, QTextOption &option, QTextOption::WrapMode wrap, double width,
+                TLineBreaking &breaking);
+
+} // namespace RichFlowDetail
+
+using RichFlowDetail::TParagraph;
+
+namespace {
+
+// How far a line reaches below its top and how much it moves the next line
+// down, as Qt's document layout counts it for the paragraph's line spacing.
+struct TLineHeights
+{
+    Fixed Adjustment = 0; // the line is raised by this
+    Fixed Height = 0;     // the next line's distance
+    Fixed Bottom = 0;     // the line's bottom, from its top
+};
+
+TLineHeights HeightsOf(const QTextBlockFormat &format, const QTextLine &line)
+{
+    TLineHeights heights;
+    const double raw = std::ceil(line.ascent() + line.descent() + line.leading());
+    heights.Height = ToFixed(format.lineHeight(raw, 1));
+    heights.Bottom = ToFixed(format.lineHeight(line.height(), 1));
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::FixedHeight:
+        heights.Adjustment = ToFixed(line.ascent() + qMax(line.leading(), 0.0)) - heights.Height * 4 / 5;
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        heights.Adjustment = ToFixed(line.height()) - heights.Height;
+        break;
+    default:
+        break;
+    }
+    return heights;
+}
+
+void SetWrap(QTextLayout &layout, QTextOption &option, QTextOption::WrapMode mode)
+{
+    if (option.wrapMode() == mode)
+        return;
+    option.setWrapMode(mode);
+    layout.setTextOption(option);
+}
+
+// The indent of a paragraph and of its list.
+Fixed BlockIndent(const QTextDocument &document, const QTextBlockFormat &format)
+{
+    double indent = format.indent();
+    if (const QTextObject *object = document.objectForFormat(format))
+        indent += object->format().toListFormat().indent();
+    if (qFuzzyIsNull(indent))
+        return 0;
+    return ToFixed(indent * document.indentWidth());
+}
+
+QTextOption ParagraphOption(const QTextDocument &document, const QTextBlock &block, const QTextBlockFormat &format,
+                            bool unwrapped)
+{
+    QTextOption option = document.defaultTextOption();
+    const Qt::LayoutDirection direction = block.textDirection();
+    option.setTextDirection(direction);
+    option.setTabs(format.tabPositions());
+    Qt::Alignment align = option.alignment();
+    if (format.hasProperty(QTextFormat::BlockAlignment))
+        align = format.alignment();
+    option.setAlignment(QStyle::visualAlignment(direction, align));
+    if (format.nonBreakableLines() || unwrapped)
+        option.setWrapMode(QTextOption::ManualWrap);
+    return option;
+}
+
+// A format range's selection or full-width mark as a block's layout takes it.
+QList<QTextLayout::FormatRange> SelectionsIn(const QTextBlock &block, const QTextLayout &layout,
+                                             const QAbstractTextDocumentLayout::PaintContext &context,
+                                             const QTextCharFormat **selectionAround)
+{
+    QList<QTextLayout::FormatRange> selections;
+    const int start = block.position();
+    const int length = block.length();
+    for (const QAbstractTextDocumentLayout::Selection &range : context.selections) {
+        const int from = range.cursor.selectionStart() - start;
+        const int to = range.cursor.selectionEnd() - start;
+        if (from < length && to > 0 && to > from) {
+            QTextLayout::FormatRange o;
+            o.start = from;
+            o.length = to - from;
+            o.format = range.format;
+            selections.append(o);
+        } else if (!range.cursor.hasSelection() && range.format.hasProperty(QTextFormat::FullWidthSelection) &&
+                   block.contains(range.cursor.position())) {
+            const QTextLine line = layout.lineForTextPosition(range.cursor.position() - start);
+            if (line.isValid()) {
+                QTextLayout::FormatRange o;
+                o.start = line.textStart();
+                o.length = line.textLength();
+                if (o.start + o.length == length - 1)
+                    ++o.length; // the paragraph's end
+                o.format = range.format;
+                selections.append(o);
+            }
+        }
+        if (from < 0 && to >= 1)
+            *selectionAround = &range.format;
+    }
+    return selections;
+}
+
+} // namespace
+
+namespace RichFlowDetail {
+
+void LayOutLine(QTextLayout &layout, QTextLine &line, QTextOption &option, QTextOption::WrapMode wrap, double width,
+                TLineBreaking &breaking)
+{
+    if (wrap != QTextOption::WrapAtWordBoundaryOrAnywhere) {
+        SetWrap(layout, option, wrap);
+        line.setLineWidth(width);
+    } else {
+        const int from = line.textStart();
+        // Deep inside a run known to have no break opportunity, no line can
+        // break at a word boundary: it breaks where it stops fitting.
+        const bool deep = from < breaking.NoBreakUntil &&
+                          breaking.NoBreakUntil - from > 2 * breaking.LastLength + MinRunLookahead;
+        if (deep) {
+            SetWrap(layout, option, QTextOption::WrapAnywhere);
+            line.setLineWidth(width);
+        }
+        if (!deep || from + line.textLength() >= breaking.NoBreakUntil) {
+            // At word boundaries, as Qt does, then anywhere when the line's
+            // first word is longer than the line: that word then holds no
+            // break up to its end, and no later line measures it again.
+            SetWrap(layout, option, QTextOption::WordWrap);
+            line.setLineWidth(width);
+            if (line.naturalTextWidth() > width) {
+                breaking.NoBreakUntil = qMax(breaking.NoBreakUntil, from + line.textLength());
+                SetWrap(layout, option, QTextOption::WrapAnywhere);
+                line.setLineWidth(width);
+            }
+        }
+    }
+    // A line wider than its room after all (a character wider than the
+    // line) takes the width of its own, as Qt's document layout gives it.
+    if (line.naturalTextWidth() > width) {
+        if (wrap == QTextOption::WrapAtWordBoundaryOrAnywhere)
+            SetWrap(layout, option, QTextOption::WrapAnywhere);
+        line.setLineWidth(qMax(line.naturalTextWidth(), width));
+    }
+    breaking.LastLength = line.textLength();
+}
+
+} // namespace RichFlowDetail
+
+using RichFlowDetail::LayOutLine;
+
+TRichFlow::TRichFlow(const QTextDocument &document, TLines lines) : m_document(document), m_lines(lines) {}
+
+TRichFlow::~TRichFlow() = default;
+
+void TRichFlow::SetPage(const TPage &page)
+{
+    if (page == m_page)
+        return;
+    m_page = page;
+    Reset();
+}
+
+void TRichFlow::Reset()
+{
+    m_paragraphs.clear();
+    m_positioned = 0;
+    m_partialPlaced = false;
+    m_knownBlockCount = m_document.blockCount();
+}
+
+void TRichFlow::Changed(int position, int removed, int added)
+{
+    Q_UNUSED(removed);
+    const int count = m_document.blockCount();
+    const QTextBlock firstBlock = m_document.findBlock(position);
+    if (!firstBlock.isValid()) {
+        Reset();
+        return;
+    }
+    const int first = firstBlock.blockNumber();
+    const int last = qMax(first, m_document.findBlock(position + added).blockNumber());
+    // The blocks that changed stand where changedBefore blocks stood: the
+    // records of those go, and the records after them follow their blocks.
+    const int known = int(m_paragraphs.size());
+    const int changedNow = last - first + 1;
+    const int changedBefore = changedNow - (count - m_knownBlockCount);
+    if (changedBefore < 1 || first + changedBefore >= known) {
+        m_paragraphs.resize(qMin(known, first));
+    } else {
+        m_paragraphs.erase(m_paragraphs.begin() + first, m_paragraphs.begin() + first + changedBefore);
+        std::vector<std::unique_ptr<TParagraph>> fresh(static_cast<size_t>(changedNow));
+        m_paragraphs.insert(m_paragraphs.begin() + first, std::make_move_iterator(fresh.begin()),
+                            std::make_move_iterator(fresh.end()));
+    }
+    m_knownBlockCount = count;
+    if (first <= m_positioned) {
+        m_positioned = first;
+        m_partialPlaced = false;
+    }
+}
+
+QTextBlock TRichFlow::BlockAt(int index) const
+{
+    return m_document.findBlockByNumber(index);
+}
+
+TParagraph &TRichFlow::Record(int index)
+{
+    if (int(m_paragraphs.size()) <= index)
+        m_paragraphs.resize(size_t(index) + 1);
+    std::unique_ptr<TParagraph> &record = m_paragraphs[size_t(index)];
+    if (!record)
+        record = std::make_unique<TParagraph>();
+    return *record;
+}
+
+QTextLayout *TRichFlow::LayoutOf(const QTextBlock &block, TParagraph &paragraph)
+{
+    if (m_lines == TLines::OfBlocks)
+        return block.layout();
+    if (!paragraph.Own)
+        paragraph.Own = std::make_unique<QTextLayout>(block);
+    return paragraph.Own.get();
+}
+
+bool TRichFlow::Finished() const
+{
+    return m_positioned >= m_document.blockCount();
+}
+
+double TRichFlow::TopOfNext(const QTextBlock &block) const
+{
+    // The first paragraph stands at the page's top margin; the others below
+    // the one before, as far from it as the larger of its top margin and
+    // that one's bottom margin.
+    if (m_positioned == 0)
+        return m_page.Top;
+    const TParagraph &previous = *m_paragraphs[size_t(m_positioned) - 1];
+    const QTextBlockFormat format = block.blockFormat();
+    const double margin = qMax(format.topMargin(), block.previous().blockFormat().bottomMargin());
+    return ToReal(previous.Top + previous.Height + ToFixed(margin));
+}
+
+bool TRichFlow::PlaceNext(double y, bool whole)
+{
+    const QTextBlock block = BlockAt(m_positioned);
+    TParagraph &paragraph = Record(m_positioned);
+    const QTextBlockFormat format = block.blockFormat();
+    const Fixed top = ToFixed(TopOfNext(block));
+    QTextLayout *layout = LayoutOf(block, paragraph);
+    paragraph.Top = top;
+    const double xLeft = m_page.Left;
+    if (!block.isVisible()) {
+        // Not shown: it takes no room, and its margins still part its
+        // neighbours.
+        paragraph.Height = 0;
+        paragraph.Whole = true;
+        paragraph.Started = true;
+        m_partialPlaced = false;
+        ++m_positioned;
+        return true;
+    }
+    layout->setPosition(QPointF(xLeft, ToReal(top)));
+    if (!paragraph.Started) {
+        const Qt::LayoutDirection direction = block.textDirection();
+        const Fixed indent = BlockIndent(m_document, format);
+        const Fixed leftMargin = ToFixed(format.leftMargin()) + (direction == Qt::RightToLeft ? 0 : indent);
+        const Fixed rightMargin = ToFixed(format.rightMargin()) + (direction == Qt::RightToLeft ? indent : 0);
+        const Fixed contentWidth = ToFixed(m_page.Width - m_page.Left - m_page.Right);
+        paragraph.Option = ParagraphOption(m_document, block, format, m_page.Width < 0);
+        paragraph.Wrap = paragraph.Option.wrapMode();
+        paragraph.Left = leftMargin;
+        paragraph.Right = contentWidth - rightMargin;
+        paragraph.RightMargin = rightMargin;
+        paragraph.Y = 0;
+        paragraph.LastLineTop = 0;
+        paragraph.LastBottom = 0;
+        paragraph.Contents = 0;
+        paragraph.FirstLine = true;
+        paragraph.Breaking = {};
+        paragraph.Whole = false;
+        layout->setTextOption(paragraph.Option);
+        layout->beginLayout();
+        paragraph.Started = true;
+    }
+    ContinueLines(block, paragraph, whole ? Unbounded : y);
+    m_partialPlaced = !paragraph.Whole;
+    if (!paragraph.Whole)
+        return false;
+    ++m_positioned;
+    return true;
+}
+
+void TRichFlow::ContinueLines(const QTextBlock &block, TParagraph &paragraph, double y)
+{
+    QTextLayout &layout = *LayoutOf(block, paragraph);
+    const QTextBlockFormat format = block.blockFormat();
+    const Qt::LayoutDirection direction = block.textDirection();
+    // Down to the first line below y: a layout treats its last line as the
+    // paragraph's (where it puts the caret, how far it draws a selection),
+    // so the lines asked for are never the last one laid out but when they
+    // end the paragraph.
+    while (!paragraph.Whole) {
+        if (y < Unbounded && layout.lineCount() > 0 && ToReal(paragraph.Top + paragraph.LastLineTop) > y)
+            break;
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            layout.endLayout();
+            paragraph.Y = qMax(paragraph.Y, paragraph.LastBottom);
+            paragraph.Height = paragraph.Y;
+            paragraph.Whole = true;
+            break;
+        }
+        line.setLeadingIncluded(true);
+        Fixed left = paragraph.Left, right = paragraph.Right;
+        if (paragraph.FirstLine) {
+            const Fixed textIndent = ToFixed(format.textIndent());
+            if (direction == Qt::LeftToRight)
+                left += textIndent;
+            else
+                right -= textIndent;
+            paragraph.FirstLine = false;
+        }
+        LayOutLine(layout, line, paragraph.Option, paragraph.Wrap, ToReal(right - left), paragraph.Breaking);
+        const TLineHeights heights = HeightsOf(format, line);
+        paragraph.LastLineTop = paragraph.Y;
+        line.setPosition(QPointF(ToReal(left), ToReal(paragraph.Y - heights.Adjustment)));
+        paragraph.LastBottom = paragraph.Y + heights.Bottom;
+        paragraph.Y += heights.Height;
+        paragraph.Contents =
+            qMax(paragraph.Contents, ToFixed(line.x() + line.naturalTextWidth()) + paragraph.RightMargin);
+    }
+}
+
+int TRichFlow::PlacedCount() const
+{
+    return m_positioned + (m_partialPlaced && m_positioned < int(m_paragraphs.size()) ? 1 : 0);
+}
+
+void TRichFlow::LayOutTo(double y)
+{
+    const int count = m_document.blockCount();
+    while (m_positioned < count) {
+        const QTextBlock block = BlockAt(m_positioned);
+        if (TopOfNext(block) > y)
+            break;
+        if (!PlaceNext(y, false))
+            break;
+    }
+}
+
+void TRichFlow::PlaceUpTo(int index, double y)
+{
+    index = qBound(0, index, m_document.blockCount() - 1);
+    while (m_positioned < index)
+        PlaceNext(Unbounded, true);
+    if (m_positioned == index)
+        PlaceNext(y, false);
+}
+
+void TRichFlow::LayOutBlock(const QTextBlock &block)
+{
+    const int index = block.blockNumber();
+    while (index >= 0 && m_positioned <= index && m_positioned < m_document.blockCount())
+        PlaceNext(Unbounded, true);
+}
+
+void TRichFlow::LayOutAll()
+{
+    while (m_positioned < m_document.blockCount())
+        PlaceNext(Unbounded, true);
+}
+
+QSizeF TRichFlow::Size() const
+{
+    const int count = m_document.blockCount();
+    Fixed bottom = ToFixed(m_page.Top);
+    Fixed contents = 0;
+    for (int i = 0; i < m_positioned; ++i) {
+        const TParagraph &paragraph = *m_paragraphs[size_t(i)];
+        contents = qMax(contents, paragraph.Contents);
+        bottom = paragraph.Top + paragraph.Height;
+    }
+    // What is not laid out counts as a line of the default font a paragraph;
+    // a paragraph partly laid out as far as it goes, and a line more.
+    const Fixed line = ToFixed(std::ceil(QFontMetricsF(m_document.defaultFont()).height()));
+    int unlaid = count - m_positioned;
+    if (PlacedCount() > m_positioned) {
+        const TParagraph &partial = *m_paragraphs[size_t(m_positioned)];
+        contents = qMax(contents, partial.Contents);
+        bottom = partial.Top + partial.Y;
+    }
+    bottom += Fixed(unlaid) * line;
+    const double width = m_page.Width < 0 ? ToReal(contents)
+                                          : qMax(m_page.Width - m_page.Left - m_page.Right, ToReal(contents));
+    return QSizeF(width + m_page.Left + m_page.Right, ToReal(bottom) + m_page.Bottom);
+}
+
+QRectF TRichFlow::BlockRect(const QTextBlock &block)
+{
+    if (!block.isValid() || block.document() != &m_document)
+        return QRectF();
+    LayOutBlock(block);
+    if (!block.isVisible())
+        return QRectF();
+    TParagraph &paragraph = Record(block.blockNumber());
+    const QTextLayout *layout = LayoutOf(block, paragraph);
+    QRectF rect = layout->boundingRect();
+    rect.moveTopLeft(layout->position());
+    return rect;
+}
+
+int TRichFlow::IndexAtY(double y) const
+{
+    // The last paragraph placed whose top lies at y or above.
+    const int placed = PlacedCount();
+    int low = 0, high = placed;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (ToReal(m_paragraphs[size_t(middle)]->Top) <= y)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low - 1;
+}
+
+int TRichFlow::HitTest(const QPointF &point, Qt::HitTestAccuracy accuracy)
+{
+    LayOutTo(point.y());
+    const int last = m_document.characterCount() - 1;
+    const int index = IndexAtY(point.y());
+    enum { Before, After, Inside, Exact } hit = Before;
+    int position = 0;
+    if (index >= 0) {
+        const QTextBlock block = BlockAt(index);
+        TParagraph &paragraph = Record(index);
+        QTextLayout *layout = LayoutOf(block, paragraph);
+        QRectF rect = layout->boundingRect();
+        rect.translate(layout->position());
+        position = block.position();
+        if (!block.isVisible() || point.y() > rect.bottom()) {
+            hit = After;
+            position += block.length();
+        } else if (point.y() >= rect.top()) {
+            // As Qt's document layout looks for the line: the last one above
+            // the point ends the text before it.
+            hit = Inside;
+            const QPointF at = point - layout->position();
+            int offset = 0;
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const QRectF box = line.naturalTextRect();
+                if (box.top() > at.y()) {
+                    offset = qMin(offset, line.textStart());
+                } else if (box.bottom() <= at.y()) {
+                    offset = qMax(offset, line.textStart() + line.textLength());
+                } else {
+                    if (box.left() <= at.x() && box.right() >= at.x())
+                        hit = Exact;
+                    offset = line.xToCursor(at.x(), accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter
+                                                                             : QTextLine::CursorBetweenCharacters);
+                    break;
+                }
+            }
+            // What an input method is composing holds no document position.
+            const int preeditAt = layout->preeditAreaPosition();
+            const int preeditLength = int(layout->preeditAreaText().size());
+            if (preeditLength > 0 && offset > preeditAt)
+                offset = offset > preeditAt + preeditLength ? offset - preeditLength : preeditAt;
+            position += offset;
+        }
+    }
+    if (accuracy == Qt::ExactHit && hit != Exact)
+        return -1;
+    return qBound(0, position, last);
+}
+
+void TRichFlow::VisitLines(int position, const std::function<bool(const TLineBox &)> &visit)
+{
+    QTextBlock block = m_document.findBlock(qMax(0, position));
+    if (!block.isValid())
+        return;
+    int index = block.blockNumber();
+    PlaceUpTo(index, -Unbounded);
+    int lineIndex = -1;
+    for (;;) {
+        TParagraph &paragraph = Record(index);
+        QTextLayout *layout = LayoutOf(block, paragraph);
+        for (;;) {
+            if (!block.isVisible())
+                break;
+            if (lineIndex < 0) {
+                // The line holding position, laid out as far as it.
+                const int offset = qMax(0, position - block.position());
+                lineIndex = 0;
+                for (;;) {
+                    const int lines = layout->lineCount();
+                    const QTextLine line = lines > 0 ? layout->lineAt(lines - 1) : QTextLine();
+                    if (paragraph.Whole || (line.isValid() && line.textStart() + line.textLength() > offset))
+                        break;
+                    ContinueLines(block, paragraph, ToReal(paragraph.Top + paragraph.Y) + 1e-6);
+                }
+                const QTextLine line = layout->lineForTextPosition(qMin(offset, block.length() - 1));
+                lineIndex = line.isValid() ? line.lineNumber() : 0;
+            }
+            // The line, and whether another follows it.
+            while (lineIndex + 1 >= layout->lineCount() && !paragraph.Whole)
+                ContinueLines(block, paragraph, ToReal(paragraph.Top + paragraph.Y) + 1e-6);
+            if (lineIndex >= layout->lineCount())
+                break;
+            const QTextLine line = layout->lineAt(lineIndex);
+            TLineBox box;
+            box.Start = block.position() + line.textStart();
+            const bool lastLine = paragraph.Whole && lineIndex == layout->lineCount() - 1;
+            box.End = lastLine ? block.position() + block.length() : box.Start + line.textLength();
+            box.Top = layout->position().y() + line.y();
+            box.Bottom = box.Top + line.height();
+            if (!visit(box))
+                return;
+            ++lineIndex;
+        }
+        // The paragraph is whole: on to the next.
+        if (index == m_positioned && paragraph.Whole) {
+            ++m_positioned;
+            m_partialPlaced = false;
+        }
+        block = block.next();
+        if (!block.isValid())
+            return;
+        ++index;
+        PlaceUpTo(index, -Unbounded);
+        lineIndex = 0;
+    }
+}
+
+void TRichFlow::Draw(QPainter *painter, const QAbstractTextDocumentLayout::PaintContext &context, int cursorWidth)
+{
+    const QRectF clip = context.clip;
+    if (clip.isValid())
+        LayOutTo(clip.bottom());
+    else
+        LayOutAll();
+    const QBrush background = m_document.rootFrame()->frameFormat().background();
+    if (background.style() != Qt::NoBrush && clip.isValid())
+        painter->fillRect(clip, background);
+    const int placed = PlacedCount();
+    for (int index = clip.isValid() ? qMax(0, IndexAtY(clip.top())) : 0; index < placed; ++index) {
+        TParagraph &paragraph = *m_paragraphs[size_t(index)];
+        if (clip.isValid() && ToReal(paragraph.Top) > clip.bottom())
+            break;
+        DrawParagraph(painter, context, BlockAt(index), paragraph, clip, cursorWidth);
+    }
+}
+
+void TRichFlow::DrawParagraph(QPainter *painter, const QAbstractTextDocumentLayout::PaintContext &context,
+                              const QTextBlock &block, TParagraph &paragraph, const QRectF &clip, int cursorWidth)
+{
+    if (!block.isVisible())
+        return;
+    QTextLayout &layout = *LayoutOf(block, paragraph);
+    const QPointF at = layout.position();
+    QRectF box = layout.boundingRect();
+    box.translate(at);
+    if (clip.isValid() && (box.bottom() < clip.y() || box.top() > clip.bottom()))
+        return;
+
+    const QTextBlockFormat format = block.blockFormat();
+    const QBrush background = format.background();
+    if (background.style() != Qt::NoBrush) {
+        QRectF fill = box;
+        // Unwrapped text fills to the page's right margin.
+        if (m_page.Width <= 0)
+            fill.setRight(Size().width() - m_page.Right);
+        painter->save();
+        painter->setBrushOrigin(box.topLeft());
+        painter->fillRect(fill, background);
+        painter->restore();
+    }
+
+    const QTextCharFormat *selectionAround = nullptr;
+    const QList<QTextLayout::FormatRange> selections = SelectionsIn(block, layout, context, &selectionAround);
+    const QTextObject *list = m_document.objectForFormat(format);
+    if (list && list->format().toListFormat().style() != QTextListFormat::ListStyleUndefined)
+        DrawListItem(painter, context, block, layout, at, selectionAround);
+
+    // Drawn from the paragraph's own origin: a text layout keeps positions
+    // in a fixed point that a deep document would pass.
+    const QPen pen = painter->pen();
+    painter->setPen(context.palette.color(QPalette::Text));
+    painter->save();
+    painter->translate(at);
+    layout.setPosition(QPointF(0, 0));
+    layout.draw(painter, QPointF(0, 0), selections, clip.isValid() ? clip.translated(-at) : QRectF());
+    const int start = block.position();
+    int cursor = context.cursorPosition;
+    const bool inBlock = cursor >= start && cursor < start + block.length();
+    if (inBlock || (cursor < -1 && !layout.preeditAreaText().isEmpty())) {
+        cursor = cursor < -1 ? layout.preeditAreaPosition() - (cursor + 2) : cursor - start;
+        layout.drawCursor(painter, QPointF(0, 0), cursor, cursorWidth);
+    }
+    layout.setPosition(at);
+    painter->restore();
+    painter->setPen(pen);
+}
+
+void TRichFlow::DrawListItem(QPainter *painter, const QAbstractTextDocumentLayout::PaintContext &context,
+                             const QTextBlock &block, const QTextLayout &layout, const QPointF &origin,
+                             const QTextCharFormat *selection) const
+{
+    // Where and how Qt's document layout draws a list item's number or
+    // bullet: before the first line, a space away.
+    if (layout.lineCount() == 0)
+        return;
+    const QTextBlockFormat blockFormat = block.blockFormat();
+    const QTextCharFormat charFormat = QTextCursor(block).charFormat();
+    const QFont font = charFormat.font();
+    const QFontMetrics metrics(font);
+    const auto *list = static_cast<const QTextList *>(m_document.objectForFormat(blockFormat));
+    int style = list->format().style();
+    if (blockFormat.hasProperty(QTextFormat::ListStyle))
+        style = blockFormat.intProperty(QTextFormat::ListStyle);
+
+    const Qt::LayoutDirection direction = block.textDirection();
+    QPointF pos = origin.toPoint();
+    const QRectF textRect = layout.lineAt(0).naturalTextRect();
+    pos += textRect.topLeft().toPoint();
+    if (direction == Qt::RightToLeft)
+        pos.rx() += textRect.width();
+
+    QString itemText;
+    QSizeF size;
+    switch (style) {
+    case QTextListFormat::ListDecimal:
+    case QTextListFormat::ListLowerAlpha:
+    case QTextListFormat::ListUpperAlpha:
+    case QTextListFormat::ListLowerRoman:
+    case QTextListFormat::ListUpperRoman:
+        itemText = list->itemText(block);
+        size.setWidth(metrics.horizontalAdvance(itemText));
+        size.setHeight(metrics.height());
+        break;
+    case QTextListFormat::ListSquare:
+    case QTextListFormat::ListCircle:
+    case QTextListFormat::ListDisc:
+        size.setWidth(metrics.lineSpacing() / 3);
+        size.setHeight(size.width());
+        break;
+    default:
+        return;
+    }
+    QRectF r(pos, size);
+    qreal xoff = metrics.horizontalAdvance(QLatin1Char(' '));
+    if (direction == Qt::LeftToRight)
+        xoff = -xoff - size.width();
+    r.translate(xoff, (metrics.height() / 2) - (size.height() / 2));
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (selection) {
+        painter->setPen(QPen(selection->foreground(), 0));
+        painter->fillRect(r, selection->background());
+    } else {
+        QBrush foreground = charFormat.foreground();
+        if (foreground == Qt::NoBrush)
+            foreground = context.palette.text();
+        painter->setPen(QPen(foreground, 0));
+    }
+    const QBrush brush = context.palette.brush(QPalette::Text);
+    switch (style) {
+    case QTextListFormat::ListSquare:
+        painter->fillRect(r, brush);
+        break;
+    case QTextListFormat::ListCircle:
+        painter->setPen(QPen(brush, 0));
+        painter->drawEllipse(r.translated(0.5, 0.5));
+        break;
+    case QTextListFormat::ListDisc:
+        painter->setBrush(brush);
+        painter->setPen(Qt::NoPen);
+        painter->drawEllipse(r);
+        break;
+    default: {
+        QTextLayout number(itemText, font);
+        number.setCacheEnabled(true);
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setTextDirection(direction);
+        number.setTextOption(option);
+        number.beginLayout();
+        QTextLine line = number.createLine();
+        if (line.isValid())
+            line.setLeadingIncluded(true);
+        number.endLayout();
+        number.draw(painter, QPointF(r.left(), pos.y()));
+        break;
+    }
+    }
+    painter->restore();
+}
