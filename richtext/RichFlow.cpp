@@ -1,5 +1,7 @@
 #include "richtext/RichFlow_p.h"
 
+#include "richtext/RichTabbedLines_p.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
@@ -37,15 +39,6 @@ constexpr double Unbounded = 1e300;
 
 namespace RichFlowDetail {
 
-// What a paragraph's lines learn of its runs as they are laid out.
-struct TLineBreaking
-{
-    // A run without a break opportunity goes on up to here (-1: none known).
-    int NoBreakUntil = -1;
-    // The characters the last line took.
-    int LastLength = 0;
-};
-
 // How far past twice a line's length a run must go on for a line inside it
 // to break where it stops fitting without looking for a word boundary.
 constexpr int MinRunLookahead = 16;
@@ -70,14 +63,18 @@ struct TParagraph
     Fixed Left = 0, Right = 0, RightMargin = 0;
     bool FirstLine = true;
     TLineBreaking Breaking;
+    // A paragraph with tab stops and tabs: its lines, laid out over copies
+    // of its text. With the flow laying lines out into the blocks' own
+    // layouts, its block's layout gets lines of the same extents too.
+    std::unique_ptr<TTabbedLines> Tabbed;
+    std::vector<TTabbedLine> TabbedLines;
 };
-
-void LayOutLine(QTextLayout &layout, QTextLine &line, QTextOption &option, QTextOption::WrapMode wrap, double width,
-                TLineBreaking &breaking);
 
 } // namespace RichFlowDetail
 
 using RichFlowDetail::TParagraph;
+using RichFlowDetail::TTabbedLine;
+using RichFlowDetail::TTabbedLines;
 
 namespace {
 
@@ -90,18 +87,23 @@ struct TLineHeights
     Fixed Bottom = 0;     // the line's bottom, from its top
 };
 
-TLineHeights HeightsOf(const QTextBlockFormat &format, const QTextLine &line)
+RichFlowDetail::TLineMetrics MetricsOf(const QTextLine &line)
+{
+    return {line.ascent(), line.descent(), line.leading(), line.height()};
+}
+
+TLineHeights HeightsOf(const QTextBlockFormat &format, const RichFlowDetail::TLineMetrics &line)
 {
     TLineHeights heights;
-    const double raw = std::ceil(line.ascent() + line.descent() + line.leading());
+    const double raw = std::ceil(line.Ascent + line.Descent + line.Leading);
     heights.Height = ToFixed(format.lineHeight(raw, 1));
-    heights.Bottom = ToFixed(format.lineHeight(line.height(), 1));
+    heights.Bottom = ToFixed(format.lineHeight(line.Height, 1));
     switch (format.lineHeightType()) {
     case QTextBlockFormat::FixedHeight:
-        heights.Adjustment = ToFixed(line.ascent() + qMax(line.leading(), 0.0)) - heights.Height * 4 / 5;
+        heights.Adjustment = ToFixed(line.Ascent + qMax(line.Leading, 0.0)) - heights.Height * 4 / 5;
         break;
     case QTextBlockFormat::MinimumHeight:
-        heights.Adjustment = ToFixed(line.height()) - heights.Height;
+        heights.Adjustment = ToFixed(line.Height) - heights.Height;
         break;
     default:
         break;
@@ -144,8 +146,84 @@ QTextOption ParagraphOption(const QTextDocument &document, const QTextBlock &blo
     return option;
 }
 
-// A format range's selection or full-width mark as a block's layout takes it.
-QList<QTextLayout::FormatRange> SelectionsIn(const QTextBlock &block, const QTextLayout &layout,
+// A paragraph that has tab stops and tabs: Qt's layout would measure the
+// rest of it for each tab before a stop. A block whose layout holds what an
+// input method is composing is left to Qt's layout while it does.
+bool IsTabbed(const QTextBlock &block, const QTextBlockFormat &format, bool ownLayout)
+{
+    if (format.tabPositions().isEmpty() || !block.text().contains(u'\t'))
+        return false;
+    return !ownLayout || block.layout()->preeditAreaText().isEmpty();
+}
+
+// The alignment of a paragraph's option made left: a tabbed paragraph's
+// own layout places its lines where the copies align them.
+Qt::Alignment LeftOnly(const QTextOption &option)
+{
+    return (option.alignment() & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft | Qt::AlignAbsolute;
+}
+
+// The option a tabbed paragraph's own layout gets its lines under: no tab
+// stop, and a tab as narrow as a length can be (so that it counts for no
+// glyph either).
+QTextOption CheapOption(QTextOption option)
+{
+    option.setAlignment(LeftOnly(option));
+    option.setTabs({});
+    option.setTabStopDistance(1.0 / Unit);
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    return option;
+}
+
+// Gives a tabbed paragraph's own layout (under CheapOption) a line of the
+// record's extent and place. A line laid out to take n glyph clusters takes
+// the graphemes up to the nth; a character of its own counts as one, a tab
+// as none, and marks or ligatures join characters: the count is sought.
+void ForceLine(QTextLayout &layout, const RichFlowDetail::TTabbedLine &record, const QString &text,
+               const QTextOption &option)
+{
+    QTextLine line = layout.createLine();
+    if (!line.isValid())
+        return;
+    line.setLeadingIncluded(true);
+    const int target = record.Length;
+    const auto extent = [&](int columns) {
+        line.setNumColumns(columns);
+        return line.textLength();
+    };
+    int columns = target - int(QStringView(text).mid(record.Start, target).count(u'\t'));
+    if (extent(columns) != target) {
+        int low = 0, high = columns;
+        if (line.textLength() < target) {
+            low = columns;
+            high = qMax(2 * columns, 8);
+            while (extent(high) < target && high < 4 * target + 64)
+                high *= 2;
+        }
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (extent(middle) >= target)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        columns = low;
+        extent(columns);
+    }
+    // The line takes the record's width, where the text edit stops a caret
+    // in trailing spaces, and lies where the record's line puts its text:
+    // the layout aligns nothing (CheapOption), the place does.
+    line.setNumColumns(columns, qMax(0.0, record.LineWidth - record.AlignOffset));
+    if (line.textLength() != target)
+        extent(columns);
+    line.setPosition(record.Position + QPointF(record.AlignOffset, 0));
+}
+
+// A format range's selection or full-width mark as a block's layout takes it;
+// lineOf answers the start and length of the line holding a position of the
+// block (-1 for none).
+QList<QTextLayout::FormatRange> SelectionsIn(const QTextBlock &block,
+                                             const std::function<std::pair<int, int>(int)> &lineOf,
                                              const QAbstractTextDocumentLayout::PaintContext &context,
                                              const QTextCharFormat **selectionAround)
 {
@@ -163,11 +241,11 @@ QList<QTextLayout::FormatRange> SelectionsIn(const QTextBlock &block, const QTex
             selections.append(o);
         } else if (!range.cursor.hasSelection() && range.format.hasProperty(QTextFormat::FullWidthSelection) &&
                    block.contains(range.cursor.position())) {
-            const QTextLine line = layout.lineForTextPosition(range.cursor.position() - start);
-            if (line.isValid()) {
+            const auto [lineStart, lineLength] = lineOf(range.cursor.position() - start);
+            if (lineStart >= 0) {
                 QTextLayout::FormatRange o;
-                o.start = line.textStart();
-                o.length = line.textLength();
+                o.start = lineStart;
+                o.length = lineLength;
                 if (o.start + o.length == length - 1)
                     ++o.length; // the paragraph's end
                 o.format = range.format;
@@ -358,8 +436,21 @@ bool TRichFlow::PlaceNext(double y, bool whole)
         paragraph.FirstLine = true;
         paragraph.Breaking = {};
         paragraph.Whole = false;
-        layout->setTextOption(paragraph.Option);
-        layout->beginLayout();
+        paragraph.TabbedLines.clear();
+        paragraph.Tabbed.reset();
+        if (IsTabbed(block, format, m_lines == TLines::OfBlocks)) {
+            paragraph.Tabbed = std::make_unique<TTabbedLines>(block, paragraph.Option);
+            // The block's own layout gets lines of the same extents, laid
+            // out with no tab stop to measure; it takes the stops back when
+            // whole, for the text edit's caret and keys.
+            if (m_lines == TLines::OfBlocks) {
+                layout->setTextOption(CheapOption(paragraph.Option));
+                layout->beginLayout();
+            }
+        } else {
+            layout->setTextOption(paragraph.Option);
+            layout->beginLayout();
+        }
         paragraph.Started = true;
     }
     ContinueLines(block, paragraph, whole ? Unbounded : y);
@@ -380,17 +471,9 @@ void TRichFlow::ContinueLines(const QTextBlock &block, TParagraph &paragraph, do
     // so the lines asked for are never the last one laid out but when they
     // end the paragraph.
     while (!paragraph.Whole) {
-        if (y < Unbounded && layout.lineCount() > 0 && ToReal(paragraph.Top + paragraph.LastLineTop) > y)
+        const bool anyLine = paragraph.Tabbed ? !paragraph.TabbedLines.empty() : layout.lineCount() > 0;
+        if (y < Unbounded && anyLine && ToReal(paragraph.Top + paragraph.LastLineTop) > y)
             break;
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            layout.endLayout();
-            paragraph.Y = qMax(paragraph.Y, paragraph.LastBottom);
-            paragraph.Height = paragraph.Y;
-            paragraph.Whole = true;
-            break;
-        }
-        line.setLeadingIncluded(true);
         Fixed left = paragraph.Left, right = paragraph.Right;
         if (paragraph.FirstLine) {
             const Fixed textIndent = ToFixed(format.textIndent());
@@ -398,17 +481,55 @@ void TRichFlow::ContinueLines(const QTextBlock &block, TParagraph &paragraph, do
                 left += textIndent;
             else
                 right -= textIndent;
-            paragraph.FirstLine = false;
         }
-        LayOutLine(layout, line, paragraph.Option, paragraph.Wrap, ToReal(right - left), paragraph.Breaking);
-        const TLineHeights heights = HeightsOf(format, line);
+        double naturalWidth = 0;
+        TLineHeights heights;
+        if (paragraph.Tabbed) {
+            TTabbedLine record;
+            if (!paragraph.Tabbed->Next(ToReal(right - left), paragraph.Breaking, record)) {
+                FinishLines(layout, paragraph);
+                break;
+            }
+            heights = HeightsOf(format, record.Metrics);
+            record.Position = QPointF(ToReal(left), ToReal(paragraph.Y - heights.Adjustment));
+            naturalWidth = record.TextWidth;
+            if (m_lines == TLines::OfBlocks)
+                ForceLine(layout, record, paragraph.Tabbed->Text(), paragraph.Option);
+            paragraph.TabbedLines.push_back(record);
+        } else {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) {
+                FinishLines(layout, paragraph);
+                break;
+            }
+            line.setLeadingIncluded(true);
+            LayOutLine(layout, line, paragraph.Option, paragraph.Wrap, ToReal(right - left), paragraph.Breaking);
+            heights = HeightsOf(format, MetricsOf(line));
+            line.setPosition(QPointF(ToReal(left), ToReal(paragraph.Y - heights.Adjustment)));
+            naturalWidth = line.naturalTextWidth();
+        }
+        paragraph.FirstLine = false;
         paragraph.LastLineTop = paragraph.Y;
-        line.setPosition(QPointF(ToReal(left), ToReal(paragraph.Y - heights.Adjustment)));
         paragraph.LastBottom = paragraph.Y + heights.Bottom;
         paragraph.Y += heights.Height;
-        paragraph.Contents =
-            qMax(paragraph.Contents, ToFixed(line.x() + line.naturalTextWidth()) + paragraph.RightMargin);
+        paragraph.Contents = qMax(paragraph.Contents, ToFixed(ToReal(left) + naturalWidth) + paragraph.RightMargin);
     }
+}
+
+void TRichFlow::FinishLines(QTextLayout &layout, TParagraph &paragraph)
+{
+    if (!paragraph.Tabbed || m_lines == TLines::OfBlocks) {
+        layout.endLayout();
+        if (paragraph.Tabbed) {
+            // The stops back, for the text edit to measure its caret with.
+            QTextOption option = paragraph.Option;
+            option.setAlignment(LeftOnly(option));
+            layout.setTextOption(option);
+        }
+    }
+    paragraph.Y = qMax(paragraph.Y, paragraph.LastBottom);
+    paragraph.Height = paragraph.Y;
+    paragraph.Whole = true;
 }
 
 int TRichFlow::PlacedCount() const
@@ -475,6 +596,24 @@ QSizeF TRichFlow::Size() const
     return QSizeF(width + m_page.Left + m_page.Right, ToReal(bottom) + m_page.Bottom);
 }
 
+QRectF TRichFlow::LinesRect(const QTextBlock &block, TParagraph &paragraph)
+{
+    if (!paragraph.Tabbed)
+        return LayoutOf(block, paragraph)->boundingRect();
+    // As a text layout bounds its lines.
+    const std::vector<TTabbedLine> &lines = paragraph.TabbedLines;
+    if (lines.empty())
+        return QRectF();
+    double left = lines.front().Position.x(), top = lines.front().Position.y(), right = 0, bottom = 0;
+    for (const TTabbedLine &line : lines) {
+        left = qMin(left, line.Position.x());
+        top = qMin(top, line.Position.y());
+        right = qMax(right, line.Position.x() + qMax(line.LineWidth, line.TextWidth));
+        bottom = qMax(bottom, line.Position.y() + line.Metrics.Height);
+    }
+    return QRectF(left, top, right - left, bottom - top);
+}
+
 QRectF TRichFlow::BlockRect(const QTextBlock &block)
 {
     if (!block.isValid() || block.document() != &m_document)
@@ -483,9 +622,8 @@ QRectF TRichFlow::BlockRect(const QTextBlock &block)
     if (!block.isVisible())
         return QRectF();
     TParagraph &paragraph = Record(block.blockNumber());
-    const QTextLayout *layout = LayoutOf(block, paragraph);
-    QRectF rect = layout->boundingRect();
-    rect.moveTopLeft(layout->position());
+    QRectF rect = LinesRect(block, paragraph);
+    rect.moveTopLeft(QPointF(m_page.Left, ToReal(paragraph.Top)));
     return rect;
 }
 
@@ -508,45 +646,75 @@ int TRichFlow::HitTest(const QPointF &point, Qt::HitTestAccuracy accuracy)
 {
     LayOutTo(point.y());
     const int last = m_document.characterCount() - 1;
-    const int index = IndexAtY(point.y());
+    int index = IndexAtY(point.y());
+    // A point on the bottom edge of a paragraph's lines is in it, as Qt's
+    // layout finds it, though the next paragraph starts there.
+    if (index > 0) {
+        TParagraph &previous = Record(index - 1);
+        const QRectF rect = LinesRect(BlockAt(index - 1), previous).translated(m_page.Left, ToReal(previous.Top));
+        if (point.y() <= rect.bottom())
+            --index;
+    }
     enum { Before, After, Inside, Exact } hit = Before;
     int position = 0;
     if (index >= 0) {
         const QTextBlock block = BlockAt(index);
         TParagraph &paragraph = Record(index);
-        QTextLayout *layout = LayoutOf(block, paragraph);
-        QRectF rect = layout->boundingRect();
-        rect.translate(layout->position());
+        const QPointF origin(m_page.Left, ToReal(paragraph.Top));
+        const QRectF rect = LinesRect(block, paragraph).translated(origin);
         position = block.position();
         if (!block.isVisible() || point.y() > rect.bottom()) {
             hit = After;
             position += block.length();
         } else if (point.y() >= rect.top()) {
-            // As Qt's document layout looks for the line: the last one above
+            // As Qt's document layout looks for the line: each line above
             // the point ends the text before it.
             hit = Inside;
-            const QPointF at = point - layout->position();
+            const QPointF at = point - origin;
+            const QTextLine::CursorPosition mode =
+                accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters;
             int offset = 0;
-            for (int i = 0; i < layout->lineCount(); ++i) {
-                const QTextLine line = layout->lineAt(i);
+            const auto lineHit = [&](const QTextLine &line, int shift) {
                 const QRectF box = line.naturalTextRect();
-                if (box.top() > at.y()) {
-                    offset = qMin(offset, line.textStart());
-                } else if (box.bottom() <= at.y()) {
-                    offset = qMax(offset, line.textStart() + line.textLength());
-                } else {
-                    if (box.left() <= at.x() && box.right() >= at.x())
-                        hit = Exact;
-                    offset = line.xToCursor(at.x(), accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter
-                                                                             : QTextLine::CursorBetweenCharacters);
-                    break;
+                if (box.left() <= at.x() && box.right() >= at.x())
+                    hit = Exact;
+                offset = line.xToCursor(at.x(), mode) + shift;
+            };
+            if (paragraph.Tabbed) {
+                const std::vector<TTabbedLine> &lines = paragraph.TabbedLines;
+                for (int i = 0; i < int(lines.size()); ++i) {
+                    const TTabbedLine &line = lines[size_t(i)];
+                    if (line.Position.y() > at.y()) {
+                        offset = qMin(offset, line.Start);
+                    } else if (line.Position.y() + line.Metrics.Height <= at.y()) {
+                        offset = qMax(offset, line.Start + line.Length);
+                    } else {
+                        const TTabbedLines::TReplay replay = paragraph.Tabbed->Replay(lines, i);
+                        lineHit(replay.Layout->lineAt(replay.LineNumber), replay.WindowStart);
+                        break;
+                    }
                 }
+            } else {
+                const QTextLayout &layout = *LayoutOf(block, paragraph);
+                for (int i = 0; i < layout.lineCount(); ++i) {
+                    const QTextLine line = layout.lineAt(i);
+                    const QRectF box = line.naturalTextRect();
+                    if (box.top() > at.y()) {
+                        offset = qMin(offset, line.textStart());
+                    } else if (box.bottom() <= at.y()) {
+                        offset = qMax(offset, line.textStart() + line.textLength());
+                    } else {
+                        lineHit(line, 0);
+                        break;
+                    }
+                }
+                // What an input method is composing holds no document
+                // position.
+                const int preeditAt = layout.preeditAreaPosition();
+                const int preeditLength = int(layout.preeditAreaText().size());
+                if (preeditLength > 0 && offset > preeditAt)
+                    offset = offset > preeditAt + preeditLength ? offset - preeditLength : preeditAt;
             }
-            // What an input method is composing holds no document position.
-            const int preeditAt = layout->preeditAreaPosition();
-            const int preeditLength = int(layout->preeditAreaText().size());
-            if (preeditLength > 0 && offset > preeditAt)
-                offset = offset > preeditAt + preeditLength ? offset - preeditLength : preeditAt;
             position += offset;
         }
     }
@@ -554,6 +722,19 @@ int TRichFlow::HitTest(const QPointF &point, Qt::HitTestAccuracy accuracy)
         return -1;
     return qBound(0, position, last);
 }
+
+namespace {
+
+// A laid out line of a paragraph, whichever way it was laid out.
+struct TLineSpan
+{
+    int Start = 0; // in the block's layout text
+    int Length = 0;
+    double Y = 0;
+    double Height = 0;
+};
+
+} // namespace
 
 void TRichFlow::VisitLines(int position, const std::function<bool(const TLineBox &)> &visit)
 {
@@ -566,38 +747,45 @@ void TRichFlow::VisitLines(int position, const std::function<bool(const TLineBox
     for (;;) {
         TParagraph &paragraph = Record(index);
         QTextLayout *layout = LayoutOf(block, paragraph);
-        for (;;) {
-            if (!block.isVisible())
-                break;
+        const auto count = [&] {
+            return paragraph.Tabbed ? int(paragraph.TabbedLines.size()) : layout->lineCount();
+        };
+        const auto span = [&](int i) {
+            if (paragraph.Tabbed) {
+                const TTabbedLine &line = paragraph.TabbedLines[size_t(i)];
+                return TLineSpan{line.Start, line.Length, line.Position.y(), line.Metrics.Height};
+            }
+            const QTextLine line = layout->lineAt(i);
+            return TLineSpan{line.textStart(), line.textLength(), line.y(), line.height()};
+        };
+        // Lays out the paragraph's next line, and the one after it.
+        const auto more = [&] { ContinueLines(block, paragraph, ToReal(paragraph.Top + paragraph.Y) + 1e-6); };
+        if (block.isVisible()) {
             if (lineIndex < 0) {
                 // The line holding position, laid out as far as it.
                 const int offset = qMax(0, position - block.position());
+                while (!paragraph.Whole && (count() == 0 || span(count() - 1).Start + span(count() - 1).Length <= offset))
+                    more();
                 lineIndex = 0;
-                for (;;) {
-                    const int lines = layout->lineCount();
-                    const QTextLine line = lines > 0 ? layout->lineAt(lines - 1) : QTextLine();
-                    if (paragraph.Whole || (line.isValid() && line.textStart() + line.textLength() > offset))
-                        break;
-                    ContinueLines(block, paragraph, ToReal(paragraph.Top + paragraph.Y) + 1e-6);
-                }
-                const QTextLine line = layout->lineForTextPosition(qMin(offset, block.length() - 1));
-                lineIndex = line.isValid() ? line.lineNumber() : 0;
+                while (lineIndex + 1 < count() && span(lineIndex).Start + span(lineIndex).Length <= offset)
+                    ++lineIndex;
             }
-            // The line, and whether another follows it.
-            while (lineIndex + 1 >= layout->lineCount() && !paragraph.Whole)
-                ContinueLines(block, paragraph, ToReal(paragraph.Top + paragraph.Y) + 1e-6);
-            if (lineIndex >= layout->lineCount())
-                break;
-            const QTextLine line = layout->lineAt(lineIndex);
-            TLineBox box;
-            box.Start = block.position() + line.textStart();
-            const bool lastLine = paragraph.Whole && lineIndex == layout->lineCount() - 1;
-            box.End = lastLine ? block.position() + block.length() : box.Start + line.textLength();
-            box.Top = layout->position().y() + line.y();
-            box.Bottom = box.Top + line.height();
-            if (!visit(box))
-                return;
-            ++lineIndex;
+            for (;; ++lineIndex) {
+                // The line, and whether another follows it.
+                while (lineIndex + 1 >= count() && !paragraph.Whole)
+                    more();
+                if (lineIndex >= count())
+                    break;
+                const TLineSpan line = span(lineIndex);
+                TLineBox box;
+                box.Start = block.position() + line.Start;
+                const bool lastLine = paragraph.Whole && lineIndex == count() - 1;
+                box.End = lastLine ? block.position() + block.length() : box.Start + line.Length;
+                box.Top = ToReal(paragraph.Top) + line.Y;
+                box.Bottom = box.Top + line.Height;
+                if (!visit(box))
+                    return;
+            }
         }
         // The paragraph is whole: on to the next.
         if (index == m_positioned && paragraph.Whole) {
@@ -638,9 +826,8 @@ void TRichFlow::DrawParagraph(QPainter *painter, const QAbstractTextDocumentLayo
     if (!block.isVisible())
         return;
     QTextLayout &layout = *LayoutOf(block, paragraph);
-    const QPointF at = layout.position();
-    QRectF box = layout.boundingRect();
-    box.translate(at);
+    const QPointF at(m_page.Left, ToReal(paragraph.Top));
+    const QRectF box = LinesRect(block, paragraph).translated(at);
     if (clip.isValid() && (box.bottom() < clip.y() || box.top() > clip.bottom()))
         return;
 
@@ -657,11 +844,38 @@ void TRichFlow::DrawParagraph(QPainter *painter, const QAbstractTextDocumentLayo
         painter->restore();
     }
 
+    std::vector<TTabbedLine> *tabbed = paragraph.Tabbed ? &paragraph.TabbedLines : nullptr;
+    // The record of the tabbed line holding a position of the block.
+    const auto tabbedLineOf = [&](int offset) {
+        int i = 0;
+        while (i + 1 < int(tabbed->size()) && (*tabbed)[size_t(i)].Start + (*tabbed)[size_t(i)].Length <= offset)
+            ++i;
+        return i;
+    };
+    const auto lineOf = [&](int offset) -> std::pair<int, int> {
+        if (tabbed) {
+            if (tabbed->empty())
+                return {-1, 0};
+            const TTabbedLine &line = (*tabbed)[size_t(tabbedLineOf(offset))];
+            return {line.Start, line.Length};
+        }
+        const QTextLine line = layout.lineForTextPosition(offset);
+        return line.isValid() ? std::pair(line.textStart(), line.textLength()) : std::pair(-1, 0);
+    };
     const QTextCharFormat *selectionAround = nullptr;
-    const QList<QTextLayout::FormatRange> selections = SelectionsIn(block, layout, context, &selectionAround);
+    const QList<QTextLayout::FormatRange> selections = SelectionsIn(block, lineOf, context, &selectionAround);
     const QTextObject *list = m_document.objectForFormat(format);
-    if (list && list->format().toListFormat().style() != QTextListFormat::ListStyleUndefined)
-        DrawListItem(painter, context, block, layout, at, selectionAround);
+    if (list && list->format().toListFormat().style() != QTextListFormat::ListStyleUndefined) {
+        QTextLine first;
+        if (tabbed && !tabbed->empty()) {
+            const TTabbedLines::TReplay replay = paragraph.Tabbed->Replay(*tabbed, 0);
+            first = replay.Layout->lineAt(replay.LineNumber);
+        } else if (!tabbed && layout.lineCount() > 0) {
+            first = layout.lineAt(0);
+        }
+        if (first.isValid())
+            DrawListItem(painter, context, block, first.naturalTextRect(), at, selectionAround);
+    }
 
     // Drawn from the paragraph's own origin: a text layout keeps positions
     // in a fixed point that a deep document would pass.
@@ -669,28 +883,56 @@ void TRichFlow::DrawParagraph(QPainter *painter, const QAbstractTextDocumentLayo
     painter->setPen(context.palette.color(QPalette::Text));
     painter->save();
     painter->translate(at);
-    layout.setPosition(QPointF(0, 0));
-    layout.draw(painter, QPointF(0, 0), selections, clip.isValid() ? clip.translated(-at) : QRectF());
+    const QRectF relativeClip = clip.isValid() ? clip.translated(-at) : QRectF();
     const int start = block.position();
     int cursor = context.cursorPosition;
     const bool inBlock = cursor >= start && cursor < start + block.length();
-    if (inBlock || (cursor < -1 && !layout.preeditAreaText().isEmpty())) {
-        cursor = cursor < -1 ? layout.preeditAreaPosition() - (cursor + 2) : cursor - start;
-        layout.drawCursor(painter, QPointF(0, 0), cursor, cursorWidth);
+    if (!tabbed) {
+        const QPointF position = layout.position();
+        layout.setPosition(QPointF(0, 0));
+        layout.draw(painter, QPointF(0, 0), selections, relativeClip);
+        if (inBlock || (cursor < -1 && !layout.preeditAreaText().isEmpty())) {
+            cursor = cursor < -1 ? layout.preeditAreaPosition() - (cursor + 2) : cursor - start;
+            layout.drawCursor(painter, QPointF(0, 0), cursor, cursorWidth);
+        }
+        layout.setPosition(position);
+    } else {
+        // Each copy that holds a line in the clip, drawn once.
+        int drawnWindow = -1;
+        for (int i = 0; i < int(tabbed->size()); ++i) {
+            const TTabbedLine &line = (*tabbed)[size_t(i)];
+            if (line.WindowStart == drawnWindow)
+                continue;
+            if (relativeClip.isValid() && (line.Position.y() + line.Metrics.Height < relativeClip.top() ||
+                                           line.Position.y() > relativeClip.bottom()))
+                continue;
+            const TTabbedLines::TReplay replay = paragraph.Tabbed->Replay(*tabbed, i);
+            drawnWindow = line.WindowStart;
+            // Unclipped: a selection from before the copy's text is one that
+            // does not start in its first line.
+            QList<QTextLayout::FormatRange> shifted = selections;
+            for (QTextLayout::FormatRange &range : shifted)
+                range.start -= line.WindowStart;
+            replay.Layout->setPosition(QPointF(0, 0));
+            replay.Layout->draw(painter, QPointF(0, 0), shifted, relativeClip);
+        }
+        if (inBlock && !tabbed->empty()) {
+            const int i = tabbedLineOf(cursor - start);
+            const TTabbedLines::TReplay replay = paragraph.Tabbed->Replay(*tabbed, i);
+            replay.Layout->setPosition(QPointF(0, 0));
+            replay.Layout->drawCursor(painter, QPointF(0, 0), cursor - start - replay.WindowStart, cursorWidth);
+        }
     }
-    layout.setPosition(at);
     painter->restore();
     painter->setPen(pen);
 }
 
 void TRichFlow::DrawListItem(QPainter *painter, const QAbstractTextDocumentLayout::PaintContext &context,
-                             const QTextBlock &block, const QTextLayout &layout, const QPointF &origin,
+                             const QTextBlock &block, const QRectF &textRect, const QPointF &origin,
                              const QTextCharFormat *selection) const
 {
     // Where and how Qt's document layout draws a list item's number or
     // bullet: before the first line, a space away.
-    if (layout.lineCount() == 0)
-        return;
     const QTextBlockFormat blockFormat = block.blockFormat();
     const QTextCharFormat charFormat = QTextCursor(block).charFormat();
     const QFont font = charFormat.font();
@@ -702,7 +944,6 @@ void TRichFlow::DrawListItem(QPainter *painter, const QAbstractTextDocumentLayou
 
     const Qt::LayoutDirection direction = block.textDirection();
     QPointF pos = origin.toPoint();
-    const QRectF textRect = layout.lineAt(0).naturalTextRect();
     pos += textRect.topLeft().toPoint();
     if (direction == Qt::RightToLeft)
         pos.rx() += textRect.width();

@@ -129,12 +129,16 @@ private:
     // only down to y unless whole. Answers whether it is now whole.
     bool PlaceNext(double y, bool whole);
     void ContinueLines(const QTextBlock &block, TParagraph &paragraph, double y);
+    void FinishLines(QTextLayout &layout, TParagraph &paragraph);
     double TopOfNext(const QTextBlock &block) const;
     int IndexAtY(double y) const;
+    // Where the paragraph's lines lie, from its layout's place.
+    QRectF LinesRect(const QTextBlock &block, TParagraph &paragraph);
     void DrawParagraph(QPainter *painter, const QAbstractTextDocumentLayout::PaintContext &context,
                        const QTextBlock &block, TParagraph &paragraph, const QRectF &clip, int cursorWidth);
+    // textRect: the natural rectangle of the paragraph's first line.
     void DrawListItem(QPainter *painter, const QAbstractTextDocumentLayout::PaintContext &context,
-                      const QTextBlock &block, const QTextLayout &layout, const QPointF &origin,
+                      const QTextBlock &block, const QRectF &textRect, const QPointF &origin,
                       const QTextCharFormat *selection) const;
 
     const QTextDocument &m_document;

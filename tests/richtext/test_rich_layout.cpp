@@ -78,15 +78,27 @@ void ExpectSameLayout(TDocuments &documents, const char *name, double width)
             const QTextLine x = la.lineAt(i), y = lb.lineAt(i);
             EXPECT_EQ(y.textStart(), x.textStart()) << "line " << i;
             EXPECT_EQ(y.textLength(), x.textLength()) << "line " << i;
-            EXPECT_EQ(y.position(), x.position()) << "line " << i;
+            EXPECT_EQ(y.y(), x.y()) << "line " << i;
             EXPECT_EQ(y.height(), x.height()) << "line " << i;
-            EXPECT_EQ(y.naturalTextRect(), x.naturalTextRect()) << "line " << i;
+            // Where the text edit puts its caret in the line (a paragraph
+            // with tab stops and tabs lays its own lines out without the
+            // stops, and measures its caret with them).
+            for (int p = x.textStart(); p <= x.textStart() + x.textLength(); ++p)
+                EXPECT_EQ(y.cursorToX(p), x.cursorToX(p)) << "line " << i << " position " << p;
         }
     }
     EXPECT_FALSE(a.isValid() || b.isValid());
 }
 
 const char *const Object = "{\\object\\objemb\\objw900\\objh600{\\*\\objclass Paint.Picture}}";
+
+// Paragraphs with tab stops of each kind and tabs, wrapped, with an object.
+const char *const Tabbed =
+    "{\\rtf1\\pard\\tx720\\tqr\\tx2880\\tqc\\tx3600 name\\tab value\\tab 12\\tab mid\\tab more words "
+    "that wrap onto the next line\\tab and\\tab on\\par"
+    "\\pard\\tqdec\\tx1440\\tx2600 price\\tab 12.50\\tab {\\b bold}\\tab{\\object\\objemb\\objw300\\objh300"
+    "{\\*\\objclass Paint.Picture}}\\tab x\\par"
+    "\\pard\\qc\\tx500 centred\\tab line\\tab with\\tab tabs\\tab that\\tab wraps\\tab around\\par}";
 
 } // namespace
 
@@ -141,6 +153,7 @@ TEST(RichLayout, PlacesEveryLineWhereQtsOwnLayoutDoes)
              QByteArray("\\u160?").repeated(100) + " {\\b a}{\\i b}{\\b c}{\\i d}{\\fs40 e}{\\i f}{\\b g}\\par}",
          anyWidth},
         {"empty paragraphs", "{\\rtf1\\pard\\par\\par\\pard\\sb200\\par}", anyWidth},
+        {"tab stops of each kind, wrapped", Tabbed, {120, 200, 260, 400, -1}},
     };
     for (const auto &c : cases) {
         for (const double width : c.Widths) {
@@ -176,15 +189,17 @@ TEST(RichLayout, AWordLongerThanItsLineBreaksAfterACharacterWiderThanTheLine)
 // margins between paragraphs, outside the text and exactly on it.
 TEST(RichLayout, HitsWhatQtsOwnLayoutHits)
 {
-    auto documents = Read(RtfFixtures::WordPad, 260);
-    const QSizeF size = documents->Qt.documentLayout()->documentSize();
-    for (double y = -5; y < size.height() + 10; y += 3) {
-        for (double x = -5; x < 270; x += 7) {
-            for (const Qt::HitTestAccuracy accuracy : {Qt::FuzzyHit, Qt::ExactHit}) {
-                const QPointF point(x, y);
-                EXPECT_EQ(documents->Ours.documentLayout()->hitTest(point, accuracy),
-                          documents->Qt.documentLayout()->hitTest(point, accuracy))
-                    << x << "," << y << (accuracy == Qt::ExactHit ? " exact" : "");
+    for (const QByteArray &rtf : {QByteArray(RtfFixtures::WordPad), QByteArray(Tabbed)}) {
+        auto documents = Read(rtf, 260);
+        const QSizeF size = documents->Qt.documentLayout()->documentSize();
+        for (double y = -5; y < size.height() + 10; y += 3) {
+            for (double x = -5; x < 270; x += 7) {
+                for (const Qt::HitTestAccuracy accuracy : {Qt::FuzzyHit, Qt::ExactHit}) {
+                    const QPointF point(x, y);
+                    EXPECT_EQ(documents->Ours.documentLayout()->hitTest(point, accuracy),
+                              documents->Qt.documentLayout()->hitTest(point, accuracy))
+                        << x << "," << y << (accuracy == Qt::ExactHit ? " exact" : "");
+                }
             }
         }
     }
@@ -194,29 +209,32 @@ TEST(RichLayout, HitsWhatQtsOwnLayoutHits)
 // lists' numbers and bullets, a selection and the caret.
 TEST(RichLayout, DrawsWhatQtsOwnLayoutDraws)
 {
-    auto documents = Read(QByteArray(RtfFixtures::WordPad) + "", 260);
-    QImage images[2];
-    int i = 0;
-    for (QTextDocument *document : {&documents->Qt, &documents->Ours}) {
-        QImage &image = images[i++];
-        image = QImage(280, 300, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.cursorPosition = 12;
-        QAbstractTextDocumentLayout::Selection selection;
-        selection.cursor = QTextCursor(document);
-        selection.cursor.setPosition(3);
-        selection.cursor.setPosition(40, QTextCursor::KeepAnchor);
-        selection.format.setBackground(Qt::blue);
-        selection.format.setForeground(Qt::white);
-        context.selections.append(selection);
-        context.clip = QRectF(0, 0, 280, 300);
-        document->documentLayout()->draw(&painter, context);
+    for (const QByteArray &rtf : {QByteArray(RtfFixtures::WordPad), QByteArray(Tabbed)}) {
+        auto documents = Read(rtf, 260);
+        QImage images[2];
+        int i = 0;
+        for (QTextDocument *document : {&documents->Qt, &documents->Ours}) {
+            QImage &image = images[i++];
+            image = QImage(280, 300, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.cursorPosition = 12;
+            QAbstractTextDocumentLayout::Selection selection;
+            selection.cursor = QTextCursor(document);
+            selection.cursor.setPosition(3);
+            selection.cursor.setPosition(40, QTextCursor::KeepAnchor);
+            selection.format.setBackground(Qt::blue);
+            selection.format.setForeground(Qt::white);
+            context.selections.append(selection);
+            context.clip = QRectF(0, 0, 280, 300);
+            document->documentLayout()->draw(&painter, context);
+        }
+        int differing = 0;
+        for (int y = 0; y < images[0].height(); ++y)
+            for (int x = 0; x < images[0].width(); ++x)
+                differing += images[0].pixel(x, y) != images[1].pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        images[0].save("/tmp/rl_qt.png"); images[1].save("/tmp/rl_ours.png");
     }
-    int differing = 0;
-    for (int y = 0; y < images[0].height(); ++y)
-        for (int x = 0; x < images[0].width(); ++x)
-            differing += images[0].pixel(x, y) != images[1].pixel(x, y);
-    EXPECT_EQ(differing, 0);
 }
