@@ -116,7 +116,9 @@ QRectF TRichDocumentLayout::frameBoundingRect(QTextFrame *frame) const
 
 QRectF TRichDocumentLayout::blockBoundingRect(const QTextBlock &block) const
 {
-    if (!SyncPage())
+    // A hidden control asked for the place of its caret lays out nothing for
+    // it: nobody sees the caret.
+    if (!SyncPage() || (m_view && !m_view->isVisible()))
         return QRectF();
     const QRectF rect = m_flow->BlockRect(block);
     SizeMayHaveChanged();
@@ -127,6 +129,12 @@ void TRichDocumentLayout::LayOutAll()
 {
     if (SyncPage())
         m_flow->LayOutAll();
+}
+
+void TRichDocumentLayout::LayOutBlock(const QTextBlock &block)
+{
+    if (SyncPage())
+        m_flow->LayOutBlock(block);
 }
 
 void TRichDocumentLayout::resizeInlineObject(QTextInlineObject item, int posInDocument, const QTextFormat &format)

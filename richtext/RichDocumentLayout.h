@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTextDocumentLayout>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
@@ -34,8 +36,15 @@ public:
     QRectF frameBoundingRect(QTextFrame *frame) const override;
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
-    // Lays every paragraph out whole.
+    // The widget that shows the document (a text edit's viewport): while it
+    // is hidden, the place of a block lays nothing out (a hidden control that
+    // converts or measures text asks for its lines itself, and its caret is
+    // seen by nobody).
+    void SetView(QWidget *view) { m_view = view; }
+
+    // Lays every paragraph out whole, or those up to the block.
     void LayOutAll();
+    void LayOutBlock(const QTextBlock &block);
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -50,6 +59,7 @@ private:
     void SizeMayHaveChanged() const;
 
     std::unique_ptr<TRichFlow> m_flow;
+    QPointer<QWidget> m_view;
     mutable QSizeF m_reportedSize;
     mutable bool m_sizeCheckPending = false;
 };

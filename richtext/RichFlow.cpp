@@ -156,66 +156,24 @@ bool IsTabbed(const QTextBlock &block, const QTextBlockFormat &format, bool ownL
     return !ownLayout || block.layout()->preeditAreaText().isEmpty();
 }
 
-// The alignment of a paragraph's option made left: a tabbed paragraph's
-// own layout places its lines where the copies align them.
-Qt::Alignment LeftOnly(const QTextOption &option)
-{
-    return (option.alignment() & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft | Qt::AlignAbsolute;
-}
-
-// The option a tabbed paragraph's own layout gets its lines under: no tab
-// stop, and a tab as narrow as a length can be (so that it counts for no
-// glyph either).
-QTextOption CheapOption(QTextOption option)
-{
-    option.setAlignment(LeftOnly(option));
-    option.setTabs({});
-    option.setTabStopDistance(1.0 / Unit);
-    option.setWrapMode(QTextOption::WrapAnywhere);
-    return option;
-}
-
 // Gives a tabbed paragraph's own layout (under CheapOption) a line of the
-// record's extent and place. A line laid out to take n glyph clusters takes
-// the graphemes up to the nth; a character of its own counts as one, a tab
-// as none, and marks or ligatures join characters: the count is sought.
-void ForceLine(QTextLayout &layout, const RichFlowDetail::TTabbedLine &record, const QString &text,
-               const QTextOption &option)
+// record's extent and place: as wide as the line's text takes with tabs as
+// narrow as a length can be, it ends where the record's does (a last glyph
+// that reaches past its advance may need a little more room, never a
+// character's worth).
+void ForceLine(QTextLayout &layout, const RichFlowDetail::TTabbedLine &record)
 {
     QTextLine line = layout.createLine();
     if (!line.isValid())
         return;
     line.setLeadingIncluded(true);
-    const int target = record.Length;
-    const auto extent = [&](int columns) {
-        line.setNumColumns(columns);
-        return line.textLength();
-    };
-    int columns = target - int(QStringView(text).mid(record.Start, target).count(u'\t'));
-    if (extent(columns) != target) {
-        int low = 0, high = columns;
-        if (line.textLength() < target) {
-            low = columns;
-            high = qMax(2 * columns, 8);
-            while (extent(high) < target && high < 4 * target + 64)
-                high *= 2;
-        }
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            if (extent(middle) >= target)
-                high = middle;
-            else
-                low = middle + 1;
-        }
-        columns = low;
-        extent(columns);
+    line.setLineWidth(record.CheapWidth);
+    for (const double extra : {1.0 / Unit, 0.5, 2.0, 8.0}) {
+        if (line.textLength() >= record.Length)
+            break;
+        line.setLineWidth(record.CheapWidth + extra);
     }
-    // The line takes the record's width, where the text edit stops a caret
-    // in trailing spaces, and lies where the record's line puts its text:
-    // the layout aligns nothing (CheapOption), the place does.
-    line.setNumColumns(columns, qMax(0.0, record.LineWidth - record.AlignOffset));
-    if (line.textLength() != target)
-        extent(columns);
+    // The layout aligns nothing (CheapOption): the place does.
     line.setPosition(record.Position + QPointF(record.AlignOffset, 0));
 }
 
@@ -284,7 +242,8 @@ void LayOutLine(QTextLayout &layout, QTextLine &line, QTextOption &option, QText
             // break up to its end, and no later line measures it again.
             SetWrap(layout, option, QTextOption::WordWrap);
             line.setLineWidth(width);
-            if (line.naturalTextWidth() > width) {
+            // (A line of one character breaks nowhere else.)
+            if (line.naturalTextWidth() > width && line.textLength() > 1) {
                 breaking.NoBreakUntil = qMax(breaking.NoBreakUntil, from + line.textLength());
                 SetWrap(layout, option, QTextOption::WrapAnywhere);
                 line.setLineWidth(width);
@@ -439,12 +398,13 @@ bool TRichFlow::PlaceNext(double y, bool whole)
         paragraph.TabbedLines.clear();
         paragraph.Tabbed.reset();
         if (IsTabbed(block, format, m_lines == TLines::OfBlocks)) {
-            paragraph.Tabbed = std::make_unique<TTabbedLines>(block, paragraph.Option);
+            paragraph.Tabbed =
+                std::make_unique<TTabbedLines>(block, paragraph.Option, m_lines == TLines::OfBlocks);
             // The block's own layout gets lines of the same extents, laid
             // out with no tab stop to measure; it takes the stops back when
             // whole, for the text edit's caret and keys.
             if (m_lines == TLines::OfBlocks) {
-                layout->setTextOption(CheapOption(paragraph.Option));
+                layout->setTextOption(RichFlowDetail::CheapOption(paragraph.Option));
                 layout->beginLayout();
             }
         } else {
@@ -494,7 +454,7 @@ void TRichFlow::ContinueLines(const QTextBlock &block, TParagraph &paragraph, do
             record.Position = QPointF(ToReal(left), ToReal(paragraph.Y - heights.Adjustment));
             naturalWidth = record.TextWidth;
             if (m_lines == TLines::OfBlocks)
-                ForceLine(layout, record, paragraph.Tabbed->Text(), paragraph.Option);
+                ForceLine(layout, record);
             paragraph.TabbedLines.push_back(record);
         } else {
             QTextLine line = layout.createLine();
@@ -521,9 +481,13 @@ void TRichFlow::FinishLines(QTextLayout &layout, TParagraph &paragraph)
     if (!paragraph.Tabbed || m_lines == TLines::OfBlocks) {
         layout.endLayout();
         if (paragraph.Tabbed) {
-            // The stops back, for the text edit to measure its caret with.
+            // The stops back, for the text edit to measure its caret with;
+            // its lines are as wide as their text without them, and no
+            // position is held back at their ends.
             QTextOption option = paragraph.Option;
-            option.setAlignment(LeftOnly(option));
+            option.setAlignment(RichFlowDetail::LeftOnly(option.alignment()));
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTabs(RichFlowDetail::QuickLeftStops(option.tabs(), paragraph.Tabbed->Text()));
             layout.setTextOption(option);
         }
     }

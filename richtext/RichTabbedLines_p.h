@@ -27,6 +27,20 @@ struct TLineBreaking
 void LayOutLine(QTextLayout &layout, QTextLine &line, QTextOption &option, QTextOption::WrapMode wrap, double width,
                 TLineBreaking &breaking);
 
+// An alignment made left: a tabbed paragraph's own layout places its lines
+// where the copies align them.
+Qt::Alignment LeftOnly(Qt::Alignment alignment);
+
+// The option a tabbed paragraph's own layout gets its lines under: no tab
+// stop, a tab as narrow as a length can be, no alignment.
+QTextOption CheapOption(QTextOption option);
+
+// The stops with each left stop made a decimal stop whose delimiter the text
+// does not hold, which Qt measures as a left stop at the cost of a search
+// for the delimiter (a left stop makes it measure the rest of the paragraph
+// for each tab). The stops as they are when the text holds every candidate.
+QList<QTextOption::Tab> QuickLeftStops(QList<QTextOption::Tab> stops, const QString &text);
+
 // A line's metrics as the paragraph's line spacing takes them.
 struct TLineMetrics
 {
@@ -49,6 +63,7 @@ struct TTabbedLine
     double LineWidth = 0; // the width the line took (wider when it overflows)
     QPointF Position;     // as QTextLine::position()
     double AlignOffset = 0; // where the line's alignment puts its text, from Position
+    double CheapWidth = 0;  // what its text takes under CheapOption (measured when asked for)
     double TextWidth = 0; // naturalTextWidth
     TLineMetrics Metrics;
 };
@@ -63,8 +78,9 @@ struct TTabbedLine
 class TTabbedLines
 {
 public:
-    // option: the paragraph's (tabs, direction, alignment, wrapping).
-    TTabbedLines(const QTextBlock &block, const QTextOption &option);
+    // option: the paragraph's (tabs, direction, alignment, wrapping);
+    // measureCheap: each line's CheapWidth is measured too.
+    TTabbedLines(const QTextBlock &block, const QTextOption &option, bool measureCheap);
     ~TTabbedLines();
 
     // Lays the next line out at the width; false at the paragraph's end.
@@ -92,20 +108,22 @@ private:
         QTextCharFormat Format;
     };
 
-    // Makes a copy of text [from, to) and a layout over it.
-    std::unique_ptr<TWindow> Open(int from, int to);
+    // Makes the slot a copy of text [from, to) with a layout over it.
+    void Open(std::unique_ptr<TWindow> &slot, int from, int to);
     int WindowEndFor(int from, int reach) const;
+    // What the copy's line takes under CheapOption.
+    double CheapWidth(TWindow &window, const QTextLine &line);
 
     QTextBlock m_block;
     QString m_text;
     std::vector<TFragment> m_fragments;
     QTextOption m_option;
+    bool m_measureCheap = false;
     int m_next = 0;
     bool m_started = false;
     std::unique_ptr<TWindow> m_window;  // the copy lines are being laid out in
     std::unique_ptr<TWindow> m_replay;  // the copy last replayed
     int m_replayFirst = -1, m_replayLast = -1; // its recorded lines
-    std::unique_ptr<QTextDocument> m_copy;
 };
 
 } // namespace RichFlowDetail

@@ -80,11 +80,13 @@ void ExpectSameLayout(TDocuments &documents, const char *name, double width)
             EXPECT_EQ(y.textLength(), x.textLength()) << "line " << i;
             EXPECT_EQ(y.y(), x.y()) << "line " << i;
             EXPECT_EQ(y.height(), x.height()) << "line " << i;
-            // Where the text edit puts its caret in the line (a paragraph
-            // with tab stops and tabs lays its own lines out without the
-            // stops, and measures its caret with them).
+            // Where the text edit puts its caret in the line, up to the
+            // line's right edge (a paragraph with tab stops and tabs lays its
+            // own lines out without the stops, and measures its caret with
+            // them, past the edge too).
+            const double right = x.x() + x.width();
             for (int p = x.textStart(); p <= x.textStart() + x.textLength(); ++p)
-                EXPECT_EQ(y.cursorToX(p), x.cursorToX(p)) << "line " << i << " position " << p;
+                EXPECT_EQ(qMin(y.cursorToX(p), right), x.cursorToX(p)) << "line " << i << " position " << p;
         }
     }
     EXPECT_FALSE(a.isValid() || b.isValid());
