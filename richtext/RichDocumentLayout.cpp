@@ -64,12 +64,19 @@ void TRichDocumentLayout::SizeMayHaveChanged() const
 void TRichDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     const QTextDocument &document = *this->document();
+    const double depth = m_flow->LaidDepth();
     if (from == 0 && charsAdded >= document.characterCount())
         m_flow->Reset();
     else
         m_flow->Changed(from, charsRemoved, charsAdded);
     if (!SyncPage())
         return;
+    // As far down as before: the size told keeps what was shown. Were it to
+    // count the paragraph typed into (or all, at a new width) as a line, a
+    // text edit would take its scroll bar away (and give it back at the
+    // next query, narrowing the page again), and could not scroll to the
+    // caret below.
+    m_flow->LayOutTo(depth);
     const QSizeF size = documentSize();
     Q_EMIT update();
     if (size != m_reportedSize) {

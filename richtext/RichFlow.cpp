@@ -35,6 +35,15 @@ double ToReal(Fixed value)
 
 constexpr double Unbounded = 1e300;
 
+// How deep below its top a paragraph places its lines: a text layout keeps a
+// line's place in a fixed point that ends at 33,554,431 pixels. The lines of
+// a paragraph deeper than this (a million lines of text in one paragraph)
+// are laid out at ParkedDepth, below everything the paragraph shows, so that
+// their text keeps places for a caret; the paragraph shows a mark where it
+// ends.
+constexpr Fixed MaxParagraphDepth = Fixed(16000000) * Unit;
+constexpr Fixed ParkedDepth = MaxParagraphDepth + Fixed(1000000) * Unit;
+
 } // namespace
 
 namespace RichFlowDetail {
@@ -51,6 +60,13 @@ struct TParagraph
     Fixed Contents = 0; // the right end of its widest line, from the text's left
     bool Started = false;
     bool Whole = false;
+    // Its lines passed MaxParagraphDepth: those after the first ShownLines
+    // lie parked.
+    bool Cut = false;
+    int ShownLines = 0;
+    // Its lines were let go (a flow's own layouts only): laid out again
+    // when asked for.
+    bool Released = false;
     std::unique_ptr<QTextLayout> Own;
     // While its lines are being made: the next line's y (relative to Top),
     // the last line's bottom, the text's edges (from the text's left) and
@@ -361,11 +377,8 @@ bool TRichFlow::PlaceNext(double y, bool whole)
 {
     const QTextBlock block = BlockAt(m_positioned);
     TParagraph &paragraph = Record(m_positioned);
-    const QTextBlockFormat format = block.blockFormat();
     const Fixed top = ToFixed(TopOfNext(block));
-    QTextLayout *layout = LayoutOf(block, paragraph);
     paragraph.Top = top;
-    const double xLeft = m_page.Left;
     if (!block.isVisible()) {
         // Not shown: it takes no room, and its margins still part its
         // neighbours.
@@ -376,49 +389,94 @@ bool TRichFlow::PlaceNext(double y, bool whole)
         ++m_positioned;
         return true;
     }
-    layout->setPosition(QPointF(xLeft, ToReal(top)));
-    if (!paragraph.Started) {
-        const Qt::LayoutDirection direction = block.textDirection();
-        const Fixed indent = BlockIndent(m_document, format);
-        const Fixed leftMargin = ToFixed(format.leftMargin()) + (direction == Qt::RightToLeft ? 0 : indent);
-        const Fixed rightMargin = ToFixed(format.rightMargin()) + (direction == Qt::RightToLeft ? indent : 0);
-        const Fixed contentWidth = ToFixed(m_page.Width - m_page.Left - m_page.Right);
-        paragraph.Option = ParagraphOption(m_document, block, format, m_page.Width < 0);
-        paragraph.Wrap = paragraph.Option.wrapMode();
-        paragraph.Left = leftMargin;
-        paragraph.Right = contentWidth - rightMargin;
-        paragraph.RightMargin = rightMargin;
-        paragraph.Y = 0;
-        paragraph.LastLineTop = 0;
-        paragraph.LastBottom = 0;
-        paragraph.Contents = 0;
-        paragraph.FirstLine = true;
-        paragraph.Breaking = {};
-        paragraph.Whole = false;
-        paragraph.TabbedLines.clear();
-        paragraph.Tabbed.reset();
-        if (IsTabbed(block, format, m_lines == TLines::OfBlocks)) {
-            paragraph.Tabbed =
-                std::make_unique<TTabbedLines>(block, paragraph.Option, m_lines == TLines::OfBlocks);
-            // The block's own layout gets lines of the same extents, laid
-            // out with no tab stop to measure; it takes the stops back when
-            // whole, for the text edit's caret and keys.
-            if (m_lines == TLines::OfBlocks) {
-                layout->setTextOption(RichFlowDetail::CheapOption(paragraph.Option));
-                layout->beginLayout();
-            }
-        } else {
-            layout->setTextOption(paragraph.Option);
-            layout->beginLayout();
-        }
-        paragraph.Started = true;
-    }
+    if (paragraph.Released)
+        StartLines(block, paragraph);
+    LayoutOf(block, paragraph)->setPosition(QPointF(m_page.Left, ToReal(top)));
+    if (!paragraph.Started)
+        StartLines(block, paragraph);
     ContinueLines(block, paragraph, whole ? Unbounded : y);
     m_partialPlaced = !paragraph.Whole;
     if (!paragraph.Whole)
         return false;
+    if (m_releaseWhole)
+        Release(paragraph);
     ++m_positioned;
     return true;
+}
+
+void TRichFlow::StartLines(const QTextBlock &block, TParagraph &paragraph)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    QTextLayout *layout = LayoutOf(block, paragraph);
+    layout->setPosition(QPointF(m_page.Left, ToReal(paragraph.Top)));
+    const Qt::LayoutDirection direction = block.textDirection();
+    const Fixed indent = BlockIndent(m_document, format);
+    const Fixed leftMargin = ToFixed(format.leftMargin()) + (direction == Qt::RightToLeft ? 0 : indent);
+    const Fixed rightMargin = ToFixed(format.rightMargin()) + (direction == Qt::RightToLeft ? indent : 0);
+    const Fixed contentWidth = ToFixed(m_page.Width - m_page.Left - m_page.Right);
+    paragraph.Option = ParagraphOption(m_document, block, format, m_page.Width < 0);
+    paragraph.Wrap = paragraph.Option.wrapMode();
+    paragraph.Left = leftMargin;
+    paragraph.Right = contentWidth - rightMargin;
+    paragraph.RightMargin = rightMargin;
+    paragraph.Y = 0;
+    paragraph.LastLineTop = 0;
+    paragraph.LastBottom = 0;
+    paragraph.Contents = 0;
+    paragraph.FirstLine = true;
+    paragraph.Breaking = {};
+    paragraph.Whole = false;
+    paragraph.Cut = false;
+    paragraph.Released = false;
+    paragraph.TabbedLines.clear();
+    paragraph.Tabbed.reset();
+    if (IsTabbed(block, format, m_lines == TLines::OfBlocks)) {
+        paragraph.Tabbed = std::make_unique<TTabbedLines>(block, paragraph.Option, m_lines == TLines::OfBlocks);
+        // The block's own layout gets lines of the same extents, laid out
+        // with no tab stop to measure; it takes the stops back when whole,
+        // for the text edit's caret and keys.
+        if (m_lines == TLines::OfBlocks) {
+            layout->setTextOption(RichFlowDetail::CheapOption(paragraph.Option));
+            layout->beginLayout();
+        }
+    } else {
+        layout->setTextOption(paragraph.Option);
+        layout->beginLayout();
+    }
+    paragraph.Started = true;
+}
+
+void TRichFlow::Release(TParagraph &paragraph)
+{
+    // Only a flow's own layouts: a block's layout is the text edit's.
+    if (m_lines != TLines::Own || !paragraph.Whole)
+        return;
+    paragraph.Own.reset();
+    paragraph.Tabbed.reset();
+    paragraph.TabbedLines.clear();
+    paragraph.TabbedLines.shrink_to_fit();
+    paragraph.Released = true;
+}
+
+void TRichFlow::ReleaseBefore(int position)
+{
+    const int before = qMin(m_positioned, m_document.findBlock(qMax(0, position)).blockNumber());
+    for (int i = 0; i < before; ++i)
+        if (TParagraph *paragraph = m_paragraphs[size_t(i)].get())
+            Release(*paragraph);
+}
+
+TParagraph &TRichFlow::Lines(int index)
+{
+    TParagraph &paragraph = Record(index);
+    if (paragraph.Released) {
+        // Laid out again where it stood: the same text at the same width
+        // takes the same room.
+        const QTextBlock block = BlockAt(index);
+        StartLines(block, paragraph);
+        ContinueLines(block, paragraph, Unbounded);
+    }
+    return paragraph;
 }
 
 void TRichFlow::ContinueLines(const QTextBlock &block, TParagraph &paragraph, double y)
@@ -451,7 +509,8 @@ void TRichFlow::ContinueLines(const QTextBlock &block, TParagraph &paragraph, do
                 break;
             }
             heights = HeightsOf(format, record.Metrics);
-            record.Position = QPointF(ToReal(left), ToReal(paragraph.Y - heights.Adjustment));
+            record.Position = QPointF(ToReal(left), paragraph.Cut ? ToReal(ParkedDepth)
+                                                                  : ToReal(paragraph.Y - heights.Adjustment));
             naturalWidth = record.TextWidth;
             if (m_lines == TLines::OfBlocks)
                 ForceLine(layout, record);
@@ -465,14 +524,24 @@ void TRichFlow::ContinueLines(const QTextBlock &block, TParagraph &paragraph, do
             line.setLeadingIncluded(true);
             LayOutLine(layout, line, paragraph.Option, paragraph.Wrap, ToReal(right - left), paragraph.Breaking);
             heights = HeightsOf(format, MetricsOf(line));
-            line.setPosition(QPointF(ToReal(left), ToReal(paragraph.Y - heights.Adjustment)));
+            line.setPosition(QPointF(ToReal(left), paragraph.Cut ? ToReal(ParkedDepth)
+                                                                 : ToReal(paragraph.Y - heights.Adjustment)));
             naturalWidth = line.naturalTextWidth();
         }
         paragraph.FirstLine = false;
+        if (paragraph.Cut)
+            continue;
         paragraph.LastLineTop = paragraph.Y;
         paragraph.LastBottom = paragraph.Y + heights.Bottom;
         paragraph.Y += heights.Height;
         paragraph.Contents = qMax(paragraph.Contents, ToFixed(ToReal(left) + naturalWidth) + paragraph.RightMargin);
+        if (paragraph.Y >= MaxParagraphDepth) {
+            // The depth a layout can place a line at: the rest of the text
+            // goes on lines of its own below the paragraph, and a mark at
+            // the end of its last line shown tells so.
+            paragraph.Cut = true;
+            paragraph.ShownLines = paragraph.Tabbed ? int(paragraph.TabbedLines.size()) : layout.lineCount();
+        }
     }
 }
 
@@ -511,6 +580,18 @@ void TRichFlow::LayOutTo(double y)
         if (!PlaceNext(y, false))
             break;
     }
+}
+
+double TRichFlow::LaidDepth() const
+{
+    if (PlacedCount() > m_positioned) {
+        const TParagraph &partial = *m_paragraphs[size_t(m_positioned)];
+        return ToReal(partial.Top + partial.Y);
+    }
+    if (m_positioned == 0)
+        return 0;
+    const TParagraph &last = *m_paragraphs[size_t(m_positioned) - 1];
+    return ToReal(last.Top + last.Height);
 }
 
 void TRichFlow::PlaceUpTo(int index, double y)
@@ -562,20 +643,41 @@ QSizeF TRichFlow::Size() const
 
 QRectF TRichFlow::LinesRect(const QTextBlock &block, TParagraph &paragraph)
 {
-    if (!paragraph.Tabbed)
+    if (!paragraph.Tabbed && !paragraph.Cut)
         return LayoutOf(block, paragraph)->boundingRect();
-    // As a text layout bounds its lines.
-    const std::vector<TTabbedLine> &lines = paragraph.TabbedLines;
-    if (lines.empty())
+    // As a text layout bounds its lines (those shown).
+    const int count = ShownLineCount(block, paragraph);
+    if (count == 0)
         return QRectF();
-    double left = lines.front().Position.x(), top = lines.front().Position.y(), right = 0, bottom = 0;
-    for (const TTabbedLine &line : lines) {
-        left = qMin(left, line.Position.x());
-        top = qMin(top, line.Position.y());
-        right = qMax(right, line.Position.x() + qMax(line.LineWidth, line.TextWidth));
-        bottom = qMax(bottom, line.Position.y() + line.Metrics.Height);
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < count; ++i) {
+        double x, y, width, height;
+        if (paragraph.Tabbed) {
+            const TTabbedLine &line = paragraph.TabbedLines[size_t(i)];
+            x = line.Position.x();
+            y = line.Position.y();
+            width = qMax(line.LineWidth, line.TextWidth);
+            height = line.Metrics.Height;
+        } else {
+            const QTextLine line = LayoutOf(block, paragraph)->lineAt(i);
+            x = line.x();
+            y = line.y();
+            width = qMax(line.width(), line.naturalTextWidth());
+            height = line.height();
+        }
+        left = i == 0 ? x : qMin(left, x);
+        top = i == 0 ? y : qMin(top, y);
+        right = qMax(right, x + width);
+        bottom = qMax(bottom, y + height);
     }
     return QRectF(left, top, right - left, bottom - top);
+}
+
+int TRichFlow::ShownLineCount(const QTextBlock &block, TParagraph &paragraph)
+{
+    if (paragraph.Cut)
+        return paragraph.ShownLines;
+    return paragraph.Tabbed ? int(paragraph.TabbedLines.size()) : LayoutOf(block, paragraph)->lineCount();
 }
 
 QRectF TRichFlow::BlockRect(const QTextBlock &block)
@@ -585,7 +687,7 @@ QRectF TRichFlow::BlockRect(const QTextBlock &block)
     LayOutBlock(block);
     if (!block.isVisible())
         return QRectF();
-    TParagraph &paragraph = Record(block.blockNumber());
+    TParagraph &paragraph = Lines(block.blockNumber());
     QRectF rect = LinesRect(block, paragraph);
     rect.moveTopLeft(QPointF(m_page.Left, ToReal(paragraph.Top)));
     return rect;
@@ -614,7 +716,7 @@ int TRichFlow::HitTest(const QPointF &point, Qt::HitTestAccuracy accuracy)
     // A point on the bottom edge of a paragraph's lines is in it, as Qt's
     // layout finds it, though the next paragraph starts there.
     if (index > 0) {
-        TParagraph &previous = Record(index - 1);
+        TParagraph &previous = Lines(index - 1);
         const QRectF rect = LinesRect(BlockAt(index - 1), previous).translated(m_page.Left, ToReal(previous.Top));
         if (point.y() <= rect.bottom())
             --index;
@@ -623,7 +725,7 @@ int TRichFlow::HitTest(const QPointF &point, Qt::HitTestAccuracy accuracy)
     int position = 0;
     if (index >= 0) {
         const QTextBlock block = BlockAt(index);
-        TParagraph &paragraph = Record(index);
+        TParagraph &paragraph = Lines(index);
         const QPointF origin(m_page.Left, ToReal(paragraph.Top));
         const QRectF rect = LinesRect(block, paragraph).translated(origin);
         position = block.position();
@@ -709,11 +811,9 @@ void TRichFlow::VisitLines(int position, const std::function<bool(const TLineBox
     PlaceUpTo(index, -Unbounded);
     int lineIndex = -1;
     for (;;) {
-        TParagraph &paragraph = Record(index);
+        TParagraph &paragraph = index < m_positioned ? Lines(index) : Record(index);
         QTextLayout *layout = LayoutOf(block, paragraph);
-        const auto count = [&] {
-            return paragraph.Tabbed ? int(paragraph.TabbedLines.size()) : layout->lineCount();
-        };
+        const auto count = [&] { return ShownLineCount(block, paragraph); };
         const auto span = [&](int i) {
             if (paragraph.Tabbed) {
                 const TTabbedLine &line = paragraph.TabbedLines[size_t(i)];
@@ -777,7 +877,7 @@ void TRichFlow::Draw(QPainter *painter, const QAbstractTextDocumentLayout::Paint
         painter->fillRect(clip, background);
     const int placed = PlacedCount();
     for (int index = clip.isValid() ? qMax(0, IndexAtY(clip.top())) : 0; index < placed; ++index) {
-        TParagraph &paragraph = *m_paragraphs[size_t(index)];
+        TParagraph &paragraph = index < m_positioned ? Lines(index) : *m_paragraphs[size_t(index)];
         if (clip.isValid() && ToReal(paragraph.Top) > clip.bottom())
             break;
         DrawParagraph(painter, context, BlockAt(index), paragraph, clip, cursorWidth);
@@ -887,8 +987,38 @@ void TRichFlow::DrawParagraph(QPainter *painter, const QAbstractTextDocumentLayo
             replay.Layout->drawCursor(painter, QPointF(0, 0), cursor - start - replay.WindowStart, cursorWidth);
         }
     }
+    if (paragraph.Cut && paragraph.ShownLines > 0)
+        DrawCutMark(painter, context, block, paragraph);
     painter->restore();
     painter->setPen(pen);
+}
+
+void TRichFlow::DrawCutMark(QPainter *painter, const QAbstractTextDocumentLayout::PaintContext &context,
+                            const QTextBlock &block, TParagraph &paragraph)
+{
+    // At the end of the last line shown (drawn from the paragraph's origin),
+    // in the paragraph's own font, on a ground that keeps it legible.
+    const int last = paragraph.ShownLines - 1;
+    QRectF line;
+    if (paragraph.Tabbed) {
+        const TTabbedLine &record = paragraph.TabbedLines[size_t(last)];
+        line = QRectF(record.Position.x() + record.AlignOffset, record.Position.y(), record.TextWidth,
+                      record.Metrics.Height);
+    } else {
+        line = LayoutOf(block, paragraph)->lineAt(last).naturalTextRect();
+    }
+    const QFont font = block.charFormat().font();
+    const QFontMetricsF metrics(font);
+    const QString mark(QChar(0x2026));
+    const double width = metrics.horizontalAdvance(mark);
+    const double right = ToReal(paragraph.Right);
+    const QRectF box(qMin(line.right(), right - width), line.top(), width, line.height());
+    painter->save();
+    painter->fillRect(box, context.palette.base());
+    painter->setFont(font);
+    painter->setPen(context.palette.color(QPalette::Text));
+    painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, mark);
+    painter->restore();
 }
 
 void TRichFlow::DrawListItem(QPainter *painter, const QAbstractTextDocumentLayout::PaintContext &context,

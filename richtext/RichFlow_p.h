@@ -81,6 +81,9 @@ public:
     // Lays out paragraphs from the first until one reaches below y; the last
     // one laid out may stay partly unlaid below y.
     void LayOutTo(double y);
+    // How far down the paragraphs are laid out (the bottom of the last line
+    // placed).
+    double LaidDepth() const;
     // Lays out every paragraph before the block and the block whole.
     void LayOutBlock(const QTextBlock &block);
     void LayOutAll();
@@ -114,6 +117,12 @@ public:
     // out as they are asked for, while the visitor answers true.
     void VisitLines(int position, const std::function<bool(const TLineBox &)> &visit);
 
+    // With layouts of its own: lets go of the lines of each paragraph once it
+    // is placed whole (for measuring), or of those before a position (for
+    // formatting ranges in order): they are laid out again if asked for.
+    void SetReleaseWhole(bool release) { m_releaseWhole = release; }
+    void ReleaseBefore(int position);
+
 private:
     using TParagraph = RichFlowDetail::TParagraph;
 
@@ -128,14 +137,23 @@ private:
     // Lays the next paragraph (index m_positioned) out and places it; lines
     // only down to y unless whole. Answers whether it is now whole.
     bool PlaceNext(double y, bool whole);
+    void StartLines(const QTextBlock &block, TParagraph &paragraph);
+    void Release(TParagraph &paragraph);
+    // The record with its lines, laid out again when they were let go.
+    TParagraph &Lines(int index);
     void ContinueLines(const QTextBlock &block, TParagraph &paragraph, double y);
     void FinishLines(QTextLayout &layout, TParagraph &paragraph);
     double TopOfNext(const QTextBlock &block) const;
     int IndexAtY(double y) const;
     // Where the paragraph's lines lie, from its layout's place.
     QRectF LinesRect(const QTextBlock &block, TParagraph &paragraph);
+    // The paragraph's lines laid out so far that it shows.
+    int ShownLineCount(const QTextBlock &block, TParagraph &paragraph);
     void DrawParagraph(QPainter *painter, const QAbstractTextDocumentLayout::PaintContext &context,
                        const QTextBlock &block, TParagraph &paragraph, const QRectF &clip, int cursorWidth);
+    // The mark of a paragraph too deep to show whole.
+    void DrawCutMark(QPainter *painter, const QAbstractTextDocumentLayout::PaintContext &context,
+                     const QTextBlock &block, TParagraph &paragraph);
     // textRect: the natural rectangle of the paragraph's first line.
     void DrawListItem(QPainter *painter, const QAbstractTextDocumentLayout::PaintContext &context,
                       const QTextBlock &block, const QRectF &textRect, const QPointF &origin,
@@ -154,4 +172,5 @@ private:
     bool m_partialPlaced = false;
     // The blocks the records followed at the last change.
     int m_knownBlockCount = 0;
+    bool m_releaseWhole = false;
 };

@@ -49,7 +49,10 @@ bool TRichLayout::Fits(const QTextDocument &source, double width) const
 
 double TRichLayout::Height()
 {
+    // Heights alone: no paragraph keeps its lines.
+    m_flow->SetReleaseWhole(true);
     m_flow->LayOutAll();
+    m_flow->SetReleaseWhole(false);
     return m_flow->Size().height();
 }
 
@@ -61,6 +64,9 @@ int TRichLayout::Format(const TFormatRange &range)
     const double height = RichFormat::TwipsToPixelsY(range.Rect.height());
     if (start >= end || height <= 0)
         return start;
+    // Ranges go on from where the last ended: the paragraphs before this one
+    // keep no lines.
+    m_flow->ReleaseBefore(start);
 
     // Whole display lines from the one holding Start, while they fit; the
     // first line goes on even when it is taller than the rectangle.
