@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "RtfFixtures.h"
+#include "platform/canvas/Canvas.h"
+#include "richtext/CellRichEdit.h"
+#include "richtext/VorRichEdit.h"
 #include "richtext/RichDocumentLayout.h"
 #include "richtext/RichObjects.h"
 #include "richtext/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
@@ -237,6 +241,79 @@ TEST(RichLayout, DrawsWhatQtsOwnLayoutDraws)
             for (int x = 0; x < images[0].width(); ++x)
                 differing += images[0].pixel(x, y) != images[1].pixel(x, y);
         EXPECT_EQ(differing, 0);
-        images[0].save("/tmp/rl_qt.png"); images[1].save("/tmp/rl_ours.png");
+    }
+}
+
+namespace {
+
+QByteArray Repeated(const QByteArray &piece, int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+} // namespace
+
+// Shapes whose layout was once held too costly to draw (a run with no break,
+// a long Arabic word, a thousand faces), between two paragraphs, as a cell
+// draws them: the cell is measured as tall as the text's length fills lines
+// of its width, and every band of it down to the paragraph after them is
+// drawn.
+TEST(RichLayout, TextOnceHeldTooCostlyIsDrawnWhole)
+{
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Text;
+        QByteArray Fonts;
+    };
+    QByteArray faces, faceRuns;
+    for (int face = 1; face <= 1000; ++face) {
+        faces += "{\\f" + QByteArray::number(face) + "\\fnil Face" + QByteArray::number(face) + ";}";
+        faceRuns += "{\\f" + QByteArray::number(face) + " abc abcx}";
+    }
+    const TCase cases[] = {
+        {"a run of 8,000 characters", Repeated("x", 8000), {}},
+        {"40,000 Arabic letters", Repeated("\\u1605?", 40000), {}},
+        {"1,000 faces", faceRuns, faces},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCellRichEdit control;
+        control.LoadRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}" + c.Fonts +
+                        "}\\pard BEFORE-MARK\\par " + c.Text + "\\par AFTER-MARK\\par}");
+        const QTextDocument &document = *control.Edit().document();
+        ASSERT_EQ(document.blockCount(), 3);
+        const QString middle = document.findBlockByNumber(1).text();
+        const QFontMetricsF metrics(document.findBlockByNumber(1).charFormat().font());
+        const int width = 400;
+        const int height = control.MeasureHeight(width);
+        const double line = metrics.lineSpacing();
+        EXPECT_GT(height, 0.5 * metrics.horizontalAdvance(middle) / width * line) << "the text's lines are counted";
+
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            QPainterCanvas canvas(painter);
+            control.Draw(canvas, image.rect(), true);
+        }
+        // Bands two lines tall, the last one at the bottom.
+        const int band = int(2 * line) + 1;
+        for (int top = 0; top < height; top += band) {
+            const int bottom = qMin(height, top + band);
+            bool inked = false;
+            for (int y = top; y < bottom && !inked; ++y)
+                for (int x = 0; x < width && !inked; ++x)
+                    inked = qGray(image.pixel(x, y)) < 128;
+            EXPECT_TRUE(inked) << "band at " << top << " of " << height;
+        }
+        bool afterShown = false;
+        for (int y = qMax(0, height - band); y < height && !afterShown; ++y)
+            for (int x = 0; x < width && !afterShown; ++x)
+                afterShown = qGray(image.pixel(x, y)) < 128;
+        EXPECT_TRUE(afterShown) << "the paragraph after them";
     }
 }
