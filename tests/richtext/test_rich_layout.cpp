@@ -317,3 +317,32 @@ TEST(RichLayout, TextOnceHeldTooCostlyIsDrawnWhole)
         EXPECT_TRUE(afterShown) << "the paragraph after them";
     }
 }
+
+// A paragraph deeper than a text layout can place a line (8,000 lines of
+// 1,500-point text, some 19 million pixels): its lines are shown down to
+// 16,000,000 pixels, the paragraph after it follows them, and its text stays
+// whole.
+TEST(RichLayout, AParagraphTooDeepToPlaceShowsItsLinesDownToWhereItCan)
+{
+    QTextDocument document;
+    TRichDocumentLayout::Install(document);
+    const QByteArray rtf = "{\\rtf1\\pard\\fs3000 " + Repeated("x\\line ", 8000) + "\\par\\fs20 after\\par}";
+    ASSERT_TRUE(ReadRtf(rtf, document));
+    document.setTextWidth(400);
+    auto *layout = dynamic_cast<TRichDocumentLayout *>(document.documentLayout());
+    ASSERT_NE(layout, nullptr);
+    layout->LayOutAll();
+    const QTextBlock deep = document.firstBlock();
+    EXPECT_EQ(deep.text().count(u'x'), 8000);
+    const QRectF shown = layout->blockBoundingRect(deep);
+    EXPECT_GT(shown.bottom(), 15900000);
+    EXPECT_LT(shown.bottom(), 16100000);
+    const QRectF after = layout->blockBoundingRect(deep.next());
+    EXPECT_GE(after.top(), shown.bottom());
+    EXPECT_LT(after.top(), shown.bottom() + 100);
+    EXPECT_LT(layout->documentSize().height(), 16100000);
+    // Hit below the lines shown: the paragraph after them.
+    const int hit = layout->hitTest(QPointF(10, after.center().y()), Qt::FuzzyHit);
+    EXPECT_GE(hit, deep.next().position());
+    EXPECT_LE(hit, deep.next().position() + deep.next().length());
+}
