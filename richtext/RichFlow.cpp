@@ -189,6 +189,14 @@ void ForceLine(QTextLayout &layout, const RichFlowDetail::TTabbedLine &record)
             break;
         line.setLineWidth(record.CheapWidth + extra);
     }
+    // A line keeps the tab (or space) that first runs past its width: one
+    // that ends with such a tab, exactly as wide as its text, takes the next
+    // tab too.
+    for (const double less : {1.0 / Unit, 0.5}) {
+        if (line.textLength() <= record.Length)
+            break;
+        line.setLineWidth(qMax(0.0, record.CheapWidth - less));
+    }
     // The layout aligns nothing (CheapOption): the place does.
     line.setPosition(record.Position + QPointF(record.AlignOffset, 0));
 }

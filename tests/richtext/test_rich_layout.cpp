@@ -121,6 +121,8 @@ TEST(RichLayout, PlacesEveryLineWhereQtsOwnLayoutDoes)
         QByteArray Rtf;
         std::vector<double> Widths;
     } cases[] = {
+        {"tabs alone, past the line's end",
+         "{\\rtf1\\pard\\tx720 " + QByteArray("\\tab").repeated(17) + "\\par after\\par}", {200, 280, 400}},
         {"WordPad", RtfFixtures::WordPad, wide},
         {"Word", RtfFixtures::Word, wide},
         {"LibreOffice", RtfFixtures::LibreOffice, wide},
