@@ -33,16 +33,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "bench/PaintWatch.h"
+#include "bench/Target.h"
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
 #include "model/CellInfo.h"
 #include "platform/Dpi.h"
 #include "platform/Prompts.h"
+#include "platform/print/PrintDevice.h"
+#include "print/VorPrint.h"
 #include "richtext/CellRichEdit.h"
+#include "richtext/VorRichEdit.h"
 #include "sheet/GridEditing.h"
 #include "sheet/InplaceRichEdit.h"
 #include "sheet/VorGrids.h"
@@ -183,48 +188,215 @@ int RunCounts(const std::vector<int> &counts)
     return 0;
 }
 
-// The kinds of paragraph the bounds count as costly, each at sizes around
-// the largest it shows.
-int RunShapes()
+// The shapes of text whose layout costs most, each at two sizes four times
+// apart: RTF of a cell of one paragraph of that many characters.
+struct TShape
 {
-    const QByteArray head = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\\pard ";
-    const auto repeated = [](const QByteArray &piece, int count) {
-        QByteArray out;
-        out.reserve(piece.size() * count);
-        for (int i = 0; i < count; ++i)
-            out += piece;
-        return out;
+    const char *Name;
+    std::function<QByteArray(int characters)> Rtf;
+};
+
+QByteArray Repeated(const QByteArray &piece, qsizetype count)
+{
+    QByteArray out;
+    out.reserve(piece.size() * count);
+    for (qsizetype i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+QByteArray Paragraph(const QByteArray &format, const QByteArray &text, const QByteArray &fonts = {})
+{
+    return "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}" + fonts +
+           "}\\pard" + format + ' ' + text + "\\par}";
+}
+
+// Pieces of n characters each, as many as make the count.
+std::function<QByteArray(int)> Pieces(const QByteArray &format, const QByteArray &piece, int charactersEach)
+{
+    return [format, piece, charactersEach](int characters) {
+        return Paragraph(format, Repeated(piece, characters / charactersEach));
     };
-    const struct
-    {
-        const char *Name;
-        QByteArray Head, Piece;
-        int CharactersEach;
-        std::vector<int> Counts;
-    } shapes[] = {
-        {"tabs under a tab stop", "\\tx31680 ", "\\tab", 1, {250, 500, 1000, 1100, 2000}},
-        {"tabs under a right tab stop", "\\tqr\\tx31680 ", "\\tab", 1, {1000, 2000, 4000, 8000}},
-        {"a run without a break", "", "x", 1, {1000, 2000, 4000, 6000, 12000}},
-        {"a format to each character", "", "{\\b x}{\\i y}", 2, {250, 500, 1000, 2000}},
-        {"objects", "", "{\\object\\objemb\\objw15\\objh15{\\*\\objclass Paint.Picture}}", 1,
-         {5000, 10000, 30000, 40000}},
-        {"Chinese characters", "", "\\'d6\\'d0", 1, {20000, 50000, 100000, 200000, 400000}},
+}
+
+std::vector<TShape> Shapes()
+{
+    std::vector<TShape> shapes = {
+        {"no-break spaces U+00A0", Pieces("", "\\u160?", 1)},
+        {"figure spaces U+2007", Pieces("", "\\u8199?", 1)},
+        {"narrow no-break spaces U+202F", Pieces("", "\\u8239?", 1)},
+        {"Hangul with Latin", Pieces("", "\\u44032?a", 2)},
+        {"a run without a break", Pieces("", "x", 1)},
+        {"bold and plain letters", Pieces("", "{\\b x}y", 2)},
+        {"Arabic and Hebrew with digits",
+         Pieces("", "\\u1605?\\u1585?\\u1581?\\u1576?\\u1575? 123 \\u1513?\\u1500?\\u1493?\\u1501? 45 ", 20)},
+        {"Thai without spaces", Pieces("", "\\u3616?\\u3634?\\u3625?\\u3634?\\u3652?\\u3607?\\u3618?", 7)},
+        {"combining marks", Pieces("", "e\\u769?", 2)},
+        {"emoji", Pieces("", "\\u-10179?\\u-8704?", 2)},
+        {"tabs under a left stop", Pieces("\\tx720", "x\\tab ", 2)},
+        {"tabs under a centred stop", Pieces("\\tqc\\tx720", "x\\tab ", 2)},
+        {"tabs under a right stop", Pieces("\\tqr\\tx720", "x\\tab ", 2)},
+        {"tabs under a decimal stop", Pieces("\\tqdec\\tx720", "x\\tab ", 2)},
+        {"tabs under a stop past the line", Pieces("\\tx31680", "\\tab ", 1)},
+        {"embedded objects", Pieces("", "{\\object\\objemb\\objw150\\objh150{\\*\\objclass Paint.Picture}}", 1)},
     };
-    for (const auto &shape : shapes) {
-        std::printf("%s, double-clicked into its editor:\n", shape.Name);
-        for (const int count : shape.Counts) {
-            double fastest = 0, slowest = 0;
-            const TOpened opened = Measure(head + shape.Head + repeated(shape.Piece, count) + "\\par}", fastest, slowest);
-            const int characters = count * shape.CharactersEach;
-            if (opened.Length != characters && std::strcmp(shape.Name, "objects") != 0) {
-                std::fprintf(stderr, "%d characters: the editor holds %d\n", characters, opened.Length);
-                return 1;
-            }
-            std::printf("%8d: %8.3f s (%.3f .. %.3f)  %s\n", count, opened.Seconds, fastest, slowest,
-                        opened.Shown ? "laid out" : "kept as text");
-            std::fflush(stdout);
+    // A thousand runs, each in a face of its own.
+    shapes.push_back({"1,000 faces", [](int characters) {
+                          QByteArray fonts, text;
+                          const int each = qMax(1, characters / 1000);
+                          for (int face = 1; face <= 1000; ++face) {
+                              fonts += "{\\f" + QByteArray::number(face) + "\\fnil Face" + QByteArray::number(face) + ";}";
+                              text += "{\\f" + QByteArray::number(face) + ' ' + Repeated("abc ", each / 4) +
+                                      QByteArray(each % 4, 'x') + '}';
+                          }
+                          return Paragraph("", text, fonts);
+                      }});
+    return shapes;
+}
+
+// The median of three rounds of a timed step, in seconds.
+double Median3(const std::function<double()> &round)
+{
+    double times[3] = {round(), round(), round()};
+    std::sort(times, times + 3);
+    return times[1];
+}
+
+double Seconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The layout call: the text laid out whole at a cell's width, as a cell is
+// measured or printed (TVorCustomRichEdit::MeasureHeight lays it out with
+// layouts of its own).
+double LayoutSeconds(const QByteArray &rtf, int &characters)
+{
+    TVorRichEdit edit;
+    TCellRichEditView(edit).LoadRtf(rtf);
+    characters = edit.TextLength();
+    return Median3([&] {
+        QElapsedTimer timer;
+        timer.start();
+        edit.MeasureHeight(400);
+        return Seconds(timer);
+    });
+}
+
+// The control's own layout, shown at a cell's width: what the cell's editor
+// lays out when the caret goes to the text's end.
+double EditorSeconds(const QByteArray &rtf)
+{
+    return Median3([&] {
+        TVorRichEdit edit;
+        edit.resize(400, 300);
+        edit.show();
+        QApplication::processEvents();
+        TCellRichEditView(edit).LoadRtf(rtf);
+        QElapsedTimer timer;
+        timer.start();
+        edit.moveCursor(QTextCursor::End);
+        edit.ensureCursorVisible();
+        return Seconds(timer);
+    });
+}
+
+// The user's path through a cell of the text: the sheet painted, the
+// cell's editor opened by a double click, the sheet printed to a PDF file.
+struct TUserPath
+{
+    double Paint = 0, Editor = 0, Pdf = 0;
+};
+
+TUserPath UserPath(const QByteArray &rtf)
+{
+    TUserPath path;
+    TVorGrid grid;
+    grid.SetRows(3);
+    grid.SetCols(3);
+    grid.SetColWidth(0, 400);
+    grid.SetRowHeight(0, 100);
+    TCellInfo *cell = grid.EnsureCell(0, 0);
+    cell->SetCellType(ctRichEdit);
+    cell->SetWordWrap(true);
+    cell->SetRichTextBytes(rtf);
+    grid.resize(900, 500);
+    QElapsedTimer timer;
+    timer.start();
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    grid.activateWindow();
+    grid.setFocus(Qt::OtherFocusReason);
+    PaintWatch(&grid).Wait();
+    path.Paint = Seconds(timer);
+
+    QTemporaryDir dir;
+    TVorPrint print;
+    print.SetVorGrid(&grid);
+    print.SetShowProgress(false);
+    PrintDevice::Select(PrintDevice::PdfFile(dir.filePath(QStringLiteral("cell.pdf"))));
+    timer.restart();
+    print.RunPrintJob();
+    path.Pdf = Seconds(timer);
+    PrintDevice::Select(nullptr);
+
+    const QPoint at = grid.CellSpanRect(0, 0).center();
+    Mouse(&grid, QEvent::MouseButtonPress, at, 1);
+    Mouse(&grid, QEvent::MouseButtonRelease, at, 2);
+    QApplication::processEvents();
+    timer.restart();
+    OpenByDoubleClick(grid, 0, 0);
+    path.Editor = Seconds(timer);
+    return path;
+}
+
+// Each shape at two sizes four times apart: the time a character takes to
+// lay out, the growth from the smaller size to the larger, and the user's
+// path at the larger.
+int RunShapes(int smaller, const char *only)
+{
+    const int larger = 4 * smaller;
+    const TTarget growth{TTarget::AtMost, 5, "x"};
+    const TTarget second{TTarget::AtMost, 1, " s"};
+    std::printf("each shape as one paragraph of %d and %d characters in a cell 400 pixels wide: the layout call (the "
+                "text laid out whole, median of three), its time per character, its growth for 4 times the "
+                "characters (%s), the larger in a second or less (%s); the control's own layout taking the caret to "
+                "the text's end; and the user's path at the larger: the sheet painted, the PDF printed, the editor "
+                "opened by a double click\n",
+                smaller, larger, growth.Text().c_str(), second.Text().c_str());
+    bool allMet = true;
+    for (const TShape &shape : Shapes()) {
+        if (only && !std::strstr(shape.Name, only))
+            continue;
+        if (std::getenv("BENCH_PATH_ONLY")) {
+            const TUserPath path = UserPath(shape.Rtf(larger));
+            std::printf("%s: paint %.1f ms pdf %.1f ms editor %.1f ms\n", shape.Name, path.Paint * 1e3, path.Pdf * 1e3,
+                        path.Editor * 1e3);
+            continue;
         }
+        int characters[2] = {0, 0};
+        double layout[2], editor[2];
+        for (int size = 0; size < 2; ++size) {
+            const QByteArray rtf = shape.Rtf(size == 0 ? smaller : larger);
+            layout[size] = LayoutSeconds(rtf, characters[size]);
+            editor[size] = EditorSeconds(rtf);
+        }
+        // Per character, so that sizes that are not quite 4 times apart
+        // compare fairly.
+        const double ratio = (layout[1] / characters[1]) / (layout[0] / characters[0]) * 4;
+        const double perLarger = layout[1] * larger / characters[1];
+        const TUserPath path = UserPath(shape.Rtf(larger));
+        std::printf("%-34s %7d: %8.1f ms %6.3f us/char | %7d: %8.1f ms %6.3f us/char | growth %5.2fx %-7s | "
+                    "%7d in %6.3f s %-7s | editor %7.1f ms, %7.1f ms | path: paint %6.1f ms, pdf %6.1f ms, "
+                    "editor %7.1f ms\n",
+                    shape.Name, characters[0], layout[0] * 1e3, layout[0] * 1e6 / characters[0], characters[1],
+                    layout[1] * 1e3, layout[1] * 1e6 / characters[1], ratio, growth.Met(ratio), larger, perLarger,
+                    second.Met(perLarger), editor[0] * 1e3, editor[1] * 1e3, path.Paint * 1e3, path.Pdf * 1e3,
+                    path.Editor * 1e3);
+        std::fflush(stdout);
+        allMet = allMet && growth.MetBy(ratio) && second.MetBy(perLarger);
     }
+    std::printf("all shapes: %s\n", allMet ? "met" : "not met");
     return 0;
 }
 
@@ -292,7 +464,7 @@ int main(int argc, char **argv)
     InstallCellRichEditFactory();
     InstallMultiLineEditors();
     if (argc > 1 && std::strcmp(argv[1], "--shapes") == 0)
-        return RunShapes();
+        return RunShapes(argc > 2 ? std::max(100, std::atoi(argv[2])) : 50000, argc > 3 ? argv[3] : nullptr);
     if (argc > 2 && std::strcmp(argv[1], "--save-template") == 0) {
         WriteTemplate(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(1, std::atoi(argv[3])) : 100000);
         return 0;

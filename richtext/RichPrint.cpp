@@ -3,7 +3,7 @@
 #include "richtext/RichPrint_p.h"
 
 #include "platform/Dpi.h"
-#include "richtext/LayoutBound.h"
+#include "richtext/RichFlow_p.h"
 #include "richtext/RichObjects.h"
 #include "richtext/VorRichEdit.h"
 
@@ -32,12 +32,12 @@ double TwipsToDevice(int twips, int dpi)
 // --- TRichLayout
 
 TRichLayout::TRichLayout(const QTextDocument &source, double width)
-    : m_document(source.clone()), m_revision(source.revision()), m_width(width), m_source(&source)
+    : m_flow(std::make_unique<TRichFlow>(source, TRichFlow::TLines::Own)), m_revision(source.revision()),
+      m_width(width), m_source(&source)
 {
-    InstallObjectHandler(m_document.get());
-    LayoutBound::Apply(*m_document);
-    m_document->setDocumentMargin(0);
-    m_document->setTextWidth(width);
+    TRichFlow::TPage page;
+    page.Width = width;
+    m_flow->SetPage(page);
 }
 
 TRichLayout::~TRichLayout() = default;
@@ -47,60 +47,42 @@ bool TRichLayout::Fits(const QTextDocument &source, double width) const
     return m_source == &source && m_revision == source.revision() && m_width == width;
 }
 
-double TRichLayout::Height() const
+double TRichLayout::Height()
 {
-    return m_document->documentLayout()->documentSize().height();
+    // Heights alone: no paragraph keeps its lines.
+    m_flow->SetReleaseWhole(true);
+    m_flow->LayOutAll();
+    m_flow->SetReleaseWhole(false);
+    return m_flow->Size().height();
 }
 
 int TRichLayout::Format(const TFormatRange &range)
 {
-    QAbstractTextDocumentLayout *layout = m_document->documentLayout();
-    layout->documentSize(); // lays the whole text out
-    const int total = m_document->characterCount() - 1;
+    const int total = m_source->characterCount() - 1;
     const int start = qBound(0, range.Min, total);
     const int end = range.Max < 0 ? total : qBound(start, range.Max, total);
     const double height = RichFormat::TwipsToPixelsY(range.Rect.height());
     if (start >= end || height <= 0)
         return start;
+    // Ranges go on from where the last ended: the paragraphs before this one
+    // keep no lines.
+    m_flow->ReleaseBefore(start);
 
     // Whole display lines from the one holding Start, while they fit; the
-    // first line goes on even when it is taller than the rectangle. The
-    // paragraphs past the layout's bounds are not shown: the text ends
-    // before them.
-    QTextBlock block = m_document->findBlock(start);
-    if (!block.isVisible())
-        return end;
-    const QTextLayout *textLayout = block.layout();
-    int lineIndex = textLayout->lineForTextPosition(start - block.position()).lineNumber();
-    if (lineIndex < 0)
-        lineIndex = 0;
-    const double top = textLayout->position().y() + textLayout->lineAt(lineIndex).y();
-    double bottom = top;
+    // first line goes on even when it is taller than the rectangle.
+    double top = 0, bottom = 0;
     int next = start;
     bool any = false;
-    bool full = false;
-    for (; block.isValid() && !full && next < end; block = block.next(), lineIndex = 0) {
-        if (!block.isVisible()) {
-            next = end;
-            break;
-        }
-        textLayout = block.layout();
-        const int lines = textLayout->lineCount();
-        for (; lineIndex < lines; ++lineIndex) {
-            const QTextLine line = textLayout->lineAt(lineIndex);
-            const double lineBottom = textLayout->position().y() + line.y() + line.height();
-            if (any && lineBottom - top > height) {
-                full = true;
-                break;
-            }
-            any = true;
-            bottom = lineBottom;
-            next = lineIndex == lines - 1 ? block.position() + block.length()
-                                          : block.position() + line.textStart() + line.textLength();
-            if (next >= end)
-                break;
-        }
-    }
+    m_flow->VisitLines(start, [&](const TRichFlow::TLineBox &line) {
+        if (!any)
+            top = line.Top;
+        else if (line.Bottom - top > height)
+            return false;
+        any = true;
+        bottom = line.Bottom;
+        next = line.End;
+        return next < end;
+    });
     next = qMin(next, end);
 
     if (range.Painter && any) {
@@ -115,7 +97,7 @@ int TRichLayout::Format(const TFormatRange &range)
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = clip;
         context.palette.setColor(QPalette::Text, Qt::black);
-        layout->draw(&painter, context);
+        m_flow->Draw(&painter, context, 1);
         painter.restore();
     }
     return next;

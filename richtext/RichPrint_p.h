@@ -5,10 +5,12 @@
 #include <memory>
 
 class QTextDocument;
+class TRichFlow;
 
-// A copy of a control's text laid out at one width, in screen pixels, for
-// formatting ranges of it onto other devices. It belongs to one revision of
-// the text.
+// A control's text laid out at one width, in screen pixels, for formatting
+// ranges of it onto other devices: laid out with layouts of its own, so that
+// the control keeps its own, and only as far as the ranges asked for reach.
+// It belongs to one revision of the text.
 class TRichLayout
 {
 public:
@@ -19,10 +21,11 @@ public:
     // Formats and, with a painter, draws; answers the first character that
     // did not fit.
     int Format(const TFormatRange &range);
-    double Height() const;
+    // The height the whole text takes.
+    double Height();
 
 private:
-    std::unique_ptr<QTextDocument> m_document;
+    std::unique_ptr<TRichFlow> m_flow;
     int m_revision;
     double m_width;
     const QTextDocument *m_source;

@@ -2,6 +2,7 @@
 
 #include "platform/FindDialog.h"
 #include "richtext/LayoutBound.h"
+#include "richtext/RichDocumentLayout.h"
 #include "richtext/PopupRichMenu.h"
 #include "richtext/RichEditStrings.h"
 #include "richtext/RichObjects.h"
@@ -30,6 +31,14 @@ QStringList Paragraphs(const QString &text)
     return normal.split(u'\n');
 }
 
+// Lays the text out whole up to the block, the block included, whether the
+// control is shown or not.
+void LayOutThrough(const QTextDocument &document, const QTextBlock &block)
+{
+    if (auto *layout = dynamic_cast<TRichDocumentLayout *>(document.documentLayout()))
+        layout->LayOutBlock(block);
+}
+
 // Display lines of a block; a block not laid out yet counts as one.
 int LineCountOf(const QTextBlock &block)
 {
@@ -56,8 +65,11 @@ TVorCustomRichEdit::TVorCustomRichEdit(QWidget *parent)
       m_paragraph(std::make_unique<TVorParaAttributes>(this)), m_lines(std::make_unique<TRichEditStrings>(this)),
       m_popup(std::make_unique<TPopupRichMenu>(this))
 {
+    // The layout first: object handlers go to the document's layout. A
+    // control never shown (converting or measuring a cell's text) lays out
+    // only what it asks for itself.
+    TRichDocumentLayout::Install(*document())->SetView(viewport());
     InstallObjectHandler(document());
-    LayoutBound::Keep(*document());
     document()->setDocumentMargin(1);
     setAcceptRichText(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -402,13 +414,9 @@ void TVorCustomRichEdit::RequestResize()
     // A control that was never shown has no layout yet, and nothing to ask.
     if (document()->pageSize().isNull())
         return;
-    // The text ends with the last paragraph shown (past the layout's bounds
-    // none is).
-    QTextBlock last = document()->lastBlock();
-    while (last.previous().isValid() && !last.isVisible())
-        last = last.previous();
     QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    const double bottom = layout->blockBoundingRect(last).bottom() + document()->documentMargin();
+    const double bottom =
+        layout->blockBoundingRect(document()->lastBlock()).bottom() + document()->documentMargin();
     const int frame = 2 * frameWidth();
     const QRect wanted(0, 0, width(), int(std::ceil(bottom)) + frame);
     if (wanted.size() == m_requestedSize)
@@ -633,7 +641,7 @@ int TVorCustomRichEdit::LineFromChar(int charIndex) const
     charIndex = qBound(0, charIndex, TextLength());
     // Lays the text out as far as needed.
     const QTextBlock target = document()->findBlock(charIndex);
-    document()->documentLayout()->blockBoundingRect(target);
+    LayOutThrough(*document(), target);
     int line = 0;
     for (QTextBlock block = document()->begin(); block != target; block = block.next())
         line += LineCountOf(block);
@@ -650,7 +658,7 @@ int TVorCustomRichEdit::LineIndex(int line) const
 {
     if (line < 0)
         line = LineFromChar(-1);
-    document()->documentLayout()->documentSize(); // the whole text laid out
+    LayOutThrough(*document(), document()->lastBlock());
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const int count = LineCountOf(block);
         if (line < count) {
@@ -670,7 +678,7 @@ int TVorCustomRichEdit::LineLength(int charIndex) const
         charIndex = textCursor().position();
     charIndex = qBound(0, charIndex, TextLength());
     const QTextBlock block = document()->findBlock(charIndex);
-    document()->documentLayout()->blockBoundingRect(block);
+    LayOutThrough(*document(), block);
     const QTextLayout *layout = block.layout();
     if (!layout || layout->lineCount() == 0)
         return block.length() - 1;

@@ -13,6 +13,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -32,6 +35,7 @@
 #include "platform/print/PrintDevice.h"
 #include "print/VorPrint.h"
 #include "richtext/CellRichEdit.h"
+#include "richtext/RtfReader.h"
 #include "sheet/GridEditing.h"
 #include "sheet/InplaceRichEdit.h"
 #include "sheet/VorGrids.h"
@@ -177,9 +181,9 @@ TEST_F(TallRichTemplate, OpensPaintsEditsPrintsAndPreviews)
 
 // A rich-text cell of one paragraph: a tab stop beyond the cell's width and
 // thousands of tabs (the user's template is some 1,600 bytes for 100,000 of
-// them). A click makes it current and a double click opens its editor at
-// once, laying out nothing of the paragraph; its text is all there, is
-// selected, typed into and stored whole; the template prints and previews.
+// them), a line each. A click makes it current and a double click opens its
+// editor, which shows the paragraph; its text is all there, is selected,
+// typed into and stored whole; the template prints and previews.
 TEST_F(CostlyRichTemplate, ALineOfTabsOpensInTheEditorADoubleClickOpensAndPrints)
 {
     for (const int tabs : {2500, 100000}) {
@@ -228,8 +232,8 @@ TEST_F(CostlyRichTemplate, ALineOfTabsOpensInTheEditorADoubleClickOpensAndPrints
 
         const QTextDocument &document = *editor->document();
         ASSERT_EQ(editor->TextLength(), tabs);
-        EXPECT_FALSE(document.firstBlock().isVisible());
-        EXPECT_EQ(document.firstBlock().layout()->lineCount(), 0);
+        EXPECT_TRUE(document.firstBlock().isVisible());
+        EXPECT_GT(document.firstBlock().layout()->lineCount(), 0) << "the paragraph is shown";
 
         Input::Key(editor, Qt::Key_A, QStringLiteral("a"), Qt::ControlModifier);
         EXPECT_EQ(editor->GetSelLength(), tabs);
@@ -254,4 +258,171 @@ TEST_F(CostlyRichTemplate, ALineOfTabsOpensInTheEditorADoubleClickOpensAndPrints
     });
     RunJob("btnPrint", form->ReportPrint->OnPrintFinish);
     EXPECT_EQ(previews, 1);
+}
+
+namespace {
+
+// The lines Qt's own document layout makes of a text at a width (paragraphs
+// from y 0): each line's top and bottom.
+QList<QPair<double, double>> LinesOf(const QByteArray &rtf, double width)
+{
+    QTextDocument document;
+    EXPECT_TRUE(ReadRtf(rtf, document));
+    document.setDocumentMargin(0);
+    document.setTextWidth(width);
+    document.documentLayout()->documentSize();
+    QList<QPair<double, double>> lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout &layout = *block.layout();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const double top = layout.position().y() + layout.lineAt(i).y();
+            lines.append({top, top + layout.lineAt(i).height()});
+        }
+    }
+    return lines;
+}
+
+// Whether a band of an image holds dark pixels.
+bool Inked(const QImage &image, const QRect &band)
+{
+    for (int y = qMax(0, band.top()); y <= qMin(image.height() - 1, band.bottom()); ++y)
+        for (int x = qMax(0, band.left()); x <= qMin(image.width() - 1, band.right()); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+// Whether a caret is within the text edit's view, top to bottom, and not
+// left of it.
+bool InView(const QTextEdit &editor, const QRect &caret)
+{
+    return caret.top() >= 0 && caret.bottom() < editor.viewport()->height() && caret.left() >= 0;
+}
+
+} // namespace
+
+// A cell of three paragraphs, the middle one of 650 letters bold and plain
+// by turns: each of its lines shows on the sheet, and the printed PDF holds
+// all of its text.
+TEST_F(TallRichTemplate, EveryParagraphOfACellShowsOnTheSheetAndInThePdf)
+{
+    QByteArray letters;
+    for (int i = 0; i < 650; ++i)
+        letters += "{\\b a}b";
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\pard BEFORE-MARK\\par " + letters +
+                           "\\par AFTER-MARK\\par}";
+    const QString path = dir.filePath(QStringLiteral("marks.vrd"));
+    {
+        TVorGrid source;
+        source.SetRows(3);
+        source.SetCols(2);
+        source.SetColWidth(0, 600);
+        source.SetRowHeight(0, 500);
+        TCellInfo *rich = source.EnsureCell(0, 0);
+        rich->SetCellType(ctRichEdit);
+        rich->SetWordWrap(true);
+        rich->SetRichTextBytes(rtf);
+        source.SaveToFile(path);
+    }
+    ASSERT_TRUE(form->OpenTemplateFile(path));
+    Grid().PaintBackBuffer();
+    const QImage &sheet = Grid().BackBuffer();
+    const TCellInfo &cell = *Grid().GetCell(0, 0);
+    const QRect span = Grid().CellSpanRect(0, 0);
+    const QRect box = span.adjusted(cell.GetTextLMargin(), cell.GetTextTMargin(), -cell.GetTextRMargin(),
+                                    -cell.GetTextBMargin());
+    const auto lines = LinesOf(rtf, box.width());
+    ASSERT_GT(lines.size(), 6);
+    ASSERT_LT(lines.last().second, box.height()) << "the text fits the cell";
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRect band(box.left(), box.top() + int(lines[i].first) + 2, box.width(),
+                         int(lines[i].second - lines[i].first) - 4);
+        EXPECT_TRUE(Inked(sheet, band)) << "line " << i << " of " << lines.size();
+    }
+
+    form->ReportPrint->SetShowProgress(false);
+    const QString pdf = dir.filePath(QStringLiteral("marks.pdf"));
+    prompts.AnswerFileName(pdf);
+    RunJob("menPrint", form->ReportPrint->OnAfterPrint);
+    ASSERT_EQ(form->ReportPrint->GetJobResult(), TPrintJobResult::Printed);
+    QString text = ToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("BEFORE-MARK")));
+    EXPECT_TRUE(text.contains(QStringLiteral("AFTER-MARK")));
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ab").repeated(650))) << text.toStdString();
+}
+
+// A paragraph of 600 tabs under a stop, typed into tab by tab past where
+// its layout once gave up: the paragraph and the one after it stay laid
+// out, the caret stays where the text is, what is typed goes there, and
+// Shift+Up selects the line above.
+TEST_F(TallRichTemplate, TypingIntoALongLineOfTabsKeepsItAndTheCaretShown)
+{
+    const QString path = dir.filePath(QStringLiteral("tabs600.vrd"));
+    {
+        TVorGrid source;
+        source.SetRows(3);
+        source.SetCols(2);
+        source.SetColWidth(0, 300);
+        source.SetRowHeight(0, 120);
+        TCellInfo *rich = source.EnsureCell(0, 0);
+        rich->SetCellType(ctRichEdit);
+        rich->SetWordWrap(true);
+        QByteArray rtf = "{\\rtf1\\ansi\\pard\\tx720 ";
+        for (int i = 0; i < 600; ++i)
+            rtf += "\\tab";
+        rich->SetRichTextBytes(rtf + "\\par\\pard after\\par}");
+        source.SaveToFile(path);
+    }
+    ASSERT_TRUE(form->OpenTemplateFile(path));
+    Grid().repaint();
+    const QPoint at = Grid().CellSpanRect(0, 0).center();
+    Mouse(&Grid(), QEvent::MouseButtonPress, at, 1000);
+    Mouse(&Grid(), QEvent::MouseButtonRelease, at, 1001);
+    QApplication::processEvents();
+    Mouse(&Grid(), QEvent::MouseButtonPress, at, 5000);
+    Mouse(&Grid(), QEvent::MouseButtonRelease, at, 5001);
+    QApplication::processEvents();
+    auto *editor = dynamic_cast<TInplaceRichEdit *>(Grid().ActiveRichEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    const QTextDocument &document = *editor->document();
+    const QTextBlock tabs = document.firstBlock();
+
+    // The caret at the end of the tabs (up from the paragraph after them),
+    // then a tab at a time.
+    Input::Key(QApplication::focusWidget(), Qt::Key_End, QString(), Qt::ControlModifier);
+    Input::Key(QApplication::focusWidget(), Qt::Key_Up);
+    Input::Key(QApplication::focusWidget(), Qt::Key_End);
+    ASSERT_EQ(editor->GetSelStart(), 600);
+    for (int typed = 601; typed <= 640; ++typed) {
+        SCOPED_TRACE(typed);
+        // (Tab alone goes on to the next cell; with Alt it is typed.)
+        Input::Key(QApplication::focusWidget(), Qt::Key_Tab, QStringLiteral("\t"), Qt::AltModifier);
+        ASSERT_EQ(editor->GetSelStart(), typed);
+        const QRectF block = document.documentLayout()->blockBoundingRect(tabs);
+        const QRect caret = editor->cursorRect();
+        EXPECT_GT(tabs.layout()->lineCount(), 1) << "the paragraph typed into is laid out";
+        EXPECT_GT(tabs.next().layout()->lineCount(), 0) << "so is the one after it";
+        EXPECT_GE(caret.height(), 12) << "the caret is a line tall";
+        // (A tab past the line's right edge hangs there, the caret after it
+        // too: only its height tells whether it is in view.)
+        const QRectF shown = block.translated(0, -editor->verticalScrollBar()->value());
+        EXPECT_GE(caret.top(), shown.top()) << "the caret is drawn in the paragraph";
+        EXPECT_LE(caret.bottom(), shown.bottom());
+        EXPECT_TRUE(InView(*editor, caret)) << "and in view: " << caret.y() << " of " << editor->viewport()->height();
+    }
+    for (const char c : {'X', 'Y', 'Z'})
+        Input::Key(QApplication::focusWidget(), Qt::Key_X + (c - 'X'), QString(QChar(c)));
+    EXPECT_EQ(document.firstBlock().text(), QString(640, u'\t') + QStringLiteral("XYZ"));
+    EXPECT_TRUE(InView(*editor, editor->cursorRect()));
+    Input::Key(QApplication::focusWidget(), Qt::Key_Up, QString(), Qt::ShiftModifier);
+    // A line of tabs holds a few: the selection is the caret's way up a line.
+    EXPECT_GT(editor->GetSelLength(), 0);
+    EXPECT_LT(editor->GetSelLength(), 20);
+    EXPECT_TRUE(InView(*editor, editor->cursorRect()));
+    Grid().HideEditor();
+    EXPECT_EQ(Grid().GetCell(0, 0)->GetText(), QString(640, u'\t') + QStringLiteral("XYZ\r\nafter"));
 }

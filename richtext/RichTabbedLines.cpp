@@ -1,0 +1,236 @@
+#include "richtext/RichTabbedLines_p.h"
+
+#include "richtext/RichDocumentLayout.h"
+#include "richtext/RichObjects.h"
+
+#include <QTextCursor>
+
+#include <algorithm>
+
+namespace RichFlowDetail {
+
+namespace {
+
+// Where a line is put that a copy lays out only to tell whether the lines
+// before it end their paragraph: far below whatever is drawn (a layout
+// draws its lines from the last one above what is drawn).
+constexpr double Parked = 1e6;
+
+// The least a copy reaches past the start of the line it lays out.
+constexpr int MinReach = 16;
+
+
+
+} // namespace
+
+// A copy of some of the paragraph's text, in a document of its own (kept for
+// the next copy), which sizes and draws objects as the paragraph's does,
+// with a layout over it.
+struct TTabbedLines::TWindow
+{
+    std::unique_ptr<QTextDocument> Document;
+    std::unique_ptr<QTextLayout> Layout;
+    QTextOption Option;
+    int Start = 0;
+    int End = 0;
+};
+
+Qt::Alignment LeftOnly(Qt::Alignment alignment)
+{
+    return (alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft | Qt::AlignAbsolute;
+}
+
+QTextOption CheapOption(QTextOption option)
+{
+    option.setAlignment(LeftOnly(option.alignment()));
+    option.setTabs({});
+    option.setTabStopDistance(1.0 / 64);
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    return option;
+}
+
+QList<QTextOption::Tab> QuickLeftStops(QList<QTextOption::Tab> stops, const QString &text)
+{
+    // Noncharacters, which no text should hold.
+    QChar absent;
+    for (char16_t candidate = 0xFDD0; candidate <= 0xFDEF && absent.isNull(); ++candidate)
+        if (!text.contains(QChar(candidate)))
+            absent = QChar(candidate);
+    if (absent.isNull())
+        return stops;
+    for (QTextOption::Tab &stop : stops) {
+        if (stop.type == QTextOption::LeftTab) {
+            stop.type = QTextOption::DelimiterTab;
+            stop.delimiter = absent;
+        }
+    }
+    return stops;
+}
+
+TTabbedLines::TTabbedLines(const QTextBlock &block, const QTextOption &option, bool measureCheap)
+    : m_block(block), m_text(block.text()), m_option(option), m_measureCheap(measureCheap)
+{
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        m_fragments.push_back({fragment.position() - block.position(), fragment.length(), fragment.charFormat()});
+    }
+}
+
+TTabbedLines::~TTabbedLines() = default;
+
+int TTabbedLines::WindowEndFor(int from, int reach) const
+{
+    const int length = int(m_text.size());
+    if (reach >= length)
+        return length;
+    const qsizetype tab = m_text.indexOf(u'\t', qMax(reach, from + 1));
+    return tab < 0 ? length : int(tab);
+}
+
+void TTabbedLines::Open(std::unique_ptr<TWindow> &slot, int from, int to)
+{
+    if (!slot)
+        slot = std::make_unique<TWindow>();
+    TWindow &window = *slot;
+    window.Layout.reset();
+    window.Start = from;
+    window.End = to;
+    const QFont font = m_block.document()->defaultFont();
+    // The fragments that meet [from, to), found by their starts.
+    auto first = std::upper_bound(m_fragments.begin(), m_fragments.end(), from,
+                                  [](int at, const TFragment &f) { return at < f.Start; });
+    if (first != m_fragments.begin())
+        --first;
+    // A document keeps the fonts its formats resolve to, and a layout over
+    // it finds them again for each tab it measures; a layout of text and
+    // formats of its own would resolve them anew every time.
+    if (!window.Document) {
+        window.Document = std::make_unique<QTextDocument>();
+        window.Document->setUndoRedoEnabled(false);
+        TRichDocumentLayout::Install(*window.Document);
+        InstallObjectHandler(window.Document.get());
+    }
+    QTextDocument &document = *window.Document;
+    document.clear();
+    document.setDefaultFont(font);
+    // In one edit: a cursor that inserts asks where its caret goes after each
+    // insertion otherwise.
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    for (auto fragment = first; fragment != m_fragments.end() && fragment->Start < to; ++fragment) {
+        const int start = qMax(from, fragment->Start);
+        const int end = qMin(to, fragment->Start + fragment->Length);
+        if (end > start)
+            cursor.insertText(m_text.mid(start, end - start), fragment->Format);
+    }
+    cursor.endEditBlock();
+    window.Layout = std::make_unique<QTextLayout>(document.firstBlock());
+    window.Option = m_option;
+    window.Layout->setTextOption(window.Option);
+    window.Layout->beginLayout();
+}
+
+bool TTabbedLines::Next(double width, TLineBreaking &breaking, TTabbedLine &record)
+{
+    m_started = true;
+    const int length = int(m_text.size());
+    if (m_next >= length)
+        return false;
+    int reach = m_next + 2 * breaking.LastLength + MinReach;
+    for (;;) {
+        if (!m_window || !m_window->Layout || m_window->End <= m_next)
+            Open(m_window, m_next, WindowEndFor(m_next, reach));
+        TWindow &window = *m_window;
+        QTextLine line = window.Layout->createLine();
+        if (!line.isValid())
+            return false;
+        line.setLeadingIncluded(true);
+        TLineBreaking local = breaking;
+        local.NoBreakUntil = breaking.NoBreakUntil < 0 ? -1 : breaking.NoBreakUntil - window.Start;
+        const TLineBreaking before = local;
+        LayOutLine(*window.Layout, line, window.Option, m_option.wrapMode(), width, local);
+        const int end = window.Start + line.textStart() + line.textLength();
+        if (window.End < length && end >= window.End) {
+            // The line reaches the copy's end, where the text may go on: a
+            // longer copy lays it out again.
+            reach = m_next + 2 * (window.End - m_next) + MinReach;
+            window.Layout.reset();
+            continue;
+        }
+        record.Start = m_next;
+        record.Length = end - m_next;
+        record.WindowStart = window.Start;
+        record.WindowEnd = window.End;
+        record.IndexInWindow = line.lineNumber();
+        record.Before = before;
+        record.Width = width;
+        record.LineWidth = line.width();
+        record.TextWidth = line.naturalTextWidth();
+        record.AlignOffset = line.naturalTextRect().left() - line.x();
+        if (m_measureCheap)
+            record.CheapWidth = CheapWidth(window, line);
+        record.Metrics = {line.ascent(), line.descent(), line.leading(), line.height()};
+        breaking.LastLength = local.LastLength;
+        breaking.NoBreakUntil = local.NoBreakUntil < 0 ? -1 : local.NoBreakUntil + window.Start;
+        m_next = end;
+        // The copy is not needed past the paragraph's last line.
+        if (m_next >= length)
+            window.Layout.reset();
+        return true;
+    }
+}
+
+double TTabbedLines::CheapWidth(TWindow &window, const QTextLine &line)
+{
+    // The line's text measured again with the copy's layout under the cheap
+    // option (nothing shaped again): tabs as narrow as a length can be, no
+    // alignment, no position held back at the line's end.
+    QTextOption cheap = CheapOption(m_option);
+    cheap.setWrapMode(QTextOption::NoWrap);
+    window.Layout->setTextOption(cheap);
+    const int from = line.textStart();
+    int end = from + line.textLength();
+    // A line ends at a line separator, which the line holds: its width ends
+    // before it.
+    if (end > from && m_text.at(window.Start + end - 1) == QChar::LineSeparator)
+        --end;
+    const double width = line.cursorToX(end) - line.cursorToX(from);
+    window.Layout->setTextOption(window.Option);
+    return width;
+}
+
+TTabbedLines::TReplay TTabbedLines::Replay(const std::vector<TTabbedLine> &lines, int index)
+{
+    const TTabbedLine &target = lines[size_t(index)];
+    const int first = index - target.IndexInWindow;
+    if (!m_replay || !m_replay->Layout || m_replay->Start != target.WindowStart || m_replay->End != target.WindowEnd ||
+        first != m_replayFirst || index > m_replayLast) {
+        Open(m_replay, target.WindowStart, target.WindowEnd);
+        m_replayFirst = first;
+        m_replayLast = first - 1;
+        // Each recorded line of the copy as it was laid out, and one more,
+        // so that none of them is taken for the paragraph's last.
+        for (int i = first; i < int(lines.size()) && lines[size_t(i)].WindowStart == target.WindowStart &&
+                            lines[size_t(i)].IndexInWindow == i - first;
+             ++i) {
+            QTextLine line = m_replay->Layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLeadingIncluded(true);
+            TLineBreaking breaking = lines[size_t(i)].Before;
+            LayOutLine(*m_replay->Layout, line, m_replay->Option, m_option.wrapMode(), lines[size_t(i)].Width, breaking);
+            line.setPosition(lines[size_t(i)].Position);
+            m_replayLast = i;
+        }
+        QTextLine extra = m_replay->Layout->createLine();
+        if (extra.isValid()) {
+            extra.setLeadingIncluded(true);
+            TLineBreaking breaking;
+            LayOutLine(*m_replay->Layout, extra, m_replay->Option, m_option.wrapMode(), target.Width, breaking);
+            extra.setPosition(QPointF(0, Parked));
+        }
+    }
+    return {m_replay->Layout.get(), target.IndexInWindow, target.WindowStart};
+}
+
+} // namespace RichFlowDetail

@@ -1,0 +1,350 @@
+// The rich-text layout places every line where Qt's own document layout
+// places it, for the text Qt lays out in good time: paragraph spacing,
+// indents, alignment, every kind of line spacing, lists, objects, raised
+// text, line separators, right-to-left text, unwrapped text; and it hits,
+// measures and draws what Qt's layout would.
+
+#include <gtest/gtest.h>
+
+#include "RtfFixtures.h"
+#include "platform/canvas/Canvas.h"
+#include "richtext/CellRichEdit.h"
+#include "richtext/VorRichEdit.h"
+#include "richtext/RichDocumentLayout.h"
+#include "richtext/RichObjects.h"
+#include "richtext/RtfReader.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+void PrintTo(const QSizeF &size, std::ostream *os)
+{
+    *os << size.width() << "x" << size.height();
+}
+void PrintTo(const QPointF &point, std::ostream *os)
+{
+    *os << "(" << point.x() << "," << point.y() << ")";
+}
+void PrintTo(const QRectF &rect, std::ostream *os)
+{
+    *os << "[" << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height() << "]";
+}
+
+
+namespace {
+
+struct TDocuments
+{
+    QTextDocument Qt;   // laid out by Qt's own layout
+    QTextDocument Ours; // laid out by the rich-text layout
+};
+
+std::unique_ptr<TDocuments> Read(const QByteArray &rtf, double width, double margin = 4)
+{
+    auto documents = std::make_unique<TDocuments>();
+    TRichDocumentLayout::Install(documents->Ours);
+    for (QTextDocument *document : {&documents->Qt, &documents->Ours}) {
+        InstallObjectHandler(document);
+        EXPECT_TRUE(ReadRtf(rtf, *document));
+        document->setDocumentMargin(margin);
+        document->setTextWidth(width);
+    }
+    return documents;
+}
+
+// Every block's position and every line's extent and place, and the size.
+void ExpectSameLayout(TDocuments &documents, const char *name, double width)
+{
+    SCOPED_TRACE(testing::Message() << name << " at width " << width);
+    QAbstractTextDocumentLayout &qt = *documents.Qt.documentLayout();
+    QAbstractTextDocumentLayout &ours = *documents.Ours.documentLayout();
+    auto *layout = dynamic_cast<TRichDocumentLayout *>(&ours);
+    ASSERT_NE(layout, nullptr);
+    layout->LayOutAll();
+    EXPECT_EQ(ours.documentSize(), qt.documentSize());
+    QTextBlock a = documents.Qt.begin(), b = documents.Ours.begin();
+    for (; a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
+        SCOPED_TRACE(a.blockNumber());
+        EXPECT_EQ(ours.blockBoundingRect(b), qt.blockBoundingRect(a));
+        const QTextLayout &la = *a.layout(), &lb = *b.layout();
+        EXPECT_EQ(lb.position(), la.position());
+        ASSERT_EQ(lb.lineCount(), la.lineCount());
+        for (int i = 0; i < la.lineCount(); ++i) {
+            const QTextLine x = la.lineAt(i), y = lb.lineAt(i);
+            EXPECT_EQ(y.textStart(), x.textStart()) << "line " << i;
+            EXPECT_EQ(y.textLength(), x.textLength()) << "line " << i;
+            EXPECT_EQ(y.y(), x.y()) << "line " << i;
+            EXPECT_EQ(y.height(), x.height()) << "line " << i;
+            // Where the text edit puts its caret in the line, up to the
+            // line's right edge (a paragraph with tab stops and tabs lays its
+            // own lines out without the stops, and measures its caret with
+            // them, past the edge too).
+            const double right = x.x() + x.width();
+            for (int p = x.textStart(); p <= x.textStart() + x.textLength(); ++p)
+                EXPECT_EQ(qMin(y.cursorToX(p), right), x.cursorToX(p)) << "line " << i << " position " << p;
+        }
+    }
+    EXPECT_FALSE(a.isValid() || b.isValid());
+}
+
+const char *const Object = "{\\object\\objemb\\objw900\\objh600{\\*\\objclass Paint.Picture}}";
+
+// Paragraphs with tab stops of each kind and tabs, wrapped, with an object.
+const char *const Tabbed =
+    "{\\rtf1\\pard\\tx720\\tqr\\tx2880\\tqc\\tx3600 name\\tab value\\tab 12\\tab mid\\tab more words "
+    "that wrap onto the next line\\tab and\\tab on\\par"
+    "\\pard\\tqdec\\tx1440\\tx2600 price\\tab 12.50\\tab {\\b bold}\\tab{\\object\\objemb\\objw300\\objh300"
+    "{\\*\\objclass Paint.Picture}}\\tab x\\par"
+    "\\pard\\qc\\tx500 centred\\tab line\\tab with\\tab tabs\\tab that\\tab wraps\\tab around\\par}";
+
+} // namespace
+
+// Widths where every character has room on its line: past a character wider
+// than its line Qt's layout lets later words run past the line, which the
+// rich-text layout breaks (see below).
+TEST(RichLayout, PlacesEveryLineWhereQtsOwnLayoutDoes)
+{
+    const std::vector<double> anyWidth = {37, 120, 400, -1};
+    const std::vector<double> wide = {200, 400, -1};
+    const struct
+    {
+        const char *Name;
+        QByteArray Rtf;
+        std::vector<double> Widths;
+    } cases[] = {
+        {"tabs alone, past the line's end",
+         "{\\rtf1\\pard\\tx720 " + QByteArray("\\tab").repeated(17) + "\\par after\\par}", {200, 280, 400}},
+        {"WordPad", RtfFixtures::WordPad, wide},
+        {"Word", RtfFixtures::Word, wide},
+        {"LibreOffice", RtfFixtures::LibreOffice, wide},
+        {"paragraph spacing and indents",
+         "{\\rtf1\\pard\\sb300\\sa500\\li400\\ri200\\fi-300 Spaced and indented words that go on for a while to "
+         "wrap\\par\\pard\\sb100\\sa50\\qc centred words that also wrap around the line\\par\\pard\\qr right words "
+         "there\\par\\pard\\qj justified words that fill the line from one side to the other and on\\par}",
+         wide},
+        {"line spacing",
+         "{\\rtf1\\pard\\sl-480\\slmult0 exactly twenty-four pixels a line, whatever font is used\\par"
+         "\\pard\\sl480\\slmult0 {\\fs48 at least twenty-four pixels} a line\\par"
+         "\\pard\\sl360\\slmult1 one and a half lines each, and more words to wrap\\par}",
+         wide},
+        {"raised, lowered and mixed sizes",
+         "{\\rtf1\\pard x{\\super 2} + H{\\sub 2}O {\\fs60 large} {\\fs10 small} {\\up12 up}\\par}", wide},
+        {"objects and line separators",
+         QByteArray("{\\rtf1\\pard before ") + Object + " after " + Object + Object + "\\line next\\line\\par}", wide},
+        {"lists",
+         "{\\rtf1{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta .}}\\li360 one\\par two\\par"
+         "\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\li360 bullet\\par}",
+         wide},
+        {"tabs under stops",
+         "{\\rtf1\\pard\\tx720\\tqr\\tx2880\\tqc\\tx4320 a\\tab b\\tab c\\tab d\\par"
+         "\\pard\\tqdec\\tx2000 price\\tab 12.50\\par}",
+         wide},
+        {"Chinese and Korean",
+         "{\\rtf1\\pard \\u20013?\\u25991?\\u20013?\\u25991?\\u20013?\\u25991? "
+         "\\u44032?\\u45208?\\u45796? \\u44032?a\\u44032?a\\u44032?a\\par}",
+         anyWidth},
+        {"right to left",
+         "{\\rtf1\\pard\\rtlpar \\u1605?\\u1585?\\u1581?\\u1576?\\u1575? 123 "
+         "\\u1575?\\u1604?\\u1593?\\u1575?\\u1604?\\u1605?\\par}",
+         anyWidth},
+        {"runs without a break",
+         "{\\rtf1\\pard " + QByteArray(300, 'x') + " " + QByteArray(200, 'y') + " words\\par\\pard " +
+             QByteArray("\\u160?").repeated(100) + " {\\b a}{\\i b}{\\b c}{\\i d}{\\fs40 e}{\\i f}{\\b g}\\par}",
+         anyWidth},
+        {"empty paragraphs", "{\\rtf1\\pard\\par\\par\\pard\\sb200\\par}", anyWidth},
+        {"tab stops of each kind, wrapped", Tabbed, {120, 200, 260, 400, -1}},
+    };
+    for (const auto &c : cases) {
+        for (const double width : c.Widths) {
+            auto documents = Read(c.Rtf, width);
+            ExpectSameLayout(*documents, c.Name, width);
+        }
+    }
+}
+
+// Past a character wider than its line (a line narrower than a letter, a
+// picture wider than the cell), Qt's layout lets each later word run past
+// its line; here a word longer than its line still breaks where it stops
+// fitting, and none reaches past the line by more than one character.
+TEST(RichLayout, AWordLongerThanItsLineBreaksAfterACharacterWiderThanTheLine)
+{
+    const QByteArray rtf = "{\\rtf1\\pard {\\object\\objemb\\objw2400\\objh600{\\*\\objclass Paint.Picture}} " +
+                           QByteArray(200, 'x') + "\\par}";
+    auto documents = Read(rtf, 80, 0);
+    ASSERT_NE(dynamic_cast<TRichDocumentLayout *>(documents->Ours.documentLayout()), nullptr);
+    documents->Ours.documentLayout()->documentSize();
+    const QTextLayout &ours = *documents->Ours.firstBlock().layout();
+    documents->Ours.documentLayout()->blockBoundingRect(documents->Ours.firstBlock());
+    ASSERT_GT(ours.lineCount(), 3);
+    EXPECT_GT(ours.lineAt(0).naturalTextWidth(), 80) << "the object alone is wider than the line";
+    for (int i = 1; i < ours.lineCount(); ++i)
+        EXPECT_LE(ours.lineAt(i).naturalTextWidth(), 80) << "line " << i;
+    documents->Qt.documentLayout()->documentSize();
+    const QTextLayout &qt = *documents->Qt.firstBlock().layout();
+    EXPECT_LT(qt.lineCount(), ours.lineCount()) << "Qt's layout runs the word past its line";
+}
+
+// Hitting a point gives the position Qt's layout gives, across lines,
+// margins between paragraphs, outside the text and exactly on it.
+TEST(RichLayout, HitsWhatQtsOwnLayoutHits)
+{
+    for (const QByteArray &rtf : {QByteArray(RtfFixtures::WordPad), QByteArray(Tabbed)}) {
+        auto documents = Read(rtf, 260);
+        const QSizeF size = documents->Qt.documentLayout()->documentSize();
+        for (double y = -5; y < size.height() + 10; y += 3) {
+            for (double x = -5; x < 270; x += 7) {
+                for (const Qt::HitTestAccuracy accuracy : {Qt::FuzzyHit, Qt::ExactHit}) {
+                    const QPointF point(x, y);
+                    EXPECT_EQ(documents->Ours.documentLayout()->hitTest(point, accuracy),
+                              documents->Qt.documentLayout()->hitTest(point, accuracy))
+                        << x << "," << y << (accuracy == Qt::ExactHit ? " exact" : "");
+                }
+            }
+        }
+    }
+}
+
+// Drawn, the text looks as Qt's layout draws it: the same pixels, with the
+// lists' numbers and bullets, a selection and the caret.
+TEST(RichLayout, DrawsWhatQtsOwnLayoutDraws)
+{
+    for (const QByteArray &rtf : {QByteArray(RtfFixtures::WordPad), QByteArray(Tabbed)}) {
+        auto documents = Read(rtf, 260);
+        QImage images[2];
+        int i = 0;
+        for (QTextDocument *document : {&documents->Qt, &documents->Ours}) {
+            QImage &image = images[i++];
+            image = QImage(280, 300, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.cursorPosition = 12;
+            QAbstractTextDocumentLayout::Selection selection;
+            selection.cursor = QTextCursor(document);
+            selection.cursor.setPosition(3);
+            selection.cursor.setPosition(40, QTextCursor::KeepAnchor);
+            selection.format.setBackground(Qt::blue);
+            selection.format.setForeground(Qt::white);
+            context.selections.append(selection);
+            context.clip = QRectF(0, 0, 280, 300);
+            document->documentLayout()->draw(&painter, context);
+        }
+        int differing = 0;
+        for (int y = 0; y < images[0].height(); ++y)
+            for (int x = 0; x < images[0].width(); ++x)
+                differing += images[0].pixel(x, y) != images[1].pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+namespace {
+
+QByteArray Repeated(const QByteArray &piece, int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+} // namespace
+
+// Shapes whose layout was once held too costly to draw (a run with no break,
+// a long Arabic word, a thousand faces), between two paragraphs, as a cell
+// draws them: the cell is measured as tall as the text's length fills lines
+// of its width, and every band of it down to the paragraph after them is
+// drawn.
+TEST(RichLayout, TextOnceHeldTooCostlyIsDrawnWhole)
+{
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Text;
+        QByteArray Fonts;
+    };
+    QByteArray faces, faceRuns;
+    for (int face = 1; face <= 1000; ++face) {
+        faces += "{\\f" + QByteArray::number(face) + "\\fnil Face" + QByteArray::number(face) + ";}";
+        faceRuns += "{\\f" + QByteArray::number(face) + " abc abcx}";
+    }
+    const TCase cases[] = {
+        {"a run of 8,000 characters", Repeated("x", 8000), {}},
+        {"40,000 Arabic letters", Repeated("\\u1605?", 40000), {}},
+        {"1,000 faces", faceRuns, faces},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCellRichEdit control;
+        control.LoadRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}" + c.Fonts +
+                        "}\\pard BEFORE-MARK\\par " + c.Text + "\\par AFTER-MARK\\par}");
+        const QTextDocument &document = *control.Edit().document();
+        ASSERT_EQ(document.blockCount(), 3);
+        const QString middle = document.findBlockByNumber(1).text();
+        const QFontMetricsF metrics(document.findBlockByNumber(1).charFormat().font());
+        const int width = 400;
+        const int height = control.MeasureHeight(width);
+        const double line = metrics.lineSpacing();
+        EXPECT_GT(height, 0.5 * metrics.horizontalAdvance(middle) / width * line) << "the text's lines are counted";
+
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            QPainterCanvas canvas(painter);
+            control.Draw(canvas, image.rect(), true);
+        }
+        // Bands two lines tall, the last one at the bottom.
+        const int band = int(2 * line) + 1;
+        for (int top = 0; top < height; top += band) {
+            const int bottom = qMin(height, top + band);
+            bool inked = false;
+            for (int y = top; y < bottom && !inked; ++y)
+                for (int x = 0; x < width && !inked; ++x)
+                    inked = qGray(image.pixel(x, y)) < 128;
+            EXPECT_TRUE(inked) << "band at " << top << " of " << height;
+        }
+        bool afterShown = false;
+        for (int y = qMax(0, height - band); y < height && !afterShown; ++y)
+            for (int x = 0; x < width && !afterShown; ++x)
+                afterShown = qGray(image.pixel(x, y)) < 128;
+        EXPECT_TRUE(afterShown) << "the paragraph after them";
+    }
+}
+
+// A paragraph deeper than a text layout can place a line (8,000 lines of
+// 1,500-point text, some 19 million pixels): its lines are shown down to
+// 16,000,000 pixels, the paragraph after it follows them, and its text stays
+// whole.
+TEST(RichLayout, AParagraphTooDeepToPlaceShowsItsLinesDownToWhereItCan)
+{
+    QTextDocument document;
+    TRichDocumentLayout::Install(document);
+    const QByteArray rtf = "{\\rtf1\\pard\\fs3000 " + Repeated("x\\line ", 8000) + "\\par\\fs20 after\\par}";
+    ASSERT_TRUE(ReadRtf(rtf, document));
+    document.setTextWidth(400);
+    auto *layout = dynamic_cast<TRichDocumentLayout *>(document.documentLayout());
+    ASSERT_NE(layout, nullptr);
+    layout->LayOutAll();
+    const QTextBlock deep = document.firstBlock();
+    EXPECT_EQ(deep.text().count(u'x'), 8000);
+    const QRectF shown = layout->blockBoundingRect(deep);
+    EXPECT_GT(shown.bottom(), 15900000);
+    EXPECT_LT(shown.bottom(), 16100000);
+    const QRectF after = layout->blockBoundingRect(deep.next());
+    EXPECT_GE(after.top(), shown.bottom());
+    EXPECT_LT(after.top(), shown.bottom() + 100);
+    EXPECT_LT(layout->documentSize().height(), 16100000);
+    // Hit below the lines shown: the paragraph after them.
+    const int hit = layout->hitTest(QPointF(10, after.center().y()), Qt::FuzzyHit);
+    EXPECT_GE(hit, deep.next().position());
+    EXPECT_LE(hit, deep.next().position() + deep.next().length());
+}
