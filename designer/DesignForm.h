@@ -33,6 +33,7 @@ class TVorPrint;
 class TCellInfo;
 class TfrmInspForm;
 class TInspectorPages;
+struct TRichSizeSnapshot;
 
 // The template designer window: menus and two tool bars, one sheet filling
 // the window, one print component bound to the sheet for the window's whole
@@ -223,6 +224,11 @@ public:
     void FontNameBoxChange();
     void FontSizeBoxChange();
     void FontSizeBoxKeyPress(QChar &key);
+    // The ends of the size box's typing: Return refuses a text that is no
+    // size; leaving the box for another control drops it, as it changed
+    // nothing. Either way the box then shows the size taken.
+    void ApplyFontSizeBox();
+    void FontSizeBoxExit();
     void btnBoldClick();
     void btnItalicClick();
     void btnUnderLineClick();
@@ -231,10 +237,14 @@ public:
     void FontColorSet();
 
 private:
+    // The bar shows the current position's format (its column's where it
+    // has no cell object; none is made).
+    void SyncToolbarToCurrent();
     // A size the font-size box refuses: the cells and the open rich text go
-    // back to the sizes they had before the box was typed into, the user is
-    // told of text, and the box shows the current cell's size, selected, to
-    // be typed over.
+    // back to the sizes they had before the box was typed into (each rich
+    // character its own), the user is told of text and the sizes taken, and
+    // the box keeps the focus with the current cell's size selected, to be
+    // typed over: keys meant for it never reach the sheet.
     void RefuseTypedFontSize(const QString &text);
     // What the font-size box's typing found before it changed anything. The
     // typing lasts while the box keeps the focus and types for one current
@@ -247,14 +257,16 @@ private:
         TGridRange Selection;
         // Each changed cell's size before its first change, by position.
         QHash<QPair<int, int>, int> CellSizes;
-        // The open rich text whose selection it changed, and that size.
-        QPointer<QObject> Rich;
-        int RichSize = 0;
+        // The open rich text whose selection it changed, with the formats
+        // its characters had (DesignForm_Toolbar.cpp).
+        std::shared_ptr<TRichSizeSnapshot> Rich;
     };
     TSizeTyping m_sizeTyping;
-    // The receiver of the box's "left" signal, which ends the typing. Made
-    // after m_sizeTyping and so gone before it: a window being destroyed
-    // takes the focus from the box while its members are already gone.
+    bool m_refusingSize = false;
+    // Watches the box for the end of its typing and receives its signals.
+    // Made after m_sizeTyping and so gone before it: a window being
+    // destroyed takes the focus from the box while its members are already
+    // gone.
     std::unique_ptr<QObject> m_sizeBoxWatch;
 
 public:

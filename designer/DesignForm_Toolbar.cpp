@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QWidget>
 
@@ -43,7 +45,91 @@ struct Guard
     bool m_was;
 };
 
+// Tells when the focus leaves the font-size box for another control of its
+// window. A window losing the activation (to a message box, to another
+// window) keeps the box's focus, and its typing.
+class TSizeBoxWatch : public QObject
+{
+public:
+    explicit TSizeBoxWatch(std::function<void()> left) : m_left(std::move(left)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_left();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_left;
+};
+
 } // namespace
+
+// The formats of the characters that a change of size reached in a rich
+// editor, to put back after changes of format alone: the runs of equal
+// format of its selection (paragraph breaks included), or, without a
+// selection or in plain text, the one size it had.
+struct TRichSizeSnapshot
+{
+    struct TRun
+    {
+        int Start = 0;
+        int End = 0; // exclusive
+        QTextCharFormat Format;
+    };
+    QPointer<TInplaceRichEdit> Editor;
+    double Size = 0; // points, without runs
+    QList<TRun> Runs;
+    int Characters = 0; // the document's, when taken
+
+    explicit TRichSizeSnapshot(TInplaceRichEdit &rich) : Editor(&rich)
+    {
+        Size = rich.SelectionTextAttributes().GetPointSize();
+        const QTextCursor cursor = rich.textCursor();
+        if (rich.GetPlainText() || !cursor.hasSelection())
+            return;
+        QTextDocument &document = *rich.document();
+        Characters = document.characterCount();
+        QTextCursor at(&document);
+        for (int position = cursor.selectionStart(); position < cursor.selectionEnd(); ++position) {
+            // The format of a character is the cursor's just behind it.
+            at.setPosition(position + 1);
+            const QTextCharFormat format = at.charFormat();
+            if (!Runs.isEmpty() && Runs.last().End == position && Runs.last().Format == format)
+                Runs.last().End = position + 1;
+            else
+                Runs.append({position, position + 1, format});
+        }
+    }
+
+    void PutBack() const
+    {
+        TInplaceRichEdit *rich = Editor;
+        if (!rich)
+            return;
+        if (Runs.isEmpty()) {
+            rich->SelectionTextAttributes().SetPointSize(Size);
+            return;
+        }
+        // Only formats changed since: the text is the one the runs count.
+        if (rich->document()->characterCount() != Characters)
+            return;
+        TVorCustomRichEdit::TInternalChange internal(*rich);
+        QTextCursor cursor(rich->document());
+        cursor.beginEditBlock();
+        for (const TRun &run : Runs) {
+            cursor.setPosition(run.Start);
+            cursor.setPosition(run.End, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(run.Format);
+        }
+        cursor.endEditBlock();
+    }
+};
 
 void TDesignForm::CreateFormatBar()
 {
@@ -200,11 +286,16 @@ void TDesignForm::CreateFormatBar()
     connect(FontSizeBox, &QComboBox::currentTextChanged, this,
             [this] { RunCommand([this] { FontSizeBoxChange(); }); });
     FontSizeBox->OnKeyPress = [this](QChar &key) { FontSizeBoxKeyPress(key); };
-    // Leaving the box ends its typing: a later refusal goes back to the
-    // sizes found then.
-    m_sizeBoxWatch = std::make_unique<QObject>();
-    connect(FontSizeBox->lineEdit(), &QLineEdit::editingFinished, m_sizeBoxWatch.get(),
-            [this] { m_sizeTyping = TSizeTyping(); });
+    // The watch receives the box's signals too: a window being destroyed
+    // takes the focus from the box, which then chooses from its list, while
+    // the typing is already gone.
+    m_sizeBoxWatch = std::make_unique<TSizeBoxWatch>([this] { RunCommand([this] { FontSizeBoxExit(); }); });
+    FontSizeBox->installEventFilter(m_sizeBoxWatch.get());
+    connect(FontSizeBox->lineEdit(), &QLineEdit::returnPressed, m_sizeBoxWatch.get(),
+            [this] { RunCommand([this] { ApplyFontSizeBox(); }); });
+    // A size chosen from the list is taken whole: a size typed after it
+    // starts a typing of its own.
+    connect(FontSizeBox, &QComboBox::activated, m_sizeBoxWatch.get(), [this] { m_sizeTyping = TSizeTyping(); });
 }
 
 void TDesignForm::SyncToolbar(TCellInfo *cell)
@@ -217,7 +308,7 @@ void TDesignForm::SyncToolbar(TCellInfo *cell)
         const QString name = attributes.GetName();
         if (!name.startsWith(QLatin1Char('?')))
             FontNameBox->SetFontName(name);
-        FontSizeBox->setCurrentText(QString::number(attributes.GetSize()));
+        FontSizeBox->setCurrentText(FontSizeText(attributes.GetPointSize()));
         const TFontStyles style = attributes.GetStyle();
         btnBold->setChecked(style & fsBold);
         btnItalic->setChecked(style & fsItalic);
@@ -235,6 +326,23 @@ void TDesignForm::SyncToolbar(TCellInfo *cell)
     case taCenter: btnCenter->setChecked(true); break;
     case taRightJustify: btnRightJustify->setChecked(true); break;
     }
+}
+
+void TDesignForm::SyncToolbarToCurrent()
+{
+    const int row = VorGrid1->GetRow();
+    const int col = VorGrid1->GetCol();
+    if (row < 0 || col < 0)
+        return;
+    // A position without a cell object shows its column's format; looking
+    // makes no cell.
+    std::unique_ptr<TCellInfo> temporary;
+    TCellInfo *cell = VorGrid1->GetCell(row, col);
+    if (!cell) {
+        temporary = std::make_unique<TCellInfo>(&VorGrid1->Model(), row, col);
+        cell = temporary.get();
+    }
+    SyncToolbar(cell);
 }
 
 void TDesignForm::ShowSizeBoxes()
@@ -408,9 +516,18 @@ void TDesignForm::FontNameBoxChange()
 
 void TDesignForm::FontSizeBoxChange()
 {
-    const QString text = FontSizeBox->currentText().trimmed();
-    if (!HasCurrentCell() || InspectorLoading || text.isEmpty())
+    const QString text = FontSizeBox->currentText();
+    if (!HasCurrentCell() || InspectorLoading || m_refusingSize || text.trimmed().isEmpty())
         return;
+    const std::optional<int> size = TypedFontSize(text);
+    if (!size) {
+        // A size on its way ("0" before "0.5") changes nothing yet; a text
+        // that typing on cannot make a size (pasted letters, "1639") is
+        // refused at once.
+        if (!FontSizeMayFollow(text))
+            RefuseTypedFontSize(text);
+        return;
+    }
     TCellInfo *current = VorGrid1->EnsureCell(VorGrid1->GetRow(), VorGrid1->GetCol());
     // Typing for another cell or selection starts afresh.
     TSizeTyping &typing = m_sizeTyping;
@@ -422,39 +539,54 @@ void TDesignForm::FontSizeBoxChange()
         typing.Col = current->GetCol();
         typing.Selection = VorGrid1->GetSelection();
     }
-    // A text that is no number keeps the present size; a number outside the
-    // sizes the font dialogs take is refused as they refuse it.
-    int size = current->GetFont().Size;
-    if (const std::optional<int> typed = TypedFontSize(text)) {
-        size = *typed;
-    } else if (static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$")); number.match(text).hasMatch()) {
-        RefuseTypedFontSize(text);
-        return;
-    }
     MarkModified();
+    // Rich text keeps a size to the half point; a cell's font whole points.
     if (TInplaceRichEdit *rich = OpenRichEditor(*VorGrid1)) {
-        TVorTextAttributes &attributes = rich->SelectionTextAttributes();
-        if (typing.Rich != rich) {
-            typing.Rich = rich;
-            typing.RichSize = attributes.GetSize();
-        }
-        attributes.SetSize(size);
+        if (!typing.Rich || typing.Rich->Editor != rich)
+            typing.Rich = std::make_shared<TRichSizeSnapshot>(*rich);
+        rich->SelectionTextAttributes().SetPointSize(*TypedHalfPointSize(text));
     }
     ApplyToCells(*VorGrid1, [&](TCellInfo *cell) {
         ChangeFont(cell, [&](FontData &font) {
             const QPair<int, int> at(cell->GetRow(), cell->GetCol());
             if (!typing.CellSizes.contains(at))
                 typing.CellSizes.insert(at, font.Size);
-            font.Size = size;
+            font.Size = *size;
         });
     });
 }
 
+void TDesignForm::ApplyFontSizeBox()
+{
+    const QString text = FontSizeBox->currentText();
+    if (InspectorLoading || m_refusingSize)
+        return;
+    if (HasCurrentCell() && !text.trimmed().isEmpty() && !TypedFontSize(text)) {
+        RefuseTypedFontSize(text);
+        return;
+    }
+    m_sizeTyping = TSizeTyping();
+    SyncToolbarToCurrent();
+}
+
+void TDesignForm::FontSizeBoxExit()
+{
+    if (m_refusingSize)
+        return;
+    // What was typed and is no size changed nothing: the box shows what the
+    // cell has.
+    m_sizeTyping = TSizeTyping();
+    SyncToolbarToCurrent();
+}
+
 void TDesignForm::RefuseTypedFontSize(const QString &text)
 {
-    TSizeTyping typing = std::exchange(m_sizeTyping, TSizeTyping());
-    if (TInplaceRichEdit *rich = OpenRichEditor(*VorGrid1); rich && typing.Rich == rich)
-        rich->SelectionTextAttributes().SetSize(typing.RichSize);
+    if (m_refusingSize)
+        return;
+    Guard refusing(m_refusingSize);
+    const TSizeTyping typing = std::exchange(m_sizeTyping, TSizeTyping());
+    if (typing.Rich)
+        typing.Rich->PutBack();
     if (!typing.CellSizes.isEmpty()) {
         VorGrid1->BeginUpdate();
         try {
@@ -467,10 +599,13 @@ void TDesignForm::RefuseTypedFontSize(const QString &text)
         }
         VorGrid1->EndUpdate();
     }
-    ShowMessageBox(FontSizeRefusal(text), PromptCaption(), MB_OK | MB_ICONINFORMATION);
-    SyncToolbar(VorGrid1->EnsureCell(VorGrid1->GetRow(), VorGrid1->GetCol()));
-    if (QLineEdit *edit = FontSizeBox->lineEdit())
+    SyncToolbarToCurrent();
+    CurrentPrompts().MessageBox(this, FontSizeRefusal(text), PromptCaption(), MB_OK | MB_ICONINFORMATION);
+    // The keys typed next are for the box, not for the sheet or its editor.
+    if (QLineEdit *edit = FontSizeBox->lineEdit()) {
+        edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
+    }
 }
 
 void TDesignForm::FontSizeBoxKeyPress(QChar &key)
@@ -478,7 +613,8 @@ void TDesignForm::FontSizeBoxKeyPress(QChar &key)
     QLineEdit *edit = FontSizeBox->lineEdit();
     if (!edit)
         return;
-    FilterKeyForValueType(edit->text(), edit->cursorPosition(), edit->selectedText().size(), key, vtWord, 2);
+    // Whole sizes and halves ("7.5"): one decimal.
+    FilterKeyForValueType(edit->text(), edit->cursorPosition(), edit->selectedText().size(), key, vtPosFloat, 1);
     if (!key.isNull())
         MarkModified();
 }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
@@ -49,6 +50,7 @@ TVorFlatCustomComboBox::TVorFlatCustomComboBox(QWidget *parent) : QComboBox(pare
     list->setUniformItemSizes(true);
     list->setFrameShape(QFrame::NoFrame);
     setView(list);
+    list->installEventFilter(this);
     setItemDelegate(new TItemDelegate(*this));
     if (auto *container = qobject_cast<QFrame *>(view()->parentWidget())) {
         container->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -305,6 +307,18 @@ bool TVorFlatCustomComboBox::eventFilter(QObject *watched, QEvent *event)
         default:
             break;
         }
+    } else if (watched == view() &&
+               (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+               view()->selectionModel() && !view()->selectionModel()->hasSelection()) {
+        // Enter on a list that opened on no entry (the text is none of them)
+        // and where none was pointed at since closes it and chooses nothing.
+        // (The list's focus makes its first row current, unselected.)
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            key->accept();
+            hidePopup();
+            return true;
+        }
     } else if (view() && watched == view()->parentWidget() && event->type() == QEvent::Hide) {
         // The list closed without hidePopup (a click elsewhere).
         m_droppedDown = false;
@@ -408,8 +422,12 @@ void TVorFlatFontComboBox::SetFontName(const QString &name)
     int index = findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0)
         index = findText(name, Qt::MatchFixedString);
-    if (index >= 0)
+    if (index >= 0) {
         setCurrentIndex(index);
-    else
-        setEditText(name);
+        return;
+    }
+    // A face the list lacks (a workbook's Calibri) shows as it is, with no
+    // entry chosen: the list opens on none, and Enter there takes none.
+    setCurrentIndex(-1);
+    setEditText(name);
 }

@@ -114,7 +114,8 @@ public:
     int FontType(int index) const;
     const QImage &Glyph() const { return m_glyph; }
     // Selects the item of that family (exact name; case-insensitive when
-    // none matches exactly); the text is set as it is when none is listed.
+    // none matches exactly); a name none matches is shown as it is, with no
+    // item chosen.
     void SetFontName(const QString &name);
 
     // A family chosen from the list by the user (never while rebuilding).

@@ -5,6 +5,8 @@
 
 #include <QTextBlock>
 
+#include <cmath>
+
 namespace {
 
 constexpr int TwipsPerPoint = 20;
@@ -169,6 +171,21 @@ void TVorTextAttributes::SetSize(int size)
         return;
     QTextCharFormat format;
     format.setFontPointSize(size);
+    Write(format);
+}
+
+double TVorTextAttributes::GetPointSize() const
+{
+    return std::round(Read().fontPointSize() * 2) / 2;
+}
+
+void TVorTextAttributes::SetPointSize(double points)
+{
+    const double halves = std::round(points * 2) / 2;
+    if (halves <= 0)
+        return;
+    QTextCharFormat format;
+    format.setFontPointSize(halves);
     Write(format);
 }
 

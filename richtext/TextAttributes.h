@@ -40,6 +40,9 @@ public:
     // Points, whole: half points are cut off.
     int GetSize() const;
     void SetSize(int size);
+    // Points to the half point, as RTF keeps them.
+    double GetPointSize() const;
+    void SetPointSize(double points);
     TFontPitch GetPitch() const;
     // Leaves the pitch as it is (AssignFont carries the pitch).
     void SetPitch(TFontPitch pitch);

@@ -19,9 +19,11 @@ int TDesignContext::ShowMessageBox(const QString &text, const QString &caption, 
 
 bool TDesignContext::RunFontDialog(FontData &font) const
 {
-    if (ChooseFont)
-        return ChooseFont(font);
-    return TFontDialog::Execute(Owner, font, {ColorNames::Values(), ColorNames::ColorText});
+    const FontData opened = font;
+    const bool chosen =
+        ChooseFont ? ChooseFont(font) : TFontDialog::Execute(Owner, font, {ColorNames::Values(), ColorNames::ColorText});
+    // OK without a change changes nothing, so nothing is marked modified.
+    return chosen && font != opened;
 }
 
 void TDesignContext::ReturnFocus() const

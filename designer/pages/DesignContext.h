@@ -73,7 +73,8 @@ struct TDesignContext
     void MarkModified();
     // The designer's message box (through the prompts object) owned by Owner.
     int ShowMessageBox(const QString &text, const QString &caption, int flags) const;
-    // ChooseFont, or the default font dialog.
+    // ChooseFont, or the default font dialog: true when OK gave back
+    // another font than font, which it then holds.
     bool RunFontDialog(FontData &font) const;
     // FocusGrid, or the sheet's own focus.
     void ReturnFocus() const;

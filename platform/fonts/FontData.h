@@ -57,8 +57,20 @@ struct FontData
 // The font sizes, in points, that a typed size may take.
 inline constexpr int MinFontSize = 1;
 inline constexpr int MaxFontSize = 1638;
-// A typed font size: the whole number text (blanks around it allowed) holds
-// when it lies within MinFontSize .. MaxFontSize, else nothing.
+// A typed font size: a decimal number of points ("12", "7.5"; blanks around
+// it and a leading "+" allowed), taken as the nearest whole size (halves
+// up), which is what a cell's font holds; it holds when that lies within
+// MinFontSize .. MaxFontSize, else nothing.
 std::optional<int> TypedFontSize(const QString &text);
-// What the user is told of a typed size that is none.
+// The same size to the half point, as rich text keeps it (RTF counts half
+// points), within MinFontSize .. MaxFontSize; nothing where TypedFontSize
+// gives nothing.
+std::optional<double> TypedHalfPointSize(const QString &text);
+// Whether characters typed at the end of text can still make it a size:
+// "0" (on its way to "0.5"), "0." and "+" are sizes being typed, "1639"
+// and "abc" can never become one.
+bool FontSizeMayFollow(const QString &text);
+// What the user is told of a typed size that is none: the sizes taken.
 QString FontSizeRefusal(const QString &text);
+// A size in points as a size box shows it: "8", "7.5".
+QString FontSizeText(double points);

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -288,9 +289,29 @@ void TFontPanel::lstFontNameClick()
         return;
     const QString face = item->text();
     edtFontName->setText(face);
+    // The set the font had, before the lists of the face replace it.
+    const int charset = m_sample.Charset;
     FillFaceLists(face);
+    cbbFontCharset->setCurrentIndex(CharsetIndexFor(charset));
     m_sample.Name = face;
     ShowSample();
+}
+
+int TFontPanel::CharsetIndexFor(int charset) const
+{
+    const int kept = cbbFontCharset->findData(charset);
+    if (kept >= 0)
+        return kept;
+    // The face's own script: the East Asian set of a Chinese face (which
+    // has Western too), GB2312 first; else the first it has.
+    for (const TCharsetOf &east : Charsets) {
+        const bool eastAsian = east.System == QFontDatabase::SimplifiedChinese ||
+                               east.System == QFontDatabase::TraditionalChinese ||
+                               east.System == QFontDatabase::Japanese || east.System == QFontDatabase::Korean;
+        if (const int own = cbbFontCharset->findData(east.Charset); eastAsian && own >= 0)
+            return own;
+    }
+    return cbbFontCharset->count() > 0 ? 0 : -1;
 }
 
 void TFontPanel::FillFaceLists(const QString &name)
@@ -308,13 +329,14 @@ void TFontPanel::FillFaceLists(const QString &name)
         for (int size : sizes)
             lstFontSize->addItem(QString::number(size));
     }
+    // Filled quietly: which set is chosen is for the caller to say.
+    const QSignalBlocker quiet(cbbFontCharset);
     cbbFontCharset->clear();
     const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
     for (const TCharsetOf &charset : Charsets)
         if (systems.contains(charset.System))
             cbbFontCharset->addItem(QLatin1String(charset.Name), charset.Charset);
-    if (cbbFontCharset->count() > 0)
-        cbbFontCharset->setCurrentIndex(0);
+    cbbFontCharset->setCurrentIndex(-1);
 }
 
 void TFontPanel::ShowSample()

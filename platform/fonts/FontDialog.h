@@ -75,7 +75,9 @@ public:
     const FontData &SampleFont() const { return m_sample; }
 
     // A face chosen from the list: the name into its box, the face's sizes
-    // and character sets into their lists (the first character set chosen).
+    // and character sets into their lists. The font's character set stays
+    // when the face has it, else the face's own script's is chosen (GB2312
+    // for a Chinese face).
     void lstFontNameClick();
 
     // The size typed, when it differs from the loaded one: false (after
@@ -102,8 +104,12 @@ public:
     TFontSample *pnlFontExample = nullptr;
 
 private:
-    // The sizes and character sets of the face that draws name.
+    // The sizes and character sets of the face that draws name; no set
+    // chosen.
     void FillFaceLists(const QString &name);
+    // The entry of the character-set list a face chosen takes, for a font
+    // of that set.
+    int CharsetIndexFor(int charset) const;
     void ShowSample();
     int ColorIndex(TColor color) const;
 

@@ -12,6 +12,7 @@
 
 #include "designer/pages/EntityStyleForm.h"
 #include "inspector/ColorForm.h"
+#include "inspector/ColorNames.h"
 #include "model/CellInfo.h"
 #include "model/VorColumn.h"
 #include "platform/Prompts.h"
@@ -368,6 +369,34 @@ TEST_F(CellFormatTest, TheFontPageOpensOnTheCellsFaceAndGivesBackItsName)
     EXPECT_EQ(format.SampleFont().Name, QStringLiteral("黑体"));
     format.btnOKClick();
     EXPECT_EQ(cell->GetFont().Name, QStringLiteral("黑体"));
+}
+
+// The font page offers the colour identifiers of the platform, opens on the
+// cell's font colour and writes the one chosen. A face chosen keeps the
+// cell's character set when it has it, else takes its own script's: 黑体
+// for a cell of the default set is GB2312, as the wizard's 黑体.
+TEST_F(CellFormatTest, TheFontPageOffersColoursAndKeepsTheCharacterSet)
+{
+    TCellInfo *cell = grid.EnsureCell(1, 1);
+    FontData font = cell->GetFont();
+    font.Color = clRed;
+    ASSERT_EQ(font.Charset, DEFAULT_CHARSET);
+    cell->SetFont(font);
+    dialog.EditCell(1, 1, &grid);
+    EXPECT_FALSE(dialog.cbbFontColor->isHidden());
+    ASSERT_EQ(dialog.cbbFontColor->count(), ColorNames::Count);
+    for (int i = 0; i < ColorNames::Count; ++i)
+        EXPECT_EQ(dialog.cbbFontColor->itemText(i), ColorNames::NameAt(i)) << i;
+    EXPECT_EQ(dialog.cbbFontColor->currentText(), QStringLiteral("clRed"));
+    dialog.cbbFontColor->setCurrentIndex(dialog.cbbFontColor->findText(QStringLiteral("clNavy")));
+    const auto hei = dialog.lstFontName->findItems(QStringLiteral("黑体"), Qt::MatchExactly);
+    ASSERT_EQ(hei.size(), 1);
+    dialog.lstFontName->setCurrentItem(hei.first());
+    Q_EMIT dialog.lstFontName->itemClicked(hei.first());
+    dialog.btnOKClick();
+    EXPECT_EQ(cell->GetFont().Name, QStringLiteral("黑体"));
+    EXPECT_EQ(cell->GetFont().Color, clNavy);
+    EXPECT_EQ(cell->GetFont().Charset, GB2312_CHARSET);
 }
 
 TEST_F(CellFormatTest, ColumnModeWritesColumnsAndNoFrames)

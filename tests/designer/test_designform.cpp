@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolBar>
@@ -19,6 +23,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
@@ -35,6 +41,13 @@
 #include "platform/text/AnsiText.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/picture/Picture.h"
+#include "designer/pages/CellPage.h"
+#include "designer/pages/ColumnPage.h"
+#include "designer/pages/GridPage.h"
+#include "designer/pages/InspectorPages.h"
+#include "designer/pages/ReportPage.h"
+#include "platform/FindDialog.h"
+#include "platform/fonts/FontDialog.h"
 #include "platform/Prompts.h"
 #include "platform/Settings.h"
 #include "print/VorFlatCombo.h"
@@ -49,6 +62,7 @@
 #include "sheet/VorGrids.h"
 #include "wizard/FStep.h"
 #include "TestPaths.h"
+#include "widget_input.h"
 
 namespace {
 
@@ -959,10 +973,14 @@ TEST_F(DesignFormTest, FormattingBarAppliesToTheCurrentCellAndTheSelection)
     EXPECT_EQ(form->FontSizeBox->currentText(), QStringLiteral("14"));
 }
 
-// The font size box takes the sizes the font dialogs take and applies each
-// as it is typed. A size it refuses puts every cell back to the size it had
-// before the box was typed into, is told once with the dialogs' message, and
-// leaves the box on the current cell's size, selected to be typed over.
+// The font size box takes the sizes the font dialogs take, whole or with a
+// fraction (taken as the nearest whole size a cell's font holds), and
+// applies each as it is typed. A text that typing on cannot make a size is
+// refused at once, one still on its way ("0" before "0.5") on Return. A
+// refusal puts every cell back to the size it had before the box was typed
+// into, is told once with the sizes taken, and leaves the focus in the box
+// on the current cell's size, selected to be typed over: the keys typed next
+// never reach the sheet.
 TEST_F(DesignFormTest, TheFontSizeBoxRefusesASizeTheFontDialogRefuses)
 {
     // The selected cells' sizes before the box is typed into; (2, 2) has no
@@ -982,9 +1000,14 @@ TEST_F(DesignFormTest, TheFontSizeBoxRefusesASizeTheFontDialogRefuses)
                 cell->SetFont(font);
             }
         }
+        Grid().GetCell(1, 1)->SetText(QStringLiteral("肝"));
         Current(0, 0);
         Current(1, 1);
         Select(1, 1, 2, 2);
+        QLineEdit *box = form->FontSizeBox->lineEdit();
+        box->setFocus();
+        box->selectAll();
+        prompts.Reset();
     };
     // 0: each cell at its size from before.
     const auto sizes = [&] {
@@ -996,76 +1019,207 @@ TEST_F(DesignFormTest, TheFontSizeBoxRefusesASizeTheFontDialogRefuses)
         return all;
     };
     const std::vector<int> unchanged{9, 10, 11, 9};
+    const auto expectTold = [&](const char *told) {
+        if (!told) {
+            EXPECT_EQ(prompts.CallCount(), 0);
+            return;
+        }
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_EQ(prompts.LastCall().Text,
+                  QStringLiteral("'%1' 不是有效的字号：字号应在 1 到 1638 之间").arg(QLatin1String(told)));
+        EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
+    };
     const struct
     {
-        const char *Typed;
+        const char *Typed;      // keys; "\r" is Return
         std::vector<int> After; // the cells' size after each key; 0: the sizes from before
-        const char *Told;       // the size refused, or none
+        const char *Told;       // the text refused, or none
+        const char *Shown;      // the box's text at the end, selected after a refusal
     } cases[] = {
-        {"99999", {9, 99, 999, 0, 9}, "9999"},
-        {"2000", {2, 20, 200, 0}, "2000"},
-        {"0", {0}, "0"},
-        {"12", {1, 12}, nullptr},
-        {" 12", {0, 1, 12}, nullptr}, // the box takes no blank
-        {"1638", {1, 16, 163, 1638}, nullptr},
-        {"1639", {1, 16, 163, 0}, "1639"},
+        {"99999", {9, 99, 999, 0, 9}, "9999", "9"},
+        {"2000", {2, 20, 200, 0}, "2000", "9"},
+        {"0", {0}, nullptr, "0"},
+        {"0\r", {0, 0}, "0", "9"},
+        {"0.5", {0, 0, 1}, nullptr, "0.5"},
+        {"7.5", {7, 7, 8}, nullptr, "7.5"},
+        {"7.5\r", {7, 7, 8, 8}, nullptr, "8"},
+        {"12", {1, 12}, nullptr, "12"},
+        {" 12", {0, 1, 12}, nullptr, "12"}, // the box takes no blank
+        {"1638", {1, 16, 163, 1638}, nullptr, "1638"},
+        {"1639", {1, 16, 163, 0}, "1639", "9"},
+        {"1639"
+         "12\r",
+         {1, 16, 163, 0, 1, 12, 12},
+         "1639",
+         "12"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Typed);
         setUp();
         ASSERT_EQ(sizes(), unchanged);
-        ASSERT_EQ(form->FontSizeBox->currentText(), QStringLiteral("9"));
         QLineEdit *box = form->FontSizeBox->lineEdit();
-        box->setFocus();
-        box->selectAll();
-        prompts.Reset();
+        ASSERT_EQ(box->text(), QStringLiteral("9"));
         const QString typed = QString::fromLatin1(c.Typed);
         for (qsizetype i = 0; i < typed.size(); ++i) {
             SCOPED_TRACE(i);
-            QTest::keyClick(box, typed[i].toLatin1());
+            QWidget *focused = QApplication::focusWidget();
+            ASSERT_TRUE(focused);
+            if (typed[i] == QLatin1Char('\r'))
+                QTest::keyClick(focused, Qt::Key_Return);
+            else
+                QTest::keyClick(focused, typed[i].toLatin1());
             const int after = c.After[size_t(i)];
             EXPECT_EQ(sizes(), after == 0 ? unchanged : std::vector<int>(4, after));
         }
-        if (!c.Told) {
-            EXPECT_EQ(prompts.CallCount(), 0);
-            EXPECT_EQ(form->FontSizeBox->currentText(), typed.trimmed());
-            continue;
-        }
-        ASSERT_EQ(prompts.CallCount(), 1);
-        EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("'%1' 不是有效的字号").arg(QLatin1String(c.Told)));
-        EXPECT_EQ(prompts.LastCall().Caption, QStringLiteral("提示"));
-        if (QLatin1String(c.Told) == typed) {
-            EXPECT_EQ(form->FontSizeBox->currentText(), QStringLiteral("9"));
+        expectTold(c.Told);
+        EXPECT_EQ(QApplication::focusWidget(), form->FontSizeBox);
+        EXPECT_EQ(box->text(), QLatin1String(c.Shown));
+        if (c.Told && c.After.back() == 0) {
             EXPECT_EQ(box->selectedText(), QStringLiteral("9"));
         }
+        EXPECT_FALSE(Grid().GetEditorMode());
+        EXPECT_EQ(Grid().GetCell(1, 1)->GetText(), QStringLiteral("肝"));
     }
 
-    // A blank around a size is no part of it.
-    setUp();
-    form->FontSizeBox->lineEdit()->setFocus();
-    form->FontSizeBox->lineEdit()->selectAll();
-    form->FontSizeBox->lineEdit()->insert(QStringLiteral(" 12 "));
-    EXPECT_EQ(sizes(), std::vector<int>(4, 12));
+    // A size pasted in is taken as a typed one; a text that is none changes
+    // no cell and is told.
+    const struct
+    {
+        const char *Pasted;
+        int After; // 0: the sizes from before
+        const char *Told;
+    } pastes[] = {{"7.5", 8, nullptr}, {"abc", 0, "abc"}, {"1639", 0, "1639"}, {" 12 ", 12, nullptr}};
+    for (const auto &c : pastes) {
+        SCOPED_TRACE(c.Pasted);
+        setUp();
+        QApplication::clipboard()->setText(QLatin1String(c.Pasted));
+        // Ctrl+V as the window system types it: the control character.
+        Input::Key(QApplication::focusWidget(), Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier);
+        EXPECT_EQ(sizes(), c.After == 0 ? unchanged : std::vector<int>(4, c.After));
+        expectTold(c.Told);
+        EXPECT_EQ(QApplication::focusWidget(), form->FontSizeBox);
+    }
 
-    // Leaving the box ends its typing: a size refused later goes back to
-    // the sizes the box found when it was typed into again.
+    // Leaving the box ends its typing: what is no size yet is dropped, as it
+    // changed nothing, and a size refused later goes back to the sizes the
+    // box found when it was typed into again.
     setUp();
     QLineEdit *box = form->FontSizeBox->lineEdit();
-    box->setFocus();
-    box->selectAll();
     QTest::keyClicks(box, QStringLiteral("14"));
     ASSERT_EQ(sizes(), std::vector<int>(4, 14));
-    Grid().setFocus();
     box->setFocus();
     box->selectAll();
-    prompts.Reset();
+    QTest::keyClick(box, '0');
+    Grid().setFocus();
+    EXPECT_EQ(prompts.CallCount(), 0);
+    EXPECT_EQ(box->text(), QStringLiteral("14"));
+    box->setFocus();
+    box->selectAll();
     QTest::keyClicks(box, QStringLiteral("2000"));
     EXPECT_EQ(prompts.CallCount(), 1);
     EXPECT_EQ(sizes(), std::vector<int>(4, 14));
+
+    // A size chosen from the list is taken whole: a size typed and refused
+    // after it goes back to the chosen one.
+    setUp();
+    form->FontSizeBox->setCurrentIndex(form->FontSizeBox->findText(QStringLiteral("16")));
+    Q_EMIT form->FontSizeBox->activated(form->FontSizeBox->currentIndex());
+    ASSERT_EQ(sizes(), std::vector<int>(4, 16));
+    form->FontSizeBox->lineEdit()->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2000"));
+    EXPECT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(sizes(), std::vector<int>(4, 16));
+}
+
+// The same on a real display, with the real message box: the Return that
+// closes it and the "12" and Return typed after it reach the box, not the
+// sheet, whose text stays. Run under Xvfb with a window manager, the xcb
+// platform and xdotool; headless there is no display to type on.
+TEST_F(DesignFormTest, KeysAfterARefusedSizeGoToTheBoxOnTheDisplay)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || xdotool.isEmpty())
+        GTEST_SKIP() << "needs an X display and xdotool";
+    struct TShown : Prompts
+    {
+        QStringList Texts;
+        int MessageBox(QWidget *owner, const QString &text, const QString &caption, int flags) override
+        {
+            Texts << text;
+            return Prompts::MessageBox(owner, text, caption, flags);
+        }
+    } shown;
+    SetPrompts(&shown);
+    struct TBack
+    {
+        ScriptedPrompts &Scripted;
+        ~TBack() { SetPrompts(&Scripted); }
+    } back{prompts};
+
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TCellInfo *cell = Grid().EnsureCell(1, 1);
+    cell->SetText(QStringLiteral("肝"));
+    Current(0, 0);
+    Current(1, 1);
+    QLineEdit *box = form->FontSizeBox->lineEdit();
+    box->setFocus();
+    box->selectAll();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), form->FontSizeBox);
+    // "1639", Return once the box is up, then "12" and Return.
+    QProcess typist;
+    typist.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("x=\"$1\"; $x key --delay 150 1 6 3 9 && sleep 1 && $x key Return && "
+                                                       "sleep 1 && $x key --delay 150 1 2 Return"),
+                  QStringLiteral("typist"), xdotool});
+    QElapsedTimer waited;
+    waited.start();
+    while (typist.state() != QProcess::NotRunning && waited.elapsed() < 20000)
+        QTest::qWait(50);
+    QTest::qWait(500);
+    ASSERT_EQ(typist.exitCode(), 0) << "xdotool typed";
+    EXPECT_EQ(shown.Texts, QStringList{QStringLiteral("'1639' 不是有效的字号：字号应在 1 到 1638 之间")});
+    EXPECT_EQ(QApplication::focusWidget(), form->FontSizeBox);
+    EXPECT_EQ(box->text(), QStringLiteral("12"));
+    EXPECT_EQ(cell->GetFont().Size, 12);
+    EXPECT_FALSE(Grid().GetEditorMode());
+    EXPECT_EQ(cell->GetText(), QStringLiteral("肝"));
+}
+
+// A typing lasts for one current cell: when the current cell moves while the
+// box keeps the focus (a find in the find window moves it), a size refused
+// then puts back the cells of the new typing only, never the ones the box
+// sized before.
+TEST_F(DesignFormTest, ARefusedSizePutsBackOnlyTheCellsOfItsTyping)
+{
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    Grid().EnsureCell(4, 1)->SetText(QStringLiteral("胆囊"));
+    Current(1, 1);
+    QLineEdit *box = form->FontSizeBox->lineEdit();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("14"));
+    ASSERT_EQ(Grid().GetCell(1, 1)->GetFont().Size, 14);
+
+    TFindDialog &find = Grid().FindDialog();
+    find.SetFindText(QStringLiteral("胆囊"));
+    find.FindNextClicked();
+    ASSERT_EQ(Grid().GetRow(), 4);
+    ASSERT_EQ(QApplication::focusWidget(), form->FontSizeBox);
+    box->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2000"));
+    EXPECT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(Grid().GetCell(4, 1)->GetFont().Size, 9);
+    EXPECT_EQ(Grid().GetCell(1, 1)->GetFont().Size, 14);
 }
 
 // With a rich-text cell being edited, the box sizes the selected rich text
-// as well, and a refused size puts that text back to its size too.
+// as well, to the half point rich text keeps ("7.5" is 7.5 there and 8 in
+// the cell's font). A refused size gives each character its own size back,
+// and the keys typed after the refusal size the text, never replace it.
 TEST_F(DesignFormTest, ARefusedSizePutsTheEditedRichTextBack)
 {
     InstallCellRichEditFactory();
@@ -1087,22 +1241,154 @@ TEST_F(DesignFormTest, ARefusedSizePutsTheEditedRichTextBack)
     QApplication::setActiveWindow(form.get());
     TCellInfo *cell = Grid().EnsureCell(1, 1);
     cell->SetCellType(ctRichEdit);
-    cell->SetText(QStringLiteral("肝脏"));
+    cell->SetText(QStringLiteral("肝脏回声"));
     Current(0, 0);
     Current(1, 1);
     Grid().BeginEditCurrentCell();
     auto *editor = dynamic_cast<TInplaceRichEdit *>(Grid().ActiveRichEditor());
     ASSERT_NE(editor, nullptr);
+    // "肝脏" in 9 points, "回声" in 20.
+    editor->SetSelStart(0);
+    editor->SetSelLength(2);
+    editor->SelectionTextAttributes().SetSize(9);
+    editor->SetSelStart(2);
+    editor->SetSelLength(2);
+    editor->SelectionTextAttributes().SetSize(20);
+    const auto sizes = [&] {
+        std::vector<double> all;
+        for (int i = 0; i < 4; ++i) {
+            QTextCursor at(editor->document());
+            at.setPosition(i + 1);
+            all.push_back(at.charFormat().fontPointSize());
+        }
+        return all;
+    };
+    ASSERT_EQ(sizes(), (std::vector<double>{9, 9, 20, 20}));
     editor->selectAll();
-    const int before = editor->SelectionTextAttributes().GetSize();
-    ASSERT_NE(before, 14);
-    form->FontSizeBox->setCurrentText(QStringLiteral("14"));
-    ASSERT_EQ(editor->SelectionTextAttributes().GetSize(), 14);
-    ASSERT_EQ(cell->GetFont().Size, 14);
-    form->FontSizeBox->setCurrentText(QStringLiteral("2000"));
+
+    QLineEdit *box = form->FontSizeBox->lineEdit();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7.5"));
+    EXPECT_EQ(sizes(), std::vector<double>(4, 7.5));
+    EXPECT_EQ(cell->GetFont().Size, 8);
+    box->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("163"));
+    ASSERT_EQ(sizes(), std::vector<double>(4, 163));
+    QTest::keyClick(QApplication::focusWidget(), '9');
     EXPECT_EQ(prompts.CallCount(), 1);
-    EXPECT_EQ(editor->SelectionTextAttributes().GetSize(), before);
+    EXPECT_EQ(sizes(), (std::vector<double>{9, 9, 20, 20}));
     EXPECT_EQ(cell->GetFont().Size, 9);
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(editor->GetText(), QStringLiteral("肝脏回声"));
+    EXPECT_EQ(sizes(), std::vector<double>(4, 12));
+    EXPECT_EQ(cell->GetFont().Size, 12);
+
+    // The box shows a half size of the rich text as it is.
+    editor->SetSelStart(0);
+    editor->SetSelLength(1);
+    QTextCharFormat half;
+    half.setFontPointSize(10.5);
+    editor->mergeCurrentCharFormat(half);
+    form->RichEditSelectionChange();
+    EXPECT_EQ(form->FontSizeBox->currentText(), QStringLiteral("10.5"));
+}
+
+// A cell in a face the name box does not list (a workbook's Calibri) keeps
+// it: the box shows the face with no entry chosen, and Enter on the name
+// unchanged, in the box or in its opened list, changes nothing. A face
+// chosen from the list still applies.
+TEST_F(DesignFormTest, TheFontNameBoxKeepsAFaceItDoesNotList)
+{
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    for (const auto &[col, face] : {std::pair{1, "Tahoma"}, std::pair{2, "Calibri"}}) {
+        TCellInfo *cell = Grid().EnsureCell(1, col);
+        FontData font = cell->GetFont();
+        font.Name = QLatin1String(face);
+        cell->SetFont(font);
+    }
+    ASSERT_EQ(form->FontNameBox->findText(QStringLiteral("Calibri")), -1);
+    Current(1, 1);
+    Current(1, 2);
+    form->SetModified(false);
+    TVorFlatFontComboBox *box = form->FontNameBox;
+    EXPECT_EQ(box->currentText(), QStringLiteral("Calibri"));
+    EXPECT_EQ(box->currentIndex(), -1);
+
+    const auto calibri = [&] { return Grid().GetCell(1, 2)->GetFont().Name; };
+    // In the box: a click, Ctrl+A, Enter.
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(calibri(), QStringLiteral("Calibri"));
+    // In its list, opened by a click on the button.
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->ButtonRect().center());
+    ASSERT_TRUE(box->view()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(box->view()->isVisible());
+    EXPECT_EQ(calibri(), QStringLiteral("Calibri"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("Calibri"));
+    EXPECT_FALSE(form->GetModified());
+
+    // A face chosen from the list applies.
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->ButtonRect().center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    const QString chosen = box->view()->currentIndex().data().toString();
+    ASSERT_NE(chosen, QString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(calibri(), chosen);
+    EXPECT_TRUE(form->GetModified());
+}
+
+// OK in a font dialog that changed nothing changes nothing and marks
+// nothing: closing the window then asks nothing. A change is marked.
+TEST_F(DesignFormTest, AFontDialogThatChangesNothingMarksNothing)
+{
+    form->show();
+    Current(1, 1);
+    TInspectorPages &pages = form->Pages();
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Open;
+    } editors[] = {
+        {"cell", [&] { pages.CellPage().EditCellFont(); }},
+        {"column title", [&] { pages.ColumnPage().EditColumnTitleFont(); }},
+        {"sheet", [&] { pages.GridPage().EditGridFont(); }},
+        {"page footer", [&] { pages.ReportPage().EditPageFooterFont(); }},
+    };
+    const auto answer = [&](const QString &size) {
+        prompts.AnswerDialog([size](QDialog &dialog) {
+            auto &chooser = dynamic_cast<TFontDialog &>(dialog);
+            if (!size.isEmpty())
+                chooser.Panel->edtFontSize->setText(size);
+            chooser.btnOK->click();
+            return chooser.result();
+        });
+    };
+    for (const auto &e : editors) {
+        SCOPED_TRACE(e.Name);
+        form->SetModified(false);
+        prompts.Reset();
+        answer(QString());
+        e.Open();
+        EXPECT_EQ(prompts.DialogTitles(), QList<QString>{QStringLiteral("字体")});
+        EXPECT_FALSE(form->GetModified());
+        answer(QStringLiteral("15"));
+        e.Open();
+        EXPECT_TRUE(form->GetModified());
+    }
+    form->SetModified(false);
+    prompts.Reset();
+    answer(QString());
+    pages.CellPage().EditCellFont();
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(prompts.CallCount(), 0);
 }
 
 TEST_F(DesignFormTest, SizeBoxesFilterKeysByUnitAndApplyToTheSelection)

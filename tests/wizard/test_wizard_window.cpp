@@ -496,7 +496,9 @@ TEST_F(WizardWindow, HeadingFontsStartBoldOnlyForTheHospitalName)
 // The heading's font buttons open the program's font dialog on the name's
 // own face ("黑体", not the family that draws it here): OK without a choice
 // keeps the font, every field; a face chosen is kept by its name and the
-// memo shows it as the sheet draws it.
+// memo shows it as the sheet draws it. The heading's GB2312 stays with a
+// face that has it (黑体 itself chosen again, 宋体), and a face without it
+// takes its own script's set.
 TEST_F(WizardWindow, HeadingFontButtonsKeepAndGiveBackTheFacesName)
 {
     TfrmStep wizard(nullptr, path);
@@ -507,14 +509,30 @@ TEST_F(WizardWindow, HeadingFontButtonsKeepAndGiveBackTheFacesName)
         QPlainTextEdit *Memo;
         FontData TfrmStep::*Font;
         const char *Chosen;
+        int Charset;
     } cases[] = {
-        {"hospital", wizard.btnHosFont, wizard.edtHosName, &TfrmStep::HosFont, "宋体"},
-        {"report", wizard.btnReportFont, wizard.edtReportTile, &TfrmStep::ReportFont, "Arial"},
+        {"hospital", wizard.btnHosFont, wizard.edtHosName, &TfrmStep::HosFont, "宋体", GB2312_CHARSET},
+        {"report", wizard.btnReportFont, wizard.edtReportTile, &TfrmStep::ReportFont, "Arial", 0},
+    };
+    const auto choose = [&](QToolButton *button, const QString &face) {
+        prompts.AnswerDialog([&](QDialog &dialog) {
+            auto &chooser = dynamic_cast<TFontDialog &>(dialog);
+            QListWidget *list = chooser.Panel->lstFontName;
+            const auto found = list->findItems(face, Qt::MatchExactly);
+            if (found.size() == 1) {
+                list->setCurrentItem(found.first());
+                Q_EMIT list->itemClicked(found.first());
+            }
+            chooser.btnOK->click();
+            return chooser.result();
+        });
+        button->click();
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         const FontData opened = wizard.*c.Font;
         ASSERT_EQ(opened.Name, u"黑体");
+        ASSERT_EQ(opened.Charset, GB2312_CHARSET);
         prompts.AnswerDialog([&](QDialog &dialog) {
             auto &chooser = dynamic_cast<TFontDialog &>(dialog);
             EXPECT_EQ(chooser.Panel->edtFontName->text(), u"黑体");
@@ -524,23 +542,15 @@ TEST_F(WizardWindow, HeadingFontButtonsKeepAndGiveBackTheFacesName)
         });
         c.Button->click();
         EXPECT_EQ(wizard.*c.Font, opened);
+        choose(c.Button, QStringLiteral("黑体"));
+        EXPECT_EQ(wizard.*c.Font, opened);
 
         const QString chosen = QString::fromUtf8(c.Chosen);
-        prompts.AnswerDialog([&](QDialog &dialog) {
-            auto &chooser = dynamic_cast<TFontDialog &>(dialog);
-            QListWidget *list = chooser.Panel->lstFontName;
-            const auto found = list->findItems(chosen, Qt::MatchExactly);
-            if (found.size() == 1) {
-                list->setCurrentItem(found.first());
-                Q_EMIT list->itemClicked(found.first());
-            }
-            chooser.btnOK->click();
-            return chooser.result();
-        });
-        c.Button->click();
+        choose(c.Button, chosen);
         EXPECT_EQ((wizard.*c.Font).Name, chosen);
         EXPECT_EQ((wizard.*c.Font).Size, opened.Size);
         EXPECT_EQ((wizard.*c.Font).Style, opened.Style);
+        EXPECT_EQ((wizard.*c.Font).Charset, c.Charset);
         EXPECT_EQ(c.Memo->font().family(), FontMapper::FamilyFor(chosen));
     }
     const TWizardSettings s = wizard.CollectSettings();

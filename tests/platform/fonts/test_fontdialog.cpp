@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <utility>
+
 #include "platform/Dpi.h"
 #include "platform/Prompts.h"
 #include "platform/fonts/FontDialog.h"
@@ -164,23 +166,28 @@ TEST(FontDialog, RefusesASizeThatIsNoneAndCancelKeepsTheFont)
         EXPECT_FALSE(TFontDialog::Execute(nullptr, font, Colors));
         EXPECT_TRUE(stayedOpen);
         ASSERT_EQ(prompts.CallCount(), 1);
-        EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("'%1' 不是有效的字号").arg(QLatin1String(typed)));
+        EXPECT_EQ(prompts.LastCall().Text,
+                  QStringLiteral("'%1' 不是有效的字号：字号应在 1 到 1638 之间").arg(QLatin1String(typed)));
         EXPECT_EQ(font, opened);
     }
-    // " 12 " is 12, and a size typed over the one shown replaces its sign.
-    FontData font = FontIn(QStringLiteral("宋体"));
-    prompts.AnswerDialog([&](QDialog &dialog) {
-        auto &chooser = dynamic_cast<TFontDialog &>(dialog);
-        chooser.Panel->edtFontSize->setText(QStringLiteral(" 16 "));
-        chooser.btnOK->click();
-        return chooser.result();
-    });
-    ASSERT_TRUE(TFontDialog::Execute(nullptr, font, Colors));
-    EXPECT_EQ(font.Size, 16);
+    // " 12 " is 12, a fraction the nearest whole size, and a size typed over
+    // the one shown replaces its sign.
+    for (const auto &[typed, size] : {std::pair{" 16 ", 16}, std::pair{"7.5", 8}}) {
+        SCOPED_TRACE(typed);
+        FontData font = FontIn(QStringLiteral("宋体"));
+        prompts.AnswerDialog([&](QDialog &dialog) {
+            auto &chooser = dynamic_cast<TFontDialog &>(dialog);
+            chooser.Panel->edtFontSize->setText(QLatin1String(typed));
+            chooser.btnOK->click();
+            return chooser.result();
+        });
+        ASSERT_TRUE(TFontDialog::Execute(nullptr, font, Colors));
+        EXPECT_EQ(font.Size, size);
+    }
 }
 
-// A character set the face offers is chosen with it; one the face lacks (the
-// default set templates carry) is kept.
+// A character set the face offers is shown with it; one the face lacks (the
+// default set templates carry) stays unchosen and is kept.
 TEST(FontDialog, KeepsACharacterSetTheFaceLacks)
 {
     TFontDialog dialog;
@@ -188,14 +195,118 @@ TEST(FontDialog, KeepsACharacterSetTheFaceLacks)
     dialog.SetFont(font);
     EXPECT_EQ(dialog.Panel->cbbFontCharset->currentIndex(), -1);
     EXPECT_GT(dialog.Panel->cbbFontCharset->count(), 0);
+    dialog.accept();
+    EXPECT_EQ(dialog.Font().Charset, DEFAULT_CHARSET);
     font.Charset = GB2312_CHARSET;
     dialog.SetFont(font);
     EXPECT_EQ(dialog.Panel->cbbFontCharset->currentData().toInt(), GB2312_CHARSET);
-    // Choosing a face chooses its first set.
-    Choose(dialog.Panel->lstFontName, QStringLiteral("Arial"));
-    EXPECT_EQ(dialog.Panel->cbbFontCharset->currentIndex(), 0);
-    dialog.accept();
-    EXPECT_EQ(dialog.Font().Charset, dialog.Panel->cbbFontCharset->itemData(0).toInt());
+}
+
+// A face chosen from the list keeps the font's character set when the face
+// has it (the face already chosen, clicked again, too), else takes the set
+// of the face's own script: GB2312 for a Chinese face, Western for a Latin
+// one. The set list shows the chosen face's sets, each once.
+TEST(FontDialog, AFaceChosenKeepsTheCharacterSetItHas)
+{
+    const struct
+    {
+        const char *From;
+        int Charset;
+        const char *To;
+        int Chosen;
+    } cases[] = {
+        {"黑体", GB2312_CHARSET, "黑体", GB2312_CHARSET},
+        {"宋体", DEFAULT_CHARSET, "黑体", GB2312_CHARSET},
+        {"Tahoma", 0, "黑体", 0},
+        {"黑体", GB2312_CHARSET, "宋体", GB2312_CHARSET},
+        {"黑体", GB2312_CHARSET, "Arial", 0},
+        {"宋体", DEFAULT_CHARSET, "Arial", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.From) + " > " + c.To);
+        TFontDialog dialog;
+        FontData font = FontIn(QString::fromUtf8(c.From));
+        font.Charset = quint8(c.Charset);
+        dialog.SetFont(font);
+        Choose(dialog.Panel->lstFontName, QString::fromUtf8(c.To));
+        EXPECT_EQ(dialog.Panel->cbbFontCharset->currentData().toInt(), c.Chosen);
+        EXPECT_EQ(dialog.Panel->SampleFont().Charset, c.Chosen);
+        dialog.accept();
+        EXPECT_EQ(dialog.Font().Charset, c.Chosen);
+    }
+
+    TFontDialog dialog;
+    dialog.SetFont(FontIn(QStringLiteral("宋体")));
+    for (const char *face : {"Arial", "黑体", "宋体", "黑体", "Arial"}) {
+        SCOPED_TRACE(face);
+        Choose(dialog.Panel->lstFontName, QString::fromUtf8(face));
+        TFontDialog fresh;
+        fresh.SetFont(FontIn(QString::fromUtf8(face)));
+        QList<int> sets, freshSets;
+        for (int i = 0; i < dialog.Panel->cbbFontCharset->count(); ++i)
+            sets << dialog.Panel->cbbFontCharset->itemData(i).toInt();
+        for (int i = 0; i < fresh.Panel->cbbFontCharset->count(); ++i)
+            freshSets << fresh.Panel->cbbFontCharset->itemData(i).toInt();
+        EXPECT_EQ(sets, freshSets);
+        EXPECT_FALSE(sets.isEmpty());
+    }
+}
+
+// The sample is drawn again whenever a choice changes what it shows: the
+// effects as they are ticked, the colour the font's own (the window text
+// colour for the default one).
+TEST(FontDialog, TheSampleShowsEachChoice)
+{
+    TFontDialog dialog;
+    dialog.Panel->SetColors(Colors);
+    TFontSample *sample = dialog.Panel->pnlFontExample;
+    const auto drawn = [&] { return sample->grab().toImage(); };
+    const struct
+    {
+        QCheckBox *Box;
+        int Style;
+    } effects[] = {{dialog.Panel->chkUnderline, fsUnderline}, {dialog.Panel->chkStrikeOut, fsStrikeOut}};
+    for (const auto &e : effects) {
+        SCOPED_TRACE(e.Style);
+        FontData font = FontIn(QStringLiteral("Arial"));
+        font.Style = 0;
+        font.Size = 16;
+        dialog.SetFont(font);
+        const QImage plain = drawn();
+        e.Box->setChecked(true);
+        EXPECT_EQ(sample->SampleFont().Style, e.Style);
+        EXPECT_NE(drawn(), plain);
+        e.Box->setChecked(false);
+        EXPECT_EQ(sample->SampleFont().Style, 0);
+        EXPECT_EQ(drawn(), plain);
+    }
+
+    const auto pixelsOf = [](const QImage &image, QRgb colour) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        return count;
+    };
+    const struct
+    {
+        TColor Color;
+        TColor Drawn;
+    } colours[] = {{clRed, clRed}, {clBlue, clBlue}, {clDefault, clWindowText}, {clWindowText, clWindowText}};
+    for (const auto &c : colours) {
+        SCOPED_TRACE(quint32(c.Color));
+        FontData font = FontIn(QStringLiteral("Arial"));
+        font.Size = 20;
+        font.Color = c.Color;
+        dialog.SetFont(font);
+        const QRgb expected = ToQColor(ColorToRGB(c.Drawn)).rgb();
+        EXPECT_GT(pixelsOf(drawn(), expected), 20);
+        for (const auto &other : colours) {
+            if (ColorToRGB(other.Drawn) != ColorToRGB(c.Drawn)) {
+                EXPECT_EQ(pixelsOf(drawn(), ToQColor(ColorToRGB(other.Drawn)).rgb()), 0) << quint32(other.Color);
+            }
+        }
+    }
 }
 
 } // namespace
