@@ -676,7 +676,8 @@ void TfrmVorPreview::PrintChanged()
 }
 
 // The preview's print zoom is the old report's to get back; the new report
-// comes with its own, which the preview takes as it shows it.
+// comes with its own, which the preview takes as it shows it. Its settings,
+// which come next, are followed like any change.
 void TfrmVorPreview::ReportReplacing()
 {
     if (!m_print)
@@ -688,8 +689,6 @@ void TfrmVorPreview::ReportReplacing()
         PrintZoomBox->setEditText(QString::number(m_lookZoom) + QLatin1Char('%'));
     }
     m_reportReplaced = true;
-    m_stale = true;
-    PostFollowChanges();
 }
 
 void TfrmVorPreview::FollowPrintZoom()

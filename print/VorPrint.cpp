@@ -196,7 +196,6 @@ void TVorPrint::Bind(TSheetModel *sheet, TCustomVorGrid *grid)
             // The sheet went with its control, and its observers with it.
             m_sheet = nullptr;
             m_grid = nullptr;
-            m_sheetHook.reset();
             Changed();
         });
     }
