@@ -651,6 +651,19 @@ TEST_F(PreviewTest, FollowsEachChangeOfItsReport)
         preview.reset();
         EXPECT_EQ(print.GetPrintZoom(), c.Zoom);
     }
+
+    // A zoom set from elsewhere is the report's own: looked at afterwards at
+    // another zoom, the report gets it back on closing.
+    Rows(27, 100);
+    print.SetPrintZoom(100);
+    TfrmVorPreview &p = Open();
+    print.SetPrintZoom(50);
+    QCoreApplication::processEvents();
+    p.PrintZoomBox->setEditText(QStringLiteral("70%"));
+    QTest::keyClick(p.PrintZoomBox->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(print.GetPrintZoom(), 70);
+    preview.reset();
+    EXPECT_EQ(print.GetPrintZoom(), 50);
 }
 
 // However many changes a turn of the event loop makes, the pages are laid
