@@ -1,12 +1,15 @@
 // The print preview: opening it on a template of 10,000 rows until its first
-// page is on screen, and turning to page 500.
+// page is on screen, turning to page 500, and following a large paste.
 //
 // Prints, each the fastest of three rounds:
 //   open: binding a new preview, counting the pages and painting page 1 into
 //     its panel (the pagination alone beside it);
 //   turn to page 500: painting a page not yet shown and putting it on screen,
 //     at the view scale 100 % and 200 %;
-//   turn back: a page shown before (from the preview's cache).
+//   turn back: a page shown before (from the preview's cache);
+//   follow a paste: a preview open beside 200,000 rows x 8 when a paste
+//     writes every cell, from the paste's end until the page shown is laid
+//     out and painted anew (the pagination and the painting beside it).
 // With --screenshot FILE [TAG] it instead shows the preview of a three-page
 // report template at the scale menu's item TAG (default 100) on the current
 // display and writes the window's picture to FILE.
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -25,6 +29,7 @@
 #include <ctime>
 
 #include "model/SheetModel.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/Dpi.h"
 #include "print/VorPreview.h"
 #include "print/VorPrint.h"
@@ -157,6 +162,81 @@ void BuildReport(TSheetModel &sheet, TVorPrint &print)
     print.SetTitleRows(1);
 }
 
+// A preview open beside a sheet of 200,000 rows x 8 when a paste writes all
+// of them: the time from the paste's end until the preview shows the page it
+// was on, laid out again and painted anew; beside it, after the same paste,
+// the pagination and the painting of that page called directly.
+void FollowAPaste()
+{
+    constexpr int Rows = 200000;
+    TSheetModel sheet;
+    TVorPrint print;
+    print.SetSheet(&sheet);
+    sheet.SetGridType(gtExcel);
+    sheet.SetCols(Cols);
+    sheet.SetRows(Rows);
+    TfrmVorPreview preview;
+    preview.resize(1280, 900);
+    preview.Bind(print);
+    preview.show();
+    QCoreApplication::processEvents();
+    preview.ShowPage(preview.PageTotal());
+    const int shown = preview.PageNo();
+    int pasted = 0;
+    // What a paste does: every cell written under one update bracket, new
+    // texts each time.
+    const auto paste = [&] {
+        sheet.BeginUpdate();
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                sheet.EnsureCell(r, c)->SetText(QStringLiteral("贴%1-%2").arg(pasted).arg(r));
+        sheet.EndUpdate();
+        ++pasted;
+    };
+    // The fastest of three rounds from the paste's end: wall and processor
+    // time of this thread.
+    const auto fastest = [&](const std::function<void()> &work, double &cpu) {
+        double best = 1e300;
+        cpu = 1e300;
+        for (int round = 0; round < Rounds; ++round) {
+            paste();
+            QElapsedTimer timer;
+            const double cpuStart = ThreadCpuMs();
+            timer.start();
+            work();
+            best = std::min(best, timer.nsecsElapsed() / 1e6);
+            cpu = std::min(cpu, ThreadCpuMs() - cpuStart);
+        }
+        return best;
+    };
+    double followCpu = 0, directCpu = 0;
+    const double follow = fastest([&] {
+        while (preview.Stale())
+            QCoreApplication::processEvents();
+    }, followCpu);
+    double paginate = 1e300;
+    QImage shownBefore;
+    const double direct = fastest([&] {
+        QElapsedTimer timer;
+        timer.start();
+        print.InvalidatePages();
+        print.PageCount();
+        paginate = std::min(paginate, timer.nsecsElapsed() / 1e6);
+        // A new picture, as the preview paints each page into one while it
+        // still shows the one before.
+        QImage page(preview.PaperSize(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        QPainterCanvas canvas(painter);
+        canvas.SetTextImages(false);
+        print.PaintPage(shown, canvas, page.rect());
+        shownBefore = page;
+    }, directCpu);
+    std::printf("follow a paste of %d x %d: %7.2f ms (%.2f ms processor time) until page %d of %d shows the pasted "
+                "cells; called directly: %7.2f ms (%.2f), of which the pagination %.2f ms\n",
+                Rows, Cols, follow, followCpu, shown, preview.PageTotal(), direct, directCpu, paginate);
+}
+
 int Screenshot(const char *file, int tag)
 {
     TSheetModel sheet;
@@ -266,5 +346,6 @@ int main(int argc, char **argv)
                 turn, turnCpu, back, backCpu, turnAt200, turnAt200Cpu);
     if (preview.PageNo() != 302)
         std::printf("(page %d shown instead of 302)\n", preview.PageNo());
+    FollowAPaste();
     return 0;
 }

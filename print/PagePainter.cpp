@@ -104,6 +104,7 @@ void TVorPrint::PaintPage(int pageNo, Canvas &canvas, const QRect &r, bool print
 {
     if (pageNo < 1 || !m_sheet || pageNo > PageCount())
         return;
+    const TOwnWork own(*this);
     struct TCanvasKind
     {
         bool &flag;

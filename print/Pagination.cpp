@@ -345,6 +345,7 @@ int TVorPrint::PageCount()
 {
     if (!m_pagesDirty)
         return m_totalPages;
+    const TOwnWork own(*this);
     m_pageColumns = qMax(1, m_pageColumns);
     m_pagesDirty = false;
     bool finished = false;

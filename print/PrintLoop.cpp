@@ -239,6 +239,7 @@ void TVorPrint::ReadPrinterSettings()
     m_pageHeight = int(RoundHalfAway(static_cast<long double>(paper.height()) / printer->DpiY() * 25.4L));
     m_paperSource = mode.DefaultSource;
     m_orientation = landscape ? poLandscape : poPortrait;
+    Changed();
 }
 
 int TVorPrint::PaperWidthPx()

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 // Space around the paper on the grey ground, each side (screen pixels).
 constexpr int PaperSpace = 10;
@@ -80,7 +82,8 @@ int Right(const QWidget *w)
 } // namespace
 
 // Marks the preview busy with the busy cursor while a page is built, and
-// clears both on every way out.
+// clears both on every way out. A change of the report meanwhile is
+// followed afterwards.
 class TfrmVorPreview::TBusyScope
 {
 public:
@@ -93,6 +96,8 @@ public:
     {
         QApplication::restoreOverrideCursor();
         m_preview.m_busy = false;
+        if (m_preview.m_stale)
+            m_preview.PostFollowChanges();
     }
 
 private:
@@ -304,6 +309,11 @@ TfrmVorPreview::TfrmVorPreview(QWidget *parent)
     PgUp->setToolTip(btnPrior->toolTip());
     PgDown->setToolTip(btnNext->toolTip());
     UpdateCursor();
+    // Changes made under a long command are followed once it ends.
+    connect(&TInputHold::Instance(), &TInputHold::Changed, this, [this](bool held) {
+        if (!held && m_stale)
+            PostFollowChanges();
+    });
 }
 
 void TfrmVorPreview::BuildToolbar()
@@ -385,18 +395,26 @@ void TfrmVorPreview::BuildToolbar()
 
 TfrmVorPreview::~TfrmVorPreview()
 {
+    Release();
+}
+
+void TfrmVorPreview::Release()
+{
     if (!m_print)
         return;
+    TVorPrint *print = std::exchange(m_print, nullptr);
+    print->RemoveObserver(this);
     // The preview's own print zoom was for looking only. Pages counted at it
-    // are not the template's.
-    if (m_print->GetPrintZoom() != m_savedPrintZoom) {
-        m_print->SetPrintZoom(m_savedPrintZoom);
-        m_print->InvalidatePages();
+    // are not the template's. A zoom set since by someone else (the Report
+    // page, a new report) is the template's own.
+    if (m_lookZoom != m_savedPrintZoom && print->GetPrintZoom() == m_lookZoom) {
+        print->SetPrintZoom(m_savedPrintZoom);
+        print->InvalidatePages();
     }
     // Closing stopped a pagination in progress; the component starts afresh.
-    m_print->ClearAbort();
-    if (m_print->OnPrintFinish)
-        m_print->OnPrintFinish(m_print);
+    print->ClearAbort();
+    if (print->OnPrintFinish)
+        print->OnPrintFinish(print);
 }
 
 void TfrmVorPreview::Execute(TVorPrint &print, bool modal)
@@ -418,10 +436,12 @@ void TfrmVorPreview::Bind(TVorPrint &print)
 {
     if (m_print == &print)
         return;
+    Release();
     m_print = &print;
+    print.AddObserver(this);
     print.ClearAbort();
     PrintZoomBox->setEditText(QString::number(print.GetPrintZoom()) + QLatin1Char('%'));
-    m_savedPrintZoom = print.GetPrintZoom();
+    m_savedPrintZoom = m_lookZoom = print.GetPrintZoom();
     ClearCache();
     PagePanel->SetOffset(QPoint());
     PagePanel->ClearPage();
@@ -443,6 +463,8 @@ void TfrmVorPreview::showEvent(QShowEvent *event)
     if (m_shown || !m_print)
         return;
     m_shown = true;
+    m_stale = false;
+    FollowPrintZoom();
     Guarded([&] {
         CountPages();
         m_print->ClearAbort();
@@ -623,14 +645,102 @@ void TfrmVorPreview::ShowNoPage()
 
 void TfrmVorPreview::Repaginate()
 {
-    if (!m_print)
-        return;
+    if (m_print)
+        Recount(1);
+}
+
+void TfrmVorPreview::Recount(int pageNo)
+{
+    m_stale = false;
     ClearCache();
-    CountPages();
+    // A print zoom alone leaves the component's pages as they were.
+    m_print->InvalidatePages();
+    try {
+        CountPages();
+    } catch (...) {
+        // Pages that cannot be laid out are not shown as they were.
+        m_total = 0;
+        ShowNoPage();
+        throw;
+    }
     if (m_total > 0)
-        ShowPage(1);
+        ShowPage(qBound(1, pageNo, m_total));
     else
         ShowNoPage();
+}
+
+void TfrmVorPreview::PrintChanged()
+{
+    m_stale = true;
+    PostFollowChanges();
+}
+
+// The preview's print zoom is the old report's to get back; the new report
+// comes with its own, which the preview takes as it shows it. Its settings,
+// which come next, are followed like any change.
+void TfrmVorPreview::ReportReplacing()
+{
+    if (!m_print)
+        return;
+    if (m_lookZoom != m_savedPrintZoom) {
+        if (m_print->GetPrintZoom() == m_lookZoom)
+            m_print->SetPrintZoom(m_savedPrintZoom);
+        m_lookZoom = m_savedPrintZoom;
+        PrintZoomBox->setEditText(QString::number(m_lookZoom) + QLatin1Char('%'));
+    }
+    m_reportReplaced = true;
+}
+
+void TfrmVorPreview::FollowPrintZoom()
+{
+    const int zoom = m_print->GetPrintZoom();
+    if (zoom == m_lookZoom)
+        return;
+    m_savedPrintZoom = m_lookZoom = zoom;
+    PrintZoomBox->setEditText(QString::number(zoom) + QLatin1Char('%'));
+}
+
+// One call for all the changes of an event-loop turn: a bracket of edits, a
+// paste of many cells.
+void TfrmVorPreview::PostFollowChanges()
+{
+    if (m_followPosted)
+        return;
+    m_followPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_followPosted = false;
+            try {
+                FollowChanges();
+            } catch (const std::exception &error) {
+                // Edits go on while the pages cannot be laid out: each would
+                // tell the same again.
+                const QString text = QString::fromUtf8(error.what());
+                if (text != std::exchange(m_failureTold, text))
+                    CurrentPrompts().MessageBox(this, text, QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TfrmVorPreview::FollowChanges()
+{
+    // A long command (its own pagination included) is followed once it
+    // ends; a window that is closing or never showed has nothing to follow.
+    if (!m_stale || !m_print || !m_shown || !isVisible() || m_busy || TInputHold::Active())
+        return;
+    btnPrint->setEnabled(!m_print->GetDisablePrint());
+    FollowPrintZoom();
+    const QPoint offset(HScrollBar->value(), VScrollBar->value());
+    // A new report is shown from its first page.
+    const bool replaced = std::exchange(m_reportReplaced, false);
+    Recount(replaced ? 1 : PageNo());
+    m_failureTold.clear();
+    if (replaced || PagePanel->PageNo() == 0)
+        return;
+    HScrollBar->setValue(offset.x());
+    VScrollBar->setValue(offset.y());
 }
 
 void TfrmVorPreview::CountPages()
@@ -796,6 +906,7 @@ void TfrmVorPreview::ApplyPrintZoomText()
         text = current;
     PrintZoomBox->setEditText(text);
     if (value > 0 && value != zoom) {
+        m_lookZoom = value;
         m_print->SetPrintZoom(value);
         m_print->InvalidatePages();
         Repaginate();

@@ -4,10 +4,13 @@
 #include <QDialog>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
 #include <list>
 #include <memory>
 #include <unordered_map>
+
+#include "print/VorPrint.h"
 
 class QFrame;
 class QLabel;
@@ -18,7 +21,6 @@ class QTimer;
 class QToolButton;
 class TVorFlatComboBox;
 class TVorFlatEdit;
-class TVorPrint;
 class TfrmVorPreview;
 
 // The page panel of the preview: one page image on a grey ground, with the
@@ -70,7 +72,17 @@ private:
 // painted when first shown and kept while the pictures kept stay within
 // CacheBytes, so that turning pages of a long report stays quick; a new view
 // scale paints them anew.
-class TfrmVorPreview : public QDialog
+//
+// The preview follows its report: a change of the sheet or of the page
+// settings lays the pages out again once the event loop has finished the
+// change (a bulk change once, a long command once it ends), and shows the
+// page it showed, or the last when that page is gone. A new report in its
+// place (TVorPrint::RestoreDefaultSettings: 新建, 打开, 导入, the wizard)
+// gets the old one's print zoom back first; the preview then shows the new
+// report from its first page, at its print zoom, with its print button.
+// Closing gives the report back the print zoom it had, unless someone else
+// set one since.
+class TfrmVorPreview : public QDialog, private TPrintObserver
 {
     Q_OBJECT
 public:
@@ -96,6 +108,9 @@ public:
     // Counts the pages again (after a change of the print settings) and
     // shows page 1.
     void Repaginate();
+    // The report changed since the pages shown were laid out; they are laid
+    // out again from the event loop.
+    bool Stale() const { return m_stale; }
     // Screen pixels shown per screen pixel of the paper.
     double ViewScale() const { return m_viewScale; }
     // The scale menu's item by its tag: a percent, 1 the page width, 2 the
@@ -174,6 +189,21 @@ private:
     void PanelPressed(Qt::MouseButton button);
     void ScrollTo(QPoint offset);
     void ShowNoPage();
+    // The pages counted anew, then pageNo shown (held to the pages there
+    // are); none shown when they cannot be laid out.
+    void Recount(int pageNo);
+    // TPrintObserver.
+    void PrintChanged() override;
+    void ReportReplacing() override;
+    // Lays the pages out again after the report changed, keeping the page
+    // and its scroll position; waits while a long command holds the input.
+    void FollowChanges();
+    void PostFollowChanges();
+    // Gives the component back its print zoom and lets it go.
+    void Release();
+    // A print zoom that someone else set (the Report page, a new report) is
+    // the report's own: the one shown, and the one to give back.
+    void FollowPrintZoom();
     // PageTotal from the component, laid out anew when its pages are dirty.
     void CountPages();
     // The page's record, painted on first use.
@@ -189,7 +219,17 @@ private:
     bool m_busy = false;
     bool m_wheelBlocked = false;
     bool m_shown = false;
+    bool m_stale = false;
+    bool m_followPosted = false;
+    // A new report replaced the one bound: it is shown from its first page.
+    bool m_reportReplaced = false;
+    // The report's print zoom, and the one the preview shows it at (its zoom
+    // box's).
     int m_savedPrintZoom = 100;
+    int m_lookZoom = 100;
+    // Why the pages could not be laid out as the report last changed: told
+    // once.
+    QString m_failureTold;
     int m_cursorKind = 0;
     int m_pagesPainted = 0;
     QCursor m_zoomInCursor;

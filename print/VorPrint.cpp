@@ -96,6 +96,29 @@ private:
     std::vector<TJob> m_deferred;
 };
 
+// Tells the component of every change of its sheet that a page may show.
+// The focus look of a view is no change of the sheet.
+class TVorPrint::TSheetHook : public TSheetObserver
+{
+public:
+    explicit TSheetHook(TVorPrint &print) : m_print(print) {}
+
+    void SheetDamaged(const TSheetDamage &damage) override
+    {
+        if (damage.Kind != TSheetDamage::TKind::Highlight)
+            m_print.SheetChanged();
+    }
+    void LinesInserted(TAxisKind, int, int) override { m_print.SheetChanged(); }
+    void LinesRemoved(TAxisKind, int, int) override { m_print.SheetChanged(); }
+    void LinesMoved(TAxisKind, int, int, int) override { m_print.SheetChanged(); }
+    void CellsCleared() override { m_print.SheetChanged(); }
+    void LayoutChanged(TLayoutChange) override { m_print.SheetChanged(); }
+    void OptionsChanged(TVorGridOptions, TVorGridOptions) override { m_print.SheetChanged(); }
+
+private:
+    TVorPrint &m_print;
+};
+
 TVorPrint::TVorPrint() : m_jobs(std::make_unique<TJobQueue>(*this))
 {
     m_reportTitle.Font.Style |= fsBold;
@@ -155,6 +178,8 @@ void TVorPrint::Bind(TSheetModel *sheet, TCustomVorGrid *grid)
     m_sheet = sheet;
     m_grid = grid;
     InstallHooks();
+    m_sheetHook = std::make_unique<TSheetHook>(*this);
+    sheet->AddObserver(m_sheetHook.get());
     if (grid) {
         // The page lines come from this component; a failed pagination shows
         // no lines rather than an error in the middle of painting.
@@ -168,9 +193,10 @@ void TVorPrint::Bind(TSheetModel *sheet, TCustomVorGrid *grid)
             rects.assign(pages.begin(), pages.end());
         });
         QObject::connect(grid, &QObject::destroyed, m_jobs.get(), [this] {
+            // The sheet went with its control, and its observers with it.
             m_sheet = nullptr;
             m_grid = nullptr;
-            m_pagesDirty = true;
+            Changed();
         });
     }
     SetPrintZoom(m_printZoom);
@@ -186,9 +212,25 @@ void TVorPrint::Unbind()
         TTemplateChunkHooks &hooks = m_sheet->GetTemplateChunkHooks();
         hooks.WritePrintSettings = nullptr;
         hooks.ReadPrintSettings = nullptr;
+        m_sheet->RemoveObserver(m_sheetHook.get());
     }
+    m_sheetHook.reset();
     m_sheet = nullptr;
     m_grid = nullptr;
+}
+
+void TVorPrint::Changed()
+{
+    m_pagesDirty = true;
+    m_observers.Notify([](TPrintObserver &observer) { observer.PrintChanged(); });
+}
+
+void TVorPrint::SheetChanged()
+{
+    // A record the component's own pagination or painting shows is no
+    // change of the report.
+    if (m_ownWork == 0)
+        Changed();
 }
 
 void TVorPrint::InstallHooks()
@@ -216,85 +258,90 @@ void TVorPrint::Zoom()
 void TVorPrint::SetPageMargins(const TPageMargins &value)
 {
     m_pageMargins = value;
-    m_pagesDirty = true;
+    Changed();
 }
 
 void TVorPrint::SetReportTitle(const TTitleParams &value)
 {
     m_reportTitle = value;
-    m_pagesDirty = true;
+    Changed();
 }
 
 void TVorPrint::SetPageHeader(const TPageHeaderParams &value)
 {
     m_pageHeader = value;
-    m_pagesDirty = true;
+    Changed();
 }
 
 void TVorPrint::SetPageFooter(const TFooterParams &value)
 {
     m_pageFooter = value;
-    m_pagesDirty = true;
+    Changed();
 }
 
 void TVorPrint::SetFooter(const TFooterParams &value)
 {
     m_footer = value;
-    m_pagesDirty = true;
+    Changed();
 }
 
 void TVorPrint::SetSummary(const TFooterParams &value)
 {
     m_summary = value;
-    m_pagesDirty = true;
+    Changed();
 }
 
 void TVorPrint::SetTitleRows(int value)
 {
     m_titleRows = value;
-    m_pagesDirty = true;
+    Changed();
 }
 
 void TVorPrint::SetFooterRows(int value)
 {
     m_footerRows = value;
-    m_pagesDirty = true;
+    Changed();
 }
 
 void TVorPrint::SetTitleColumns(int value)
 {
     m_titleColumns = value;
-    m_pagesDirty = true;
+    Changed();
 }
 
 void TVorPrint::SetFooterColumns(int value)
 {
     m_footerColumns = value;
-    m_pagesDirty = true;
+    Changed();
 }
 
 void TVorPrint::SetPageColumns(int value)
 {
     m_pageColumns = value;
-    m_pagesDirty = true;
+    Changed();
 }
 
 void TVorPrint::SetHorzSpaceToBreak(int value)
 {
     m_horzSpaceToBreak = value;
-    m_pagesDirty = true;
+    Changed();
 }
 
 void TVorPrint::SetVertSpaceToBreak(int value)
 {
     m_vertSpaceToBreak = value;
-    m_pagesDirty = true;
+    Changed();
 }
 
 void TVorPrint::SetPrintZoom(int value)
 {
+    const bool changed = value != m_printZoom;
     m_printZoom = value;
     Zoom();
+    // The pages stay as they were laid out until whoever zoomed asks for
+    // them again; a preview that follows the report lays them out anew.
+    if (changed)
+        m_observers.Notify([](TPrintObserver &observer) { observer.PrintChanged(); });
 }
 
 // --- jobs
@@ -591,11 +638,15 @@ bool TVorPrint::LoadPrintSettings(ByteStream &stream)
     m_directToPrinter = direct;
     m_printGridLine = gridLine;
     SetPrintZoom(zoom);
+    Changed();
     return true;
 }
 
 void TVorPrint::RestoreDefaultSettings()
 {
+    // A new report begins: whoever shows the one before (a preview) lets it
+    // go while its settings are still there.
+    m_observers.Notify([](TPrintObserver &observer) { observer.ReportReplacing(); });
     // The printer holds the paper and orientation the report before this one
     // wrote into it; a new report starts on the printer's own, as at start-up.
     // The paper source and the printer's options are the user's choice of the

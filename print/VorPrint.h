@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "model/ObserverList.h"
 #include "print/ReportObj.h"
 
 class ByteStream;
@@ -46,6 +47,23 @@ public:
     virtual void Run(int maximum, const std::function<void()> &work) = 0;
     virtual void Advance() = 0;
     virtual void Close(bool cancelled) = 0;
+};
+
+// Hears of a print component's changes (a preview that shows its pages).
+// Thread contract: the user-interface thread only.
+class TPrintObserver
+{
+public:
+    virtual ~TPrintObserver() = default;
+    // What the component prints changed: its sheet (cells, sizes, lines,
+    // anything a page shows) or its page settings. Told once per change, as
+    // it happens: a listener that lays pages out gathers the calls itself.
+    // The component's own pagination and painting tell nothing, whatever
+    // their events do to the sheet (a record shown).
+    virtual void PrintChanged() {}
+    // A new report is about to replace the settings (and the sheet) of the
+    // one printed so far; told before anything changes.
+    virtual void ReportReplacing() {}
 };
 
 // How the last print job ended: nothing began (no printer), every page
@@ -87,18 +105,22 @@ public:
     // A sheet model without a control; the model must outlive the binding.
     TSheetModel *GetSheet() const { return m_sheet; }
     void SetSheet(TSheetModel *sheet);
+    // Whoever hears of the component's changes; an observer removed during a
+    // notification is not called again by it.
+    void AddObserver(TPrintObserver *observer) { m_observers.Add(observer); }
+    void RemoveObserver(TPrintObserver *observer) { m_observers.Remove(observer); }
 
     // --- page settings
     int GetPageSize() const { return m_pageSize; }
-    void SetPageSize(int value) { m_pageSize = value; }
+    void SetPageSize(int value) { Set(m_pageSize, value); }
     int GetPageWidth() const { return m_pageWidth; }
-    void SetPageWidth(int mm) { m_pageWidth = mm; }
+    void SetPageWidth(int mm) { Set(m_pageWidth, mm); }
     int GetPageHeight() const { return m_pageHeight; }
-    void SetPageHeight(int mm) { m_pageHeight = mm; }
+    void SetPageHeight(int mm) { Set(m_pageHeight, mm); }
     const TPageMargins &GetPageMargins() const { return m_pageMargins; }
     void SetPageMargins(const TPageMargins &value);
     TPrinterOrientation GetOrientation() const { return m_orientation; }
-    void SetOrientation(TPrinterOrientation value) { m_orientation = value; }
+    void SetOrientation(TPrinterOrientation value) { Set(m_orientation, value); }
     qint16 GetPaperSource() const { return m_paperSource; }
     void SetPaperSource(qint16 value) { m_paperSource = value; }
 
@@ -128,11 +150,11 @@ public:
     int GetVertSpaceToBreak() const { return m_vertSpaceToBreak; }
     void SetVertSpaceToBreak(int value);
     bool GetHorzAutoCenter() const { return m_horzAutoCenter; }
-    void SetHorzAutoCenter(bool value) { m_horzAutoCenter = value; }
+    void SetHorzAutoCenter(bool value) { Set(m_horzAutoCenter, value); }
     bool GetVertAutoCenter() const { return m_vertAutoCenter; }
-    void SetVertAutoCenter(bool value) { m_vertAutoCenter = value; }
+    void SetVertAutoCenter(bool value) { Set(m_vertAutoCenter, value); }
     bool GetColorPrinter() const { return m_colorPrinter; }
-    void SetColorPrinter(bool value) { m_colorPrinter = value; }
+    void SetColorPrinter(bool value) { Set(m_colorPrinter, value); }
     QString GetDocumentName() const { return m_documentName; }
     void SetDocumentName(const QString &value) { m_documentName = value; }
     bool GetShowProgress() const { return m_showProgress; }
@@ -140,11 +162,11 @@ public:
     bool GetModalPreview() const { return m_modalPreview; }
     void SetModalPreview(bool value) { m_modalPreview = value; }
     bool GetDisablePrint() const { return m_disablePrint; }
-    void SetDisablePrint(bool value) { m_disablePrint = value; }
+    void SetDisablePrint(bool value) { Set(m_disablePrint, value); }
     bool GetDirectToPrinter() const { return m_directToPrinter; }
     void SetDirectToPrinter(bool value) { m_directToPrinter = value; }
     bool GetPrintGridLine() const { return m_printGridLine; }
-    void SetPrintGridLine(bool value) { m_printGridLine = value; }
+    void SetPrintGridLine(bool value) { Set(m_printGridLine, value); }
     // Percent; re-zooms the bound sheet but leaves the pages as they are.
     int GetPrintZoom() const { return m_printZoom; }
     void SetPrintZoom(int value);
@@ -272,7 +294,34 @@ public:
 private:
     friend class TPrintRenderer;
     class TJobQueue;
+    class TSheetHook;
     struct TSectionHeights;
+
+    // A page setting that changed: the pages are laid out again, and the
+    // observers told.
+    template <class T> void Set(T &field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        Changed();
+    }
+    void Changed();
+    // A change of the bound sheet.
+    void SheetChanged();
+    // The component's own pagination and painting: what its events do to
+    // the sheet meanwhile tells no observer.
+    class TOwnWork
+    {
+    public:
+        explicit TOwnWork(TVorPrint &print) : m_print(print) { ++m_print.m_ownWork; }
+        ~TOwnWork() { --m_print.m_ownWork; }
+        TOwnWork(const TOwnWork &) = delete;
+        TOwnWork &operator=(const TOwnWork &) = delete;
+
+    private:
+        TVorPrint &m_print;
+    };
 
     // The print job itself, inside the program's input hold.
     void PrintJob();
@@ -308,6 +357,9 @@ private:
     TPrintProgress *m_progress = nullptr;
     std::unique_ptr<TPrintProgress> m_progressWindow; // made on first use
     std::vector<QPointer<QObject>> m_windows;
+    TObserverList<TPrintObserver> m_observers;
+    std::unique_ptr<TSheetHook> m_sheetHook; // on the bound sheet
+    int m_ownWork = 0;
 
     int m_pageSize = 9;
     int m_pageWidth = 0;

@@ -18,8 +18,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
 #include "model/SheetModel.h"
 #include "platform/Color.h"
+#include "platform/InputHold.h"
 #include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "platform/canvas/RecordingCanvas.h"
@@ -567,4 +570,182 @@ TEST(PreviewLifetime, AModelessPreviewGoesWithItsComponent)
         EXPECT_EQ(window->PageTotal(), 1);
     }
     EXPECT_TRUE(window.isNull());
+}
+
+namespace {
+// The page a preview just made shows of the component as it is now, laid
+// out afresh.
+QImage FreshPage(TVorPrint &print, int pageNo, QSize size)
+{
+    print.InvalidatePages();
+    TfrmVorPreview fresh;
+    fresh.Bind(print);
+    fresh.resize(size);
+    fresh.show();
+    QCoreApplication::processEvents();
+    fresh.ShowPage(pageNo);
+    return fresh.PageImageShown() ? *fresh.PageImageShown() : QImage();
+}
+
+void ExpectShowsPageOf(TfrmVorPreview &p, int pageNo, int total)
+{
+    EXPECT_FALSE(p.Stale());
+    EXPECT_EQ(p.PageTotal(), total);
+    EXPECT_EQ(p.PageNo(), pageNo);
+    EXPECT_EQ(p.lblPage->text(), QStringLiteral("页 %1/%2 ").arg(pageNo).arg(total));
+    EXPECT_EQ(p.PageEdit->text(), QString::number(pageNo));
+    EXPECT_EQ(p.btnPrior->isEnabled(), pageNo > 1);
+    EXPECT_EQ(p.btnNext->isEnabled(), pageNo < total);
+    EXPECT_EQ(p.btnLast->isEnabled(), pageNo < total);
+}
+} // namespace
+
+// Three pages of ten rows; the preview follows each change of its report
+// once the change is over, on the page it showed while that page is there.
+TEST_F(PreviewTest, FollowsEachChangeOfItsReport)
+{
+    const struct
+    {
+        const char *Name;
+        int PageBefore;
+        std::function<void(TSheetModel &, TVorPrint &)> Change;
+        int Total;
+        int PageAfter;
+        int Zoom; // the zoom box's, and what closing leaves
+    } cases[] = {
+        {"a cell's text", 2, [](TSheetModel &s, TVorPrint &) { s.EnsureCell(12, 1)->SetText(QStringLiteral("新的")); },
+         3, 2, 100},
+        {"rows inserted", 2, [](TSheetModel &s, TVorPrint &) { s.InsertRows(3, 20, true); }, 5, 2, 100},
+        {"rows deleted under the page shown", 3, [](TSheetModel &s, TVorPrint &) { s.DeleteRows(0, 12); }, 2, 2, 100},
+        {"a row's height", 1, [](TSheetModel &s, TVorPrint &) { s.SetRowHeight(0, 700); }, 4, 1, 100},
+        {"the margins", 2,
+         [](TSheetModel &, TVorPrint &p) {
+             p.SetPageMargins(TPageMargins{15, 100, 15, 100});
+         },
+         9, 2, 100},
+        {"the print zoom, set from elsewhere", 3, [](TSheetModel &, TVorPrint &p) { p.SetPrintZoom(50); }, 2, 2, 50},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Rows(27, 100);
+        print.SetPageMargins(TPageMargins());
+        print.SetPrintZoom(100);
+        TfrmVorPreview &p = Open();
+        ASSERT_EQ(p.PageTotal(), 3);
+        p.ShowPage(c.PageBefore);
+        p.VScrollBar->setValue(60);
+        const QImage before = *p.PageImageShown();
+
+        c.Change(sheet, print);
+        QCoreApplication::processEvents();
+        ExpectShowsPageOf(p, c.PageAfter, c.Total);
+        EXPECT_EQ(p.PageTotal(), FreshCount());
+        ASSERT_NE(p.PageImageShown(), nullptr);
+        const QImage shown = *p.PageImageShown();
+        EXPECT_TRUE(shown == FreshPage(print, c.PageAfter, p.size())) << "the page as it prints now";
+        if (c.PageAfter == c.PageBefore) {
+            EXPECT_FALSE(shown == before);
+            EXPECT_EQ(p.VScrollBar->value(), 60) << "the page stays where it was scrolled to";
+        }
+        EXPECT_EQ(p.PrintZoomBox->currentText(), QStringLiteral("%1%").arg(c.Zoom));
+        preview.reset();
+        EXPECT_EQ(print.GetPrintZoom(), c.Zoom);
+    }
+
+    // A zoom set from elsewhere is the report's own: looked at afterwards at
+    // another zoom, the report gets it back on closing.
+    Rows(27, 100);
+    print.SetPrintZoom(100);
+    TfrmVorPreview &p = Open();
+    print.SetPrintZoom(50);
+    QCoreApplication::processEvents();
+    p.PrintZoomBox->setEditText(QStringLiteral("70%"));
+    QTest::keyClick(p.PrintZoomBox->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(print.GetPrintZoom(), 70);
+    preview.reset();
+    EXPECT_EQ(print.GetPrintZoom(), 50);
+}
+
+// However many changes a turn of the event loop makes, the pages are laid
+// out once after it, and not while a long command holds the input; records
+// the layout itself shows are no change.
+TEST_F(PreviewTest, LaysThePagesOutOnceAfterTheChangesAndTheLongCommand)
+{
+    Rows(27, 100);
+    int layouts = 0;
+    print.OnPrintFinish = [&](TVorPrint *) { ++layouts; };
+    TfrmVorPreview &p = Open();
+    layouts = 0;
+
+    // Rows of 50 pixels, twenty to a page.
+    for (int r = 0; r < 27; ++r) {
+        sheet.SetRowHeight(r, 50);
+        for (int c = 0; c < 3; ++c)
+            sheet.EnsureCell(r, c)->SetText(QStringLiteral("变%1").arg(r));
+    }
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(layouts, 1);
+    ExpectShowsPageOf(p, 1, 2);
+
+    {
+        // Rows of 200 pixels, five to a page.
+        TInputHold::TScope hold;
+        for (int r = 0; r < 27; ++r)
+            sheet.SetRowHeight(r, 200);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(layouts, 1) << "nothing is laid out under the hold";
+        EXPECT_TRUE(p.Stale());
+        EXPECT_EQ(p.PageTotal(), 2);
+    }
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(layouts, 2);
+    ExpectShowsPageOf(p, 1, 6);
+
+    // Each record shown writes its cells: the layout's own doing.
+    print.OnGetRecordCount = [](TVorPrint *, int &count) { count = 2; };
+    print.OnPrintRecord = [&](TVorPrint *, int record) {
+        sheet.EnsureCell(0, 0)->SetText(QStringLiteral("记录%1").arg(record));
+    };
+    sheet.BeginUpdate();
+    for (int r = 0; r < 27; ++r)
+        sheet.SetRowHeight(r, 100);
+    sheet.EndUpdate();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(layouts, 3);
+    ExpectShowsPageOf(p, 1, 6); // three pages a record
+}
+
+// Pages that cannot be laid out after a change are not shown as they were;
+// why is told once, however many edits follow, until they can be again.
+TEST_F(PreviewTest, PagesThatCannotBeLaidOutAreNotShownAndToldOnce)
+{
+    Rows(27, 100);
+    TfrmVorPreview &p = Open();
+    p.ShowPage(2);
+    const QString tooHigh = QStringLiteral("The total row height specified by the \"TitleRows\" property is too High");
+
+    print.SetTitleRows(27);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.PageTotal(), 0);
+    EXPECT_EQ(p.PagePanel->PageNo(), 0) << "no page drawn";
+    EXPECT_EQ(p.lblPage->text(), QString());
+    for (QToolButton *b : {p.btnFirst, p.btnPrior, p.btnNext, p.btnLast})
+        EXPECT_FALSE(b->isEnabled());
+    ASSERT_EQ(prompts.CallCount(), 1);
+    EXPECT_EQ(prompts.LastCall().Text, tooHigh);
+
+    sheet.EnsureCell(0, 1)->SetText(QStringLiteral("改"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts.CallCount(), 1) << "told once";
+
+    print.SetTitleRows(1);
+    QCoreApplication::processEvents();
+    ExpectShowsPageOf(p, 1, FreshCount());
+    print.SetTitleRows(27);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts.CallCount(), 2) << "told again once it fails again";
 }
