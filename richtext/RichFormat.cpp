@@ -4,9 +4,11 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextList>
 
 #include <cmath>
+#include <utility>
 
 namespace RichFormat {
 
@@ -137,8 +139,9 @@ QTextList *StartList(QTextBlock block, TNumberingStyle style, int level, int sta
     // Qt draws the number between these; a list that has neither shows
     // "1.", and keeps no property for it.
     if (affixes != TNumberAffixes()) {
-        format.setNumberPrefix(affixes.Before.left(MaxAffixLength));
-        format.setNumberSuffix(affixes.After.left(MaxAffixLength));
+        const TNumberAffixes fitted = FitAffixes(affixes);
+        format.setNumberPrefix(fitted.Before);
+        format.setNumberSuffix(fitted.After);
     }
     return QTextCursor(block).createList(format);
 }
@@ -162,6 +165,18 @@ TNumberAffixes NumberAffixes(const QTextList &list)
         affixes.Before = format.numberPrefix();
     if (format.hasProperty(QTextFormat::ListNumberSuffix))
         affixes.After = format.numberSuffix();
+    return FitAffixes(std::move(affixes));
+}
+
+TNumberAffixes FitAffixes(TNumberAffixes affixes)
+{
+    const auto hold = [](QString &text, qsizetype room) {
+        if (text.size() <= room)
+            return;
+        text.truncate(room > 0 && text[room - 1].isHighSurrogate() ? room - 1 : room);
+    };
+    hold(affixes.Before, MaxAffixLength);
+    hold(affixes.After, MaxAffixLength - affixes.Before.size());
     return affixes;
 }
 
