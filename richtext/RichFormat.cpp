@@ -205,4 +205,40 @@ QString ItemText(const QTextBlock &block)
     return affixes.Before + NumberText(style, ListStart(*list) + list->itemNumber(block)) + affixes.After;
 }
 
+QString ShownText(const QTextDocument &document)
+{
+    QString text;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.position() > 0)
+            text += QStringLiteral("\r\n");
+        if (const QTextList *list = block.textList()) {
+            // The bullet Qt draws for the list's style.
+            switch (NumberingOf(block) == nsBullet ? list->format().style() : QTextListFormat::ListStyleUndefined) {
+            case QTextListFormat::ListStyleUndefined:
+                text += ItemText(block);
+                break;
+            case QTextListFormat::ListCircle:
+                text += QChar(0x25E6);
+                break;
+            case QTextListFormat::ListSquare:
+                text += QChar(0x25AA);
+                break;
+            default:
+                text += QChar(0x2022);
+                break;
+            }
+            text += u' ';
+        }
+        for (const QChar c : block.text()) {
+            if (c == QChar::ObjectReplacementCharacter)
+                continue;
+            if (c == QChar::LineSeparator)
+                text += QStringLiteral("\r\n");
+            else
+                text += c;
+        }
+    }
+    return text;
+}
+
 } // namespace RichFormat

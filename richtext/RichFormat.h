@@ -105,4 +105,8 @@ QString NumberText(TNumberingStyle style, int number);
 // list's style between its affixes ("7.", "c)", "(iv)"); empty for a block in
 // no numbered list. Qt's own item text counts from 1 whatever the start.
 QString ItemText(const QTextBlock &block);
+// The document's text as it shows: the plain text (paragraphs and line
+// breaks as CR LF, no object characters), each item of a list after its
+// label and a space ("a) first", "• dot"), which the plain text leaves out.
+QString ShownText(const QTextDocument &document);
 } // namespace RichFormat
