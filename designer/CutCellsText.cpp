@@ -39,6 +39,7 @@ QString PartName(TCutPart part)
     case TCutPart::Formula:
     case TCutPart::FormulaCharacters:
     case TCutPart::SheetFormulas:
+    case TCutPart::ArrayFormula:
         return QStringLiteral("公式");
     case TCutPart::Merge:
         return QStringLiteral("合并");
@@ -81,6 +82,8 @@ QString PartLine(const TCutCells &cut, TCutPart part)
             .arg(cells)
             .arg(limit)
             .arg(values);
+    case TCutPart::ArrayFormula:
+        return QStringLiteral("%1的公式是数组公式，表格不能计算，保留了%2。").arg(cells, values);
     case TCutPart::Merge:
         return QStringLiteral("工作表的合并区域超过 %2 个，%1的合并没有读入。").arg(cells).arg(limit);
     default:
@@ -122,21 +125,37 @@ QString ImportCutText(const QString &path, const TCutCells &cut)
         .arg(path, CellLines(cut));
 }
 
+namespace {
+
+// "单元格 A1、B2 " or "单元格 A1、B2、C3、D4、E5 等 9 个单元格": the first cells
+// of those the damage took, by name.
+QString LostCellsName(const std::vector<TWorkbookImportResult::TPlace> &places, qint64 count)
+{
+    QStringList names;
+    for (const TWorkbookImportResult::TPlace &place : places) {
+        if (names.size() == NamedCells)
+            break;
+        names.append(CellName(place.Row, place.Col));
+    }
+    QString cells = QStringLiteral("单元格 ") + names.join(QStringLiteral("、"));
+    cells += count > names.size() ? QStringLiteral(" 等 %1 个单元格").arg(count) : QStringLiteral(" ");
+    return cells;
+}
+
+} // namespace
+
 QString ImportDamageText(const QString &path, const TWorkbookImportResult &result)
 {
     QString text =
         QStringLiteral("工作簿“%1”已损坏，损坏的部分没有读入。\n已读入的内容留在表格中。").arg(path);
-    if (result.LostFormulaCount > 0) {
-        QStringList names;
-        for (const TWorkbookImportResult::TPlace &place : result.LostFormulas) {
-            if (names.size() == NamedCells)
-                break;
-            names.append(CellName(place.Row, place.Col));
-        }
-        const qint64 count = result.LostFormulaCount;
-        QString cells = QStringLiteral("单元格 ") + names.join(QStringLiteral("、"));
-        cells += count > names.size() ? QStringLiteral(" 等 %1 个单元格").arg(count) : QStringLiteral(" ");
-        text += QStringLiteral("\n%1的公式因损坏没有读全，没有读入，只保留了读到的值。").arg(cells);
-    }
+    if (result.LostFormulaCount > 0)
+        text += QStringLiteral("\n%1的公式因损坏没有读全，没有读入，只保留了读到的值。")
+                    .arg(LostCellsName(result.LostFormulas, result.LostFormulaCount));
+    if (result.LostValues.Count > 0)
+        text += QStringLiteral("\n%1的值因损坏没有读全，没有读入。")
+                    .arg(LostCellsName(result.LostValues.Places, result.LostValues.Count));
+    if (result.LostComments.Count > 0)
+        text += QStringLiteral("\n%1的批注因损坏没有读全，没有读入。")
+                    .arg(LostCellsName(result.LostComments.Places, result.LostComments.Count));
     return text;
 }

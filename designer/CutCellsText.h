@@ -15,5 +15,6 @@ QString ImportCutText(const QString &path, const TCutCells &cut);
 
 // What a damaged workbook's import read, told to the user: the file, that
 // its damaged part was not read, and the first cells whose formula the
-// damage took (they hold their values).
+// damage took (they hold their values), and those whose value or comment
+// it cut short (none of it was kept).
 QString ImportDamageText(const QString &path, const TWorkbookImportResult &result);

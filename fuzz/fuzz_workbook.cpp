@@ -4,7 +4,9 @@
 // as they are). Every sheet is read and every cell it holds asked for
 // everything; a worksheet of a small enough extent is also imported into a
 // sheet, damaged or not. Any crash, hang, leak or unbounded allocation is a
-// finding; refusals and damaged parts are not.
+// finding, and so is a cell that lost a formula, a value or a comment to
+// damage in a workbook that says it has none; refusals and damaged parts
+// are not.
 
 #include "platform/Dpi.h"
 #include "platform/Exception.h"
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -77,7 +80,11 @@ void ReadEverything(TReadWorkbook &book)
                 bool tooLong = false;
                 cell.Formula(&tooLong);
                 cell.SharesFormula();
-                cell.FormulaLost();
+                cell.HasArray();
+                if ((cell.FormulaLost() || cell.ValueLost() || cell.CommentLost()) && !ws.Damaged() &&
+                    !book.Damaged())
+                    std::abort(); // lost without damage: the loss would be told as nothing
+
                 cell.HasOwnLook();
                 cell.Text();
                 cell.Value();

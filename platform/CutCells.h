@@ -46,6 +46,10 @@ enum class TCutPart : quint8 {
     // to the sheet's formulas came to more than Limit characters; the cell
     // holds its value.
     SheetFormulas,
+    // Its formula is an array formula (one formula computed over a range at
+    // once), which no formula of the sheet can be: not kept, the cell holds
+    // its value.
+    ArrayFormula,
     // The merge that starts at the cell, past the Limit merges a sheet
     // keeps: the cells are not merged.
     Merge,

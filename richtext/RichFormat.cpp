@@ -4,9 +4,11 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextList>
 
 #include <cmath>
+#include <utility>
 
 namespace RichFormat {
 
@@ -137,8 +139,9 @@ QTextList *StartList(QTextBlock block, TNumberingStyle style, int level, int sta
     // Qt draws the number between these; a list that has neither shows
     // "1.", and keeps no property for it.
     if (affixes != TNumberAffixes()) {
-        format.setNumberPrefix(affixes.Before.left(MaxAffixLength));
-        format.setNumberSuffix(affixes.After.left(MaxAffixLength));
+        const TNumberAffixes fitted = FitAffixes(affixes);
+        format.setNumberPrefix(fitted.Before);
+        format.setNumberSuffix(fitted.After);
     }
     return QTextCursor(block).createList(format);
 }
@@ -162,6 +165,18 @@ TNumberAffixes NumberAffixes(const QTextList &list)
         affixes.Before = format.numberPrefix();
     if (format.hasProperty(QTextFormat::ListNumberSuffix))
         affixes.After = format.numberSuffix();
+    return FitAffixes(std::move(affixes));
+}
+
+TNumberAffixes FitAffixes(TNumberAffixes affixes)
+{
+    const auto hold = [](QString &text, qsizetype room) {
+        if (text.size() <= room)
+            return;
+        text.truncate(room > 0 && text[room - 1].isHighSurrogate() ? room - 1 : room);
+    };
+    hold(affixes.Before, MaxAffixLength);
+    hold(affixes.After, MaxAffixLength - affixes.Before.size());
     return affixes;
 }
 
@@ -188,6 +203,42 @@ QString ItemText(const QTextBlock &block)
         return QString();
     const TNumberAffixes affixes = NumberAffixes(*list);
     return affixes.Before + NumberText(style, ListStart(*list) + list->itemNumber(block)) + affixes.After;
+}
+
+QString ShownText(const QTextDocument &document)
+{
+    QString text;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.position() > 0)
+            text += QStringLiteral("\r\n");
+        if (const QTextList *list = block.textList()) {
+            // The bullet Qt draws for the list's style.
+            switch (NumberingOf(block) == nsBullet ? list->format().style() : QTextListFormat::ListStyleUndefined) {
+            case QTextListFormat::ListStyleUndefined:
+                text += ItemText(block);
+                break;
+            case QTextListFormat::ListCircle:
+                text += QChar(0x25E6);
+                break;
+            case QTextListFormat::ListSquare:
+                text += QChar(0x25AA);
+                break;
+            default:
+                text += QChar(0x2022);
+                break;
+            }
+            text += u' ';
+        }
+        for (const QChar c : block.text()) {
+            if (c == QChar::ObjectReplacementCharacter)
+                continue;
+            if (c == QChar::LineSeparator)
+                text += QStringLiteral("\r\n");
+            else
+                text += c;
+        }
+    }
+    return text;
 }
 
 } // namespace RichFormat

@@ -75,14 +75,21 @@ void SetNumbering(QTextBlock block, TNumberingStyle style);
 
 // What stands before and after the number of each item of a list: "(" and
 // ")" for "(1)", "第" and "条" for "第1条". A list without them shows "1.".
-// Each is at most MaxAffixLength characters long.
 struct TNumberAffixes
 {
     QString Before;
     QString After = QStringLiteral(".");
     bool operator==(const TNumberAffixes &) const = default;
 };
-constexpr int MaxAffixLength = 100;
+// The UTF-16 units of an RTF list level's text (the affixes and the number
+// between them): its length is one byte there.
+constexpr int MaxLevelText = 255;
+// Both affixes together, so that they and the number fit one level text.
+constexpr int MaxAffixLength = MaxLevelText - 1;
+// The affixes held to MaxAffixLength units together: the level text's first
+// units are kept, so the text after the number is cut first; a surrogate
+// pair is never cut in two.
+TNumberAffixes FitAffixes(TNumberAffixes affixes);
 
 // A new list of the style at the level of an outline, its first item
 // numbered start (bounded to 0 .. MaxListStart), with the block as that item.
@@ -90,6 +97,7 @@ QTextList *StartList(QTextBlock block, TNumberingStyle style, int level, int sta
                      const TNumberAffixes &affixes = {});
 int ListStart(const QTextList &list);
 int ListLevel(const QTextList &list);
+// The list's affixes, fitted (FitAffixes) whoever made the list.
 TNumberAffixes NumberAffixes(const QTextList &list);
 // A number written in a numbering style, without affixes: "7", "g", "vii".
 QString NumberText(TNumberingStyle style, int number);
@@ -97,4 +105,8 @@ QString NumberText(TNumberingStyle style, int number);
 // list's style between its affixes ("7.", "c)", "(iv)"); empty for a block in
 // no numbered list. Qt's own item text counts from 1 whatever the start.
 QString ItemText(const QTextBlock &block);
+// The document's text as it shows: the plain text (paragraphs and line
+// breaks as CR LF, no object characters), each item of a list after its
+// label and a space ("a) first", "• dot"), which the plain text leaves out.
+QString ShownText(const QTextDocument &document);
 } // namespace RichFormat

@@ -275,6 +275,8 @@ private:
     // The text of a list level or of a \pn number being read.
     void AppendDestinationBytes(QByteArrayView bytes);
     void AppendDestinationChar(QChar c);
+    // Nothing of the level text being read came yet: its length comes next.
+    bool AtLevelTextStart() const { return m_destinationText.isEmpty() && m_destinationBytes.isEmpty(); }
     QString TakeDestinationText();
     void EndLevelText();
     void EndNumberingText(const TGroup &group);
@@ -915,6 +917,14 @@ void TRtfReader::OnText(QByteArrayView bytes)
         m_fieldBytes.append(bytes.data(), bytes.size());
         return;
     case TDest::LevelText:
+        // A level's text begins with its length, a byte whatever the code
+        // page would make of it.
+        if (!bytes.isEmpty() && AtLevelTextStart()) {
+            AppendDestinationChar(QChar(char16_t(uchar(bytes[0]))));
+            bytes = bytes.sliced(1);
+        }
+        AppendDestinationBytes(bytes);
+        return;
     case TDest::NumberingText:
         AppendDestinationBytes(bytes);
         return;
@@ -940,8 +950,9 @@ void TRtfReader::OnHex(uchar byte)
     case TDest::NumberingText:
         // A level's text begins with its length and marks the places of
         // level numbers with the bytes 0 to 8: characters of their own,
-        // however the code page reads them.
-        if (byte < 0x20)
+        // however the code page reads them. A length of 128 or more would
+        // otherwise lead a double-byte character and take the byte after it.
+        if (byte < 0x20 || (Top().Dest == TDest::LevelText && AtLevelTextStart()))
             AppendDestinationChar(QChar(char16_t(byte)));
         else
             AppendDestinationBytes(QByteArrayView(&c, 1));
@@ -1117,8 +1128,8 @@ TParaNumbering TRtfReader::NumberingOf(const TParaState &para) const
         // Texts around the number replace the full stop, also when only
         // one of them is given; a bullet has none.
         if (para.Numbering != nsBullet && (para.NumberBefore || para.NumberAfter))
-            numbering.Affixes = {para.NumberBefore.value_or(QString()).left(RichFormat::MaxAffixLength),
-                                 para.NumberAfter.value_or(QString()).left(RichFormat::MaxAffixLength)};
+            numbering.Affixes = RichFormat::FitAffixes(
+                {para.NumberBefore.value_or(QString()), para.NumberAfter.value_or(QString())});
         return numbering;
     }
     return {};
@@ -1153,9 +1164,7 @@ RichFormat::TNumberAffixes TRtfReader::AffixesOf(const std::vector<TListLevel> &
     // without a text does.
     if (!numbered)
         return {};
-    affixes.Before.truncate(RichFormat::MaxAffixLength);
-    affixes.After.truncate(RichFormat::MaxAffixLength);
-    return affixes;
+    return RichFormat::FitAffixes(std::move(affixes));
 }
 
 void TRtfReader::Number(QTextBlock block, const TParaNumbering &numbering, bool numberingGoesOn)
@@ -1348,7 +1357,7 @@ void TRtfReader::AppendDestinationBytes(QByteArrayView bytes)
 
 // However long the text, what is kept of it is bounded: a level's length,
 // its text and the ";" after it.
-constexpr qsizetype MaxDestinationText = 2 * RichFormat::MaxAffixLength + 3;
+constexpr qsizetype MaxDestinationText = RichFormat::MaxLevelText + 2;
 
 void TRtfReader::AppendDestinationChar(QChar c)
 {
@@ -1367,14 +1376,16 @@ QString TRtfReader::TakeDestinationText()
 }
 
 // A level's text is its length (a character's code), that many characters,
-// and a ";".
+// and a ";". The length is one byte, so a text holds at most MaxLevelText
+// characters: a greater length (which only \uN can give) reads as that.
 void TRtfReader::EndLevelText()
 {
     const QString text = TakeDestinationText();
     if (text.isEmpty() || m_lists.empty() || m_lists.back().Levels.empty())
         return;
-    QString own = text.mid(1, text[0].unicode());
-    if (text[0].unicode() >= text.size() && own.endsWith(u';'))
+    const int length = qMin<int>(text[0].unicode(), RichFormat::MaxLevelText);
+    QString own = text.mid(1, length);
+    if (length >= text.size() && own.endsWith(u';'))
         own.chop(1);
     m_lists.back().Levels.back().Text = own;
 }

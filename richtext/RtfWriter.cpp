@@ -108,8 +108,8 @@ private:
     void OpenLink(const QString &target);
     void CloseLink();
     QByteArray ParagraphFormat(const QTextBlock &block) const;
-    // The numbered lists in the order their first items come, each its own
-    // list override (\ls 1 and up) in the list table.
+    // The lists, numbered and bulleted, in the order their first items
+    // come, each its own list override (\ls 1 and up) in the list table.
     void AddList(const QTextBlock &block);
 
     const QTextDocument &m_doc;
@@ -404,14 +404,16 @@ QByteArray TRtfWriter::ParagraphFormat(const QTextBlock &block) const
     const TNumberingStyle numbering = RichFormat::NumberingOf(block);
     if (numbering == nsNone)
         return out;
-    if (numbering == nsBullet) {
-        out += "{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\u8226?}}";
-        return out;
-    }
     // \pn says as much as readers without list tables take in; the list
     // table, after it so that readers which take the last word take it,
     // keeps the list apart from the others, with its level and start.
     const QTextList &list = *block.textList();
+    if (numbering == nsBullet) {
+        out += "{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\u8226?}}";
+        word("ls", m_listNumbers.value(&list));
+        word("ilvl", RichFormat::ListLevel(list));
+        return out;
+    }
     out += "{\\*\\pn\\pnlvlbody\\pnindent0";
     word("pnstart", RichFormat::ListStart(list));
     switch (numbering) {
@@ -447,7 +449,7 @@ QByteArray TRtfWriter::ParagraphFormat(const QTextBlock &block) const
 void TRtfWriter::AddList(const QTextBlock &block)
 {
     const TNumberingStyle numbering = RichFormat::NumberingOf(block);
-    if (numbering == nsNone || numbering == nsBullet || m_listNumbers.contains(block.textList()))
+    if (numbering == nsNone || m_listNumbers.contains(block.textList()))
         return;
     m_lists.push_back(block.textList());
     m_listNumbers.insert(block.textList(), int(m_lists.size()));
@@ -477,11 +479,12 @@ int LevelFormatOf(TNumberingStyle style)
     }
 }
 
-// One list definition and one override per numbered list. A list at level L
-// of an outline states the levels above it as plain numbers; its own level
-// shows its number between the list's texts ("c.", "(c)"), as the list's
-// items do. A level's text is its length in characters, the characters,
-// in which the byte L stands for the number, and a ";".
+// One list definition and one override per list. A list at level L of an
+// outline states the levels above it as plain numbers, or bullets for a
+// bulleted list; its own level shows its number between the list's texts
+// ("c.", "(c)"), as the list's items do, or its bullet. A level's text is
+// its length in characters (one byte: the affixes are fitted to it), the
+// characters, in which the byte L stands for the number, and a ";".
 void TRtfWriter::WriteListTables()
 {
     if (m_lists.empty())
@@ -491,8 +494,13 @@ void TRtfWriter::WriteListTables()
         const QTextList &list = *m_lists[i];
         const QByteArray id = QByteArray::number(qsizetype(i + 1));
         const int level = RichFormat::ListLevel(list);
+        const bool bullets = RichFormat::NumberingOf(list.item(0)) == nsBullet;
         m_out += "\r\n{\\list\\listtemplateid" + id;
         for (int l = 0; l <= level; ++l) {
+            if (bullets) {
+                m_out += "{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01\\u8226?;}{\\levelnumbers;}}";
+                continue;
+            }
             const bool own = l == level;
             const int format = own ? LevelFormatOf(RichFormat::NumberingOf(list.item(0))) : 0;
             const int start = own ? RichFormat::ListStart(list) : 1;

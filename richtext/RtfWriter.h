@@ -21,7 +21,8 @@ struct TRtfWriteOptions
 // text in fonts of charset 134 or the default charset as \'hh, everything
 // else as \uN with a "?" fallback), font and colour tables, character and
 // paragraph formats, numbering as \pn groups with \pntext for older readers
-// (each numbered list also in the list table, with its level and start),
+// (each list, numbered or bulleted, also in the list table, with its level
+// and start),
 // anchors with an href as HYPERLINK fields, and embedded objects written back
 // as the groups they were read from.
 // The output depends only on the document: writing it twice gives the same

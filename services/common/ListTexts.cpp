@@ -3,6 +3,11 @@
 #include "model/SheetModel.h"
 #include "platform/text/NumberText.h"
 #include "platform/Prefetch.h"
+#include "richtext/RichFormat.h"
+#include "richtext/RtfReader.h"
+#include "richtext/VorRichEdit.h"
+
+#include <QTextDocument>
 
 #include <charconv>
 
@@ -69,7 +74,7 @@ QString ExportText(const TSheetModel &sheet, int row, int col)
 {
     QString text;
     if (const TCellInfo *cell = sheet.GetCell(row, col)) {
-        text = cell->GetText();
+        text = ShownCellText(*cell, cell->GetText());
     } else {
         const TGridDataBinding &seam = sheet.DataBinding();
         if (!seam.IsDetailDataCell(row, col) || !seam.DetailFieldText(row, col, text))
@@ -78,6 +83,24 @@ QString ExportText(const TSheetModel &sheet, int row, int col)
     if (const TTextEvent &getText = sheet.Events().OnGetText)
         getText(sheet.Sender(), row, col, text);
     return text;
+}
+
+QString ShownCellText(const TCellInfo &cell, const QString &text)
+{
+    if (cell.GetCellType() != ctRichEdit || !cell.HasRichText())
+        return text;
+    const QByteArray rtf = cell.GetRichText();
+    // Lists come of these words alone: a text without them reads no further.
+    if (!rtf.contains("\\pn") && !rtf.contains("\\ls"))
+        return text;
+    QTextDocument document;
+    if (!ReadRtf(rtf, document))
+        return text;
+    // Where the cell gives another text than its rich text's (a field's it
+    // is bound to), that text is what leaves it.
+    if (PlainTextOf(document) != text)
+        return text;
+    return RichFormat::ShownText(document);
 }
 
 bool ReadNumber(const QString &text, double &value)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class TCellInfo;
 class TSheetModel;
 
 // How sorting, grouping and filtering read the rows of a list: one text per
@@ -23,9 +24,14 @@ void PrefetchListCell(const TSheetModel &sheet, int row, int col);
 void PrefetchListText(const TSheetModel &sheet, int row, int col);
 
 // The text that leaves the sheet (copying, exporting): the cell object's
-// text, else the detail record's field text of a bound data cell, else empty;
-// then OnGetText when it is assigned.
+// text as it shows (ShownCellText), else the detail record's field text of
+// a bound data cell, else empty; then OnGetText when it is assigned.
 QString ExportText(const TSheetModel &sheet, int row, int col);
+// A cell's text (text, which its GetText gave) as the cell shows it: a
+// rich-text cell's own text with the labels of its numbered and bulleted
+// items ("a) first"), which the text of a rich-text control leaves out;
+// any other text as it is.
+QString ShownCellText(const TCellInfo &cell, const QString &text);
 
 // The text as a number, as TryStrToFloat reads it (plain number texts
 // without the general reader's copies).

@@ -20,6 +20,7 @@
 #include "platform/text/NumberText.h"
 #include "platform/picture/Picture.h"
 #include "render/CellPainter.h"
+#include "services/common/ListTexts.h"
 #include "services/workbook/ExcelConstants.h"
 #include "services/workbook/WorkbookExchange.h"
 #include "services/workbook/WorkbookExchange_p.h"
@@ -371,13 +372,13 @@ void ExportCellBorder(const TXlsxRange &range, const TEdge &edge, bool gridLines
     }
 }
 
-// The text the export writes for a position: its cell object's text (a
-// bound master field's display text), else the display text of a detail
-// record's field shown there.
+// The text the export writes for a position: its cell object's text as it
+// shows (a bound master field's display text, a rich text's with its items'
+// labels), else the display text of a detail record's field shown there.
 QString CellSourceText(TSheetModel &sheet, int row, int col)
 {
     if (TCellInfo *cell = sheet.GetCell(row, col))
-        return cell->GetText();
+        return ShownCellText(*cell, cell->GetText());
     return BoundPositionText(sheet.DataBinding(), row, col);
 }
 

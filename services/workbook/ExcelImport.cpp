@@ -212,6 +212,12 @@ public:
         }
         if (shown && range.FormulaLost())
             NoteLostFormula(r, c);
+        // A value the damage cut short matters where the cell takes no
+        // formula to compute it again.
+        if (shown && range.ValueLost() && !(range.HasFormula() && !takeFormula().isEmpty()))
+            m_result.LostValues.Add(r, c);
+        if (shown && range.CommentLost())
+            m_result.LostComments.Add(r, c);
         // A cell that ends up with nothing (a formula it did not take, no
         // value, no comment, merge or look of its own) gets no cell object:
         // a sheet part may name millions of such cells in a few bytes.
@@ -310,6 +316,12 @@ private:
     QString TakeFormula(const TReadRange &range, int r, int c)
     {
         constexpr qsizetype limit = TReadWorkbook::MaxFormulaChars;
+        // Computed as an ordinary formula, an array formula gives another
+        // value ("=A1:A3*2" shows 0): the cell keeps the workbook's.
+        if (range.HasArray()) {
+            m_cut.Add(r, c, TCutPart::ArrayFormula, 0);
+            return QString();
+        }
         const bool shares = range.SharesFormula();
         if (shares && m_formulasLeft <= 0) {
             m_cut.Add(r, c, TCutPart::SheetFormulas, m_budget);

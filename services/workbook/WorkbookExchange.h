@@ -103,8 +103,9 @@ struct TWorkbookImportResult
     bool Damaged = false;
     // Cells (of the sheet) that hold their content only in part: texts and
     // comments longer than the format's 32,767 characters (with the
-    // characters kept); formulas longer than its 8,192 and shared formulas
-    // past FormulaBudget, whose cells hold their values; and the first
+    // characters kept); formulas longer than its 8,192, shared formulas
+    // past FormulaBudget and array formulas (which the sheet cannot
+    // compute), whose cells hold their values; and the first
     // cells of merges past the reader's TReadWorkbook::MaxMerges, left
     // unmerged. None of this is damage: the workbook is sound.
     TCutCells Cut;
@@ -118,6 +119,22 @@ struct TWorkbookImportResult
     };
     std::vector<TPlace> LostFormulas;
     qint64 LostFormulaCount = 0;
+    // Cells (of the sheet) whose value, or comment, the damage cut short (a
+    // text in the cell, among the shared strings or the comments, or a
+    // number): a part of one is another value, and none of it is kept. The
+    // first TCutCells::MaxListed of them, row by row; Count counts them all.
+    struct TLostCells
+    {
+        std::vector<TPlace> Places;
+        qint64 Count = 0;
+        void Add(int row, int col)
+        {
+            if (Places.size() < TCutCells::MaxListed)
+                Places.push_back(TPlace{row, col});
+            ++Count;
+        }
+    };
+    TLostCells LostValues, LostComments;
     // The sheet was cleared for the import (it holds what was read, if
     // anything); otherwise it is as it was.
     bool SheetChanged = false;

@@ -308,9 +308,11 @@ void TReadSheetData::ComputeUsedRange(const TReadStyles &styles)
         lastCol = std::max(lastCol, col2);
     };
     for (const TReadCell &cell : Cells) {
-        // A cell counts when it holds something (or held a formula that the
-        // damage took) or looks different from a cell that was never touched.
-        if (cell.Kind != TReadKind::Blank || cell.Formula >= 0 || cell.FormulaLost || styles.HasOwnLook(cell.Xf))
+        // A cell counts when it holds something (or held a formula or a
+        // value that the damage took) or looks different from a cell that
+        // was never touched.
+        if (cell.Kind != TReadKind::Blank || cell.Formula >= 0 || cell.FormulaLost || cell.ValueLost ||
+            styles.HasOwnLook(cell.Xf))
             take(int(cell.Row), int(cell.Col), int(cell.Row), int(cell.Col));
     }
     // Merges the program did not keep are the sheet's all the same.
@@ -320,6 +322,8 @@ void TReadSheetData::ComputeUsedRange(const TReadStyles &styles)
             take(m.Row1, m.Col1, m.Row2, m.Col2);
     for (auto it = Comments.constBegin(); it != Comments.constEnd(); ++it)
         take(int(it.key() >> 16), int(it.key() & 0xFFFF), int(it.key() >> 16), int(it.key() & 0xFFFF));
+    for (const quint64 key : LostComments)
+        take(int(key >> 16), int(key & 0xFFFF), int(key >> 16), int(key & 0xFFFF));
     if (lastRow < 0) {
         FirstRow = FirstCol = 0;
         LastRow = LastCol = -1;
@@ -415,6 +419,9 @@ std::vector<TReadWorksheet::TPosition> TReadWorksheet::PositionsIn(int row1, int
     for (auto it = m_data->Comments.constBegin(); it != m_data->Comments.constEnd(); ++it)
         if (inside(int(it.key() >> 16), int(it.key() & 0xFFFF)))
             keys.push_back(it.key());
+    for (const quint64 key : m_data->LostComments)
+        if (inside(int(key >> 16), int(key & 0xFFFF)))
+            keys.push_back(key);
     if (sortedUpTo < keys.size()) {
         std::sort(keys.begin() + std::ptrdiff_t(sortedUpTo), keys.end());
         std::inplace_merge(keys.begin(), keys.begin() + std::ptrdiff_t(sortedUpTo), keys.end());
@@ -520,6 +527,16 @@ bool TReadRange::FormulaLost() const
     return m_cell && m_cell->FormulaLost;
 }
 
+bool TReadRange::HasArray() const
+{
+    return HasFormula() && m_cell->ArrayFormula;
+}
+
+bool TReadRange::ValueLost() const
+{
+    return m_cell && m_cell->ValueLost;
+}
+
 QString TReadRange::Formula(bool *tooLong) const
 {
     if (tooLong)
@@ -611,6 +628,11 @@ QString TReadRange::CommentText() const
 bool TReadRange::CommentCut() const
 {
     return m_sheet->Data().CutComments.contains(CellKey(quint32(m_row), quint32(m_col)));
+}
+
+bool TReadRange::CommentLost() const
+{
+    return m_sheet->Data().LostComments.contains(CellKey(quint32(m_row), quint32(m_col)));
 }
 
 int TReadRange::MergeAreaRows() const

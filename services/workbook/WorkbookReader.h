@@ -82,6 +82,12 @@ public:
     // never came to. The cell has no formula here (a formula cut short
     // would compute something else), only its value when one was read.
     bool FormulaLost() const;
+    // The formula is an array formula (Range.HasArray): one formula
+    // computed over a range at once. Formula gives its text.
+    bool HasArray() const;
+    // The cell's value was cut short by the workbook's damage (or names a
+    // string the workbook does not have): the cell has none of it.
+    bool ValueLost() const;
     // The text the cell shows: its value under its number format.
     QString Text() const;
     // The value's text was longer than MaxCellChars and was cut there.
@@ -97,6 +103,9 @@ public:
     QString CommentText() const;
     // The comment was longer than MaxCellChars and was cut there.
     bool CommentCut() const;
+    // The cell had a comment that the workbook's damage cut short: the cell
+    // has none.
+    bool CommentLost() const;
     // The merged range the cell lies in: its size (1 x 1 when not merged).
     int MergeAreaRows() const;
     int MergeAreaColumns() const;
@@ -144,9 +153,10 @@ public:
     // Cells the sheet holds (with a value or a look of their own).
     qsizetype CellCount() const;
     // The positions (from 1) in rows row1 .. row2 and columns col1 .. col2
-    // that hold something: a cell, a comment, and of a merge the first of
-    // its positions there; row by row, each once. What a walk over the
-    // rectangle would find, in proportion to what the sheet holds.
+    // that hold something: a cell, a comment (or one the damage took), and
+    // of a merge the first of its positions there; row by row, each once.
+    // What a walk over the rectangle would find, in proportion to what the
+    // sheet holds.
     struct TPosition
     {
         int Row, Col;

@@ -89,6 +89,13 @@ struct TReadCell
     // group whose formula the part never wrote. Formula is -1; the cell has
     // its value when one was read.
     bool FormulaLost = false;
+    // The cell's formula is an array formula: one computed over a range at
+    // once (its text is kept as written).
+    bool ArrayFormula = false;
+    // The cell's value (its <v>, its inline text, or the shared string it
+    // names) was cut short by the damage, or names a string the workbook
+    // does not have: none of it is kept (a part of a value is another one).
+    bool ValueLost = false;
     double Number = 0;   // Number, Bool (0 or 1)
     qint32 Str = -1;     // SharedString: into the shared strings; String, Error: into the sheet's
     qint32 Formula = -1; // into the sheet's formulas
@@ -169,6 +176,8 @@ struct TReadSheetData
     // kept up to the format's limit.
     QSet<qint32> CutStrings;
     QSet<quint64> CutComments;
+    // Comments (by CellKey) that the damage cut short: not kept.
+    QSet<quint64> LostComments;
     std::vector<TReadColumns> Columns;
     // Column widths in pixels for all the format's columns, when the sheet
     // names any (FinishColumns); empty: every column the default.
@@ -227,6 +236,7 @@ struct TReadBookData
 {
     std::vector<QString> SharedStrings;
     // Shared strings longer than a cell holds, kept up to the format's limit.
+    // A string the damage cut short is not kept, nor any after it.
     QSet<qint32> CutSharedStrings;
     TReadStyles Styles;
     bool Date1904 = false;

@@ -198,8 +198,9 @@ void ForEachChild(TXmlPull &xml, Fn &&child)
 }
 
 // Text runs of a string item (<si>, <is>, <text>): the <t> elements, not
-// the phonetic ones.
-QString ReadStringItem(TXmlPull &xml)
+// the phonetic ones. whole: the item ended, which one the part's damage
+// cut short did not.
+QString ReadStringItem(TXmlPull &xml, bool &whole)
 {
     QString text;
     ForEachChild(xml, [&](TXmlPull &x) {
@@ -213,6 +214,7 @@ QString ReadStringItem(TXmlPull &xml)
         }
         return false;
     });
+    whole = xml.Token() == TXmlPull::EndElement;
     return DecodeEscapes(text);
 }
 
@@ -632,7 +634,12 @@ void ReadXlsxBook(TReadBookData &book)
                     xml.RaiseError();
                     return;
                 }
-                QString text = ReadStringItem(xml);
+                bool whole = false;
+                QString text = ReadStringItem(xml, whole);
+                // Cut short, it would be another text: the cells that name
+                // it have none (as cells naming a string the part lacks).
+                if (!whole)
+                    return;
                 if (HoldCellText(text))
                     book.CutSharedStrings.insert(qint32(book.SharedStrings.size()));
                 book.SharedStrings.push_back(std::move(text));
@@ -817,14 +824,16 @@ private:
         bool hasInline = false;
         ForEachChild(xml, [&](TXmlPull &x) {
             const std::string_view child = x.Name();
+            // A value cut short by damage is another value: not kept, and
+            // the cell says it lost one.
             if (child == "v") {
-                // A value cut short by damage is another value: not kept.
                 hasValue = ElementBytes(x, m_value);
+                cell.ValueLost = !hasValue;
                 return true;
             }
             if (child == "is") {
-                inlineText = ReadStringItem(x);
-                hasInline = true;
+                inlineText = ReadStringItem(x, hasInline);
+                cell.ValueLost = !hasInline;
                 return true;
             }
             if (child == "f") {
@@ -842,6 +851,7 @@ private:
                 cell.Str = index;
             } else if (hasValue) {
                 m_damaged = true; // a string the workbook does not have
+                cell.ValueLost = true;
             }
             break;
         }
@@ -882,7 +892,7 @@ private:
             break;
         }
         if (cell.Kind == TReadKind::Blank && cell.Formula < 0 && !cell.SharesFormula && !cell.FormulaLost &&
-            cell.Xf == 0)
+            !cell.ValueLost && cell.Xf == 0)
             return true;
         if (!m_sheet.AddCell(cell)) {
             xml.RaiseError(); // too many cells
@@ -898,7 +908,9 @@ private:
     void ReadFormula(TXmlPull &xml, TReadCell &cell)
     {
         std::string_view kind;
-        const bool shared = xml.Utf8Attribute("t", kind) && kind == "shared";
+        const bool typed = xml.Utf8Attribute("t", kind);
+        const bool shared = typed && kind == "shared";
+        const bool array = typed && kind == "array";
         const int si = IntAttr(xml, "si", -1);
         std::string_view ref;
         const bool master = xml.Utf8Attribute("ref", ref) && !ref.empty();
@@ -907,6 +919,7 @@ private:
         cell.Formula = -1;
         cell.SharesFormula = false;
         cell.FormulaLost = false;
+        cell.ArrayFormula = false;
         // A formula whose element the damage ended is cut short, however
         // sound its start: kept, it would compute something else, and so
         // would the cells that share it.
@@ -915,6 +928,13 @@ private:
             return;
         }
         const bool written = !text.isEmpty();
+        // A cell sharing a formula without a group to find it by (no
+        // index, or none the format allows) cannot take it: damage.
+        if (shared && si < 0 && !written) {
+            m_damaged = true;
+            cell.FormulaLost = true;
+            return;
+        }
         // A formula cut short would compute something else: one longer than
         // the format allows is not kept, nor are the formulas shared from it.
         const bool tooLong = text.size() > TReadWorkbook::MaxFormulaChars;
@@ -936,6 +956,7 @@ private:
         if (!written)
             return;
         cell.Formula = qint32(m_sheet.Formulas.size());
+        cell.ArrayFormula = array;
         m_sheet.Formulas.push_back(TReadFormula{std::move(text), cell.Row, cell.Col, tooLong});
     }
 
@@ -1034,13 +1055,21 @@ std::unique_ptr<TReadSheetData> ReadXlsxSheet(TReadBookData &book, const TSheetR
                     std::string_view ref;
                     const bool ok = xml.Utf8Attribute("ref", ref) && ParseCellReference(ref, row, col);
                     QString text;
+                    bool whole = false;
                     ForEachChild(xml, [&](TXmlPull &x) {
                         if (x.Is("text")) {
-                            text = ReadStringItem(x);
+                            text = ReadStringItem(x, whole);
                             return true;
                         }
                         return false;
                     });
+                    // A comment the damage cut short before its text ended
+                    // would say something else: not kept, only told.
+                    if (!whole && xml.Token() != TXmlPull::EndElement) {
+                        if (ok && sheet->LostComments.size() < 65536)
+                            sheet->LostComments.insert(CellKey(quint32(row), quint32(col)));
+                        continue;
+                    }
                     const bool cut = HoldCellText(text);
                     if (ok && sheet->Comments.size() < 65536) {
                         const quint64 key = CellKey(quint32(row), quint32(col));

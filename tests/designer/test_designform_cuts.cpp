@@ -28,8 +28,9 @@ const bool TestPaths = [] {
     return true;
 }();
 
-// A one-sheet workbook around the worksheet's body.
-QByteArray Workbook(const QByteArray &body)
+// A one-sheet workbook around the worksheet's body, with the shared strings
+// given (<si> items) when there are any.
+QByteArray Workbook(const QByteArray &body, const QByteArray &strings = {})
 {
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     TZipBuilder zip;
@@ -42,8 +43,13 @@ QByteArray Workbook(const QByteArray &body)
                 "<sheets><sheet name=\"S\" r:id=\"r1\"/></sheets></workbook>");
     zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"),
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Id=\"r1\" Type=\"x/worksheet\" Target=\"worksheets/s.xml\"/></Relationships>");
+            "<Relationship Id=\"r1\" Type=\"x/worksheet\" Target=\"worksheets/s.xml\"/>" +
+                (strings.isEmpty() ? QByteArray()
+                                   : "<Relationship Id=\"r2\" Type=\"x/sharedStrings\" Target=\"strings.xml\"/>") +
+                "</Relationships>");
     zip.Add(QStringLiteral("xl/worksheets/s.xml"), "<worksheet xmlns=\"" + main + "\">" + body + "</worksheet>");
+    if (!strings.isEmpty())
+        zip.Add(QStringLiteral("xl/strings.xml"), "<sst xmlns=\"" + main + "\">" + strings + "</sst>");
     return zip.Bytes();
 }
 
@@ -221,6 +227,42 @@ TEST(DesignFormCuts, ADamagedImportIsToldWhateverBecomesOfThePagesLoad)
         EXPECT_TRUE(form.GetModified());
         EXPECT_TRUE(form.GetFileName().isEmpty());
     }
+}
+
+// A damaged workbook's import names the cells whose value the damage cut
+// short (a text in the cell or among the shared strings: none of it is
+// kept), and tells an array formula, which the sheet cannot compute, among
+// the cells kept in part: the cell has its value.
+TEST(DesignFormCuts, ValuesTheDamageCutAndArrayFormulasAreNamed)
+{
+    QTemporaryDir folder;
+    ScriptedPrompts prompts;
+    TFrmMain form;
+    form.SetSettingsFile(folder.filePath(QStringLiteral("vorlix.ini")));
+    form.show();
+    const QString book = folder.filePath(QStringLiteral("cut.xlsx"));
+    {
+        QFile file(book);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Workbook("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\">"
+                            "<f t=\"array\" ref=\"B1\">SUM(A2:A3*2)</f><v>12</v></c><c r=\"C1\" t=\"s\"><v>1</v></c>"
+                            "<c r=\"D1\" t=\"inlineStr\"><is><t>Hello World&#1;and the rest</t></is></c></row>"
+                            "</sheetData>",
+                            "<si><t>whole</t></si><si><t>Hello World&#1;and the rest</t></si>"));
+    }
+    prompts.AnswerFileName(book);
+    form.Action(QStringLiteral("btnImport"))->trigger();
+    ASSERT_EQ(prompts.CallCount(), 2);
+    const QString damage = prompts.Calls()[0].Text;
+    EXPECT_TRUE(damage.startsWith(QStringLiteral("工作簿“%1”已损坏").arg(book))) << damage.toStdString();
+    EXPECT_TRUE(damage.contains(QStringLiteral("单元格 C1、D1 的值因损坏没有读全，没有读入。"))) << damage.toStdString();
+    const QString cut = prompts.Calls()[1].Text;
+    EXPECT_TRUE(cut.contains(QStringLiteral("单元格 B1 的公式是数组公式，表格不能计算，保留了它的值。"))) << cut.toStdString();
+    const TVorGrid &grid = *form.VorGrid1;
+    EXPECT_EQ(grid.GetCell(0, 0)->GetText(), QStringLiteral("whole"));
+    EXPECT_EQ(grid.GetCell(0, 1)->GetText(), QStringLiteral("12"));
+    for (int col : {2, 3})
+        EXPECT_TRUE(!grid.GetCell(0, col) || grid.GetCell(0, col)->GetText().isEmpty()) << col;
 }
 
 } // namespace

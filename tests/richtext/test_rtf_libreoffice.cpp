@@ -355,3 +355,52 @@ TEST(RtfLibreOffice, LibreOfficeNumbersTheListsWeWriteAsItsOwn)
                                   "42. forty-two", "43. forty-three", "apart", "7. seven", "8. eight"};
     EXPECT_EQ(lines, numbered);
 }
+
+// LibreOffice reads the bullets we write under numbered items at their
+// level, as we read them back: its text of them indents each level. (It
+// takes the last paragraph of an RTF document, its own RTF's too, at the
+// first level: a plain paragraph ends the document.)
+TEST(RtfLibreOffice, LibreOfficeReadsOurNestedBulletsAtTheirLevel)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg936{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+        "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid1}"
+        "{\\list\\listtemplateid2{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}}"
+        "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u9702 ?;}{\\levelnumbers;}}\\listid2}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+        "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+        "\\pard\\ls1\\ilvl0 one\\par\\pard\\li720\\ls2\\ilvl1 alpha\\par\\pard\\li720\\ls2\\ilvl1 beta\\par"
+        "\\pard\\ls1\\ilvl0 two\\par\\pard\\li720\\ls2\\ilvl1 gamma\\par\\pard end\\par}";
+    QTextDocument document;
+    ASSERT_TRUE(ReadRtf(rtf, document));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile out(dir.filePath(QStringLiteral("nested-ours.rtf")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(WriteRtf(document));
+    out.close();
+    QProcess office;
+    office.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=") +
+                                          QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                                      "--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir.path(),
+                                      out.fileName()});
+    ASSERT_TRUE(office.waitForFinished(600000));
+    QFile text(dir.filePath(QStringLiteral("nested-ours.txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << office.readAllStandardError().toStdString();
+    // Each line as its indent and text, a bullet as "*".
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(text.readAll()).remove(QChar(0xFEFF)).split(u'\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QString item = line.trimmed();
+        const qsizetype indent = line.indexOf(item);
+        if (!item.isEmpty() && !item[0].isLetterOrNumber())
+            item = u'*' + item.mid(item.indexOf(u' '));
+        lines << QString::number(indent) + u' ' + item;
+    }
+    EXPECT_EQ(lines, QStringList({"4 1. one", "8 * alpha", "8 * beta", "4 2. two", "8 * gamma", "0 end"}))
+        << lines.join(u'|').toStdString();
+}

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include "TestPaths.h"
@@ -346,4 +347,181 @@ TEST(RtfLists, DrawnItemsCarryTheirLevelTexts)
     lines.removeAll(QString());
     EXPECT_EQ(lines, QStringList({QStringLiteral("第1条 one"), QStringLiteral("a) alpha"), QStringLiteral("b) beta"),
                                   QStringLiteral("第2条 two"), QStringLiteral("(1) three")}));
+}
+
+namespace {
+
+// A list table of one list whose level 0 has the level text given (its
+// length byte and characters), and one item of it.
+QByteArray OneLevelList(const QByteArray &levelText)
+{
+    return "{\\rtf1\\ansi\\ansicpg936{\\*\\listtable{\\list\\listtemplateid5{\\listlevel\\levelnfc0\\levelstartat1"
+           "{\\leveltext" +
+           levelText +
+           ";}{\\levelnumbers\\'01;}}\\listid77}}"
+           "{\\*\\listoverridetable{\\listoverride\\listid77\\listoverridecount0\\ls1}}"
+           "\\pard\\ls1\\ilvl0 item\\par}";
+}
+
+QByteArray LengthByte(qsizetype length)
+{
+    return "\\'" + QByteArray::number(length, 16).rightJustified(2, '0');
+}
+
+// count characters of a text that shows where any one went missing.
+QString Repeated(qsizetype count, const char *pattern)
+{
+    QString text;
+    const QString unit = QString::fromUtf8(pattern);
+    while (text.size() < count)
+        text += unit;
+    return text.left(count);
+}
+
+// The text as a list's text goes: everything past ASCII as \uN, N a signed
+// 16-bit number.
+QByteArray AsListText(const QString &text)
+{
+    QByteArray out;
+    for (const QChar c : text)
+        out += c.unicode() < 0x80 ? QByteArray(1, char(c.unicode()))
+                                  : "\\u" + QByteArray::number(qint16(c.unicode())) + '?';
+    return out;
+}
+
+} // namespace
+
+// A level's text is its length in one byte and that many characters: texts
+// of 128 characters and more (whose length byte code page 936 would read as
+// the lead byte of a character, taking the character after it) read whole,
+// write back the same level text and read back to the same number, at every
+// length the byte holds and wherever the number stands.
+TEST(RtfLists, LevelTextsOfEveryLengthReadBackWhole)
+{
+    struct Case
+    {
+        const char *Name;
+        QString Before, After;
+    };
+    std::vector<Case> cases = {
+        {"127", Repeated(63, "abcdefghij"), Repeated(63, "ABCDEFGHIJ")},
+        {"128", Repeated(63, "abcdefghij"), Repeated(64, "ABCDEFGHIJ")},
+        {"129", Repeated(64, "abcdefghij"), Repeated(64, "ABCDEFGHIJ")},
+        {"201", Repeated(100, "abcdefghij"), Repeated(100, "ABCDEFGHIJ")},
+        {"255", Repeated(127, "abcdefghij"), Repeated(127, "ABCDEFGHIJ")},
+        {"255, the number first", QString(), Repeated(254, "ABCDEFGHIJ")},
+        {"255, the number last", Repeated(254, "abcdefghij"), QString()},
+        {"200 in Chinese", Repeated(150, "第一二三四"), Repeated(49, "条款项目")},
+    };
+    // And every length in between, the number in the middle.
+    for (qsizetype length = 1; length <= 255; ++length)
+        cases.push_back({"a length", Repeated((length - 1) / 2, "xyz"), Repeated(length - 1 - (length - 1) / 2, "XYZ")});
+    for (const Case &c : cases) {
+        const qsizetype length = c.Before.size() + 1 + c.After.size();
+        SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(length));
+        const QByteArray levelText = LengthByte(length) + AsListText(c.Before) + "\\'00" + AsListText(c.After);
+        QTextDocument document;
+        ASSERT_TRUE(ReadRtf(OneLevelList(levelText), document));
+        EXPECT_EQ(RichFormat::ItemText(document.firstBlock()), c.Before + u'1' + c.After);
+
+        const QByteArray written = WriteRtf(document);
+        EXPECT_TRUE(written.contains(QByteArray("{\\leveltext" + levelText + ";}"))) << written.toStdString();
+        QTextDocument again;
+        ASSERT_TRUE(ReadRtf(written, again));
+        EXPECT_EQ(RichFormat::ItemText(again.firstBlock()), c.Before + u'1' + c.After);
+        EXPECT_EQ(WriteRtf(again), written);
+    }
+}
+
+// A level's text holds no more than its length byte can say, 255
+// characters: a length past it (only \uN can give one) reads as 255, and a
+// list whose texts around the number come to more (made by other means
+// than RTF) is written and shown with its first 255: what reads back is
+// what the list showed, and writes the same bytes again.
+TEST(RtfLists, ALevelTextPastItsLengthByteIsHeldTo255Characters)
+{
+    const QString before = Repeated(100, "abcdefghij"), after = Repeated(199, "ABCDEFGHIJ");
+    const QString held = before + u'1' + after.left(154);
+
+    QTextDocument read;
+    ASSERT_TRUE(ReadRtf(OneLevelList("\\u300?" + AsListText(before) + "\\'00" + AsListText(after)), read));
+    EXPECT_EQ(RichFormat::ItemText(read.firstBlock()), held);
+
+    QTextDocument made;
+    QTextCursor(&made).insertText(QStringLiteral("item"));
+    RichFormat::StartList(made.firstBlock(), nsArabicNumbers, 0, 1, {Repeated(200, "abcdefghij"), Repeated(200, "ABCDEFGHIJ")});
+    EXPECT_EQ(RichFormat::ItemText(made.firstBlock()), Repeated(200, "abcdefghij") + u'1' + Repeated(54, "ABCDEFGHIJ"));
+
+    for (const QTextDocument *document : {&read, &made}) {
+        const QByteArray written = WriteRtf(*document);
+        EXPECT_TRUE(written.contains("{\\leveltext\\'ff")) << written.toStdString();
+        QTextDocument again;
+        ASSERT_TRUE(ReadRtf(written, again));
+        EXPECT_EQ(RichFormat::ItemText(again.firstBlock()), RichFormat::ItemText(document->firstBlock()));
+        EXPECT_EQ(WriteRtf(again), written);
+    }
+}
+
+namespace {
+
+// Each paragraph as its text, what stands before it ("•" for a bullet) and
+// its level in the outline: "alpha • 1".
+QStringList Outline(const QTextDocument &document)
+{
+    QStringList items;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextList *list = block.textList();
+        const QString label = RichFormat::NumberingOf(block) == nsBullet ? QStringLiteral("•") : RichFormat::ItemText(block);
+        items << (list ? block.text() + u' ' + label + u' ' + QString::number(RichFormat::ListLevel(*list)) : block.text());
+    }
+    return items;
+}
+
+} // namespace
+
+// Bulleted items under numbered ones, and bullets at every level of an
+// outline, keep their level through a save: each is written in the list
+// table with its level (\ls, \ilvl) and reads back there, the numbers
+// around them going on.
+TEST(RtfLists, NestedBulletsKeepTheirLevelThroughASave)
+{
+    // Word's way: a numbered list (\ls1) and a bulleted one whose second
+    // level holds the items (\ls2\ilvl1).
+    const QByteArray word =
+        "{\\rtf1\\ansi\\ansicpg936{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+        "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid1}"
+        "{\\list\\listtemplateid2{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}}"
+        "{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01\\u9702 ?;}{\\levelnumbers;}}\\listid2}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+        "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+        "\\pard\\ls1\\ilvl0 one\\par\\pard\\li720\\ls2\\ilvl1 alpha\\par\\pard\\li720\\ls2\\ilvl1 beta\\par"
+        "\\pard\\ls1\\ilvl0 two\\par\\pard\\li720\\ls2\\ilvl1 gamma\\par}";
+    QTextDocument read;
+    ASSERT_TRUE(ReadRtf(word, read));
+    const QStringList outline = {"one 1. 0", "alpha • 1", "beta • 1", "two 2. 0", "gamma • 1"};
+    ASSERT_EQ(Outline(read), outline);
+
+    // Bullets at each level, one after another, by the control's means.
+    QTextDocument made;
+    QStringList levels;
+    {
+        QTextCursor cursor(&made);
+        for (int level = 0; level < 9; ++level) {
+            if (level > 0)
+                cursor.insertBlock();
+            cursor.insertText(QStringLiteral("b%1").arg(level));
+            RichFormat::StartList(cursor.block(), nsBullet, level, 1);
+            levels << QStringLiteral("b%1 • %1").arg(level);
+        }
+    }
+    ASSERT_EQ(Outline(made), levels);
+
+    for (const QTextDocument *document : {&read, &made}) {
+        const QByteArray written = WriteRtf(*document);
+        QTextDocument again;
+        ASSERT_TRUE(ReadRtf(written, again));
+        EXPECT_EQ(Outline(again), Outline(*document)) << written.toStdString();
+        EXPECT_EQ(WriteRtf(again), written);
+    }
+    EXPECT_TRUE(WriteRtf(made).contains("\\ls9\\ilvl8"));
 }

@@ -10,6 +10,8 @@
 
 #include "model/VorColumn.h"
 #include "platform/picture/Picture.h"
+#include "richtext/CellRichEdit.h"
+#include "services/clipboard/ClipboardText.h"
 #include "services/workbook/ExcelConstants.h"
 #include "services/workbook/WorkbookExchange.h"
 #include "services/workbook/WorkbookReader.h"
@@ -779,6 +781,61 @@ TEST_F(WorkbookExport, LibreOfficeShowsWhatTheFormulasComputeOrTheirValues)
         // that does not wrap as nothing.
         const auto lines = [](QString text) { return text.remove(u'\r').remove(u'\n'); };
         EXPECT_TRUE(lines(cells[r][0]) == lines(f.LibreOffice)) << f.Name << ": " << cells[r][0].left(40).toStdString();
+    }
+}
+
+// A rich-text cell's numbered and bulleted items leave the sheet as it
+// shows them, each after its label ("a)", "•", "(1)"): in a workbook and in
+// the clipboard's text alike, and LibreOffice reads the labels back. A
+// cell without a list goes as its text.
+TEST_F(WorkbookExport, RichTextListsGoOutWithTheirLabels)
+{
+    const QByteArray letters =
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'00);}"
+        "{\\levelnumbers\\'01;}}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
+    const struct
+    {
+        const char *Name;
+        QByteArray Rtf;
+        QStringList Shown;
+    } cases[] = {
+        {"a) b) c)", letters + "\\pard\\ls1 first\\par\\pard\\ls1 second\\par\\pard\\ls1 third\\par",
+         {"a) first", "b) second", "c) third"}},
+        {"bullets and numbers",
+         "\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}dot\\par\\pard plain\\par"
+         "\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb (}{\\pntxta )}}one\\par two\\par",
+         {"• dot", "plain", "(1) one", "(2) two"}},
+        {"no list", "\\pard plain\\par second\\par", {"plain", "second"}},
+    };
+    // Rich-text cells give their text through the rich-text control.
+    struct RichEditInstalled
+    {
+        RichEditInstalled() { InstallCellRichEditFactory(); }
+        ~RichEditInstalled() { TSheetModel::SetCellRichEditFactory(nullptr); }
+    } installed;
+    TVorGrid grid;
+    grid.SetRows(1);
+    grid.SetCols(3);
+    for (int c = 0; c < 3; ++c) {
+        TCellInfo &cell = *grid.EnsureCell(0, c);
+        cell.SetCellType(ctRichEdit);
+        cell.SetRichTextBytes("{\\rtf1\\ansi\\ansicpg936 " + cases[c].Rtf + '}');
+    }
+    const TReadWorksheet &sheet = ExportAndRead(grid);
+    const QString path = Path(QStringLiteral("out.xlsx"));
+    const QList<QStringList> office =
+        LibreOfficeAvailable() ? LibreOfficeCells(path, m_dir.path()) : QList<QStringList>();
+    const auto lines = [](QString text) { return text.remove(u'\r').split(u'\n'); };
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(cases[c].Name);
+        const QString shown = cases[c].Shown.join(QStringLiteral("\r\n"));
+        const QString written = sheet.Cells(1, c + 1).Value();
+        EXPECT_EQ(lines(written), cases[c].Shown) << written.toStdString();
+        const QString copied = BuildClipboardTexts(grid.Model(), TGridRange{0, c, 0, c}).Unicode;
+        EXPECT_EQ(copied, shown + QStringLiteral("\r\n")) << copied.toStdString();
+        if (!office.isEmpty()) {
+            EXPECT_EQ(lines(office.value(0).value(c)), cases[c].Shown) << office.value(0).value(c).toStdString();
+        }
     }
 }
 

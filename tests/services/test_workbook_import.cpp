@@ -1097,6 +1097,131 @@ TEST_F(WorkbookImport, AFormulaTheDamageCutShortIsNotKept)
     }
 }
 
+// An array formula (one formula computed over a range at once) is none
+// the sheet can compute: read as an ordinary one, "=A1:A3*2" shows 0. The
+// cells keep the values the workbook computed, and the import names the
+// cell that held the formula beside the cuts (the workbook is sound).
+TEST_F(WorkbookImport, AnArrayFormulaKeepsItsValuesAndIsTold)
+{
+    struct Case
+    {
+        const char *Name;
+        QByteArray C1, C2, C3;
+        const char *Shown[3];
+    };
+    const Case cases[] = {
+        {"over a range", "<f t=\"array\" ref=\"C1:C3\">A1:A3*2</f><v>2</v>", "<v>4</v>", "<v>6</v>", {"2", "4", "6"}},
+        {"in one cell", "<f t=\"array\" ref=\"C1\">SUM(A1:A3*2)</f><v>12</v>", "", "", {"12", "", ""}},
+        {"without its value", "<f t=\"array\" ref=\"C1\">SUM(A1:A3*2)</f>", "", "", {"", "", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto row = [](int r, const QByteArray &cell) -> QByteArray {
+            const QByteArray n = QByteArray::number(r);
+            return "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>" +
+                   (cell.isEmpty() ? QByteArray() : "<c r=\"C" + n + "\">" + cell + "</c>") + "</row>";
+        };
+        TVorGrid grid;
+        const TWorkbookImportResult result =
+            ImportWorkbook(grid, WriteSheet("<sheetData>" + row(1, c.C1) + row(2, c.C2) + row(3, c.C3) + "</sheetData>"));
+        EXPECT_TRUE(result.Whole);
+        EXPECT_FALSE(result.Damaged);
+        grid.RecalcFormulas(true);
+        ASSERT_EQ(grid.GetCols(), 3);
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(Shown(grid, r, 2), QString::fromUtf8(c.Shown[r])) << r;
+            EXPECT_FALSE(StartsAsFormula(Text(grid, r, 2))) << r;
+        }
+        EXPECT_EQ(CutPlaces(result.Cut, TCutPart::ArrayFormula), (TCutPlaces{{0, 2}}));
+        EXPECT_EQ(result.Cut.Count(), 1);
+    }
+}
+
+// A cell that shares a formula and names no group it could be found by (no
+// index, or none the format allows, as the group's first cell may name
+// too) cannot take it: the cell keeps its value and is named, as a cell
+// whose group's formula the damage took is. The first cell's own formula
+// is whole and stays.
+TEST_F(WorkbookImport, ASharedFormulaWithoutAGroupIsToldByCell)
+{
+    for (const char *si : {" si=\"-1\"", "", " si=\"x\""}) {
+        SCOPED_TRACE(si);
+        TVorGrid grid;
+        const TWorkbookImportResult result = ImportWorkbook(
+            grid, WriteSheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" "
+                             "ref=\"B1:B2\"" + QByteArray(si) + ">A1*2</f><v>2</v></c></row><row r=\"2\"><c r=\"A2\">"
+                             "<v>5</v></c><c r=\"B2\"><f t=\"shared\"" + QByteArray(si) + "/><v>10</v></c></row>"
+                             "</sheetData>"));
+        EXPECT_TRUE(result.Damaged);
+        EXPECT_EQ(Text(grid, 0, 1), QStringLiteral("=A1*2"));
+        EXPECT_EQ(Text(grid, 1, 1), QStringLiteral("10"));
+        ASSERT_EQ(result.LostFormulaCount, 1);
+        EXPECT_EQ(std::make_pair(result.LostFormulas[0].Row, result.LostFormulas[0].Col), std::make_pair(1, 1));
+    }
+}
+
+// A text or a number that the damage cut short is another value: it is not
+// kept, and the import names its cell, whether the text stood in the cell
+// (inline), in the shared strings or in a comment. Those before the
+// damage are whole and stay.
+TEST_F(WorkbookImport, AValueTheDamageCutShortIsNotKeptAndIsNamed)
+{
+    using TPlaces = std::vector<std::pair<int, int>>;
+    const auto places = [](const TWorkbookImportResult::TLostCells &lost) {
+        TPlaces out;
+        for (const TWorkbookImportResult::TPlace &place : lost.Places)
+            out.emplace_back(place.Row, place.Col);
+        EXPECT_EQ(lost.Count, qint64(out.size()));
+        return out;
+    };
+    const QByteArray a1 = "<c r=\"A1\" t=\"s\"><v>0</v></c>";
+    const QByteArray comments = "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                "<commentList><comment ref=\"A1\"><text><t>whole</t></text></comment>"
+                                "<comment ref=\"B1\"><text><t>Hello World&#1;and the rest</t></text></comment>"
+                                "</commentList></comments>";
+    struct Case
+    {
+        const char *Name;
+        QByteArray Cells;    // row 1, after A1
+        QByteArray Strings;  // after the first shared string
+        bool WithComments;
+        const char *B1;
+        TPlaces Values, Comments;
+    };
+    const Case cases[] = {
+        {"an inline string", "<c r=\"B1\" t=\"inlineStr\"><is><t>Hello World&#1;and the rest</t></is></c>", {},
+         false, "", {{0, 1}}, {}},
+        {"a shared string", "<c r=\"B1\" t=\"s\"><v>1</v></c>", "<si><t>Hello World&#1;and the rest</t></si>", false,
+         "", {{0, 1}}, {}},
+        {"a number", "<c r=\"B1\"><v>20&#1;0</v></c>", {}, false, "", {{0, 1}}, {}},
+        {"a string of the damaged part's", "<c r=\"B1\" t=\"str\"><v>Hello World&#1;</v></c>", {}, false, "", {{0, 1}}, {}},
+        {"a formula's value", "<c r=\"B1\"><f>A1</f><v>12&#1;</v></c>", {}, false, "=A1", {}, {}},
+        {"a comment", "<c r=\"B1\"><v>7</v></c>", {}, true, "7", {}, {{0, 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXlsxParts parts;
+        parts.Sheet = "<sheetData><row r=\"1\">" + a1 + c.Cells + "</row></sheetData>";
+        parts.SharedStrings = "<si><t>whole</t></si>" + c.Strings;
+        if (c.WithComments) {
+            parts.SheetRels = "<Relationship Id=\"c\" Type=\"x/comments\" Target=\"../comments1.xml\"/>";
+            parts.Extra.append({QStringLiteral("xl/comments1.xml"), comments});
+        }
+        TVorGrid grid;
+        const TWorkbookImportResult result = ImportWorkbook(grid, Write(QStringLiteral("cut.xlsx"), MinimalXlsx(parts)));
+        EXPECT_TRUE(result.Damaged);
+        EXPECT_EQ(Text(grid, 0, 0), QStringLiteral("whole"));
+        EXPECT_EQ(Text(grid, 0, 1), QString::fromUtf8(c.B1));
+        if (c.WithComments) {
+            EXPECT_EQ(grid.GetCell(0, 0)->GetHint(), QStringLiteral("whole"));
+            EXPECT_EQ(grid.GetCell(0, 1)->GetHint(), QString());
+        }
+        EXPECT_EQ(places(result.LostValues), c.Values);
+        EXPECT_EQ(places(result.LostComments), c.Comments);
+        EXPECT_EQ(result.LostFormulaCount, 0);
+    }
+}
+
 // A value that stands in a formula's place (a formula too long to keep, one
 // shared past the budget, one shared from a group never written, one too
 // long for a template, one a workbook cannot carry) and a text that only
