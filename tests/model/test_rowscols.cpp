@@ -277,6 +277,100 @@ TEST_F(RowsColsTest, InsertColsAlwaysCopiesTheFormatOnTheLeft)
     ExpectConsistent(sheet);
 }
 
+// New lines take the look their template holds and nothing more: a position
+// whose template holds no look of its own (a text alone, no cell at all)
+// stays without a cell, the others get their template's style, font or list,
+// and the template line's cells keep what they had. A merge that covers the
+// template grows over the new lines, its covered cells marked.
+TEST_F(RowsColsTest, NewLinesHoldWhatTheirTemplateHolds)
+{
+    enum class Change { InsertRows, AppendRows, InsertCols, AppendCols };
+    const struct
+    {
+        const char *Name;
+        Change Run;
+        bool Merged; // places 0 and 1 of the template line lie in a merge over it and the line before
+    } cases[] = {
+        {"insert rows", Change::InsertRows, false}, {"append rows", Change::AppendRows, false},
+        {"insert columns", Change::InsertCols, false}, {"append columns", Change::AppendCols, false},
+        {"insert rows under a merge", Change::InsertRows, true},
+        {"insert columns beside a merge", Change::InsertCols, true},
+    };
+    constexpr int Added = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSheetModel model;
+        const bool rows = c.Run == Change::InsertRows || c.Run == Change::AppendRows;
+        const bool append = c.Run == Change::AppendRows || c.Run == Change::AppendCols;
+        const int templ = append ? 5 : 2;
+        // (row, col) of place p on line l along the axis that grows.
+        const auto at = [rows](int line, int place) { return rows ? std::pair{line, place} : std::pair{place, line}; };
+        const auto cell = [&](int line, int place) {
+            const auto [r, col] = at(line, place);
+            return model.GetCell(r, col);
+        };
+        const auto made = [&](int line, int place) {
+            const auto [r, col] = at(line, place);
+            return model.EnsureCell(r, col);
+        };
+        // Places: 0 a text, 1 a text on yellow, 2 a font, 3 nothing, 4 a
+        // text, 5 a pick list.
+        made(templ, 0)->SetText("text");
+        made(templ, 1)->SetText("yellow");
+        cell(templ, 1)->SetBackColor(clYellow);
+        FontData font = model.GetFont();
+        font.Size = 15;
+        made(templ, 2)->SetFont(font);
+        made(templ, 4)->SetText("text");
+        made(templ, 5)->SetItems({"a", "b"});
+        if (c.Merged) {
+            const auto [r0, c0] = at(templ - 1, 0);
+            const auto [r1, c1] = at(templ, 1);
+            model.MergeCells(r0, c0, r1, c1);
+        }
+        const bool heldText0 = cell(templ, 0)->HasStyle();
+        switch (c.Run) {
+        case Change::InsertRows:
+            model.InsertRows(templ + 1, Added, true);
+            break;
+        case Change::AppendRows:
+            model.AppendRows(Added, true);
+            break;
+        case Change::InsertCols:
+            model.InsertCols(templ + 1, Added);
+            break;
+        case Change::AppendCols:
+            model.AppendCols(Added, true);
+            break;
+        }
+        ASSERT_EQ(rows ? model.GetRows() : model.GetCols(), 6 + Added);
+        for (int line = templ + 1; line <= templ + Added; ++line) {
+            SCOPED_TRACE(line);
+            EXPECT_EQ(cell(line, 0) != nullptr, c.Merged) << "a text alone is no look";
+            EXPECT_EQ(cell(line, 3), nullptr);
+            EXPECT_EQ(cell(line, 4), nullptr) << "a text alone is no look";
+            ASSERT_TRUE(cell(line, 1) && cell(line, 2) && cell(line, 5));
+            EXPECT_EQ(cell(line, 1)->GetBackColor(), clYellow);
+            EXPECT_EQ(cell(line, 1)->GetText(), QString());
+            EXPECT_EQ(cell(line, 2)->GetFont().Size, 15);
+            EXPECT_EQ(cell(line, 5)->GetItems(), (QStringList{"a", "b"}));
+            if (c.Merged) {
+                EXPECT_FALSE(cell(line, 0)->IsShownCell());
+                EXPECT_FALSE(cell(line, 1)->IsShownCell());
+            }
+        }
+        EXPECT_EQ(cell(templ, 0)->HasStyle(), heldText0);
+        EXPECT_FALSE(cell(templ, 4)->HasStyle()) << "the template's neighbours keep what they had";
+        if (c.Merged) {
+            const TCellInfo *master = cell(templ - 1, 0);
+            EXPECT_EQ(rows ? master->GetRows() : master->GetCols(), 2 + Added);
+            EXPECT_FALSE(master->GetMergeMark());
+        }
+        ExpectConsistent(model);
+        ExpectMergesExact(model);
+    }
+}
+
 TEST_F(RowsColsTest, GroupedSheetsRefuseStructuralChanges)
 {
     sheet.SetDataSeams(std::make_unique<GroupedSeam>());
