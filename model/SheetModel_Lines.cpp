@@ -388,17 +388,19 @@ void TSheetModel::ReapplyLineBorders(TAxisKind axis, int line)
 
 // --- whole-axis rebuilds
 
-void TSheetModel::SetRows(int value)
+bool TSheetModel::SetRows(int value)
 {
     if (value < 0 || m_dataBinding->DataSetHoldsRecords())
-        return;
-    ChangeRowCount(value);
+        return false;
+    return ChangeRowCount(value);
 }
 
-void TSheetModel::ChangeRowCount(int value)
+bool TSheetModel::ChangeRowCount(int value)
 {
-    if (value < 0 || value == m_rows || !CountsFit(value, m_cols))
-        return;
+    if (value == m_rows)
+        return true;
+    if (value < 0 || !CountsFit(value, m_cols))
+        return false;
     TReentryGuard::TScope restructuring(m_cellGuard);
     m_dataRowsNumbered = false;
     m_dataMutation->ClearGrouping();
@@ -410,12 +412,15 @@ void TSheetModel::ChangeRowCount(int value)
     ResizeCellList(m_rows, m_cols);
     NotifyLayout(TLayoutChange::Extent);
     InvalidateGrid();
+    return true;
 }
 
-void TSheetModel::SetCols(int value)
+bool TSheetModel::SetCols(int value)
 {
-    if (value < 0 || value == m_cols || !CountsFit(m_rows, value))
-        return;
+    if (value == m_cols)
+        return true;
+    if (value < 0 || !CountsFit(m_rows, value))
+        return false;
     TReentryGuard::TScope restructuring(m_cellGuard);
     CloseEditors();
     ClearColumns();
@@ -426,26 +431,29 @@ void TSheetModel::SetCols(int value)
     NotifyLayout(TLayoutChange::Extent);
     InvalidateColumnTitleBar();
     InvalidateGrid();
+    return true;
 }
 
-void TSheetModel::InitRows(int value)
+bool TSheetModel::InitRows(int value)
 {
     if (value < 0 || !CountsFit(value, m_cols))
-        return;
+        return false;
     m_rows = value;
     RebuildRows(value);
     UpdatePageHeight();
+    return true;
 }
 
-void TSheetModel::InitColumns(int value)
+bool TSheetModel::InitColumns(int value)
 {
     if (value < 0 || !CountsFit(m_rows, value))
-        return;
+        return false;
     // The reader has cleared the sheet: the columns start afresh.
     Q_ASSERT(m_columns.empty());
     m_cols = value;
     AppendDefaultColumns(value);
     UpdatePageWidth();
+    return true;
 }
 
 // --- append

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "model/SheetModel.h"
 #include "platform/Prompts.h"
 #include "support/model/Consistency.h"
@@ -42,16 +44,54 @@ TEST_F(RowsColsTest, IndexHelpers)
     EXPECT_TRUE(sheet.IsInvalidRow(0)) << "a sheet without columns has no valid row";
 }
 
-TEST_F(RowsColsTest, CountsOutsideTheLimitsAreIgnored)
+// A count the sheet cannot take changes nothing, and the count writers say
+// whether the sheet has the count asked for.
+TEST_F(RowsColsTest, CountsOutsideTheLimitsAreRefusedAndSaidSo)
 {
-    sheet.SetRows(-1);
-    sheet.SetCols(-3);
-    sheet.SetRows(TSheetModel::MaxRows + 1);
-    sheet.SetCols(TSheetModel::MaxCols + 1);
-    EXPECT_EQ(sheet.GetRows(), 6);
-    EXPECT_EQ(sheet.GetCols(), 6);
+    const struct
+    {
+        const char *Name;
+        std::function<bool(TSheetModel &)> Write;
+        bool Taken;
+        int Rows, Cols; // afterwards, from 6 x 6
+    } writes[] = {
+        {"rows -1", [](TSheetModel &m) { return m.SetRows(-1); }, false, 6, 6},
+        {"columns -3", [](TSheetModel &m) { return m.SetCols(-3); }, false, 6, 6},
+        {"rows past the limit", [](TSheetModel &m) { return m.SetRows(TSheetModel::MaxRows + 1); }, false, 6, 6},
+        {"columns past the limit", [](TSheetModel &m) { return m.SetCols(TSheetModel::MaxCols + 1); }, false, 6, 6},
+        {"cells past the limit",
+         [](TSheetModel &m) {
+             m.SetCols(17);
+             return m.SetRows(TSheetModel::MaxRows);
+         },
+         false, 6, 17},
+        {"row count past the limit", [](TSheetModel &m) { return m.ChangeRowCount(TSheetModel::MaxRows + 1); }, false,
+         6, 6},
+        {"rows as many as there are", [](TSheetModel &m) { return m.SetRows(6); }, true, 6, 6},
+        {"columns as many as there are", [](TSheetModel &m) { return m.SetCols(6); }, true, 6, 6},
+        {"rows up to the limit", [](TSheetModel &m) { return m.SetRows(TSheetModel::MaxRows); }, true,
+         TSheetModel::MaxRows, 6},
+        {"columns", [](TSheetModel &m) { return m.SetCols(9); }, true, 6, 9},
+        {"row count", [](TSheetModel &m) { return m.ChangeRowCount(0); }, true, 0, 6},
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.Name);
+        TSheetModel model;
+        EXPECT_EQ(w.Write(model), w.Taken);
+        EXPECT_EQ(model.GetRows(), w.Rows);
+        EXPECT_EQ(model.GetCols(), w.Cols);
+    }
+    // A template's reader: the counts beside the other axis's present one.
+    TSheetModel read;
+    read.ClearGrid();
+    EXPECT_FALSE(read.InitRows(-1));
+    EXPECT_TRUE(read.InitRows(TSheetModel::MaxRows));
+    EXPECT_FALSE(read.InitColumns(TSheetModel::MaxCells / TSheetModel::MaxRows + 1));
+    EXPECT_TRUE(read.InitColumns(TSheetModel::MaxCells / TSheetModel::MaxRows));
+    EXPECT_EQ(read.GetCols(), 16);
+
     sheet.SetCols(5000);
-    sheet.SetRows(5000); // 25 million cells
+    EXPECT_FALSE(sheet.SetRows(5000)); // 25 million cells
     EXPECT_EQ(sheet.GetRows(), 6);
     EXPECT_EQ(sheet.GetCols(), 5000);
     sheet.AppendRows(4000, false);
