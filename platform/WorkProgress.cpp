@@ -17,6 +17,7 @@ struct TProgressState
 };
 
 thread_local TProgressState t_progress;
+thread_local int t_firstReportMs = TWorkProgress::FirstReportMs;
 
 } // namespace
 
@@ -71,6 +72,16 @@ void TWorkProgress::Tick()
         Report();
 }
 
+TWorkProgress::TFirstReportAfter::TFirstReportAfter(int ms) : m_previous(t_firstReportMs)
+{
+    t_firstReportMs = ms;
+}
+
+TWorkProgress::TFirstReportAfter::~TFirstReportAfter()
+{
+    t_firstReportMs = m_previous;
+}
+
 bool TWorkProgress::Listening()
 {
     return t_progress.Listener != nullptr;
@@ -79,7 +90,7 @@ bool TWorkProgress::Listening()
 void TWorkProgress::Report()
 {
     TProgressState &state = t_progress;
-    if (state.Reporting || state.Clock.elapsed() < (state.Reported ? ReportIntervalMs : FirstReportMs))
+    if (state.Reporting || state.Clock.elapsed() < (state.Reported ? ReportIntervalMs : t_firstReportMs))
         return;
     state.Reporting = true;
     state.Reported = true;

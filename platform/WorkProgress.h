@@ -70,6 +70,21 @@ public:
     static constexpr int FirstReportMs = 100;
     static constexpr int ReportIntervalMs = 50;
 
+    // Sets the wait before the first report for its life (FirstReportMs
+    // otherwise): a test watches what a long command shows with work that
+    // a fast machine does in less.
+    class TFirstReportAfter
+    {
+    public:
+        explicit TFirstReportAfter(int ms);
+        ~TFirstReportAfter();
+        TFirstReportAfter(const TFirstReportAfter &) = delete;
+        TFirstReportAfter &operator=(const TFirstReportAfter &) = delete;
+
+    private:
+        int m_previous;
+    };
+
 private:
     static void Report();
 };
