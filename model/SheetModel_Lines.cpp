@@ -287,7 +287,9 @@ void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int 
     // lines inserted under a merge would cost the square of their count.
     std::vector<TCellInfo *> grownInLine;
     std::unordered_set<TCellInfo *> grownMasters;
-    // A step a line, once its cells are whole.
+    // A step a cell, counted once a line or, along a long line (a column of
+    // a tall sheet), every so many cells, each counted once it is whole.
+    constexpr int PlacesPerStep = 4096;
     TWorkProgress::TWork work(qint64(count) * places);
     for (int line = first; line < first + count; ++line) {
         // Only a line next to the template's shares a side with it: the
@@ -295,7 +297,12 @@ void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int 
         const bool besideTemplate = qAbs(line - templLine) == 1;
         const TCellSide sharedSide = alongRows ? (line > templLine ? TCellSide::Bottom : TCellSide::Top)
                                                : (line > templLine ? TCellSide::Right : TCellSide::Left);
+        int stepped = 0;
         for (int place = 0; place < places; ++place) {
+            if (place - stepped == PlacesPerStep) {
+                work.Step(PlacesPerStep);
+                stepped = place;
+            }
             TCellInfo *templ = GetCell(pos.Row(templLine, place), pos.Col(templLine, place));
             // A template that holds no look of its own (its text is not
             // copied) leaves the new position as it is, without a cell: a
@@ -354,7 +361,7 @@ void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int 
             grownMasters.insert(master);
         }
         grownInLine.clear();
-        work.Step(places);
+        work.Step(places - stepped);
     }
     for (TCellInfo *master : grownMasters)
         master->MarkMergedCells();

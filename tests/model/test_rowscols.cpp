@@ -4,6 +4,7 @@
 
 #include "model/SheetModel.h"
 #include "platform/Prompts.h"
+#include "platform/WorkProgress.h"
 #include "support/model/Consistency.h"
 #include "support/model/DataSeams.h"
 #include "support/model/RowEdits.h"
@@ -588,4 +589,33 @@ TEST_F(RowsColsTest, BoundSheetsKeepDataRowsThatShowARecord)
     sheet.DeleteRow(2);
     EXPECT_EQ(sheet.GetRows(), 6);
     ExpectConsistent(sheet);
+}
+
+// The formats copied into a long new line (a column of a tall sheet) count
+// their steps as they go: whoever shows the progress hears of it before
+// the line is done, and hears of every cell by the end.
+TEST_F(RowsColsTest, ALongNewLineCountsItsStepsAsItGoes)
+{
+    constexpr int Rows = 20000;
+    struct TReports : TWorkProgress::IListener
+    {
+        std::vector<std::pair<qint64, qint64>> Heard;
+        void WorkProgress(qint64 done, qint64 total) override { Heard.emplace_back(done, total); }
+    } reports;
+    sheet.SetCols(2);
+    sheet.SetRows(Rows);
+    for (int r = 0; r < Rows; ++r)
+        Cell(r, 0).SetBackColor(clYellow);
+    {
+        TWorkProgress::TFirstReportAfter atOnce(0);
+        TWorkProgress::TListen listen(reports);
+        sheet.InsertCols(1, 1);
+    }
+    ASSERT_FALSE(reports.Heard.empty());
+    EXPECT_EQ(reports.Heard.front().second, Rows);
+    EXPECT_GT(reports.Heard.front().first, 0);
+    EXPECT_LT(reports.Heard.front().first, Rows) << "heard of before the line is done";
+    ASSERT_EQ(sheet.GetCols(), 3);
+    EXPECT_EQ(Cell(0, 1).GetBackColor(), clYellow);
+    EXPECT_EQ(Cell(Rows - 1, 1).GetBackColor(), clYellow);
 }
