@@ -950,17 +950,18 @@ TEST_F(DesignFormTest, MergeUnmergeAndTheFrameCommands)
     EXPECT_EQ(Grid().GetCell(1, 1)->GetCols(), 1);
     EXPECT_TRUE(Grid().GetCell(1, 3)->IsShownCell());
 
-    // The outer frame of a 3 x 3 block: only its outer edges.
+    // The outer frame of a 3 x 3 block: only its outer edges; the cell
+    // inside is passed over.
     Select(2, 1, 4, 3);
     form->btnFrameClick();
-    TCellInfo *centre = Grid().GetCell(3, 2);
-    ASSERT_TRUE(centre);
-    EXPECT_FALSE(centre->GetLeftFrame() || centre->GetRightFrame() || centre->GetTopFrame() || centre->GetBottomFrame());
+    EXPECT_FALSE(Grid().HasCellObject(3, 2));
     EXPECT_TRUE(Grid().GetCell(2, 1)->GetLeftFrame() && Grid().GetCell(2, 1)->GetTopFrame());
     EXPECT_TRUE(Grid().GetCell(4, 3)->GetRightFrame() && Grid().GetCell(4, 3)->GetBottomFrame());
     EXPECT_FALSE(Grid().GetCell(2, 2)->GetBottomFrame());
     // All frames, then no frames (lines stay).
     Trigger("btnAllFrame");
+    TCellInfo *centre = Grid().GetCell(3, 2);
+    ASSERT_TRUE(centre);
     EXPECT_TRUE(centre->GetLeftFrame() && centre->GetBottomFrame());
     Trigger("btnNoFrame");
     EXPECT_FALSE(centre->GetLeftFrame() || centre->GetRightFrame() || centre->GetTopFrame() || centre->GetBottomFrame());

@@ -53,6 +53,13 @@ public:
     }
 
 private:
+    // A click that opens a modal window runs its loop: it runs outside this
+    // timer's call, which would not come again meanwhile.
+    template <class F> static void Later(QObject *context, F &&click)
+    {
+        QTimer::singleShot(0, context, std::forward<F>(click));
+    }
+
     void Step()
     {
         QWidget *modal = QApplication::activeModalWidget();
@@ -66,15 +73,15 @@ private:
                 chooser->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open);
             m_seen.OpenEnabled = open && open->isEnabled();
             if (m_seen.OpenEnabled)
-                open->click();
+                Later(open, [open] { open->click(); });
             else
-                chooser->reject();
+                Later(chooser, [chooser] { chooser->reject(); });
         } else if (auto *editor = dynamic_cast<TPictureEditorDlg *>(modal)) {
             if (!m_loaded) {
                 m_loaded = true;
-                editor->Load->click();
+                Later(editor, [editor] { editor->Load->click(); });
             } else {
-                editor->OKButton->click();
+                Later(editor, [editor] { editor->OKButton->click(); });
             }
         }
     }
