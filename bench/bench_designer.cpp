@@ -26,6 +26,16 @@
 //                                    QT_QPA_PLATFORM)
 //   bench_designer --commands [S]   the commands alone; with S, only the
 //                                    pairs whose name holds S
+//   bench_designer --insert-rows [rounds]
+//                                    插入多行 of 900,000 rows into a
+//                                    100,000 x 8 sheet through the designer's
+//                                    command beside InsertRows on a sheet
+//                                    control of its own, each round of each
+//                                    side in a process of its own (its time,
+//                                    the growth of its resident peak, and for
+//                                    the command how often the window let
+//                                    events through); of 225,000 rows too,
+//                                    for the growth of the time with the count
 
 #include <QApplication>
 #include <QDateTime>
@@ -39,6 +49,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +59,8 @@
 #include <vector>
 
 #include "bench/PaintWatch.h"
+#include "bench/ResidentMemory.h"
+#include "bench/Target.h"
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
 #include "inspector/InsertCountForm.h"
@@ -660,6 +673,220 @@ int Commands(TFrmMain &window, const QString &folder, const QString &only)
     return 0;
 }
 
+// --- 插入多行 of 900,000 rows, each side in a process of its own
+
+constexpr int InsertBaseRows = 100000;
+constexpr int InsertCols = 8;
+constexpr int InsertedRows = 900000;
+
+// The 100,000 x 8 sheet rows are inserted into: texts alone (a text is no
+// look: the new rows hold none), or texts on colours, framed (each new row
+// holds eight cells of that look).
+QByteArray InsertBase(bool styled)
+{
+    TVorGrid grid;
+    grid.BeginUpdate();
+    grid.SetCols(InsertCols);
+    grid.SetRows(InsertBaseRows);
+    for (int r = 0; r < InsertBaseRows; ++r) {
+        for (int c = 0; c < InsertCols; ++c) {
+            TCellInfo *cell = grid.EnsureCell(r, c);
+            cell->SetText(QStringLiteral("检查%1-%2").arg(r).arg(c));
+            if (styled) {
+                cell->SetBackColor((r + c) % 3 ? clWhite : clYellow);
+                cell->SetLeftFrame(true);
+            }
+        }
+    }
+    grid.EndUpdate();
+    return grid.SaveToBytes(false);
+}
+
+// One side of one round, in this process: "command" or "call"; prints
+// "ms peakKB rows events longestGapMs".
+int InsertRowsSide(const QString &side, const QString &templatePath, int count, const QString &folder)
+{
+    QFile file(templatePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray bytes = file.readAll();
+    ScriptedPrompts prompts;
+    prompts.SetDefaultAnswer(0);
+    std::unique_ptr<TFrmMain> window;
+    std::unique_ptr<TVorGrid> bare;
+    std::unique_ptr<TVorPrint> barePrint;
+    TVorGrid *grid = nullptr;
+    if (side == QLatin1String("command")) {
+        window = StartProgram({}, folder + QStringLiteral("/insert.ini"));
+        PaintWatch watch(window->VorGrid1);
+        watch.Wait(10000);
+        grid = window->VorGrid1;
+    } else {
+        // A sheet control of the designer's sheet's size, shown, with a print
+        // component, in the services the program starts with.
+        window = StartProgram({}, folder + QStringLiteral("/insert.ini"));
+        bare = std::make_unique<TVorGrid>();
+        barePrint = std::make_unique<TVorPrint>();
+        barePrint->SetVorGrid(bare.get());
+        bare->resize(window->VorGrid1->size());
+        bare->show();
+        grid = bare.get();
+    }
+    grid->LoadFromBytes(bytes);
+    grid->ClearSelection();
+    grid->SetCurrentRow(InsertBaseRows / 2);
+    grid->SetCurrentCol(0);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+
+    // A timer that fires whenever events go through: how often the windows
+    // answered while the rows went in.
+    int events = 0;
+    qint64 longestGap = 0;
+    QElapsedTimer sinceEvents;
+    QTimer beat;
+    beat.setInterval(5);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        ++events;
+        longestGap = std::max(longestGap, sinceEvents.restart());
+    });
+    prompts.AnswerDialog([count](QDialog &dialog) {
+        auto &ask = static_cast<TdlgInsertCount &>(dialog);
+        ask.edtCount->setText(QString::number(count));
+        ask.btnOK->click();
+        return ask.result();
+    });
+    const long long before = StatusKilobytes("VmRSS");
+    ResetResidentPeak();
+    QElapsedTimer timer;
+    timer.start();
+    sinceEvents.start();
+    beat.start();
+    if (window && !bare)
+        window->Action(QStringLiteral("menInsertMoreRow"))->trigger();
+    else
+        grid->InsertRows(grid->GetRow(), count, true);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    longestGap = std::max(longestGap, sinceEvents.elapsed());
+    beat.stop();
+    const long long peak = StatusKilobytes("VmHWM") - before;
+    std::printf("%.1f %lld %d %d %lld\n", ms, peak, grid->GetRows(), events, longestGap);
+    if (window)
+        window->SetModified(false);
+    return 0;
+}
+
+struct TInsertRound
+{
+    double Ms = 0;
+    double PeakKb = 0;
+    int Rows = 0;
+    int Events = 0;
+    double LongestGapMs = 0;
+};
+
+TInsertRound RunInsertSide(const QString &side, const QString &templatePath, int count, const QString &folder)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--insert-rows-side"), side, templatePath,
+                                                        QString::number(count), folder});
+    TInsertRound round;
+    if (!child.waitForFinished(30 * 60 * 1000) || child.exitCode() != 0)
+        return round;
+    const QStringList fields = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u'\n').last().split(u' ');
+    if (fields.size() == 5) {
+        round.Ms = fields[0].toDouble();
+        round.PeakKb = fields[1].toDouble();
+        round.Rows = fields[2].toInt();
+        round.Events = fields[3].toInt();
+        round.LongestGapMs = fields[4].toDouble();
+    }
+    return round;
+}
+
+int InsertRows(const QString &folder, int rounds)
+{
+    PrintMachine();
+    std::printf("插入多行 into a %d x %d sheet at its middle row, through the designer's command (menu 编辑 > 插入行 > "
+                "插入多行) beside InsertRows on a shown sheet control of the same size; each side of each round in a "
+                "process of its own, taking turns; median of %d rounds [fastest .. slowest]; peak: the growth of the "
+                "resident peak during the insert\n",
+                InsertBaseRows, InsertCols, rounds);
+    const TTarget ratioTarget{TTarget::AtMost, 1.3, "x"};
+    const TTarget gapTarget{TTarget::AtMost, 250, " ms"};
+    // A row of the sheet costs its record, its sizes and cumulative edges
+    // and its eight cell slots: some hundred bytes. A cell with a look of its
+    // own costs its object and its style record: some 220 bytes.
+    const TTarget emptyRowTarget{TTarget::AtMost, 256, " B"};
+    const TTarget styledRowTarget{TTarget::AtMost, 256 + 8 * 256, " B"};
+    const TTarget growthTarget{TTarget::AtMost, 4 * 1.3, "x"};
+    for (const bool styled : {false, true}) {
+        const QString path = folder + (styled ? QStringLiteral("/styled.vrd") : QStringLiteral("/texts.vrd"));
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(InsertBase(styled)) < 0)
+                return 1;
+        }
+        std::printf("  %s\n", styled ? "texts on colours, framed: each new row holds 8 cells of that look"
+                                     : "texts alone: the new rows hold no cell");
+        std::vector<double> commandMs, callMs, commandPeak, callPeak, gaps, quarterMs;
+        std::vector<int> events;
+        bool whole = true;
+        for (int round = 0; round < rounds; ++round) {
+            const auto command = [&] {
+                const TInsertRound r = RunInsertSide(QStringLiteral("command"), path, InsertedRows, folder);
+                whole = whole && r.Rows == InsertBaseRows + InsertedRows;
+                commandMs.push_back(r.Ms);
+                commandPeak.push_back(r.PeakKb);
+                gaps.push_back(r.LongestGapMs);
+                events.push_back(r.Events);
+            };
+            const auto call = [&] {
+                const TInsertRound r = RunInsertSide(QStringLiteral("call"), path, InsertedRows, folder);
+                whole = whole && r.Rows == InsertBaseRows + InsertedRows;
+                callMs.push_back(r.Ms);
+                callPeak.push_back(r.PeakKb);
+            };
+            if (round % 2 == 0) {
+                command();
+                call();
+            } else {
+                call();
+                command();
+            }
+            quarterMs.push_back(RunInsertSide(QStringLiteral("call"), path, InsertedRows / 4, folder).Ms);
+        }
+        if (!whole) {
+            std::printf("    a side did not insert the %d rows\n", InsertedRows);
+            return 1;
+        }
+        const auto range = [](const std::vector<double> &v) { return std::minmax_element(v.begin(), v.end()); };
+        const auto [cmdLeast, cmdMost] = range(commandMs);
+        const auto [callLeast, callMost] = range(callMs);
+        std::printf("    command (插入多行)   %9.1f ms  [%.1f .. %.1f]  peak +%.1f MB\n", Median(commandMs), *cmdLeast,
+                    *cmdMost, Median(commandPeak) / 1024);
+        std::printf("    InsertRows          %9.1f ms  [%.1f .. %.1f]  peak +%.1f MB\n", Median(callMs), *callLeast,
+                    *callMost, Median(callPeak) / 1024);
+        const double ratio = Median(commandMs) / std::max(Median(callMs), 1e-6);
+        std::printf("    ratio %.2f (%s)\n", ratio, ratioTarget.Verdict(ratio).c_str());
+        const double commandPerRow = Median(commandPeak) * 1024 / InsertedRows;
+        const double callPerRow = Median(callPeak) * 1024 / InsertedRows;
+        const TTarget &rowTarget = styled ? styledRowTarget : emptyRowTarget;
+        std::printf("    peak per inserted row: command %.0f B (%s), InsertRows %.0f B (%s)\n", commandPerRow,
+                    rowTarget.Verdict(commandPerRow).c_str(), callPerRow, rowTarget.Verdict(callPerRow).c_str());
+        const double longest = *std::max_element(gaps.begin(), gaps.end());
+        std::printf("    the command's window let events through %d times (median), the longest wait %.0f ms (%s)\n",
+                    events[events.size() / 2], longest, gapTarget.Verdict(longest).c_str());
+        const double growth = Median(callMs) / std::max(Median(quarterMs), 1e-6);
+        std::printf("    InsertRows of %d rows %.1f ms: 900,000 rows take %.2f times as long (%s)\n", InsertedRows / 4,
+                    Median(quarterMs), growth, growthTarget.Verdict(growth).c_str());
+        std::fflush(stdout);
+    }
+    std::printf("load average at the end: %s\n", qPrintable(LoadAverage()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -669,6 +896,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 5 && std::strcmp(argv[1], "--insert-rows-side") == 0)
+        return InsertRowsSide(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]),
+                              QString::fromLocal8Bit(argv[5]));
+    if (argc > 1 && std::strcmp(argv[1], "--insert-rows") == 0) {
+        QTemporaryDir folder;
+        return InsertRows(folder.path(), argc > 2 ? std::max(1, atoi(argv[2])) : 3);
+    }
     const bool commandsOnly = argc > 1 && std::strcmp(argv[1], "--commands") == 0;
     const QString only = commandsOnly && argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const int cells = argc > 1 && !commandsOnly ? std::max(1, atoi(argv[1])) : 10000;

@@ -13,6 +13,7 @@
 #include "model/GridTypes.h"
 #include "platform/Color.h"
 #include "platform/InputHold.h"
+#include "platform/WorkProgress.h"
 
 class QAction;
 class QIcon;
@@ -91,16 +92,33 @@ public:
     // no events through, so that nothing saves, closes, replaces, prints or
     // changes a sheet half built (platform/InputHold.h). Scopes nest; the
     // last to close gives the windows back.
-    class TLongCommand
+    //
+    // Work that counts its steps (platform/WorkProgress.h) shows its progress
+    // on the tool bar's progress bar once it has gone on for a tenth of a
+    // second, under the busy cursor, and lets the window system's events
+    // through a few times a second: the windows stay painted and answer the
+    // window manager, while input still goes nowhere. Every command of the
+    // window's menus, buttons and boxes runs inside a scope that holds
+    // nothing until its work turns out to take that long (OnceLong).
+    class TLongCommand : private TWorkProgress::IListener
     {
     public:
-        explicit TLongCommand(TDesignForm &form);
-        ~TLongCommand();
+        enum class THold { AtOnce, OnceLong };
+        explicit TLongCommand(TDesignForm &form, THold hold = THold::AtOnce);
+        ~TLongCommand() override;
         TLongCommand(const TLongCommand &) = delete;
         TLongCommand &operator=(const TLongCommand &) = delete;
 
     private:
-        TInputHold::TScope m_hold;
+        void WorkProgress(qint64 done, qint64 total) override;
+
+        TDesignForm &m_form;
+        // Declared before the listening, so that the listening ends before
+        // the hold drains the input queued meanwhile.
+        std::optional<TInputHold::TScope> m_hold;
+        TWorkProgress::TListen m_listen;
+        bool m_barShown = false;
+        bool m_cursorSet = false;
     };
     // A long command or a print job is under way.
     bool Busy() const;
@@ -351,6 +369,12 @@ private:
     bool WriteTemplate(const QString &path);
     // Asks before overwriting path; true to write.
     bool ConfirmOverwrite(const QString &path);
+    // What the sheet holds at most, for messages that refuse a size:
+    // "表格最多 1048576 行、16384 列，共 16777216 个单元格".
+    static QString SheetLimitsText();
+    // True when the sheet takes one more row (column); else the user is told
+    // the sheet's limits.
+    bool RoomForOneMore(bool column);
     // The several-rows-or-columns dialog: the count (0 and up), none when
     // cancelled. A count beyond what the sheet takes is refused in the
     // dialog: columns says which lines are counted.

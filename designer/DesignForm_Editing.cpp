@@ -17,6 +17,7 @@
 #include "platform/Prompts.h"
 #include "sheet/AnchoredControls.h"
 #include "model/CellInfo.h"
+#include "model/SheetModel.h"
 #include "sheet/VorGrids.h"
 
 namespace {
@@ -39,10 +40,16 @@ void TDesignForm::ForEachSelected(const std::function<void(TCellInfo *)> &fn)
     const TGridRange selection = VorGrid1->GetSelection();
     if (selection.IsEmpty())
         return;
-    for (int row = selection.Top; row <= selection.Bottom; ++row)
+    // A step a row; the callers keep the sheet's update bracket open, so
+    // the sheet shows what it showed before until the last row is done.
+    const int width = selection.Right - selection.Left + 1;
+    TWorkProgress::TWork work(qint64(selection.Bottom - selection.Top + 1) * width);
+    for (int row = selection.Top; row <= selection.Bottom; ++row) {
         for (int col = selection.Left; col <= selection.Right; ++col)
             if (TCellInfo *cell = VorGrid1->EnsureCell(row, col))
                 fn(cell);
+        work.Step(width);
+    }
 }
 
 void TDesignForm::RefreshGridSizeRows()
@@ -87,10 +94,31 @@ std::optional<int> TDesignForm::AskCount(int labelId, int captionId, bool column
     return ok ? count : 1;
 }
 
+QString TDesignForm::SheetLimitsText()
+{
+    return QStringLiteral("表格最多 %1 行、%2 列，共 %3 个单元格")
+        .arg(TVorGrid::MaxRows)
+        .arg(TVorGrid::MaxCols)
+        .arg(TVorGrid::MaxCells);
+}
+
+bool TDesignForm::RoomForOneMore(bool column)
+{
+    const qint64 rows = VorGrid1->GetRows() + (column ? 0 : 1);
+    const qint64 cols = VorGrid1->GetCols() + (column ? 1 : 0);
+    if (TSheetModel::CountsFit(rows, cols))
+        return true;
+    // The sheet would refuse the line without a word.
+    ShowMessageBox(QStringLiteral("表格不能再增加%1：%2。").arg(column ? QStringLiteral("列") : QStringLiteral("行"),
+                                                              SheetLimitsText()),
+                   PromptCaption(), MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
 void TDesignForm::btnInsertRowClick()
 {
     const int row = VorGrid1->GetRow();
-    if (row < 0)
+    if (row < 0 || !RoomForOneMore(false))
         return;
     VorGrid1->InsertRows(row, 1, true);
     RefreshGridSizeRows();
@@ -99,6 +127,8 @@ void TDesignForm::btnInsertRowClick()
 
 void TDesignForm::btnAppendRowClick()
 {
+    if (!RoomForOneMore(false))
+        return;
     VorGrid1->AppendRows(1, true);
     RefreshGridSizeRows();
     m_modified = true;
@@ -117,7 +147,7 @@ void TDesignForm::btnDelRowClick()
 void TDesignForm::btnInsertColClick()
 {
     const int col = VorGrid1->GetCol();
-    if (col < 0)
+    if (col < 0 || !RoomForOneMore(true))
         return;
     VorGrid1->InsertCols(col, 1);
     RefreshGridSizeRows();
@@ -126,6 +156,8 @@ void TDesignForm::btnInsertColClick()
 
 void TDesignForm::btnAppendColClick()
 {
+    if (!RoomForOneMore(true))
+        return;
     VorGrid1->AppendCols(1, true);
     RefreshGridSizeRows();
     m_modified = true;
@@ -278,28 +310,40 @@ void TDesignForm::btnFrameClick()
     }
     MarkModified();
     UpdateBracket bracket(*VorGrid1);
-    for (int row = selection.Top; row <= selection.Bottom; ++row) {
-        for (int col = selection.Left; col <= selection.Right; ++col) {
-            TCellInfo *cell = VorGrid1->EnsureCell(row, col);
-            if (!cell)
-                continue;
-            if (col == selection.Left) {
-                cell->SetLeftFrame(true);
-                cell->SetLeftLine(true);
-            }
-            if (col == selection.Right) {
-                cell->SetRightFrame(true);
-                cell->SetRightLine(true);
-            }
-            if (row == selection.Top) {
-                cell->SetTopFrame(true);
-                cell->SetTopLine(true);
-            }
-            if (row == selection.Bottom) {
-                cell->SetBottomFrame(true);
-                cell->SetBottomLine(true);
-            }
+    const auto frame = [&](int row, int col) {
+        TCellInfo *cell = VorGrid1->EnsureCell(row, col);
+        if (!cell)
+            return;
+        if (col == selection.Left) {
+            cell->SetLeftFrame(true);
+            cell->SetLeftLine(true);
         }
+        if (col == selection.Right) {
+            cell->SetRightFrame(true);
+            cell->SetRightLine(true);
+        }
+        if (row == selection.Top) {
+            cell->SetTopFrame(true);
+            cell->SetTopLine(true);
+        }
+        if (row == selection.Bottom) {
+            cell->SetBottomFrame(true);
+            cell->SetBottomLine(true);
+        }
+    };
+    // Only the cells along the block's edges change: the inner ones are
+    // passed over, and get no cell of their own.
+    TWorkProgress::TWork work(selection.Bottom - selection.Top + 1);
+    for (int row = selection.Top; row <= selection.Bottom; ++row) {
+        if (row == selection.Top || row == selection.Bottom) {
+            for (int col = selection.Left; col <= selection.Right; ++col)
+                frame(row, col);
+        } else {
+            frame(row, selection.Left);
+            if (selection.Right != selection.Left)
+                frame(row, selection.Right);
+        }
+        work.Step();
     }
 }
 

@@ -88,8 +88,20 @@ bool TDesignForm::menFileNewClick()
     VorGrid1->BeginUpdate();
     try {
         RestoreSheetDefaults(replacement);
-        VorGrid1->SetRows(dialog.GetRowCount());
-        VorGrid1->SetCols(dialog.GetColCount());
+        // The restored sheet's columns may not take the rows asked for (a
+        // million rows beside its 24 columns): the count that makes the
+        // sheet smaller goes first. A size the sheet still refuses is told.
+        const int rows = dialog.GetRowCount();
+        const int cols = dialog.GetColCount();
+        const bool sized = TSheetModel::CountsFit(rows, VorGrid1->GetCols())
+                               ? VorGrid1->SetRows(rows) && VorGrid1->SetCols(cols)
+                               : VorGrid1->SetCols(cols) && VorGrid1->SetRows(rows);
+        if (!sized)
+            throw Exception(QStringLiteral("无法新建 %1 行 %2 列的表格：%3。")
+                                .arg(rows)
+                                .arg(cols)
+                                .arg(TSheetModel::CountsFit(rows, cols) ? QStringLiteral("表格的行数由它连接的数据集决定")
+                                                                        : SheetLimitsText()));
     } catch (const Exception &error) {
         failure = error.Message();
     } catch (const std::exception &error) {

@@ -4,6 +4,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/Exception.h"
 #include "platform/picture/Picture.h"
+#include "platform/picture/PictureFiles.h"
 #include "platform/Prompts.h"
 
 #include <QFileInfo>
@@ -27,53 +28,18 @@ int MulDiv(int a, int b, int c)
     return int(std::llround(double(qint64(a) * b) / c));
 }
 
-struct Format
+// The files of a kind kept as they are read: what Save writes, and the
+// extension a typed name of that kind takes.
+const TPictureFileKind *FormatOf(Picture::Kind kind)
 {
-    Picture::Kind Kind;
-    const char *Description;
-    const char *Patterns;
-    const char *Extension;
-};
-
-const Format Formats[] = {
-    {Picture::Kind::Bitmap, "Bitmaps", "*.bmp", "bmp"},
-    {Picture::Kind::Jpeg, "JPEG Image File", "*.jpg *.jpeg", "jpg"},
-    {Picture::Kind::Gif, "GIF Image", "*.gif", "gif"},
-    {Picture::Kind::Icon, "Icons", "*.ico", "ico"},
-    {Picture::Kind::Emf, "Enhanced Metafiles", "*.emf", "emf"},
-    {Picture::Kind::Wmf, "Metafiles", "*.wmf", "wmf"},
-};
-
-const Format *FormatOf(Picture::Kind kind)
-{
-    for (const Format &format : Formats)
-        if (format.Kind == kind)
-            return &format;
+    for (const TPictureFileKind &file : PictureFileKinds())
+        if (file.Kind == kind && file.KeptAsRead)
+            return &file;
     return nullptr;
 }
 
-QString FilterOf(const Format &format)
-{
-    return QStringLiteral("%1 (%2)").arg(QLatin1String(format.Description), QLatin1String(format.Patterns));
-}
-
-// The formats of a graphic class: every format the pictures read, "All"
-// first, for any picture; the class's own format for one kind.
-QString GraphicFilter(TGraphicClass graphicClass)
-{
-    if (const Format *format = FormatOf(graphicClass))
-        return FilterOf(*format);
-    QStringList all;
-    QStringList each;
-    for (const Format &format : Formats) {
-        all.append(QString::fromLatin1(format.Patterns));
-        each.append(FilterOf(format));
-    }
-    return QStringLiteral("All (%1);;").arg(all.join(u' ')) + each.join(QStringLiteral(";;"));
-}
-
 // A typed name without an extension takes the format's, when there is one.
-QString WithDefaultExtension(QString path, const Format *format)
+QString WithDefaultExtension(QString path, const TPictureFileKind *format)
 {
     if (format && QFileInfo(path).suffix().isEmpty())
         path += u'.' + QLatin1String(format->Extension);
@@ -180,7 +146,7 @@ void TPictureEditorDlg::PaintPreview(Canvas &canvas) const
 
 void TPictureEditorDlg::LoadClick()
 {
-    QString path = CurrentPrompts().GetOpenFileName(this, QStringLiteral("打开图像"), GraphicFilter(m_graphicClass));
+    QString path = CurrentPrompts().GetOpenFileName(this, QStringLiteral("打开图像"), PictureFileFilter(m_graphicClass));
     if (path.isEmpty())
         return;
     if (!QFileInfo::exists(path))
@@ -197,13 +163,13 @@ void TPictureEditorDlg::LoadClick()
 
 void TPictureEditorDlg::SaveClick()
 {
-    const Format *format = FormatOf(m_picture->GetKind());
+    const TPictureFileKind *format = FormatOf(m_picture->GetKind());
     if (m_picture->IsEmpty() || !format)
         return;
     // The picture's own format, whatever the graphic class. The name may
     // still gain its extension: the editor asks about the name it writes.
-    QString path =
-        CurrentPrompts().GetSaveFileName(this, QStringLiteral("保存图像为"), FilterOf(*format), QString(), false);
+    QString path = CurrentPrompts().GetSaveFileName(this, QStringLiteral("保存图像为"),
+                                                    PictureFileFilter(m_picture->GetKind()), QString(), false);
     if (path.isEmpty())
         return;
     path = WithDefaultExtension(path, format);

@@ -512,6 +512,9 @@ private:
     void StoreOwnEdge(TEdgeFamily family, TCellSide side, int value);
     // Span setters' shared body; alongRows picks SetRows.
     void SetSpan(int span, bool alongRows);
+    // A step of marking a large span, for a long command that shows its
+    // progress (platform/WorkProgress.h).
+    void LetEventsThrough() const;
     // Picture that a Transparent change would show differently.
     bool HasVisibleGraphic() const;
 

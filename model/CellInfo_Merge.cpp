@@ -1,6 +1,7 @@
 #include "model/CellInfo.h"
 
 #include "model/SheetModel.h"
+#include "platform/WorkProgress.h"
 
 namespace {
 
@@ -26,6 +27,14 @@ bool MeetsOtherMerge(const TSheetModel &sheet, const TCellInfo &self, int rows, 
 
 } // namespace
 
+void TCellInfo::LetEventsThrough() const
+{
+    // Only while the sheet's update bracket is open: no view paints from a
+    // span half marked.
+    if (m_model->GetUpdateCount() > 0)
+        TWorkProgress::Tick();
+}
+
 void TCellInfo::MarkMergedCells()
 {
     const int rows = GetRows();
@@ -47,6 +56,7 @@ void TCellInfo::MarkMergedCells()
             rec.Rows = 1;
             rec.Cols = 1;
         }
+        LetEventsThrough();
     }
 }
 
@@ -67,6 +77,7 @@ void TCellInfo::ClearMergedCells()
             rec.MergeMasterRow = -1;
             rec.MergeMasterCol = -1;
         }
+        LetEventsThrough();
     }
 }
 

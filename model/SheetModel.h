@@ -139,13 +139,18 @@ public:
     // --- rows and columns (SheetModel_Lines.cpp)
     int GetRows() const { return m_rows; }
     int GetCols() const { return m_cols; }
-    // Refused while a dataset with records feeds the sheet.
-    void SetRows(int value);
-    void SetCols(int value);
-    void ChangeRowCount(int value);
+    // The count writers answer whether the sheet has the count asked for
+    // afterwards. They refuse, changing nothing, a negative count and one
+    // that would take the sheet beyond its limits (MaxRows, MaxCols,
+    // MaxCells with the other axis's present count), and SetRows a count
+    // while a dataset with records feeds the sheet: a caller that may ask
+    // for such a count tells the user.
+    bool SetRows(int value);
+    bool SetCols(int value);
+    bool ChangeRowCount(int value);
     // Counts for a template being read: default lines, no cells yet.
-    void InitRows(int value);
-    void InitColumns(int value);
+    bool InitRows(int value);
+    bool InitColumns(int value);
     void ResizeCellList(int rows, int cols);
     void AppendRows(int count, bool copyFormat);
     void AppendCols(int count, bool copyFormat);

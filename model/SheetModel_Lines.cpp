@@ -1,7 +1,9 @@
 #include "model/SheetModel.h"
 
 #include "platform/Prompts.h"
+#include "platform/WorkProgress.h"
 
+#include <unordered_set>
 #include <vector>
 
 // Row and column counts, and the operations that add, insert and delete rows
@@ -27,53 +29,92 @@ int ClampPosition(int position, int count)
     return position > count - 1 ? count - 1 : position;
 }
 
-// A cell's four sides as it holds them (line, frame, frame width, colour and
-// pen style), set again through the edge setters, which carry each side to
-// the neighbour sharing it.
-struct TCellSides
+// One side of a cell as it holds it (line, frame, frame width, colour and
+// pen style), set again through the edge setters, which carry it to the
+// neighbour sharing it.
+struct TCellSideValues
 {
-    bool Lines[4];
-    bool Frames[4];
-    int Widths[4];
-    TColor Colors[4];
-    TPenStyle Styles[4];
+    TCellSide Side;
+    bool Line;
+    bool Frame;
+    int Width;
+    TColor Color;
+    TPenStyle Style;
 
-    explicit TCellSides(const TCellInfo &cell)
-        : Lines{cell.GetLeftLine(), cell.GetTopLineRaw(), cell.GetRightLine(), cell.GetBottomLineRaw()},
-          Frames{cell.GetLeftFrame(), cell.GetTopFrame(), cell.GetRightFrame(), cell.GetBottomFrame()},
-          Widths{cell.GetLeftFrameWidth(), cell.GetTopFrameWidth(), cell.GetRightFrameWidth(),
-                 cell.GetBottomFrameWidth()},
-          Colors{cell.GetLeftFrameColor(), cell.GetTopFrameColor(), cell.GetRightFrameColor(),
-                 cell.GetBottomFrameColor()},
-          Styles{cell.GetLeftFrameStyle(), cell.GetTopFrameStyle(), cell.GetRightFrameStyle(),
-                 cell.GetBottomFrameStyle()}
+    TCellSideValues(const TCellInfo &cell, TCellSide side) : Side(side)
     {
+        switch (side) {
+        case TCellSide::Left:
+            Line = cell.GetLeftLine();
+            Frame = cell.GetLeftFrame();
+            Width = cell.GetLeftFrameWidth();
+            Color = cell.GetLeftFrameColor();
+            Style = cell.GetLeftFrameStyle();
+            break;
+        case TCellSide::Top:
+            Line = cell.GetTopLineRaw();
+            Frame = cell.GetTopFrame();
+            Width = cell.GetTopFrameWidth();
+            Color = cell.GetTopFrameColor();
+            Style = cell.GetTopFrameStyle();
+            break;
+        case TCellSide::Right:
+            Line = cell.GetRightLine();
+            Frame = cell.GetRightFrame();
+            Width = cell.GetRightFrameWidth();
+            Color = cell.GetRightFrameColor();
+            Style = cell.GetRightFrameStyle();
+            break;
+        case TCellSide::Bottom:
+            Line = cell.GetBottomLineRaw();
+            Frame = cell.GetBottomFrame();
+            Width = cell.GetBottomFrameWidth();
+            Color = cell.GetBottomFrameColor();
+            Style = cell.GetBottomFrameStyle();
+            break;
+        }
     }
     void Restore(TCellInfo &cell) const
     {
-        enum { Left, Top, Right, Bottom };
-        cell.SetLeftLine(Lines[Left]);
-        cell.SetTopLine(Lines[Top]);
-        cell.SetRightLine(Lines[Right]);
-        cell.SetBottomLine(Lines[Bottom]);
-        cell.SetLeftFrameWidth(Widths[Left]);
-        cell.SetTopFrameWidth(Widths[Top]);
-        cell.SetRightFrameWidth(Widths[Right]);
-        cell.SetBottomFrameWidth(Widths[Bottom]);
-        cell.SetLeftFrameColor(Colors[Left]);
-        cell.SetTopFrameColor(Colors[Top]);
-        cell.SetRightFrameColor(Colors[Right]);
-        cell.SetBottomFrameColor(Colors[Bottom]);
-        cell.SetLeftFrameStyle(Styles[Left]);
-        cell.SetTopFrameStyle(Styles[Top]);
-        cell.SetRightFrameStyle(Styles[Right]);
-        cell.SetBottomFrameStyle(Styles[Bottom]);
-        cell.SetLeftFrame(Frames[Left]);
-        cell.SetTopFrame(Frames[Top]);
-        cell.SetRightFrame(Frames[Right]);
-        cell.SetBottomFrame(Frames[Bottom]);
+        switch (Side) {
+        case TCellSide::Left:
+            cell.SetLeftLine(Line);
+            cell.SetLeftFrameWidth(Width);
+            cell.SetLeftFrameColor(Color);
+            cell.SetLeftFrameStyle(Style);
+            cell.SetLeftFrame(Frame);
+            break;
+        case TCellSide::Top:
+            cell.SetTopLine(Line);
+            cell.SetTopFrameWidth(Width);
+            cell.SetTopFrameColor(Color);
+            cell.SetTopFrameStyle(Style);
+            cell.SetTopFrame(Frame);
+            break;
+        case TCellSide::Right:
+            cell.SetRightLine(Line);
+            cell.SetRightFrameWidth(Width);
+            cell.SetRightFrameColor(Color);
+            cell.SetRightFrameStyle(Style);
+            cell.SetRightFrame(Frame);
+            break;
+        case TCellSide::Bottom:
+            cell.SetBottomLine(Line);
+            cell.SetBottomFrameWidth(Width);
+            cell.SetBottomFrameColor(Color);
+            cell.SetBottomFrameStyle(Style);
+            cell.SetBottomFrame(Frame);
+            break;
+        }
     }
 };
+
+// What a copy of the cell's look takes from it: its style, font, pick list,
+// picture or rich text (the text itself is never copied into new lines).
+bool HoldsLook(const TCellInfo &cell)
+{
+    return cell.HasStyle() || cell.HasFont() || cell.HasItems() || cell.HasGraphic() || cell.HasRichText();
+}
 
 // A position (row, col) given as a line along the axis and a place on it.
 struct TLinePos
@@ -240,11 +281,34 @@ void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int 
     const bool alongRows = axis == TAxisKind::Rows;
     const TLinePos pos{axis};
     const int places = alongRows ? m_cols : m_rows;
-    std::vector<TCellInfo *> grownMasters;
+    // The merges grown in the present line (each grows once a line), and
+    // every merge grown, whose covered cells are marked once the lines are
+    // made: marking a span after each line would go over it once a line, and
+    // lines inserted under a merge would cost the square of their count.
+    std::vector<TCellInfo *> grownInLine;
+    std::unordered_set<TCellInfo *> grownMasters;
+    // A step a cell, counted once a line or, along a long line (a column of
+    // a tall sheet), every so many cells, each counted once it is whole.
+    constexpr int PlacesPerStep = 4096;
+    TWorkProgress::TWork work(qint64(count) * places);
     for (int line = first; line < first + count; ++line) {
+        // Only a line next to the template's shares a side with it: the
+        // side that faces the new line.
+        const bool besideTemplate = qAbs(line - templLine) == 1;
+        const TCellSide sharedSide = alongRows ? (line > templLine ? TCellSide::Bottom : TCellSide::Top)
+                                               : (line > templLine ? TCellSide::Right : TCellSide::Left);
+        int stepped = 0;
         for (int place = 0; place < places; ++place) {
+            if (place - stepped == PlacesPerStep) {
+                work.Step(PlacesPerStep);
+                stepped = place;
+            }
             TCellInfo *templ = GetCell(pos.Row(templLine, place), pos.Col(templLine, place));
-            if (!templ)
+            // A template that holds no look of its own (its text is not
+            // copied) leaves the new position as it is, without a cell: a
+            // copy would read its column's defaults all the same, and a
+            // hundred thousand new lines would cost a cell object each.
+            if (!templ || !HoldsLook(*templ))
                 continue;
             const int row = pos.Row(line, place);
             const int col = pos.Col(line, place);
@@ -262,36 +326,45 @@ void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int 
                     rec->Rows += 1;
                 else
                     rec->Cols += 1;
-                grownMasters.push_back(master);
+                grownInLine.push_back(master);
             }
-            cell->EnsureCellStyle();
-            // The template's span across the growing axis is the new cell's.
-            TCellRec *rec = cell->GetStyleRecord();
-            if (alongRows)
-                rec->Cols = qMin(templ->GetCols(), m_cols - col);
-            else
-                rec->Rows = qMin(templ->GetRows(), m_rows - row);
+            if (templ->HasStyle()) {
+                // The template's span across the growing axis is the new
+                // cell's (a template without a style spans one cell).
+                cell->EnsureCellStyle();
+                TCellRec *rec = cell->GetStyleRecord();
+                if (alongRows)
+                    rec->Cols = qMin(templ->GetCols(), m_cols - col);
+                else
+                    rec->Rows = qMin(templ->GetRows(), m_rows - row);
+            }
             // The copy writes the new cell's sides through the edge setters,
             // and with the side it shares with the template it overwrites the
-            // template's own: the template sets its sides again, which carries
-            // them over to the new cell.
-            const bool templStyled = templ->HasStyle();
-            const TCellSides templSides(*templ);
+            // template's own: the template sets that side again, which carries
+            // it over to the new cell. The template's other sides are no
+            // business of the copy (setting them again would give its
+            // neighbours styles of their own), and lines further on share no
+            // side with it.
+            const bool restoreTemplate = besideTemplate && templ->HasStyle();
+            const TCellSideValues templSide(*templ, sharedSide);
             cell->AssignCell(templ);
             cell->SetText(QString());
             if (cell->GetRows() * cell->GetCols() > 1) {
                 m_merges.Add(cell);
                 cell->MarkMergedCells();
             }
-            if (templStyled)
-                templSides.Restore(*templ);
+            if (restoreTemplate)
+                templSide.Restore(*templ);
         }
-        for (TCellInfo *master : grownMasters) {
+        for (TCellInfo *master : grownInLine) {
             master->SetMergeMark(false);
-            master->MarkMergedCells();
+            grownMasters.insert(master);
         }
-        grownMasters.clear();
+        grownInLine.clear();
+        work.Step(places - stepped);
     }
+    for (TCellInfo *master : grownMasters)
+        master->MarkMergedCells();
 }
 
 void TSheetModel::CopyLineFormatsInBulk(TAxisKind axis, int templLine, int first, int count, TUpdateGuard::TMode mode)
@@ -322,17 +395,19 @@ void TSheetModel::ReapplyLineBorders(TAxisKind axis, int line)
 
 // --- whole-axis rebuilds
 
-void TSheetModel::SetRows(int value)
+bool TSheetModel::SetRows(int value)
 {
     if (value < 0 || m_dataBinding->DataSetHoldsRecords())
-        return;
-    ChangeRowCount(value);
+        return false;
+    return ChangeRowCount(value);
 }
 
-void TSheetModel::ChangeRowCount(int value)
+bool TSheetModel::ChangeRowCount(int value)
 {
-    if (value < 0 || value == m_rows || !CountsFit(value, m_cols))
-        return;
+    if (value == m_rows)
+        return true;
+    if (value < 0 || !CountsFit(value, m_cols))
+        return false;
     TReentryGuard::TScope restructuring(m_cellGuard);
     m_dataRowsNumbered = false;
     m_dataMutation->ClearGrouping();
@@ -344,12 +419,15 @@ void TSheetModel::ChangeRowCount(int value)
     ResizeCellList(m_rows, m_cols);
     NotifyLayout(TLayoutChange::Extent);
     InvalidateGrid();
+    return true;
 }
 
-void TSheetModel::SetCols(int value)
+bool TSheetModel::SetCols(int value)
 {
-    if (value < 0 || value == m_cols || !CountsFit(m_rows, value))
-        return;
+    if (value == m_cols)
+        return true;
+    if (value < 0 || !CountsFit(m_rows, value))
+        return false;
     TReentryGuard::TScope restructuring(m_cellGuard);
     CloseEditors();
     ClearColumns();
@@ -360,26 +438,29 @@ void TSheetModel::SetCols(int value)
     NotifyLayout(TLayoutChange::Extent);
     InvalidateColumnTitleBar();
     InvalidateGrid();
+    return true;
 }
 
-void TSheetModel::InitRows(int value)
+bool TSheetModel::InitRows(int value)
 {
     if (value < 0 || !CountsFit(value, m_cols))
-        return;
+        return false;
     m_rows = value;
     RebuildRows(value);
     UpdatePageHeight();
+    return true;
 }
 
-void TSheetModel::InitColumns(int value)
+bool TSheetModel::InitColumns(int value)
 {
     if (value < 0 || !CountsFit(m_rows, value))
-        return;
+        return false;
     // The reader has cleared the sheet: the columns start afresh.
     Q_ASSERT(m_columns.empty());
     m_cols = value;
     AppendDefaultColumns(value);
     UpdatePageWidth();
+    return true;
 }
 
 // --- append

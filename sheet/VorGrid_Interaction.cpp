@@ -8,6 +8,7 @@
 
 #include "model/AxisSteps.h"
 #include "model/RowFitting.h"
+#include "platform/WorkProgress.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
@@ -394,21 +395,32 @@ void TCustomVorGrid::ClearSelectedCells()
         }
         range = TGridRange{row, col, row, col};
     }
-    TSheetModel::TUpdateGuard bracket(*m_model, TSheetModel::TUpdateGuard::TMode::End);
-    for (int row = range.Top; row <= range.Bottom; ++row) {
-        for (int col = range.Left; col <= range.Right; ++col) {
-            TCellInfo *cell = GetCell(row, col);
-            // Every read-only rule counts: the cell's flag, data and group
-            // locks, and OnGetReadOnly.
-            if (!cell || IsCellReadOnly(cell))
-                continue;
-            // The text setter raises OnChange and OnUpdateData when the text
-            // changes; the clearing reports every cell it went over itself.
-            cell->SetText(QString());
-            if (OnChange)
-                OnChange(this, row, col);
+    const auto clear = [&] {
+        TSheetModel::TUpdateGuard bracket(*m_model, TSheetModel::TUpdateGuard::TMode::End);
+        const int width = range.Right - range.Left + 1;
+        TWorkProgress::TWork work(qint64(range.Bottom - range.Top + 1) * width);
+        for (int row = range.Top; row <= range.Bottom; ++row) {
+            for (int col = range.Left; col <= range.Right; ++col) {
+                TCellInfo *cell = GetCell(row, col);
+                // Every read-only rule counts: the cell's flag, data and group
+                // locks, and OnGetReadOnly.
+                if (!cell || IsCellReadOnly(cell))
+                    continue;
+                // The text setter raises OnChange and OnUpdateData when the text
+                // changes; the clearing reports every cell it went over itself.
+                cell->SetText(QString());
+                if (OnChange)
+                    OnChange(this, row, col);
+            }
+            work.Step(width);
         }
-    }
+    };
+    // Whoever follows the cells' events catches up once, after a block of
+    // cells, rather than at each cell.
+    if (BulkChange && (range.Top != range.Bottom || range.Left != range.Right))
+        BulkChange(clear);
+    else
+        clear();
 }
 
 // --- row fitting and hidden lines

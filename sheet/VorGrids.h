@@ -95,12 +95,14 @@ public:
 
     // --- rows and columns
     int GetRows() const { return m_model->GetRows(); }
-    void SetRows(int value) { m_model->SetRows(value); }
+    // The count writers answer whether the sheet has the count asked for
+    // (TSheetModel::SetRows).
+    bool SetRows(int value) { return m_model->SetRows(value); }
     int GetCols() const { return m_model->GetCols(); }
-    void SetCols(int value) { m_model->SetCols(value); }
-    void ChangeRowCount(int value) { m_model->ChangeRowCount(value); }
-    void InitRows(int value) { m_model->InitRows(value); }
-    void InitColumns(int value) { m_model->InitColumns(value); }
+    bool SetCols(int value) { return m_model->SetCols(value); }
+    bool ChangeRowCount(int value) { return m_model->ChangeRowCount(value); }
+    bool InitRows(int value) { return m_model->InitRows(value); }
+    bool InitColumns(int value) { return m_model->InitColumns(value); }
     void AppendRows(int count, bool copyFormat) { m_model->AppendRows(count, copyFormat); }
     void AppendCols(int count, bool copyFormat) { m_model->AppendCols(count, copyFormat); }
     void InsertRows(int row, int count, bool copyFormat) { m_model->InsertRows(row, count, copyFormat); }

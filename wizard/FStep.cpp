@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/fonts/FontMapper.h"
 #include "platform/picture/Picture.h"
+#include "platform/picture/PictureFiles.h"
 #include "platform/Prompts.h"
 #include "print/VorPrint.h"
 #include "sheet/VorGrids.h"
@@ -611,9 +612,7 @@ void TfrmStep::ChooseFont(QPlainTextEdit *memo, FontData &font)
 
 void TfrmStep::ChooseHeadingPicture()
 {
-    const QString file = CurrentPrompts().GetOpenFileName(
-        this, QStringLiteral("打开图片"),
-        QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg *.gif *.ico *.emf *.wmf);;所有文件 (*)"));
+    const QString file = CurrentPrompts().GetOpenFileName(this, QStringLiteral("打开图片"), PictureFileFilter());
     if (file.isEmpty())
         return;
     edtHosImage->setText(file);

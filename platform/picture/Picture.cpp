@@ -1,4 +1,5 @@
 #include "platform/picture/Picture_p.h"
+#include "platform/picture/PictureFiles.h"
 
 #include "platform/Dpi.h"
 #include "platform/fonts/FontMapper.h"
@@ -441,7 +442,19 @@ bool Picture::LoadFromFile(const QString &path)
         Clear();
         return false;
     }
-    return LoadFromBytes(file.readAll());
+    const QByteArray bytes = file.readAll();
+    // A PNG is read for its pixels, within the raster caps, and kept as a
+    // bitmap of them: templates keep no PNG (PictureFiles.h).
+    if (RecognisePictureKind(bytes) == Kind::None && RasterFormatOf(bytes, true)) {
+        const QImage image = RasterDecoder(bytes, "png").Read();
+        if (image.isNull()) {
+            Clear();
+            return false;
+        }
+        AssignImage(image);
+        return true;
+    }
+    return LoadFromBytes(bytes);
 }
 
 QString Picture::RefusalText(const QString &path)
@@ -449,10 +462,14 @@ QString Picture::RefusalText(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("无法打开文件“%1”").arg(path);
-    if (RecognisePictureKind(file.read(64)) == Kind::None)
-        return QStringLiteral("文件“%1”不是模板能保存的图片。可以使用的图片格式：位图 (*.bmp)、JPEG (*.jpg, *.jpeg)、"
-                              "GIF (*.gif)、图标 (*.ico)、增强型图元文件 (*.emf)、Windows 图元文件 (*.wmf)。")
-            .arg(path);
+    const QByteArray head = file.read(64);
+    if (RecognisePictureKind(head) == Kind::None && !RasterFormatOf(head, true)) {
+        QStringList kinds;
+        for (const TPictureFileKind &kind : PictureFileKinds())
+            kinds.append(QStringLiteral("%1 (%2)").arg(QString::fromUtf16(kind.Name),
+                                                      QString::fromLatin1(kind.Patterns).replace(u' ', QStringLiteral(", "))));
+        return QStringLiteral("文件“%1”不是模板能保存的图片。可以使用的图片格式：%2。").arg(path, kinds.join(u'、'));
+    }
     return QStringLiteral("图片文件“%1”已损坏或太大，无法读取。").arg(path);
 }
 

@@ -29,11 +29,12 @@ public:
     // and leaves the picture empty when the bytes are not a picture it can read
     // (unknown kind, truncated or corrupt data).
     bool LoadFromBytes(const QByteArray &bytes);
+    // The kinds LoadFromBytes reads, and PNG, read for its pixels and kept
+    // as a bitmap of them (PictureFiles.h lists the files).
     bool LoadFromFile(const QString &path);
     // Why LoadFromFile refuses the file at path, for the user: it cannot be
-    // read; it is no picture of a kind that templates keep (a PNG, say),
-    // and the kinds they keep are named; or it is such a picture, damaged or
-    // larger than the caps.
+    // read; it is no picture of a kind it reads, and the kinds it reads are
+    // named; or it is such a picture, damaged or larger than the caps.
     static QString RefusalText(const QString &path);
     // A bitmap made of pixels rather than read (an image drawn for a cell):
     // its file bytes, a ".bmp" file of it, are made when first asked for. A

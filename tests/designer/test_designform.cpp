@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -628,15 +630,29 @@ TEST_F(DesignFormTest, ANewReportKeepsNothingOfTheTemplateOpenBefore)
     }
 }
 
-// New makes the sheet as large as typed, beyond the arrows' 32; a size the
-// dialog refuses is told there, and cancelled it changes nothing.
+// New makes the sheet as large as typed, beyond the arrows' 32 and up to
+// what a sheet holds, whatever the size of the sheet it starts from (a
+// million rows would not fit beside its 24 columns); a size the dialog
+// refuses is told there, and cancelled it changes nothing.
 TEST_F(DesignFormTest, NewMakesTheSheetOfTheTypedSize)
 {
+    const struct
+    {
+        int Rows, Cols;
+    } sizes[] = {{80, 40}, {1048576, 16}, {700000, 8}, {1000000, 2}, {2, 16384}, {24, 24}, {1, 1}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(std::to_string(size.Rows) + " x " + std::to_string(size.Cols));
+        prompts.AnswerDialog(TableSize(size.Rows, size.Cols));
+        Trigger("menFileNew");
+        EXPECT_EQ(Grid().GetRows(), size.Rows);
+        EXPECT_EQ(Grid().GetCols(), size.Cols);
+        EXPECT_EQ(prompts.CallCount(), 0);
+        EXPECT_FALSE(form->GetModified());
+        EXPECT_TRUE(form->GetFileName().isEmpty());
+        EXPECT_EQ(Grid().GetRow(), 0);
+    }
     prompts.AnswerDialog(TableSize(80, 40));
     Trigger("menFileNew");
-    EXPECT_EQ(Grid().GetRows(), 80);
-    EXPECT_EQ(Grid().GetCols(), 40);
-    EXPECT_EQ(prompts.CallCount(), 0);
 
     Grid().EnsureCell(1, 1)->SetText(QStringLiteral("留下"));
     form->SetModified(false);
@@ -654,6 +670,39 @@ TEST_F(DesignFormTest, NewMakesTheSheetOfTheTypedSize)
     EXPECT_EQ(Grid().GetRows(), 80);
     EXPECT_EQ(Grid().GetCols(), 40);
     EXPECT_EQ(Grid().GetCell(1, 1)->GetText(), QStringLiteral("留下"));
+}
+
+// On a sheet as large as a sheet may be, the commands that add one row or
+// column say so, naming the limits, and change nothing.
+TEST_F(DesignFormTest, ALineMoreThanTheSheetHoldsIsTold)
+{
+    prompts.AnswerDialog(TableSize(1048576, 16));
+    Trigger("menFileNew");
+    ASSERT_EQ(Grid().GetRows(), 1048576);
+    const QString limits = QStringLiteral("表格最多 1048576 行、16384 列，共 16777216 个单元格。");
+    const struct
+    {
+        const char *Action;
+        const char *Lines;
+    } commands[] = {{"menInsertARow", "行"}, {"menAddARow", "行"}, {"menInsertACol", "列"}, {"menAddACol", "列"}};
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.Action);
+        prompts.Reset();
+        Grid().SetCurrentCell(3, 2);
+        Trigger(command.Action);
+        ASSERT_EQ(prompts.CallCount(), 1);
+        EXPECT_EQ(prompts.LastCall().Text,
+                  QStringLiteral("表格不能再增加%1：").arg(QString::fromUtf8(command.Lines)) + limits);
+        EXPECT_EQ(Grid().GetRows(), 1048576);
+        EXPECT_EQ(Grid().GetCols(), 16);
+        EXPECT_FALSE(form->GetModified());
+    }
+    // One row less, and a row goes in.
+    Grid().DeleteRow(5);
+    prompts.Reset();
+    Trigger("menInsertARow");
+    EXPECT_EQ(prompts.CallCount(), 0);
+    EXPECT_EQ(Grid().GetRows(), 1048576);
 }
 
 TEST_F(DesignFormTest, CaptionFollowsEveryChangeOfTheFileName)
@@ -915,17 +964,18 @@ TEST_F(DesignFormTest, MergeUnmergeAndTheFrameCommands)
     EXPECT_EQ(Grid().GetCell(1, 1)->GetCols(), 1);
     EXPECT_TRUE(Grid().GetCell(1, 3)->IsShownCell());
 
-    // The outer frame of a 3 x 3 block: only its outer edges.
+    // The outer frame of a 3 x 3 block: only its outer edges; the cell
+    // inside is passed over.
     Select(2, 1, 4, 3);
     form->btnFrameClick();
-    TCellInfo *centre = Grid().GetCell(3, 2);
-    ASSERT_TRUE(centre);
-    EXPECT_FALSE(centre->GetLeftFrame() || centre->GetRightFrame() || centre->GetTopFrame() || centre->GetBottomFrame());
+    EXPECT_FALSE(Grid().HasCellObject(3, 2));
     EXPECT_TRUE(Grid().GetCell(2, 1)->GetLeftFrame() && Grid().GetCell(2, 1)->GetTopFrame());
     EXPECT_TRUE(Grid().GetCell(4, 3)->GetRightFrame() && Grid().GetCell(4, 3)->GetBottomFrame());
     EXPECT_FALSE(Grid().GetCell(2, 2)->GetBottomFrame());
     // All frames, then no frames (lines stay).
     Trigger("btnAllFrame");
+    TCellInfo *centre = Grid().GetCell(3, 2);
+    ASSERT_TRUE(centre);
     EXPECT_TRUE(centre->GetLeftFrame() && centre->GetBottomFrame());
     Trigger("btnNoFrame");
     EXPECT_FALSE(centre->GetLeftFrame() || centre->GetRightFrame() || centre->GetTopFrame() || centre->GetBottomFrame());

@@ -146,7 +146,7 @@ TEST(PictureEditor, LoadsAndSavesFiles)
 // extension a typed name without one then gets.
 TEST(PictureEditor, LoadOffersTheFormatsOfTheGraphicClass)
 {
-    const QStringList patterns{"*.bmp", "*.jpg", "*.jpeg", "*.gif", "*.ico", "*.emf", "*.wmf"};
+    const QStringList patterns{"*.bmp", "*.jpg", "*.jpeg", "*.gif", "*.ico", "*.emf", "*.wmf", "*.png"};
     const struct
     {
         TGraphicClass Class;
@@ -212,12 +212,15 @@ TEST(PictureEditor, EachFilterEntryOffersItsKindsOwnPatterns)
         editor.Execute();
         return prompts.FileCalls().value(0).Filter;
     };
-    QStringList every{"All (*.bmp *.jpg *.jpeg *.gif *.ico *.emf *.wmf)"};
+    QStringList every{"All (*.bmp *.jpg *.jpeg *.gif *.ico *.emf *.wmf *.png)"};
     for (const auto &kind : kinds) {
         SCOPED_TRACE(kind.Entry);
         EXPECT_EQ(loadFilter(kind.Class), QString::fromLatin1(kind.Entry));
         every.append(QString::fromLatin1(kind.Entry));
     }
+    // PNG files are read for their pixels, kept as bitmaps: any picture
+    // offers them, the bitmap class its own files alone.
+    every.append(QStringLiteral("PNG Image (*.png)"));
     EXPECT_EQ(loadFilter(TGraphicClass::None).split(QStringLiteral(";;")), every);
 
     // Save: a GIF is offered as a GIF, whatever the class.
@@ -239,22 +242,24 @@ TEST(PictureEditor, EachFilterEntryOffersItsKindsOwnPatterns)
     EXPECT_EQ(prompts.FileCalls()[0].Filter, "GIF Image (*.gif)");
 }
 
-// A file Load cannot take leaves the picture as it was and says why: a
-// picture of a kind templates do not keep (a PNG) names the kinds they keep.
+// A file Load cannot take leaves the picture as it was and says why: a file
+// of no kind the pictures read names the kinds they read.
 TEST(PictureEditor, ARefusedFileSaysWhy)
 {
     const QString kinds = QStringLiteral("可以使用的图片格式：位图 (*.bmp)、JPEG (*.jpg, *.jpeg)、GIF (*.gif)、图标 (*.ico)、"
-                                         "增强型图元文件 (*.emf)、Windows 图元文件 (*.wmf)。");
+                                         "增强型图元文件 (*.emf)、Windows 图元文件 (*.wmf)、PNG (*.png)。");
     QTemporaryDir dir;
-    WriteFile(dir.filePath("logo.png"), ImageBytes(4, 4, "PNG"));
+    WriteFile(dir.filePath("notes.txt"), QByteArray("no picture at all"));
     WriteFile(dir.filePath("cut.gif"), QByteArray("GIF89a\x28\x00\x28\x00\x80\x00\x00", 13));
+    WriteFile(dir.filePath("cut.png"), ImageBytes(4, 4, "PNG").left(40));
     const struct
     {
         const char *File;
         QString Text;
     } cases[] = {
-        {"logo.png", QStringLiteral("文件“%1”不是模板能保存的图片。") + kinds},
+        {"notes.txt", QStringLiteral("文件“%1”不是模板能保存的图片。") + kinds},
         {"cut.gif", QStringLiteral("图片文件“%1”已损坏或太大，无法读取。")},
+        {"cut.png", QStringLiteral("图片文件“%1”已损坏或太大，无法读取。")},
         {"missing.bmp", QStringLiteral("无法打开文件“%1”")},
     };
     for (const auto &c : cases) {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -39,6 +41,7 @@
 #include "model/SheetObserver.h"
 #include "platform/FindDialog.h"
 #include "platform/InputHold.h"
+#include "platform/WorkProgress.h"
 #include "platform/Prompts.h"
 #include "platform/print/PrintDevice.h"
 #include "print/PageSetupForm.h"
@@ -837,4 +840,151 @@ TEST_F(LongCommandTest, KeysTypedOnTheDisplayDuringOpenGoNowhere)
     EXPECT_FALSE(form->GetModified());
     EXPECT_EQ(Bytes(opened), before);
     EXPECT_EQ(form->GetFileName(), opened);
+}
+
+// Commands whose work on a large sheet goes on for a while (插入多行 and
+// 插入多列 copying looks into their new lines, 所有框线 and 合并 over a large
+// selection, Delete over a large block) show their progress on the tool
+// bar's bar and let the window system's events through meanwhile: a timer
+// queued before the command fires during it, the bar is painted, while
+// the keys, clicks and the close box that reach the windows then go nowhere.
+// The sheet afterwards is the one the command makes alone.
+TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrough)
+{
+    constexpr int Rows = 3000;
+    constexpr int Cols = 8;
+    const QString large = Path("large.vrd");
+    {
+        TVorGrid sheet;
+        sheet.SetCols(Cols);
+        sheet.SetRows(Rows);
+        for (int r = 0; r < Rows; ++r) {
+            for (int c = 0; c < Cols; ++c) {
+                TCellInfo *cell = sheet.EnsureCell(r, c);
+                cell->SetText(BookText(r, c));
+                cell->SetBackColor((r + c) % 2 ? clYellow : clAqua);
+            }
+        }
+        sheet.SaveToFile(large);
+    }
+    enum class Run { InsertRows, InsertCols, AllFrames, Merge, Delete };
+    const struct
+    {
+        const char *Name;
+        Run Command;
+    } cases[] = {
+        {"插入多行 of 2,000", Run::InsertRows}, {"插入多列 of 3", Run::InsertCols},
+        {"所有框线 over every cell", Run::AllFrames}, {"合并 of every cell", Run::Merge},
+        {"Delete over every cell", Run::Delete},
+    };
+    struct TDuring
+    {
+        bool Fired = false;
+        bool BarShown = false;
+        bool Held = false;
+        bool BusyCursor = false;
+        int BarPaints = 0;
+    };
+    // Paints of the progress bar.
+    struct TPaintCount : QObject
+    {
+        int Paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            Paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    const auto run = [&](Run command, bool withInput, TDuring &during) {
+        ScriptedPrompts script;
+        script.SetDefaultAnswer(IDNO);
+        form = MakeForm();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QApplication::processEvents();
+        EXPECT_TRUE(form->OpenTemplateFile(large));
+        TVorGrid &grid = Grid();
+        grid.SetCurrentCell(1, 1);
+        grid.setFocus();
+        QApplication::processEvents();
+        TPaintCount barPaints;
+        form->ProgressBar->installEventFilter(&barPaints);
+        bool running = true;
+        QTimer::singleShot(0, form.get(), [&] {
+            during.Fired = running;
+            during.BarShown = form->ProgressBar->isVisible();
+            during.Held = TInputHold::Active();
+            during.BusyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            if (!withInput)
+                return;
+            QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.CellSpanRect(3, 2).center());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ZZZ"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+            QCloseEvent close;
+            QCoreApplication::sendEvent(form->windowHandle(), &close);
+        });
+        const auto countAnswered = [&](int count) {
+            script.AnswerDialog([count](QDialog &dialog) {
+                auto &ask = static_cast<TdlgInsertCount &>(dialog);
+                ask.edtCount->setText(QString::number(count));
+                ask.btnOK->click();
+                return ask.result();
+            });
+        };
+        switch (command) {
+        case Run::InsertRows:
+            countAnswered(2000);
+            Trigger("menInsertMoreRow");
+            break;
+        case Run::InsertCols:
+            countAnswered(3);
+            Trigger("menInsertMoreCol");
+            break;
+        case Run::AllFrames:
+            grid.SelectRange(0, 0, Rows - 1, Cols - 1);
+            Trigger("menAllFrame");
+            break;
+        case Run::Merge:
+            grid.SelectRange(0, 0, Rows - 1, Cols - 1);
+            Trigger("menMerge");
+            break;
+        case Run::Delete:
+            grid.SelectRange(0, 0, Rows - 1, Cols - 1);
+            QTest::keyClick(&grid, Qt::Key_Delete);
+            break;
+        }
+        running = false;
+        during.BarPaints = barPaints.Paints;
+        form->ProgressBar->removeEventFilter(&barPaints);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_FALSE(form->ProgressBar->isVisible()) << "the bar goes with the command";
+        EXPECT_FALSE(QApplication::overrideCursor());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(grid.GetEditorMode());
+        EXPECT_EQ(form->GetFileName(), large);
+        const QByteArray sheet = grid.SaveToBytes();
+        form->SetModified(false);
+        form.reset();
+        return sheet;
+    };
+    const QByteArray before = Bytes(large);
+    // The first report comes at once: how long the work goes on before it
+    // shows depends on the machine.
+    TWorkProgress::TFirstReportAfter atOnce(0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDuring alone;
+        const QByteArray made = run(c.Command, false, alone);
+        TDuring during;
+        const QByteArray withInput = run(c.Command, true, during);
+        EXPECT_TRUE(during.Fired) << "a timer queued before the command fired during it";
+        EXPECT_TRUE(during.BarShown);
+        EXPECT_TRUE(during.Held) << "input is held while events go through";
+        EXPECT_TRUE(during.BusyCursor);
+        EXPECT_GT(during.BarPaints, 0) << "the window is painted meanwhile";
+        EXPECT_EQ(withInput, made) << "the input went nowhere";
+        EXPECT_EQ(Bytes(large), before) << "no save";
+    }
 }

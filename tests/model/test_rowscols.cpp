@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "model/SheetModel.h"
 #include "platform/Prompts.h"
+#include "platform/WorkProgress.h"
 #include "support/model/Consistency.h"
 #include "support/model/DataSeams.h"
 #include "support/model/RowEdits.h"
@@ -42,16 +45,54 @@ TEST_F(RowsColsTest, IndexHelpers)
     EXPECT_TRUE(sheet.IsInvalidRow(0)) << "a sheet without columns has no valid row";
 }
 
-TEST_F(RowsColsTest, CountsOutsideTheLimitsAreIgnored)
+// A count the sheet cannot take changes nothing, and the count writers say
+// whether the sheet has the count asked for.
+TEST_F(RowsColsTest, CountsOutsideTheLimitsAreRefusedAndSaidSo)
 {
-    sheet.SetRows(-1);
-    sheet.SetCols(-3);
-    sheet.SetRows(TSheetModel::MaxRows + 1);
-    sheet.SetCols(TSheetModel::MaxCols + 1);
-    EXPECT_EQ(sheet.GetRows(), 6);
-    EXPECT_EQ(sheet.GetCols(), 6);
+    const struct
+    {
+        const char *Name;
+        std::function<bool(TSheetModel &)> Write;
+        bool Taken;
+        int Rows, Cols; // afterwards, from 6 x 6
+    } writes[] = {
+        {"rows -1", [](TSheetModel &m) { return m.SetRows(-1); }, false, 6, 6},
+        {"columns -3", [](TSheetModel &m) { return m.SetCols(-3); }, false, 6, 6},
+        {"rows past the limit", [](TSheetModel &m) { return m.SetRows(TSheetModel::MaxRows + 1); }, false, 6, 6},
+        {"columns past the limit", [](TSheetModel &m) { return m.SetCols(TSheetModel::MaxCols + 1); }, false, 6, 6},
+        {"cells past the limit",
+         [](TSheetModel &m) {
+             m.SetCols(17);
+             return m.SetRows(TSheetModel::MaxRows);
+         },
+         false, 6, 17},
+        {"row count past the limit", [](TSheetModel &m) { return m.ChangeRowCount(TSheetModel::MaxRows + 1); }, false,
+         6, 6},
+        {"rows as many as there are", [](TSheetModel &m) { return m.SetRows(6); }, true, 6, 6},
+        {"columns as many as there are", [](TSheetModel &m) { return m.SetCols(6); }, true, 6, 6},
+        {"rows up to the limit", [](TSheetModel &m) { return m.SetRows(TSheetModel::MaxRows); }, true,
+         TSheetModel::MaxRows, 6},
+        {"columns", [](TSheetModel &m) { return m.SetCols(9); }, true, 6, 9},
+        {"row count", [](TSheetModel &m) { return m.ChangeRowCount(0); }, true, 0, 6},
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.Name);
+        TSheetModel model;
+        EXPECT_EQ(w.Write(model), w.Taken);
+        EXPECT_EQ(model.GetRows(), w.Rows);
+        EXPECT_EQ(model.GetCols(), w.Cols);
+    }
+    // A template's reader: the counts beside the other axis's present one.
+    TSheetModel read;
+    read.ClearGrid();
+    EXPECT_FALSE(read.InitRows(-1));
+    EXPECT_TRUE(read.InitRows(TSheetModel::MaxRows));
+    EXPECT_FALSE(read.InitColumns(TSheetModel::MaxCells / TSheetModel::MaxRows + 1));
+    EXPECT_TRUE(read.InitColumns(TSheetModel::MaxCells / TSheetModel::MaxRows));
+    EXPECT_EQ(read.GetCols(), 16);
+
     sheet.SetCols(5000);
-    sheet.SetRows(5000); // 25 million cells
+    EXPECT_FALSE(sheet.SetRows(5000)); // 25 million cells
     EXPECT_EQ(sheet.GetRows(), 6);
     EXPECT_EQ(sheet.GetCols(), 5000);
     sheet.AppendRows(4000, false);
@@ -277,6 +318,100 @@ TEST_F(RowsColsTest, InsertColsAlwaysCopiesTheFormatOnTheLeft)
     ExpectConsistent(sheet);
 }
 
+// New lines take the look their template holds and nothing more: a position
+// whose template holds no look of its own (a text alone, no cell at all)
+// stays without a cell, the others get their template's style, font or list,
+// and the template line's cells keep what they had. A merge that covers the
+// template grows over the new lines, its covered cells marked.
+TEST_F(RowsColsTest, NewLinesHoldWhatTheirTemplateHolds)
+{
+    enum class Change { InsertRows, AppendRows, InsertCols, AppendCols };
+    const struct
+    {
+        const char *Name;
+        Change Run;
+        bool Merged; // places 0 and 1 of the template line lie in a merge over it and the line before
+    } cases[] = {
+        {"insert rows", Change::InsertRows, false}, {"append rows", Change::AppendRows, false},
+        {"insert columns", Change::InsertCols, false}, {"append columns", Change::AppendCols, false},
+        {"insert rows under a merge", Change::InsertRows, true},
+        {"insert columns beside a merge", Change::InsertCols, true},
+    };
+    constexpr int Added = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSheetModel model;
+        const bool rows = c.Run == Change::InsertRows || c.Run == Change::AppendRows;
+        const bool append = c.Run == Change::AppendRows || c.Run == Change::AppendCols;
+        const int templ = append ? 5 : 2;
+        // (row, col) of place p on line l along the axis that grows.
+        const auto at = [rows](int line, int place) { return rows ? std::pair{line, place} : std::pair{place, line}; };
+        const auto cell = [&](int line, int place) {
+            const auto [r, col] = at(line, place);
+            return model.GetCell(r, col);
+        };
+        const auto made = [&](int line, int place) {
+            const auto [r, col] = at(line, place);
+            return model.EnsureCell(r, col);
+        };
+        // Places: 0 a text, 1 a text on yellow, 2 a font, 3 nothing, 4 a
+        // text, 5 a pick list.
+        made(templ, 0)->SetText("text");
+        made(templ, 1)->SetText("yellow");
+        cell(templ, 1)->SetBackColor(clYellow);
+        FontData font = model.GetFont();
+        font.Size = 15;
+        made(templ, 2)->SetFont(font);
+        made(templ, 4)->SetText("text");
+        made(templ, 5)->SetItems({"a", "b"});
+        if (c.Merged) {
+            const auto [r0, c0] = at(templ - 1, 0);
+            const auto [r1, c1] = at(templ, 1);
+            model.MergeCells(r0, c0, r1, c1);
+        }
+        const bool heldText0 = cell(templ, 0)->HasStyle();
+        switch (c.Run) {
+        case Change::InsertRows:
+            model.InsertRows(templ + 1, Added, true);
+            break;
+        case Change::AppendRows:
+            model.AppendRows(Added, true);
+            break;
+        case Change::InsertCols:
+            model.InsertCols(templ + 1, Added);
+            break;
+        case Change::AppendCols:
+            model.AppendCols(Added, true);
+            break;
+        }
+        ASSERT_EQ(rows ? model.GetRows() : model.GetCols(), 6 + Added);
+        for (int line = templ + 1; line <= templ + Added; ++line) {
+            SCOPED_TRACE(line);
+            EXPECT_EQ(cell(line, 0) != nullptr, c.Merged) << "a text alone is no look";
+            EXPECT_EQ(cell(line, 3), nullptr);
+            EXPECT_EQ(cell(line, 4), nullptr) << "a text alone is no look";
+            ASSERT_TRUE(cell(line, 1) && cell(line, 2) && cell(line, 5));
+            EXPECT_EQ(cell(line, 1)->GetBackColor(), clYellow);
+            EXPECT_EQ(cell(line, 1)->GetText(), QString());
+            EXPECT_EQ(cell(line, 2)->GetFont().Size, 15);
+            EXPECT_EQ(cell(line, 5)->GetItems(), (QStringList{"a", "b"}));
+            if (c.Merged) {
+                EXPECT_FALSE(cell(line, 0)->IsShownCell());
+                EXPECT_FALSE(cell(line, 1)->IsShownCell());
+            }
+        }
+        EXPECT_EQ(cell(templ, 0)->HasStyle(), heldText0);
+        EXPECT_FALSE(cell(templ, 4)->HasStyle()) << "the template's neighbours keep what they had";
+        if (c.Merged) {
+            const TCellInfo *master = cell(templ - 1, 0);
+            EXPECT_EQ(rows ? master->GetRows() : master->GetCols(), 2 + Added);
+            EXPECT_FALSE(master->GetMergeMark());
+        }
+        ExpectConsistent(model);
+        ExpectMergesExact(model);
+    }
+}
+
 TEST_F(RowsColsTest, GroupedSheetsRefuseStructuralChanges)
 {
     sheet.SetDataSeams(std::make_unique<GroupedSeam>());
@@ -454,4 +589,33 @@ TEST_F(RowsColsTest, BoundSheetsKeepDataRowsThatShowARecord)
     sheet.DeleteRow(2);
     EXPECT_EQ(sheet.GetRows(), 6);
     ExpectConsistent(sheet);
+}
+
+// The formats copied into a long new line (a column of a tall sheet) count
+// their steps as they go: whoever shows the progress hears of it before
+// the line is done, and hears of every cell by the end.
+TEST_F(RowsColsTest, ALongNewLineCountsItsStepsAsItGoes)
+{
+    constexpr int Rows = 20000;
+    struct TReports : TWorkProgress::IListener
+    {
+        std::vector<std::pair<qint64, qint64>> Heard;
+        void WorkProgress(qint64 done, qint64 total) override { Heard.emplace_back(done, total); }
+    } reports;
+    sheet.SetCols(2);
+    sheet.SetRows(Rows);
+    for (int r = 0; r < Rows; ++r)
+        Cell(r, 0).SetBackColor(clYellow);
+    {
+        TWorkProgress::TFirstReportAfter atOnce(0);
+        TWorkProgress::TListen listen(reports);
+        sheet.InsertCols(1, 1);
+    }
+    ASSERT_FALSE(reports.Heard.empty());
+    EXPECT_EQ(reports.Heard.front().second, Rows);
+    EXPECT_GT(reports.Heard.front().first, 0);
+    EXPECT_LT(reports.Heard.front().first, Rows) << "heard of before the line is done";
+    ASSERT_EQ(sheet.GetCols(), 3);
+    EXPECT_EQ(Cell(0, 1).GetBackColor(), clYellow);
+    EXPECT_EQ(Cell(Rows - 1, 1).GetBackColor(), clYellow);
 }

@@ -267,9 +267,14 @@ TEST(LineCopies, CopiedFormatsReachTheCellEventsInOneBulkChange)
         TVorGrid grid;
         grid.SetCols(4);
         grid.SetRows(5);
-        for (int r = 0; r < 5; ++r)
-            for (int col = 0; col < 4; ++col)
-                grid.EnsureCell(r, col)->SetText(QStringLiteral("x%1%2").arg(r).arg(col));
+        for (int r = 0; r < 5; ++r) {
+            for (int col = 0; col < 4; ++col) {
+                // Cells with a look of their own: the new lines copy it.
+                TCellInfo *cell = grid.EnsureCell(r, col);
+                cell->SetText(QStringLiteral("x%1%2").arg(r).arg(col));
+                cell->SetBackColor(clYellow);
+            }
+        }
         int bulkChanges = 0;
         bool inBulk = false;
         int events = 0;

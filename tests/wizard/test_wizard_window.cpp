@@ -5,6 +5,7 @@
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
 #include "platform/print/PrintDevice.h"
+#include "platform/picture/PictureFiles.h"
 #include "platform/fonts/FontDialog.h"
 #include "platform/fonts/FontMapper.h"
 #include "print/VorFlatCombo.h"
@@ -599,27 +600,39 @@ TEST_F(WizardWindow, ControlsBecomeSettings)
 
 } // namespace
 
-// The heading picture's file dialog offers the kinds a template keeps, and
-// a picture of another kind (a PNG) is refused naming them.
-TEST_F(WizardWindow, AHeadingPictureOfAnotherKindIsRefusedNamingTheKindsKept)
+// The heading picture's file dialog offers every kind of file the pictures
+// read, as the picture editor does: a PNG is taken (as a bitmap of its
+// pixels), and a file of no such kind is refused naming them.
+TEST_F(WizardWindow, TheHeadingPictureTakesEveryKindThePicturesRead)
 {
     TfrmStep wizard(nullptr, path);
     const QString png = dir.filePath(QStringLiteral("logo.png"));
     {
-        QImage image(4, 4, QImage::Format_RGB32);
+        QImage image(6, 4, QImage::Format_RGB32);
         image.fill(Qt::red);
         ASSERT_TRUE(image.save(png, "PNG"));
+    }
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no picture");
     }
     prompts.AnswerFileName(png);
     wizard.btnHosImage->setEnabled(true);
     wizard.btnHosImage->click();
     ASSERT_EQ(prompts.FileCalls().size(), 1);
-    for (const char *pattern : {"*.bmp", "*.jpg", "*.jpeg", "*.gif", "*.ico", "*.emf", "*.wmf"})
-        EXPECT_TRUE(prompts.FileCalls()[0].Filter.contains(QLatin1String(pattern))) << pattern;
+    EXPECT_EQ(prompts.FileCalls()[0].Filter, PictureFileFilter());
+    EXPECT_TRUE(prompts.FileCalls()[0].Filter.contains(QLatin1String("*.png")));
+    EXPECT_EQ(prompts.CallCount(), 0);
+    EXPECT_EQ(wizard.HosImageHeight, 4);
+
+    prompts.AnswerFileName(notes);
+    wizard.btnHosImage->click();
     ASSERT_EQ(prompts.CallCount(), 1);
     EXPECT_EQ(prompts.LastCall().Text, QStringLiteral("文件“%1”不是模板能保存的图片。可以使用的图片格式：位图 (*.bmp)、"
                                                       "JPEG (*.jpg, *.jpeg)、GIF (*.gif)、图标 (*.ico)、"
-                                                      "增强型图元文件 (*.emf)、Windows 图元文件 (*.wmf)。")
-                                           .arg(png));
+                                                      "增强型图元文件 (*.emf)、Windows 图元文件 (*.wmf)、PNG (*.png)。")
+                                           .arg(notes));
     EXPECT_EQ(wizard.HosImageHeight, 0);
 }
