@@ -6,6 +6,7 @@
 #include "platform/fonts/DialogFont.h"
 #include "platform/Dpi.h"
 #include "platform/InputHold.h"
+#include "platform/picture/PaintBudget.h"
 #include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
 #include "platform/print/UnitConversions.h"
@@ -550,6 +551,7 @@ std::shared_ptr<const QImage> TfrmVorPreview::PageImage(int pageNo)
     auto image = std::make_shared<QImage>(qMax(1, RoundTiesEvenInt(paper.width() * s)),
                                           qMax(1, RoundTiesEvenInt(paper.height() * s)), QImage::Format_RGB32);
     image->fill(Qt::white);
+    const PicturePaintBudget budget;
     {
         QPainter painter(image.get());
         if (s == 1.0) {
@@ -567,6 +569,13 @@ std::shared_ptr<const QImage> TfrmVorPreview::PageImage(int pageNo)
         }
     }
     ++m_pagesPainted;
+    if (budget.Refused() > 0 && !m_picturesRefusedTold) {
+        m_picturesRefusedTold = true;
+        CurrentPrompts().MessageBox(this,
+                                    PicturePaintBudget::RefusedText(budget.Refused(),
+                                                                    PicturePaintBudget::TWhere::Preview),
+                                    QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+    }
     m_cache.emplace(pageNo, image);
     m_recent.push_front(pageNo);
     m_cacheBytes += image->sizeInBytes();

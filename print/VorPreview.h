@@ -192,6 +192,9 @@ private:
     int m_savedPrintZoom = 100;
     int m_cursorKind = 0;
     int m_pagesPainted = 0;
+    // Pictures a page drew as placeholders (past its budget) were told: the
+    // preview tells it once.
+    bool m_picturesRefusedTold = false;
     QCursor m_zoomInCursor;
     QCursor m_zoomOutCursor;
     std::unordered_map<int, std::shared_ptr<const QImage>> m_cache; // at m_viewScale
