@@ -353,17 +353,15 @@ struct PictureCache::Impl
         const QSize size = DeviceSize(painter, target);
         TDrawn result = TDrawn::Drawn;
         const auto parseKept = [&] { return Find(KeyOf(picture.Id, TRole::Parsed)) != Entries.end(); };
-        std::shared_ptr<TParsed> parsed;
         if (!FitsRasterCaps(size) || !IsPixelDevice(painter)) {
-            // As vectors: at a size beyond any raster, and on a device that
-            // keeps them while the parse is kept (else as a rendering, below).
-            parsed = Parsed(picture, pictureKept, RenderWork(picture.Header, FitsRasterCaps(size) ? size : QSize()), result);
-            if (!parsed)
-                return result;
-            if (!FitsRasterCaps(size) || parseKept()) {
+            // As vectors, from the parse kept or made for this draw: at a size
+            // beyond any raster, and on a device that keeps them (a page,
+            // where a rendering at the printer's resolution would cost its
+            // records times the pixels each covers).
+            if (const std::shared_ptr<TParsed> parsed =
+                    Parsed(picture, pictureKept, RenderWork(picture.Header, QSize()), result))
                 parsed->Draw(painter, target);
-                return result;
-            }
+            return result;
         }
         const Key drawnKey = KeyOf(picture.Id, TRole::Drawn, size);
         QImage form;
@@ -395,8 +393,8 @@ struct PictureCache::Impl
         } else {
             const QSize renderSize =
                 largest.isValid() && FitsRasterCaps(size.expandedTo(largest)) ? size.expandedTo(largest) : size;
-            if (!parsed)
-                parsed = Parsed(picture, pictureKept, RenderWork(picture.Header, renderSize), result);
+            const std::shared_ptr<TParsed> parsed =
+                Parsed(picture, pictureKept, RenderWork(picture.Header, renderSize), result);
             if (!parsed)
                 return result;
             QImage rendered(renderSize, QImage::Format_ARGB32_Premultiplied);

@@ -27,11 +27,12 @@ class QRectF;
 // are averaged from it without decoding again; a picture drawn at one size
 // keeps that form alone.
 //
-// A metafile is parsed once: its parsed drawing is kept and each size
-// rendered from it; one whose parsed drawing would not fit the bound has
-// its rendering kept instead, at the largest size it is drawn at, and the
-// smaller ones averaged from that. On devices that are not pixels (PDF,
-// printers) a metafile whose parse is kept is drawn as vectors.
+// A metafile is parsed once for the sizes it is drawn at: its parsed
+// drawing is kept and each size rendered from it; one whose parsed drawing
+// would not fit a quarter of the bound has its rendering kept instead, at
+// the largest size it is drawn at, and the smaller ones averaged from that.
+// On devices that are not pixels (PDF, printers) a metafile is drawn as
+// vectors, from its parse kept or made for that page.
 //
 // What is kept stays within a bound in bytes, counted as the heap holds it
 // (pixels, the file's bytes once per picture, parsed drawings with the

@@ -364,7 +364,9 @@ TPictureHeader ReadPictureHeader(const QByteArray &bytes, bool takePng)
         EmfWithinLimits(records, bitmapPixels);
         header.FrameHundredthsMm = frame;
         header.Natural = PixelsFromHundredthsMm(frame);
-        header.Work = 64 * qint64(records.size()) + 2 * bitmapPixels;
+        // Converted to a vector document and parsed: some hundred samples'
+        // worth of work a byte of records.
+        header.Work = 128 * qint64(records.size()) + 2 * bitmapPixels;
         return header;
     }
     case Picture::Kind::Wmf: {

@@ -363,41 +363,6 @@ void WriteRichCell(const QString &path, const QList<QByteArray> &pngs)
     source.SaveToFile(path);
 }
 
-// A baseline JPEG that declares width x height pixels of grey and holds a
-// byte of data.
-QByteArray DeclaredJpeg(int width, int height)
-{
-    QByteArray b("\xFF\xD8", 2);
-    const auto be16 = [&b](int v) {
-        b += char(v >> 8);
-        b += char(v & 0xFF);
-    };
-    b += "\xFF\xDB";
-    be16(67);
-    b += char(0);
-    b += QByteArray(64, 1);
-    b += "\xFF\xC0";
-    be16(11);
-    b += char(8);
-    be16(height);
-    be16(width);
-    b += QByteArray("\x01\x01\x11\x00", 4);
-    for (const int table : {0x00, 0x10}) { // a DC and an AC table of one code each
-        b += "\xFF\xC4";
-        be16(20);
-        b += char(table);
-        QByteArray counts(16, '\0');
-        counts[0] = 1;
-        b += counts;
-        b += char(0);
-    }
-    b += "\xFF\xDA";
-    be16(8);
-    b += QByteArray("\x01\x01\x00\x00\x3F\x00", 6);
-    b += char(0);
-    return b + "\xFF\xD9";
-}
-
 } // namespace
 
 // Templates of a few kilobytes whose pictures would cost minutes and
@@ -517,6 +482,108 @@ TEST(DesignerPictures, HostileTemplatesOpenUndecodedAndTheirPaintAndPrintAreBoun
             EXPECT_GT(grey, 0) << "the placeholders on paper";
         }
     }
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(false);
+}
+
+// A preview dragged narrower, from 1100 to 560 pixels a step of 20 at a
+// time, shows its page at the page's width, at each step's scale: the
+// pictures of its rich text (a photograph, translucent discs, a one-bit
+// scan) then show what a fresh preview at 560 pixels shows, but for what
+// smoothing differs by (less than a level on average, an eighth of the
+// range at most): every form was made from a decoded one.
+TEST(DesignerPictures, APreviewDraggedNarrowerShowsItsPicturesAsAFreshOneDoes)
+{
+    using namespace PictureFiles;
+    TNoCupsScheduler noScheduler;
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(true);
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(Photo(480, 360).save(&buffer, "JPEG", 90));
+    }
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\pard "
+                           "{\\pict\\jpegblip\\picwgoal3600\\pichgoal2700 " + jpeg.toHex() + "}"
+                           "{\\pict\\pngblip\\picwgoal3600\\pichgoal2700 " +
+                           EncodedImage(Translucent(480, 360), "PNG").toHex() + "}\\par "
+                           "{\\pict\\pngblip\\picwgoal3600\\pichgoal2700 " +
+                           EncodedImage(OneBitForm(480, 360), "PNG").toHex() + "}\\par}";
+    const QString path = dir.filePath(QStringLiteral("pictures.vrd"));
+    {
+        TVorGrid source;
+        source.SetRows(2);
+        source.SetCols(2);
+        source.SetColWidth(0, 600);
+        source.SetRowHeight(0, 600);
+        TCellInfo *cell = source.EnsureCell(0, 0);
+        cell->SetCellType(ctRichEdit);
+        cell->SetRichTextBytes(rtf);
+        source.SaveToFile(path);
+    }
+    std::unique_ptr<TFrmMain> window = StartProgram({}, dir.filePath(QStringLiteral("designer.ini")));
+    ASSERT_TRUE(window->OpenTemplateFile(path));
+    QApplication::processEvents();
+    // The page at the page's width in a preview of each width in turn.
+    const auto preview = [&](const QList<int> &widths) {
+        QImage page;
+        prompts.AnswerDialog([&](QDialog &dialog) {
+            auto *shown = dynamic_cast<TfrmVorPreview *>(&dialog);
+            if (!shown)
+                return int(QDialog::Rejected);
+            // The job shows it maximized; the user drags it from there.
+            shown->setWindowState(Qt::WindowNoState);
+            shown->ShowPage(1);
+            for (const int width : widths) {
+                shown->resize(width, 900);
+                // The layout follows the window's size as events come.
+                for (int i = 0; i < 3; ++i)
+                    QApplication::processEvents();
+                shown->ApplyScale(1); // the page's width
+            }
+            if (const QImage *image = shown->PageImageShown())
+                page = *image;
+            return int(QDialog::Rejected);
+        });
+        bool finished = false;
+        window->ReportPrint->OnPrintFinish = [&](TVorPrint *) { finished = true; };
+        window->Action(QStringLiteral("btnPrint"))->trigger();
+        QElapsedTimer waited;
+        waited.start();
+        while (!finished && waited.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        window->ReportPrint->OnPrintFinish = nullptr;
+        return page;
+    };
+    QList<int> dragged;
+    for (int width = 1100; width >= 560; width -= 20)
+        dragged << width;
+    PictureCache::Shared().Clear();
+    const QImage afterDrag = preview(dragged);
+    PictureCache::Shared().Clear();
+    const QImage fresh = preview({560});
+    ASSERT_FALSE(fresh.isNull());
+    ASSERT_EQ(afterDrag.size(), fresh.size());
+    qint64 sum = 0;
+    int largest = 0;
+    for (int y = 0; y < fresh.height(); ++y) {
+        for (int x = 0; x < fresh.width(); ++x) {
+            const QRgb p = afterDrag.pixel(x, y), q = fresh.pixel(x, y);
+            for (const int d : {qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))}) {
+                sum += d;
+                largest = qMax(largest, d);
+            }
+        }
+    }
+    int dark = 0;
+    Bounds(fresh, [](QRgb p) { return qGray(p) < 100; }, dark);
+    EXPECT_GT(dark, 1000) << "the pictures are on the page";
+    EXPECT_LE(double(sum) / (3.0 * fresh.width() * fresh.height()), 1.0);
+    EXPECT_LE(largest, 32);
+    window.reset();
     PrintDevice::Select(nullptr);
     PrintDevice::SetPrintersInstalled(false);
 }

@@ -86,6 +86,37 @@ inline QByteArray ProgressiveJpeg(int width, int height, int components, int sca
     return b;
 }
 
+// A baseline JPEG of one grey component that declares width x height
+// pixels and holds a byte of data.
+inline QByteArray DeclaredJpeg(int width, int height)
+{
+    QByteArray b("\xFF\xD8", 2);
+    b += "\xFF\xDB";
+    Be16(b, 67);
+    b += char(0);
+    b += QByteArray(64, 1);
+    b += "\xFF\xC0";
+    Be16(b, 11);
+    b += char(8);
+    Be16(b, height);
+    Be16(b, width);
+    b += QByteArray("\x01\x01\x11\x00", 4);
+    for (const int table : {0x00, 0x10}) { // a DC and an AC table of one code each
+        b += "\xFF\xC4";
+        Be16(b, 20);
+        b += char(table);
+        QByteArray counts(16, '\0');
+        counts[0] = 1;
+        b += counts;
+        b += char(0);
+    }
+    b += "\xFF\xDA";
+    Be16(b, 8);
+    b += QByteArray("\x01\x01\x00\x00\x3F\x00", 6);
+    b += char(0);
+    return b + "\xFF\xD9";
+}
+
 // The image as a GIF of four colours (red, blue, white, black; any other
 // pixel becomes black) whose frame lies at `at` of a canvas of `canvas`
 // (the frame's own size when empty), its data written without compression:
