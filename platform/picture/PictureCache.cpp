@@ -347,13 +347,14 @@ struct PictureCache::Impl
         return parsed;
     }
 
+    // The metafile as vectors onto painter, or its form at the size target
+    // covers (in form, for the caller to draw).
     PictureCache::TDrawn PaintMetafile(QPainter &painter, const QRectF &target, Entry &picture, bool pictureKept,
-                                       QSize largest)
+                                       QSize largest, QImage &form)
     {
         const QSize size = DeviceSize(painter, target);
-        TDrawn result = TDrawn::Drawn;
-        const auto parseKept = [&] { return Find(KeyOf(picture.Id, TRole::Parsed)) != Entries.end(); };
         if (!FitsRasterCaps(size) || !IsPixelDevice(painter)) {
+            TDrawn result = TDrawn::Drawn;
             // As vectors, from the parse kept or made for this draw: at a size
             // beyond any raster, and on a device that keeps them (a page,
             // where a rendering at the printer's resolution would cost its
@@ -363,11 +364,19 @@ struct PictureCache::Impl
                 parsed->Draw(painter, target);
             return result;
         }
+        return MetafileForm(picture, pictureKept, size, largest, form);
+    }
+
+    // The metafile rendered at size (within the raster caps): a form kept,
+    // averaged from a rendering kept, or rendered from its parse.
+    PictureCache::TDrawn MetafileForm(Entry &picture, bool pictureKept, QSize size, QSize largest, QImage &form)
+    {
+        TDrawn result = TDrawn::Drawn;
+        const auto parseKept = [&] { return Find(KeyOf(picture.Id, TRole::Parsed)) != Entries.end(); };
         const Key drawnKey = KeyOf(picture.Id, TRole::Drawn, size);
-        QImage form;
         if (const auto found = Find(drawnKey); found != Entries.end()) {
             Touch(found);
-            painter.drawImage(target, found->Image);
+            form = found->Image;
             return TDrawn::Drawn;
         }
         NoteSize(picture, size);
@@ -425,7 +434,6 @@ struct PictureCache::Impl
         entry.Source = direct;
         entry.Cost = FormCost(form);
         KeepFor(picture, pictureKept, std::move(entry));
-        painter.drawImage(target, form);
         return TDrawn::Drawn;
     }
 
@@ -461,39 +469,43 @@ struct PictureCache::Impl
                                  bytes.startsWith("\x89PNG\r\n\x1a\n");
             return picture ? TDrawn::Drawn : TDrawn::Unreadable;
         }
-        std::lock_guard lock(Lock);
-        bool kept = false;
-        Entry unkept;
-        Entry &picture = PictureEntry(bytes, hash, header, kept, unkept);
+        // The form is drawn once the cache is let go: the threads that
+        // paint stripes of a view at once draw their pictures side by side.
+        QImage form;
         TDrawn result = TDrawn::Unreadable;
-        if (!picture.Header.Drawable() || picture.Damaged) {
-            result = TDrawn::Unreadable;
-        } else if (picture.Header.OverLimits) {
-            if (PicturePaintBudget *budget = PicturePaintBudget::Current())
-                budget->NoteRefused();
-            result = TDrawn::Refused;
-        } else if (picture.Header.IsMetafile()) {
-            QSize largestSize;
-            if (largest.isValid() && !largest.isEmpty())
-                largestSize = DeviceSize(painter, QRectF(target.topLeft(), largest));
-            result = PaintMetafile(painter, target, picture, kept, largestSize);
-        } else {
-            // Never made larger than the picture itself: a form that is
-            // stretched up is drawn as well from its own pixels.
-            const QSize size = DeviceSize(painter, target).boundedTo(picture.Header.Natural);
-            QSize largestSize = size;
-            if (largest.isValid() && !largest.isEmpty())
-                largestSize = DeviceSize(painter, QRectF(target.topLeft(), largest))
-                                  .boundedTo(picture.Header.Natural)
-                                  .expandedTo(size);
-            QImage form;
-            result = Form(picture, kept, size, largestSize, form);
-            if (result == TDrawn::Drawn)
-                painter.drawImage(target, form);
+        {
+            std::lock_guard lock(Lock);
+            bool kept = false;
+            Entry unkept;
+            Entry &picture = PictureEntry(bytes, hash, header, kept, unkept);
+            if (!picture.Header.Drawable() || picture.Damaged) {
+                result = TDrawn::Unreadable;
+            } else if (picture.Header.OverLimits) {
+                if (PicturePaintBudget *budget = PicturePaintBudget::Current())
+                    budget->NoteRefused();
+                result = TDrawn::Refused;
+            } else {
+                QSize largestSize;
+                if (largest.isValid() && !largest.isEmpty())
+                    largestSize = DeviceSize(painter, QRectF(target.topLeft(), largest));
+                if (picture.Header.IsMetafile()) {
+                    result = PaintMetafile(painter, target, picture, kept, largestSize, form);
+                } else {
+                    // Never made larger than the picture itself: a form that is
+                    // stretched up is drawn as well from its own pixels.
+                    const QSize size = DeviceSize(painter, target).boundedTo(picture.Header.Natural);
+                    largestSize = largestSize.isValid()
+                                      ? largestSize.boundedTo(picture.Header.Natural).expandedTo(size)
+                                      : size;
+                    result = Form(picture, kept, size, largestSize, form);
+                }
+            }
+            if (kept)
+                Touch(Find(picture.Id));
+            Trim();
         }
-        if (kept)
-            Touch(Find(picture.Id));
-        Trim();
+        if (result == TDrawn::Drawn && !form.isNull())
+            painter.drawImage(target, form);
         return result;
     }
 
@@ -507,14 +519,8 @@ struct PictureCache::Impl
         if (header.IsRaster() && header.Drawable() && !header.OverLimits && !picture.Damaged) {
             Form(picture, kept, header.Natural, header.Natural, image);
         } else if (header.IsMetafile() && FitsRasterCaps(header.Natural) && !picture.Damaged) {
-            QImage target(header.Natural, QImage::Format_ARGB32_Premultiplied);
-            target.fill(Qt::transparent);
-            QPainter painter(&target);
-            if (PaintMetafile(painter, QRectF(QPointF(0, 0), QSizeF(header.Natural)), picture, kept, QSize()) ==
-                TDrawn::Drawn) {
-                painter.end();
-                image = target;
-            }
+            if (MetafileForm(picture, kept, header.Natural, QSize(), image) != TDrawn::Drawn)
+                image = QImage();
         }
         if (kept)
             Touch(Find(picture.Id));
