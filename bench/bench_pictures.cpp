@@ -432,7 +432,7 @@ int HostileInOneProcess(const QString &path, const QString &pdf, const QString &
     window->resize(1280, 1000);
     PaintWatch(window->VorGrid1).Wait();
     prompts.Reset();
-    bool ok = HostileStep("open and paint:", true, [&] {
+    const bool opened = HostileStep("open and paint:", true, [&] {
         PaintWatch watch(window->VorGrid1);
         if (!window->OpenTemplateFile(path))
             return false;
@@ -440,13 +440,13 @@ int HostileInOneProcess(const QString &path, const QString &pdf, const QString &
         return true;
     });
     QApplication::processEvents();
-    ok = HostileStep("paint again:", false, [&] {
+    HostileStep("paint again:", false, [&] {
         window->VorGrid1->InvalidateGrid();
         window->VorGrid1->grab();
         return true;
-    }) && ok;
+    });
     const int toldOnSheet = ToldOfPictures(prompts);
-    ok = HostileStep("print to PDF:", false, [&] {
+    const bool printed = HostileStep("print to PDF:", false, [&] {
         bool ended = false;
         window->ReportPrint->OnAfterPrint = [&](TVorPrint *) { ended = true; };
         window->ReportPrint->SetShowProgress(false);
@@ -458,9 +458,9 @@ int HostileInOneProcess(const QString &path, const QString &pdf, const QString &
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         window->ReportPrint->OnAfterPrint = nullptr;
         return ended && QFileInfo(pdf).size() > 0;
-    }) && ok;
+    });
     const int toldOnPaper = ToldOfPictures(prompts) - toldOnSheet;
-    ok = HostileStep("preview page 1:", false, [&] {
+    const bool previewed = HostileStep("preview page 1:", false, [&] {
         bool shown = false, finished = false;
         prompts.AnswerDialog([&](QDialog &dialog) {
             if (auto *preview = dynamic_cast<TfrmVorPreview *>(&dialog)) {
@@ -477,12 +477,12 @@ int HostileInOneProcess(const QString &path, const QString &pdf, const QString &
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         window->ReportPrint->OnPrintFinish = nullptr;
         return shown;
-    }) && ok;
+    });
     const int toldInPreview = ToldOfPictures(prompts) - toldOnSheet - toldOnPaper;
     std::printf("  told of pictures drawn as placeholders: %d on the sheet, %d on paper, %d in the preview\n",
                 toldOnSheet, toldOnPaper, toldInPreview);
     std::fflush(stdout);
-    return ok ? 0 : 1;
+    return opened && printed && previewed ? 0 : 1;
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "print/VorPrint.h"
 
-
-#include "platform/canvas/Canvas.h"
 #include "platform/Exception.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/canvas/PageRecord.h"
 #include "platform/picture/PaintBudget.h"
 #include "platform/print/PrintDevice.h"
@@ -143,7 +142,10 @@ void TVorPrint::PrintOnePage(int pageNo, bool newPage)
     // Each page spends a budget of its own on its pictures.
     struct TPageEnd
     {
-        explicit TPageEnd(TVorPrint &owner) : print(owner), budget(PicturePaintBudget::TMode::Make, PicturePaintBudget::PageWork) {}
+        explicit TPageEnd(TVorPrint &owner)
+            : print(owner), budget(PicturePaintBudget::TMode::Make, PicturePaintBudget::PageWork)
+        {
+        }
         TVorPrint &print;
         const PicturePaintBudget budget;
         ~TPageEnd()

@@ -1,14 +1,14 @@
 #include "print/VorPreview.h"
 
 #include "model/UnitRoutines.h"
-#include "platform/canvas/Canvas.h"
 #include "platform/Color.h"
-#include "platform/fonts/DialogFont.h"
 #include "platform/Dpi.h"
 #include "platform/InputHold.h"
+#include "platform/Prompts.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/fonts/DialogFont.h"
 #include "platform/picture/PaintBudget.h"
 #include "platform/print/PrintDevice.h"
-#include "platform/Prompts.h"
 #include "platform/print/UnitConversions.h"
 #include "print/PageSetupForm.h"
 #include "print/PrintGlyphs.h"
@@ -571,10 +571,9 @@ std::shared_ptr<const QImage> TfrmVorPreview::PageImage(int pageNo)
     ++m_pagesPainted;
     if (budget.Refused() > 0 && !m_picturesRefusedTold) {
         m_picturesRefusedTold = true;
-        CurrentPrompts().MessageBox(this,
-                                    PicturePaintBudget::RefusedText(budget.Refused(),
-                                                                    PicturePaintBudget::TWhere::Preview),
-                                    QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+        CurrentPrompts().MessageBox(
+            this, PicturePaintBudget::RefusedText(budget.Refused(), PicturePaintBudget::TWhere::Preview),
+            QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
     }
     m_cache.emplace(pageNo, image);
     m_recent.push_front(pageNo);

@@ -1,8 +1,8 @@
 #include "richtext/RichObjects.h"
 
-#include "platform/text/AnsiText.h"
 #include "platform/picture/PaintBudget.h"
 #include "platform/picture/PictureCache.h"
+#include "platform/text/AnsiText.h"
 #include "richtext/RichFormat.h"
 #include "richtext/RtfLexer_p.h"
 

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "model/RowFitting.h"
+#include "platform/Exception.h"
+#include "platform/ParallelFor.h"
+#include "platform/Prompts.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/CanvasFonts.h"
 #include "platform/canvas/CanvasTypes.h"
-#include "platform/Exception.h"
-#include "platform/ParallelFor.h"
-#include "platform/picture/Picture.h"
 #include "platform/picture/PaintBudget.h"
-#include "platform/Prompts.h"
+#include "platform/picture/Picture.h"
 #include "render/CellPainter.h"
 #include "render/CellPictures.h"
 #include "sheet/GridEditing.h"

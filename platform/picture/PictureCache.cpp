@@ -30,8 +30,8 @@ struct Key
 
     bool operator==(const Key &other) const
     {
-        if (Role != other.Role || Size != other.Size || Eighths != other.Eighths ||
-            BytesHash != other.BytesHash || Bytes.size() != other.Bytes.size())
+        if (Role != other.Role || Size != other.Size || Eighths != other.Eighths || BytesHash != other.BytesHash ||
+            Bytes.size() != other.Bytes.size())
             return false;
         // Copies of one array (a picture and its cell's copy) compare at once.
         return Bytes.constData() == other.Bytes.constData() || Bytes == other.Bytes;
@@ -73,10 +73,10 @@ struct Entry
     Key Id;
     // A picture's own entry.
     TPictureHeader Header;
-    bool Damaged = false;       // decoded or parsed once, and nothing came of it
-    QSize FirstSize;            // the first size drawn: another one means sizes vary
+    bool Damaged = false; // decoded or parsed once, and nothing came of it
+    QSize FirstSize;      // the first size drawn: another one means sizes vary
     bool SizesVary = false;
-    std::vector<Key> Kept;      // its other entries (their Bytes left empty)
+    std::vector<Key> Kept; // its other entries (their Bytes left empty)
     // A decoded or drawn form; Source: made by the decoder or renderer itself
     // (a decoded form, or one drawn at its own size), which other sizes may
     // be averaged from.
@@ -184,8 +184,7 @@ struct PictureCache::Impl
                 Q_ASSERT(picture != Entries.end());
                 if (picture != Entries.end()) {
                     std::erase_if(picture->Kept, [&](const Key &k) {
-                        return k.Role == last.Id.Role && k.Size == last.Id.Size &&
-                               k.Eighths == last.Id.Eighths;
+                        return k.Role == last.Id.Role && k.Size == last.Id.Size && k.Eighths == last.Id.Eighths;
                     });
                 }
             }
@@ -288,7 +287,7 @@ struct PictureCache::Impl
         const bool deep = decoded.depth() == 32;
         if (ownSize)
             form = decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                      : QImage::Format_RGB32);
+                                                                     : QImage::Format_RGB32);
         else if (whole && deep)
             form = decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         else if (header.Kind == Picture::Kind::Jpeg)
@@ -465,8 +464,8 @@ struct PictureCache::Impl
             return TDrawn::Unreadable;
         if (target.isEmpty()) {
             // Nothing of it shows: nothing is read or kept.
-            const bool picture = header || RecognisePictureKind(bytes) != Picture::Kind::None ||
-                                 bytes.startsWith("\x89PNG\r\n\x1a\n");
+            const bool picture =
+                header || RecognisePictureKind(bytes) != Picture::Kind::None || bytes.startsWith("\x89PNG\r\n\x1a\n");
             return picture ? TDrawn::Drawn : TDrawn::Unreadable;
         }
         // The form is drawn once the cache is let go: the threads that
@@ -494,9 +493,8 @@ struct PictureCache::Impl
                     // Never made larger than the picture itself: a form that is
                     // stretched up is drawn as well from its own pixels.
                     const QSize size = DeviceSize(painter, target).boundedTo(picture.Header.Natural);
-                    largestSize = largestSize.isValid()
-                                      ? largestSize.boundedTo(picture.Header.Natural).expandedTo(size)
-                                      : size;
+                    largestSize =
+                        largestSize.isValid() ? largestSize.boundedTo(picture.Header.Natural).expandedTo(size) : size;
                     result = Form(picture, kept, size, largestSize, form);
                 }
             }

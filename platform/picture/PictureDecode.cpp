@@ -59,7 +59,7 @@ QImage Compact(QImage image)
         return image;
     default:
         return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                              : QImage::Format_RGB32);
+                                                             : QImage::Format_RGB32);
     }
 }
 
@@ -287,8 +287,7 @@ QImage AreaScaled(const QImage &image, const QRect &placed, QSize canvas, QSize 
         }
         std::fill(sums.begin(), sums.end(), 0);
     };
-    const std::vector<QRgb> table =
-        image.colorCount() > 0 ? PremultipliedTable(image) : std::vector<QRgb>();
+    const std::vector<QRgb> table = image.colorCount() > 0 ? PremultipliedTable(image) : std::vector<QRgb>();
     const bool mono = image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
     std::vector<quint64> words;
     int currentRow = 0; // the target row `upper` gathers

@@ -76,7 +76,8 @@ qint64 BitmapPixels(const QByteArray &record, int fields)
     int bitCount = 0;
     quint32 compression = 0;
     if (headerSize == 12) {
-        size = QSize(qFromLittleEndian<quint16>(info.constData() + 4), qFromLittleEndian<quint16>(info.constData() + 6));
+        size =
+            QSize(qFromLittleEndian<quint16>(info.constData() + 4), qFromLittleEndian<quint16>(info.constData() + 6));
         bitCount = qFromLittleEndian<quint16>(info.constData() + 10);
     } else if (headerSize >= 40 && cbBmi >= 40) {
         size = QSize(int(qMin<qint64>(qAbs(qint64(I32At(info, 4))), INT_MAX)),

@@ -78,8 +78,8 @@ TJpegLayout ReadJpegLayout(const QByteArray &b)
         const int length = Be16At(b, p + 2);
         if (length < 2 || p + 2 + length > b.size())
             break;
-        const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                                  marker != 0xCC;
+        const bool startOfFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (startOfFrame && !frame && length >= 8) {
             frame = true;
             const int precision = ByteAt(b, p + 4);
@@ -209,7 +209,8 @@ QSize IconImageSize(const QByteArray &bytes, int imageIndex)
     const qsizetype entry = 6 + qsizetype(imageIndex) * 16;
     if (entry + 16 > bytes.size())
         return {};
-    QSize size(uchar(bytes[entry]) ? uchar(bytes[entry]) : 256, uchar(bytes[entry + 1]) ? uchar(bytes[entry + 1]) : 256);
+    QSize size(uchar(bytes[entry]) ? uchar(bytes[entry]) : 256,
+               uchar(bytes[entry + 1]) ? uchar(bytes[entry + 1]) : 256);
     const qsizetype offset = U32At(bytes, entry + 12);
     QSize own;
     if (offset + 24 <= bytes.size() && bytes.mid(offset, 8) == "\x89PNG\r\n\x1a\n") {
@@ -324,8 +325,8 @@ void ReadRasterHeader(const QByteArray &bytes, TPictureHeader &header)
 
 bool FitsRasterCaps(QSize size)
 {
-    return size.width() > 0 && size.height() > 0 && size.width() <= MaxRasterSide &&
-           size.height() <= MaxRasterSide && qint64(size.width()) * size.height() <= MaxRasterPixels;
+    return size.width() > 0 && size.height() > 0 && size.width() <= MaxRasterSide && size.height() <= MaxRasterSide &&
+           qint64(size.width()) * size.height() <= MaxRasterPixels;
 }
 
 QSize PixelsFromHundredthsMm(QSize hundredths)
@@ -375,8 +376,8 @@ TPictureHeader ReadPictureHeader(const QByteArray &bytes, bool takePng)
         qint64 bitmapPixels = 0;
         if (!WmfDocument::Check(bytes, frame, unitsPerInch, bitmapPixels) || unitsPerInch <= 0)
             return header;
-        header.FrameHundredthsMm = QSize(MulDivRound(frame.width(), 2540, unitsPerInch),
-                                         MulDivRound(frame.height(), 2540, unitsPerInch));
+        header.FrameHundredthsMm =
+            QSize(MulDivRound(frame.width(), 2540, unitsPerInch), MulDivRound(frame.height(), 2540, unitsPerInch));
         header.Natural = PixelsFromHundredthsMm(header.FrameHundredthsMm);
         header.Work = 16 * qint64(bytes.size()) + 2 * bitmapPixels;
         return header;
@@ -391,8 +392,8 @@ int DecodeEighths(const TPictureHeader &header, QSize size)
 {
     if (header.Kind != Picture::Kind::Jpeg || size.isEmpty())
         return 8;
-    const double ratio = qMin(double(header.Natural.width()) / size.width(),
-                              double(header.Natural.height()) / size.height());
+    const double ratio =
+        qMin(double(header.Natural.width()) / size.width(), double(header.Natural.height()) / size.height());
     return qBound(1, int(std::ceil(8 / ratio)), 8);
 }
 

@@ -419,8 +419,8 @@ TEST(DesignerPictures, HostileTemplatesOpenUndecodedAndTheirPaintAndPrintAreBoun
         {"8 grey JPEGs of 630 scans", [&](const QString &p) { WriteGraphicCells(p, scans); }, 0, true, true},
         {"100 one-bit PNGs of 4096 x 4096 in rich text", [&](const QString &p) { WriteRichCell(p, pngs); }, 10, true,
          true},
-        {"8 metafiles of a JPEG of 8192 x 4096", [&](const QString &p) { WriteGraphicCells(p, metafiles); }, 8,
-         false, false},
+        {"8 metafiles of a JPEG of 8192 x 4096", [&](const QString &p) { WriteGraphicCells(p, metafiles); }, 8, false,
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -453,7 +453,8 @@ TEST(DesignerPictures, HostileTemplatesOpenUndecodedAndTheirPaintAndPrintAreBoun
         EXPECT_LE(cache.HeldBytes(), cache.Bound());
         EXPECT_EQ(Told(prompts, sheetText), c.RefusedOnScreen ? 1 : 0);
         int grey = 0;
-        Bounds(sheet, [](QRgb p) { return p == qRgb(160, 160, 160); }, grey);
+        Bounds(
+            sheet, [](QRgb p) { return p == qRgb(160, 160, 160); }, grey);
         EXPECT_EQ(grey > 0, c.RefusedOnScreen) << "the placeholders";
         window->VorGrid1->InvalidateGrid();
         window->VorGrid1->grab();
@@ -478,7 +479,8 @@ TEST(DesignerPictures, HostileTemplatesOpenUndecodedAndTheirPaintAndPrintAreBoun
         if (c.RefusedOnPaper && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
             const QImage page = RenderFirstPage(pdf, dir.path());
             ASSERT_FALSE(page.isNull());
-            Bounds(page, [](QRgb p) { return qAbs(qGray(p) - 160) < 12 && qRed(p) == qBlue(p); }, grey);
+            Bounds(
+                page, [](QRgb p) { return qAbs(qGray(p) - 160) < 12 && qRed(p) == qBlue(p); }, grey);
             EXPECT_GT(grey, 0) << "the placeholders on paper";
         }
     }
@@ -507,9 +509,12 @@ TEST(DesignerPictures, APreviewDraggedNarrowerShowsItsPicturesAsAFreshOneDoes)
         ASSERT_TRUE(Photo(480, 360).save(&buffer, "JPEG", 90));
     }
     const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\pard "
-                           "{\\pict\\jpegblip\\picwgoal3600\\pichgoal2700 " + jpeg.toHex() + "}"
+                           "{\\pict\\jpegblip\\picwgoal3600\\pichgoal2700 " +
+                           jpeg.toHex() +
+                           "}"
                            "{\\pict\\pngblip\\picwgoal3600\\pichgoal2700 " +
-                           EncodedImage(Translucent(480, 360), "PNG").toHex() + "}\\par "
+                           EncodedImage(Translucent(480, 360), "PNG").toHex() +
+                           "}\\par "
                            "{\\pict\\pngblip\\picwgoal3600\\pichgoal2700 " +
                            EncodedImage(OneBitForm(480, 360), "PNG").toHex() + "}\\par}";
     const QString path = dir.filePath(QStringLiteral("pictures.vrd"));
@@ -579,7 +584,8 @@ TEST(DesignerPictures, APreviewDraggedNarrowerShowsItsPicturesAsAFreshOneDoes)
         }
     }
     int dark = 0;
-    Bounds(fresh, [](QRgb p) { return qGray(p) < 100; }, dark);
+    Bounds(
+        fresh, [](QRgb p) { return qGray(p) < 100; }, dark);
     EXPECT_GT(dark, 1000) << "the pictures are on the page";
     EXPECT_LE(double(sum) / (3.0 * fresh.width() * fresh.height()), 1.0);
     EXPECT_LE(largest, 32);

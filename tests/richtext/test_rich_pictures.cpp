@@ -176,7 +176,8 @@ TEST(RichPictures, OnePictureShownAtManySizesIsDecodedOnce)
         // Shown 8 x 8, its squares of 64 pixels average to grey; larger,
         // they show black.
         int shown = 0;
-        Bounds(image, [](QRgb p) { return qGray(p) < 160; }, &shown);
+        Bounds(
+            image, [](QRgb p) { return qGray(p) < 160; }, &shown);
         EXPECT_GT(shown, 0) << "the pictures show";
         EXPECT_EQ(Render(edit, QSize(1200, 3000)), image);
         EXPECT_EQ(cache.Decodes() - decodes, 1);

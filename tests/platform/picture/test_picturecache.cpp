@@ -75,7 +75,6 @@ QImage White(int width, int height)
     return image;
 }
 
-
 // A picture of width x height pixels with something to average at every
 // scale: a gradient each way, stripes of several widths, and discs.
 QImage Scenery(int width, int height)
@@ -194,8 +193,9 @@ TEST(PictureCache, RasterPicturesAreDecodedAtTheSizeDrawn)
         const char *Kind;
         QByteArray Bytes;
     } kinds[] = {
-        {"BMP", EncodedImage(source, "BMP")}, {"JPEG", EncodedImage(source, "JPEG")}, {"GIF", PictureFiles::Gif(source)},
-        {"PNG", EncodedImage(source, "PNG")}, {"ICO", EncodedImage(source, "ICO")},
+        {"BMP", EncodedImage(source, "BMP")}, {"JPEG", EncodedImage(source, "JPEG")},
+        {"GIF", PictureFiles::Gif(source)},   {"PNG", EncodedImage(source, "PNG")},
+        {"ICO", EncodedImage(source, "ICO")},
     };
     for (const auto &c : kinds) {
         SCOPED_TRACE(c.Kind);
@@ -750,11 +750,13 @@ TEST(PictureCache, BitmapsInsideMetafilesAreHeldToTheCapsAndCounted)
     wide.fill(Qt::red);
     const QByteArray largeJpeg = EncodedImage(wide, "JPEG");
     wide = QImage();
-    const QByteArray blue = EncodedImage([] {
-        QImage image(512, 512, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        return image;
-    }(), "JPEG");
+    const QByteArray blue = EncodedImage(
+        [] {
+            QImage image(512, 512, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            return image;
+        }(),
+        "JPEG");
     // A green square at (10, 10)-(20, 20), drawn after the bitmap.
     QByteArray rectangle;
     for (const quint32 word : {39u, 24u, 1u, 0u, 0x0000FF00u, 0u, 37u, 12u, 1u, 43u, 24u, 10u, 10u, 20u, 20u})

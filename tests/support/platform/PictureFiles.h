@@ -184,7 +184,7 @@ inline QByteArray Emf(const QByteArray &records, int recordCount = 1)
     Le32(header, 0), Le32(header, 0), Le32(header, 2645), Le32(header, 1322); // frame, 0.01 mm
     Le32(header, 0x464D4520), Le32(header, 0x10000), Le32(header, quint32(88 + body.size()));
     Le32(header, quint32(recordCount + 2)), Le32(header, 3);
-    Le32(header, 0), Le32(header, 0), Le32(header, 0);                        // description, palette
+    Le32(header, 0), Le32(header, 0), Le32(header, 0);                           // description, palette
     Le32(header, 1024), Le32(header, 768), Le32(header, 270), Le32(header, 203); // device: 96 dpi
     return header + body;
 }
@@ -197,10 +197,10 @@ inline QByteArray RectanglesEmf(int count, quint32 colour = 0x00FF0000)
     QByteArray records;
     records.reserve(76 + 24 * qsizetype(count));
     Le32(records, 38), Le32(records, 28), Le32(records, 2), Le32(records, 5), Le32(records, 0), Le32(records, 0),
-        Le32(records, 0);                                    // CreatePen #2, PS_NULL
+        Le32(records, 0);                                   // CreatePen #2, PS_NULL
     Le32(records, 37), Le32(records, 12), Le32(records, 2); // SelectObject #2
     Le32(records, 39), Le32(records, 24), Le32(records, 1), Le32(records, 0), Le32(records, colour),
-        Le32(records, 0);                                    // CreateBrushIndirect #1
+        Le32(records, 0);                                   // CreateBrushIndirect #1
     Le32(records, 37), Le32(records, 12), Le32(records, 1); // SelectObject #1
     for (int i = 0; i < count; ++i)
         Le32(records, 43), Le32(records, 24), Le32(records, 10 + i % 50), Le32(records, 10), Le32(records, 60),
@@ -223,13 +223,13 @@ inline QByteArray StretchDiBits(int width, int height, int bitCount, int compres
     const quint32 size = 80 + quint32(info.size() + padded.size());
     QByteArray r;
     Le32(r, 81), Le32(r, size);
-    Le32(r, 0), Le32(r, 0), Le32(r, 99), Le32(r, 49);             // bounds
-    Le32(r, 0), Le32(r, 0);                                        // destination x, y
+    Le32(r, 0), Le32(r, 0), Le32(r, 99), Le32(r, 49);                          // bounds
+    Le32(r, 0), Le32(r, 0);                                                    // destination x, y
     Le32(r, 0), Le32(r, 0), Le32(r, quint32(width)), Le32(r, quint32(height)); // source
-    Le32(r, 80), Le32(r, quint32(info.size()));                     // bitmap header
-    Le32(r, 80 + quint32(info.size())), Le32(r, quint32(bits.size())); // bits
-    Le32(r, 0), Le32(r, 0x00CC0020);                                // DIB_RGB_COLORS, SRCCOPY
-    Le32(r, 100), Le32(r, 50);                                      // destination size
+    Le32(r, 80), Le32(r, quint32(info.size()));                                // bitmap header
+    Le32(r, 80 + quint32(info.size())), Le32(r, quint32(bits.size()));         // bits
+    Le32(r, 0), Le32(r, 0x00CC0020);                                           // DIB_RGB_COLORS, SRCCOPY
+    Le32(r, 100), Le32(r, 50);                                                 // destination size
     return r + info + padded;
 }
 
