@@ -155,9 +155,11 @@ QByteArray CheckedEmfRecords(const QByteArray &bytes, QSize &frameHundredthsMm)
     return {};
 }
 
-QByteArray EmfWithinLimits(const QByteArray &records, qint64 &bitmapPixels)
+QByteArray EmfWithinLimits(const QByteArray &records, qint64 &bitmapPixels, qint64 *bitmapRecordBytes)
 {
     bitmapPixels = 0;
+    if (bitmapRecordBytes)
+        *bitmapRecordBytes = 0;
     QByteArray out = records;
     qint64 offset = 0;
     while (offset + 8 <= out.size()) {
@@ -168,6 +170,8 @@ QByteArray EmfWithinLimits(const QByteArray &records, qint64 &bitmapPixels)
         const std::vector<int> fields = BitmapFields(type);
         if (!fields.empty()) {
             const QByteArray record = out.mid(offset, size);
+            if (bitmapRecordBytes)
+                *bitmapRecordBytes += size;
             qint64 pixels = 0;
             bool refused = false;
             for (const int at : fields) {
@@ -194,8 +198,9 @@ std::unique_ptr<QSvgRenderer> ParseEmf(const QByteArray &bytes, qint64 &heldByte
     const QByteArray checked = CheckedEmfRecords(bytes, frame);
     if (checked.isEmpty())
         return nullptr;
-    qint64 bitmapPixels = 0;
-    QByteArray input = EmfWithinLimits(checked, bitmapPixels); // the converter takes a non-const buffer
+    qint64 bitmapPixels = 0, bitmapRecordBytes = 0;
+    // The converter takes a non-const buffer.
+    QByteArray input = EmfWithinLimits(checked, bitmapPixels, &bitmapRecordBytes);
     generatorOptions options{};
     options.nameSpace = nullptr;
     options.verbose = false;
@@ -223,7 +228,9 @@ std::unique_ptr<QSvgRenderer> ParseEmf(const QByteArray &bytes, qint64 &heldByte
     const QRectF box = renderer->viewBoxF();
     renderer->setViewBox(QRectF(box.topLeft(), box.size() + QSizeF(1, 1)));
     // The vector document's nodes take some thirty times the records they
-    // come from; the bitmaps inside are held decoded, four bytes a pixel.
-    heldBytes = 40 * qint64(checked.size()) + 8192 + 4 * bitmapPixels;
+    // come from; the bitmaps inside are held decoded, four bytes a pixel,
+    // and their records' bytes (a bitmap's file, or one refused and made a
+    // comment) are not kept.
+    heldBytes = 40 * (qint64(checked.size()) - bitmapRecordBytes) + 8192 + 4 * bitmapPixels;
     return renderer;
 }

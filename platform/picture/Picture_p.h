@@ -148,8 +148,9 @@ QByteArray CheckedEmfRecords(const QByteArray &bytes, QSize &frameHundredthsMm);
 // The records as libemf2svg is given them: every bitmap record whose bitmap
 // (or JPEG or PNG inside it) is beyond the caps or the decode limits, cut
 // short for its data, or past the caps' pixels with those before it, made a
-// comment that draws nothing. bitmapPixels: what the bitmaps kept declare.
-QByteArray EmfWithinLimits(const QByteArray &records, qint64 &bitmapPixels);
+// comment that draws nothing. bitmapPixels: what the bitmaps kept declare;
+// bitmapRecordBytes: the size of every record that carries a bitmap.
+QByteArray EmfWithinLimits(const QByteArray &records, qint64 &bitmapPixels, qint64 *bitmapRecordBytes = nullptr);
 // The metafile as a vector drawing; heldBytes: what it holds on the heap
 // (its nodes and the bitmaps decoded inside it). Null when it cannot be read.
 std::unique_ptr<QSvgRenderer> ParseEmf(const QByteArray &bytes, qint64 &heldBytes);

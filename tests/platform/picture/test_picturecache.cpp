@@ -742,7 +742,8 @@ TEST(PictureCache, ALargeMetafileIsParsedOnceForTheSizesItIsDrawnAt)
 // bitmap that declares 8192 x 4096 with a few bytes of rows, and a
 // progressive JPEG of too many scans are not decoded: the metafile draws
 // without them, and the heap does not grow by their pixels. A bitmap within
-// the caps (512 x 512) is drawn, and the cache counts its pixels.
+// the caps (512 x 512) is drawn, and the cache counts its pixels; bitmaps
+// that hold the caps' pixels together are drawn, but not one past them.
 TEST(PictureCache, BitmapsInsideMetafilesAreHeldToTheCapsAndCounted)
 {
     using namespace PictureFiles;
@@ -761,17 +762,29 @@ TEST(PictureCache, BitmapsInsideMetafilesAreHeldToTheCapsAndCounted)
     QByteArray rectangle;
     for (const quint32 word : {39u, 24u, 1u, 0u, 0x0000FF00u, 0u, 37u, 12u, 1u, 43u, 24u, 10u, 10u, 20u, 20u})
         Le32(rectangle, word);
+    constexpr qint64 Half = qint64(4096) * 2048;
     const struct
     {
         const char *Name;
         QByteArray Bitmap;
-        bool Drawn;
+        qint64 Pixels; // decoded inside the parse
+        bool Drawn;    // the bitmap right of the middle
     } cases[] = {
-        {"a JPEG of 8192 x 4096 under a header of 8 x 8", StretchDiBits(8, 8, 0, 4, largeJpeg), false},
+        {"a JPEG of 8192 x 4096 under a header of 8 x 8", StretchDiBits(8, 8, 0, 4, largeJpeg), 0, false},
         {"rows of 8192 x 4096 declared, 64 bytes given", StretchDiBits(8192, 4096, 32, 0, QByteArray(64, '\x7f')),
-         false},
-        {"a JPEG of 630 scans", StretchDiBits(4096, 4096, 0, 4, ProgressiveJpeg(4096, 4096, 1, 630)), false},
-        {"a JPEG of 512 x 512", StretchDiBits(512, 512, 0, 4, blue), true},
+         0, false},
+        {"a JPEG of 630 scans", StretchDiBits(4096, 4096, 0, 4, ProgressiveJpeg(4096, 4096, 1, 630)), 0, false},
+        {"a JPEG of 512 x 512", StretchDiBits(512, 512, 0, 4, blue), 512 * 512, true},
+        // Two bitmaps that hold the caps' pixels together are drawn; one
+        // more row, and the second is not.
+        {"two JPEGs of 4096 x 2048",
+         StretchDiBits(8, 8, 0, 4, DeclaredJpeg(4096, 2048), QRect(0, 0, 50, 50)) +
+             StretchDiBits(8, 8, 0, 4, DeclaredJpeg(4096, 2048), QRect(50, 0, 50, 50)),
+         2 * Half, true},
+        {"JPEGs of 4096 x 2048 and 4096 x 2049",
+         StretchDiBits(8, 8, 0, 4, DeclaredJpeg(4096, 2048), QRect(0, 0, 50, 50)) +
+             StretchDiBits(8, 8, 0, 4, DeclaredJpeg(4096, 2049), QRect(50, 0, 50, 50)),
+         Half, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -780,14 +793,18 @@ TEST(PictureCache, BitmapsInsideMetafilesAreHeldToTheCapsAndCounted)
         const qint64 heap = HeapInUse();
         const QImage drawn = DrawnAt(cache, emf, QSize(100, 50));
         EXPECT_EQ(drawn.pixel(15, 15), qRgb(0, 255, 0)) << "the records after the bitmap";
-        EXPECT_EQ(Near(drawn.pixel(60, 40), qRgb(0, 0, 255)), c.Drawn);
+        // What lies right of the middle: the bitmap (blue, or the grey of
+        // the JPEGs that hold a byte of data), or nothing.
+        EXPECT_EQ(drawn.pixel(75, 40) != qRgb(255, 255, 255), c.Drawn);
         EXPECT_EQ(cache.Decodes(), 1);
-        if (!OwnAllocator) {
-            EXPECT_LE(HeapInUse() - heap, qint64(8) << 20) << "no bitmap past the caps decoded";
-            EXPECT_GE(cache.HeldBytes() + EntryAllowance, HeapInUse() - heap) << "what the parse holds is counted";
+        // The parse holds the bitmaps it decoded and is counted with them,
+        // not with the bytes of the bitmaps it refused; kept while it fits a
+        // quarter of the bound.
+        if (4 * c.Pixels < cache.Bound() / 4) {
+            EXPECT_GE(cache.HeldBytes(), 4 * c.Pixels);
         }
-        if (c.Drawn) {
-            EXPECT_GE(cache.HeldBytes(), 512 * 512 * 4);
-        }
+        EXPECT_LE(cache.HeldBytes(), 4 * c.Pixels + emf.capacity() + (qint64(256) << 10)) << "its file, its form";
+        if (!OwnAllocator)
+            EXPECT_LE(HeapInUse() - heap, cache.HeldBytes() + (qint64(1) << 20)) << "no more than it counts";
     }
 }

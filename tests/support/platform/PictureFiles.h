@@ -208,10 +208,12 @@ inline QByteArray RectanglesEmf(int count, quint32 colour = 0x00FF0000)
     return Emf(records, count + 4);
 }
 
-// An EMR_STRETCHDIBITS record that stretches a bitmap over (0, 0)-(100, 50):
-// its header declares width x height pixels of bitCount bits in compression
-// (0 rows as they are, 4 a JPEG, 5 a PNG), and its bits are `bits`.
-inline QByteArray StretchDiBits(int width, int height, int bitCount, int compression, const QByteArray &bits)
+// An EMR_STRETCHDIBITS record that stretches a bitmap over dest (of the
+// 100 x 50 frame): its header declares width x height pixels of bitCount
+// bits in compression (0 rows as they are, 4 a JPEG, 5 a PNG), and its bits
+// are `bits`.
+inline QByteArray StretchDiBits(int width, int height, int bitCount, int compression, const QByteArray &bits,
+                                QRect dest = QRect(0, 0, 100, 50))
 {
     QByteArray info;
     Le32(info, 40), Le32(info, quint32(width)), Le32(info, quint32(height));
@@ -224,12 +226,12 @@ inline QByteArray StretchDiBits(int width, int height, int bitCount, int compres
     QByteArray r;
     Le32(r, 81), Le32(r, size);
     Le32(r, 0), Le32(r, 0), Le32(r, 99), Le32(r, 49);                          // bounds
-    Le32(r, 0), Le32(r, 0);                                                    // destination x, y
+    Le32(r, quint32(dest.x())), Le32(r, quint32(dest.y())); // destination x, y
     Le32(r, 0), Le32(r, 0), Le32(r, quint32(width)), Le32(r, quint32(height)); // source
     Le32(r, 80), Le32(r, quint32(info.size()));                                // bitmap header
     Le32(r, 80 + quint32(info.size())), Le32(r, quint32(bits.size()));         // bits
     Le32(r, 0), Le32(r, 0x00CC0020);                                           // DIB_RGB_COLORS, SRCCOPY
-    Le32(r, 100), Le32(r, 50);                                                 // destination size
+    Le32(r, quint32(dest.width())), Le32(r, quint32(dest.height())); // destination size
     return r + info + padded;
 }
 
