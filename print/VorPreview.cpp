@@ -575,6 +575,24 @@ std::shared_ptr<const QImage> TfrmVorPreview::PageImage(int pageNo)
             this, PicturePaintBudget::RefusedText(budget.Refused(), PicturePaintBudget::TWhere::Preview),
             QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
     }
+    // The pictures left for want of the budget are made by the paints of the
+    // page that follow, as the event loop comes round, while each makes some.
+    const int deferred = budget.Deferred();
+    const int before = m_deferredPage == pageNo ? m_picturesDeferred : 0;
+    m_deferredPage = deferred > 0 ? pageNo : 0;
+    m_picturesDeferred = deferred;
+    if (deferred > 0 && (before == 0 || deferred < before)) {
+        QTimer::singleShot(0, this, [this, pageNo, scale = m_viewScale] {
+            if (m_busy || !m_print || m_print->Printing() || PagePanel->PageNo() != pageNo || m_viewScale != scale)
+                return;
+            if (const auto kept = m_cache.find(pageNo); kept != m_cache.end()) {
+                m_cacheBytes -= kept->second->sizeInBytes();
+                m_cache.erase(kept);
+                m_recent.remove(pageNo);
+            }
+            PagePanel->SetPage(pageNo, PageImage(pageNo));
+        });
+    }
     m_cache.emplace(pageNo, image);
     m_recent.push_front(pageNo);
     m_cacheBytes += image->sizeInBytes();

@@ -247,6 +247,18 @@ void TCustomVorGrid::RenderBackBuffer(const QRegion &region)
     }
     NoteFocusCellPainted();
     TellPicturesRefused(*this, *m_stripes, budget);
+    // Pictures left for want of the budget are made by the paints that
+    // follow, each with its own, as the event loop comes round: the view
+    // answers between them, and stops asking once a paint makes none.
+    const int deferred = budget.Deferred();
+    const int before = std::exchange(m_stripes->PicturesDeferred, deferred);
+    if (deferred > 0 && (before == 0 || deferred < before)) {
+        QTimer::singleShot(0, this, [this, region] {
+            for (const QRect &rect : region)
+                m_backBuffer->Invalidate(rect);
+            update(region);
+        });
+    }
 }
 
 bool TCustomVorGrid::MayRenderInStripes() const

@@ -23,4 +23,7 @@ struct TStripePaint
     // Pictures past a paint's budget were told since the template was read:
     // the paints that follow, which may still refuse them, tell no more.
     bool PicturesRefusedTold = false;
+    // How many pictures the last paint left for want of its budget: the
+    // view paints again while each paint leaves fewer.
+    int PicturesDeferred = 0;
 };

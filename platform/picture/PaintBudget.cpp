@@ -37,14 +37,17 @@ bool PicturePaintBudget::Spend(qint64 work)
     return true;
 }
 
-void PicturePaintBudget::NoteRefused()
+void PicturePaintBudget::NoteRefused(bool deferred)
 {
     // A thread that makes nothing leaves the telling to the paint that
     // follows on the user-interface thread.
-    if (m_mode == TMode::KeptOnly)
+    if (m_mode == TMode::KeptOnly) {
         ++m_missed;
-    else
-        ++m_refused;
+        return;
+    }
+    ++m_refused;
+    if (deferred)
+        ++m_deferred;
 }
 
 void PicturePaintBudget::DrawPlaceholder(QPainter &painter, const QRectF &target)

@@ -14,7 +14,9 @@ class QRectF;
 // its caller tells the user once for the paint or the command. The first
 // picture of a paint is always made (what one decode may cost is bounded on
 // its own: the raster caps, the JPEG scan limit), so that a picture that
-// fits the limits is never kept from showing by the others.
+// fits the limits is never kept from showing by the others: a view that
+// drew placeholders for want of budget paints again, and makes more, for
+// as long as each paint makes some.
 //
 // A budget is installed for the thread that paints, for its lifetime, and
 // replaces the one before it until it ends; without one, pictures are made
@@ -39,12 +41,15 @@ public:
     // Whether a form that costs work may be made now; spends it if so. A
     // budget that makes nothing answers false and counts a miss.
     bool Spend(qint64 work);
-    // A picture was drawn as a placeholder: past the budget, or past the
-    // limits of one decode.
-    void NoteRefused();
+    // A picture was drawn as a placeholder: past the budget (deferred: a
+    // paint that follows, with a budget of its own, may make it), or past
+    // the limits of one decode.
+    void NoteRefused(bool deferred = false);
 
     qint64 Spent() const { return m_spent; }
     int Refused() const { return m_refused; }
+    // Of Refused, those past the budget alone.
+    int Deferred() const { return m_deferred; }
     int Missed() const { return m_missed; }
 
     // Samples a paint of the screen may read for its pictures: some half a
@@ -68,6 +73,7 @@ private:
     qint64 m_work;
     qint64 m_spent = 0;
     int m_refused = 0;
+    int m_deferred = 0;
     int m_missed = 0;
     PicturePaintBudget *m_previous;
 };

@@ -211,7 +211,7 @@ struct PictureCache::Impl
         PicturePaintBudget *budget = PicturePaintBudget::Current();
         if (!budget || budget->Spend(work))
             return true;
-        budget->NoteRefused();
+        budget->NoteRefused(true);
         return false;
     }
 

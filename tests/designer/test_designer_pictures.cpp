@@ -488,6 +488,86 @@ TEST(DesignerPictures, HostileTemplatesOpenUndecodedAndTheirPaintAndPrintAreBoun
     PrintDevice::SetPrintersInstalled(false);
 }
 
+// Pictures a paint drew as placeholders for want of its budget are made by
+// the paints that follow, each with a budget of its own, as the event loop
+// comes round: sixteen progressive JPEGs of 4096 x 4096, one a paint, all
+// show in the end on the sheet and on the preview's page, each decoded once
+// for each, and the user was told once for each.
+TEST(DesignerPictures, PicturesLeftForWantOfABudgetAreMadeByThePaintsThatFollow)
+{
+    using namespace PictureFiles;
+    TNoCupsScheduler noScheduler;
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(true);
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    QList<QByteArray> progressive;
+    for (int i = 0; i < 16; ++i) {
+        QByteArray jpeg = ProgressiveJpeg(4096, 4096, 3, 5);
+        jpeg[7] = char(i + 1);
+        progressive << jpeg;
+    }
+    const QString path = dir.filePath(QStringLiteral("progressive.vrd"));
+    WriteGraphicCells(path, progressive);
+    PictureCache &cache = PictureCache::Shared();
+    cache.Clear();
+    const auto placeholders = [](const QImage &image) {
+        int grey = 0;
+        Bounds(
+            image, [](QRgb p) { return p == qRgb(160, 160, 160); }, grey);
+        return grey;
+    };
+    // Events until sixteen more pictures were decoded, and a little past.
+    const auto settle = [&](qint64 from) {
+        QElapsedTimer waited;
+        waited.start();
+        while (cache.Decodes() - from < 16 && waited.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+
+    std::unique_ptr<TFrmMain> window = StartProgram({}, dir.filePath(QStringLiteral("designer.ini")));
+    const qint64 decodes = cache.Decodes();
+    ASSERT_TRUE(window->OpenTemplateFile(path));
+    EXPECT_GT(placeholders(window->VorGrid1->grab().toImage()), 0) << "the first paint leaves some";
+    settle(decodes);
+    EXPECT_EQ(cache.Decodes() - decodes, 16);
+    EXPECT_EQ(placeholders(window->VorGrid1->grab().toImage()), 0) << "every picture shows on the sheet";
+    EXPECT_EQ(Told(prompts, QStringLiteral("超出了一次绘制的限度")), 1);
+
+    QImage page;
+    qint64 onPage = 0, from = 0;
+    prompts.AnswerDialog([&](QDialog &dialog) {
+        auto *shown = dynamic_cast<TfrmVorPreview *>(&dialog);
+        if (!shown)
+            return int(QDialog::Rejected);
+        shown->ShowPage(1);
+        settle(from);
+        onPage = cache.Decodes() - from;
+        if (const QImage *image = shown->PageImageShown())
+            page = *image;
+        return int(QDialog::Rejected);
+    });
+    bool finished = false;
+    window->ReportPrint->OnPrintFinish = [&](TVorPrint *) { finished = true; };
+    cache.Clear(); // so that the page decodes its pictures anew
+    from = cache.Decodes();
+    window->Action(QStringLiteral("btnPrint"))->trigger();
+    QElapsedTimer waited;
+    waited.start();
+    while (!finished && waited.elapsed() < 120000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    window->ReportPrint->OnPrintFinish = nullptr;
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(onPage, 16);
+    EXPECT_EQ(placeholders(page), 0) << "every picture shows on the page";
+    EXPECT_EQ(Told(prompts, QStringLiteral("预览中以灰色方框代替")), 1);
+    window.reset();
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(false);
+}
+
 // A preview dragged narrower, from 1100 to 560 pixels a step of 20 at a
 // time, shows its page at the page's width, at each step's scale: the
 // pictures of its rich text (a photograph, translucent discs, a one-bit

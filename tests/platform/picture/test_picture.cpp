@@ -511,7 +511,8 @@ TEST(Picture, UnreadableBytesLeaveThePictureEmpty)
     const QByteArray cases[] = {
         QByteArray(),
         QByteArray("BM"),
-        bmp.left(30), // header cut short
+        bmp.left(30),             // header cut short
+        bmp.left(bmp.size() - 4), // rows cut short
         png,          // not a kind the sheet stores
         QByteArray("GIF89a\x01\x00", 8),
         QByteArray::fromHex("00000100"), // icon header only
