@@ -21,12 +21,28 @@
 // picture cache and through one without a bound: what the cache counts it
 // holds beside what the process grew by.
 //
+// Templates of a few kilobytes whose pictures would cost minutes and
+// gigabytes decoded whole, each built here: 16 graphic cells of progressive
+// JPEGs of 4096 x 4096 pixels in 189 bytes each; 8 of grey JPEGs of 630
+// scans; a rich-text cell of 100 one-bit PNGs of 4096 x 4096 shown at
+// 10 x 10; 8 graphic cells, and 8 metafiles in one rich-text cell, each a
+// metafile that stretches a JPEG of 8192 x 4096 pixels (past the caps); a
+// graphic cell of a metafile of 110,000 rectangles (2.6 MB). Each read
+// alone (a sheet control's load), then through the designer: opened (its
+// Open paints the sheet as it ends), painted again, printed to a PDF file
+// through File > Print, and previewed (page 1): the time and resident peak
+// of each step, how many pictures were decoded, and what the user was told
+// (pictures past a paint's budget drawn as placeholders); the read and the
+// open are held to their targets, under a second and under 200 MB at their
+// peak.
+//
 // Each template's steps, and each cache's, run in a process of their own,
 // so that no step finds pictures that another decoded, nor memory that
 // another freed.
 //
 //   bench_pictures [rounds]      (1 round; offscreen unless a display is
 //                                 named in QT_QPA_PLATFORM)
+//   bench_pictures --hostile     (the hostile templates alone)
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,6 +62,7 @@
 
 #include "bench/PaintWatch.h"
 #include "bench/ResidentMemory.h"
+#include "bench/Target.h"
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
 #include "model/CellInfo.h"
@@ -59,6 +76,7 @@
 #include "sheet/VorGrids.h"
 #include "support/model/PictureBytes.h"
 #include "support/platform/EncodedImage.h"
+#include "support/platform/PictureFiles.h"
 
 namespace {
 
@@ -293,6 +311,180 @@ int TinyPictures(bool bounded)
     return 0;
 }
 
+// The hostile templates, by name.
+struct THostile
+{
+    const char *Name;
+    const char *Title;
+};
+const THostile Hostiles[] = {
+    {"progressive", "16 graphic cells of progressive JPEGs of 4096 x 4096"},
+    {"scans", "8 graphic cells of grey JPEGs of 630 scans"},
+    {"onebit", "a rich-text cell of 100 one-bit PNGs of 4096 x 4096 shown at 10 x 10"},
+    {"embedded", "8 graphic cells of metafiles stretching a JPEG of 8192 x 4096"},
+    {"embedded-rich", "a rich-text cell of 8 metafiles stretching a JPEG of 8192 x 4096"},
+    {"rectangles", "a graphic cell of a metafile of 110,000 rectangles"},
+};
+
+void WriteHostile(const QString &name, const QString &path)
+{
+    using namespace PictureFiles;
+    QList<QByteArray> cells;
+    QList<QByteArray> rich; // (blip, bytes) as RTF groups
+    if (name == QLatin1String("progressive")) {
+        for (int i = 0; i < 16; ++i) {
+            QByteArray jpeg = ProgressiveJpeg(4096, 4096, 3, 5);
+            jpeg[7] = char(i + 1); // bytes of its own
+            cells << jpeg;
+        }
+    } else if (name == QLatin1String("scans")) {
+        for (int i = 0; i < 8; ++i) {
+            QByteArray jpeg = ProgressiveJpeg(2048, 2048, 1, 630);
+            jpeg[7] = char(i + 1);
+            cells << jpeg;
+        }
+    } else if (name == QLatin1String("onebit")) {
+        const QByteArray form = OneBitPng(4096, 64);
+        for (int i = 0; i < 100; ++i)
+            rich << "{\\pict\\pngblip\\picwgoal150\\pichgoal150 " +
+                        PngWithComment(form, "page " + QByteArray::number(i)).toHex() + "}";
+    } else if (name == QLatin1String("embedded") || name == QLatin1String("embedded-rich")) {
+        for (int i = 0; i < 8; ++i) {
+            QByteArray jpeg = DeclaredJpeg(8192, 4096);
+            jpeg[7] = char(i + 1);
+            const QByteArray emf = Emf(StretchDiBits(100, 50, 0, 4, jpeg));
+            if (name == QLatin1String("embedded"))
+                cells << emf;
+            else
+                rich << "{\\pict\\emfblip\\picwgoal1500\\pichgoal750 " + emf.toHex() + "}";
+        }
+    } else if (name == QLatin1String("rectangles")) {
+        cells << RectanglesEmf(110000);
+    }
+    TVorGrid grid;
+    grid.SetRows(qMax(2, int(cells.size() + 3) / 4));
+    grid.SetCols(4);
+    for (int c = 0; c < 4; ++c)
+        grid.SetColWidth(c, cells.size() == 1 ? 400 : 60);
+    for (int i = 0; i < cells.size(); ++i) {
+        grid.SetRowHeight(i / 4, cells.size() == 1 ? 200 : 60);
+        TCellInfo *cell = grid.EnsureCell(i / 4, i % 4);
+        cell->GetGraphic().LoadFromBytes(cells[i]);
+        cell->SetStretch(true);
+    }
+    if (!rich.isEmpty()) {
+        grid.SetColWidth(0, 400);
+        grid.SetRowHeight(0, 200);
+        TCellInfo *cell = grid.EnsureCell(0, 0);
+        cell->SetCellType(ctRichEdit);
+        cell->SetRichTextBytes("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\pard " + rich.join() +
+                               "\\par}");
+    }
+    grid.SaveToFile(path);
+}
+
+// Runs step and prints its time, peaks and decodes in one line; the open
+// steps with their targets.
+bool HostileStep(const char *name, bool targeted, const std::function<bool()> &step)
+{
+    ResetResidentPeak();
+    const long long before = StatusKilobytes("VmRSS");
+    const qint64 decodes = PictureCache::Shared().Decodes();
+    QElapsedTimer timer;
+    timer.start();
+    const bool done = step();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    const long long peak = StatusKilobytes("VmHWM");
+    std::printf("  %-16s %8.0f ms, peak +%.1f MB (process %.1f MB), pictures decoded %lld%s\n", name, ms,
+                (peak - before) / 1024.0, peak / 1024.0,
+                static_cast<long long>(PictureCache::Shared().Decodes() - decodes), done ? "" : " (did not end)");
+    if (targeted) {
+        const TTarget time{TTarget::Under, 1000, " ms"};
+        const TTarget memory{TTarget::Under, 200, " MB"};
+        std::printf("  %-16s time %s; peak %s\n", "", time.Verdict(ms).c_str(), memory.Verdict(peak / 1024.0).c_str());
+    }
+    std::fflush(stdout);
+    return done;
+}
+
+// The messages that name pictures drawn as placeholders.
+int ToldOfPictures(const ScriptedPrompts &prompts)
+{
+    int count = 0;
+    for (const ScriptedPrompts::Call &call : prompts.Calls())
+        count += call.Text.contains(QStringLiteral("图片解码所需的工作"));
+    return count;
+}
+
+int HostileInOneProcess(const QString &path, const QString &pdf, const QString &settings)
+{
+    InstallCellRichEditFactory();
+    ScriptedPrompts prompts;
+    {
+        TVorGrid bare;
+        bare.resize(1000, 700);
+        HostileStep("read alone:", true, [&] { return bare.LoadFromFile(path); });
+    }
+    PictureCache::Shared().Clear();
+    PrintDevice::SetPrintersInstalled(true);
+    PrintDevice::Select(PrintDevice::PdfPrinter());
+    std::unique_ptr<TFrmMain> window = StartProgram({}, settings);
+    window->resize(1280, 1000);
+    PaintWatch(window->VorGrid1).Wait();
+    prompts.Reset();
+    const bool opened = HostileStep("open and paint:", true, [&] {
+        PaintWatch watch(window->VorGrid1);
+        if (!window->OpenTemplateFile(path))
+            return false;
+        watch.Wait();
+        return true;
+    });
+    QApplication::processEvents();
+    HostileStep("paint again:", false, [&] {
+        window->VorGrid1->InvalidateGrid();
+        window->VorGrid1->grab();
+        return true;
+    });
+    const int toldOnSheet = ToldOfPictures(prompts);
+    const bool printed = HostileStep("print to PDF:", false, [&] {
+        bool ended = false;
+        window->ReportPrint->OnAfterPrint = [&](TVorPrint *) { ended = true; };
+        window->ReportPrint->SetShowProgress(false);
+        prompts.AnswerFileName(pdf);
+        window->Action(QStringLiteral("menPrint"))->trigger();
+        QElapsedTimer limit;
+        limit.start();
+        while (!ended && limit.elapsed() < 600000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        window->ReportPrint->OnAfterPrint = nullptr;
+        return ended && QFileInfo(pdf).size() > 0;
+    });
+    const int toldOnPaper = ToldOfPictures(prompts) - toldOnSheet;
+    const bool previewed = HostileStep("preview page 1:", false, [&] {
+        bool shown = false, finished = false;
+        prompts.AnswerDialog([&](QDialog &dialog) {
+            if (auto *preview = dynamic_cast<TfrmVorPreview *>(&dialog)) {
+                preview->ShowPage(1);
+                shown = preview->PageImageShown() != nullptr;
+            }
+            return int(QDialog::Rejected);
+        });
+        window->ReportPrint->OnPrintFinish = [&](TVorPrint *) { finished = true; };
+        window->Action(QStringLiteral("btnPrint"))->trigger();
+        QElapsedTimer limit;
+        limit.start();
+        while (!finished && limit.elapsed() < 600000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        window->ReportPrint->OnPrintFinish = nullptr;
+        return shown;
+    });
+    const int toldInPreview = ToldOfPictures(prompts) - toldOnSheet - toldOnPaper;
+    std::printf("  told of pictures drawn as placeholders: %d on the sheet, %d on paper, %d in the preview\n",
+                toldOnSheet, toldOnPaper, toldInPreview);
+    std::fflush(stdout);
+    return opened && printed && previewed ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -320,9 +512,12 @@ int main(int argc, char **argv)
             return SizesInDesigner(path, pdf, settings);
         if (step == QLatin1String("tiny"))
             return TinyPictures(path == QLatin1String("bounded"));
+        if (step == QLatin1String("hostile"))
+            return HostileInOneProcess(path, pdf, settings);
         return 2;
     }
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const bool hostileOnly = argc > 1 && std::strcmp(argv[1], "--hostile") == 0;
+    const int rounds = argc > 1 && !hostileOnly ? std::max(1, std::atoi(argv[1])) : 1;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pictures.vrd"));
     WriteTemplate(path);
@@ -338,6 +533,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s did not end well\n", qPrintable(step));
         return false;
     };
+    for (const THostile &hostile : Hostiles) {
+        const QString hostilePath = dir.filePath(QStringLiteral("%1.vrd").arg(QLatin1String(hostile.Name)));
+        WriteHostile(QLatin1String(hostile.Name), hostilePath);
+        std::printf("%s: %lld bytes\n", hostile.Title, QFileInfo(hostilePath).size());
+        std::fflush(stdout);
+        for (int round = 0; round < rounds; ++round) {
+            if (!run(QStringLiteral("hostile"), hostilePath))
+                return 1;
+        }
+    }
+    if (hostileOnly)
+        return 0;
     // The designer's command and the bare call take turns, so that a busy
     // spell of a shared machine falls on both alike.
     for (int round = 0; round < rounds; ++round) {

@@ -4,16 +4,20 @@
 // drawn placed, stretched and tiled. The bytes are drawn too as rich text
 // embeds pictures (PNG as well), through a picture cache: at one size, at
 // smaller ones scaled from the form kept, larger again, and through a
-// painter's scale. Then a sheet whose bound field holds the bytes paints a
-// cell object and a position without one. Any crash, hang, leak or unbounded
-// allocation is a finding, and so is a picture answered without a size (a
-// raster one, in the cache) or a cache that keeps more than its bound;
-// refusals are not.
+// painter's scale, within a paint's budget too small for more than one
+// form and by a paint that may make none. The bytes are also read as a
+// picture of a cell (headers alone) and drawn, as the template's pictures
+// are. Then a sheet whose bound field holds the bytes paints a cell object
+// and a position without one. Any crash, hang, leak or unbounded allocation
+// is a finding, and so is a picture answered without a size (a raster one,
+// in the cache), a cache that keeps more than its bound, or a paint that
+// makes nothing yet draws what it had not kept; refusals are not.
 
 #include "model/DataBinding.h"
 #include "model/VorColumn.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/Dpi.h"
+#include "platform/picture/PaintBudget.h"
 #include "platform/picture/Picture.h"
 #include "platform/picture/PictureCache.h"
 #include "render/CellMarks.h"
@@ -105,6 +109,36 @@ void DrawEmbedded(const QByteArray &bytes)
     cache.Draw(painter, QRectF(0, 0, 64, 64), bytes);
     if (cache.HeldBytes() > cache.Bound())
         std::abort();
+    painter.resetTransform();
+    {
+        // A budget of one form: the second size is refused, or was kept.
+        const PicturePaintBudget budget(PicturePaintBudget::TMode::Make, 1);
+        cache.Draw(painter, QRectF(0, 0, 33, 17), bytes);
+        cache.Draw(painter, QRectF(0, 0, 17, 33), bytes);
+    }
+    const qint64 decodes = cache.Decodes();
+    {
+        const PicturePaintBudget keptOnly(PicturePaintBudget::TMode::KeptOnly);
+        cache.Draw(painter, QRectF(0, 0, 41, 23), bytes);
+    }
+    if (cache.Decodes() != decodes)
+        std::abort();
+}
+
+void DrawAsCellPicture(const QByteArray &bytes)
+{
+    Picture picture;
+    if (!picture.LoadFromBytes(bytes))
+        return;
+    if (picture.Bytes() != bytes)
+        std::abort(); // written back as it came
+    QImage target(48, 48, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    const PicturePaintBudget budget;
+    picture.Draw(painter, QRectF(1, 1, 46, 30));
+    picture.Draw(painter, QRectF(0, 0, 5, 48));
+    (void)picture.Image();
 }
 
 } // namespace
@@ -136,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Draw(bytes);
     Draw(WithGraphicHeader(bytes));
     DrawEmbedded(bytes);
+    DrawAsCellPicture(bytes);
     seam->Bytes = bytes;
     grid->InvalidateGrid();
     grid->PaintBackBuffer();

@@ -1,9 +1,9 @@
 #include "print/VorPrint.h"
 
-
-#include "platform/canvas/Canvas.h"
 #include "platform/Exception.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/canvas/PageRecord.h"
+#include "platform/picture/PaintBudget.h"
 #include "platform/print/PrintDevice.h"
 #include "platform/print/UnitConversions.h"
 
@@ -87,6 +87,7 @@ bool TVorPrint::PrintPages(bool repaginate)
     m_pagesDirty = m_pagesDirty || repaginate;
     m_forPrinter = true;
     m_loopError.clear();
+    m_picturesRefused = 0;
     bool done = true;
     try {
         const int total = PageCount();
@@ -138,15 +139,22 @@ void TVorPrint::PrintOnePage(int pageNo, bool newPage)
     PrintDevice *printer = PrinterHandle();
     if (!printer || !printer->Printing() || pageNo < 1 || pageNo > PageCount())
         return;
-    struct TScaleReset
+    // Each page spends a budget of its own on its pictures.
+    struct TPageEnd
     {
+        explicit TPageEnd(TVorPrint &owner)
+            : print(owner), budget(PicturePaintBudget::TMode::Make, PicturePaintBudget::PageWork)
+        {
+        }
         TVorPrint &print;
-        ~TScaleReset()
+        const PicturePaintBudget budget;
+        ~TPageEnd()
         {
             print.m_scaleX = 1.0;
             print.m_scaleY = 1.0;
+            print.m_picturesRefused += budget.Refused();
         }
-    } reset{*this};
+    } pageEnd(*this);
     m_scaleX = PrinterScaleX(printer);
     m_scaleY = PrinterScaleY(printer);
     const QRect frame = PageFrame();
@@ -199,6 +207,14 @@ void TVorPrint::RunPrintLoop()
         m_activeProgress->Close(!printed);
     if (m_jobResult == TPrintJobResult::Failed)
         ShowNote(failure);
+    TellPicturesRefused();
+}
+
+void TVorPrint::TellPicturesRefused()
+{
+    if (m_picturesRefused > 0)
+        ShowNote(PicturePaintBudget::RefusedText(m_picturesRefused, PicturePaintBudget::TWhere::Paper));
+    m_picturesRefused = 0;
 }
 
 void TVorPrint::ApplyPaperSettings()

@@ -1,13 +1,14 @@
 #include "print/VorPreview.h"
 
 #include "model/UnitRoutines.h"
-#include "platform/canvas/Canvas.h"
 #include "platform/Color.h"
-#include "platform/fonts/DialogFont.h"
 #include "platform/Dpi.h"
 #include "platform/InputHold.h"
-#include "platform/print/PrintDevice.h"
 #include "platform/Prompts.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/fonts/DialogFont.h"
+#include "platform/picture/PaintBudget.h"
+#include "platform/print/PrintDevice.h"
 #include "platform/print/UnitConversions.h"
 #include "print/PageSetupForm.h"
 #include "print/PrintGlyphs.h"
@@ -572,6 +573,7 @@ std::shared_ptr<const QImage> TfrmVorPreview::PageImage(int pageNo)
     auto image = std::make_shared<QImage>(qMax(1, RoundTiesEvenInt(paper.width() * s)),
                                           qMax(1, RoundTiesEvenInt(paper.height() * s)), QImage::Format_RGB32);
     image->fill(Qt::white);
+    const PicturePaintBudget budget;
     {
         QPainter painter(image.get());
         if (s == 1.0) {
@@ -589,6 +591,30 @@ std::shared_ptr<const QImage> TfrmVorPreview::PageImage(int pageNo)
         }
     }
     ++m_pagesPainted;
+    if (budget.Refused() > 0 && !m_picturesRefusedTold) {
+        m_picturesRefusedTold = true;
+        CurrentPrompts().MessageBox(
+            this, PicturePaintBudget::RefusedText(budget.Refused(), PicturePaintBudget::TWhere::Preview),
+            QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+    }
+    // The pictures left for want of the budget are made by the paints of the
+    // page that follow, as the event loop comes round, while each makes some.
+    const int deferred = budget.Deferred();
+    const int before = m_deferredPage == pageNo ? m_picturesDeferred : 0;
+    m_deferredPage = deferred > 0 ? pageNo : 0;
+    m_picturesDeferred = deferred;
+    if (deferred > 0 && (before == 0 || deferred < before)) {
+        QTimer::singleShot(0, this, [this, pageNo, scale = m_viewScale] {
+            if (m_busy || !m_print || m_print->Printing() || PagePanel->PageNo() != pageNo || m_viewScale != scale)
+                return;
+            if (const auto kept = m_cache.find(pageNo); kept != m_cache.end()) {
+                m_cacheBytes -= kept->second->sizeInBytes();
+                m_cache.erase(kept);
+                m_recent.remove(pageNo);
+            }
+            PagePanel->SetPage(pageNo, PageImage(pageNo));
+        });
+    }
     m_cache.emplace(pageNo, image);
     m_recent.push_front(pageNo);
     m_cacheBytes += image->sizeInBytes();

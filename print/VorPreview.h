@@ -232,6 +232,13 @@ private:
     QString m_failureTold;
     int m_cursorKind = 0;
     int m_pagesPainted = 0;
+    // Pictures a page drew as placeholders (past its budget) were told: the
+    // preview tells it once.
+    bool m_picturesRefusedTold = false;
+    // The page painted last that left pictures for want of its budget, and
+    // how many: it is painted again while each paint leaves fewer.
+    int m_deferredPage = 0;
+    int m_picturesDeferred = 0;
     QCursor m_zoomInCursor;
     QCursor m_zoomOutCursor;
     std::unordered_map<int, std::shared_ptr<const QImage>> m_cache; // at m_viewScale

@@ -473,6 +473,7 @@ void TVorPrint::PrintOn(PrintDevice &device)
         m_jobResult = TPrintJobResult::Failed;
         ShowNote(device.ErrorText());
     }
+    TellPicturesRefused();
 }
 
 void TVorPrint::ShowNote(const QString &text)

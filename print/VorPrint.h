@@ -410,6 +410,10 @@ private:
     TPrintProgress *m_activeProgress = nullptr; // while its window shows
     bool m_scaleSections = false; // section heights follow ScaleX/ScaleY
     QString m_loopError; // what ended the last print loop
+    // Pictures the pages of the last print loop drew as placeholders, past a
+    // page's budget: told once the job has ended.
+    int m_picturesRefused = 0;
+    void TellPicturesRefused();
     bool m_aborted = false;
     double m_scaleX = 1.0;
     double m_scaleY = 1.0;

@@ -86,14 +86,15 @@ const TCellPainter::TBackgroundCache &TCellPainter::Background()
         m_background = std::make_unique<TBackgroundCache>();
     TBackgroundCache &cache = *m_background;
     const Picture &picture = m_sheet.GetBackGround();
-    const QImage &image = picture.Image();
     const TColor focus = m_sheet.GetFocusColor();
-    if (cache.ImageKey != image.cacheKey() || cache.Plain.size() != picture.Size()) {
-        cache.ImageKey = image.cacheKey();
+    if (!cache.Shown.IsSameAs(picture) || cache.Plain.size() != picture.Size()) {
         cache.Plain = QImage(picture.Size(), QImage::Format_RGB32);
         cache.Plain.fill(Qt::white);
         QPainter painter(&cache.Plain);
-        picture.Draw(painter, QRectF(QPointF(0, 0), QSizeF(picture.Size())));
+        if (picture.Draw(painter, QRectF(QPointF(0, 0), QSizeF(picture.Size()))))
+            cache.Shown.Assign(picture);
+        else
+            cache.Shown.Clear();
         cache.FocusColor = clNone; // the blended copy follows
     }
     if (cache.FocusColor != focus) {

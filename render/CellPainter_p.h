@@ -3,6 +3,7 @@
 // The state of one cell's paint, shared by the painter's files.
 
 #include "model/CellData.h"
+#include "platform/picture/Picture.h"
 #include "render/CellPainter.h"
 #include "render/CellSides_p.h"
 
@@ -49,7 +50,9 @@ struct TCellPainter::TSideStroke
 
 struct TCellPainter::TBackgroundCache
 {
-    qint64 ImageKey = 0;
+    // The picture Plain was drawn from; empty until it was drawn whole (a
+    // paint that refused to make it tries again next time).
+    Picture Shown;
     TColor FocusColor = clNone;
     QImage Plain;   // the picture at its natural size
     QImage Blended; // the same blended with the focus colour

@@ -32,8 +32,8 @@ bool HasSize(const Picture *picture)
     return picture && picture->Width() > 0 && picture->Height() > 0;
 }
 
-// bytes decoded, when they are a picture of one of the kinds asked for.
-std::unique_ptr<Picture> Decoded(const QByteArray &bytes, std::initializer_list<Picture::Kind> kinds)
+// bytes read, when they are a picture of one of the kinds asked for.
+std::unique_ptr<Picture> Read(const QByteArray &bytes, std::initializer_list<Picture::Kind> kinds)
 {
     auto picture = std::make_unique<Picture>();
     if (!picture->LoadFromBytes(bytes) || !HasSize(picture.get()))
@@ -51,30 +51,31 @@ std::unique_ptr<Picture> DecodeFieldPicture(const QByteArray &bytes)
     // The header's count must match the bytes that follow it
     // (IsGraphicBlobBytes), so a damaged header never reads past the data.
     if (IsGraphicBlobBytes(bytes))
-        return Decoded(bytes.mid(GraphicHeaderSize), {Picture::Kind::Bitmap});
+        return Read(bytes.mid(GraphicHeaderSize), {Picture::Kind::Bitmap});
     MemoryStream stream(bytes);
     if (IsJPEGStream(stream)) {
-        if (auto picture = Decoded(bytes, {Picture::Kind::Jpeg}))
+        if (auto picture = Read(bytes, {Picture::Kind::Jpeg}))
             return picture;
     }
     if (IsGIFStream(stream)) {
-        if (auto picture = Decoded(bytes, {Picture::Kind::Gif}))
+        if (auto picture = Read(bytes, {Picture::Kind::Gif}))
             return picture;
     }
     if (IsEMFStream(stream) || IsPlaceableWMFStream(stream)) {
-        if (auto picture = Decoded(bytes, {Picture::Kind::Emf, Picture::Kind::Wmf}))
+        if (auto picture = Read(bytes, {Picture::Kind::Emf, Picture::Kind::Wmf}))
             return picture;
     }
     if (IsBitmapStream(stream))
-        return Decoded(bytes, {Picture::Kind::Bitmap});
+        return Read(bytes, {Picture::Kind::Bitmap});
     return nullptr;
 }
 
-// Field pictures decoded, by their bytes. A bound cell shows its field's
-// picture on every paint, and decoding it each time would cost far more than
-// the painting; bytes that hold no picture are remembered as well. The most
-// recently used are kept within a budget of bytes and decoded pixels (the
-// newest always, whatever its size: the caps of Picture bound it).
+// Field pictures read, by their bytes. A bound cell shows its field's
+// picture on every paint, and reading its headers each time (a JPEG's to its
+// end) would cost more than the painting; bytes that hold no picture are
+// remembered as well. The pictures are decoded where they are drawn, by the
+// program's picture cache. The most recently used are kept within a budget
+// of bytes (the newest always, whatever its size).
 class TFieldPictureCache
 {
 public:
@@ -93,8 +94,7 @@ public:
         }
         std::shared_ptr<const Picture> decoded = decode(bytes);
         std::lock_guard lock(m_lock);
-        const qint64 pixels = decoded ? qint64(decoded->Width()) * decoded->Height() : 0;
-        const qint64 cost = bytes.size() + 4 * pixels;
+        const qint64 cost = bytes.size();
         auto placed = m_entries.find(bytes);
         if (placed == m_entries.end()) {
             placed = m_entries.insert(bytes, Entry{decoded, cost, 0});
@@ -171,7 +171,7 @@ TCellPictureChoice ChooseCellPicture(const TSheetModel &sheet, const Picture *pi
         choice.Shown = picture;
         return choice;
     }
-    // A field's picture comes only with a size (Decoded).
+    // A field's picture comes only with a size (Read).
     choice.Made = CellBlobPicture(sheet, row, col);
     if (choice.Made) {
         choice.Shown = choice.Made.get();

@@ -43,9 +43,9 @@ TCellPictureChoice ChooseCellPicture(const TSheetModel &sheet, const Picture *pi
 // (an 8-byte header whose size matches the bytes that follow) carry a
 // bitmap; other bytes are tried as JPEG, GIF, enhanced or placeable
 // metafile, then bitmap, by their leading bytes, each failure falling through.
-// The pictures of recently seen bytes are kept decoded (and bytes that hold
-// none remembered), so that repainting a field's picture decodes nothing;
-// pictures of equal bytes share one decoded form.
+// The pictures of recently seen bytes are kept (and bytes that hold none
+// remembered), so that repainting a field's picture reads nothing again;
+// pictures of equal bytes share one, and the forms the picture cache makes.
 std::unique_ptr<Picture> BlobFieldPicture(const QByteArray &bytes);
 
 // The picture of the database field behind (row, col), read through the

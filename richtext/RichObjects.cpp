@@ -1,7 +1,8 @@
 #include "richtext/RichObjects.h"
 
-#include "platform/text/AnsiText.h"
+#include "platform/picture/PaintBudget.h"
 #include "platform/picture/PictureCache.h"
+#include "platform/text/AnsiText.h"
 #include "richtext/RichFormat.h"
 #include "richtext/RtfLexer_p.h"
 
@@ -152,7 +153,9 @@ QSize PictTwips(const TPict &pict)
 
 // Draws object characters: the presentation picture, else the class name in
 // a frame. Pictures are decoded at the size they are drawn and kept by the
-// program's picture cache, within its bound, for every document alike. The
+// program's picture cache, within its bound, for every document alike, and
+// within the budget of the paint that draws them (past it, the budget's
+// placeholder stands in for the picture, and the paint tells it). The
 // layout asks for each object's size before the object is drawn: the
 // largest size each picture is laid out at goes with it to the cache, so
 // that a picture shown at many sizes is decoded once for them all.
@@ -190,7 +193,11 @@ public:
     {
         painter->save();
         const QByteArray presentation = format.property(RichFormat::ObjectPresentation).toByteArray();
-        if (!PictureCache::Shared().Draw(*painter, rect, presentation, m_largest.value(presentation))) {
+        const PictureCache::TDrawn drawn =
+            PictureCache::Shared().Paint(*painter, rect, presentation, m_largest.value(presentation));
+        if (drawn == PictureCache::TDrawn::Refused) {
+            PicturePaintBudget::DrawPlaceholder(*painter, rect);
+        } else if (drawn == PictureCache::TDrawn::Unreadable) {
             painter->setPen(QPen(Qt::darkGray, 0));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(rect.adjusted(0, 0, -1, -1));

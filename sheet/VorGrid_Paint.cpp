@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "model/RowFitting.h"
+#include "platform/Exception.h"
+#include "platform/ParallelFor.h"
+#include "platform/Prompts.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/CanvasFonts.h"
 #include "platform/canvas/CanvasTypes.h"
-#include "platform/Exception.h"
-#include "platform/ParallelFor.h"
+#include "platform/picture/PaintBudget.h"
 #include "platform/picture/Picture.h"
-#include "platform/Prompts.h"
 #include "render/CellPainter.h"
 #include "render/CellPictures.h"
 #include "sheet/GridEditing.h"
@@ -212,6 +213,23 @@ void TCustomVorGrid::PaintBackBuffer()
     PaintBackBuffer(QRegion(rect()));
 }
 
+namespace {
+
+// Pictures a paint drew as placeholders are told once, after the paint,
+// and not again until another template is read.
+void TellPicturesRefused(TCustomVorGrid &grid, TStripePaint &state, const PicturePaintBudget &budget)
+{
+    if (budget.Refused() == 0 || state.PicturesRefusedTold)
+        return;
+    state.PicturesRefusedTold = true;
+    QTimer::singleShot(0, &grid, [&grid, count = budget.Refused()] {
+        grid.GridMessageBox(PicturePaintBudget::RefusedText(count, PicturePaintBudget::TWhere::Sheet),
+                            QStringLiteral("提示"), MB_OK | MB_ICONINFORMATION);
+    });
+}
+
+} // namespace
+
 void TCustomVorGrid::RenderBackBuffer(const QRegion &region)
 {
     if (region.isEmpty() || GetUpdateCount() > 0)
@@ -219,6 +237,7 @@ void TCustomVorGrid::RenderBackBuffer(const QRegion &region)
     // Current before the cells are drawn: a painter that changes a row height
     // makes the rows below stale again while it paints.
     m_backBuffer->Rendered(region);
+    const PicturePaintBudget budget;
     if (!RenderInStripes(region)) {
         QPainter painter(&m_backBuffer->Image());
         painter.setClipRegion(region);
@@ -227,6 +246,19 @@ void TCustomVorGrid::RenderBackBuffer(const QRegion &region)
         PaintSheet(canvas);
     }
     NoteFocusCellPainted();
+    TellPicturesRefused(*this, *m_stripes, budget);
+    // Pictures left for want of the budget are made by the paints that
+    // follow, each with its own, as the event loop comes round: the view
+    // answers between them, and stops asking once a paint makes none.
+    const int deferred = budget.Deferred();
+    const int before = std::exchange(m_stripes->PicturesDeferred, deferred);
+    if (deferred > 0 && (before == 0 || deferred < before)) {
+        QTimer::singleShot(0, this, [this, region] {
+            for (const QRect &rect : region)
+                m_backBuffer->Invalidate(rect);
+            update(region);
+        });
+    }
 }
 
 bool TCustomVorGrid::MayRenderInStripes() const
@@ -289,9 +321,12 @@ bool TCustomVorGrid::RenderInStripes(const QRegion &region)
         const TStripe stripe{&canvas, painters[size_t(index)].get()};
         TStripeScope scope(stripe);
         const THandlerBarrier barrier;
+        // Pictures are made on this thread only: a stripe that meets one
+        // not yet made leaves the view to be painted here.
+        const PicturePaintBudget keptOnly(PicturePaintBudget::TMode::KeptOnly);
         const bool painted = PaintSheet(canvas);
         refused[size_t(index)] = THandlerBarrier::Refused() ? 1 : 0;
-        completed[size_t(index)] = painted && !refused[size_t(index)] ? 1 : 0;
+        completed[size_t(index)] = painted && !refused[size_t(index)] && keptOnly.Missed() == 0 ? 1 : 0;
     });
     if (std::find(refused.begin(), refused.end(), 1) != refused.end())
         m_stripes->RefusedAt = THandlerBarrier::Generation();
@@ -684,11 +719,13 @@ void TCustomVorGrid::PaintOnControl(const QRect &rect, const std::function<void(
     // show over an old image.
     RenderBackBuffer(m_backBuffer->Stale(target));
     {
+        const PicturePaintBudget budget;
         QPainter painter(&m_backBuffer->Image());
         painter.setClipRect(target);
         QPainterCanvas canvas(painter);
         TGridCanvasScope scope(m_gridCanvas, &canvas);
         draw(canvas);
+        TellPicturesRefused(*this, *m_stripes, budget);
     }
     m_backBuffer->DrawnDirectly(target);
     update(target);

@@ -20,4 +20,10 @@ struct TStripePaint
     // The handler generation at which a stripe last met a handler: the view
     // paints on this thread until handlers change.
     quint64 RefusedAt = quint64(-1);
+    // Pictures past a paint's budget were told since the template was read:
+    // the paints that follow, which may still refuse them, tell no more.
+    bool PicturesRefusedTold = false;
+    // How many pictures the last paint left for want of its budget: the
+    // view paints again while each paint leaves fewer.
+    int PicturesDeferred = 0;
 };

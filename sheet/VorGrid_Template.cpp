@@ -3,6 +3,7 @@
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
 #include "platform/Prompts.h"
+#include "sheet/VorGrid_Paint_p.h"
 #include "stream/CellRecord.h"
 #include "stream/Template.h"
 
@@ -32,12 +33,14 @@ QByteArray TCustomVorGrid::WriteGridCells()
 TTemplateLoadResult TCustomVorGrid::ReadTemplateBytes(const QByteArray &data)
 {
     HideEditor();
+    m_stripes->PicturesRefusedTold = false;
     return TTemplateReader(*m_model).LoadFromBytes(data);
 }
 
 TTemplateLoadResult TCustomVorGrid::ReadTemplateFile(const QString &fileName)
 {
     HideEditor();
+    m_stripes->PicturesRefusedTold = false;
     return TTemplateReader(*m_model).LoadFromFile(fileName);
 }
 

@@ -130,11 +130,12 @@ bool LoadPictureFromStream(ByteStream &stream, qint64 count, Picture &picture)
     MemoryStream bytes(stream.ReadBytes(count));
     if (PictureExtensionOf(bytes).isEmpty())
         return false;
-    // Decoded aside so that data that fails to decode leaves the picture as it
-    // was, and a good one reaches it (and its change handler) once.
-    Picture decoded;
-    if (!decoded.LoadFromBytes(bytes.Data()))
+    // Read aside so that data that is no picture leaves the picture as it
+    // was, and a good one reaches it (and its change handler) once. Nothing
+    // is decoded here: a template's pictures cost their bytes until drawn.
+    Picture read;
+    if (!read.LoadFromBytes(bytes.Data()))
         return false;
-    picture.Assign(decoded);
+    picture.Assign(read);
     return true;
 }

@@ -29,9 +29,10 @@ bool IsGraphicBlobBytes(const QByteArray &bytes);
 // when none does. The stream position is left as it was.
 QString PictureExtensionOf(ByteStream &stream);
 
-// Reads `count` picture bytes from the stream's position and decodes them into
-// the picture when their kind is recognised (PictureExtensionOf) and they
-// decode; the stream is then behind the bytes and the answer is true.
+// Reads `count` picture bytes from the stream's position into the picture
+// when their kind is recognised (PictureExtensionOf) and their headers read
+// (Picture::LoadFromBytes: nothing is decoded until the picture is drawn);
+// the stream is then behind the bytes and the answer is true.
 // A count of 0 reads nothing. A negative count or one beyond the bytes left is
 // damage: nothing is allocated and the stream is left at its end. In every
 // case that answers false the picture keeps what it held.

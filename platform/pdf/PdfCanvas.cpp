@@ -427,9 +427,10 @@ int PdfCanvas::DrawText(const QString &text, QRect &rect, int format)
 
 void PdfCanvas::DrawPicture(const QRect &r, const Picture &picture)
 {
-    // A JPEG goes into the file as it is.
+    // A JPEG goes into the file as it is, unless no reader should be asked
+    // to decode it.
     int width = 0, height = 0, components = 0;
-    if (picture.GetKind() == Picture::Kind::Jpeg && !r.isEmpty() &&
+    if (picture.GetKind() == Picture::Kind::Jpeg && !r.isEmpty() && picture.WithinDecodeLimits() &&
         JpegFrame(picture.Bytes(), width, height, components) && (components == 1 || components == 3)) {
         Pdf::Content &content = Begin();
         content.DrawImage(content.Doc().JpegObject(picture.Bytes(), width, height, components), QRectF(r));

@@ -12,9 +12,12 @@ class QRectF;
 class QString;
 
 // A picture as the sheet keeps it: the original file bytes, written back
-// unchanged when the template is saved, and a decoded form for drawing.
-// Bitmaps, JPEG, GIF and icons are raster images; enhanced and placeable
-// Windows metafiles stay vector drawings and are drawn as such.
+// unchanged when the template is saved, and what their headers declare.
+// Nothing is decoded until the picture is drawn: then at the size it covers
+// on the device, through the program's picture cache (PictureCache.h),
+// within the budget of the paint (PaintBudget.h). Bitmaps, JPEG, GIF and
+// icons are raster images; enhanced and placeable Windows metafiles are
+// vector drawings.
 class Picture
 {
 public:
@@ -25,12 +28,15 @@ public:
     Picture(const Picture &) = delete;
     Picture &operator=(const Picture &) = delete;
 
-    // Recognises the kind by its leading bytes and decodes it. Answers false
-    // and leaves the picture empty when the bytes are not a picture it can read
-    // (unknown kind, truncated or corrupt data).
+    // Recognises the kind by its leading bytes and reads its header, nothing
+    // decoded. Answers false and leaves the picture empty when the bytes are
+    // not a picture it can read: an unknown kind, headers cut short or
+    // damaged, a size beyond the caps. Damage past the headers shows when
+    // the picture is drawn (it draws nothing).
     bool LoadFromBytes(const QByteArray &bytes);
-    // The kinds LoadFromBytes reads, and PNG, read for its pixels and kept
-    // as a bitmap of them (PictureFiles.h lists the files).
+    // As LoadFromBytes, and the file (one the user picks) must decode; a PNG
+    // is read for its pixels and kept as a bitmap of them (PictureFiles.h
+    // lists the files).
     bool LoadFromFile(const QString &path);
     // Why LoadFromFile refuses the file at path, for the user: it cannot be
     // read; it is no picture of a kind it reads, and the kinds it reads are
@@ -47,16 +53,26 @@ public:
     Kind GetKind() const;
     const QByteArray &Bytes() const; // the original file bytes
 
-    // Natural size in screen pixels; for metafiles their frame converted at
-    // the screen's resolution.
+    // Natural size in screen pixels, from the headers; for metafiles their
+    // frame converted at the screen's resolution; a GIF's canvas.
     QSize Size() const;
     int Width() const { return Size().width(); }
     int Height() const { return Size().height(); }
-    // Raster form; metafiles are rendered once, at their natural size, on a
-    // transparent background.
-    const QImage &Image() const;
-    // Stretched into target (painter coordinates); metafiles drawn as vectors.
-    void Draw(QPainter &painter, const QRectF &target) const;
+    // The picture at its natural size (metafiles rendered on a transparent
+    // background); null when it cannot be made: damaged, refused by the
+    // paint's budget, or a metafile frame beyond the caps.
+    QImage Image() const;
+    // Stretched into target (painter coordinates), made at the size target
+    // covers on the painter's device. A picture the paint's budget or the
+    // limits of one decode refuse is drawn as the budget's placeholder;
+    // false when nothing of the picture was drawn.
+    bool Draw(QPainter &painter, const QRectF &target) const;
+    // Whether one decode of it keeps within the limits of one decode (a
+    // JPEG's scans and work); one past them is drawn as refused, never
+    // decoded, and goes into a PDF no more than onto a screen.
+    bool WithinDecodeLimits() const;
+    // Whether other holds this very picture (one load, or its copies).
+    bool IsSameAs(const Picture &other) const { return m_data == other.m_data; }
 
     std::function<void()> OnChange; // after every load, assign or clear
 
@@ -74,10 +90,11 @@ public:
     static void SetDecoderLimit();
     static constexpr int DecoderLimitMegabytes = 128;
 
-    struct Decoded; // shared between assigned copies, never changed once built
+    struct Data; // shared between assigned copies, never changed once built
 
 private:
+    friend class PictureCache;
     void Changed();
 
-    std::shared_ptr<const Decoded> m_data;
+    std::shared_ptr<const Data> m_data;
 };

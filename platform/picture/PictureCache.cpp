@@ -1,9 +1,12 @@
 #include "platform/picture/PictureCache.h"
 
+#include "platform/picture/PaintBudget.h"
 #include "platform/picture/Picture_p.h"
 
 #include <QHash>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QtMath>
 
 #include <list>
@@ -12,31 +15,75 @@
 
 namespace {
 
-// What is kept of a picture. Each picture has one entry of its own (size
-// invalid): what its header declares, or its drawing when it is a metafile;
-// a raster picture has one more entry per form kept, at its size.
+// What is kept of a picture: one entry of its own (what its header
+// declares), then its decoded forms (by reduction), a metafile's parsed
+// drawing, and the forms drawn from them (by size).
+enum class TRole { Picture, Decoded, Parsed, Drawn };
+
 struct Key
 {
     QByteArray Bytes;
-    QSize Size;
+    size_t BytesHash = 0;
+    TRole Role = TRole::Picture;
+    QSize Size; // Drawn, and a metafile's rendering kept as Decoded
+    int Eighths = 0;
 
-    bool operator==(const Key &other) const { return Size == other.Size && Bytes == other.Bytes; }
+    bool operator==(const Key &other) const
+    {
+        if (Role != other.Role || Size != other.Size || Eighths != other.Eighths || BytesHash != other.BytesHash ||
+            Bytes.size() != other.Bytes.size())
+            return false;
+        // Copies of one array (a picture and its cell's copy) compare at once.
+        return Bytes.constData() == other.Bytes.constData() || Bytes == other.Bytes;
+    }
 };
 
 size_t qHash(const Key &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.Bytes, key.Size.width(), key.Size.height());
+    return qHashMulti(seed, key.BytesHash, int(key.Role), key.Size.width(), key.Size.height(), key.Eighths);
 }
+
+Key KeyOf(const QByteArray &bytes, size_t hash, TRole role = TRole::Picture, QSize size = QSize(), int eighths = 0)
+{
+    return Key{bytes, hash, role, size, eighths};
+}
+
+Key KeyOf(const Key &picture, TRole role, QSize size = QSize(), int eighths = 0)
+{
+    return KeyOf(picture.Bytes, picture.BytesHash, role, size, eighths);
+}
+
+// A metafile's parsed drawing.
+struct TParsed
+{
+    std::unique_ptr<QSvgRenderer> Svg;
+    std::unique_ptr<WmfDocument> Wmf;
+
+    void Draw(QPainter &painter, const QRectF &target) const
+    {
+        if (Svg)
+            Svg->render(&painter, target);
+        else if (Wmf)
+            Wmf->Play(painter, target);
+    }
+};
 
 struct Entry
 {
     Key Id;
     // A picture's own entry.
-    QSize Natural;                    // raster pictures: the declared size; invalid when it cannot be drawn
-    std::unique_ptr<Picture> Drawing; // metafiles; empty when it cannot be drawn
-    std::vector<QSize> Forms;         // the sizes of its forms kept
-    // A form: the raster picture at Id.Size.
+    TPictureHeader Header;
+    bool Damaged = false; // decoded or parsed once, and nothing came of it
+    QSize FirstSize;      // the first size drawn: another one means sizes vary
+    bool SizesVary = false;
+    std::vector<Key> Kept; // its other entries (their Bytes left empty)
+    // A decoded or drawn form; Source: made by the decoder or renderer itself
+    // (a decoded form, or one drawn at its own size), which other sizes may
+    // be averaged from.
     QImage Image;
+    bool Source = false;
+    // A parsed metafile.
+    std::shared_ptr<TParsed> Parsed;
     qint64 Cost = 0;
 };
 
@@ -54,10 +101,10 @@ qint64 HeapBlock(qint64 n)
 
 // What every entry costs besides what it holds: its node in the list; its
 // node in the index (a key and a position), whose table keeps at most half
-// its slots in use, in blocks that grow by steps; its size in its
-// picture's list of forms.
+// its slots in use, in blocks that grow by steps; its key in its picture's
+// list of the entries kept.
 const qint64 EntryOverhead = HeapBlock(qint64(sizeof(Entry)) + 2 * qint64(sizeof(void *))) +
-                             2 * qint64(sizeof(Key) + sizeof(EntryList::iterator) + 1) + 2 * qint64(sizeof(QSize));
+                             2 * qint64(sizeof(Key) + sizeof(EntryList::iterator) + 1) + 2 * qint64(sizeof(Key));
 // The private part of a QImage, which its pixels hang from.
 constexpr qint64 ImageHeader = 256;
 
@@ -69,27 +116,10 @@ qint64 FormCost(const QImage &image)
            (image.colorCount() > 0 ? HeapBlock(16 + 4 * qint64(image.colorCount())) : 0);
 }
 
-// A form of size before it is decoded: four bytes a pixel, what nearly
-// every form takes.
-qint64 FormCost(QSize size)
+// A picture's own entry: the file's bytes, one copy, which its forms share.
+qint64 PictureCost(const QByteArray &bytes)
 {
-    return EntryOverhead + HeapBlock(ImageHeader) + HeapBlock(4 * qint64(size.width()) * size.height());
-}
-
-// A picture's own entry: the file's bytes (one copy, which its forms share)
-// and, for a metafile, its parsed drawing and the state that plays it. A
-// placeable metafile keeps its records' places, at most twice the file; an
-// enhanced one becomes a vector document, whose nodes take some thirty
-// times the records they come from.
-qint64 PictureCost(const QByteArray &bytes, const Picture *drawing)
-{
-    const qint64 file = HeapBlock(16 + qMax(bytes.capacity(), bytes.size()) + 1);
-    qint64 parsed = 0;
-    if (drawing && drawing->GetKind() == Picture::Kind::Emf)
-        parsed = 40 * qint64(bytes.size()) + 8192;
-    else if (drawing)
-        parsed = 2 * qint64(bytes.size()) + 512;
-    return EntryOverhead + file + parsed;
+    return EntryOverhead + HeapBlock(16 + qMax(bytes.capacity(), bytes.size()) + 1);
 }
 
 // The device pixels target covers, at least one each way.
@@ -101,36 +131,22 @@ QSize DeviceSize(const QPainter &painter, const QRectF &target)
     return QSize(qMax(1, qCeil(device.width() - Slack)), qMax(1, qCeil(device.height() - Slack)));
 }
 
-bool Covers(QSize form, QSize size)
+// A device of pixels, which takes a metafile as a rendering; any other
+// (PDF, printers, recordings) takes its vectors.
+bool IsPixelDevice(const QPainter &painter)
 {
-    return form.width() >= size.width() && form.height() >= size.height();
+    const QPaintDevice *device = painter.device();
+    if (!device)
+        return true;
+    const int type = device->devType();
+    return type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget;
 }
 
-// Whether a form scaled down to size from form is what a direct decode
-// and scale gives, but for what smooth scaling differs by: each side as it
-// is, the picture's own, or at least twice the size, so that every pixel
-// averages whole pixels of the form as it would of the picture.
-bool ScalesWell(QSize form, QSize size, QSize natural)
+// The work of rendering a metafile at size: its records played, and the
+// pixels filled.
+qint64 RenderWork(const TPictureHeader &header, QSize size)
 {
-    const auto side = [](int from, int to, int own) { return from == to || from == own || from >= 2 * to; };
-    return side(form.width(), size.width(), natural.width()) && side(form.height(), size.height(), natural.height());
-}
-
-// Pixels deeper than the screen's (16 bits a channel) take twice the
-// memory and show no more.
-QImage Drawable(QImage image)
-{
-    if (image.depth() > 32)
-        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                              : QImage::Format_RGB32);
-    return image;
-}
-
-QImage Scaled(const QImage &image, QSize size)
-{
-    if (image.size() == size)
-        return image;
-    return Drawable(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return header.Work / 4 + qint64(size.width()) * size.height();
 }
 
 } // namespace
@@ -157,102 +173,357 @@ struct PictureCache::Impl
     }
 
     // Drops the least recently drawn until what is kept fits the bound. A
-    // picture's entry is touched after its forms at every draw, so that its
-    // forms go before it.
+    // picture's entry is touched after its other entries at every draw, so
+    // that they go before it.
     void Trim()
     {
         while (Held > Bound && !Entries.empty()) {
             const Entry &last = Entries.back();
-            if (last.Id.Size.isValid()) {
-                const auto picture = Find(Key{last.Id.Bytes, QSize()});
+            if (last.Id.Role != TRole::Picture) {
+                const auto picture = Find(KeyOf(last.Id, TRole::Picture));
                 Q_ASSERT(picture != Entries.end());
-                if (picture != Entries.end())
-                    std::erase(picture->Forms, last.Id.Size);
+                if (picture != Entries.end()) {
+                    std::erase_if(picture->Kept, [&](const Key &k) {
+                        return k.Role == last.Id.Role && k.Size == last.Id.Size && k.Eighths == last.Id.Eighths;
+                    });
+                }
             }
-            Q_ASSERT(last.Forms.empty());
+            Q_ASSERT(last.Kept.empty());
             Held -= last.Cost;
             Index.remove(last.Id);
             Entries.pop_back();
         }
     }
 
-    // The size to decode a raster picture at, to draw it at size: the size
-    // itself when it is the one size known; else the size that serves it and
-    // the other sizes known (the largest the caller draws it at, the forms
-    // kept, which it grows to twice over), at twice them where that scales
-    // well, and only while a quarter of the bound holds it.
-    QSize DecodeSize(QSize size, QSize largest, QSize keptLargest, QSize natural) const
+    // Keeps what was made for picture, when the picture is kept and it fits
+    // beside it; else it is used and dropped, evicting nothing.
+    EntryList::iterator KeepFor(Entry &picture, bool pictureKept, Entry &&entry)
     {
-        QSize wanted = size.expandedTo(largest);
-        if (keptLargest.isValid())
-            wanted = wanted.expandedTo(keptLargest * 2);
-        wanted = wanted.boundedTo(natural);
-        const QSize better = largest != size ? wanted.expandedTo(largest * 2).boundedTo(natural) : wanted;
-        for (const QSize candidate : {better, wanted}) {
-            if (candidate == size || FormCost(candidate) <= Bound / 4)
-                return candidate;
-        }
-        return size;
+        if (!pictureKept || entry.Cost + picture.Cost > Bound)
+            return Entries.end();
+        picture.Kept.push_back(KeyOf(QByteArray(), 0, entry.Id.Role, entry.Id.Size, entry.Id.Eighths));
+        return Keep(std::move(entry));
     }
 
-    // The picture at size, from a form kept, scaled from one kept, or
-    // decoded; null when it does not decode. Kept when the picture is and the
-    // form fits beside it.
-    QImage Form(Entry &picture, bool pictureKept, QSize size, QSize largest, const char *format)
+    // Whether the paint may spend work now; a refusal is counted.
+    static bool Afford(qint64 work)
     {
-        const Key key{picture.Id.Bytes, size};
-        if (const auto found = Find(key); found != Entries.end()) {
+        PicturePaintBudget *budget = PicturePaintBudget::Current();
+        if (!budget || budget->Spend(work))
+            return true;
+        budget->NoteRefused(true);
+        return false;
+    }
+
+    // Notes that a size was asked of picture; sizes vary from the second.
+    static void NoteSize(Entry &picture, QSize size)
+    {
+        if (!picture.FirstSize.isValid())
+            picture.FirstSize = size;
+        else if (picture.FirstSize != size)
+            picture.SizesVary = true;
+    }
+
+    // The raster picture at size (within its natural size), from a form
+    // kept, averaged from a decoded form kept, or decoded. largest: the
+    // largest size the caller draws it at.
+    PictureCache::TDrawn Form(Entry &picture, bool pictureKept, QSize size, QSize largest, QImage &form)
+    {
+        const TPictureHeader &header = picture.Header;
+        const Key drawnKey = KeyOf(picture.Id, TRole::Drawn, size);
+        if (const auto found = Find(drawnKey); found != Entries.end()) {
             Touch(found);
-            return found->Image;
+            form = found->Image;
+            return TDrawn::Drawn;
         }
-        // From the smallest form kept that scales well to it, else the
-        // smallest that covers it.
-        QSize from;
-        QSize keptLargest;
-        const auto area = [](QSize s) { return qint64(s.width()) * s.height(); };
-        const auto better = [&](QSize a, QSize b) {
-            const bool goodA = ScalesWell(a, size, picture.Natural), goodB = ScalesWell(b, size, picture.Natural);
-            return goodA != goodB ? goodA : area(a) < area(b);
-        };
-        for (const QSize kept : picture.Forms) {
-            keptLargest = keptLargest.expandedTo(kept);
-            if (Covers(kept, size) && (!from.isValid() || better(kept, from)))
-                from = kept;
+        NoteSize(picture, size);
+        const int eighths = DecodeEighths(header, size);
+        const QSize decodedSize = DecodedSize(header, eighths);
+        // A decoded image that covers the canvas and is drawn at its own size
+        // is its own form (in 32 bits a pixel), kept as the form of that size.
+        const bool whole = header.Kind == Picture::Kind::Jpeg || header.Placed == QRect(QPoint(0, 0), header.Natural);
+        const bool ownSize = whole && size == decodedSize;
+        const Key decodedKey = KeyOf(picture.Id, TRole::Decoded, QSize(), eighths);
+        QImage decoded;
+        qint64 work = 0;
+        auto found = Find(decodedKey);
+        if (found == Entries.end() && whole) {
+            found = Find(KeyOf(picture.Id, TRole::Drawn, decodedSize));
+            if (found != Entries.end() && !found->Source)
+                found = Entries.end();
         }
-        QImage image;
-        if (from.isValid()) {
-            const auto source = Find(Key{picture.Id.Bytes, from});
-            Q_ASSERT(source != Entries.end());
-            Touch(source);
-            image = Scaled(source->Image, size);
+        if (found != Entries.end()) {
+            Touch(found);
+            decoded = found->Image;
+            work = ScaleWork(decoded);
         } else {
-            const QSize decodeSize = DecodeSize(size, largest, keptLargest, picture.Natural);
-            ++Decodes;
-            const QImage decoded =
-                Drawable(RasterDecoder(picture.Id.Bytes, format).Read(decodeSize == picture.Natural ? QSize() : decodeSize));
-            if (decoded.isNull()) {
-                picture.Natural = QSize(); // damaged: never tried again
-                return {};
-            }
-            if (decodeSize != size)
-                KeepForm(picture, pictureKept, Key{picture.Id.Bytes, decodeSize}, decoded);
-            image = Scaled(decoded, size);
+            work = DecodeWork(header, eighths) + qint64(decodedSize.width()) * decodedSize.height();
         }
-        KeepForm(picture, pictureKept, key, image);
-        return image;
+        if (!Afford(work))
+            return TDrawn::Refused;
+        if (decoded.isNull()) {
+            ++Decodes;
+            decoded = DecodeRaster(picture.Id.Bytes, header, eighths);
+            if (decoded.isNull()) {
+                picture.Damaged = true; // not tried again
+                return TDrawn::Unreadable;
+            }
+            // Kept once the picture shows at more than one size, while a
+            // quarter of the bound holds it: the other sizes are averaged
+            // from it.
+            if (!ownSize && (picture.SizesVary || largest != size) && FormCost(decoded) <= Bound / 4) {
+                Entry entry;
+                entry.Id = decodedKey;
+                entry.Image = decoded;
+                entry.Source = true;
+                entry.Cost = FormCost(decoded);
+                KeepFor(picture, pictureKept, std::move(entry));
+            }
+        }
+        // Pixels of 32 bits that cover the canvas are averaged by Qt's own
+        // smoothing, what its readers do at a size; the others (one bit, a
+        // palette, grey, a GIF's frame on its canvas) by an exact averaging
+        // that reads them as they are, without a copy of 32 bits.
+        const bool deep = decoded.depth() == 32;
+        if (ownSize)
+            form = decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                     : QImage::Format_RGB32);
+        else if (whole && deep)
+            form = decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        else if (header.Kind == Picture::Kind::Jpeg)
+            form = AreaScaled(decoded, decoded.rect(), decoded.size(), size);
+        else
+            form = AreaScaled(decoded, header.Placed, header.Natural, size);
+        if (form.isNull())
+            return TDrawn::Unreadable;
+        Entry entry;
+        entry.Id = drawnKey;
+        entry.Image = form;
+        entry.Source = ownSize;
+        entry.Cost = FormCost(form);
+        KeepFor(picture, pictureKept, std::move(entry));
+        return TDrawn::Drawn;
     }
 
-    void KeepForm(Entry &picture, bool pictureKept, const Key &key, const QImage &image)
+    // The metafile's parsed drawing, kept or made (and kept when it fits a
+    // quarter of the bound); null when refused or unreadable.
+    std::shared_ptr<TParsed> Parsed(Entry &picture, bool pictureKept, qint64 extraWork, TDrawn &result)
     {
-        const qint64 cost = FormCost(image);
-        if (!pictureKept || cost + picture.Cost > Bound)
-            return; // drawn and dropped, evicting nothing
-        Entry form;
-        form.Id = key;
-        form.Image = image;
-        form.Cost = cost;
-        Keep(std::move(form));
-        picture.Forms.push_back(key.Size);
+        const Key key = KeyOf(picture.Id, TRole::Parsed);
+        if (const auto found = Find(key); found != Entries.end()) {
+            if (!Afford(extraWork)) {
+                result = TDrawn::Refused;
+                return nullptr;
+            }
+            Touch(found);
+            return found->Parsed;
+        }
+        if (!Afford(picture.Header.Work + extraWork)) {
+            result = TDrawn::Refused;
+            return nullptr;
+        }
+        ++Decodes;
+        auto parsed = std::make_shared<TParsed>();
+        qint64 held = 0;
+        if (picture.Header.Kind == Picture::Kind::Emf) {
+            parsed->Svg = ParseEmf(picture.Id.Bytes, held);
+        } else {
+            parsed->Wmf = WmfDocument::Parse(picture.Id.Bytes);
+            held = parsed->Wmf ? parsed->Wmf->HeldBytes() : 0;
+        }
+        if (!parsed->Svg && !parsed->Wmf) {
+            picture.Damaged = true;
+            result = TDrawn::Unreadable;
+            return nullptr;
+        }
+        if (EntryOverhead + held <= Bound / 4) {
+            Entry entry;
+            entry.Id = key;
+            entry.Parsed = parsed;
+            entry.Cost = EntryOverhead + held;
+            KeepFor(picture, pictureKept, std::move(entry));
+        }
+        return parsed;
+    }
+
+    // The metafile as vectors onto painter, or its form at the size target
+    // covers (in form, for the caller to draw).
+    PictureCache::TDrawn PaintMetafile(QPainter &painter, const QRectF &target, Entry &picture, bool pictureKept,
+                                       QSize largest, QImage &form)
+    {
+        const QSize size = DeviceSize(painter, target);
+        if (!FitsRasterCaps(size) || !IsPixelDevice(painter)) {
+            TDrawn result = TDrawn::Drawn;
+            // As vectors, from the parse kept or made for this draw: at a size
+            // beyond any raster, and on a device that keeps them (a page,
+            // where a rendering at the printer's resolution would cost its
+            // records times the pixels each covers).
+            if (const std::shared_ptr<TParsed> parsed =
+                    Parsed(picture, pictureKept, RenderWork(picture.Header, QSize()), result))
+                parsed->Draw(painter, target);
+            return result;
+        }
+        return MetafileForm(picture, pictureKept, size, largest, form);
+    }
+
+    // The metafile rendered at size (within the raster caps): a form kept,
+    // averaged from a rendering kept, or rendered from its parse.
+    PictureCache::TDrawn MetafileForm(Entry &picture, bool pictureKept, QSize size, QSize largest, QImage &form)
+    {
+        TDrawn result = TDrawn::Drawn;
+        const auto parseKept = [&] { return Find(KeyOf(picture.Id, TRole::Parsed)) != Entries.end(); };
+        const Key drawnKey = KeyOf(picture.Id, TRole::Drawn, size);
+        if (const auto found = Find(drawnKey); found != Entries.end()) {
+            Touch(found);
+            form = found->Image;
+            return TDrawn::Drawn;
+        }
+        NoteSize(picture, size);
+        // A rendering kept because the parse was not: the smaller sizes are
+        // averaged from the smallest that covers them.
+        EntryList::iterator rendering = Entries.end();
+        for (const Key &k : parseKept() ? std::vector<Key>() : picture.Kept) {
+            if ((k.Role != TRole::Decoded && k.Role != TRole::Drawn) || k.Size.width() < size.width() ||
+                k.Size.height() < size.height())
+                continue;
+            const auto candidate = Find(KeyOf(picture.Id, k.Role, k.Size));
+            if (candidate != Entries.end() && candidate->Source &&
+                (rendering == Entries.end() || qint64(k.Size.width()) * k.Size.height() <
+                                                   qint64(rendering->Image.width()) * rendering->Image.height()))
+                rendering = candidate;
+        }
+        bool direct = false; // rendered at this very size
+        if (rendering != Entries.end()) {
+            if (!Afford(ScaleWork(rendering->Image)))
+                return TDrawn::Refused;
+            Touch(rendering);
+            form = AreaScaled(rendering->Image, rendering->Image.rect(), rendering->Image.size(), size);
+        } else {
+            const QSize renderSize =
+                largest.isValid() && FitsRasterCaps(size.expandedTo(largest)) ? size.expandedTo(largest) : size;
+            const std::shared_ptr<TParsed> parsed =
+                Parsed(picture, pictureKept, RenderWork(picture.Header, renderSize), result);
+            if (!parsed)
+                return result;
+            QImage rendered(renderSize, QImage::Format_ARGB32_Premultiplied);
+            if (rendered.isNull())
+                return TDrawn::Unreadable;
+            rendered.fill(Qt::transparent);
+            {
+                QPainter renderer(&rendered);
+                parsed->Draw(renderer, QRectF(QPointF(0, 0), QSizeF(renderSize)));
+            }
+            // A copy of the pixels alone: the image painted on keeps its
+            // paint engine, a few kilobytes no one counts.
+            rendered = rendered.copy();
+            if (renderSize != size) {
+                Entry entry;
+                entry.Id = KeyOf(picture.Id, TRole::Decoded, renderSize);
+                entry.Image = rendered;
+                entry.Source = true;
+                entry.Cost = FormCost(rendered);
+                KeepFor(picture, pictureKept, std::move(entry));
+            }
+            direct = renderSize == size;
+            form = direct ? rendered : AreaScaled(rendered, rendered.rect(), rendered.size(), size);
+        }
+        Entry entry;
+        entry.Id = drawnKey;
+        entry.Image = form;
+        entry.Source = direct;
+        entry.Cost = FormCost(form);
+        KeepFor(picture, pictureKept, std::move(entry));
+        return TDrawn::Drawn;
+    }
+
+    // The picture's own entry: found, or made from its header (header, when
+    // the caller has read it, else read here); `unkept` holds it when it is
+    // too large to keep.
+    Entry &PictureEntry(const QByteArray &bytes, size_t hash, const TPictureHeader *header, bool &kept, Entry &unkept)
+    {
+        auto found = Find(KeyOf(bytes, hash));
+        if (found != Entries.end()) {
+            kept = true;
+            return *found;
+        }
+        Entry entry;
+        entry.Id = KeyOf(bytes, hash);
+        entry.Header = header ? *header : ReadPictureHeader(bytes, true);
+        entry.Cost = PictureCost(bytes);
+        kept = entry.Cost <= Bound;
+        if (kept)
+            return *Keep(std::move(entry));
+        unkept = std::move(entry);
+        return unkept;
+    }
+
+    PictureCache::TDrawn Paint(QPainter &painter, const QRectF &target, const QByteArray &bytes, size_t hash,
+                               const TPictureHeader *header, const QSizeF &largest)
+    {
+        if (header && !header->Drawable() && !header->IsMetafile())
+            return TDrawn::Unreadable;
+        if (target.isEmpty()) {
+            // Nothing of it shows: nothing is read or kept.
+            const bool picture =
+                header || RecognisePictureKind(bytes) != Picture::Kind::None || bytes.startsWith("\x89PNG\r\n\x1a\n");
+            return picture ? TDrawn::Drawn : TDrawn::Unreadable;
+        }
+        // The form is drawn once the cache is let go: the threads that
+        // paint stripes of a view at once draw their pictures side by side.
+        QImage form;
+        TDrawn result = TDrawn::Unreadable;
+        {
+            std::lock_guard lock(Lock);
+            bool kept = false;
+            Entry unkept;
+            Entry &picture = PictureEntry(bytes, hash, header, kept, unkept);
+            if (!picture.Header.Drawable() || picture.Damaged) {
+                result = TDrawn::Unreadable;
+            } else if (picture.Header.OverLimits) {
+                if (PicturePaintBudget *budget = PicturePaintBudget::Current())
+                    budget->NoteRefused();
+                result = TDrawn::Refused;
+            } else {
+                QSize largestSize;
+                if (largest.isValid() && !largest.isEmpty())
+                    largestSize = DeviceSize(painter, QRectF(target.topLeft(), largest));
+                if (picture.Header.IsMetafile()) {
+                    result = PaintMetafile(painter, target, picture, kept, largestSize, form);
+                } else {
+                    // Never made larger than the picture itself: a form that is
+                    // stretched up is drawn as well from its own pixels.
+                    const QSize size = DeviceSize(painter, target).boundedTo(picture.Header.Natural);
+                    largestSize =
+                        largestSize.isValid() ? largestSize.boundedTo(picture.Header.Natural).expandedTo(size) : size;
+                    result = Form(picture, kept, size, largestSize, form);
+                }
+            }
+            if (kept)
+                Touch(Find(picture.Id));
+            Trim();
+        }
+        if (result == TDrawn::Drawn && !form.isNull())
+            painter.drawImage(target, form);
+        return result;
+    }
+
+    QImage NaturalImage(const QByteArray &bytes, size_t hash, const TPictureHeader &header)
+    {
+        std::lock_guard lock(Lock);
+        bool kept = false;
+        Entry unkept;
+        Entry &picture = PictureEntry(bytes, hash, &header, kept, unkept);
+        QImage image;
+        if (header.IsRaster() && header.Drawable() && !header.OverLimits && !picture.Damaged) {
+            Form(picture, kept, header.Natural, header.Natural, image);
+        } else if (header.IsMetafile() && FitsRasterCaps(header.Natural) && !picture.Damaged) {
+            if (MetafileForm(picture, kept, header.Natural, QSize(), image) != TDrawn::Drawn)
+                image = QImage();
+        }
+        if (kept)
+            Touch(Find(picture.Id));
+        Trim();
+        return image;
     }
 
     const qint64 Bound;
@@ -260,9 +531,9 @@ struct PictureCache::Impl
     qint64 Decodes = 0;
     EntryList Entries; // the most recently drawn first
     QHash<Key, EntryList::iterator> Index;
-    // The rich text of cells is drawn on the user-interface thread; the lock
-    // keeps the cache sound should another thread ever draw a picture too.
-    mutable std::mutex Lock;
+    // Pictures are made on the user-interface thread; the threads that paint
+    // stripes of the sheet's view at once only take forms kept.
+    mutable std::recursive_mutex Lock;
 };
 
 PictureCache::PictureCache(qint64 boundBytes) : d(std::make_unique<Impl>(qMax<qint64>(0, boundBytes))) {}
@@ -277,60 +548,32 @@ PictureCache &PictureCache::Shared()
 
 QSize PictureCache::NaturalSize(const QByteArray &bytes)
 {
-    return DeclaredPictureSize(bytes, true);
+    const TPictureHeader header = ReadPictureHeader(bytes, true);
+    return header.Drawable() ? header.Natural : QSize();
 }
 
-bool PictureCache::Draw(QPainter &painter, const QRectF &target, const QByteArray &bytes, const QSizeF &largest)
+PictureCache::TDrawn PictureCache::Paint(QPainter &painter, const QRectF &target, const QByteArray &bytes,
+                                         const QSizeF &largest)
 {
-    const Picture::Kind kind = RecognisePictureKind(bytes);
-    const char *format = RasterFormatOf(bytes, true);
-    if (!format && kind != Picture::Kind::Emf && kind != Picture::Kind::Wmf)
-        return false;
-    if (target.isEmpty())
-        return true; // nothing of it shows
-    std::lock_guard lock(d->Lock);
-    auto kept = d->Find(Key{bytes, QSize()});
-    Entry unkept; // the picture's entry when it is too large to keep
-    if (kept == d->Entries.end()) {
-        Entry entry;
-        entry.Id = Key{bytes, QSize()};
-        if (format) {
-            entry.Natural = RasterDecoder(bytes, format).Size();
-        } else {
-            ++d->Decodes;
-            auto drawing = std::make_unique<Picture>();
-            if (drawing->LoadFromBytes(bytes))
-                entry.Drawing = std::move(drawing);
-        }
-        entry.Cost = PictureCost(bytes, entry.Drawing.get());
-        if (entry.Cost <= d->Bound)
-            kept = d->Keep(std::move(entry));
-        else
-            unkept = std::move(entry);
-    }
-    const bool pictureKept = kept != d->Entries.end();
-    Entry &picture = pictureKept ? *kept : unkept;
-    bool drawn = false;
-    if (picture.Drawing) {
-        picture.Drawing->Draw(painter, target);
-        drawn = true;
-    } else if (picture.Natural.isValid()) {
-        // Never decoded larger than the picture itself: a form that is
-        // stretched up is drawn as well from its own pixels.
-        const QSize size = DeviceSize(painter, target).boundedTo(picture.Natural);
-        QSize largestSize = size;
-        if (largest.isValid() && !largest.isEmpty())
-            largestSize = DeviceSize(painter, QRectF(target.topLeft(), largest)).boundedTo(picture.Natural).expandedTo(size);
-        const QImage form = d->Form(picture, pictureKept, size, largestSize, format);
-        if (!form.isNull()) {
-            painter.drawImage(target, form);
-            drawn = true;
-        }
-    }
-    if (pictureKept)
-        d->Touch(kept);
-    d->Trim();
-    return drawn;
+    if (bytes.isEmpty())
+        return TDrawn::Unreadable;
+    return d->Paint(painter, target, bytes, qHash(bytes), nullptr, largest);
+}
+
+PictureCache::TDrawn PictureCache::Paint(QPainter &painter, const QRectF &target, const Picture &picture)
+{
+    if (!picture.m_data)
+        return TDrawn::Unreadable;
+    const Picture::Data &data = *picture.m_data;
+    return d->Paint(painter, target, data.Bytes, data.Hash, &data.Header, QSizeF());
+}
+
+QImage PictureCache::NaturalImage(const Picture &picture)
+{
+    if (!picture.m_data)
+        return {};
+    const Picture::Data &data = *picture.m_data;
+    return d->NaturalImage(data.Bytes, data.Hash, data.Header);
 }
 
 qint64 PictureCache::HeldBytes() const

@@ -160,27 +160,65 @@ QBrush MakeHatchBrush(int hatch, QColor color)
     return QBrush(color, hatch >= 0 && hatch < 6 ? styles[hatch] : Qt::SolidPattern);
 }
 
-// A device-independent bitmap (header, colours, bits) made into a BMP file for
-// Qt's reader.
-QImage DecodeDib(const QByteArray &dib)
+// The pixels a device-independent bitmap declares; -1 when its header is
+// cut short, of no known kind, or beyond the caps.
+qint64 DibPixels(const QByteArray &dib)
 {
     if (dib.size() < 12)
+        return -1;
+    const auto *u = reinterpret_cast<const uchar *>(dib.constData());
+    const quint32 headerSize = qFromLittleEndian<quint32>(u);
+    QSize size;
+    if (headerSize == 12) {
+        size = QSize(qFromLittleEndian<quint16>(u + 4), qFromLittleEndian<quint16>(u + 6));
+    } else if (headerSize >= 40 && dib.size() >= 40) {
+        const qint64 width = qFromLittleEndian<qint32>(u + 4);
+        const qint64 height = qAbs(qint64(qFromLittleEndian<qint32>(u + 8)));
+        size = QSize(int(qBound(qint64(-1), width, qint64(INT_MAX))), int(qMin(height, qint64(INT_MAX))));
+    }
+    return FitsRasterCaps(size) ? qint64(size.width()) * size.height() : -1;
+}
+
+// Where a record's bitmap begins among its parameters; -1 for records
+// without one.
+int DibOffset(quint16 function)
+{
+    switch (function) {
+    case META_STRETCHDIB:
+        return 22;
+    case META_DIBSTRETCHBLT:
+        return 20;
+    case META_DIBBITBLT:
+        return 16;
+    case META_DIBCREATEPATTERNBRUSH:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+// A device-independent bitmap (header, colours, bits) made into a BMP file for
+// Qt's reader, when it fits the caps and what is left of the play's
+// allowance of pixels (which it takes from).
+QImage DecodeDib(const QByteArray &dib, qint64 &allowance)
+{
+    const qint64 pixels = DibPixels(dib);
+    if (pixels < 0 || pixels > allowance)
         return {};
+    allowance -= pixels;
     const auto *u = reinterpret_cast<const uchar *>(dib.constData());
     const quint32 headerSize = qFromLittleEndian<quint32>(u);
     qint64 colorBytes = 0;
     if (headerSize == 12) {
         const int bits = qFromLittleEndian<quint16>(u + 10);
         colorBytes = bits <= 8 ? (qint64(1) << bits) * 3 : 0;
-    } else if (headerSize >= 40 && dib.size() >= 40) {
+    } else {
         const int bits = qFromLittleEndian<quint16>(u + 14);
         const quint32 compression = qFromLittleEndian<quint32>(u + 16);
         const quint32 used = qFromLittleEndian<quint32>(u + 32);
         colorBytes = qint64(used ? used : (bits <= 8 ? (1u << bits) : 0)) * 4;
         if (compression == 3 && headerSize == 40) // BI_BITFIELDS masks follow the header
             colorBytes += 12;
-    } else {
-        return {};
     }
     const qint64 offset = 14 + qint64(headerSize) + colorBytes;
     if (offset > 14 + dib.size())
@@ -390,7 +428,7 @@ private:
     // StretchDIBits counts it.
     void Blit(const Params &p, int dibOffset, QRectF source, QRectF dest, quint32 rop, bool bottomUpSource)
     {
-        const QImage image = DecodeDib(p.Bytes(dibOffset, p.Size() - dibOffset));
+        const QImage image = DecodeDib(p.Bytes(dibOffset, p.Size() - dibOffset), m_pixelsLeft);
         if (image.isNull())
             return;
         if (source.width() <= 0 || source.height() <= 0)
@@ -657,7 +695,7 @@ private:
         case META_DIBCREATEPATTERNBRUSH: {
             GdiObject o;
             o.Kind = GdiObject::Brush;
-            const QImage pattern = DecodeDib(p.Bytes(4, p.Size() - 4));
+            const QImage pattern = DecodeDib(p.Bytes(4, p.Size() - 4), m_pixelsLeft);
             o.BrushValue = pattern.isNull() ? QBrush(Qt::gray) : QBrush(pattern);
             StoreObject(std::move(o));
             break;
@@ -746,46 +784,84 @@ private:
     std::vector<DcState> m_saved;
     std::vector<std::optional<GdiObject>> m_objects;
     size_t m_firstFree = 0; // no free index below it
+    // The pixels the play's bitmaps may still decode: as many as one picture
+    // at the caps, however many bitmaps the records carry.
+    qint64 m_pixelsLeft = MaxRasterPixels;
 };
 
 } // namespace
 
-std::unique_ptr<WmfDocument> WmfDocument::Parse(const QByteArray &bytes)
+namespace {
+
+// Walks a placeable metafile's records up to its end record, handing each
+// to onRecord; false when the headers or a record are malformed, or the end
+// record is missing.
+template <typename OnRecord>
+bool WalkRecords(const QByteArray &bytes, QRect &frame, int &unitsPerInch, int &objectCount, OnRecord onRecord)
 {
     if (bytes.size() < PlaceableHeaderSize + MetaHeaderSize)
-        return nullptr;
+        return false;
     const auto *u = reinterpret_cast<const uchar *>(bytes.constData());
     if (qFromLittleEndian<quint32>(u) != PlaceableKey)
-        return nullptr;
-    auto doc = std::unique_ptr<WmfDocument>(new WmfDocument);
+        return false;
     const qint16 left = qFromLittleEndian<qint16>(u + 6), top = qFromLittleEndian<qint16>(u + 8);
     const qint16 right = qFromLittleEndian<qint16>(u + 10), bottom = qFromLittleEndian<qint16>(u + 12);
-    doc->m_frame = QRect(QPoint(left, top), QSize(qMax(0, right - left), qMax(0, bottom - top)));
-    doc->m_unitsPerInch = qFromLittleEndian<quint16>(u + 14);
-    if (doc->m_unitsPerInch == 0)
-        return nullptr;
+    frame = QRect(QPoint(left, top), QSize(qMax(0, right - left), qMax(0, bottom - top)));
+    unitsPerInch = qFromLittleEndian<quint16>(u + 14);
+    if (unitsPerInch == 0)
+        return false;
 
     const uchar *header = u + PlaceableHeaderSize;
     const quint16 type = qFromLittleEndian<quint16>(header);
     const quint16 headerWords = qFromLittleEndian<quint16>(header + 2);
     if ((type != 1 && type != 2) || headerWords != 9)
-        return nullptr;
-    doc->m_objectCount = qFromLittleEndian<quint16>(header + 10);
+        return false;
+    objectCount = qFromLittleEndian<quint16>(header + 10);
 
     qint64 offset = PlaceableHeaderSize + MetaHeaderSize;
     while (offset + 6 <= bytes.size()) {
         const qint64 words = qFromLittleEndian<quint32>(u + offset);
         const quint16 function = qFromLittleEndian<quint16>(u + offset + 4);
         if (words < 3 || words > (bytes.size() - offset) / 2)
-            return nullptr;
-        if (function == META_EOF) {
-            doc->m_bytes = bytes;
-            return doc;
-        }
-        doc->m_records.push_back({int(offset + 6), int(words * 2 - 6), function});
+            return false;
+        if (function == META_EOF)
+            return true;
+        onRecord(WmfDocument::Record{int(offset + 6), int(words * 2 - 6), function});
         offset += words * 2;
     }
-    return nullptr; // no end record: truncated
+    return false; // no end record: truncated
+}
+
+} // namespace
+
+std::unique_ptr<WmfDocument> WmfDocument::Parse(const QByteArray &bytes)
+{
+    auto doc = std::unique_ptr<WmfDocument>(new WmfDocument);
+    if (!WalkRecords(bytes, doc->m_frame, doc->m_unitsPerInch, doc->m_objectCount,
+                     [&](const Record &r) { doc->m_records.push_back(r); }))
+        return nullptr;
+    doc->m_bytes = bytes;
+    return doc;
+}
+
+bool WmfDocument::Check(const QByteArray &bytes, QRect &frame, int &unitsPerInch, qint64 &bitmapPixels)
+{
+    int objectCount = 0;
+    bitmapPixels = 0;
+    return WalkRecords(bytes, frame, unitsPerInch, objectCount, [&](const Record &r) {
+        const int at = DibOffset(r.Function);
+        if (at < 0 || r.Size <= at)
+            return;
+        const qint64 pixels = DibPixels(bytes.mid(r.Offset + at, r.Size - at));
+        if (pixels > 0)
+            bitmapPixels = qMin(MaxRasterPixels, bitmapPixels + pixels);
+    });
+}
+
+qint64 WmfDocument::HeldBytes() const
+{
+    // The records' places, in a vector that grew by doubling.
+    return 512 + 2 * qint64(m_records.capacity() * sizeof(Record));
 }
 
 void WmfDocument::Play(QPainter &painter, const QRectF &target) const

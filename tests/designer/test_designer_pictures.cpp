@@ -17,13 +17,18 @@
 #include "designer/Program.h"
 #include "model/CellInfo.h"
 #include "platform/Prompts.h"
+#include "platform/picture/Picture.h"
 #include "platform/picture/PictureCache.h"
 #include "platform/print/PrintDevice.h"
 #include "print/VorPreview.h"
 #include "print/VorPrint.h"
+#include "richtext/CellRichEdit.h"
 #include "sheet/VorGrids.h"
 #include "support/model/PictureBytes.h"
 #include "support/platform/EncodedImage.h"
+#include "support/platform/PictureFiles.h"
+
+#include <malloc.h>
 
 // A template of twenty 4000 x 4000 pixel pictures shown at 10 x 10 in one
 // rich-text cell (some twenty kilobytes of file), and of a small picture in
@@ -206,8 +211,9 @@ TEST(DesignerPictures, LargePicturesShownSmallCostWhatTheyShowOnTheSheetAndOnThe
 // 2048 x 2048 pixels of one bit, a few kilobytes) 1, 50 and 200 times,
 // each at a size of its own: opened and painted, printed to a PDF file and
 // previewed at two scales through the designer's commands, it is decoded
-// once on the sheet, once on paper and once at most in the preview (whose
-// pages are drawn at the paper's resolution), however many the sizes.
+// once on the sheet, and that decode, kept, serves paper and the preview
+// (at most once more there, whose pages are drawn at the paper's
+// resolution), however many the sizes.
 TEST(DesignerPictures, OnePictureAtManySizesIsDecodedOnceOnTheSheetOnPaperAndInThePreview)
 {
     TNoCupsScheduler noScheduler;
@@ -292,7 +298,7 @@ TEST(DesignerPictures, OnePictureAtManySizesIsDecodedOnceOnTheSheetOnPaperAndInT
         window.reset();
 
         EXPECT_EQ(decodes.Open, 1);
-        EXPECT_EQ(decodes.Print, 1);
+        EXPECT_EQ(decodes.Print, count == 1 ? 1 : 0) << "the decode the sheet kept, for its many sizes, serves paper";
         EXPECT_LE(decodes.Preview, 1);
         EXPECT_LE(cache.HeldBytes(), cache.Bound());
         all << decodes;
@@ -302,4 +308,368 @@ TEST(DesignerPictures, OnePictureAtManySizesIsDecodedOnceOnTheSheetOnPaperAndInT
     ASSERT_EQ(all.size(), 3);
     for (const TDecodes &decodes : all)
         EXPECT_EQ(decodes.Preview, all.front().Preview) << "as many for 1, 50 and 200 sizes";
+}
+
+namespace {
+
+// In-use bytes of the C library's heap, mapped blocks too.
+qint64 HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
+}
+
+// The messages shown that contain text.
+int Told(const ScriptedPrompts &prompts, const QString &text)
+{
+    int count = 0;
+    for (const ScriptedPrompts::Call &call : prompts.Calls())
+        count += call.Text.contains(text);
+    return count;
+}
+
+// pictures in graphic cells of 40 x 40 pixels, four a row, each stretched
+// over its cell.
+void WriteGraphicCells(const QString &path, const QList<QByteArray> &pictures)
+{
+    TVorGrid source;
+    source.SetRows(int(pictures.size() + 3) / 4);
+    source.SetCols(4);
+    for (int c = 0; c < 4; ++c)
+        source.SetColWidth(c, 40);
+    for (int i = 0; i < pictures.size(); ++i) {
+        source.SetRowHeight(i / 4, 40);
+        TCellInfo *cell = source.EnsureCell(i / 4, i % 4);
+        ASSERT_TRUE(cell->GetGraphic().LoadFromBytes(pictures[i])) << i;
+        cell->SetStretch(true);
+    }
+    source.SaveToFile(path);
+}
+
+// A rich-text cell of the pictures, each shown at 10 x 10 pixels.
+void WriteRichCell(const QString &path, const QList<QByteArray> &pngs)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\pard ";
+    for (const QByteArray &png : pngs)
+        rtf += "{\\pict\\pngblip\\picwgoal150\\pichgoal150 " + png.toHex() + "}";
+    TVorGrid source;
+    source.SetRows(2);
+    source.SetCols(2);
+    source.SetColWidth(0, 400);
+    source.SetRowHeight(0, 200);
+    TCellInfo *cell = source.EnsureCell(0, 0);
+    cell->SetCellType(ctRichEdit);
+    cell->SetRichTextBytes(rtf + "\\par}");
+    source.SaveToFile(path);
+}
+
+} // namespace
+
+// Templates of a few kilobytes whose pictures would cost minutes and
+// gigabytes to decode whole: sixteen graphic cells of progressive JPEGs of
+// 4096 x 4096 pixels in 200 bytes each; eight of grey JPEGs of 630 scans;
+// a rich-text cell of 100 one-bit PNGs of 4096 x 4096 each shown at 10 x 10;
+// eight metafiles each stretching a JPEG of 8192 x 4096 pixels. Read, they
+// decode nothing; one paint decodes within its budget. Opened through the
+// designer's Open (which paints the sheet as it ends), the rest are drawn as
+// placeholders and the user is told once, not again as the sheet is painted
+// again; printed to a PDF file through File > Print, the pages that refuse
+// pictures are told once for the job, and the placeholders are on paper.
+TEST(DesignerPictures, HostileTemplatesOpenUndecodedAndTheirPaintAndPrintAreBoundedAndTold)
+{
+    using namespace PictureFiles;
+    InstallCellRichEditFactory();
+    TNoCupsScheduler noScheduler;
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(true);
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+
+    QList<QByteArray> progressive, scans, pngs, metafiles;
+    for (int i = 0; i < 16; ++i) {
+        QByteArray jpeg = ProgressiveJpeg(4096, 4096, 3, 5);
+        jpeg[7] = char(i + 1);
+        progressive << jpeg;
+    }
+    for (int i = 0; i < 8; ++i) {
+        QByteArray jpeg = ProgressiveJpeg(2048, 2048, 1, 630);
+        jpeg[7] = char(i + 1);
+        scans << jpeg;
+    }
+    const QByteArray form = OneBitPng(4096, 64);
+    for (int i = 0; i < 100; ++i)
+        pngs << PngWithComment(form, "page " + QByteArray::number(i));
+    for (int i = 0; i < 8; ++i) {
+        QByteArray jpeg = DeclaredJpeg(8192, 4096);
+        jpeg[7] = char(i + 1);
+        metafiles << Emf(StretchDiBits(100, 50, 0, 4, jpeg));
+    }
+    const QString sheetText = QStringLiteral("超出了一次绘制的限度");
+    const QString paperText = QStringLiteral("打印时以灰色方框代替");
+    const struct
+    {
+        const char *Name;
+        std::function<void(const QString &)> Write;
+        int MostDecodedInAPaint; // what one paint's budget lets through
+        bool RefusedOnScreen;
+        bool RefusedOnPaper;
+    } cases[] = {
+        {"16 progressive JPEGs of 4096 x 4096", [&](const QString &p) { WriteGraphicCells(p, progressive); }, 1, true,
+         false}, // a JPEG goes into a PDF as it is
+        {"8 grey JPEGs of 630 scans", [&](const QString &p) { WriteGraphicCells(p, scans); }, 0, true, true},
+        {"100 one-bit PNGs of 4096 x 4096 in rich text", [&](const QString &p) { WriteRichCell(p, pngs); }, 10, true,
+         true},
+        {"8 metafiles of a JPEG of 8192 x 4096", [&](const QString &p) { WriteGraphicCells(p, metafiles); }, 8, false,
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = dir.filePath(QStringLiteral("hostile.vrd"));
+        c.Write(path);
+        ASSERT_LT(QFileInfo(path).size(), 64 * 1024);
+        PictureCache &cache = PictureCache::Shared();
+        cache.Clear();
+        {
+            TVorGrid bare;
+            bare.resize(400, 300);
+            const qint64 decodes = cache.Decodes();
+            const qint64 heap = HeapInUse();
+            ASSERT_TRUE(bare.LoadFromFile(path));
+            EXPECT_EQ(cache.Decodes(), decodes) << "nothing decoded to read it";
+            EXPECT_LT(HeapInUse() - heap, qint64(32) << 20);
+            bare.PaintBackBuffer();
+            EXPECT_LE(cache.Decodes() - decodes, c.MostDecodedInAPaint) << "one paint";
+        }
+        cache.Clear();
+        prompts.Reset();
+        std::unique_ptr<TFrmMain> window = StartProgram({}, dir.filePath(QStringLiteral("designer.ini")));
+        const qint64 decodes = cache.Decodes();
+        ASSERT_TRUE(window->OpenTemplateFile(path));
+        const QImage sheet = window->VorGrid1->grab().toImage();
+        QApplication::processEvents();
+        // The paints of the open, the grab's, and the one that follows the
+        // message: each within its budget.
+        EXPECT_LE(cache.Decodes() - decodes, 4 * c.MostDecodedInAPaint);
+        EXPECT_LE(cache.HeldBytes(), cache.Bound());
+        EXPECT_EQ(Told(prompts, sheetText), c.RefusedOnScreen ? 1 : 0);
+        int grey = 0;
+        Bounds(
+            sheet, [](QRgb p) { return p == qRgb(160, 160, 160); }, grey);
+        EXPECT_EQ(grey > 0, c.RefusedOnScreen) << "the placeholders";
+        window->VorGrid1->InvalidateGrid();
+        window->VorGrid1->grab();
+        QApplication::processEvents();
+        EXPECT_EQ(Told(prompts, sheetText), c.RefusedOnScreen ? 1 : 0) << "told once";
+
+        const QString pdf = dir.filePath(QStringLiteral("hostile.pdf"));
+        bool ended = false;
+        window->ReportPrint->OnAfterPrint = [&](TVorPrint *) { ended = true; };
+        window->ReportPrint->SetShowProgress(false);
+        prompts.AnswerFileName(pdf);
+        window->Action(QStringLiteral("menPrint"))->trigger();
+        QElapsedTimer waited;
+        waited.start();
+        while (!ended && waited.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        window->ReportPrint->OnAfterPrint = nullptr;
+        ASSERT_EQ(window->ReportPrint->GetJobResult(), TPrintJobResult::Printed);
+        EXPECT_EQ(Told(prompts, paperText), c.RefusedOnPaper ? 1 : 0);
+        EXPECT_LE(cache.HeldBytes(), cache.Bound());
+        window.reset();
+        if (c.RefusedOnPaper && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+            const QImage page = RenderFirstPage(pdf, dir.path());
+            ASSERT_FALSE(page.isNull());
+            Bounds(
+                page, [](QRgb p) { return qAbs(qGray(p) - 160) < 12 && qRed(p) == qBlue(p); }, grey);
+            EXPECT_GT(grey, 0) << "the placeholders on paper";
+        }
+    }
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(false);
+}
+
+// Pictures a paint drew as placeholders for want of its budget are made by
+// the paints that follow, each with a budget of its own, as the event loop
+// comes round: sixteen progressive JPEGs of 4096 x 4096, one a paint, all
+// show in the end on the sheet and on the preview's page, each decoded once
+// for each, and the user was told once for each.
+TEST(DesignerPictures, PicturesLeftForWantOfABudgetAreMadeByThePaintsThatFollow)
+{
+    using namespace PictureFiles;
+    TNoCupsScheduler noScheduler;
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(true);
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    QList<QByteArray> progressive;
+    for (int i = 0; i < 16; ++i) {
+        QByteArray jpeg = ProgressiveJpeg(4096, 4096, 3, 5);
+        jpeg[7] = char(i + 1);
+        progressive << jpeg;
+    }
+    const QString path = dir.filePath(QStringLiteral("progressive.vrd"));
+    WriteGraphicCells(path, progressive);
+    PictureCache &cache = PictureCache::Shared();
+    cache.Clear();
+    const auto placeholders = [](const QImage &image) {
+        int grey = 0;
+        Bounds(
+            image, [](QRgb p) { return p == qRgb(160, 160, 160); }, grey);
+        return grey;
+    };
+    // Events until sixteen more pictures were decoded, and a little past.
+    const auto settle = [&](qint64 from) {
+        QElapsedTimer waited;
+        waited.start();
+        while (cache.Decodes() - from < 16 && waited.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+
+    std::unique_ptr<TFrmMain> window = StartProgram({}, dir.filePath(QStringLiteral("designer.ini")));
+    const qint64 decodes = cache.Decodes();
+    ASSERT_TRUE(window->OpenTemplateFile(path));
+    EXPECT_GT(placeholders(window->VorGrid1->grab().toImage()), 0) << "the first paint leaves some";
+    settle(decodes);
+    EXPECT_EQ(cache.Decodes() - decodes, 16);
+    EXPECT_EQ(placeholders(window->VorGrid1->grab().toImage()), 0) << "every picture shows on the sheet";
+    EXPECT_EQ(Told(prompts, QStringLiteral("超出了一次绘制的限度")), 1);
+
+    QImage page;
+    qint64 onPage = 0, from = 0;
+    prompts.AnswerDialog([&](QDialog &dialog) {
+        auto *shown = dynamic_cast<TfrmVorPreview *>(&dialog);
+        if (!shown)
+            return int(QDialog::Rejected);
+        shown->ShowPage(1);
+        settle(from);
+        onPage = cache.Decodes() - from;
+        if (const QImage *image = shown->PageImageShown())
+            page = *image;
+        return int(QDialog::Rejected);
+    });
+    bool finished = false;
+    window->ReportPrint->OnPrintFinish = [&](TVorPrint *) { finished = true; };
+    cache.Clear(); // so that the page decodes its pictures anew
+    from = cache.Decodes();
+    window->Action(QStringLiteral("btnPrint"))->trigger();
+    QElapsedTimer waited;
+    waited.start();
+    while (!finished && waited.elapsed() < 120000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    window->ReportPrint->OnPrintFinish = nullptr;
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(onPage, 16);
+    EXPECT_EQ(placeholders(page), 0) << "every picture shows on the page";
+    EXPECT_EQ(Told(prompts, QStringLiteral("预览中以灰色方框代替")), 1);
+    window.reset();
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(false);
+}
+
+// A preview dragged narrower, from 1100 to 560 pixels a step of 20 at a
+// time, shows its page at the page's width, at each step's scale: the
+// pictures of its rich text (a photograph, translucent discs, a one-bit
+// scan) then show what a fresh preview at 560 pixels shows, but for what
+// smoothing differs by (less than a level on average, an eighth of the
+// range at most): every form was made from a decoded one.
+TEST(DesignerPictures, APreviewDraggedNarrowerShowsItsPicturesAsAFreshOneDoes)
+{
+    using namespace PictureFiles;
+    TNoCupsScheduler noScheduler;
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(true);
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(Photo(480, 360).save(&buffer, "JPEG", 90));
+    }
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\pard "
+                           "{\\pict\\jpegblip\\picwgoal3600\\pichgoal2700 " +
+                           jpeg.toHex() +
+                           "}"
+                           "{\\pict\\pngblip\\picwgoal3600\\pichgoal2700 " +
+                           EncodedImage(Translucent(480, 360), "PNG").toHex() +
+                           "}\\par "
+                           "{\\pict\\pngblip\\picwgoal3600\\pichgoal2700 " +
+                           EncodedImage(OneBitForm(480, 360), "PNG").toHex() + "}\\par}";
+    const QString path = dir.filePath(QStringLiteral("pictures.vrd"));
+    {
+        TVorGrid source;
+        source.SetRows(2);
+        source.SetCols(2);
+        source.SetColWidth(0, 600);
+        source.SetRowHeight(0, 600);
+        TCellInfo *cell = source.EnsureCell(0, 0);
+        cell->SetCellType(ctRichEdit);
+        cell->SetRichTextBytes(rtf);
+        source.SaveToFile(path);
+    }
+    std::unique_ptr<TFrmMain> window = StartProgram({}, dir.filePath(QStringLiteral("designer.ini")));
+    ASSERT_TRUE(window->OpenTemplateFile(path));
+    QApplication::processEvents();
+    // The page at the page's width in a preview of each width in turn.
+    const auto preview = [&](const QList<int> &widths) {
+        QImage page;
+        prompts.AnswerDialog([&](QDialog &dialog) {
+            auto *shown = dynamic_cast<TfrmVorPreview *>(&dialog);
+            if (!shown)
+                return int(QDialog::Rejected);
+            // The job shows it maximized; the user drags it from there.
+            shown->setWindowState(Qt::WindowNoState);
+            shown->ShowPage(1);
+            for (const int width : widths) {
+                shown->resize(width, 900);
+                // The layout follows the window's size as events come.
+                for (int i = 0; i < 3; ++i)
+                    QApplication::processEvents();
+                shown->ApplyScale(1); // the page's width
+            }
+            if (const QImage *image = shown->PageImageShown())
+                page = *image;
+            return int(QDialog::Rejected);
+        });
+        bool finished = false;
+        window->ReportPrint->OnPrintFinish = [&](TVorPrint *) { finished = true; };
+        window->Action(QStringLiteral("btnPrint"))->trigger();
+        QElapsedTimer waited;
+        waited.start();
+        while (!finished && waited.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        window->ReportPrint->OnPrintFinish = nullptr;
+        return page;
+    };
+    QList<int> dragged;
+    for (int width = 1100; width >= 560; width -= 20)
+        dragged << width;
+    PictureCache::Shared().Clear();
+    const QImage afterDrag = preview(dragged);
+    PictureCache::Shared().Clear();
+    const QImage fresh = preview({560});
+    ASSERT_FALSE(fresh.isNull());
+    ASSERT_EQ(afterDrag.size(), fresh.size());
+    qint64 sum = 0;
+    int largest = 0;
+    for (int y = 0; y < fresh.height(); ++y) {
+        for (int x = 0; x < fresh.width(); ++x) {
+            const QRgb p = afterDrag.pixel(x, y), q = fresh.pixel(x, y);
+            for (const int d : {qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))}) {
+                sum += d;
+                largest = qMax(largest, d);
+            }
+        }
+    }
+    int dark = 0;
+    Bounds(
+        fresh, [](QRgb p) { return qGray(p) < 100; }, dark);
+    EXPECT_GT(dark, 1000) << "the pictures are on the page";
+    EXPECT_LE(double(sum) / (3.0 * fresh.width() * fresh.height()), 1.0);
+    EXPECT_LE(largest, 32);
+    window.reset();
+    PrintDevice::Select(nullptr);
+    PrintDevice::SetPrintersInstalled(false);
 }

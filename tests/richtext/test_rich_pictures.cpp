@@ -173,9 +173,12 @@ TEST(RichPictures, OnePictureShownAtManySizesIsDecodedOnce)
         ASSERT_EQ(edit.ObjectCount(), count);
         const QImage image = Render(edit, QSize(1200, 3000));
         EXPECT_EQ(cache.Decodes() - decodes, 1);
-        int black = 0;
-        Bounds(image, [](QRgb p) { return qGray(p) < 40; }, &black);
-        EXPECT_GT(black, 0) << "the pictures show";
+        // Shown 8 x 8, its squares of 64 pixels average to grey; larger,
+        // they show black.
+        int shown = 0;
+        Bounds(
+            image, [](QRgb p) { return qGray(p) < 160; }, &shown);
+        EXPECT_GT(shown, 0) << "the pictures show";
         EXPECT_EQ(Render(edit, QSize(1200, 3000)), image);
         EXPECT_EQ(cache.Decodes() - decodes, 1);
         EXPECT_LE(cache.HeldBytes(), cache.Bound());

@@ -9,6 +9,7 @@
 
 #include "platform/picture/Picture.h"
 #include "support/platform/EncodedImage.h"
+#include "support/platform/PictureFiles.h"
 
 namespace {
 
@@ -282,34 +283,68 @@ TEST(Picture, RasterSizesBeyondTheCapsAreRefusedBeforeDecoding)
     }
 }
 
-// A GIF is the extent of its first image: the logical screen round it is
-// background that four bytes declare, and a file of a few dozen bytes with a
-// screen of 12,873 x 890 costs one pixel, not eleven million, wherever the
-// image lies on it. The caps judge that image too: a screen beyond them,
-// round a 1 x 1 image, is no reason to refuse it.
-TEST(Picture, AGifIsTheExtentOfItsFirstImage)
+// A GIF is its canvas (the logical screen) with its first frame in its
+// place: a frame of 6 x 4 at (5, 3) of a canvas of 20 x 10 reports the
+// canvas's size and is drawn at it, the frame where it lies and nothing
+// round it; drawn at twice the size, or half, the frame keeps its place. A
+// canvas of no size is the frame's own; the caps judge the canvas and the
+// frame alike.
+TEST(Picture, AGifIsItsCanvasWithTheFirstFrameInItsPlace)
 {
+    QImage frame(6, 4, QImage::Format_RGB32);
+    frame.fill(Qt::red);
+    const QByteArray gif = PictureFiles::Gif(frame, QSize(20, 10), QPoint(5, 3));
+    Picture picture;
+    ASSERT_TRUE(picture.LoadFromBytes(gif));
+    EXPECT_EQ(picture.Size(), QSize(20, 10));
+    EXPECT_EQ(picture.Bytes(), gif) << "the file's bytes stay as they are";
+    const QImage own = picture.Image();
+    ASSERT_EQ(own.size(), QSize(20, 10));
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const bool inFrame = x >= 5 && x < 11 && y >= 3 && y < 7;
+            EXPECT_EQ(own.pixelColor(x, y), inFrame ? QColor(Qt::red) : QColor(Qt::transparent)) << x << "," << y;
+        }
+    }
+    for (const int scale : {2, 1}) {
+        SCOPED_TRACE(scale);
+        QImage target = Filled(20 * scale, 10 * scale, Qt::white);
+        QPainter painter(&target);
+        picture.Draw(painter, QRectF(0, 0, 20 * scale, 10 * scale));
+        painter.end();
+        EXPECT_EQ(target.pixelColor(5 * scale, 3 * scale), QColor(Qt::red));
+        EXPECT_EQ(target.pixelColor(11 * scale - 1, 7 * scale - 1), QColor(Qt::red));
+        EXPECT_EQ(target.pixelColor(5 * scale - 1, 3 * scale), QColor(Qt::white));
+        EXPECT_EQ(target.pixelColor(11 * scale, 7 * scale - 1), QColor(Qt::white));
+        EXPECT_EQ(target.pixelColor(0, 0), QColor(Qt::white));
+    }
+    QImage half = Filled(10, 5, Qt::white);
+    {
+        QPainter painter(&half);
+        picture.Draw(painter, QRectF(0, 0, 10, 5));
+    }
+    EXPECT_EQ(half.pixelColor(3, 2), QColor(Qt::red)) << "canvas pixels 6-7 by 4-5, all of the frame";
+    EXPECT_EQ(half.pixelColor(1, 1), QColor(Qt::white));
+
     const struct
     {
         const char *Name;
         QByteArray Bytes;
-    } cases[] = {
-        {"screen of its own size", GifOnScreen(1, 1, 0, 0)},
-        {"screen 12873 x 890", GifOnScreen(12873, 890, 0, 0)},
-        {"screen 12873 x 890, image at its far corner", GifOnScreen(12873, 890, 12872, 889)},
-        {"image on a screen of no size", GifOnScreen(0, 0, 5, 5)},
-        {"screen 28929 x 256, a side beyond the caps", GifOnScreen(28929, 256, 0, 0)},
-        {"screen 4097 x 4097, more pixels than the caps", GifOnScreen(4097, 4097, 0, 0)},
-        {"image at x 20000 of a screen of no size", GifOnScreen(0, 0, 20000, 0)},
+        QSize Size; // invalid: refused
+    } sizes[] = {
+        {"a screen of the frame's size", GifOnScreen(1, 1, 0, 0), {1, 1}},
+        {"a screen of 12873 x 890", GifOnScreen(12873, 890, 12872, 889), {12873, 890}},
+        {"a screen of no size", GifOnScreen(0, 0, 5, 5), {1, 1}},
+        {"a screen of 28929 x 256, a side beyond the caps", GifOnScreen(28929, 256, 0, 0), {}},
+        {"a screen of 4097 x 4097, more pixels than the caps", GifOnScreen(4097, 4097, 0, 0), {}},
     };
-    for (const auto &c : cases) {
+    for (const auto &c : sizes) {
         SCOPED_TRACE(c.Name);
-        Picture picture;
-        ASSERT_TRUE(picture.LoadFromBytes(c.Bytes));
-        EXPECT_EQ(picture.Size(), QSize(1, 1));
-        EXPECT_EQ(picture.Image().size(), QSize(1, 1));
-        EXPECT_EQ(picture.Image().pixelColor(0, 0), QColor(Qt::red));
-        EXPECT_EQ(picture.Bytes(), c.Bytes) << "the file's bytes stay as they are";
+        Picture sized;
+        EXPECT_EQ(sized.LoadFromBytes(c.Bytes), c.Size.isValid());
+        if (c.Size.isValid()) {
+            EXPECT_EQ(sized.Size(), c.Size);
+        }
     }
 }
 
@@ -476,7 +511,8 @@ TEST(Picture, UnreadableBytesLeaveThePictureEmpty)
     const QByteArray cases[] = {
         QByteArray(),
         QByteArray("BM"),
-        bmp.left(30), // header cut short
+        bmp.left(30),             // header cut short
+        bmp.left(bmp.size() - 4), // rows cut short
         png,          // not a kind the sheet stores
         QByteArray("GIF89a\x01\x00", 8),
         QByteArray::fromHex("00000100"), // icon header only

@@ -9,6 +9,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/picture/PictureCache.h"
 #include "support/platform/EncodedImage.h"
+#include "support/platform/PictureFiles.h"
 #include "support/platform/PngChunks.h"
 
 #include <malloc.h>
@@ -61,62 +62,6 @@ QByteArray BlueMetafile()
     return bytes;
 }
 
-// The image as a GIF of four colours (red, blue, white, black; any other
-// pixel becomes black), its data written without compression: after each
-// clear code two pixels, so that the codes stay three bits wide. Qt writes
-// no GIF.
-QByteArray Gif(const QImage &image)
-{
-    const QRgb table[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 255), qRgb(0, 0, 0)};
-    QByteArray bytes("GIF89a");
-    const auto u16 = [&bytes](int value) {
-        bytes += char(value & 0xFF);
-        bytes += char(value >> 8);
-    };
-    u16(image.width());
-    u16(image.height());
-    bytes += QByteArray("\x81\x00\x00", 3); // a table of 4 colours
-    for (const QRgb colour : table) {
-        bytes += char(qRed(colour));
-        bytes += char(qGreen(colour));
-        bytes += char(qBlue(colour));
-    }
-    bytes += ',';
-    u16(0);
-    u16(0);
-    u16(image.width());
-    u16(image.height());
-    bytes += QByteArray("\x00\x02", 2); // no local table; codes of 2 + 1 bits
-    QByteArray data;
-    quint32 bits = 0;
-    int count = 0;
-    const auto code = [&](int value) {
-        bits |= quint32(value) << count;
-        count += 3;
-        while (count >= 8) {
-            data += char(bits & 0xFF);
-            bits >>= 8;
-            count -= 8;
-        }
-    };
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int i = 0; i < rgb.width() * rgb.height(); ++i) {
-        if (i % 2 == 0)
-            code(4); // clear
-        const QRgb pixel = rgb.pixel(i % rgb.width(), i / rgb.width()) | 0xFF000000u;
-        code(int(std::find(std::begin(table), std::end(table), pixel) - std::begin(table)) & 3);
-    }
-    code(5); // end of information
-    if (count > 0)
-        data += char(bits & 0xFF);
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        bytes += char(block.size());
-        bytes += block;
-    }
-    return bytes + QByteArray("\x00;", 2);
-}
-
 bool Near(QRgb pixel, QRgb expected, int tolerance = 48)
 {
     return qAbs(qRed(pixel) - qRed(expected)) <= tolerance && qAbs(qGreen(pixel) - qGreen(expected)) <= tolerance &&
@@ -128,33 +73,6 @@ QImage White(int width, int height)
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     return image;
-}
-
-
-// An enhanced metafile of 100 x 50 pixels whose records draw count
-// rectangles in the colour 0x00BBGGRR.
-QByteArray RectanglesMetafile(int count, quint32 colour)
-{
-    QByteArray bytes;
-    const auto u32 = [&bytes](quint32 value) {
-        char word[4];
-        qToLittleEndian(value, word);
-        bytes.append(word, 4);
-    };
-    const quint32 total = 88 + 24 + 12 + 24 * quint32(count) + 20;
-    u32(1), u32(88);                                  // header record
-    u32(0), u32(0), u32(99), u32(49);                 // bounds, device pixels
-    u32(0), u32(0), u32(2645), u32(1322);             // frame, 0.01 mm
-    u32(0x464D4520), u32(0x10000), u32(total);        // signature, version, size
-    u32(quint32(count) + 4), u32(2);                  // records, handles (and reserved)
-    u32(0), u32(0), u32(0);                           // description, palette
-    u32(1024), u32(768), u32(270), u32(203);          // device: 96 dpi
-    u32(39), u32(24), u32(1), u32(0), u32(colour), u32(0); // CreateBrushIndirect #1
-    u32(37), u32(12), u32(1);                         // SelectObject #1
-    for (int i = 0; i < count; ++i)
-        u32(43), u32(24), u32(10 + i % 50), u32(10), u32(60), u32(40); // Rectangle
-    u32(14), u32(20), u32(0), u32(16), u32(20);       // EOF
-    return bytes;
 }
 
 // A picture of width x height pixels with something to average at every
@@ -275,8 +193,9 @@ TEST(PictureCache, RasterPicturesAreDecodedAtTheSizeDrawn)
         const char *Kind;
         QByteArray Bytes;
     } kinds[] = {
-        {"BMP", EncodedImage(source, "BMP")}, {"JPEG", EncodedImage(source, "JPEG")}, {"GIF", Gif(source)},
-        {"PNG", EncodedImage(source, "PNG")}, {"ICO", EncodedImage(source, "ICO")},
+        {"BMP", EncodedImage(source, "BMP")}, {"JPEG", EncodedImage(source, "JPEG")},
+        {"GIF", PictureFiles::Gif(source)},   {"PNG", EncodedImage(source, "PNG")},
+        {"ICO", EncodedImage(source, "ICO")},
     };
     for (const auto &c : kinds) {
         SCOPED_TRACE(c.Kind);
@@ -424,7 +343,7 @@ TEST(PictureCache, SizesComeFromHeadersAndThoseBeyondTheCapsAreRefused)
     } cases[] = {
         {"BMP", EncodedImage(source, "BMP"), {30, 20}},
         {"JPEG", EncodedImage(source, "JPEG"), {30, 20}},
-        {"GIF", Gif(source), {30, 20}},
+        {"GIF", PictureFiles::Gif(source), {30, 20}},
         {"ICO", EncodedImage(source, "ICO"), {30, 20}},
         {"PNG", EncodedImage(source, "PNG"), {30, 20}},
         {"metafile of 1 x 0.5 inch", BlueMetafile(), {96, 48}},
@@ -479,7 +398,7 @@ TEST(PictureCache, OnePictureDrawnAtManySizesIsDecodedOnce)
             SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
             const Difference difference = Compare(drawn, DecodedAt(png, size));
             if (count == 1) {
-                EXPECT_EQ(difference.Largest, 0) << "the one size: decoded at it";
+                EXPECT_LE(difference.Largest, 1) << "the one size: decoded and smoothed to it once";
             } else {
                 // Less than a level on average, an eighth of the range at
                 // most (a form scaled from near its own size strays by
@@ -497,16 +416,16 @@ TEST(PictureCache, OnePictureDrawnAtManySizesIsDecodedOnce)
 }
 
 // Drawn by holders that each know only their own size, a picture drawn at
-// ever larger sizes is decoded again only where no form kept covers the
-// size, and then at twice the largest kept at least: a few times for 200
-// sizes; drawn at ever smaller sizes, once.
+// ever larger or ever smaller sizes is decoded for the first size alone,
+// then once more, when a second size shows that its sizes vary: that decode
+// is kept, and every other size averaged from it.
 TEST(PictureCache, WithoutTheLargestSizeKnownAPictureIsDecodedAFewTimesAtMost)
 {
     const QByteArray png = EncodedImage(Scenery(900, 700), "PNG");
     PictureCache growing(PictureCache::SharedBound);
     for (int side = 1; side <= 200; ++side)
         DrawnAt(growing, png, QSize(side, side));
-    EXPECT_LE(growing.Decodes(), 9) << "at 1, 2, 4, ... 256 pixels";
+    EXPECT_EQ(growing.Decodes(), 2);
     const qint64 decodes = growing.Decodes();
     for (int side = 1; side <= 200; ++side)
         DrawnAt(growing, png, QSize(side, side));
@@ -516,7 +435,7 @@ TEST(PictureCache, WithoutTheLargestSizeKnownAPictureIsDecodedAFewTimesAtMost)
     PictureCache shrinking(PictureCache::SharedBound);
     for (int side = 200; side >= 1; --side)
         DrawnAt(shrinking, png, QSize(side, side));
-    EXPECT_EQ(shrinking.Decodes(), 1);
+    EXPECT_EQ(shrinking.Decodes(), 2);
 }
 
 // A form that alone takes more than the bound (1200 x 1200 pixels, 5.5 MiB,
@@ -618,7 +537,7 @@ TEST(PictureCache, WhatIsHeldIsCountedAsTheHeapHoldsIt)
              return wmf;
          }},
         {"enhanced metafiles of 100 rectangles", 50,
-         [](int index) { return RectanglesMetafile(100, quint32(index)); }},
+         [](int index) { return PictureFiles::RectanglesEmf(100, quint32(index)); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -694,4 +613,198 @@ TEST(PictureCache, PicturesWithinTheCapsDecodeWhateverWasReadBefore)
     EXPECT_EQ(QImageReader::allocationLimit(), Picture::DecoderLimitMegabytes);
     EXPECT_TRUE(drawn(deep3000, 3000)) << "after";
     EXPECT_TRUE(drawn(deep(4096), 4096)) << "at the caps";
+}
+
+namespace {
+
+// The picture at size as a direct decode gives it, onto white: a JPEG by
+// Qt's reader at that size (libjpeg's reduction, then one smoothing), any
+// other kind decoded whole and smoothed once to the size.
+QImage DirectAt(const QByteArray &bytes, QSize size)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QImage image;
+    if (reader.format() == "jpeg") {
+        reader.setScaledSize(size);
+        image = reader.read();
+    } else {
+        image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QImage target = White(size.width(), size.height());
+    QPainter(&target).drawImage(0, 0, image);
+    return target;
+}
+
+} // namespace
+
+// Every form is one averaging of a decoded form, never of another form: a
+// photograph, a picture with alpha and a one-bit scan, each shrunk one
+// pixel at a time from its own size, then grown back, with the largest
+// size known and without, show at every size what a direct decode at that
+// size shows, but for what smoothing differs by (less than a level on
+// average, an eighth of the range at most), and are decoded a few times at
+// most (a JPEG once for each of libjpeg's eight reductions it passes, from
+// 8/8 to 1/8, as Qt's reader decodes it at each size).
+TEST(PictureCache, EveryFormIsWhatADirectDecodeAtItsSizeGives)
+{
+    using namespace PictureFiles;
+    const QSize natural(480, 360);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(Photo(natural.width(), natural.height()).save(&buffer, "JPEG", 90));
+    }
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        int Decodes;
+    } cases[] = {
+        {"a photograph, JPEG", jpeg, 8},
+        {"translucent discs, PNG", EncodedImage(Translucent(natural.width(), natural.height()), "PNG"), 1},
+        {"a one-bit scan, PNG", EncodedImage(OneBitForm(natural.width(), natural.height()), "PNG"), 1},
+    };
+    // From the picture's own size down to an eighth of it, a pixel at a
+    // time each way, and back up by larger steps.
+    QList<QSize> sizes;
+    for (int w = natural.width(); w >= natural.width() / 8; --w)
+        sizes << QSize(w, w * natural.height() / natural.width());
+    for (int w = natural.width() / 8; w <= natural.width(); w += 23)
+        sizes << QSize(w, w * natural.height() / natural.width());
+    for (const auto &c : cases) {
+        for (const bool largestKnown : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (largestKnown ? ", the largest size known" : ""));
+            PictureCache cache(PictureCache::SharedBound);
+            Difference worst;
+            for (qsizetype i = 0; i < sizes.size(); ++i) {
+                const QSize size = sizes[i];
+                const QImage drawn = DrawnAt(cache, c.Bytes, size, largestKnown ? QSizeF(natural) : QSizeF());
+                if (i % 11 != 0 && i != sizes.size() - 1)
+                    continue;
+                const Difference difference = Compare(drawn, DirectAt(c.Bytes, size));
+                worst.Mean = qMax(worst.Mean, difference.Mean);
+                worst.Largest = qMax(worst.Largest, difference.Largest);
+            }
+            EXPECT_LE(worst.Mean, 1.0);
+            EXPECT_LE(worst.Largest, 32);
+            EXPECT_LE(cache.Decodes(), c.Decodes);
+            EXPECT_LE(cache.HeldBytes(), cache.Bound());
+        }
+    }
+}
+
+// A JPEG is decoded at libjpeg's reduction for the size drawn: drawn at two
+// sizes under an eighth of it, the larger known, a picture of 4000 x 3000
+// pixels keeps its decode of 500 x 375 and its two forms, and was decoded
+// once.
+TEST(PictureCache, AJpegIsDecodedAtTheReductionForTheSizeDrawn)
+{
+    QImage source(4000, 3000, QImage::Format_RGB32);
+    source.fill(qRgb(40, 90, 160));
+    const QByteArray jpeg = EncodedImage(source, "JPEG");
+    PictureCache cache(PictureCache::SharedBound);
+    const QImage small = DrawnAt(cache, jpeg, QSize(100, 75), QSizeF(120, 90));
+    DrawnAt(cache, jpeg, QSize(120, 90), QSizeF(120, 90));
+    EXPECT_EQ(cache.Decodes(), 1);
+    EXPECT_TRUE(Near(small.pixel(50, 40), qRgb(40, 90, 160), 8));
+    ExpectHeld(cache, FileBytes(jpeg) + (500 * 375 + 100 * 75 + 120 * 90) * 4, 4);
+}
+
+// A metafile is parsed once for the sizes it is drawn at, however large:
+// 110,000 rectangles (2.6 MB, whose parse would take more than the bound)
+// drawn four times at one size, then at a smaller one, are parsed once, and
+// the drawing is what its vectors draw.
+TEST(PictureCache, ALargeMetafileIsParsedOnceForTheSizesItIsDrawnAt)
+{
+    const QByteArray emf = PictureFiles::RectanglesEmf(110000, 0x00FF0000);
+    ASSERT_GT(emf.size(), 2500000);
+    PictureCache cache(PictureCache::SharedBound);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const QImage drawn = DrawnAt(cache, emf, QSize(200, 100));
+        EXPECT_EQ(drawn.pixel(70, 50), qRgb(0, 0, 255)) << "inside every rectangle";
+        EXPECT_EQ(drawn.pixel(180, 90), qRgb(255, 255, 255)) << "outside them all";
+    }
+    EXPECT_EQ(cache.Decodes(), 1);
+    DrawnAt(cache, emf, QSize(100, 50), QSizeF(200, 100));
+    EXPECT_EQ(cache.Decodes(), 1) << "averaged from the rendering kept";
+    EXPECT_LE(cache.HeldBytes(), cache.Bound());
+}
+
+// Bitmaps inside an enhanced metafile are held to the caps of pictures of
+// their own and counted at what they hold. A JPEG of 8192 x 4096 pixels (32
+// million, past the caps) under a bitmap header that declares 8 x 8, a
+// bitmap that declares 8192 x 4096 with a few bytes of rows, and a
+// progressive JPEG of too many scans are not decoded: the metafile draws
+// without them, and the heap does not grow by their pixels. A bitmap within
+// the caps (512 x 512) is drawn, and the cache counts its pixels; bitmaps
+// that hold the caps' pixels together are drawn, but not one past them.
+TEST(PictureCache, BitmapsInsideMetafilesAreHeldToTheCapsAndCounted)
+{
+    using namespace PictureFiles;
+    QImage wide(8192, 4096, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    const QByteArray largeJpeg = EncodedImage(wide, "JPEG");
+    wide = QImage();
+    const QByteArray blue = EncodedImage(
+        [] {
+            QImage image(512, 512, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            return image;
+        }(),
+        "JPEG");
+    // A green square at (10, 10)-(20, 20), drawn after the bitmap.
+    QByteArray rectangle;
+    for (const quint32 word : {39u, 24u, 1u, 0u, 0x0000FF00u, 0u, 37u, 12u, 1u, 43u, 24u, 10u, 10u, 20u, 20u})
+        Le32(rectangle, word);
+    constexpr qint64 Half = qint64(4096) * 2048;
+    const struct
+    {
+        const char *Name;
+        QByteArray Bitmap;
+        qint64 Pixels; // decoded inside the parse
+        bool Drawn;    // the bitmap right of the middle
+    } cases[] = {
+        {"a JPEG of 8192 x 4096 under a header of 8 x 8", StretchDiBits(8, 8, 0, 4, largeJpeg), 0, false},
+        {"rows of 8192 x 4096 declared, 64 bytes given", StretchDiBits(8192, 4096, 32, 0, QByteArray(64, '\x7f')),
+         0, false},
+        {"a JPEG of 630 scans", StretchDiBits(4096, 4096, 0, 4, ProgressiveJpeg(4096, 4096, 1, 630)), 0, false},
+        {"a JPEG of 512 x 512", StretchDiBits(512, 512, 0, 4, blue), 512 * 512, true},
+        // Two bitmaps that hold the caps' pixels together are drawn; one
+        // more row, and the second is not.
+        {"two JPEGs of 4096 x 2048",
+         StretchDiBits(8, 8, 0, 4, DeclaredJpeg(4096, 2048), QRect(0, 0, 50, 50)) +
+             StretchDiBits(8, 8, 0, 4, DeclaredJpeg(4096, 2048), QRect(50, 0, 50, 50)),
+         2 * Half, true},
+        {"JPEGs of 4096 x 2048 and 4096 x 2049",
+         StretchDiBits(8, 8, 0, 4, DeclaredJpeg(4096, 2048), QRect(0, 0, 50, 50)) +
+             StretchDiBits(8, 8, 0, 4, DeclaredJpeg(4096, 2049), QRect(50, 0, 50, 50)),
+         Half, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray emf = Emf(c.Bitmap + rectangle, 4);
+        PictureCache cache(PictureCache::SharedBound);
+        const qint64 heap = HeapInUse();
+        const QImage drawn = DrawnAt(cache, emf, QSize(100, 50));
+        EXPECT_EQ(drawn.pixel(15, 15), qRgb(0, 255, 0)) << "the records after the bitmap";
+        // What lies right of the middle: the bitmap (blue, or the grey of
+        // the JPEGs that hold a byte of data), or nothing.
+        EXPECT_EQ(drawn.pixel(75, 40) != qRgb(255, 255, 255), c.Drawn);
+        EXPECT_EQ(cache.Decodes(), 1);
+        // The parse holds the bitmaps it decoded and is counted with them,
+        // not with the bytes of the bitmaps it refused; kept while it fits a
+        // quarter of the bound.
+        if (4 * c.Pixels < cache.Bound() / 4) {
+            EXPECT_GE(cache.HeldBytes(), 4 * c.Pixels);
+        }
+        EXPECT_LE(cache.HeldBytes(), 4 * c.Pixels + emf.capacity() + (qint64(256) << 10)) << "its file, its form";
+        if (!OwnAllocator)
+            EXPECT_LE(HeapInUse() - heap, cache.HeldBytes() + (qint64(1) << 20)) << "no more than it counts";
+    }
 }
