@@ -18,6 +18,7 @@
 #include "inspector/Glyphs.h"
 #include "model/UnitRoutines.h"
 #include "platform/Prompts.h"
+#include "platform/WorkProgress.h"
 #include "platform/fonts/FontData.h"
 #include "platform/text/NumberText.h"
 #include "print/VorFlatCombo.h"
@@ -483,10 +484,13 @@ void ApplyToCells(TCustomVorGrid &grid, const std::function<void(TCellInfo *)> &
     try {
         if (current)
             fn(current);
-        for (int row = selection.Top; row <= selection.Bottom; ++row)
+        TWorkProgress::TWork work(qint64(selection.Bottom) - selection.Top + 1);
+        for (int row = selection.Top; row <= selection.Bottom; ++row) {
             for (int col = selection.Left; col <= selection.Right; ++col)
                 if (TCellInfo *cell = grid.EnsureCell(row, col))
                     fn(cell);
+            work.Step();
+        }
     } catch (...) {
         grid.EndUpdate();
         throw;

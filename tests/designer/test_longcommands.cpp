@@ -867,7 +867,7 @@ TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrou
         }
         sheet.SaveToFile(large);
     }
-    enum class Run { InsertRows, InsertCols, AllFrames, Merge, Delete };
+    enum class Run { InsertRows, InsertCols, AllFrames, Merge, Delete, Bold };
     const struct
     {
         const char *Name;
@@ -875,7 +875,7 @@ TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrou
     } cases[] = {
         {"插入多行 of 2,000", Run::InsertRows}, {"插入多列 of 3", Run::InsertCols},
         {"所有框线 over every cell", Run::AllFrames}, {"合并 of every cell", Run::Merge},
-        {"Delete over every cell", Run::Delete},
+        {"Delete over every cell", Run::Delete}, {"加粗 over every cell", Run::Bold},
     };
     struct TDuring
     {
@@ -952,6 +952,10 @@ TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrou
         case Run::Delete:
             grid.SelectRange(0, 0, Rows - 1, Cols - 1);
             QTest::keyClick(&grid, Qt::Key_Delete);
+            break;
+        case Run::Bold:
+            grid.SelectRange(0, 0, Rows - 1, Cols - 1);
+            form->btnBold->trigger();
             break;
         }
         running = false;
