@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/WorkProgress.h"
+
 namespace {
 Prompts g_defaultPrompts;
 Prompts *g_prompts = nullptr;
@@ -94,6 +96,7 @@ int Prompts::MessageBox(QWidget *owner, const QString &text, const QString &capt
 
 int Prompts::ExecDialog(QDialog &dialog)
 {
+    TWorkProgress::TQuiet dialogsOwnWork;
     return dialog.exec();
 }
 
@@ -163,6 +166,7 @@ int ScriptedPrompts::ExecDialog(QDialog &dialog)
     if (m_dialogScripts.isEmpty())
         return QDialog::Rejected;
     const DialogScript script = m_dialogScripts.takeFirst();
+    TWorkProgress::TQuiet dialogsOwnWork;
     dialog.setResult(QDialog::Rejected);
     dialog.show();
     const int result = script(dialog);

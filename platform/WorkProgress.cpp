@@ -36,6 +36,18 @@ TWorkProgress::TListen::~TListen()
     t_progress.Clock.start();
 }
 
+TWorkProgress::TQuiet::TQuiet() : m_previous(t_progress.Listener), m_previousReported(t_progress.Reported)
+{
+    t_progress.Listener = nullptr;
+}
+
+TWorkProgress::TQuiet::~TQuiet()
+{
+    t_progress.Listener = m_previous;
+    t_progress.Reported = m_previousReported;
+    t_progress.Clock.start();
+}
+
 TWorkProgress::TWork::TWork(qint64 total) : m_outer(t_progress.Outermost), m_total(qMax<qint64>(total, 0))
 {
     if (m_outer)

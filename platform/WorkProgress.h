@@ -44,6 +44,23 @@ public:
         bool m_previousReported;
     };
 
+    // No listener hears for its life. A window that runs an event loop of
+    // its own (a dialog a command opens) does its work for its own buttons:
+    // the command that opened it must not hold input, that window's
+    // included, until the window closes.
+    class TQuiet
+    {
+    public:
+        TQuiet();
+        ~TQuiet();
+        TQuiet(const TQuiet &) = delete;
+        TQuiet &operator=(const TQuiet &) = delete;
+
+    private:
+        IListener *m_previous;
+        bool m_previousReported;
+    };
+
     // A piece of work of total steps. Pieces nest: the listener hears the
     // count of the outermost, the inner ones let events through.
     class TWork

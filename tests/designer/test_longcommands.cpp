@@ -373,6 +373,37 @@ TEST_F(LongCommandTest, TheMainWindowWaitsForTheWizardsGeneration)
     form->SetModified(false);
 }
 
+// The wizard is a dialog of its own: 应用 generates while the command that
+// opened it is still under way, and the wizard stays open after it, taking
+// clicks and keys. Work done for its buttons holds no input, however long
+// the dialog has been open.
+TEST_F(LongCommandTest, TheWizardsApplyHoldsNoInputOfTheWizard)
+{
+    form = MakeForm();
+    ShowWithTemplate();
+    TWorkProgress::TFirstReportAfter atOnce(0);
+    ScriptedPrompts script;
+    bool applied = false;
+    bool heldAfter = true;
+    bool barAfter = true;
+    script.AnswerDialog([&](QDialog &dialog) {
+        auto &wizard = static_cast<TfrmStep &>(dialog);
+        script.Answer(IDYES); // the wizard's own question
+        wizard.btnApply->click();
+        applied = true;
+        heldAfter = TInputHold::Active();
+        barAfter = form->ProgressBar->isVisible();
+        return int(QDialog::Accepted);
+    });
+    Trigger("btnDesignGuid");
+    ASSERT_TRUE(applied);
+    EXPECT_FALSE(heldAfter) << "the open wizard takes its input";
+    EXPECT_FALSE(barAfter);
+    EXPECT_EQ(Grid().GetCols(), 24); // the wizard's template, whole
+    EXPECT_FALSE(TInputHold::Active());
+    form->SetModified(false);
+}
+
 namespace {
 
 // The printers of a desktop without queues: the PDF printer alone.
