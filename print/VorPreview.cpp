@@ -439,6 +439,7 @@ void TfrmVorPreview::Bind(TVorPrint &print)
         return;
     Release();
     m_print = &print;
+    m_picturesRefusedTold = false;
     print.AddObserver(this);
     print.ClearAbort();
     PrintZoomBox->setEditText(QString::number(print.GetPrintZoom()) + QLatin1Char('%'));
@@ -605,14 +606,17 @@ std::shared_ptr<const QImage> TfrmVorPreview::PageImage(int pageNo)
     m_picturesDeferred = deferred;
     if (deferred > 0 && (before == 0 || deferred < before)) {
         QTimer::singleShot(0, this, [this, pageNo, scale = m_viewScale] {
-            if (m_busy || !m_print || m_print->Printing() || PagePanel->PageNo() != pageNo || m_viewScale != scale)
+            // A report changed since, or changing under a long command, is
+            // shown again by the following of its changes.
+            if (m_busy || !m_print || m_print->Printing() || PagePanel->PageNo() != pageNo || m_viewScale != scale ||
+                m_stale || TInputHold::Active() || !isVisible())
                 return;
             if (const auto kept = m_cache.find(pageNo); kept != m_cache.end()) {
                 m_cacheBytes -= kept->second->sizeInBytes();
                 m_cache.erase(kept);
                 m_recent.remove(pageNo);
             }
-            PagePanel->SetPage(pageNo, PageImage(pageNo));
+            Guarded([&] { PagePanel->SetPage(pageNo, PageImage(pageNo)); });
         });
     }
     m_cache.emplace(pageNo, image);
@@ -638,6 +642,13 @@ void TfrmVorPreview::ShowPage(int pageNo)
 {
     if (!m_print || pageNo < 1 || pageNo > m_total || m_busy || m_print->Printing())
         return;
+    // Under a long command the sheet may be half made (lines partly
+    // copied): a resize or a timer let through meanwhile shows the page once
+    // the command ends.
+    if (TInputHold::Active()) {
+        m_stale = true;
+        return;
+    }
     TBusyScope busy(*this);
     {
         const QSignalBlocker vertical(VScrollBar), horizontal(HScrollBar);
@@ -715,6 +726,8 @@ void TfrmVorPreview::ReportReplacing()
         PrintZoomBox->setEditText(QString::number(m_lookZoom) + QLatin1Char('%'));
     }
     m_reportReplaced = true;
+    // The new report's pictures are told of anew.
+    m_picturesRefusedTold = false;
 }
 
 void TfrmVorPreview::FollowPrintZoom()

@@ -698,6 +698,10 @@ TEST_F(PreviewTest, LaysThePagesOutOnceAfterTheChangesAndTheLongCommand)
         EXPECT_EQ(layouts, 1) << "nothing is laid out under the hold";
         EXPECT_TRUE(p.Stale());
         EXPECT_EQ(p.PageTotal(), 2);
+        // What a resize or a timer let through under the command shows.
+        p.ShowPage(2);
+        EXPECT_EQ(layouts, 1) << "a page is not shown from a sheet the command is making";
+        EXPECT_EQ(p.PageNo(), 1);
     }
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
