@@ -148,6 +148,10 @@ QByteArray CheckedEmfRecords(const QByteArray &bytes, QSize &frameHundredthsMm)
         const qint64 size = U32At(bytes, offset + 4);
         if (size < 8 || size % 4 != 0 || size > bytes.size() - offset)
             return {};
+        // A bitmap record too short to be made a comment (EmfWithinLimits)
+        // carries nothing but damage.
+        if (size < 12 && !BitmapFields(type).empty())
+            return {};
         offset += size;
         if (type == EmrEof)
             return bytes.left(offset);

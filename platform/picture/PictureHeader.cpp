@@ -62,8 +62,13 @@ TJpegLayout ReadJpegLayout(const QByteArray &b)
     bool frame = false;
     qsizetype p = 2;
     while (p + 1 < b.size()) {
-        if (ByteAt(b, p) != 0xFF)
-            break; // damage: the decoder meets it too
+        // Damage where a marker should be: the decoder skips to the next
+        // 0xFF and reads on, and so do the counts, or scans behind a stray
+        // byte would go uncounted.
+        if (ByteAt(b, p) != 0xFF) {
+            ++p;
+            continue;
+        }
         const int marker = ByteAt(b, p + 1);
         if (marker == 0xFF) { // fill
             ++p;

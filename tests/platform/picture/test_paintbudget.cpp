@@ -60,6 +60,13 @@ TEST(PicturePaintBudget, JpegScansAreCountedBeforeAnythingIsDecoded)
         {"101 scans", ProgressiveJpeg(512, 512, 1, 101), 512, false},
         {"630 scans of a grey picture in 6 KB", ProgressiveJpeg(2048, 2048, 1, 630), 2048, false},
         {"3 scans, 3 components", ProgressiveJpeg(512, 512, 3, 3), 512, true},
+        // The decoder skips a stray byte where a marker should be.
+        {"101 scans behind a stray byte",
+         [] {
+             QByteArray bytes = ProgressiveJpeg(512, 512, 1, 101);
+             return bytes.insert(bytes.indexOf("\xff\xda"), '\0');
+         }(),
+         512, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -520,6 +520,7 @@ TEST(Picture, UnreadableBytesLeaveThePictureEmpty)
         wmf.left(wmf.size() - 6), // no end record
         emf.left(60),
         emf.left(emf.size() - 20), // no end record
+        PictureFiles::Emf(QByteArray::fromHex("5100000008000000")), // a bitmap record of its type and size alone
         QByteArray(200, '\xff'),
     };
     for (const QByteArray &bytes : cases) {
