@@ -112,8 +112,10 @@ TLineHeights HeightsOf(const QTextBlockFormat &format, const RichFlowDetail::TLi
 {
     TLineHeights heights;
     const double raw = std::ceil(line.Ascent + line.Descent + line.Leading);
-    heights.Height = ToFixed(format.lineHeight(raw, 1));
-    heights.Bottom = ToFixed(format.lineHeight(line.Height, 1));
+    // A negative line height (a format no reader makes) would never move
+    // the lines down to where they are asked for.
+    heights.Height = qMax(ToFixed(format.lineHeight(raw, 1)), decltype(heights.Height)(0));
+    heights.Bottom = qMax(ToFixed(format.lineHeight(line.Height, 1)), decltype(heights.Bottom)(0));
     switch (format.lineHeightType()) {
     case QTextBlockFormat::FixedHeight:
         heights.Adjustment = ToFixed(line.Ascent + qMax(line.Leading, 0.0)) - heights.Height * 4 / 5;

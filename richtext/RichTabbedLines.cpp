@@ -173,9 +173,10 @@ bool TTabbedLines::Next(double width, TLineBreaking &breaking, TTabbedLine &reco
         breaking.LastLength = local.LastLength;
         breaking.NoBreakUntil = local.NoBreakUntil < 0 ? -1 : local.NoBreakUntil + window.Start;
         m_next = end;
-        // The copy is not needed past the paragraph's last line.
+        // The copy is not needed past the paragraph's last line: a control
+        // of many tabbed paragraphs keeps none of their documents.
         if (m_next >= length)
-            window.Layout.reset();
+            m_window.reset();
         return true;
     }
 }
