@@ -392,6 +392,15 @@ struct PictureCache::Impl
                                                    qint64(rendering->Image.width()) * rendering->Image.height()))
                 rendering = candidate;
         }
+        // With the parse kept, the rendering at the largest size made for
+        // another size serves this one too: rendered again, it would be kept
+        // twice under one key.
+        if (rendering == Entries.end() && largest.isValid() && FitsRasterCaps(size.expandedTo(largest)) &&
+            size.expandedTo(largest) != size) {
+            const auto kept = Find(KeyOf(picture.Id, TRole::Decoded, size.expandedTo(largest)));
+            if (kept != Entries.end() && kept->Source)
+                rendering = kept;
+        }
         bool direct = false; // rendered at this very size
         if (rendering != Entries.end()) {
             if (!Afford(ScaleWork(rendering->Image)))

@@ -736,6 +736,25 @@ TEST(PictureCache, ALargeMetafileIsParsedOnceForTheSizesItIsDrawnAt)
     EXPECT_LE(cache.HeldBytes(), cache.Bound());
 }
 
+// A small metafile keeps its parse; drawn at several sizes under a largest
+// one (a picture of rich text), it is rendered once at the largest and each
+// size averaged from that rendering, kept once.
+TEST(PictureCache, AMetafileDrawnUnderALargestSizeKeepsOneRenderingOfIt)
+{
+    const QByteArray emf = PictureFiles::RectanglesEmf(10, 0x00FF0000);
+    PictureCache cache(PictureCache::SharedBound);
+    const QSizeF largest(400, 200);
+    DrawnAt(cache, emf, QSize(60, 30), largest);
+    const qint64 first = cache.HeldBytes();
+    for (const QSize size : {QSize(80, 40), QSize(100, 50), QSize(120, 60)}) {
+        SCOPED_TRACE(size.width());
+        const QImage drawn = DrawnAt(cache, emf, size, largest);
+        EXPECT_EQ(drawn.pixel(size.width() * 35 / 100, size.height() / 2), qRgb(0, 0, 255));
+    }
+    // The three forms drawn, and no second rendering of 400 x 200.
+    EXPECT_LT(cache.HeldBytes() - first, qint64(400) * 200 * 4);
+}
+
 // Bitmaps inside an enhanced metafile are held to the caps of pictures of
 // their own and counted at what they hold. A JPEG of 8192 x 4096 pixels (32
 // million, past the caps) under a bitmap header that declares 8 x 8, a
