@@ -246,6 +246,40 @@ TEST(RichLayout, DrawsWhatQtsOwnLayoutDraws)
     }
 }
 
+// A paragraph's background fills its lines' box, and to the page's right
+// margin when the text is not wrapped, as in Qt's own layout.
+TEST(RichLayout, FillsParagraphBackgroundsAsQtsOwnLayoutDoes)
+{
+    for (const double width : {260.0, -1.0}) {
+        SCOPED_TRACE(width);
+        auto documents = Read(QByteArray(RtfFixtures::WordPad), width);
+        QImage images[2];
+        int i = 0;
+        for (QTextDocument *document : {&documents->Qt, &documents->Ours}) {
+            QTextCursor cursor(document);
+            QTextBlockFormat shaded;
+            shaded.setBackground(Qt::yellow);
+            cursor.mergeBlockFormat(shaded);
+            QImage &image = images[i++];
+            image = QImage(600, 300, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = QRectF(0, 0, 600, 300);
+            document->documentLayout()->draw(&painter, context);
+        }
+        int differing = 0, yellow = 0;
+        for (int y = 0; y < images[0].height(); ++y) {
+            for (int x = 0; x < images[0].width(); ++x) {
+                differing += images[0].pixel(x, y) != images[1].pixel(x, y);
+                yellow += images[1].pixel(x, y) == qRgb(255, 255, 0);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(yellow, 0);
+    }
+}
+
 namespace {
 
 QByteArray Repeated(const QByteArray &piece, int count)
