@@ -257,6 +257,7 @@ TEST(RichLayout, FillsParagraphBackgroundsAsQtsOwnLayoutDoes)
         int i = 0;
         for (QTextDocument *document : {&documents->Qt, &documents->Ours}) {
             QTextCursor cursor(document);
+            cursor.select(QTextCursor::Document);
             QTextBlockFormat shaded;
             shaded.setBackground(Qt::yellow);
             cursor.mergeBlockFormat(shaded);
