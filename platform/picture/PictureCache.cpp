@@ -205,6 +205,18 @@ struct PictureCache::Impl
         return Keep(std::move(entry));
     }
 
+    // A form of the picture's pixels; source: made from a decode or a
+    // rendering, not averaged from another form.
+    void KeepForm(Entry &picture, bool pictureKept, const Key &key, const QImage &image, bool source)
+    {
+        Entry entry;
+        entry.Id = key;
+        entry.Image = image;
+        entry.Source = source;
+        entry.Cost = FormCost(image);
+        KeepFor(picture, pictureKept, std::move(entry));
+    }
+
     // Whether the paint may spend work now; a refusal is counted.
     static bool Afford(qint64 work)
     {
@@ -272,12 +284,7 @@ struct PictureCache::Impl
             // quarter of the bound holds it: the other sizes are averaged
             // from it.
             if (!ownSize && (picture.SizesVary || largest != size) && FormCost(decoded) <= Bound / 4) {
-                Entry entry;
-                entry.Id = decodedKey;
-                entry.Image = decoded;
-                entry.Source = true;
-                entry.Cost = FormCost(decoded);
-                KeepFor(picture, pictureKept, std::move(entry));
+                KeepForm(picture, pictureKept, decodedKey, decoded, true);
             }
         }
         // Pixels of 32 bits that cover the canvas are averaged by Qt's own
@@ -296,12 +303,7 @@ struct PictureCache::Impl
             form = AreaScaled(decoded, header.Placed, header.Natural, size);
         if (form.isNull())
             return TDrawn::Unreadable;
-        Entry entry;
-        entry.Id = drawnKey;
-        entry.Image = form;
-        entry.Source = ownSize;
-        entry.Cost = FormCost(form);
-        KeepFor(picture, pictureKept, std::move(entry));
+        KeepForm(picture, pictureKept, drawnKey, form, ownSize);
         return TDrawn::Drawn;
     }
 
@@ -426,22 +428,12 @@ struct PictureCache::Impl
             // paint engine, a few kilobytes no one counts.
             rendered = rendered.copy();
             if (renderSize != size) {
-                Entry entry;
-                entry.Id = KeyOf(picture.Id, TRole::Decoded, renderSize);
-                entry.Image = rendered;
-                entry.Source = true;
-                entry.Cost = FormCost(rendered);
-                KeepFor(picture, pictureKept, std::move(entry));
+                KeepForm(picture, pictureKept, KeyOf(picture.Id, TRole::Decoded, renderSize), rendered, true);
             }
             direct = renderSize == size;
             form = direct ? rendered : AreaScaled(rendered, rendered.rect(), rendered.size(), size);
         }
-        Entry entry;
-        entry.Id = drawnKey;
-        entry.Image = form;
-        entry.Source = direct;
-        entry.Cost = FormCost(form);
-        KeepFor(picture, pictureKept, std::move(entry));
+        KeepForm(picture, pictureKept, drawnKey, form, direct);
         return TDrawn::Drawn;
     }
 
