@@ -1,6 +1,7 @@
 #include "model/ObjList.h"
 
 #include "model/CellInfo.h"
+#include "model/LineRuns.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -249,18 +250,20 @@ void TCellList::RemoveRun(int index, int count, std::vector<std::unique_ptr<TCel
     m_count -= count;
 }
 
-void TCellList::InsertRun(int index, int count)
+void TCellList::InsertRun(int index, int count, const std::function<void(qint64)> &step)
 {
     if (index < 0 || count < 0 || index > GetCount() || count > TObjList::MaxListSize - GetCount())
         throw EListError(QString::fromLatin1(IndexError).arg(index));
     ++m_layout;
-    const size_t stored = m_slots.size();
-    if (size_t(index) < stored) {
-        // The moved-from slots are the empty ones that come in.
-        m_slots.resize(stored + size_t(count));
-        std::move_backward(m_slots.begin() + index, m_slots.begin() + std::ptrdiff_t(stored), m_slots.end());
-    }
+    // The count first: the slots stored never outnumber it.
     m_count += count;
+    if (size_t(index) < m_slots.size()) {
+        // The moved-from slots are the empty ones that come in.
+        OpenPlacesInRuns(m_slots, size_t(index), size_t(count), SlotsPerRun, [&step](qint64 slots) {
+            if (step)
+                step(slots);
+        });
+    }
 }
 
 void TCellList::SwapSlots(std::vector<std::unique_ptr<TCellInfo>> &slots)

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -113,7 +114,10 @@ public:
     // cells of index .. index + count - 1 are handed to `removed` (in slot
     // order) and those slots go; count empty slots come in at index.
     void RemoveRun(int index, int count, std::vector<std::unique_ptr<TCellInfo>> &removed);
-    void InsertRun(int index, int count);
+    // The slots behind index move along from the far end, SlotsPerRun at a
+    // time, and step, when given, hears each run's count.
+    void InsertRun(int index, int count, const std::function<void(qint64)> &step = {});
+    static constexpr int SlotsPerRun = 1 << 18;
     // Exchanges the slots for others of any count (restructuring builds the
     // new layout aside and swaps it in).
     void SwapSlots(std::vector<std::unique_ptr<TCellInfo>> &slots);

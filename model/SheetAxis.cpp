@@ -1,5 +1,6 @@
 #include "model/SheetAxis.h"
 
+#include "model/LineRuns.h"
 #include "platform/print/UnitConversions.h"
 
 #include <algorithm>
@@ -52,11 +53,17 @@ void TSheetAxis::Clear()
     m_edges.clear();
 }
 
-void TSheetAxis::Insert(int index, int count, const TAxisLine &line)
+void TSheetAxis::Insert(int index, int count, const TAxisLine &line, const std::function<void(qint64)> &step)
 {
     Q_ASSERT(index >= 0 && index <= Count() && count >= 0);
-    m_lines.insert(m_lines.begin() + index, size_t(count), line);
-    m_edges.resize(m_lines.size());
+    const auto heard = [&step](qint64 lines) {
+        if (step)
+            step(lines);
+    };
+    // Between the runs every line has an edge, the new ones the old total.
+    m_edges.resize(m_lines.size() + size_t(count), Total());
+    OpenPlacesInRuns(m_lines, size_t(index), size_t(count), LinesPerRun, heard);
+    FillInRuns(m_lines, size_t(index), size_t(count), line, LinesPerRun, heard);
     RecalcEdges(index);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 // Which of the sheet's two axes an operation runs along.
@@ -57,10 +58,16 @@ public:
     // the next line; a 0-pixel line is never found; -1 outside the axis.
     int IndexAt(int offset) const;
 
+    // The most lines a run of an insert moves or fills: a small part of a
+    // second's work, so that the windows answer between runs.
+    static constexpr std::size_t LinesPerRun = 1 << 16;
+
     // Whole-axis changes.
     void Assign(int count, const TAxisLine &line);
     void Clear();
-    void Insert(int index, int count, const TAxisLine &line);
+    // Inserts count copies of line at index; step, when given, hears the
+    // lines moved and filled as the work goes on.
+    void Insert(int index, int count, const TAxisLine &line, const std::function<void(qint64)> &step = {});
     void Remove(int index, int count = 1);
     // Replaces a line as it is, edges recomputed from it on.
     void SetLine(int index, const TAxisLine &line);

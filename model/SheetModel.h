@@ -27,6 +27,7 @@
 #include "model/SheetObserver.h"
 #include "model/VorColumn.h"
 #include "platform/fonts/FontData.h"
+#include "platform/WorkProgress.h"
 
 class ByteStream;
 class Picture;
@@ -764,18 +765,23 @@ private:
     // Moves the cell objects to the positions of a sheet of newRows x newCols
     // whose lines along `axis` from `at` on moved by `shift` (negative: the
     // lines at .. at - shift - 1 went, their cells freed).
-    void ShiftCells(TAxisKind axis, int at, int shift, int newRows, int newCols);
+    // work, when given, hears a step a cell position moved or gone over.
+    void ShiftCells(TAxisKind axis, int at, int shift, int newRows, int newCols,
+                    TWorkProgress::TWork *work = nullptr);
     void ShiftCellsAside(TAxisKind axis, int at, int shift, int newRows, int newCols,
-                         std::vector<std::unique_ptr<TCellInfo>> &removed);
+                         std::vector<std::unique_ptr<TCellInfo>> &removed, TWorkProgress::TWork *work);
     // Covered cells of every merge that starts along `axis` from `from` on
     // point at their master's new place.
     void RepointCoveredCells(TAxisKind axis, int from);
     // Format copy of the append and insert operations: the lines first ..
     // first + count - 1 along `axis` take the look of line templLine, with
     // empty texts; merges that cover the template grow over the new lines.
-    void CopyLineFormats(TAxisKind axis, int templLine, int first, int count);
+    // It counts a step a cell position, in `within` when given (the work of
+    // the whole operation), else in a piece of work of its own.
+    void CopyLineFormats(TAxisKind axis, int templLine, int first, int count, TWorkProgress::TWork *within = nullptr);
     // CopyLineFormats as one bulk change, under the update lock of `mode`.
-    void CopyLineFormatsInBulk(TAxisKind axis, int templLine, int first, int count, TUpdateGuard::TMode mode);
+    void CopyLineFormatsInBulk(TAxisKind axis, int templLine, int first, int count, TUpdateGuard::TMode mode,
+                               TWorkProgress::TWork *within = nullptr);
     // Every cell of line `line` along `axis` sets its borders again
     // (ReapplyCellBorders); nothing for a line outside the sheet.
     void ReapplyLineBorders(TAxisKind axis, int line);

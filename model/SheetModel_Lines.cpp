@@ -1,8 +1,10 @@
 #include "model/SheetModel.h"
 
+#include "model/LineRuns.h"
 #include "platform/Prompts.h"
 #include "platform/WorkProgress.h"
 
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -29,83 +31,67 @@ int ClampPosition(int position, int count)
     return position > count - 1 ? count - 1 : position;
 }
 
-// One side of a cell as it holds it (line, frame, frame width, colour and
-// pen style), set again through the edge setters, which carry it to the
-// neighbour sharing it.
+// The getters and setters of one side of a cell: the line, frame, frame
+// width, colour and pen style it holds.
+struct TCellSideAccess
+{
+    bool (TCellInfo::*GetLine)() const;
+    bool (TCellInfo::*GetFrame)() const;
+    int (TCellInfo::*GetWidth)() const;
+    TColor (TCellInfo::*GetColor)() const;
+    TPenStyle (TCellInfo::*GetStyle)() const;
+    void (TCellInfo::*SetLine)(bool);
+    void (TCellInfo::*SetFrame)(bool);
+    void (TCellInfo::*SetWidth)(int);
+    void (TCellInfo::*SetColor)(TColor);
+    void (TCellInfo::*SetStyle)(TPenStyle);
+};
+
+// The accessors of side S, with the getter of its line as stored.
+#define VOR_SIDE_ACCESS(S, GetLine)                                                                                    \
+    TCellSideAccess                                                                                                    \
+    {                                                                                                                  \
+        &TCellInfo::GetLine, &TCellInfo::Get##S##Frame, &TCellInfo::Get##S##FrameWidth,                                \
+            &TCellInfo::Get##S##FrameColor, &TCellInfo::Get##S##FrameStyle, &TCellInfo::Set##S##Line,                  \
+            &TCellInfo::Set##S##Frame, &TCellInfo::Set##S##FrameWidth, &TCellInfo::Set##S##FrameColor,                 \
+            &TCellInfo::Set##S##FrameStyle                                                                             \
+    }
+
+const TCellSideAccess &SideAccess(TCellSide side)
+{
+    // In the order of TCellSide; the top and bottom lines as stored,
+    // whatever a grouping shows.
+    static const TCellSideAccess sides[] = {VOR_SIDE_ACCESS(Left, GetLeftLine), VOR_SIDE_ACCESS(Top, GetTopLineRaw),
+                                            VOR_SIDE_ACCESS(Right, GetRightLine),
+                                            VOR_SIDE_ACCESS(Bottom, GetBottomLineRaw)};
+    return sides[int(side)];
+}
+
+#undef VOR_SIDE_ACCESS
+
+// One side of a cell as it holds it, set again through the edge setters,
+// which carry it to the neighbour sharing it.
 struct TCellSideValues
 {
-    TCellSide Side;
+    const TCellSideAccess &Access;
     bool Line;
     bool Frame;
     int Width;
     TColor Color;
     TPenStyle Style;
 
-    TCellSideValues(const TCellInfo &cell, TCellSide side) : Side(side)
+    TCellSideValues(const TCellInfo &cell, TCellSide side)
+        : Access(SideAccess(side)), Line((cell.*Access.GetLine)()), Frame((cell.*Access.GetFrame)()),
+          Width((cell.*Access.GetWidth)()), Color((cell.*Access.GetColor)()), Style((cell.*Access.GetStyle)())
     {
-        switch (side) {
-        case TCellSide::Left:
-            Line = cell.GetLeftLine();
-            Frame = cell.GetLeftFrame();
-            Width = cell.GetLeftFrameWidth();
-            Color = cell.GetLeftFrameColor();
-            Style = cell.GetLeftFrameStyle();
-            break;
-        case TCellSide::Top:
-            Line = cell.GetTopLineRaw();
-            Frame = cell.GetTopFrame();
-            Width = cell.GetTopFrameWidth();
-            Color = cell.GetTopFrameColor();
-            Style = cell.GetTopFrameStyle();
-            break;
-        case TCellSide::Right:
-            Line = cell.GetRightLine();
-            Frame = cell.GetRightFrame();
-            Width = cell.GetRightFrameWidth();
-            Color = cell.GetRightFrameColor();
-            Style = cell.GetRightFrameStyle();
-            break;
-        case TCellSide::Bottom:
-            Line = cell.GetBottomLineRaw();
-            Frame = cell.GetBottomFrame();
-            Width = cell.GetBottomFrameWidth();
-            Color = cell.GetBottomFrameColor();
-            Style = cell.GetBottomFrameStyle();
-            break;
-        }
     }
     void Restore(TCellInfo &cell) const
     {
-        switch (Side) {
-        case TCellSide::Left:
-            cell.SetLeftLine(Line);
-            cell.SetLeftFrameWidth(Width);
-            cell.SetLeftFrameColor(Color);
-            cell.SetLeftFrameStyle(Style);
-            cell.SetLeftFrame(Frame);
-            break;
-        case TCellSide::Top:
-            cell.SetTopLine(Line);
-            cell.SetTopFrameWidth(Width);
-            cell.SetTopFrameColor(Color);
-            cell.SetTopFrameStyle(Style);
-            cell.SetTopFrame(Frame);
-            break;
-        case TCellSide::Right:
-            cell.SetRightLine(Line);
-            cell.SetRightFrameWidth(Width);
-            cell.SetRightFrameColor(Color);
-            cell.SetRightFrameStyle(Style);
-            cell.SetRightFrame(Frame);
-            break;
-        case TCellSide::Bottom:
-            cell.SetBottomLine(Line);
-            cell.SetBottomFrameWidth(Width);
-            cell.SetBottomFrameColor(Color);
-            cell.SetBottomFrameStyle(Style);
-            cell.SetBottomFrame(Frame);
-            break;
-        }
+        (cell.*Access.SetLine)(Line);
+        (cell.*Access.SetWidth)(Width);
+        (cell.*Access.SetColor)(Color);
+        (cell.*Access.SetStyle)(Style);
+        (cell.*Access.SetFrame)(Frame);
     }
 };
 
@@ -188,8 +174,12 @@ void TSheetModel::ResizeCellList(int rows, int cols)
     m_cells.SetCount(rows * cols);
 }
 
-void TSheetModel::ShiftCells(TAxisKind axis, int at, int shift, int newRows, int newCols)
+void TSheetModel::ShiftCells(TAxisKind axis, int at, int shift, int newRows, int newCols, TWorkProgress::TWork *work)
 {
+    const auto stepped = [work](qint64 positions) {
+        if (work)
+            work->Step(positions);
+    };
     const int oldCols = m_cols;
     if (axis == TAxisKind::Rows && shift >= 0 && at >= m_rows && newCols == oldCols) {
         // Rows added after the last one: every cell keeps its place.
@@ -205,14 +195,18 @@ void TSheetModel::ShiftCells(TAxisKind axis, int at, int shift, int newRows, int
         if (shift < 0)
             m_cells.RemoveRun(from, int(qint64(-shift) * oldCols), removed);
         else
-            m_cells.InsertRun(from, int(qint64(shift) * oldCols));
+            m_cells.InsertRun(from, int(qint64(shift) * oldCols), stepped);
         const int moved = m_cells.GetCount();
         const int firstMoved = shift < 0 ? from : from + int(qint64(shift) * oldCols);
-        for (int i = firstMoved; i < moved; ++i)
+        for (int i = firstMoved; i < moved; ++i) {
             if (TCellInfo *cell = m_cells.GetItem(i))
                 cell->SetRow(i / oldCols);
+            if ((i - firstMoved + 1) % TCellList::SlotsPerRun == 0)
+                stepped(TCellList::SlotsPerRun);
+        }
+        stepped((moved - firstMoved) % TCellList::SlotsPerRun);
     } else {
-        ShiftCellsAside(axis, at, shift, newRows, newCols, removed);
+        ShiftCellsAside(axis, at, shift, newRows, newCols, removed, work);
     }
     // The removed cells go once the list holds the new layout: their
     // destructors take them out of the name, merge and formula lists.
@@ -222,11 +216,13 @@ void TSheetModel::ShiftCells(TAxisKind axis, int at, int shift, int newRows, int
 
 // Builds the new layout aside, a slot per position, and swaps it in.
 void TSheetModel::ShiftCellsAside(TAxisKind axis, int at, int shift, int newRows, int newCols,
-                                  std::vector<std::unique_ptr<TCellInfo>> &removed)
+                                  std::vector<std::unique_ptr<TCellInfo>> &removed, TWorkProgress::TWork *work)
 {
     const int oldCols = m_cols;
     std::vector<std::unique_ptr<TCellInfo>> slots(size_t(qint64(newRows) * newCols));
     for (int i = 0; i < m_cells.GetCount(); ++i) {
+        if (work && i > 0 && i % TCellList::SlotsPerRun == 0)
+            work->Step(TCellList::SlotsPerRun);
         std::unique_ptr<TCellInfo> cell = m_cells.Take(i);
         if (!cell)
             continue;
@@ -246,6 +242,8 @@ void TSheetModel::ShiftCellsAside(TAxisKind axis, int at, int shift, int newRows
         }
         slots[size_t(qint64(row) * newCols + col)] = std::move(cell);
     }
+    if (work)
+        work->Step(m_cells.GetCount() % TCellList::SlotsPerRun);
     m_cells.SwapSlots(slots);
 }
 
@@ -276,7 +274,7 @@ void TSheetModel::RepointCoveredCells(TAxisKind axis, int from)
     }
 }
 
-void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int count)
+void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int count, TWorkProgress::TWork *within)
 {
     const bool alongRows = axis == TAxisKind::Rows;
     const TLinePos pos{axis};
@@ -290,7 +288,8 @@ void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int 
     // A step a cell, counted once a line or, along a long line (a column of
     // a tall sheet), every so many cells, each counted once it is whole.
     constexpr int PlacesPerStep = 4096;
-    TWorkProgress::TWork work(qint64(count) * places);
+    std::optional<TWorkProgress::TWork> own;
+    TWorkProgress::TWork &work = within ? *within : own.emplace(qint64(count) * places);
     for (int line = first; line < first + count; ++line) {
         // Only a line next to the template's shares a side with it: the
         // side that faces the new line.
@@ -367,14 +366,15 @@ void TSheetModel::CopyLineFormats(TAxisKind axis, int templLine, int first, int 
         master->MarkMergedCells();
 }
 
-void TSheetModel::CopyLineFormatsInBulk(TAxisKind axis, int templLine, int first, int count, TUpdateGuard::TMode mode)
+void TSheetModel::CopyLineFormatsInBulk(TAxisKind axis, int templLine, int first, int count, TUpdateGuard::TMode mode,
+                                        TWorkProgress::TWork *within)
 {
     const auto copy = [&] {
         TUpdateGuard lock(*this, mode);
         // Every new line takes the template's cells through the same
         // rich-text conversions: the first line's answers serve the rest.
         TRichTextMemo::TScope sameConversions(m_richTextMemo);
-        CopyLineFormats(axis, templLine, first, count);
+        CopyLineFormats(axis, templLine, first, count, within);
     };
     if (m_bulkChange)
         m_bulkChange(copy);
@@ -588,26 +588,43 @@ void TSheetModel::InsertLines(TAxisKind axis, int at, int count, bool copyFormat
     m_merges.ClearMarks();
     at = ClampPosition(at, oldCount);
 
-    ShiftCells(axis, at, count, rows ? m_rows + count : m_rows, rows ? m_cols : m_cols + count);
-    // The new lines take the size of the line before them (the first line's
-    // when inserted at the top), the default when that one is collapsed.
+    // A step a cell position: each new one as its slot is made, each one
+    // behind the new lines as its slot moves and as its cell learns its
+    // place; the same for the row sizes and the row records (made, moved,
+    // filled); each new one again as it is copied. New columns: a step a
+    // cell position as the cells move aside.
+    const int places = rows ? m_cols : m_rows;
+    const qint64 behind = qint64(oldCount - at) * places;
+    const qint64 made = qint64(count) * places;
+    TWorkProgress::TWork work(rows ? 4 * behind + 5 * made + (copyFormat ? made : 0)
+                                   : qint64(m_rows) * m_cols + (copyFormat ? made : 0));
+    const auto linesStep = [&work, places](qint64 lines) { work.Step(lines * places); };
+    // The size of the line before the new ones (the first line's when they
+    // come at the top), the default when that one is collapsed.
     TSheetAxis &lines = Axis(axis);
     int size = lines.Size(at > 0 ? at - 1 : 0);
     if (size <= 1)
         size = rows ? m_defaultRowHeight : m_defaultColWidth;
-    if (rows) {
-        TAxisLine line = DefaultRowLine();
-        line.Size = line.StoredSize = size;
-        line.Units = line.SavedUnits = PixelsToUnitsY(size);
-        lines.Insert(at, count, line);
-        m_rowInfo.insert(m_rowInfo.begin() + at, size_t(count), TRowInfo());
-        m_rows += count;
-    } else {
-        lines.Insert(at, count, DefaultColLine(size));
-        for (int i = 0; i < count; ++i)
-            m_columns.insert(m_columns.begin() + at + i, std::make_unique<TVorColumn>(this, at + i));
-        RenumberColumns(at + count);
-        m_cols += count;
+    {
+        // The sheet is not drawn while its lines move, between the runs that
+        // let the windows answer: it shows its last image meanwhile.
+        TUpdateGuard moving(*this, TUpdateGuard::TMode::Lower);
+        ShiftCells(axis, at, count, rows ? m_rows + count : m_rows, rows ? m_cols : m_cols + count, &work);
+        if (rows) {
+            TAxisLine line = DefaultRowLine();
+            line.Size = line.StoredSize = size;
+            line.Units = line.SavedUnits = PixelsToUnitsY(size);
+            lines.Insert(at, count, line, linesStep);
+            OpenPlacesInRuns(m_rowInfo, size_t(at), size_t(count), TSheetAxis::LinesPerRun, linesStep);
+            FillInRuns(m_rowInfo, size_t(at), size_t(count), TRowInfo(), TSheetAxis::LinesPerRun, linesStep);
+            m_rows += count;
+        } else {
+            lines.Insert(at, count, DefaultColLine(size));
+            for (int i = 0; i < count; ++i)
+                m_columns.insert(m_columns.begin() + at + i, std::make_unique<TVorColumn>(this, at + i));
+            RenumberColumns(at + count);
+            m_cols += count;
+        }
     }
     Notify([&](TSheetObserver &o) { o.LinesInserted(axis, at, count); });
 
@@ -617,7 +634,7 @@ void TSheetModel::InsertLines(TAxisKind axis, int at, int count, bool copyFormat
         // The line before is the template; at the top, the line after the new
         // lines' first one (the former first line only when one line is
         // inserted).
-        CopyLineFormatsInBulk(axis, at > 0 ? at - 1 : at + 1, at, count, TUpdateGuard::TMode::Lower);
+        CopyLineFormatsInBulk(axis, at > 0 ? at - 1 : at + 1, at, count, TUpdateGuard::TMode::Lower, &work);
     } else {
         // The lines on either side of the new ones carry the edges they
         // shared with each other over to the new lines next to them.
@@ -707,16 +724,22 @@ void TSheetModel::DeleteLines(TAxisKind axis, int index, int count)
     index = ClampPosition(index, oldCount);
     count = qBound(1, count, oldCount - index);
     m_merges.SplitAt(axis, index, count);
-    ShiftCells(axis, index, -count, rows ? m_rows - count : m_rows, rows ? m_cols : m_cols - count);
-    if (rows) {
-        m_rows -= count;
-        m_rowAxis.Remove(index, count);
-        m_rowInfo.erase(m_rowInfo.begin() + index, m_rowInfo.begin() + index + count);
-    } else {
-        m_cols -= count;
-        m_colAxis.Remove(index, count);
-        m_columns.erase(m_columns.begin() + index, m_columns.begin() + index + count);
-        RenumberColumns(index);
+    {
+        // As for an insert: a step a cell position gone over, the sheet not
+        // drawn while its cells move.
+        TWorkProgress::TWork work(qint64(m_rows) * m_cols);
+        TUpdateGuard moving(*this, TUpdateGuard::TMode::Lower);
+        ShiftCells(axis, index, -count, rows ? m_rows - count : m_rows, rows ? m_cols : m_cols - count, &work);
+        if (rows) {
+            m_rows -= count;
+            m_rowAxis.Remove(index, count);
+            m_rowInfo.erase(m_rowInfo.begin() + index, m_rowInfo.begin() + index + count);
+        } else {
+            m_cols -= count;
+            m_colAxis.Remove(index, count);
+            m_columns.erase(m_columns.begin() + index, m_columns.begin() + index + count);
+            RenumberColumns(index);
+        }
     }
     RepointCoveredCells(axis, index);
     Notify([&](TSheetObserver &o) { o.LinesRemoved(axis, index, count); });

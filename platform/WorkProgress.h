@@ -4,8 +4,10 @@
 
 // Work of the user-interface thread that can run for seconds on a large
 // sheet (formats copied into a hundred thousand new lines, every cell of a
-// selection framed) counts its steps here, at points where the sheet is
-// whole. Nothing happens unless a listener is installed, as the designer's
+// selection framed, the lines of a large sheet moved along) counts its steps
+// here, at points where the sheet is whole, or where what is moving is not
+// drawn (the sheet's update bracket open) and every per-line array holds at
+// least the sheet's lines. Nothing happens unless a listener is installed, as the designer's
 // commands do: then, once the work has run for a tenth of a second, and
 // about twenty times a second from then on, the listener hears how far the
 // outermost piece of work has come, and shows it and lets the window

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "model/SheetModel.h"
 #include "platform/Prompts.h"
@@ -601,21 +602,114 @@ TEST_F(RowsColsTest, ALongNewLineCountsItsStepsAsItGoes)
     {
         std::vector<std::pair<qint64, qint64>> Heard;
         void WorkProgress(qint64 done, qint64 total) override { Heard.emplace_back(done, total); }
-    } reports;
-    sheet.SetCols(2);
-    sheet.SetRows(Rows);
-    for (int r = 0; r < Rows; ++r)
-        Cell(r, 0).SetBackColor(clYellow);
+    };
+    const struct
     {
-        TWorkProgress::TFirstReportAfter atOnce(0);
-        TWorkProgress::TListen listen(reports);
-        sheet.InsertCols(1, 1);
+        const char *Name;
+        std::function<void(TSheetModel &)> Add;
+        qint64 Steps; // a step a new cell, and for an insert first a step a cell moved aside
+    } cases[] = {
+        {"添加列", [](TSheetModel &s) { s.AppendCols(1, true); }, Rows},
+        {"插入列", [](TSheetModel &s) { s.InsertCols(1, 1); }, qint64(Rows) * 2 + Rows},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSheetModel grown;
+        grown.SetCols(2);
+        grown.SetRows(Rows);
+        for (int r = 0; r < Rows; ++r)
+            for (int col = 0; col < 2; ++col)
+                grown.EnsureCell(r, col)->SetBackColor(clYellow);
+        TReports reports;
+        {
+            TWorkProgress::TFirstReportAfter atOnce(0);
+            TWorkProgress::TListen listen(reports);
+            c.Add(grown);
+        }
+        ASSERT_FALSE(reports.Heard.empty());
+        EXPECT_EQ(reports.Heard.front().second, c.Steps);
+        EXPECT_GT(reports.Heard.front().first, 0);
+        EXPECT_LT(reports.Heard.front().first, c.Steps) << "heard of before the line is done";
+        ASSERT_EQ(grown.GetCols(), 3);
+        for (int col = 1; col < 3; ++col) {
+            ASSERT_TRUE(grown.GetCell(0, col) && grown.GetCell(Rows - 1, col));
+            EXPECT_EQ(grown.GetCell(0, col)->GetBackColor(), clYellow);
+            EXPECT_EQ(grown.GetCell(Rows - 1, col)->GetBackColor(), clYellow);
+        }
     }
-    ASSERT_FALSE(reports.Heard.empty());
-    EXPECT_EQ(reports.Heard.front().second, Rows);
-    EXPECT_GT(reports.Heard.front().first, 0);
-    EXPECT_LT(reports.Heard.front().first, Rows) << "heard of before the line is done";
-    ASSERT_EQ(sheet.GetCols(), 3);
-    EXPECT_EQ(Cell(0, 1).GetBackColor(), clYellow);
-    EXPECT_EQ(Cell(Rows - 1, 1).GetBackColor(), clYellow);
+}
+
+// Inserts of more lines than a run of the work moves at a time (the row
+// sizes, records and cell slots move in runs, the windows answering between
+// them): every cell, size and record lands where one move would put it, and
+// deleting the new rows again gives the sheet back as it was.
+TEST_F(RowsColsTest, RowsMovedInManyRunsLandWhereOneMoveWouldPutThem)
+{
+    constexpr int Rows = 150000;
+    constexpr int Cols = 4;
+    constexpr int At = 10000;
+    constexpr int Count = 140000;
+    static_assert(Rows - At > 2 * int(TSheetAxis::LinesPerRun) && Count > 2 * int(TSheetAxis::LinesPerRun));
+    static_assert(qint64(Rows - At) * Cols > 2 * TCellList::SlotsPerRun);
+    sheet.SetCols(Cols);
+    sheet.SetRows(Rows);
+    const auto marked = [](int r) { return r % 1009 == 0 || r == At - 1 || r == At || r == Rows - 1; };
+    for (int r = 0; r < Rows; ++r) {
+        if (!marked(r))
+            continue;
+        Cell(r, r % Cols).SetText(QString::number(r));
+        EditRowRecord(sheet, r, [r](TGridRow &row) {
+            row.Height = row.StoredHeight = 20 + r % 13;
+            row.Kind = 1 + r % 3;
+            row.Level = 1 + r % 5;
+        });
+    }
+    std::vector<TGridRow> before;
+    for (int r = 0; r < Rows; ++r)
+        before.push_back(sheet.GetRowRecord(r));
+
+    sheet.InsertRows(At, Count, false);
+    ASSERT_EQ(sheet.GetRows(), Rows + Count);
+    ExpectConsistent(sheet);
+    int bottom = 0;
+    int wrong = 0;
+    for (int r = 0; r < Rows + Count && wrong < 5; ++r) {
+        const TGridRow row = sheet.GetRowRecord(r);
+        TGridRow expected;
+        if (r >= At && r < At + Count) {
+            // A new row: the height of the row above, no record of its own.
+            expected = row;
+            expected.Height = expected.StoredHeight = before[At - 1].Height;
+            expected.Visible = true;
+            expected.RecordNo = expected.Kind = expected.Level = expected.Expanded = expected.GroupEndLevel = 0;
+        } else {
+            expected = before[size_t(r < At ? r : r - Count)];
+        }
+        bottom += expected.Height;
+        expected.BottomEdge = bottom;
+        if (row != expected) {
+            ++wrong;
+            ADD_FAILURE() << "row " << r << ": height " << row.Height << " bottom " << row.BottomEdge << " kind "
+                          << row.Kind << " level " << row.Level;
+        }
+    }
+    for (int r = 0; r < Rows; ++r) {
+        if (!marked(r))
+            continue;
+        const int now = r < At ? r : r + Count;
+        ASSERT_EQ(TextAt(now, r % Cols), QString::number(r)) << "the cell of row " << r;
+        ASSERT_EQ(sheet.GetCell(now, r % Cols)->GetRow(), now);
+    }
+    EXPECT_EQ(TextAt(At + Count - 1, At % Cols), QStringLiteral("-"));
+    EXPECT_EQ(TextAt(At, At % Cols), QStringLiteral("-"));
+
+    sheet.DeleteRows(At, Count);
+    ASSERT_EQ(sheet.GetRows(), Rows);
+    ExpectConsistent(sheet);
+    for (int r = 0; r < Rows; ++r) {
+        ASSERT_EQ(sheet.GetRowRecord(r), before[size_t(r)]) << "row " << r;
+        if (marked(r)) {
+            ASSERT_EQ(TextAt(r, r % Cols), QString::number(r));
+        }
+    }
 }
