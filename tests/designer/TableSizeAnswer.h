@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inspector/InsertCountForm.h"
 #include "inspector/TableRCForm.h"
 #include "platform/Prompts.h"
 
@@ -15,5 +16,17 @@ inline ScriptedPrompts::DialogScript TableSize(int rows, int cols)
         size.edtCols->setText(QString::number(cols));
         size.btnOK->click();
         return size.result();
+    };
+}
+
+// Answers the count dialog of 插入多行 and the other several-lines commands
+// with a count, as the user types it.
+inline ScriptedPrompts::DialogScript InsertCount(int count)
+{
+    return [count](QDialog &dialog) {
+        auto &ask = static_cast<TdlgInsertCount &>(dialog);
+        ask.edtCount->setText(QString::number(count));
+        ask.btnOK->click();
+        return ask.result();
     };
 }

@@ -29,7 +29,17 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
+
+#include <xcb/xcb.h>
 
 #include "CupsScheduler.h"
 #include "TableSizeAnswer.h"
@@ -130,6 +140,15 @@ protected:
         QApplication::processEvents();
         ASSERT_TRUE(form->OpenTemplateFile(named));
         ASSERT_FALSE(form->GetModified());
+    }
+    // A new window on screen with the keyboard, the template at path open in it.
+    void ShowNewWith(const QString &path)
+    {
+        form = MakeForm();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QApplication::processEvents();
+        EXPECT_TRUE(form->OpenTemplateFile(path));
     }
     QString Path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
     // The sheet holds the whole workbook.
@@ -642,11 +661,7 @@ TEST_F(LongCommandTest, InputQueuedDuringACommandGoesNowhere)
         ScriptedPrompts script;
         // A question, were one asked, answered No: closing would not wait.
         script.SetDefaultAnswer(IDNO);
-        form = MakeForm();
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QApplication::processEvents();
-        EXPECT_TRUE(form->OpenTemplateFile(base));
+        ShowNewWith(base);
         Grid().SetCurrentCell(0, 0);
         Grid().setFocus();
         QApplication::processEvents();
@@ -700,12 +715,7 @@ TEST_F(LongCommandTest, InputQueuedDuringACommandGoesNowhere)
                 break;
             }
             case Command::InsertRows:
-                script.AnswerDialog([](QDialog &dialog) {
-                    auto &count = static_cast<TdlgInsertCount &>(dialog);
-                    count.edtCount->setText(QStringLiteral("300"));
-                    count.btnOK->click();
-                    return count.result();
-                });
+                script.AnswerDialog(InsertCount(300));
                 Trigger("menInsertMoreRow");
                 break;
             }
@@ -929,11 +939,7 @@ TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrou
     const auto run = [&](Run command, bool withInput, TDuring &during) {
         ScriptedPrompts script;
         script.SetDefaultAnswer(IDNO);
-        form = MakeForm();
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QApplication::processEvents();
-        EXPECT_TRUE(form->OpenTemplateFile(large));
+        ShowNewWith(large);
         TVorGrid &grid = Grid();
         grid.SetCurrentCell(1, 1);
         grid.setFocus();
@@ -955,21 +961,13 @@ TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrou
             QCloseEvent close;
             QCoreApplication::sendEvent(form->windowHandle(), &close);
         });
-        const auto countAnswered = [&](int count) {
-            script.AnswerDialog([count](QDialog &dialog) {
-                auto &ask = static_cast<TdlgInsertCount &>(dialog);
-                ask.edtCount->setText(QString::number(count));
-                ask.btnOK->click();
-                return ask.result();
-            });
-        };
         switch (command) {
         case Run::InsertRows:
-            countAnswered(2000);
+            script.AnswerDialog(InsertCount(2000));
             Trigger("menInsertMoreRow");
             break;
         case Run::InsertCols:
-            countAnswered(3);
+            script.AnswerDialog(InsertCount(3));
             Trigger("menInsertMoreCol");
             break;
         case Run::AllFrames:
@@ -1022,4 +1020,279 @@ TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrou
         EXPECT_EQ(withInput, made) << "the input went nowhere";
         EXPECT_EQ(Bytes(large), before) << "no save";
     }
+}
+
+// 插入多行 of many rows into a large sheet moves the rows behind the new
+// ones in runs and lets the window system's events through between them,
+// before the new rows are made: a timer queued before the command fires
+// while the rows move, the sheet not drawn meanwhile (it keeps showing its
+// last image). Afterwards every row is where it belongs.
+TEST_F(LongCommandTest, RowsMovingUnderALongInsertLetEventsThrough)
+{
+    constexpr int Rows = 200000;
+    constexpr int Cols = 4;
+    constexpr int Inserted = 100000;
+    const QString tall = Path("tall.vrd");
+    {
+        TVorGrid sheet;
+        sheet.SetCols(Cols);
+        sheet.SetRows(Rows);
+        for (int r = 0; r < Rows; r += 1000)
+            sheet.EnsureCell(r, 1)->SetText(QString::number(r));
+        sheet.SaveToFile(tall);
+    }
+    ShowNewWith(tall);
+    TVorGrid &grid = Grid();
+    grid.SetCurrentCell(Rows / 2, 0);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.GetRow(), Rows / 2);
+    struct TTold : TSheetObserver
+    {
+        bool Told = false;
+        void LinesInserted(TAxisKind, int, int) override { Told = true; }
+    } told;
+    grid.Model().AddObserver(&told);
+    bool fired = false;
+    bool beforeTheNewRows = false;
+    int updateCount = -1;
+    QTimer::singleShot(0, form.get(), [&] {
+        fired = true;
+        beforeTheNewRows = !told.Told;
+        updateCount = grid.GetUpdateCount();
+    });
+    TWorkProgress::TFirstReportAfter atOnce(0);
+    ScriptedPrompts script;
+    script.AnswerDialog(InsertCount(Inserted));
+    Trigger("menInsertMoreRow");
+    grid.Model().RemoveObserver(&told);
+
+    EXPECT_TRUE(fired);
+    EXPECT_TRUE(beforeTheNewRows) << "events went through while the rows moved";
+    EXPECT_GT(updateCount, 0) << "the sheet is not drawn while its rows move";
+    ASSERT_EQ(grid.GetRows(), Rows + Inserted);
+    for (int r = 0; r < Rows; r += 1000) {
+        const int now = r < Rows / 2 ? r : r + Inserted;
+        ASSERT_TRUE(grid.GetCell(now, 1)) << r;
+        ASSERT_EQ(grid.GetCell(now, 1)->GetText(), QString::number(r));
+    }
+    form->SetModified(false);
+}
+
+namespace {
+
+// Pings a window as a window manager does (_NET_WM_PING, sent to the window
+// with no event mask, so that its own program gets it) from a connection and
+// a thread of its own, every so many milliseconds, and takes the answers: the
+// program sends each back to the root window for the window manager, with
+// the masks StructureNotify and SubstructureRedirect. Only the window manager
+// can hold SubstructureRedirect on the root; StructureNotify on the root is
+// how another connection hears the answers (SubstructureNotify hears none).
+class TWindowManagerPings
+{
+public:
+    using TClock = std::chrono::steady_clock;
+    struct TPing
+    {
+        TClock::time_point Sent;
+        std::optional<TClock::time_point> Answered;
+    };
+
+    explicit TWindowManagerPings(xcb_window_t window) : m_window(window)
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_protocols = Atom("WM_PROTOCOLS");
+        m_ping = Atom("_NET_WM_PING");
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_generic_error_t *error = xcb_request_check(
+            m_connection, xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &mask));
+        m_connected = !error && m_protocols && m_ping;
+        free(error);
+    }
+    ~TWindowManagerPings()
+    {
+        Stop();
+        xcb_disconnect(m_connection);
+    }
+    TWindowManagerPings(const TWindowManagerPings &) = delete;
+    TWindowManagerPings &operator=(const TWindowManagerPings &) = delete;
+
+    bool Connected() const { return m_connected; }
+    // The window lists _NET_WM_PING among its WM_PROTOCOLS: a window manager
+    // pings only such windows.
+    bool WindowTakesPings()
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, m_window, m_protocols, XCB_ATOM_ATOM, 0, 64), nullptr);
+        if (!reply)
+            return false;
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const xcb_atom_t *end = atoms + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+        const bool listed = std::find(atoms, end, m_ping) != end;
+        free(reply);
+        return listed;
+    }
+    void Start(int everyMs)
+    {
+        m_thread = std::thread([this, everyMs] { Run(everyMs); });
+    }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::vector<TPing> Pings() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_pings;
+    }
+    int Answered() const
+    {
+        const std::vector<TPing> pings = Pings();
+        return int(std::count_if(pings.begin(), pings.end(), [](const TPing &p) { return p.Answered.has_value(); }));
+    }
+
+private:
+    xcb_atom_t Atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+        free(reply);
+        return atom;
+    }
+    void Run(int everyMs)
+    {
+        TClock::time_point next = TClock::now();
+        while (!m_stop) {
+            if (TClock::now() >= next) {
+                uint32_t id = 0;
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_pings.push_back({TClock::now(), std::nullopt});
+                    id = uint32_t(m_pings.size());
+                }
+                xcb_client_message_event_t message{};
+                message.response_type = XCB_CLIENT_MESSAGE;
+                message.format = 32;
+                message.window = m_window;
+                message.type = m_protocols;
+                // The ping's id where a window manager puts its time stamp,
+                // and the window pinged.
+                message.data.data32[0] = m_ping;
+                message.data.data32[1] = id;
+                message.data.data32[2] = m_window;
+                xcb_send_event(m_connection, 0, m_window, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char *>(&message));
+                xcb_flush(m_connection);
+                next += std::chrono::milliseconds(everyMs);
+            }
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+                const auto *answer = reinterpret_cast<const xcb_client_message_event_t *>(event);
+                if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && answer->type == m_protocols &&
+                    answer->data.data32[0] == m_ping && answer->data.data32[2] == m_window) {
+                    std::lock_guard lock(m_mutex);
+                    const uint32_t id = answer->data.data32[1];
+                    if (id >= 1 && id <= m_pings.size() && !m_pings[id - 1].Answered)
+                        m_pings[id - 1].Answered = TClock::now();
+                }
+                free(event);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_window;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_atom_t m_protocols = XCB_ATOM_NONE;
+    xcb_atom_t m_ping = XCB_ATOM_NONE;
+    bool m_connected = false;
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<TPing> m_pings;
+};
+
+} // namespace
+
+// A window manager pings the windows it frames and takes a program whose
+// window leaves its pings unanswered for hung, offering to end it (openbox
+// pings every 3 seconds and offers once three have gone unanswered). During
+// a 插入多行 that runs for seconds on a sheet of a million rows, each ping
+// to the designer's window is answered before a window manager sends its
+// next, and the rows go in. Run under Xvfb with a window manager and the xcb
+// platform; headless there is no window system to ping the window.
+TEST_F(LongCommandTest, TheWindowAnswersTheWindowManagersPingsDuringALongInsert)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs an X display";
+    constexpr int Cols = 16;
+    constexpr int BaseRows = 48576;
+    constexpr int Inserted = 1000000; // to the sheet's 16,777,216 cells
+    constexpr int PingEveryMs = 100;
+    // Openbox's interval between pings, within which each is answered.
+    constexpr int WindowManagerIntervalMs = 3000;
+    const QString tall = Path("tall.vrd");
+    {
+        TVorGrid sheet;
+        sheet.SetCols(Cols);
+        sheet.SetRows(BaseRows);
+        for (int r = 0; r < BaseRows; ++r)
+            sheet.EnsureCell(r, 0)->SetText(QStringLiteral("行%1").arg(r));
+        // The new rows copy a coloured cell each: a command of some seconds.
+        sheet.EnsureCell(BaseRows / 2 - 1, 1)->SetBackColor(clYellow);
+        sheet.SaveToFile(tall);
+    }
+    form = MakeForm();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(form->OpenTemplateFile(tall));
+    TVorGrid &grid = Grid();
+    grid.SetCurrentCell(BaseRows / 2, 0);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.GetRow(), BaseRows / 2);
+
+    TWindowManagerPings pings(xcb_window_t(form->windowHandle()->winId()));
+    ASSERT_TRUE(pings.Connected());
+    ASSERT_TRUE(pings.WindowTakesPings()) << "WM_PROTOCOLS lists _NET_WM_PING";
+    pings.Start(PingEveryMs);
+    // Answered while the window waits: the pings and answers get through.
+    QElapsedTimer waited;
+    waited.start();
+    while (pings.Answered() < 3 && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    ASSERT_GE(pings.Answered(), 3) << "the idle window answers";
+
+    ScriptedPrompts script;
+    script.AnswerDialog(InsertCount(Inserted));
+    const TWindowManagerPings::TClock::time_point began = TWindowManagerPings::TClock::now();
+    Trigger("menInsertMoreRow");
+    const TWindowManagerPings::TClock::time_point ended = TWindowManagerPings::TClock::now();
+    QTest::qWait(2 * PingEveryMs + 200);
+    pings.Stop();
+
+    ASSERT_EQ(grid.GetRows(), BaseRows + Inserted);
+    ASSERT_TRUE(grid.GetCell(BaseRows / 2 + Inserted, 0));
+    EXPECT_EQ(grid.GetCell(BaseRows / 2 + Inserted, 0)->GetText(), QStringLiteral("行%1").arg(BaseRows / 2));
+    ASSERT_TRUE(grid.GetCell(BaseRows / 2 + Inserted - 1, 1));
+    EXPECT_EQ(grid.GetCell(BaseRows / 2 + Inserted - 1, 1)->GetBackColor(), clYellow);
+    int during = 0;
+    for (const TWindowManagerPings::TPing &ping : pings.Pings()) {
+        if (ping.Sent < began || ping.Sent > ended)
+            continue;
+        ++during;
+        ASSERT_TRUE(ping.Answered) << "ping " << during << " of the command answered";
+        EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(*ping.Answered - ping.Sent).count(),
+                  WindowManagerIntervalMs)
+            << "ping " << during << " of the command";
+    }
+    const auto commandMs = std::chrono::duration_cast<std::chrono::milliseconds>(ended - began).count();
+    EXPECT_GE(during, int(commandMs / PingEveryMs) - 1) << "pinged throughout the command's " << commandMs << " ms";
+    EXPECT_GE(during, 5) << "the command went on over several pings";
+    form->SetModified(false);
 }
