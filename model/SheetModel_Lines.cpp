@@ -219,7 +219,12 @@ void TSheetModel::ShiftCellsAside(TAxisKind axis, int at, int shift, int newRows
                                   std::vector<std::unique_ptr<TCellInfo>> &removed, TWorkProgress::TWork *work)
 {
     const int oldCols = m_cols;
-    std::vector<std::unique_ptr<TCellInfo>> slots(size_t(qint64(newRows) * newCols));
+    // The room is taken at once and filled as the cells come, in the order
+    // of their new places (the order of the old ones): what a sheet of many
+    // lines spends on making its slots is spread over the steps, and the
+    // empty slots after the last cell are never stored.
+    std::vector<std::unique_ptr<TCellInfo>> slots;
+    slots.reserve(size_t(qint64(newRows) * newCols));
     for (int i = 0; i < m_cells.GetCount(); ++i) {
         if (work && i > 0 && i % TCellList::SlotsPerRun == 0)
             work->Step(TCellList::SlotsPerRun);
@@ -240,11 +245,15 @@ void TSheetModel::ShiftCellsAside(TAxisKind axis, int at, int shift, int newRows
             cell->SetRow(row);
             cell->SetCol(col);
         }
-        slots[size_t(qint64(row) * newCols + col)] = std::move(cell);
+        const size_t place = size_t(qint64(row) * newCols + col);
+        if (slots.size() <= place)
+            slots.resize(place + 1);
+        slots[place] = std::move(cell);
     }
     if (work)
         work->Step(m_cells.GetCount() % TCellList::SlotsPerRun);
     m_cells.SwapSlots(slots);
+    m_cells.SetCount(int(qint64(newRows) * newCols));
 }
 
 void TSheetModel::RepointCoveredCells(TAxisKind axis, int from)
