@@ -34,8 +34,12 @@
 //                                    side in a process of its own (its time,
 //                                    the growth of its resident peak, and for
 //                                    the command how often the window let
-//                                    events through); of 225,000 rows too,
-//                                    for the growth of the time with the count
+//                                    events through and its longest wait);
+//                                    of 225,000 rows too, for the growth of
+//                                    the time with the count; then 删除行,
+//                                    插入多列 and 删除列 on the sheet it
+//                                    makes, and DeleteRows of its 900,000
+//                                    new rows, with their longest waits
 
 #include <QApplication>
 #include <QDateTime>
@@ -74,6 +78,7 @@
 #include "services/workbook/WorkbookExchange.h"
 #include "sheet/TitleBar.h"
 #include "sheet/VorGrids.h"
+#include "tests/designer/TableSizeAnswer.h"
 #include "wizard/FStep.h"
 #include "wizard/ReportGenerator.h"
 
@@ -410,15 +415,6 @@ int Commands(TFrmMain &window, const QString &folder, const QString &only)
         });
         window.SetModified(false);
     };
-    // The count box of the next count dialog holds count; OK is clicked.
-    const auto countAnswered = [&](int count) {
-        prompts.AnswerDialog([count](QDialog &dialog) {
-            auto &ask = static_cast<TdlgInsertCount &>(dialog);
-            ask.edtCount->setText(QString::number(count));
-            ask.btnOK->click();
-            return ask.result();
-        });
-    };
     const auto selected = [&](const char *name) { return only.isEmpty() || QString::fromUtf8(name).contains(only); };
     const auto measure = [&](const TPair &pair) {
         if (selected(pair.Name))
@@ -593,7 +589,7 @@ int Commands(TFrmMain &window, const QString &folder, const QString &only)
     if (demo.isEmpty())
         std::printf("  (the demo template's pairs need bench_paint beside this program)\n");
     const auto insertRowsCommand = [&] {
-        countAnswered(InsertedRows);
+        prompts.AnswerDialog(InsertCount(InsertedRows));
         return Milliseconds([&] { window.menInsertRowsClick(); });
     };
     if (!demo.isEmpty()) {
@@ -641,7 +637,7 @@ int Commands(TFrmMain &window, const QString &folder, const QString &only)
     measure(CommandPair(
         "插入多列 of 8 at the second of 10,000 x 8 cells", "InsertCols", [&] { filled(0, 1); },
         [&] {
-            countAnswered(InsertedCols);
+            prompts.AnswerDialog(InsertCount(InsertedCols));
             return Milliseconds([&] { window.menInsertColsClick(); });
         },
         [&] { bare.InsertCols(1, InsertedCols); }));
@@ -651,7 +647,7 @@ int Commands(TFrmMain &window, const QString &folder, const QString &only)
     measure(CommandPair(
         "追加多列 of 8 to 10,000 x 8 cells", "AppendCols", [&] { filled(0, 1); },
         [&] {
-            countAnswered(InsertedCols);
+            prompts.AnswerDialog(InsertCount(InsertedCols));
             return Milliseconds([&] { window.menAddColsClick(); });
         },
         [&] { bare.AppendCols(InsertedCols, true); }));
@@ -678,6 +674,37 @@ int Commands(TFrmMain &window, const QString &folder, const QString &only)
 constexpr int InsertBaseRows = 100000;
 constexpr int InsertCols = 8;
 constexpr int InsertedRows = 900000;
+
+// A timer that fires whenever events go through: how often a command's
+// window answered while it worked, and the longest wait between two turns
+// of the event loop (from Start to the first, and from the last to Stop,
+// included).
+struct TEventBeat
+{
+    int Events = 0;
+    qint64 LongestGap = 0;
+    QElapsedTimer SinceEvents;
+    QTimer Beat;
+
+    TEventBeat()
+    {
+        Beat.setInterval(5);
+        QObject::connect(&Beat, &QTimer::timeout, [this] {
+            ++Events;
+            LongestGap = std::max(LongestGap, SinceEvents.restart());
+        });
+    }
+    void Start()
+    {
+        SinceEvents.start();
+        Beat.start();
+    }
+    void Stop()
+    {
+        LongestGap = std::max(LongestGap, SinceEvents.elapsed());
+        Beat.stop();
+    }
+};
 
 // The 100,000 x 8 sheet rows are inserted into: texts alone (a text is no
 // look: the new rows hold none), or texts on colours, framed (each new row
@@ -739,40 +766,69 @@ int InsertRowsSide(const QString &side, const QString &templatePath, int count, 
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
 
-    // A timer that fires whenever events go through: how often the windows
-    // answered while the rows went in.
-    int events = 0;
-    qint64 longestGap = 0;
-    QElapsedTimer sinceEvents;
-    QTimer beat;
-    beat.setInterval(5);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        ++events;
-        longestGap = std::max(longestGap, sinceEvents.restart());
-    });
-    prompts.AnswerDialog([count](QDialog &dialog) {
-        auto &ask = static_cast<TdlgInsertCount &>(dialog);
-        ask.edtCount->setText(QString::number(count));
-        ask.btnOK->click();
-        return ask.result();
-    });
+    TEventBeat beat;
+    prompts.AnswerDialog(InsertCount(count));
     const long long before = StatusKilobytes("VmRSS");
     ResetResidentPeak();
     QElapsedTimer timer;
     timer.start();
-    sinceEvents.start();
-    beat.start();
+    beat.Start();
     if (window && !bare)
         window->Action(QStringLiteral("menInsertMoreRow"))->trigger();
     else
         grid->InsertRows(grid->GetRow(), count, true);
     const double ms = timer.nsecsElapsed() / 1e6;
-    longestGap = std::max(longestGap, sinceEvents.elapsed());
-    beat.stop();
+    beat.Stop();
     const long long peak = StatusKilobytes("VmHWM") - before;
-    std::printf("%.1f %lld %d %d %lld\n", ms, peak, grid->GetRows(), events, longestGap);
+    std::printf("%.1f %lld %d %d %lld\n", ms, peak, grid->GetRows(), beat.Events, beat.LongestGap);
     if (window)
         window->SetModified(false);
+    return 0;
+}
+
+// The other commands over whole lines on the sheet 插入多行 makes (the
+// 100,000 x 8 texts with 900,000 empty rows amid them): 删除行 of the row in
+// the middle and 插入多列 of 4 and 删除列 at the second column through the
+// designer's commands, and DeleteRows of the 900,000 rows (the call a
+// grouping makes; no command deletes them at once). One in this process;
+// prints "ms rows cols events longestGapMs".
+int LineCommandSide(const QString &command, const QString &templatePath, const QString &folder)
+{
+    QFile file(templatePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    ScriptedPrompts prompts;
+    prompts.SetDefaultAnswer(0);
+    std::unique_ptr<TFrmMain> window = StartProgram({}, folder + QStringLiteral("/lines.ini"));
+    {
+        PaintWatch watch(window->VorGrid1);
+        watch.Wait(10000);
+    }
+    TVorGrid &grid = *window->VorGrid1;
+    grid.LoadFromBytes(file.readAll());
+    grid.InsertRows(InsertBaseRows / 2, InsertedRows, false);
+    grid.ClearSelection();
+    grid.SetCurrentRow(InsertBaseRows / 2);
+    grid.SetCurrentCol(1);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    TEventBeat beat;
+    prompts.AnswerDialog(InsertCount(4));
+    QElapsedTimer timer;
+    timer.start();
+    beat.Start();
+    if (command == QLatin1String("delete-row"))
+        window->Action(QStringLiteral("menDeleteRow"))->trigger();
+    else if (command == QLatin1String("delete-rows"))
+        grid.Model().DeleteRows(InsertBaseRows / 2, InsertedRows);
+    else if (command == QLatin1String("insert-cols"))
+        window->Action(QStringLiteral("menInsertMoreCol"))->trigger();
+    else
+        window->Action(QStringLiteral("menDeleteCol"))->trigger();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    beat.Stop();
+    std::printf("%.1f %d %d %d %lld\n", ms, grid.GetRows(), grid.GetCols(), beat.Events, beat.LongestGap);
+    window->SetModified(false);
     return 0;
 }
 
@@ -814,7 +870,7 @@ int InsertRows(const QString &folder, int rounds)
                 "resident peak during the insert\n",
                 InsertBaseRows, InsertCols, rounds);
     const TTarget ratioTarget{TTarget::AtMost, 1.3, "x"};
-    const TTarget gapTarget{TTarget::AtMost, 250, " ms"};
+    const TTarget gapTarget{TTarget::AtMost, 200, " ms"};
     // A row of the sheet costs its record, its sizes and cumulative edges
     // and its eight cell slots: some hundred bytes. A cell with a look of its
     // own costs its object and its style record: some 220 bytes.
@@ -883,6 +939,44 @@ int InsertRows(const QString &folder, int rounds)
                     Median(quarterMs), growth, growthTarget.Verdict(growth).c_str());
         std::fflush(stdout);
     }
+    std::printf("  the other line commands on that sheet once 插入多行 made it (1,000,000 x 8: 100,000 rows of texts, "
+                "900,000 empty amid them), each in a process of its own; median of %d rounds\n",
+                rounds);
+    const QString texts = folder + QStringLiteral("/texts.vrd");
+    const struct
+    {
+        const char *Side;
+        const char *Name;
+        int Rows;
+        int Cols;
+    } commands[] = {
+        {"delete-row", "删除行 of the middle row", InsertBaseRows + InsertedRows - 1, InsertCols},
+        {"delete-rows", "DeleteRows of the 900,000 rows (no command)", InsertBaseRows, InsertCols},
+        {"insert-cols", "插入多列 of 4 at the second column", InsertBaseRows + InsertedRows, InsertCols + 4},
+        {"delete-col", "删除列 of the second column", InsertBaseRows + InsertedRows, InsertCols - 1},
+    };
+    for (const auto &command : commands) {
+        std::vector<double> ms, gaps;
+        for (int round = 0; round < rounds; ++round) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--line-command-side"), QString::fromLatin1(command.Side), texts, folder});
+            if (!child.waitForFinished(30 * 60 * 1000) || child.exitCode() != 0)
+                return 1;
+            const QStringList fields =
+                QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u'\n').last().split(u' ');
+            if (fields.size() != 5 || fields[1].toInt() != command.Rows || fields[2].toInt() != command.Cols) {
+                std::printf("    %s did not leave %d x %d\n", command.Name, command.Rows, command.Cols);
+                return 1;
+            }
+            ms.push_back(fields[0].toDouble());
+            gaps.push_back(fields[4].toDouble());
+        }
+        const double longest = *std::max_element(gaps.begin(), gaps.end());
+        std::printf("    %-44s %9.1f ms, the longest wait between events %.0f ms (%s)\n", command.Name, Median(ms),
+                    longest, gapTarget.Verdict(longest).c_str());
+    }
     std::printf("load average at the end: %s\n", qPrintable(LoadAverage()));
     return 0;
 }
@@ -899,6 +993,9 @@ int main(int argc, char **argv)
     if (argc > 5 && std::strcmp(argv[1], "--insert-rows-side") == 0)
         return InsertRowsSide(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]),
                               QString::fromLocal8Bit(argv[5]));
+    if (argc > 4 && std::strcmp(argv[1], "--line-command-side") == 0)
+        return LineCommandSide(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               QString::fromLocal8Bit(argv[4]));
     if (argc > 1 && std::strcmp(argv[1], "--insert-rows") == 0) {
         QTemporaryDir folder;
         return InsertRows(folder.path(), argc > 2 ? std::max(1, atoi(argv[2])) : 3);
