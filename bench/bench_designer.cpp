@@ -943,13 +943,13 @@ int InsertRows(const QString &folder, int rounds)
                 "900,000 empty amid them), each in a process of its own; median of %d rounds\n",
                 rounds);
     const QString texts = folder + QStringLiteral("/texts.vrd");
-    const struct
+    // The side that runs it, its name, and the sheet's size it leaves.
+    struct TLineCommand
     {
-        const char *Side;
-        const char *Name;
-        int Rows;
-        int Cols;
-    } commands[] = {
+        const char *Side, *Name;
+        int Rows, Cols;
+    };
+    const TLineCommand commands[] = {
         {"delete-row", "删除行 of the middle row", InsertBaseRows + InsertedRows - 1, InsertCols},
         {"delete-rows", "DeleteRows of the 900,000 rows (no command)", InsertBaseRows, InsertCols},
         {"insert-cols", "插入多列 of 4 at the second column", InsertBaseRows + InsertedRows, InsertCols + 4},

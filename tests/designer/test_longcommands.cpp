@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -151,6 +152,18 @@ protected:
         EXPECT_TRUE(form->OpenTemplateFile(path));
     }
     QString Path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // A template of rows x cols saved under name in the test's folder, its
+    // cells as fill makes them.
+    QString SavedSheet(const char *name, int rows, int cols, const std::function<void(TVorGrid &)> &fill) const
+    {
+        const QString path = Path(name);
+        TVorGrid sheet;
+        sheet.SetCols(cols);
+        sheet.SetRows(rows);
+        fill(sheet);
+        sheet.SaveToFile(path);
+        return path;
+    }
     // The sheet holds the whole workbook.
     static void ExpectWholeBook(TCustomVorGrid &grid)
     {
@@ -894,11 +907,7 @@ TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrou
 {
     constexpr int Rows = 3000;
     constexpr int Cols = 8;
-    const QString large = Path("large.vrd");
-    {
-        TVorGrid sheet;
-        sheet.SetCols(Cols);
-        sheet.SetRows(Rows);
+    const QString large = SavedSheet("large.vrd", Rows, Cols, [](TVorGrid &sheet) {
         for (int r = 0; r < Rows; ++r) {
             for (int c = 0; c < Cols; ++c) {
                 TCellInfo *cell = sheet.EnsureCell(r, c);
@@ -906,8 +915,7 @@ TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrou
                 cell->SetBackColor((r + c) % 2 ? clYellow : clAqua);
             }
         }
-        sheet.SaveToFile(large);
-    }
+    });
     enum class Run { InsertRows, InsertCols, AllFrames, Merge, Delete, Bold };
     const struct
     {
@@ -1032,15 +1040,10 @@ TEST_F(LongCommandTest, RowsMovingUnderALongInsertLetEventsThrough)
     constexpr int Rows = 200000;
     constexpr int Cols = 4;
     constexpr int Inserted = 100000;
-    const QString tall = Path("tall.vrd");
-    {
-        TVorGrid sheet;
-        sheet.SetCols(Cols);
-        sheet.SetRows(Rows);
+    const QString tall = SavedSheet("tall.vrd", Rows, Cols, [](TVorGrid &sheet) {
         for (int r = 0; r < Rows; r += 1000)
             sheet.EnsureCell(r, 1)->SetText(QString::number(r));
-        sheet.SaveToFile(tall);
-    }
+    });
     ShowNewWith(tall);
     TVorGrid &grid = Grid();
     grid.SetCurrentCell(Rows / 2, 0);
@@ -1236,17 +1239,12 @@ TEST_F(LongCommandTest, TheWindowAnswersTheWindowManagersPingsDuringALongInsert)
     constexpr int PingEveryMs = 100;
     // Openbox's interval between pings, within which each is answered.
     constexpr int WindowManagerIntervalMs = 3000;
-    const QString tall = Path("tall.vrd");
-    {
-        TVorGrid sheet;
-        sheet.SetCols(Cols);
-        sheet.SetRows(BaseRows);
+    const QString tall = SavedSheet("tall.vrd", BaseRows, Cols, [](TVorGrid &sheet) {
         for (int r = 0; r < BaseRows; ++r)
             sheet.EnsureCell(r, 0)->SetText(QStringLiteral("行%1").arg(r));
         // The new rows copy a coloured cell each: a command of some seconds.
         sheet.EnsureCell(BaseRows / 2 - 1, 1)->SetBackColor(clYellow);
-        sheet.SaveToFile(tall);
-    }
+    });
     form = MakeForm();
     form->show();
     form->activateWindow();
