@@ -40,6 +40,8 @@
 //                                    插入多列 and 删除列 on the sheet it
 //                                    makes, and DeleteRows of its 900,000
 //                                    new rows, with their longest waits
+//   bench_designer --line-commands [rounds]
+//                                    those line commands alone
 
 #include <QApplication>
 #include <QDateTime>
@@ -861,6 +863,12 @@ TInsertRound RunInsertSide(const QString &side, const QString &templatePath, int
     return round;
 }
 
+bool LineCommands(const QString &folder, int rounds);
+
+// The longest a command's window may go without answering: a few turns of
+// its event loop a second.
+const TTarget EventGapTarget{TTarget::AtMost, 200, " ms"};
+
 int InsertRows(const QString &folder, int rounds)
 {
     PrintMachine();
@@ -870,7 +878,6 @@ int InsertRows(const QString &folder, int rounds)
                 "resident peak during the insert\n",
                 InsertBaseRows, InsertCols, rounds);
     const TTarget ratioTarget{TTarget::AtMost, 1.3, "x"};
-    const TTarget gapTarget{TTarget::AtMost, 200, " ms"};
     // A row of the sheet costs its record, its sizes and cumulative edges
     // and its eight cell slots: some hundred bytes. A cell with a look of its
     // own costs its object and its style record: some 220 bytes.
@@ -933,16 +940,29 @@ int InsertRows(const QString &folder, int rounds)
                     rowTarget.Verdict(commandPerRow).c_str(), callPerRow, rowTarget.Verdict(callPerRow).c_str());
         const double longest = *std::max_element(gaps.begin(), gaps.end());
         std::printf("    the command's window let events through %d times (median), the longest wait %.0f ms (%s)\n",
-                    events[events.size() / 2], longest, gapTarget.Verdict(longest).c_str());
+                    events[events.size() / 2], longest, EventGapTarget.Verdict(longest).c_str());
         const double growth = Median(callMs) / std::max(Median(quarterMs), 1e-6);
         std::printf("    InsertRows of %d rows %.1f ms: 900,000 rows take %.2f times as long (%s)\n", InsertedRows / 4,
                     Median(quarterMs), growth, growthTarget.Verdict(growth).c_str());
         std::fflush(stdout);
     }
-    std::printf("  the other line commands on that sheet once 插入多行 made it (1,000,000 x 8: 100,000 rows of texts, "
+    return LineCommands(folder, rounds) ? 0 : 1;
+}
+
+// The line commands of LineCommandSide, each round in a process of its own;
+// false when one did not leave the sheet it should.
+bool LineCommands(const QString &folder, int rounds)
+{
+    const QString texts = folder + QStringLiteral("/texts.vrd");
+    if (!QFile::exists(texts)) {
+        PrintMachine();
+        QFile file(texts);
+        if (!file.open(QIODevice::WriteOnly) || file.write(InsertBase(false)) < 0)
+            return false;
+    }
+    std::printf("  the other line commands on the sheet 插入多行 makes (1,000,000 x 8: 100,000 rows of texts, "
                 "900,000 empty amid them), each in a process of its own; median of %d rounds\n",
                 rounds);
-    const QString texts = folder + QStringLiteral("/texts.vrd");
     // The side that runs it, its name, and the sheet's size it leaves.
     struct TLineCommand
     {
@@ -963,22 +983,22 @@ int InsertRows(const QString &folder, int rounds)
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--line-command-side"), QString::fromLatin1(command.Side), texts, folder});
             if (!child.waitForFinished(30 * 60 * 1000) || child.exitCode() != 0)
-                return 1;
+                return false;
             const QStringList fields =
                 QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u'\n').last().split(u' ');
             if (fields.size() != 5 || fields[1].toInt() != command.Rows || fields[2].toInt() != command.Cols) {
                 std::printf("    %s did not leave %d x %d\n", command.Name, command.Rows, command.Cols);
-                return 1;
+                return false;
             }
             ms.push_back(fields[0].toDouble());
             gaps.push_back(fields[4].toDouble());
         }
         const double longest = *std::max_element(gaps.begin(), gaps.end());
         std::printf("    %-44s %9.1f ms, the longest wait between events %.0f ms (%s)\n", command.Name, Median(ms),
-                    longest, gapTarget.Verdict(longest).c_str());
+                    longest, EventGapTarget.Verdict(longest).c_str());
     }
     std::printf("load average at the end: %s\n", qPrintable(LoadAverage()));
-    return 0;
+    return true;
 }
 
 } // namespace
@@ -996,6 +1016,10 @@ int main(int argc, char **argv)
     if (argc > 4 && std::strcmp(argv[1], "--line-command-side") == 0)
         return LineCommandSide(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                                QString::fromLocal8Bit(argv[4]));
+    if (argc > 1 && std::strcmp(argv[1], "--line-commands") == 0) {
+        QTemporaryDir folder;
+        return LineCommands(folder.path(), argc > 2 ? std::max(1, atoi(argv[2])) : 3) ? 0 : 1;
+    }
     if (argc > 1 && std::strcmp(argv[1], "--insert-rows") == 0) {
         QTemporaryDir folder;
         return InsertRows(folder.path(), argc > 2 ? std::max(1, atoi(argv[2])) : 3);

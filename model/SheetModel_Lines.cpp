@@ -4,6 +4,7 @@
 #include "platform/Prompts.h"
 #include "platform/WorkProgress.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -225,27 +226,40 @@ void TSheetModel::ShiftCellsAside(TAxisKind axis, int at, int shift, int newRows
     // empty slots after the last cell are never stored.
     std::vector<std::unique_ptr<TCellInfo>> slots;
     slots.reserve(size_t(qint64(newRows) * newCols));
+    // The new place of the old slot i (of the first line after the gone
+    // ones for a slot of a line that goes).
+    const auto placeOf = [&](int i, int &row, int &col) {
+        row = i / oldCols;
+        col = i % oldCols;
+        int &line = axis == TAxisKind::Rows ? row : col;
+        if (line >= at)
+            line = shift < 0 && line < at - shift ? at : line + shift;
+        return size_t(qint64(row) * newCols + col);
+    };
+    int row = 0;
+    int col = 0;
     for (int i = 0; i < m_cells.GetCount(); ++i) {
-        if (work && i > 0 && i % TCellList::SlotsPerRun == 0)
+        if (work && i > 0 && i % TCellList::SlotsPerRun == 0) {
+            // The slots up to here are made now: a long stretch without
+            // cells would be made in one piece when the next cell comes.
+            slots.resize(std::max(slots.size(), placeOf(i, row, col)));
             work->Step(TCellList::SlotsPerRun);
+        }
         std::unique_ptr<TCellInfo> cell = m_cells.Take(i);
         if (!cell)
             continue;
-        int row = i / oldCols;
-        int col = i % oldCols;
-        int &line = axis == TAxisKind::Rows ? row : col;
+        const int line = axis == TAxisKind::Rows ? i / oldCols : i % oldCols;
+        if (shift < 0 && line >= at && line < at - shift) {
+            removed.push_back(std::move(cell));
+            continue;
+        }
+        const size_t place = placeOf(i, row, col);
+        // Cells before the change keep their row and column (and are not
+        // touched, on a sheet of many cells).
         if (line >= at) {
-            if (shift < 0 && line < at - shift) {
-                removed.push_back(std::move(cell));
-                continue;
-            }
-            line += shift;
-            // Cells before the change keep their row and column (and are
-            // not touched, on a sheet of many cells).
             cell->SetRow(row);
             cell->SetCol(col);
         }
-        const size_t place = size_t(qint64(row) * newCols + col);
         if (slots.size() <= place)
             slots.resize(place + 1);
         slots[place] = std::move(cell);

@@ -1032,9 +1032,10 @@ TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrou
 
 // 插入多行 of many rows into a large sheet moves the rows behind the new
 // ones in runs and lets the window system's events through between them,
-// before the new rows are made: a timer queued before the command fires
-// while the rows move, the sheet not drawn meanwhile (it keeps showing its
-// last image). Afterwards every row is where it belongs.
+// before the new rows are made; 插入多列 and 删除列 on a tall sheet move its
+// cells aside the same way: a timer queued before the command fires while
+// the cells move, the sheet not drawn meanwhile (it keeps showing its last
+// image). Afterwards every cell is where it belongs.
 TEST_F(LongCommandTest, RowsMovingUnderALongInsertLetEventsThrough)
 {
     constexpr int Rows = 200000;
@@ -1042,43 +1043,81 @@ TEST_F(LongCommandTest, RowsMovingUnderALongInsertLetEventsThrough)
     constexpr int Inserted = 100000;
     const QString tall = SavedSheet("tall.vrd", Rows, Cols, [](TVorGrid &sheet) {
         for (int r = 0; r < Rows; r += 1000)
-            sheet.EnsureCell(r, 1)->SetText(QString::number(r));
+            sheet.EnsureCell(r, 1 + r % 2)->SetText(QString::number(r));
     });
-    ShowNewWith(tall);
-    TVorGrid &grid = Grid();
-    grid.SetCurrentCell(Rows / 2, 0);
-    QApplication::processEvents();
-    ASSERT_EQ(grid.GetRow(), Rows / 2);
-    struct TTold : TSheetObserver
+    // 插入多行 at the middle row, 插入多列 of 2 and 删除列 at the second
+    // column: where the cell of row r, column c ends.
+    enum class Run { InsertRows, InsertCols, DeleteCol };
+    const struct
     {
-        bool Told = false;
-        void LinesInserted(TAxisKind, int, int) override { Told = true; }
-    } told;
-    grid.Model().AddObserver(&told);
-    bool fired = false;
-    bool beforeTheNewRows = false;
-    int updateCount = -1;
-    QTimer::singleShot(0, form.get(), [&] {
-        fired = true;
-        beforeTheNewRows = !told.Told;
-        updateCount = grid.GetUpdateCount();
-    });
-    TWorkProgress::TFirstReportAfter atOnce(0);
-    ScriptedPrompts script;
-    script.AnswerDialog(InsertCount(Inserted));
-    Trigger("menInsertMoreRow");
-    grid.Model().RemoveObserver(&told);
+        const char *Name;
+        Run Command;
+        int Rows;
+        int Cols;
+    } cases[] = {
+        {"插入多行", Run::InsertRows, Rows + Inserted, Cols},
+        {"插入多列", Run::InsertCols, Rows, Cols + 2},
+        {"删除列", Run::DeleteCol, Rows, Cols - 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ShowNewWith(tall);
+        TVorGrid &grid = Grid();
+        grid.SetCurrentCell(c.Command == Run::InsertRows ? Rows / 2 : 0, c.Command == Run::InsertRows ? 0 : 1);
+        QApplication::processEvents();
+        struct TTold : TSheetObserver
+        {
+            bool Told = false;
+            void LinesInserted(TAxisKind, int, int) override { Told = true; }
+            void LinesRemoved(TAxisKind, int, int) override { Told = true; }
+        } told;
+        grid.Model().AddObserver(&told);
+        bool fired = false;
+        bool beforeTheNewLines = false;
+        int updateCount = -1;
+        QTimer::singleShot(0, form.get(), [&] {
+            fired = true;
+            beforeTheNewLines = !told.Told;
+            updateCount = grid.GetUpdateCount();
+        });
+        TWorkProgress::TFirstReportAfter atOnce(0);
+        ScriptedPrompts script;
+        switch (c.Command) {
+        case Run::InsertRows:
+            script.AnswerDialog(InsertCount(Inserted));
+            Trigger("menInsertMoreRow");
+            break;
+        case Run::InsertCols:
+            script.AnswerDialog(InsertCount(2));
+            Trigger("menInsertMoreCol");
+            break;
+        case Run::DeleteCol:
+            Trigger("menDeleteCol");
+            break;
+        }
+        grid.Model().RemoveObserver(&told);
 
-    EXPECT_TRUE(fired);
-    EXPECT_TRUE(beforeTheNewRows) << "events went through while the rows moved";
-    EXPECT_GT(updateCount, 0) << "the sheet is not drawn while its rows move";
-    ASSERT_EQ(grid.GetRows(), Rows + Inserted);
-    for (int r = 0; r < Rows; r += 1000) {
-        const int now = r < Rows / 2 ? r : r + Inserted;
-        ASSERT_TRUE(grid.GetCell(now, 1)) << r;
-        ASSERT_EQ(grid.GetCell(now, 1)->GetText(), QString::number(r));
+        EXPECT_TRUE(fired);
+        EXPECT_TRUE(beforeTheNewLines) << "events went through while the cells moved";
+        EXPECT_GT(updateCount, 0) << "the sheet is not drawn while its cells move";
+        ASSERT_EQ(grid.GetRows(), c.Rows);
+        ASSERT_EQ(grid.GetCols(), c.Cols);
+        for (int r = 0; r < Rows; r += 1000) {
+            int row = r;
+            int col = 1 + r % 2;
+            if (c.Command == Run::InsertRows && r >= Rows / 2)
+                row += Inserted;
+            else if (c.Command == Run::InsertCols)
+                col += 2;
+            else if (c.Command == Run::DeleteCol && col == 1)
+                continue;
+            else if (c.Command == Run::DeleteCol)
+                col -= 1;
+            ASSERT_TRUE(grid.GetCell(row, col)) << r;
+            ASSERT_EQ(grid.GetCell(row, col)->GetText(), QString::number(r));
+        }
+        form->SetModified(false);
     }
-    form->SetModified(false);
 }
 
 namespace {
