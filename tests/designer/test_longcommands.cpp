@@ -133,6 +133,12 @@ protected:
         ASSERT_TRUE(action) << name;
         action->trigger();
     }
+    // A several-lines command (插入多行, 插入多列, ...) of count lines.
+    void TriggerCounted(ScriptedPrompts &script, const char *name, int count)
+    {
+        script.AnswerDialog(InsertCount(count));
+        Trigger(name);
+    }
     // On screen with the keyboard, the saved template open in it.
     void ShowWithTemplate()
     {
@@ -971,12 +977,10 @@ TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrou
         });
         switch (command) {
         case Run::InsertRows:
-            script.AnswerDialog(InsertCount(2000));
-            Trigger("menInsertMoreRow");
+            TriggerCounted(script, "menInsertMoreRow", 2000);
             break;
         case Run::InsertCols:
-            script.AnswerDialog(InsertCount(3));
-            Trigger("menInsertMoreCol");
+            TriggerCounted(script, "menInsertMoreCol", 3);
             break;
         case Run::AllFrames:
             grid.SelectRange(0, 0, Rows - 1, Cols - 1);
@@ -1048,13 +1052,13 @@ TEST_F(LongCommandTest, RowsMovingUnderALongInsertLetEventsThrough)
     // 插入多行 at the middle row, 插入多列 of 2 and 删除列 at the second
     // column: where the cell of row r, column c ends.
     enum class Run { InsertRows, InsertCols, DeleteCol };
-    const struct
+    struct TCase
     {
         const char *Name;
         Run Command;
-        int Rows;
-        int Cols;
-    } cases[] = {
+        int Rows, Cols; // the sheet's size afterwards
+    };
+    const TCase cases[] = {
         {"插入多行", Run::InsertRows, Rows + Inserted, Cols},
         {"插入多列", Run::InsertCols, Rows, Cols + 2},
         {"删除列", Run::DeleteCol, Rows, Cols - 1},
@@ -1084,12 +1088,10 @@ TEST_F(LongCommandTest, RowsMovingUnderALongInsertLetEventsThrough)
         ScriptedPrompts script;
         switch (c.Command) {
         case Run::InsertRows:
-            script.AnswerDialog(InsertCount(Inserted));
-            Trigger("menInsertMoreRow");
+            TriggerCounted(script, "menInsertMoreRow", Inserted);
             break;
         case Run::InsertCols:
-            script.AnswerDialog(InsertCount(2));
-            Trigger("menInsertMoreCol");
+            TriggerCounted(script, "menInsertMoreCol", 2);
             break;
         case Run::DeleteCol:
             Trigger("menDeleteCol");
