@@ -573,6 +573,10 @@ void TRichFlow::StartLines(const QTextBlock &block, TParagraph &paragraph)
         layout->setTextOption(paragraph.Option);
         layout->beginLayout();
     }
+    // A layout drawn or measured lets go of its shaped text unless it
+    // caches it, and could lay no further line then: a paragraph laid out
+    // in part keeps its text until its last line.
+    layout->setCacheEnabled(true);
     paragraph.Started = true;
 }
 
@@ -684,6 +688,7 @@ void TRichFlow::ContinueLines(const QTextBlock &block, TParagraph &paragraph, do
 
 void TRichFlow::FinishLines(QTextLayout &layout, TParagraph &paragraph)
 {
+    layout.setCacheEnabled(false);
     if (!paragraph.Tabbed || m_lines == TLines::OfBlocks) {
         layout.endLayout();
         if (paragraph.Tabbed) {
