@@ -5,6 +5,7 @@
 #include "richtext/RichDocumentLayout.h"
 #include "richtext/PopupRichMenu.h"
 #include "richtext/RichEditStrings.h"
+#include "richtext/RichFormat.h"
 #include "richtext/RichObjects.h"
 #include "richtext/RichPrint_p.h"
 #include "richtext/TextAttributes.h"
@@ -351,14 +352,7 @@ QString PlainTextOf(const QTextDocument &document)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block.position() > 0)
             text += QStringLiteral("\r\n");
-        for (QChar c : block.text()) {
-            if (c == QChar::ObjectReplacementCharacter)
-                continue;
-            if (c == QChar::LineSeparator)
-                text += QStringLiteral("\r\n");
-            else
-                text += c;
-        }
+        RichFormat::AppendPlainText(text, block);
     }
     return text;
 }
