@@ -4,12 +4,16 @@
 // 10,000, 20,000 and 100,000: the time from the press until the editor has
 // laid out and painted what it shows (the median of three rounds), and the
 // growth from the count before (a time in proportion to n grows k times
-// when n does). Qt lays such a line out in a time that grows with the
-// square of its tabs; the layout's bounds (richtext/LayoutBound.h) leave a
-// paragraph past them unlaid.
+// when n does), and 100,000 held to a target; then the editing figures
+// below. Qt lays such a line out in a time that grows with the square of
+// its tabs.
 //
 //   bench_richcell [counts...]           (offscreen unless QT_QPA_PLATFORM
 //                                         names a display)
+//   bench_richcell --editing             800,000 empty paragraphs and
+//       100,000 one-line paragraphs in the shown control: the first open,
+//       Ctrl+End, then the time of a key typed and of a step of a resize
+//       (each until painted), held to a target.
 //   bench_richcell --designer [count]    the same through the designer: a
 //       template of one such cell (100,000 tabs) written, opened with the
 //       designer's command and the cell double-clicked; prints the
@@ -24,6 +28,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -114,9 +119,10 @@ struct TOpened
     bool Shown = false; // the paragraph is laid out
 };
 
-TOpened OpenCell(const QByteArray &rtf)
+// A sheet of one wrapped rich-text cell, its first, in a column 400 pixels
+// wide, shown and painted.
+void ShowCell(TVorGrid &grid, const QByteArray &rtf)
 {
-    TVorGrid grid;
     grid.SetRows(3);
     grid.SetCols(3);
     grid.SetColWidth(0, 400);
@@ -131,6 +137,12 @@ TOpened OpenCell(const QByteArray &rtf)
     grid.activateWindow();
     grid.setFocus(Qt::OtherFocusReason);
     PaintWatch(&grid).Wait();
+}
+
+TOpened OpenCell(const QByteArray &rtf)
+{
+    TVorGrid grid;
+    ShowCell(grid, rtf);
     // The cell made current by a click first, as a double click finds it.
     const QPoint at = grid.CellSpanRect(0, 0).center();
     Mouse(&grid, QEvent::MouseButtonPress, at, 1);
@@ -164,9 +176,14 @@ TOpened Measure(const QByteArray &rtf, double &fastest, double &slowest)
 
 int RunCounts(const std::vector<int> &counts)
 {
-    std::printf("a cell of one paragraph: \\pard\\tx31680 and n \\tab, double-clicked into its editor\n");
+    const TTarget opens{TTarget::Under, 0.2, " s"};
+    std::printf("a cell of one paragraph: \\pard\\tx31680 and n \\tab, double-clicked into its editor (100,000 "
+                "tabs: %s)\n",
+                opens.Text().c_str());
     double lastSeconds = 0;
     int lastCount = 0;
+    double firstSeconds = 0;
+    int firstCount = 0;
     for (const int count : counts) {
         double fastest = 0, slowest = 0;
         const TOpened opened = Measure(TabsRtf(count), fastest, slowest);
@@ -180,7 +197,15 @@ int RunCounts(const std::vector<int> &counts)
         if (lastCount > 0)
             std::printf("  growth %.2f for %.1f times the tabs", opened.Seconds / lastSeconds,
                         double(count) / lastCount);
+        if (count == 100000)
+            std::printf("  %s", opens.Verdict(opened.Seconds).c_str());
+        if (firstCount > 0 && count != firstCount)
+            std::printf("  (%.1f times %d tabs)", opened.Seconds / firstSeconds, firstCount);
         std::printf("\n");
+        if (firstCount == 0) {
+            firstCount = count;
+            firstSeconds = opened.Seconds;
+        }
         std::fflush(stdout);
         lastSeconds = opened.Seconds;
         lastCount = count;
@@ -312,22 +337,9 @@ TUserPath UserPath(const QByteArray &rtf)
 {
     TUserPath path;
     TVorGrid grid;
-    grid.SetRows(3);
-    grid.SetCols(3);
-    grid.SetColWidth(0, 400);
-    grid.SetRowHeight(0, 100);
-    TCellInfo *cell = grid.EnsureCell(0, 0);
-    cell->SetCellType(ctRichEdit);
-    cell->SetWordWrap(true);
-    cell->SetRichTextBytes(rtf);
-    grid.resize(900, 500);
     QElapsedTimer timer;
     timer.start();
-    grid.show();
-    QApplication::setActiveWindow(&grid);
-    grid.activateWindow();
-    grid.setFocus(Qt::OtherFocusReason);
-    PaintWatch(&grid).Wait();
+    ShowCell(grid, rtf);
     path.Paint = Seconds(timer);
 
     QTemporaryDir dir;
@@ -400,6 +412,88 @@ int RunShapes(int smaller, const char *only)
     return 0;
 }
 
+// A key typed into a shown control, as the window system delivers it.
+void Type(QWidget *widget, int key, const QString &text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+// The median of the steps, each timed until the control has painted.
+double MedianStep(QWidget *painted, int steps, const std::function<void(int)> &step)
+{
+    std::vector<double> times;
+    for (int i = 0; i < steps; ++i) {
+        PaintWatch watch(painted);
+        QElapsedTimer timer;
+        timer.start();
+        step(i);
+        watch.Wait(60000);
+        times.push_back(Seconds(timer));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// A long document in the control shown at a cell editor's size, the caret
+// taken to its end (Ctrl+End): the time of the first open, of a key typed
+// there and of a step of a resize, each until the control has painted.
+int RunEditing()
+{
+    const TTarget perStep{TTarget::Under, 20, " ms"};
+    std::printf("a document in the shown control (400 x 300), Ctrl+End, then keys typed and the control resized a "
+                "pixel a step (median of 9, each until painted; %s):\n",
+                perStep.Text().c_str());
+    struct TDocument
+    {
+        const char *Name;
+        QByteArray Rtf;
+    };
+    const TDocument documents[] = {
+        {"800,000 empty paragraphs", "{\\rtf1\\ansi " + Repeated("\\par", 800000) + '}'},
+        {"100,000 one-line paragraphs", "{\\rtf1\\ansi " + Repeated("a line of text\\par ", 100000) + '}'},
+    };
+    bool allMet = true;
+    for (const TDocument &document : documents) {
+        TVorRichEdit edit;
+        edit.resize(400, 300);
+        QElapsedTimer timer;
+        timer.start();
+        TCellRichEditView(edit).LoadRtf(document.Rtf);
+        {
+            PaintWatch watch(edit.viewport());
+            edit.show();
+            watch.Wait();
+        }
+        const double open = Seconds(timer);
+        edit.setFocus(Qt::OtherFocusReason);
+        timer.restart();
+        {
+            PaintWatch watch(edit.viewport());
+            Type(&edit, Qt::Key_End, QString(), Qt::ControlModifier);
+            watch.Wait();
+        }
+        const double end = Seconds(timer);
+        const int before = edit.TextLength();
+        const double key = MedianStep(edit.viewport(), 9, [&](int) { Type(&edit, Qt::Key_X, QStringLiteral("x")); });
+        if (edit.TextLength() != before + 9 || edit.textCursor().position() != edit.document()->characterCount() - 1) {
+            std::fprintf(stderr, "%s: the keys did not go to the text's end\n", document.Name);
+            return 1;
+        }
+        const double resize =
+            MedianStep(edit.viewport(), 9, [&](int i) { edit.resize(399 - i, 300); });
+        std::printf("%-28s open %7.1f ms, Ctrl+End %7.1f ms | a key %6.1f ms %-7s | a resize step %6.1f ms %s\n",
+                    document.Name, open * 1e3, end * 1e3, key * 1e3, perStep.Met(key * 1e3), resize * 1e3,
+                    perStep.Met(resize * 1e3));
+        std::fflush(stdout);
+        allMet = allMet && perStep.MetBy(key * 1e3) && perStep.MetBy(resize * 1e3);
+    }
+    std::printf("editing: %s\n", allMet ? "met" : "not met");
+    return 0;
+}
+
 // A template of one such cell, its first, in a column 400 pixels wide.
 void WriteTemplate(const QString &path, int count)
 {
@@ -469,12 +563,17 @@ int main(int argc, char **argv)
         WriteTemplate(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(1, std::atoi(argv[3])) : 100000);
         return 0;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--editing") == 0)
+        return RunEditing();
     if (argc > 1 && std::strcmp(argv[1], "--designer") == 0)
         return RunDesigner(argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000);
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i)
         counts.push_back(std::max(1, std::atoi(argv[i])));
-    if (counts.empty())
+    if (counts.empty()) {
         counts = {2500, 5000, 10000, 20000, 100000};
+        const int failed = RunCounts(counts);
+        return failed ? failed : RunEditing();
+    }
     return RunCounts(counts);
 }

@@ -64,19 +64,23 @@ void TRichDocumentLayout::SizeMayHaveChanged() const
 void TRichDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     const QTextDocument &document = *this->document();
-    const double depth = m_flow->LaidDepth();
+    // The whole text told again with nothing removed: a new page or default
+    // font for the same paragraphs.
     if (from == 0 && charsAdded >= document.characterCount())
-        m_flow->Reset();
+        m_flow->Reset(charsRemoved == 0);
     else
         m_flow->Changed(from, charsRemoved, charsAdded);
     if (!SyncPage())
         return;
-    // As far down as before: the size told keeps what was shown. Were it to
-    // count the paragraph typed into (or all, at a new width) as a line, a
-    // text edit would take its scroll bar away (and give it back at the
-    // next query, narrowing the page again), and could not scroll to the
-    // caret below.
-    m_flow->LayOutTo(depth);
+    // What is shown is laid out as it is drawn; only the paragraph where the
+    // change ends, where a caret typing goes, is laid out now, so that the
+    // size told before the text edit scrolls to its caret holds it. The
+    // rest keeps the heights it had: were the size to count the paragraph
+    // typed into (or all, at a new width) as a line, a text edit would take
+    // its scroll bar away (and give it back at the next query, narrowing
+    // the page again), and could not scroll to the caret below.
+    if (m_view && m_view->isVisible() && charsAdded < document.characterCount())
+        m_flow->PlaceThrough(document.findBlock(qMin(from + charsAdded, document.characterCount() - 1)));
     const QSizeF size = documentSize();
     Q_EMIT update();
     if (size != m_reportedSize) {

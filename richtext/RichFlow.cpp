@@ -58,6 +58,24 @@ struct TParagraph
     Fixed Top = 0;      // the y of its layout (flow y)
     Fixed Height = 0;   // from Top to its bottom, once whole
     Fixed Contents = 0; // the right end of its widest line, from the text's left
+    // The room between the paragraph above and it (its margin), and whether
+    // that still holds (the paragraph above may have changed).
+    Fixed Gap = 0;
+    bool GapKnown = false;
+    // Placed by its old height or moved with the paragraphs above it, its
+    // block's layout not placed there (nor laid out, from another page).
+    bool Moved = false;
+    // What it adds to the page's height as far as known: its gap and height
+    // once laid out, a line before; counted in the flow's total.
+    Fixed Estimate = 0;
+    // The page it was laid out on (the flow's generation then): a paragraph
+    // whole on an earlier page keeps its height as an estimate until it is
+    // laid out again.
+    unsigned Generation = 0;
+    // The width it counts among the widths of the paragraphs laid out on
+    // this page, if it does.
+    bool WidthCounted = false;
+    Fixed CountedWidth = 0;
     bool Started = false;
     bool Whole = false;
     // Its lines passed MaxParagraphDepth: those after the first ShownLines
@@ -91,6 +109,15 @@ struct TParagraph
 using RichFlowDetail::TParagraph;
 using RichFlowDetail::TTabbedLine;
 using RichFlowDetail::TTabbedLines;
+
+namespace {
+
+Fixed BottomOf(const TParagraph &paragraph)
+{
+    return paragraph.Top + paragraph.Height;
+}
+
+} // namespace
 
 namespace {
 
@@ -290,7 +317,21 @@ void LayOutLine(QTextLayout &layout, QTextLine &line, QTextOption &option, QText
 
 using RichFlowDetail::LayOutLine;
 
-TRichFlow::TRichFlow(const QTextDocument &document, TLines lines) : m_document(document), m_lines(lines) {}
+namespace {
+
+// The height a paragraph never laid out counts as: a line of the default
+// font.
+Fixed DefaultLine(const QTextDocument &document)
+{
+    return ToFixed(std::ceil(QFontMetricsF(document.defaultFont()).height()));
+}
+
+} // namespace
+
+TRichFlow::TRichFlow(const QTextDocument &document, TLines lines)
+    : m_document(document), m_lines(lines), m_line(DefaultLine(document))
+{
+}
 
 TRichFlow::~TRichFlow() = default;
 
@@ -299,15 +340,65 @@ void TRichFlow::SetPage(const TPage &page)
     if (page == m_page)
         return;
     m_page = page;
-    Reset();
+    Reset(true);
 }
 
-void TRichFlow::Reset()
+void TRichFlow::Reset(bool keepHeights)
 {
-    m_paragraphs.clear();
+    // A new generation: nothing is laid out on this page yet, and no width
+    // of an earlier one counts.
+    ++m_generation;
+    m_widths.clear();
     m_positioned = 0;
     m_partialPlaced = false;
+    m_line = DefaultLine(m_document);
+    // Heights are kept only for the paragraphs they were found for: a text
+    // that is all new starts from a line each.
+    if (!keepHeights || m_knownBlockCount != m_document.blockCount() || m_lines != TLines::OfBlocks) {
+        m_paragraphs.clear();
+        m_estimated = 0;
+        m_records = 0;
+    }
     m_knownBlockCount = m_document.blockCount();
+}
+
+void TRichFlow::Forget(std::unique_ptr<TParagraph> &record)
+{
+    if (!record)
+        return;
+    UncountWidth(*record);
+    m_estimated -= record->Estimate;
+    --m_records;
+    record.reset();
+}
+
+void TRichFlow::SetEstimate(TParagraph &paragraph, Fixed estimate)
+{
+    m_estimated += estimate - paragraph.Estimate;
+    paragraph.Estimate = estimate;
+}
+
+void TRichFlow::CountWidth(TParagraph &paragraph)
+{
+    UncountWidth(paragraph);
+    if (paragraph.Generation != m_generation)
+        return;
+    ++m_widths[paragraph.Contents];
+    paragraph.WidthCounted = true;
+    paragraph.CountedWidth = paragraph.Contents;
+}
+
+void TRichFlow::UncountWidth(TParagraph &paragraph)
+{
+    if (!paragraph.WidthCounted)
+        return;
+    paragraph.WidthCounted = false;
+    // A width counted on an earlier page went with that page's widths.
+    if (paragraph.Generation != m_generation)
+        return;
+    const auto it = m_widths.find(paragraph.CountedWidth);
+    if (it != m_widths.end() && --it->second <= 0)
+        m_widths.erase(it);
 }
 
 void TRichFlow::Changed(int position, int removed, int added)
@@ -327,12 +418,28 @@ void TRichFlow::Changed(int position, int removed, int added)
     const int changedNow = last - first + 1;
     const int changedBefore = changedNow - (count - m_knownBlockCount);
     if (changedBefore < 1 || first + changedBefore >= known) {
+        for (int i = first; i < known; ++i)
+            Forget(m_paragraphs[size_t(i)]);
         m_paragraphs.resize(qMin(known, first));
     } else {
+        // The changed paragraphs count at the heights they had until they
+        // are laid out again, as far as there were as many.
+        std::vector<Fixed> heights;
+        for (int i = first; i < first + changedBefore; ++i) {
+            if (m_paragraphs[size_t(i)])
+                heights.push_back(m_paragraphs[size_t(i)]->Estimate);
+            Forget(m_paragraphs[size_t(i)]);
+        }
         m_paragraphs.erase(m_paragraphs.begin() + first, m_paragraphs.begin() + first + changedBefore);
         std::vector<std::unique_ptr<TParagraph>> fresh(static_cast<size_t>(changedNow));
         m_paragraphs.insert(m_paragraphs.begin() + first, std::make_move_iterator(fresh.begin()),
                             std::make_move_iterator(fresh.end()));
+        for (int i = 0; i < qMin(changedNow, int(heights.size())); ++i)
+            SetEstimate(Record(first + i), heights[size_t(i)]);
+        // The paragraph after the changed ones may stand at another distance
+        // from them.
+        if (const auto next = size_t(first + changedNow); next < m_paragraphs.size() && m_paragraphs[next])
+            m_paragraphs[next]->GapKnown = false;
     }
     m_knownBlockCount = count;
     if (first <= m_positioned) {
@@ -351,8 +458,13 @@ TParagraph &TRichFlow::Record(int index)
     if (int(m_paragraphs.size()) <= index)
         m_paragraphs.resize(size_t(index) + 1);
     std::unique_ptr<TParagraph> &record = m_paragraphs[size_t(index)];
-    if (!record)
+    if (!record) {
         record = std::make_unique<TParagraph>();
+        record->Generation = m_generation;
+        record->Estimate = m_line;
+        m_estimated += m_line;
+        ++m_records;
+    }
     return *record;
 }
 
@@ -389,17 +501,23 @@ bool TRichFlow::PlaceNext(double y, bool whole)
     TParagraph &paragraph = Record(m_positioned);
     const Fixed top = ToFixed(TopOfNext(block));
     paragraph.Top = top;
+    paragraph.Gap = top - (m_positioned == 0 ? ToFixed(m_page.Top) : BottomOf(*m_paragraphs[size_t(m_positioned) - 1]));
+    paragraph.GapKnown = true;
+    paragraph.Moved = false;
     if (!block.isVisible()) {
         // Not shown: it takes no room, and its margins still part its
         // neighbours.
+        UncountWidth(paragraph);
         paragraph.Height = 0;
         paragraph.Whole = true;
         paragraph.Started = true;
+        paragraph.Generation = m_generation;
+        SetEstimate(paragraph, paragraph.Gap);
         m_partialPlaced = false;
         ++m_positioned;
         return true;
     }
-    if (paragraph.Released)
+    if (paragraph.Released || (paragraph.Started && paragraph.Generation != m_generation))
         StartLines(block, paragraph);
     LayoutOf(block, paragraph)->setPosition(QPointF(m_page.Left, ToReal(top)));
     if (!paragraph.Started)
@@ -416,6 +534,8 @@ bool TRichFlow::PlaceNext(double y, bool whole)
 
 void TRichFlow::StartLines(const QTextBlock &block, TParagraph &paragraph)
 {
+    UncountWidth(paragraph);
+    paragraph.Generation = m_generation;
     const QTextBlockFormat format = block.blockFormat();
     QTextLayout *layout = LayoutOf(block, paragraph);
     layout->setPosition(QPointF(m_page.Left, ToReal(paragraph.Top)));
@@ -453,6 +573,10 @@ void TRichFlow::StartLines(const QTextBlock &block, TParagraph &paragraph)
         layout->setTextOption(paragraph.Option);
         layout->beginLayout();
     }
+    // A layout drawn or measured lets go of its shaped text unless it
+    // caches it, and could lay no further line then: a paragraph laid out
+    // in part keeps its text until its last line.
+    layout->setCacheEnabled(true);
     paragraph.Started = true;
 }
 
@@ -479,6 +603,8 @@ void TRichFlow::ReleaseBefore(int position)
 TParagraph &TRichFlow::Lines(int index)
 {
     TParagraph &paragraph = Record(index);
+    if (index < m_positioned && Stale(paragraph))
+        Refresh(index, index + 1);
     if (paragraph.Released) {
         // Laid out again where it stood: the same text at the same width
         // takes the same room.
@@ -553,10 +679,16 @@ void TRichFlow::ContinueLines(const QTextBlock &block, TParagraph &paragraph, do
             paragraph.ShownLines = paragraph.Tabbed ? int(paragraph.TabbedLines.size()) : layout.lineCount();
         }
     }
+    CountWidth(paragraph);
+    // A paragraph partly laid out counts as far as it goes and a line more,
+    // or as what it had before if that is more.
+    SetEstimate(paragraph, paragraph.Whole ? paragraph.Gap + paragraph.Height
+                                           : qMax(paragraph.Estimate, paragraph.Gap + paragraph.Y + m_line));
 }
 
 void TRichFlow::FinishLines(QTextLayout &layout, TParagraph &paragraph)
 {
+    layout.setCacheEnabled(false);
     if (!paragraph.Tabbed || m_lines == TLines::OfBlocks) {
         layout.endLayout();
         if (paragraph.Tabbed) {
@@ -580,28 +712,91 @@ int TRichFlow::PlacedCount() const
     return m_positioned + (m_partialPlaced && m_positioned < int(m_paragraphs.size()) ? 1 : 0);
 }
 
-void TRichFlow::LayOutTo(double y)
+bool TRichFlow::SkipNext(double above)
+{
+    if (m_lines != TLines::OfBlocks || m_positioned >= int(m_paragraphs.size()))
+        return false;
+    TParagraph *paragraph = m_paragraphs[size_t(m_positioned)].get();
+    if (!paragraph || !paragraph->Whole || !paragraph->GapKnown || paragraph->Released)
+        return false;
+    const Fixed top =
+        (m_positioned == 0 ? ToFixed(m_page.Top) : BottomOf(*m_paragraphs[size_t(m_positioned) - 1])) + paragraph->Gap;
+    if (ToReal(top + paragraph->Height) >= above)
+        return false;
+    // Its block's layout keeps its place from before: Refresh puts it where
+    // the paragraph stands now.
+    paragraph->Top = top;
+    paragraph->Moved = true;
+    ++m_positioned;
+    m_partialPlaced = false;
+    return true;
+}
+
+void TRichFlow::Refresh(int from, int to)
+{
+    to = qMin(to, m_positioned);
+    Fixed moved = 0;
+    for (int index = from; index < to; ++index) {
+        TParagraph &paragraph = *m_paragraphs[size_t(index)];
+        paragraph.Top += moved;
+        if (!Stale(paragraph))
+            continue;
+        const Fixed before = BottomOf(paragraph);
+        // Placed again as the paragraphs above it stand now, and laid out
+        // whole on this page.
+        const int positioned = m_positioned;
+        const bool partial = m_partialPlaced;
+        m_positioned = index;
+        PlaceNext(Unbounded, true);
+        m_positioned = positioned;
+        m_partialPlaced = partial;
+        moved += BottomOf(paragraph) - before;
+    }
+    if (moved == 0)
+        return;
+    for (int index = to; index < PlacedCount(); ++index) {
+        TParagraph &paragraph = *m_paragraphs[size_t(index)];
+        paragraph.Top += moved;
+        paragraph.Moved = true;
+    }
+}
+
+bool TRichFlow::Stale(const TParagraph &paragraph) const
+{
+    return paragraph.Generation != m_generation || !paragraph.GapKnown || paragraph.Moved;
+}
+
+void TRichFlow::Settle(double top, double bottom)
+{
+    // At most a few rounds: each lays out on this page what it finds stale,
+    // and what moves in from below was laid out or is laid out next.
+    for (int round = 0; round < 16; ++round) {
+        LayOutTo(bottom, top);
+        const int from = qMax(0, IndexAtY(top) - 1);
+        int to = from;
+        bool stale = false;
+        while (to < m_positioned && ToReal(m_paragraphs[size_t(to)]->Top) <= bottom) {
+            stale = stale || Stale(*m_paragraphs[size_t(to)]);
+            ++to;
+        }
+        if (!stale)
+            return;
+        Refresh(from, to);
+    }
+}
+
+void TRichFlow::LayOutTo(double y, double above)
 {
     const int count = m_document.blockCount();
     while (m_positioned < count) {
+        if (SkipNext(qMin(above, y)))
+            continue;
         const QTextBlock block = BlockAt(m_positioned);
         if (TopOfNext(block) > y)
             break;
         if (!PlaceNext(y, false))
             break;
     }
-}
-
-double TRichFlow::LaidDepth() const
-{
-    if (PlacedCount() > m_positioned) {
-        const TParagraph &partial = *m_paragraphs[size_t(m_positioned)];
-        return ToReal(partial.Top + partial.Y);
-    }
-    if (m_positioned == 0)
-        return 0;
-    const TParagraph &last = *m_paragraphs[size_t(m_positioned) - 1];
-    return ToReal(last.Top + last.Height);
 }
 
 void TRichFlow::PlaceUpTo(int index, double y)
@@ -618,34 +813,34 @@ void TRichFlow::LayOutBlock(const QTextBlock &block)
     const int index = block.blockNumber();
     while (index >= 0 && m_positioned <= index && m_positioned < m_document.blockCount())
         PlaceNext(Unbounded, true);
+    Refresh(0, index + 1);
+}
+
+void TRichFlow::PlaceThrough(const QTextBlock &block)
+{
+    // The paragraphs above keep the heights they have: only the block is
+    // laid out on this page.
+    const int index = block.blockNumber();
+    while (m_positioned < index && SkipNext(Unbounded)) {
+    }
+    while (m_positioned <= index && m_positioned < m_document.blockCount())
+        PlaceNext(Unbounded, true);
 }
 
 void TRichFlow::LayOutAll()
 {
     while (m_positioned < m_document.blockCount())
         PlaceNext(Unbounded, true);
+    Refresh(0, m_positioned);
 }
 
 QSizeF TRichFlow::Size() const
 {
     const int count = m_document.blockCount();
-    Fixed bottom = ToFixed(m_page.Top);
-    Fixed contents = 0;
-    for (int i = 0; i < m_positioned; ++i) {
-        const TParagraph &paragraph = *m_paragraphs[size_t(i)];
-        contents = qMax(contents, paragraph.Contents);
-        bottom = paragraph.Top + paragraph.Height;
-    }
-    // What is not laid out counts as a line of the default font a paragraph;
-    // a paragraph partly laid out as far as it goes, and a line more.
-    const Fixed line = ToFixed(std::ceil(QFontMetricsF(m_document.defaultFont()).height()));
-    int unlaid = count - m_positioned;
-    if (PlacedCount() > m_positioned) {
-        const TParagraph &partial = *m_paragraphs[size_t(m_positioned)];
-        contents = qMax(contents, partial.Contents);
-        bottom = partial.Top + partial.Y;
-    }
-    bottom += Fixed(unlaid) * line;
+    // Each paragraph at its height as far as known: exact for those laid
+    // out, what they had for those that were, a line for the others.
+    const Fixed bottom = ToFixed(m_page.Top) + m_estimated + qMax(Fixed(0), Fixed(count) - m_records) * m_line;
+    const Fixed contents = m_widths.empty() ? 0 : m_widths.rbegin()->first;
     const double width = m_page.Width < 0 ? ToReal(contents)
                                           : qMax(m_page.Width - m_page.Left - m_page.Right, ToReal(contents));
     return QSizeF(width + m_page.Left + m_page.Right, ToReal(bottom) + m_page.Bottom);
@@ -694,7 +889,7 @@ QRectF TRichFlow::BlockRect(const QTextBlock &block)
 {
     if (!block.isValid() || block.document() != &m_document)
         return QRectF();
-    LayOutBlock(block);
+    PlaceThrough(block);
     if (!block.isVisible())
         return QRectF();
     TParagraph &paragraph = Lines(block.blockNumber());
@@ -720,7 +915,7 @@ int TRichFlow::IndexAtY(double y) const
 
 int TRichFlow::HitTest(const QPointF &point, Qt::HitTestAccuracy accuracy)
 {
-    LayOutTo(point.y());
+    Settle(point.y(), point.y());
     const int last = m_document.characterCount() - 1;
     int index = IndexAtY(point.y());
     // A point on the bottom edge of a paragraph's lines is in it, as Qt's
@@ -878,10 +1073,11 @@ void TRichFlow::VisitLines(int position, const std::function<bool(const TLineBox
 void TRichFlow::Draw(QPainter *painter, const QAbstractTextDocumentLayout::PaintContext &context, int cursorWidth)
 {
     const QRectF clip = context.clip;
-    if (clip.isValid())
-        LayOutTo(clip.bottom());
-    else
+    if (clip.isValid()) {
+        Settle(clip.top(), clip.bottom());
+    } else {
         LayOutAll();
+    }
     const QBrush background = m_document.rootFrame()->frameFormat().background();
     if (background.style() != Qt::NoBrush && clip.isValid())
         painter->fillRect(clip, background);

@@ -7,6 +7,7 @@
 #include <QTextOption>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -40,7 +41,13 @@ struct TParagraph;
 //
 // Paragraphs are laid out from the first as far down as a caller asks, and a
 // paragraph as far as its lines are asked for: what lies below stays unlaid
-// until it is asked for. Lines are laid out either into the paragraphs' own
+// until it is asked for. A shown control's paragraphs above what is drawn
+// or asked for keep the height they last had (at another width, or moved by
+// a change above them) without being laid out again, so that a keystroke or
+// a new width costs what is shown whatever lies above it; they are laid out
+// anew when they are drawn, hit or counted, and what lies below moves with
+// them. The size counts each paragraph at its height as far as known, at a
+// line when never laid out, kept as a running total. Lines are laid out either into the paragraphs' own
 // layouts (a shown control's document: the text edit reads them for its
 // caret and keys) or into layouts the flow keeps (laying a control's text
 // out at another width, for format ranges).
@@ -68,30 +75,33 @@ public:
 
     const QTextDocument &Document() const { return m_document; }
     const TPage &Page() const { return m_page; }
-    // A new page lays everything out anew.
+    // A new page lays everything out anew (paragraphs keep their heights as
+    // estimates).
     void SetPage(const TPage &page);
     // Everything is laid out anew (the default font, text option or margins
-    // changed).
-    void Reset();
+    // changed); with keepHeights, what was laid out still counts in the size
+    // until it is laid out again.
+    void Reset(bool keepHeights = false);
     // Characters [position, position + added) are new or changed, removed
     // characters were before position + added; the paragraphs they touch are
     // laid out anew, those after them move.
     void Changed(int position, int removed, int added);
 
     // Lays out paragraphs from the first until one reaches below y; the last
-    // one laid out may stay partly unlaid below y.
-    void LayOutTo(double y);
-    // How far down the paragraphs are laid out (the bottom of the last line
-    // placed).
-    double LaidDepth() const;
+    // one laid out may stay partly unlaid below y. Paragraphs that end above
+    // `above` and had a height may keep it, laid out or not.
+    void LayOutTo(double y, double above = -1e300);
     // Lays out every paragraph before the block and the block whole.
     void LayOutBlock(const QTextBlock &block);
     void LayOutAll();
+    // Places the block laid out whole, the paragraphs above it at the heights
+    // they have (laid out only where they have none).
+    void PlaceThrough(const QTextBlock &block);
     // Whether every paragraph is laid out whole.
     bool Finished() const;
 
-    // The page's size: the text laid out, the rest estimated at a line a
-    // paragraph, and the margins.
+    // The page's size: the text laid out, the rest at the heights it last
+    // had (a line a paragraph never laid out), and the margins.
     QSizeF Size() const;
     // Where the block's lines lie (relative to nothing: flow coordinates),
     // the block laid out whole first. Empty for a block not shown.
@@ -133,6 +143,21 @@ private:
     // the index (laid out down to y).
     void PlaceUpTo(int index, double y);
     TParagraph &Record(int index);
+    // A record that goes: it no longer counts in the size.
+    void Forget(std::unique_ptr<TParagraph> &record);
+    void SetEstimate(TParagraph &paragraph, qint64 estimate);
+    void CountWidth(TParagraph &paragraph);
+    void UncountWidth(TParagraph &paragraph);
+    // Places the next paragraph at the height it had when it is whole, not
+    // laid out on this page, and ends above `above`; answers whether it did.
+    bool SkipNext(double above);
+    // Lays out anew the placed paragraphs in [from, to) that kept an
+    // earlier height, and moves those below by what they changed.
+    void Refresh(int from, int to);
+    bool Stale(const TParagraph &paragraph) const;
+    // Lays out on this page the paragraphs that meet [top, bottom] (and the
+    // one above), where those above them stand.
+    void Settle(double top, double bottom);
     QTextLayout *LayoutOf(const QTextBlock &block, TParagraph &paragraph);
     // Lays the next paragraph (index m_positioned) out and places it; lines
     // only down to y unless whole. Answers whether it is now whole.
@@ -173,4 +198,14 @@ private:
     // The blocks the records followed at the last change.
     int m_knownBlockCount = 0;
     bool m_releaseWhole = false;
+    // The page paragraphs are laid out on now (see TParagraph::Generation).
+    unsigned m_generation = 1;
+    // The heights the records add up to (TParagraph::Estimate), how many
+    // records there are, and the line a paragraph without one counts as.
+    qint64 m_estimated = 0;
+    qint64 m_records = 0;
+    qint64 m_line = 0;
+    // The widths of the paragraphs laid out on this page, with how many
+    // have each.
+    std::map<qint64, int> m_widths;
 };

@@ -229,16 +229,21 @@ QString ShownText(const QTextDocument &document)
             }
             text += u' ';
         }
-        for (const QChar c : block.text()) {
-            if (c == QChar::ObjectReplacementCharacter)
-                continue;
-            if (c == QChar::LineSeparator)
-                text += QStringLiteral("\r\n");
-            else
-                text += c;
-        }
+        AppendPlainText(text, block);
     }
     return text;
+}
+
+void AppendPlainText(QString &text, const QTextBlock &block)
+{
+    for (const QChar c : block.text()) {
+        if (c == QChar::ObjectReplacementCharacter)
+            continue;
+        if (c == QChar::LineSeparator)
+            text += QStringLiteral("\r\n");
+        else
+            text += c;
+    }
 }
 
 } // namespace RichFormat

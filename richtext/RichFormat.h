@@ -109,4 +109,6 @@ QString ItemText(const QTextBlock &block);
 // breaks as CR LF, no object characters), each item of a list after its
 // label and a space ("a) first", "• dot"), which the plain text leaves out.
 QString ShownText(const QTextDocument &document);
+// Appends the block's plain text: no object characters, line breaks as CR LF.
+void AppendPlainText(QString &text, const QTextBlock &block);
 } // namespace RichFormat

@@ -5,6 +5,7 @@
 #include "richtext/RichDocumentLayout.h"
 #include "richtext/PopupRichMenu.h"
 #include "richtext/RichEditStrings.h"
+#include "richtext/RichFormat.h"
 #include "richtext/RichObjects.h"
 #include "richtext/RichPrint_p.h"
 #include "richtext/TextAttributes.h"
@@ -78,7 +79,10 @@ TVorCustomRichEdit::TVorCustomRichEdit(QWidget *parent)
     resize(185, 89);
 
     connect(document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { m_lastChangeEnd = position + added; });
+            [this](int position, int removed, int added) {
+                m_lastChangeEnd = position + added;
+                UrlsChanged(position, removed, added);
+            });
     connect(document(), &QTextDocument::contentsChanged, this, [this] { ContentsChanged(); });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
         if (OnResizeRequest)
@@ -348,14 +352,7 @@ QString PlainTextOf(const QTextDocument &document)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block.position() > 0)
             text += QStringLiteral("\r\n");
-        for (QChar c : block.text()) {
-            if (c == QChar::ObjectReplacementCharacter)
-                continue;
-            if (c == QChar::LineSeparator)
-                text += QStringLiteral("\r\n");
-            else
-                text += c;
-        }
+        RichFormat::AppendPlainText(text, block);
     }
     return text;
 }
@@ -381,8 +378,9 @@ void TVorCustomRichEdit::ContentsChanged()
 {
     // Formats change the layout as much as text does.
     ClearFormatCache();
-    if (m_autoUrlDetect)
-        DetectUrls();
+    if (m_autoUrlDetect && m_urlsFrom >= 0)
+        DetectUrlsIn(m_urlsFrom, m_urlsTo);
+    m_urlsFrom = m_urlsTo = -1;
     if (OnResizeRequest)
         RequestResize();
     if (!IsInternalChange() && OnChange)
@@ -391,20 +389,79 @@ void TVorCustomRichEdit::ContentsChanged()
 
 void TVorCustomRichEdit::DetectUrls()
 {
+    m_urlsFrom = m_urlsTo = -1;
     m_links.clear();
-    QList<QTextEdit::ExtraSelection> marks;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        for (const TUrlRange &range : FindUrls(block.text())) {
-            const TUrlRange link{block.position() + range.Start, block.position() + range.End};
-            m_links.append(link);
-            QTextEdit::ExtraSelection mark;
-            mark.cursor = QTextCursor(document());
-            mark.cursor.setPosition(link.Start);
-            mark.cursor.setPosition(link.End, QTextCursor::KeepAnchor);
-            mark.format.setForeground(QColor(Qt::blue));
-            mark.format.setFontUnderline(true);
-            marks.append(mark);
+    DetectUrlsIn(0, document()->characterCount());
+}
+
+void TVorCustomRichEdit::UrlsChanged(int position, int removed, int added)
+{
+    if (!m_autoUrlDetect)
+        return;
+    // The links after the change move with their text; those it touched go
+    // and are found again with the rest of their paragraphs.
+    const int shift = added - removed;
+    const int removedEnd = position + removed;
+    QList<TUrlRange> kept;
+    kept.reserve(m_links.size());
+    for (TUrlRange link : std::as_const(m_links)) {
+        if (link.End < position) {
+            kept.append(link);
+        } else if (link.Start > removedEnd) {
+            link.Start += shift;
+            link.End += shift;
+            kept.append(link);
         }
+    }
+    m_links = kept;
+    const auto moved = [&](int at, int inside) {
+        if (at < position)
+            return at;
+        return at >= removedEnd ? at + shift : inside;
+    };
+    if (m_urlsFrom < 0) {
+        m_urlsFrom = position;
+        m_urlsTo = position + added;
+    } else {
+        m_urlsFrom = qMin(moved(m_urlsFrom, position), position);
+        m_urlsTo = qMax(moved(m_urlsTo, position + added), position + added);
+    }
+}
+
+void TVorCustomRichEdit::DetectUrlsIn(int from, int to)
+{
+    // Whole paragraphs: a link never crosses one's end.
+    const QTextBlock first = document()->findBlock(qMax(0, from));
+    const QTextBlock last = document()->findBlock(qMax(0, qMin(to, document()->characterCount() - 1)));
+    if (!first.isValid() || !last.isValid())
+        return;
+    const int start = first.position();
+    const int end = last.position() + last.length();
+    qsizetype at = 0;
+    while (at < m_links.size() && m_links[at].End < start)
+        ++at;
+    qsizetype after = at;
+    while (after < m_links.size() && m_links[after].Start < end)
+        ++after;
+    m_links.remove(at, after - at);
+    QList<TUrlRange> found;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        for (const TUrlRange &range : FindUrls(block.text()))
+            found.append({block.position() + range.Start, block.position() + range.End});
+        if (block == last)
+            break;
+    }
+    m_links.insert(at, found.size(), TUrlRange{});
+    std::copy(found.begin(), found.end(), m_links.begin() + at);
+    QList<QTextEdit::ExtraSelection> marks;
+    for (const TUrlRange &link : std::as_const(m_links)) {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(document());
+        mark.cursor.setPosition(link.Start);
+        mark.cursor.setPosition(link.End, QTextCursor::KeepAnchor);
+        mark.format.setForeground(QColor(Qt::blue));
+        mark.format.setFontUnderline(true);
+        marks.append(mark);
     }
     setExtraSelections(marks);
 }

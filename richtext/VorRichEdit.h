@@ -260,6 +260,11 @@ private:
     void UpdateSelectionPalette();
     void ContentsChanged();
     void DetectUrls();
+    // Links follow a change of [position, position + removed) to added
+    // characters; those of the paragraphs it touched are found again when
+    // the change is done.
+    void UrlsChanged(int position, int removed, int added);
+    void DetectUrlsIn(int from, int to);
     void RequestResize();
     // Protection: whether the user may change the characters [start, end)
     // (an insertion when start == end); asks the protect events.
@@ -311,6 +316,8 @@ private:
 
     int m_internalChanges = 0;
     QList<TUrlRange> m_links;
+    // The text changed since links were last found: [from, to), -1 for none.
+    int m_urlsFrom = -1, m_urlsTo = -1;
     // The link under a button press, until its release: -1 for none.
     int m_pressedLink = -1;
     Qt::MouseButton m_pressedLinkButton = Qt::NoButton;

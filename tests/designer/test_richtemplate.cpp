@@ -86,6 +86,10 @@ protected:
 
     TVorGrid &Grid() { return *form->VorGrid1; }
 
+    // A click makes the first cell current; a double click's first press
+    // and release open its editor over it. Answers where they went.
+    QPoint OpenFirstCellEditor();
+
     // Runs a command whose job is posted to the event loop, until the print
     // component tells the job's end through the event.
     void RunJob(const char *command, std::function<void(TVorPrint *)> &ended)
@@ -110,12 +114,42 @@ protected:
 
 using CostlyRichTemplate = TallRichTemplate;
 
+// Writes a template of three rows whose first cell is a wrapped rich-text
+// cell of the RTF, in a first column and row of the sizes; cell (1, 1)
+// holds "Neighbour" when asked.
+void WriteRichCell(const QString &path, const QByteArray &rtf, int cols, int width, int height, bool neighbour)
+{
+    TVorGrid source;
+    source.SetRows(3);
+    source.SetCols(cols);
+    source.SetColWidth(0, width);
+    source.SetRowHeight(0, height);
+    TCellInfo *rich = source.EnsureCell(0, 0);
+    rich->SetCellType(ctRichEdit);
+    rich->SetWordWrap(true);
+    rich->SetRichTextBytes(rtf);
+    if (neighbour)
+        source.EnsureCell(1, 1)->SetText(QStringLiteral("Neighbour"));
+    source.SaveToFile(path);
+}
+
 void Mouse(QWidget *widget, QEvent::Type type, QPoint at, ulong time)
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
     event.setTimestamp(time);
     QApplication::sendEvent(widget, &event);
+}
+
+QPoint TallRichTemplate::OpenFirstCellEditor()
+{
+    const QPoint at = Grid().CellSpanRect(0, 0).center();
+    Mouse(&Grid(), QEvent::MouseButtonPress, at, 1000);
+    Mouse(&Grid(), QEvent::MouseButtonRelease, at, 1001);
+    QApplication::processEvents();
+    Mouse(&Grid(), QEvent::MouseButtonPress, at, 5000);
+    Mouse(&Grid(), QEvent::MouseButtonRelease, at, 5001);
+    return at;
 }
 
 } // namespace
@@ -189,35 +223,17 @@ TEST_F(CostlyRichTemplate, ALineOfTabsOpensInTheEditorADoubleClickOpensAndPrints
     for (const int tabs : {2500, 100000}) {
         SCOPED_TRACE(tabs);
         const QString path = dir.filePath(QStringLiteral("tabs%1.vrd").arg(tabs));
-        {
-            TVorGrid source;
-            source.SetRows(3);
-            source.SetCols(3);
-            source.SetColWidth(0, 400);
-            source.SetRowHeight(0, 100);
-            TCellInfo *rich = source.EnsureCell(0, 0);
-            rich->SetCellType(ctRichEdit);
-            rich->SetWordWrap(true);
-            QByteArray rtf = "{\\rtf1\\ansi\\pard\\tx31680 ";
-            for (int i = 0; i < tabs; ++i)
-                rtf += "\\tab";
-            rich->SetRichTextBytes(rtf + "\\par}");
-            source.EnsureCell(1, 1)->SetText(QStringLiteral("Neighbour"));
-            source.SaveToFile(path);
-        }
+        QByteArray rtf = "{\\rtf1\\ansi\\pard\\tx31680 ";
+        for (int i = 0; i < tabs; ++i)
+            rtf += "\\tab";
+        WriteRichCell(path, rtf + "\\par}", 3, 400, 100, true);
         EXPECT_LT(QFileInfo(path).size(), 4096);
         ASSERT_TRUE(form->OpenTemplateFile(path));
         Grid().repaint();
 
-        // A click makes the cell current; the double click's first press
-        // and release open the editor over it, and its second press, a
-        // double click, goes to the editor.
-        const QPoint at = Grid().CellSpanRect(0, 0).center();
-        Mouse(&Grid(), QEvent::MouseButtonPress, at, 1000);
-        Mouse(&Grid(), QEvent::MouseButtonRelease, at, 1001);
-        QApplication::processEvents();
-        Mouse(&Grid(), QEvent::MouseButtonPress, at, 5000);
-        Mouse(&Grid(), QEvent::MouseButtonRelease, at, 5001);
+        // The double click's second press, a double click, goes to the
+        // editor its first press and release opened.
+        const QPoint at = OpenFirstCellEditor();
         ASSERT_TRUE(Grid().GetEditorMode());
         auto *editor = dynamic_cast<TInplaceRichEdit *>(Grid().ActiveRichEditor());
         ASSERT_NE(editor, nullptr);
@@ -312,18 +328,7 @@ TEST_F(TallRichTemplate, EveryParagraphOfACellShowsOnTheSheetAndInThePdf)
     const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\pard BEFORE-MARK\\par " + letters +
                            "\\par AFTER-MARK\\par}";
     const QString path = dir.filePath(QStringLiteral("marks.vrd"));
-    {
-        TVorGrid source;
-        source.SetRows(3);
-        source.SetCols(2);
-        source.SetColWidth(0, 600);
-        source.SetRowHeight(0, 500);
-        TCellInfo *rich = source.EnsureCell(0, 0);
-        rich->SetCellType(ctRichEdit);
-        rich->SetWordWrap(true);
-        rich->SetRichTextBytes(rtf);
-        source.SaveToFile(path);
-    }
+    WriteRichCell(path, rtf, 2, 600, 500, false);
     ASSERT_TRUE(form->OpenTemplateFile(path));
     Grid().PaintBackBuffer();
     const QImage &sheet = Grid().BackBuffer();
@@ -359,29 +364,13 @@ TEST_F(TallRichTemplate, EveryParagraphOfACellShowsOnTheSheetAndInThePdf)
 TEST_F(TallRichTemplate, TypingIntoALongLineOfTabsKeepsItAndTheCaretShown)
 {
     const QString path = dir.filePath(QStringLiteral("tabs600.vrd"));
-    {
-        TVorGrid source;
-        source.SetRows(3);
-        source.SetCols(2);
-        source.SetColWidth(0, 300);
-        source.SetRowHeight(0, 120);
-        TCellInfo *rich = source.EnsureCell(0, 0);
-        rich->SetCellType(ctRichEdit);
-        rich->SetWordWrap(true);
-        QByteArray rtf = "{\\rtf1\\ansi\\pard\\tx720 ";
-        for (int i = 0; i < 600; ++i)
-            rtf += "\\tab";
-        rich->SetRichTextBytes(rtf + "\\par\\pard after\\par}");
-        source.SaveToFile(path);
-    }
+    QByteArray rtf = "{\\rtf1\\ansi\\pard\\tx720 ";
+    for (int i = 0; i < 600; ++i)
+        rtf += "\\tab";
+    WriteRichCell(path, rtf + "\\par\\pard after\\par}", 2, 300, 120, false);
     ASSERT_TRUE(form->OpenTemplateFile(path));
     Grid().repaint();
-    const QPoint at = Grid().CellSpanRect(0, 0).center();
-    Mouse(&Grid(), QEvent::MouseButtonPress, at, 1000);
-    Mouse(&Grid(), QEvent::MouseButtonRelease, at, 1001);
-    QApplication::processEvents();
-    Mouse(&Grid(), QEvent::MouseButtonPress, at, 5000);
-    Mouse(&Grid(), QEvent::MouseButtonRelease, at, 5001);
+    OpenFirstCellEditor();
     QApplication::processEvents();
     auto *editor = dynamic_cast<TInplaceRichEdit *>(Grid().ActiveRichEditor());
     ASSERT_NE(editor, nullptr);

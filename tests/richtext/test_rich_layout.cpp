@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RichInput.h"
 #include "RtfFixtures.h"
 #include "platform/canvas/Canvas.h"
 #include "richtext/CellRichEdit.h"
@@ -15,6 +16,8 @@
 #include "richtext/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QScrollBar>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -382,4 +385,69 @@ TEST(RichLayout, AParagraphTooDeepToPlaceShowsItsLinesDownToWhereItCan)
     const int hit = layout->hitTest(QPointF(10, after.center().y()), Qt::FuzzyHit);
     EXPECT_GE(hit, deep.next().position());
     EXPECT_LE(hit, deep.next().position() + deep.next().length());
+}
+
+namespace {
+
+// A shown control of many paragraphs that wrap at one width and not at the
+// other.
+struct TShownParagraphs
+{
+    static constexpr int Count = 3000;
+    TVorRichEdit Edit;
+    explicit TShownParagraphs(int width)
+    {
+        Edit.resize(width, 200);
+        TCellRichEditView(Edit).LoadRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\pard " +
+                                        Repeated("alpha beta gamma delta epsilon zeta eta theta\\par ", Count) + "}");
+        Edit.show();
+        QApplication::processEvents();
+    }
+    QImage Shown()
+    {
+        Edit.clearFocus();
+        QApplication::processEvents();
+        return Edit.viewport()->grab().toImage();
+    }
+};
+
+} // namespace
+
+// Taken to its end and then given a new width, the control lays out what it
+// shows and the caret's paragraph, not the thousands above them, which keep
+// the heights they had in the size; scrolled back up, it shows them as a
+// control opened at that width does.
+TEST(RichLayout, ANewWidthLaysOutWhatIsShownAndKeepsTheHeightsAbove)
+{
+    constexpr int Narrow = 160, Wide = 700;
+    TShownParagraphs shown(Narrow);
+    QTextEdit &edit = shown.Edit;
+    const QTextDocument &document = *edit.document();
+    edit.setFocus();
+    RichInput::Key(&edit, Qt::Key_End, QString(), Qt::ControlModifier);
+    QApplication::processEvents();
+    const QTextBlock first = document.firstBlock();
+    const int narrowLines = first.layout()->lineCount();
+    ASSERT_GT(narrowLines, 1) << "the paragraphs wrap at the narrow width";
+    const double narrowHeight = document.documentLayout()->documentSize().height();
+
+    edit.resize(Wide, 200);
+    QApplication::processEvents();
+    const QTextBlock last = document.lastBlock();
+    EXPECT_EQ(last.layout()->lineCount(), 1) << "the caret's paragraph is laid out at the new width";
+    EXPECT_EQ(first.layout()->lineCount(), narrowLines) << "the first paragraph is not laid out again";
+    EXPECT_GT(document.documentLayout()->documentSize().height(), 0.9 * narrowHeight)
+        << "the size keeps the heights the paragraphs had";
+    const QRect caret = edit.cursorRect();
+    EXPECT_GE(caret.top(), 0);
+    EXPECT_LE(caret.bottom(), edit.viewport()->height()) << "the caret is in view";
+
+    // Back to the top (the caret's move leaves the view at the caret's
+    // top, a pixel down).
+    RichInput::Key(&edit, Qt::Key_Home, QString(), Qt::ControlModifier);
+    edit.verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    EXPECT_EQ(first.layout()->lineCount(), 1);
+    TShownParagraphs fresh(Wide);
+    EXPECT_EQ(shown.Shown(), fresh.Shown()) << "what is shown is drawn as at the new width";
 }

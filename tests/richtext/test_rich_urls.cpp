@@ -135,3 +135,34 @@ TEST(RichUrls, DetectionFollowsTheTextAndCanBeSwitchedOff)
     edit.Lines().SaveToStream(saved);
     EXPECT_FALSE(saved.Data().contains("\\ul")) << "the link mark is not stored";
 }
+
+// Links follow every edit as a control given the same text finds them:
+// typed before them, typed into and broken, split across paragraphs, made
+// new and merged away with a selection.
+TEST(RichUrls, LinksFollowEditsAsTheWholeTextFindsThem)
+{
+    TVorRichEdit edit;
+    edit.SetText("see www.a.org here\r\nmid\r\nlast http://b.org/x end");
+    ASSERT_EQ(edit.Links().size(), 2);
+    const auto expectSameAsFresh = [&](const char *step) {
+        TVorRichEdit fresh;
+        fresh.SetText(edit.toPlainText().replace(u'\n', QStringLiteral("\r\n")));
+        EXPECT_EQ(edit.Links(), fresh.Links()) << step;
+        EXPECT_EQ(edit.extraSelections().size(), fresh.Links().size()) << step;
+    };
+    edit.SetSelStart(0);
+    RichInput::Type(&edit, "abc ");
+    expectSameAsFresh("typed before the links");
+    edit.SetSelStart(int(edit.toPlainText().indexOf(QStringLiteral("www"))) + 1);
+    RichInput::Key(&edit, Qt::Key_Delete);
+    expectSameAsFresh("a link broken");
+    edit.SetSelStart(int(edit.toPlainText().indexOf(QStringLiteral("mid"))) + 1);
+    RichInput::Key(&edit, Qt::Key_Return, QStringLiteral("\r"));
+    RichInput::Type(&edit, " www.c.org ");
+    expectSameAsFresh("a paragraph split and a link typed into it");
+    edit.SetSelStart(int(edit.toPlainText().indexOf(QStringLiteral("here"))));
+    edit.SetSelLength(int(edit.toPlainText().indexOf(QStringLiteral("last"))) - edit.GetSelStart());
+    RichInput::Key(&edit, Qt::Key_Delete);
+    expectSameAsFresh("paragraphs merged by deleting a selection");
+    EXPECT_EQ(edit.Links().size(), 1) << edit.toPlainText().toStdString();
+}
