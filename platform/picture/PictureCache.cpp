@@ -482,7 +482,7 @@ struct PictureCache::Impl
                 result = TDrawn::Unreadable;
             } else if (picture.Header.OverLimits) {
                 if (PicturePaintBudget *budget = PicturePaintBudget::Current())
-                    budget->NoteRefused();
+                    budget->NoteRefused(false, painter.deviceTransform().mapRect(target).toAlignedRect());
                 result = TDrawn::Refused;
             } else {
                 QSize largestSize;

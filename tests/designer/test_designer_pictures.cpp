@@ -10,12 +10,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
 
 #include "CupsScheduler.h"
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
 #include "model/CellInfo.h"
+#include "platform/ParallelFor.h"
 #include "platform/Prompts.h"
 #include "platform/picture/Picture.h"
 #include "platform/picture/PictureCache.h"
@@ -486,6 +488,84 @@ TEST(DesignerPictures, HostileTemplatesOpenUndecodedAndTheirPaintAndPrintAreBoun
     }
     PrintDevice::Select(nullptr);
     PrintDevice::SetPrintersInstalled(false);
+}
+
+namespace {
+
+// Counts the cells it paints, on whichever thread.
+class TCountingGrid : public TVorGrid
+{
+public:
+    bool PaintCell(Canvas &canvas, TCellInfo *cell, int xOff, int yOff, bool blackLines) override
+    {
+        ++Painted;
+        return TVorGrid::PaintCell(canvas, cell, xOff, yOff, blackLines);
+    }
+    // The cells a full paint of the view draws.
+    int PaintAll()
+    {
+        InvalidateGrid();
+        Painted = 0;
+        PaintBackBuffer();
+        return Painted;
+    }
+    std::atomic<int> Painted = 0;
+};
+
+// Thirty rows of text and, in cell (3, 1), picture stretched over
+// 200 x 300 pixels, across the edges of the stripes the view is painted in.
+void FillWithPicture(TCountingGrid &grid, const QByteArray &picture)
+{
+    grid.SetRows(30);
+    grid.SetCols(6);
+    for (int c = 0; c < 6; ++c)
+        grid.SetColWidth(c, c == 1 ? 200 : 80);
+    for (int r = 0; r < 30; ++r) {
+        grid.SetRowHeight(r, r == 3 ? 300 : 24);
+        for (int c = 0; c < 6; ++c)
+            grid.EnsureCell(r, c)->SetText(QStringLiteral("肝脏 %1-%2").arg(r).arg(c));
+    }
+    TCellInfo *cell = grid.EnsureCell(3, 1);
+    cell->SetText(QString());
+    ASSERT_TRUE(cell->GetGraphic().LoadFromBytes(picture));
+    cell->SetStretch(true);
+    grid.SetParallelPaint(true);
+    grid.resize(700, 900);
+}
+
+} // namespace
+
+// A picture past the limits of one decode (a grey JPEG of 630 scans) is made
+// by no paint: the sheet's view, painted in stripes on several threads,
+// keeps their pixels at every paint with its placeholder in them, as it
+// keeps them with a picture it draws, and is not painted again on this
+// thread; the user is told once, of one picture, however many stripes drew
+// it.
+TEST(DesignerPictures, APicturePastTheLimitsKeepsTheViewPaintedInStripesAndIsToldOnce)
+{
+    if (ParallelWidth() < 2)
+        GTEST_SKIP() << "one thread paints the view";
+    ScriptedPrompts prompts;
+    PictureCache::Shared().Clear();
+    TCountingGrid refused, drawn;
+    FillWithPicture(refused, PictureFiles::ProgressiveJpeg(2048, 2048, 1, 630));
+    FillWithPicture(drawn, BitmapBytes(64, 96));
+    // The first paint of the drawn one decodes its picture on this thread.
+    refused.PaintAll();
+    drawn.PaintAll();
+    QApplication::processEvents();
+    for (int i = 0; i < 4; ++i) {
+        const int cells = drawn.PaintAll();
+        EXPECT_EQ(refused.PaintAll(), cells) << "paint " << i << ": each cell once, or twice on a stripe's edge";
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(Told(prompts, QStringLiteral("有 1 幅图片解码所需的工作超出了一次绘制的限度")), 1);
+    EXPECT_EQ(Told(prompts, QStringLiteral("图片")), 1);
+    const QRect place = refused.CellRect(3, 1);
+    int grey = 0;
+    Bounds(
+        refused.BackBuffer().copy(place), [](QRgb p) { return p == qRgb(160, 160, 160); }, grey);
+    EXPECT_GT(grey, 2 * 300) << "the placeholder's frame and diagonals";
 }
 
 // Pictures a paint drew as placeholders for want of its budget are made by
