@@ -68,6 +68,7 @@
 #include "bench/PaintWatch.h"
 #include "bench/ResidentMemory.h"
 #include "bench/Target.h"
+#include "designer/DesignerJobs.h"
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
 #include "model/CellInfo.h"
@@ -79,7 +80,6 @@
 #include "print/VorPrint.h"
 #include "richtext/CellRichEdit.h"
 #include "sheet/VorGrids.h"
-#include "support/DesignerJobs.h"
 #include "support/model/PictureBytes.h"
 #include "support/platform/EncodedImage.h"
 #include "support/platform/PictureFiles.h"
@@ -533,8 +533,7 @@ int main(int argc, char **argv)
                 return 1;
         }
     }
-    std::printf("a view of 180 cells of text and one picture (700 x 900 pixels), painted %d times, with\n",
-                Repaints);
+    std::printf("a view of 180 cells of text and one picture (700 x 900 pixels), painted %d times, with\n", Repaints);
     std::fflush(stdout);
     if (!run(QStringLiteral("repaint"), QString()))
         return 1;

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "CupsScheduler.h"
+#include "designer/DesignerJobs.h"
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
 #include "model/CellInfo.h"
@@ -25,7 +26,6 @@
 #include "print/VorPrint.h"
 #include "richtext/CellRichEdit.h"
 #include "sheet/VorGrids.h"
-#include "support/DesignerJobs.h"
 #include "support/model/PictureBytes.h"
 #include "support/platform/EncodedImage.h"
 #include "support/platform/PictureFiles.h"

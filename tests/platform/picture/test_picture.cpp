@@ -448,7 +448,7 @@ TEST(Picture, APlaceableFrameIsThePicturesWindowWhereverItStarts)
         const QRect &f = c.Frame;
         const int middle = (f.left() + f.right()) / 2;
         WmfBuilder b;
-        b.Record(0x02FC, {0, 0, 0xFF, 0})   // solid blue brush #0
+        b.Record(0x02FC, {0, 0, 0xFF, 0})    // solid blue brush #0
             .Record(0x02FA, {5, 0, 0, 0, 0}) // pen #1: none
             .Record(0x012D, {0})
             .Record(0x012D, {1})
@@ -471,7 +471,8 @@ TEST(Picture, APlaceableFrameIsThePicturesWindowWhereverItStarts)
         painter.end();
         for (const QPoint p : {QPoint(12, 12), QPoint(10 + w - 3, 10 + 2 * h - 3)})
             EXPECT_TRUE(IsColor(big, p.x(), p.y(), Qt::blue)) << p.x() << "," << p.y();
-        for (const QPoint p : {QPoint(8, 12), QPoint(12, 8), QPoint(10 + w + 3, 12), QPoint(10 + w - 3, 10 + 2 * h + 3)})
+        for (const QPoint p :
+             {QPoint(8, 12), QPoint(12, 8), QPoint(10 + w + 3, 12), QPoint(10 + w - 3, 10 + 2 * h + 3)})
             EXPECT_TRUE(IsColor(big, p.x(), p.y(), Qt::white)) << p.x() << "," << p.y();
     }
 }

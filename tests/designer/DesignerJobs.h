@@ -8,6 +8,7 @@
 
 #include "designer/FrmMain.h"
 #include "model/CellInfo.h"
+#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
 #include "print/VorPreview.h"
 #include "print/VorPrint.h"
