@@ -8,8 +8,8 @@
 
 #include "designer/FrmMain.h"
 #include "model/CellInfo.h"
-#include "platform/picture/Picture.h"
 #include "platform/Prompts.h"
+#include "platform/picture/Picture.h"
 #include "print/VorPreview.h"
 #include "print/VorPrint.h"
 #include "sheet/VorGrids.h"
