@@ -196,6 +196,8 @@ TEST(PicturePaintBudget, APictureNoPaintMakesIsNoMissButCountedOnceForThePaint)
     EXPECT_EQ(draw(QRectF(0, 30, 10, 10)), PictureCache::TDrawn::Refused) << "drawn by the paint itself too";
     paint.NoteRefusedIn(parts);
     EXPECT_EQ(paint.Refused(), 2) << "two places";
+    paint.NoteRefusedIn({parts.front()});
+    EXPECT_EQ(paint.Refused(), 2) << "a place counted once, whichever part tells it";
     EXPECT_EQ(paint.Deferred(), 0);
     paint.NoteRefusedIn({QRect(0, 0, 5, 5)});
     EXPECT_EQ(paint.Refused(), 3);
