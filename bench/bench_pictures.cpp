@@ -36,6 +36,11 @@
 // open are held to their targets, under a second and under 200 MB at their
 // peak.
 //
+// A view of text and one picture, painted again and again in stripes as the
+// designer paints it: the time of a repaint and the cells it painted, with a
+// picture past the limits of one decode (its placeholder drawn) beside one
+// drawn.
+//
 // Each template's steps, and each cache's, run in a process of their own,
 // so that no step finds pictures that another decoded, nor memory that
 // another freed.
@@ -63,6 +68,7 @@
 #include "bench/PaintWatch.h"
 #include "bench/ResidentMemory.h"
 #include "bench/Target.h"
+#include "designer/DesignerJobs.h"
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
 #include "model/CellInfo.h"
@@ -179,18 +185,8 @@ int PrintInDesigner(const QString &path, const QString &pdf, const QString &sett
     if (!window->OpenTemplateFile(path))
         return 1;
     PaintWatch(window->VorGrid1).Wait();
-    return Measure("print, designer's command:", [&] {
-        bool ended = false;
-        window->ReportPrint->OnAfterPrint = [&](TVorPrint *) { ended = true; };
-        window->ReportPrint->SetShowProgress(false);
-        prompts.AnswerFileName(pdf);
-        window->Action(QStringLiteral("menPrint"))->trigger();
-        QElapsedTimer limit;
-        limit.start();
-        while (!ended && limit.elapsed() < 600000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        return ended && QFileInfo(pdf).size() > 0;
-    });
+    return Measure("print, designer's command:",
+                   [&] { return DesignerJobs::PrintToPdf(*window, prompts, pdf) && QFileInfo(pdf).size() > 0; });
 }
 
 int PrintBare(const QString &path, const QString &pdf)
@@ -217,15 +213,7 @@ const int SizeCounts[] = {1, 50, 200};
 
 void WriteSizesTemplate(const QString &path, int count)
 {
-    TVorGrid grid;
-    grid.SetRows(2);
-    grid.SetCols(2);
-    grid.SetColWidth(0, 900);
-    grid.SetRowHeight(0, 700);
-    TCellInfo *cell = grid.EnsureCell(0, 0);
-    cell->SetCellType(ctRichEdit);
-    cell->SetRichTextBytes(RtfOfOnePicture(OneBitPng(SizesSide, 64), count));
-    grid.SaveToFile(path);
+    DesignerJobs::WriteRichCellTemplate(path, RtfOfOnePicture(OneBitPng(SizesSide, 64), count), 900, 700);
 }
 
 int SizesInDesigner(const QString &path, const QString &pdf, const QString &settings)
@@ -244,36 +232,16 @@ int SizesInDesigner(const QString &path, const QString &pdf, const QString &sett
         return true;
     });
     failed = failed || Measure("  print to PDF:  ", [&] {
-        bool ended = false;
-        window->ReportPrint->OnAfterPrint = [&](TVorPrint *) { ended = true; };
-        window->ReportPrint->SetShowProgress(false); // the template's settings show it
-        prompts.AnswerFileName(pdf);
-        window->Action(QStringLiteral("menPrint"))->trigger();
-        QElapsedTimer limit;
-        limit.start();
-        while (!ended && limit.elapsed() < 600000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        window->ReportPrint->OnAfterPrint = nullptr;
-        return ended && QFileInfo(pdf).size() > 0;
+        return DesignerJobs::PrintToPdf(*window, prompts, pdf) && QFileInfo(pdf).size() > 0;
     });
     failed = failed || Measure("  preview:       ", [&] {
-        bool shown = false, finished = false;
-        prompts.AnswerDialog([&](QDialog &dialog) {
-            if (auto *preview = dynamic_cast<TfrmVorPreview *>(&dialog)) {
-                preview->ShowPage(1);
-                preview->ApplyScale(200);
-                shown = preview->PagesPainted() >= 2;
-            }
-            return int(QDialog::Rejected);
+        bool shown = false;
+        const bool finished = DesignerJobs::Preview(*window, prompts, [&](TfrmVorPreview &preview) {
+            preview.ShowPage(1);
+            preview.ApplyScale(200);
+            shown = preview.PagesPainted() >= 2;
         });
-        window->ReportPrint->OnPrintFinish = [&](TVorPrint *) { finished = true; };
-        window->Action(QStringLiteral("btnPrint"))->trigger();
-        QElapsedTimer limit;
-        limit.start();
-        while (!finished && limit.elapsed() < 600000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        window->ReportPrint->OnPrintFinish = nullptr;
-        return shown;
+        return finished && shown;
     });
     return failed;
 }
@@ -447,42 +415,62 @@ int HostileInOneProcess(const QString &path, const QString &pdf, const QString &
     });
     const int toldOnSheet = ToldOfPictures(prompts);
     const bool printed = HostileStep("print to PDF:", false, [&] {
-        bool ended = false;
-        window->ReportPrint->OnAfterPrint = [&](TVorPrint *) { ended = true; };
-        window->ReportPrint->SetShowProgress(false);
-        prompts.AnswerFileName(pdf);
-        window->Action(QStringLiteral("menPrint"))->trigger();
-        QElapsedTimer limit;
-        limit.start();
-        while (!ended && limit.elapsed() < 600000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        window->ReportPrint->OnAfterPrint = nullptr;
-        return ended && QFileInfo(pdf).size() > 0;
+        return DesignerJobs::PrintToPdf(*window, prompts, pdf) && QFileInfo(pdf).size() > 0;
     });
     const int toldOnPaper = ToldOfPictures(prompts) - toldOnSheet;
     const bool previewed = HostileStep("preview page 1:", false, [&] {
-        bool shown = false, finished = false;
-        prompts.AnswerDialog([&](QDialog &dialog) {
-            if (auto *preview = dynamic_cast<TfrmVorPreview *>(&dialog)) {
-                preview->ShowPage(1);
-                shown = preview->PageImageShown() != nullptr;
-            }
-            return int(QDialog::Rejected);
+        bool shown = false;
+        const bool finished = DesignerJobs::Preview(*window, prompts, [&](TfrmVorPreview &preview) {
+            preview.ShowPage(1);
+            shown = preview.PageImageShown() != nullptr;
         });
-        window->ReportPrint->OnPrintFinish = [&](TVorPrint *) { finished = true; };
-        window->Action(QStringLiteral("btnPrint"))->trigger();
-        QElapsedTimer limit;
-        limit.start();
-        while (!finished && limit.elapsed() < 600000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        window->ReportPrint->OnPrintFinish = nullptr;
-        return shown;
+        return finished && shown;
     });
     const int toldInPreview = ToldOfPictures(prompts) - toldOnSheet - toldOnPaper;
     std::printf("  told of pictures drawn as placeholders: %d on the sheet, %d on paper, %d in the preview\n",
                 toldOnSheet, toldOnPaper, toldInPreview);
     std::fflush(stdout);
     return opened && printed && previewed ? 0 : 1;
+}
+
+// A sheet of text and one picture, painted again and again as the designer
+// paints it (in stripes on several threads): with a picture past the limits
+// of one decode (a grey JPEG of 630 scans, drawn as its placeholder) beside
+// one drawn (a bitmap of 64 x 96 pixels, kept after the first paint). The
+// time of a full repaint of the view, and the cells it painted: a view
+// painted again on this thread after its stripes paints each cell twice.
+constexpr int Repaints = 200;
+
+int Repaint()
+{
+    ScriptedPrompts prompts; // the placeholder is told, once
+    const struct
+    {
+        const char *Name;
+        QByteArray Picture;
+    } sheets[] = {
+        {"a picture past the limits:", PictureFiles::ProgressiveJpeg(2048, 2048, 1, 630)},
+        {"a picture drawn:", ImageBytes(64, 96)},
+    };
+    for (const auto &sheet : sheets) {
+        DesignerJobs::TCellCountingGrid grid;
+        if (!DesignerJobs::FillWithPicture(grid, sheet.Picture))
+            return 1;
+        // Warm: the picture kept or told, the workers' caches filled.
+        for (int i = 0; i < Repaints / 10; ++i) {
+            grid.PaintAll();
+            QApplication::processEvents();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        qint64 cells = 0;
+        for (int i = 0; i < Repaints; ++i)
+            cells += grid.PaintAll();
+        std::printf("  %-28s %6.2f ms a repaint, %lld cells painted a repaint\n", sheet.Name,
+                    timer.nsecsElapsed() / 1e6 / Repaints, static_cast<long long>(cells / Repaints));
+    }
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace
@@ -514,6 +502,8 @@ int main(int argc, char **argv)
             return TinyPictures(path == QLatin1String("bounded"));
         if (step == QLatin1String("hostile"))
             return HostileInOneProcess(path, pdf, settings);
+        if (step == QLatin1String("repaint"))
+            return Repaint();
         return 2;
     }
     const bool hostileOnly = argc > 1 && std::strcmp(argv[1], "--hostile") == 0;
@@ -543,6 +533,10 @@ int main(int argc, char **argv)
                 return 1;
         }
     }
+    std::printf("a view of 180 cells of text and one picture (700 x 900 pixels), painted %d times, with\n", Repaints);
+    std::fflush(stdout);
+    if (!run(QStringLiteral("repaint"), QString()))
+        return 1;
     if (hostileOnly)
         return 0;
     // The designer's command and the bare call take turns, so that a busy

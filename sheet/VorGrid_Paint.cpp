@@ -306,6 +306,7 @@ bool TCustomVorGrid::RenderInStripes(const QRegion &region)
     PrepareTextShapingForWorkers();
     std::vector<char> completed(size_t(stripes), 0);
     std::vector<char> refused(size_t(stripes), 0);
+    std::vector<std::vector<QRect>> picturesRefused(completed.size());
     ParallelFor(stripes, [&](int index) {
         const int top = bounds.top() + bounds.height() * index / stripes;
         const int bottom = bounds.top() + bounds.height() * (index + 1) / stripes;
@@ -322,11 +323,14 @@ bool TCustomVorGrid::RenderInStripes(const QRegion &region)
         TStripeScope scope(stripe);
         const THandlerBarrier barrier;
         // Pictures are made on this thread only: a stripe that meets one
-        // not yet made leaves the view to be painted here.
+        // not yet made leaves the view to be painted here. One that no
+        // paint makes (past the limits of a decode) is drawn as its
+        // placeholder, and told from here.
         const PicturePaintBudget keptOnly(PicturePaintBudget::TMode::KeptOnly);
         const bool painted = PaintSheet(canvas);
         refused[size_t(index)] = THandlerBarrier::Refused() ? 1 : 0;
         completed[size_t(index)] = painted && !refused[size_t(index)] && keptOnly.Missed() == 0 ? 1 : 0;
+        picturesRefused[size_t(index)] = keptOnly.RefusedAt();
     });
     if (std::find(refused.begin(), refused.end(), 1) != refused.end())
         m_stripes->RefusedAt = THandlerBarrier::Generation();
@@ -337,6 +341,12 @@ bool TCustomVorGrid::RenderInStripes(const QRegion &region)
     }
     if (std::find(completed.begin(), completed.end(), 0) != completed.end())
         return false;
+    if (PicturePaintBudget *budget = PicturePaintBudget::Current()) {
+        std::vector<QRect> places;
+        for (const std::vector<QRect> &part : picturesRefused)
+            places.insert(places.end(), part.begin(), part.end());
+        budget->NoteRefusedIn(places);
+    }
     // Rows whose wrapped text may not fit, in the order one thread would have
     // met them (a cell on the edge of two stripes is noted by both). The
     // first height that changes ends it, as it ends a paint: the change

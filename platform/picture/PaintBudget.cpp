@@ -4,6 +4,9 @@
 #include <QPen>
 #include <QRectF>
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 thread_local PicturePaintBudget *t_budget = nullptr;
@@ -37,17 +40,39 @@ bool PicturePaintBudget::Spend(qint64 work)
     return true;
 }
 
-void PicturePaintBudget::NoteRefused(bool deferred)
+void PicturePaintBudget::NoteRefused(bool deferred, const QRect &where)
 {
-    // A thread that makes nothing leaves the telling to the paint that
-    // follows on the user-interface thread.
-    if (m_mode == TMode::KeptOnly) {
+    // A picture a thread that makes nothing leaves for want of budget is
+    // made by the paint that follows on the user-interface thread, which
+    // tells of it if it must. One past the limits would be refused there
+    // too: it is counted here, for the paint this one is part of.
+    if (m_mode == TMode::KeptOnly && deferred) {
         ++m_missed;
         return;
     }
     ++m_refused;
     if (deferred)
         ++m_deferred;
+    if (where.isValid())
+        m_refusedAt.push_back(where);
+}
+
+void PicturePaintBudget::NoteRefusedIn(const std::vector<QRect> &places)
+{
+    const auto before = [](const QRect &a, const QRect &b) {
+        return std::tuple(a.x(), a.y(), a.width(), a.height()) < std::tuple(b.x(), b.y(), b.width(), b.height());
+    };
+    std::vector<QRect> own = m_refusedAt;
+    std::sort(own.begin(), own.end(), before);
+    std::vector<QRect> added = places;
+    std::sort(added.begin(), added.end(), before);
+    added.erase(std::unique(added.begin(), added.end()), added.end());
+    for (const QRect &where : added) {
+        if (std::binary_search(own.begin(), own.end(), where, before))
+            continue;
+        m_refusedAt.push_back(where);
+        ++m_refused;
+    }
 }
 
 void PicturePaintBudget::DrawPlaceholder(QPainter &painter, const QRectF &target)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
+
+#include <vector>
 
 class QPainter;
 class QRectF;
@@ -24,7 +27,10 @@ class QRectF;
 // not make anything (the stripes of the sheet's view, painted by worker
 // threads) installs one that takes only forms already kept and counts what
 // it missed, so that the view is painted again on the user-interface
-// thread.
+// thread. A picture past the limits of one decode is no miss there: no
+// paint would make it, so the stripe draws its placeholder and keeps its
+// pixels, and the paint the stripes belong to counts it (NoteRefusedIn)
+// to tell the user.
 class PicturePaintBudget
 {
 public:
@@ -43,14 +49,21 @@ public:
     bool Spend(qint64 work);
     // A picture was drawn as a placeholder: past the budget (deferred: a
     // paint that follows, with a budget of its own, may make it), or past
-    // the limits of one decode.
-    void NoteRefused(bool deferred = false);
+    // the limits of one decode. where: the device pixels it covers, by
+    // which the parts of one paint drawn on several threads count it once.
+    void NoteRefused(bool deferred = false, const QRect &where = QRect());
+    // Counts as refused by this paint the pictures that paints of its parts
+    // on other threads refused (the places they noted, RefusedAt), each
+    // place once however many parts drew it.
+    void NoteRefusedIn(const std::vector<QRect> &places);
 
     qint64 Spent() const { return m_spent; }
     int Refused() const { return m_refused; }
     // Of Refused, those past the budget alone.
     int Deferred() const { return m_deferred; }
     int Missed() const { return m_missed; }
+    // Where the pictures counted in Refused were drawn, when it was said.
+    const std::vector<QRect> &RefusedAt() const { return m_refusedAt; }
 
     // Samples a paint of the screen may read for its pictures: some half a
     // second of decoding on an ordinary processor, as much as the largest
@@ -75,5 +88,6 @@ private:
     int m_refused = 0;
     int m_deferred = 0;
     int m_missed = 0;
+    std::vector<QRect> m_refusedAt;
     PicturePaintBudget *m_previous;
 };

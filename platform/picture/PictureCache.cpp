@@ -236,6 +236,19 @@ struct PictureCache::Impl
             picture.SizesVary = true;
     }
 
+    // The form drawnKey names, when it is kept (now drawn most recently);
+    // when it is not, its size is noted as asked of picture.
+    bool FoundForm(Entry &picture, const Key &drawnKey, QImage &form)
+    {
+        if (const auto found = Find(drawnKey); found != Entries.end()) {
+            Touch(found);
+            form = found->Image;
+            return true;
+        }
+        NoteSize(picture, drawnKey.Size);
+        return false;
+    }
+
     // The raster picture at size (within its natural size), from a form
     // kept, averaged from a decoded form kept, or decoded. largest: the
     // largest size the caller draws it at.
@@ -243,12 +256,8 @@ struct PictureCache::Impl
     {
         const TPictureHeader &header = picture.Header;
         const Key drawnKey = KeyOf(picture.Id, TRole::Drawn, size);
-        if (const auto found = Find(drawnKey); found != Entries.end()) {
-            Touch(found);
-            form = found->Image;
+        if (FoundForm(picture, drawnKey, form))
             return TDrawn::Drawn;
-        }
-        NoteSize(picture, size);
         const int eighths = DecodeEighths(header, size);
         const QSize decodedSize = DecodedSize(header, eighths);
         // A decoded image that covers the canvas and is drawn at its own size
@@ -375,12 +384,8 @@ struct PictureCache::Impl
         TDrawn result = TDrawn::Drawn;
         const auto parseKept = [&] { return Find(KeyOf(picture.Id, TRole::Parsed)) != Entries.end(); };
         const Key drawnKey = KeyOf(picture.Id, TRole::Drawn, size);
-        if (const auto found = Find(drawnKey); found != Entries.end()) {
-            Touch(found);
-            form = found->Image;
+        if (FoundForm(picture, drawnKey, form))
             return TDrawn::Drawn;
-        }
-        NoteSize(picture, size);
         // A rendering kept because the parse was not: the smaller sizes are
         // averaged from the smallest that covers them.
         EntryList::iterator rendering = Entries.end();
@@ -482,7 +487,7 @@ struct PictureCache::Impl
                 result = TDrawn::Unreadable;
             } else if (picture.Header.OverLimits) {
                 if (PicturePaintBudget *budget = PicturePaintBudget::Current())
-                    budget->NoteRefused();
+                    budget->NoteRefused(false, painter.deviceTransform().mapRect(target).toAlignedRect());
                 result = TDrawn::Refused;
             } else {
                 QSize largestSize;

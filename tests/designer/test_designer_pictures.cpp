@@ -13,9 +13,11 @@
 #include <functional>
 
 #include "CupsScheduler.h"
+#include "designer/DesignerJobs.h"
 #include "designer/FrmMain.h"
 #include "designer/Program.h"
 #include "model/CellInfo.h"
+#include "platform/ParallelFor.h"
 #include "platform/Prompts.h"
 #include "platform/picture/Picture.h"
 #include "platform/picture/PictureCache.h"
@@ -46,6 +48,8 @@ const bool TestPaths = [] {
 }();
 
 constexpr int Count = 20, Side = 4000, Shown = 10;
+// What a print or a preview job may take in these tests.
+constexpr int JobLimit = 120000;
 
 // 8 x 4 pixels, the left half red and the right half blue, shown at 40 x 20.
 QByteArray SmallPictureRtf()
@@ -122,15 +126,31 @@ void ExpectTheSmallPicture(const QImage &image, int slack)
     EXPECT_GE(blues, (20 - 2 * slack) * (20 - 2 * slack));
 }
 
-} // namespace
-
-TEST(DesignerPictures, LargePicturesShownSmallCostWhatTheyShowOnTheSheetAndOnThePage)
+// The designer's pictures on paper and on the sheet: the PDF printer is the
+// one printer there is, in a scheduler of none, and the files go to a folder
+// of the test's own.
+class DesignerPictures : public ::testing::Test
 {
+protected:
+    DesignerPictures()
+    {
+        PrintDevice::Select(nullptr);
+        PrintDevice::SetPrintersInstalled(true);
+    }
+    ~DesignerPictures() override
+    {
+        PrintDevice::Select(nullptr);
+        PrintDevice::SetPrintersInstalled(false);
+    }
     TNoCupsScheduler noScheduler;
-    PrintDevice::Select(nullptr);
-    PrintDevice::SetPrintersInstalled(true);
     QTemporaryDir dir;
     ScriptedPrompts prompts;
+};
+
+} // namespace
+
+TEST_F(DesignerPictures, LargePicturesShownSmallCostWhatTheyShowOnTheSheetAndOnThePage)
+{
 
     const QByteArray largeRtf = RtfOfLargePictures(Count, Side, Shown);
     const QString path = dir.filePath(QStringLiteral("pictures.vrd"));
@@ -179,24 +199,13 @@ TEST(DesignerPictures, LargePicturesShownSmallCostWhatTheyShowOnTheSheetAndOnThe
     const int dpi = PrintDevice::Current()->DpiX();
     const int printed = (Shown * dpi + 95) / 96; // device pixels of a picture on paper
     const QString pdf = dir.filePath(QStringLiteral("pictures.pdf"));
-    bool ended = false;
-    window->ReportPrint->OnAfterPrint = [&](TVorPrint *) { ended = true; };
-    window->ReportPrint->SetShowProgress(false);
-    prompts.AnswerFileName(pdf);
-    window->Action(QStringLiteral("menPrint"))->trigger();
-    QElapsedTimer waited;
-    waited.start();
-    while (!ended && waited.elapsed() < 120000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    window->ReportPrint->OnAfterPrint = nullptr;
+    ASSERT_TRUE(DesignerJobs::PrintToPdf(*window, prompts, pdf, JobLimit));
     ASSERT_EQ(window->ReportPrint->GetJobResult(), TPrintJobResult::Printed);
     // The small one is drawn from its own 8 x 4 pixels, already kept.
     EXPECT_EQ(cache.Decodes() - decodes, 2 * Count + 1) << "the large ones once more, at their size on paper";
     EXPECT_LE(cache.HeldBytes(), 3 * files + (Count * (Shown * Shown + printed * printed) + 8 * 4) * 4);
     EXPECT_LE(cache.HeldBytes(), cache.Bound());
     window.reset();
-    PrintDevice::Select(nullptr);
-    PrintDevice::SetPrintersInstalled(false);
 
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         GTEST_SKIP() << "pdftoppm (poppler-utils) not installed";
@@ -214,13 +223,8 @@ TEST(DesignerPictures, LargePicturesShownSmallCostWhatTheyShowOnTheSheetAndOnThe
 // once on the sheet, and that decode, kept, serves paper and the preview
 // (at most once more there, whose pages are drawn at the paper's
 // resolution), however many the sizes.
-TEST(DesignerPictures, OnePictureAtManySizesIsDecodedOnceOnTheSheetOnPaperAndInThePreview)
+TEST_F(DesignerPictures, OnePictureAtManySizesIsDecodedOnceOnTheSheetOnPaperAndInThePreview)
 {
-    TNoCupsScheduler noScheduler;
-    PrintDevice::Select(nullptr);
-    PrintDevice::SetPrintersInstalled(true);
-    QTemporaryDir dir;
-    ScriptedPrompts prompts;
     const QByteArray png = OneBitPng(2048, 64);
     struct TDecodes
     {
@@ -230,17 +234,7 @@ TEST(DesignerPictures, OnePictureAtManySizesIsDecodedOnceOnTheSheetOnPaperAndInT
     for (const int count : {1, 50, 200}) {
         SCOPED_TRACE(count);
         const QString path = dir.filePath(QStringLiteral("sizes%1.vrd").arg(count));
-        {
-            TVorGrid source;
-            source.SetRows(2);
-            source.SetCols(2);
-            source.SetColWidth(0, 900);
-            source.SetRowHeight(0, 700);
-            TCellInfo *cell = source.EnsureCell(0, 0);
-            cell->SetCellType(ctRichEdit);
-            cell->SetRichTextBytes(RtfOfOnePicture(png, count));
-            source.SaveToFile(path);
-        }
+        DesignerJobs::WriteRichCellTemplate(path, RtfOfOnePicture(png, count), 900, 700);
         PictureCache &cache = PictureCache::Shared();
         cache.Clear();
         TDecodes decodes;
@@ -262,37 +256,20 @@ TEST(DesignerPictures, OnePictureAtManySizesIsDecodedOnceOnTheSheetOnPaperAndInT
         EXPECT_GT(black, 0) << "the picture shows";
 
         const QString pdf = dir.filePath(QStringLiteral("sizes%1.pdf").arg(count));
-        bool ended = false;
-        window->ReportPrint->OnAfterPrint = [&](TVorPrint *) { ended = true; };
-        window->ReportPrint->SetShowProgress(false);
-        prompts.AnswerFileName(pdf);
-        window->Action(QStringLiteral("menPrint"))->trigger();
-        QElapsedTimer waited;
-        waited.start();
-        while (!ended && waited.elapsed() < 120000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        window->ReportPrint->OnAfterPrint = nullptr;
+        ASSERT_TRUE(DesignerJobs::PrintToPdf(*window, prompts, pdf, JobLimit));
         ASSERT_EQ(window->ReportPrint->GetJobResult(), TPrintJobResult::Printed);
         step(decodes.Print);
 
         bool previewed = false;
-        prompts.AnswerDialog([&](QDialog &dialog) {
-            auto *preview = dynamic_cast<TfrmVorPreview *>(&dialog);
-            if (!preview)
-                return int(QDialog::Rejected);
-            preview->ShowPage(1);
-            preview->ApplyScale(200);
-            previewed = preview->PageImageShown() != nullptr && preview->PagesPainted() >= 2;
-            return int(QDialog::Rejected);
-        });
-        bool finished = false;
-        window->ReportPrint->OnPrintFinish = [&](TVorPrint *) { finished = true; };
-        window->Action(QStringLiteral("btnPrint"))->trigger();
-        waited.restart();
-        while (!finished && waited.elapsed() < 120000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(DesignerJobs::Preview(
+            *window, prompts,
+            [&](TfrmVorPreview &preview) {
+                preview.ShowPage(1);
+                preview.ApplyScale(200);
+                previewed = preview.PageImageShown() != nullptr && preview.PagesPainted() >= 2;
+            },
+            JobLimit));
         QApplication::processEvents();
-        window->ReportPrint->OnPrintFinish = nullptr;
         EXPECT_TRUE(previewed);
         step(decodes.Preview);
         window.reset();
@@ -303,8 +280,6 @@ TEST(DesignerPictures, OnePictureAtManySizesIsDecodedOnceOnTheSheetOnPaperAndInT
         EXPECT_LE(cache.HeldBytes(), cache.Bound());
         all << decodes;
     }
-    PrintDevice::Select(nullptr);
-    PrintDevice::SetPrintersInstalled(false);
     ASSERT_EQ(all.size(), 3);
     for (const TDecodes &decodes : all)
         EXPECT_EQ(decodes.Preview, all.front().Preview) << "as many for 1, 50 and 200 sizes";
@@ -352,15 +327,7 @@ void WriteRichCell(const QString &path, const QList<QByteArray> &pngs)
     QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\pard ";
     for (const QByteArray &png : pngs)
         rtf += "{\\pict\\pngblip\\picwgoal150\\pichgoal150 " + png.toHex() + "}";
-    TVorGrid source;
-    source.SetRows(2);
-    source.SetCols(2);
-    source.SetColWidth(0, 400);
-    source.SetRowHeight(0, 200);
-    TCellInfo *cell = source.EnsureCell(0, 0);
-    cell->SetCellType(ctRichEdit);
-    cell->SetRichTextBytes(rtf + "\\par}");
-    source.SaveToFile(path);
+    DesignerJobs::WriteRichCellTemplate(path, rtf + "\\par}", 400, 200);
 }
 
 } // namespace
@@ -375,15 +342,10 @@ void WriteRichCell(const QString &path, const QList<QByteArray> &pngs)
 // placeholders and the user is told once, not again as the sheet is painted
 // again; printed to a PDF file through File > Print, the pages that refuse
 // pictures are told once for the job, and the placeholders are on paper.
-TEST(DesignerPictures, HostileTemplatesOpenUndecodedAndTheirPaintAndPrintAreBoundedAndTold)
+TEST_F(DesignerPictures, HostileTemplatesOpenUndecodedAndTheirPaintAndPrintAreBoundedAndTold)
 {
     using namespace PictureFiles;
     InstallCellRichEditFactory();
-    TNoCupsScheduler noScheduler;
-    PrintDevice::Select(nullptr);
-    PrintDevice::SetPrintersInstalled(true);
-    QTemporaryDir dir;
-    ScriptedPrompts prompts;
 
     QList<QByteArray> progressive, scans, pngs, metafiles;
     for (int i = 0; i < 16; ++i) {
@@ -462,16 +424,7 @@ TEST(DesignerPictures, HostileTemplatesOpenUndecodedAndTheirPaintAndPrintAreBoun
         EXPECT_EQ(Told(prompts, sheetText), c.RefusedOnScreen ? 1 : 0) << "told once";
 
         const QString pdf = dir.filePath(QStringLiteral("hostile.pdf"));
-        bool ended = false;
-        window->ReportPrint->OnAfterPrint = [&](TVorPrint *) { ended = true; };
-        window->ReportPrint->SetShowProgress(false);
-        prompts.AnswerFileName(pdf);
-        window->Action(QStringLiteral("menPrint"))->trigger();
-        QElapsedTimer waited;
-        waited.start();
-        while (!ended && waited.elapsed() < 120000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        window->ReportPrint->OnAfterPrint = nullptr;
+        ASSERT_TRUE(DesignerJobs::PrintToPdf(*window, prompts, pdf, JobLimit));
         ASSERT_EQ(window->ReportPrint->GetJobResult(), TPrintJobResult::Printed);
         EXPECT_EQ(Told(prompts, paperText), c.RefusedOnPaper ? 1 : 0);
         EXPECT_LE(cache.HeldBytes(), cache.Bound());
@@ -484,8 +437,38 @@ TEST(DesignerPictures, HostileTemplatesOpenUndecodedAndTheirPaintAndPrintAreBoun
             EXPECT_GT(grey, 0) << "the placeholders on paper";
         }
     }
-    PrintDevice::Select(nullptr);
-    PrintDevice::SetPrintersInstalled(false);
+}
+
+// A picture past the limits of one decode (a grey JPEG of 630 scans) is made
+// by no paint: the sheet's view, painted in stripes on several threads,
+// keeps their pixels at every paint with its placeholder in them, as it
+// keeps them with a picture it draws, and is not painted again on this
+// thread; the user is told once, of one picture, however many stripes drew
+// it.
+TEST_F(DesignerPictures, APicturePastTheLimitsKeepsTheViewPaintedInStripesAndIsToldOnce)
+{
+    if (ParallelWidth() < 2)
+        GTEST_SKIP() << "one thread paints the view";
+    PictureCache::Shared().Clear();
+    DesignerJobs::TCellCountingGrid refused, drawn;
+    ASSERT_TRUE(DesignerJobs::FillWithPicture(refused, PictureFiles::ProgressiveJpeg(2048, 2048, 1, 630)));
+    ASSERT_TRUE(DesignerJobs::FillWithPicture(drawn, BitmapBytes(64, 96)));
+    // The first paint of the drawn one decodes its picture on this thread.
+    refused.PaintAll();
+    drawn.PaintAll();
+    QApplication::processEvents();
+    for (int i = 0; i < 4; ++i) {
+        const int cells = drawn.PaintAll();
+        EXPECT_EQ(refused.PaintAll(), cells) << "paint " << i << ": each cell once, or twice on a stripe's edge";
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(Told(prompts, QStringLiteral("有 1 幅图片解码所需的工作超出了一次绘制的限度")), 1);
+    EXPECT_EQ(Told(prompts, QStringLiteral("图片")), 1);
+    const QRect place = refused.CellRect(3, 1);
+    int grey = 0;
+    Bounds(
+        refused.BackBuffer().copy(place), [](QRgb p) { return p == qRgb(160, 160, 160); }, grey);
+    EXPECT_GT(grey, 2 * 300) << "the placeholder's frame and diagonals";
 }
 
 // Pictures a paint drew as placeholders for want of its budget are made by
@@ -493,14 +476,9 @@ TEST(DesignerPictures, HostileTemplatesOpenUndecodedAndTheirPaintAndPrintAreBoun
 // comes round: sixteen progressive JPEGs of 4096 x 4096, one a paint, all
 // show in the end on the sheet and on the preview's page, each decoded once
 // for each, and the user was told once for each.
-TEST(DesignerPictures, PicturesLeftForWantOfABudgetAreMadeByThePaintsThatFollow)
+TEST_F(DesignerPictures, PicturesLeftForWantOfABudgetAreMadeByThePaintsThatFollow)
 {
     using namespace PictureFiles;
-    TNoCupsScheduler noScheduler;
-    PrintDevice::Select(nullptr);
-    PrintDevice::SetPrintersInstalled(true);
-    QTemporaryDir dir;
-    ScriptedPrompts prompts;
     QList<QByteArray> progressive;
     for (int i = 0; i < 16; ++i) {
         QByteArray jpeg = ProgressiveJpeg(4096, 4096, 3, 5);
@@ -538,34 +516,23 @@ TEST(DesignerPictures, PicturesLeftForWantOfABudgetAreMadeByThePaintsThatFollow)
 
     QImage page;
     qint64 onPage = 0, from = 0;
-    prompts.AnswerDialog([&](QDialog &dialog) {
-        auto *shown = dynamic_cast<TfrmVorPreview *>(&dialog);
-        if (!shown)
-            return int(QDialog::Rejected);
-        shown->ShowPage(1);
-        settle(from);
-        onPage = cache.Decodes() - from;
-        if (const QImage *image = shown->PageImageShown())
-            page = *image;
-        return int(QDialog::Rejected);
-    });
-    bool finished = false;
-    window->ReportPrint->OnPrintFinish = [&](TVorPrint *) { finished = true; };
     cache.Clear(); // so that the page decodes its pictures anew
     from = cache.Decodes();
-    window->Action(QStringLiteral("btnPrint"))->trigger();
-    QElapsedTimer waited;
-    waited.start();
-    while (!finished && waited.elapsed() < 120000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    window->ReportPrint->OnPrintFinish = nullptr;
+    EXPECT_TRUE(DesignerJobs::Preview(
+        *window, prompts,
+        [&](TfrmVorPreview &shown) {
+            shown.ShowPage(1);
+            settle(from);
+            onPage = cache.Decodes() - from;
+            if (const QImage *image = shown.PageImageShown())
+                page = *image;
+        },
+        JobLimit));
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(onPage, 16);
     EXPECT_EQ(placeholders(page), 0) << "every picture shows on the page";
     EXPECT_EQ(Told(prompts, QStringLiteral("预览中以灰色方框代替")), 1);
     window.reset();
-    PrintDevice::Select(nullptr);
-    PrintDevice::SetPrintersInstalled(false);
 }
 
 // A preview dragged narrower, from 1100 to 560 pixels a step of 20 at a
@@ -574,14 +541,9 @@ TEST(DesignerPictures, PicturesLeftForWantOfABudgetAreMadeByThePaintsThatFollow)
 // scan) then show what a fresh preview at 560 pixels shows, but for what
 // smoothing differs by (less than a level on average, an eighth of the
 // range at most): every form was made from a decoded one.
-TEST(DesignerPictures, APreviewDraggedNarrowerShowsItsPicturesAsAFreshOneDoes)
+TEST_F(DesignerPictures, APreviewDraggedNarrowerShowsItsPicturesAsAFreshOneDoes)
 {
     using namespace PictureFiles;
-    TNoCupsScheduler noScheduler;
-    PrintDevice::Select(nullptr);
-    PrintDevice::SetPrintersInstalled(true);
-    QTemporaryDir dir;
-    ScriptedPrompts prompts;
     QByteArray jpeg;
     {
         QBuffer buffer(&jpeg);
@@ -598,49 +560,30 @@ TEST(DesignerPictures, APreviewDraggedNarrowerShowsItsPicturesAsAFreshOneDoes)
                            "{\\pict\\pngblip\\picwgoal3600\\pichgoal2700 " +
                            EncodedImage(OneBitForm(480, 360), "PNG").toHex() + "}\\par}";
     const QString path = dir.filePath(QStringLiteral("pictures.vrd"));
-    {
-        TVorGrid source;
-        source.SetRows(2);
-        source.SetCols(2);
-        source.SetColWidth(0, 600);
-        source.SetRowHeight(0, 600);
-        TCellInfo *cell = source.EnsureCell(0, 0);
-        cell->SetCellType(ctRichEdit);
-        cell->SetRichTextBytes(rtf);
-        source.SaveToFile(path);
-    }
+    DesignerJobs::WriteRichCellTemplate(path, rtf, 600, 600);
     std::unique_ptr<TFrmMain> window = StartProgram({}, dir.filePath(QStringLiteral("designer.ini")));
     ASSERT_TRUE(window->OpenTemplateFile(path));
     QApplication::processEvents();
     // The page at the page's width in a preview of each width in turn.
     const auto preview = [&](const QList<int> &widths) {
         QImage page;
-        prompts.AnswerDialog([&](QDialog &dialog) {
-            auto *shown = dynamic_cast<TfrmVorPreview *>(&dialog);
-            if (!shown)
-                return int(QDialog::Rejected);
-            // The job shows it maximized; the user drags it from there.
-            shown->setWindowState(Qt::WindowNoState);
-            shown->ShowPage(1);
-            for (const int width : widths) {
-                shown->resize(width, 900);
-                // The layout follows the window's size as events come.
-                for (int i = 0; i < 3; ++i)
-                    QApplication::processEvents();
-                shown->ApplyScale(1); // the page's width
-            }
-            if (const QImage *image = shown->PageImageShown())
-                page = *image;
-            return int(QDialog::Rejected);
-        });
-        bool finished = false;
-        window->ReportPrint->OnPrintFinish = [&](TVorPrint *) { finished = true; };
-        window->Action(QStringLiteral("btnPrint"))->trigger();
-        QElapsedTimer waited;
-        waited.start();
-        while (!finished && waited.elapsed() < 120000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        window->ReportPrint->OnPrintFinish = nullptr;
+        EXPECT_TRUE(DesignerJobs::Preview(
+            *window, prompts,
+            [&](TfrmVorPreview &shown) {
+                // The job shows it maximized; the user drags it from there.
+                shown.setWindowState(Qt::WindowNoState);
+                shown.ShowPage(1);
+                for (const int width : widths) {
+                    shown.resize(width, 900);
+                    // The layout follows the window's size as events come.
+                    for (int i = 0; i < 3; ++i)
+                        QApplication::processEvents();
+                    shown.ApplyScale(1); // the page's width
+                }
+                if (const QImage *image = shown.PageImageShown())
+                    page = *image;
+            },
+            JobLimit));
         return page;
     };
     QList<int> dragged;
@@ -670,6 +613,4 @@ TEST(DesignerPictures, APreviewDraggedNarrowerShowsItsPicturesAsAFreshOneDoes)
     EXPECT_LE(double(sum) / (3.0 * fresh.width() * fresh.height()), 1.0);
     EXPECT_LE(largest, 32);
     window.reset();
-    PrintDevice::Select(nullptr);
-    PrintDevice::SetPrintersInstalled(false);
 }

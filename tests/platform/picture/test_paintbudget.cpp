@@ -162,3 +162,43 @@ TEST(PicturePaintBudget, APaintThatMakesNothingMissesWhatIsNotKept)
     EXPECT_EQ(keptOnly.Missed(), 0);
     EXPECT_EQ(cache.Decodes(), 1);
 }
+
+// A picture past the limits of one decode is made by no paint: a paint that
+// makes nothing refuses it as any other would, and misses
+// nothing, but notes where it was drawn. The paint it is a part of (with
+// others on other threads, which may each draw the same picture on their
+// edge) counts each place once.
+TEST(PicturePaintBudget, APictureNoPaintMakesIsNoMissButCountedOnceForThePaint)
+{
+    const QByteArray scans = PictureFiles::ProgressiveJpeg(2048, 2048, 1, 630);
+    PictureCache cache(PictureCache::SharedBound);
+    const auto draw = [&](const QRectF &place) {
+        QImage target = White(64);
+        QPainter painter(&target);
+        painter.translate(8, 4);
+        return cache.Paint(painter, place, scans);
+    };
+    std::vector<QRect> parts;
+    for (int part = 0; part < 2; ++part) {
+        const PicturePaintBudget keptOnly(PicturePaintBudget::TMode::KeptOnly);
+        EXPECT_EQ(draw(QRectF(0, 0, 40, 20)), PictureCache::TDrawn::Refused);
+        if (part == 1) {
+            EXPECT_EQ(draw(QRectF(0, 30, 10, 10)), PictureCache::TDrawn::Refused);
+        }
+        EXPECT_EQ(keptOnly.Missed(), 0) << part;
+        EXPECT_EQ(keptOnly.Refused(), 1 + part);
+        parts.insert(parts.end(), keptOnly.RefusedAt().begin(), keptOnly.RefusedAt().end());
+    }
+    EXPECT_EQ(cache.Decodes(), 0);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts.front(), QRect(8, 4, 40, 20)) << "in device pixels";
+    PicturePaintBudget paint;
+    EXPECT_EQ(draw(QRectF(0, 30, 10, 10)), PictureCache::TDrawn::Refused) << "drawn by the paint itself too";
+    paint.NoteRefusedIn(parts);
+    EXPECT_EQ(paint.Refused(), 2) << "two places";
+    paint.NoteRefusedIn({parts.front()});
+    EXPECT_EQ(paint.Refused(), 2) << "a place counted once, whichever part tells it";
+    EXPECT_EQ(paint.Deferred(), 0);
+    paint.NoteRefusedIn({QRect(0, 0, 5, 5)});
+    EXPECT_EQ(paint.Refused(), 3);
+}

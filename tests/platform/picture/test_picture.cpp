@@ -426,6 +426,57 @@ TEST(Picture, MetafileObjectsReuseTheLowestFreeIndex)
     }
 }
 
+// A placeable metafile's frame is its window, wherever it starts: the
+// picture is the frame's size in inches, and the left half of the frame,
+// filled blue, is the left half of the picture, drawn at its own size and
+// stretched twice as large.
+TEST(Picture, APlaceableFrameIsThePicturesWindowWhereverItStarts)
+{
+    const struct
+    {
+        const char *Name;
+        QRect Frame; // left, top, right, bottom as QRect's corners
+        int UnitsPerInch;
+        QSize Size; // at 96 dots per inch
+    } cases[] = {
+        {"at 0,0", QRect(QPoint(0, 0), QPoint(200, 100)), 96, QSize(200, 100)},
+        {"at 100,50", QRect(QPoint(100, 50), QPoint(1100, 550)), 1000, QSize(96, 48)},
+        {"about 0,0", QRect(QPoint(-100, -50), QPoint(100, 50)), 192, QSize(100, 50)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QRect &f = c.Frame;
+        const int middle = (f.left() + f.right()) / 2;
+        WmfBuilder b;
+        b.Record(0x02FC, {0, 0, 0xFF, 0})    // solid blue brush #0
+            .Record(0x02FA, {5, 0, 0, 0, 0}) // pen #1: none
+            .Record(0x012D, {0})
+            .Record(0x012D, {1})
+            .Record(0x041B, {f.bottom(), middle, f.top(), f.left()}); // the frame's left half
+        Picture picture;
+        ASSERT_TRUE(picture.LoadFromBytes(b.Build(f.left(), f.top(), f.right(), f.bottom(), c.UnitsPerInch, 2)));
+        EXPECT_EQ(picture.Size(), c.Size);
+        const QImage &image = picture.Image();
+        ASSERT_EQ(image.size(), c.Size);
+        const int w = c.Size.width(), h = c.Size.height();
+        for (const QPoint p : {QPoint(1, 1), QPoint(w / 2 - 2, 1), QPoint(1, h - 2), QPoint(w / 2 - 2, h - 2)})
+            EXPECT_TRUE(IsColor(image, p.x(), p.y(), Qt::blue)) << p.x() << "," << p.y();
+        for (const QPoint p : {QPoint(w / 2 + 2, 1), QPoint(w - 2, h - 2)})
+            EXPECT_EQ(image.pixelColor(p).alpha(), 0) << p.x() << "," << p.y();
+
+        QImage big(2 * w + 20, 2 * h + 20, QImage::Format_ARGB32_Premultiplied);
+        big.fill(Qt::white);
+        QPainter painter(&big);
+        picture.Draw(painter, QRectF(10, 10, 2 * w, 2 * h));
+        painter.end();
+        for (const QPoint p : {QPoint(12, 12), QPoint(10 + w - 3, 10 + 2 * h - 3)})
+            EXPECT_TRUE(IsColor(big, p.x(), p.y(), Qt::blue)) << p.x() << "," << p.y();
+        for (const QPoint p :
+             {QPoint(8, 12), QPoint(12, 8), QPoint(10 + w + 3, 12), QPoint(10 + w - 3, 10 + 2 * h + 3)})
+            EXPECT_TRUE(IsColor(big, p.x(), p.y(), Qt::white)) << p.x() << "," << p.y();
+    }
+}
+
 TEST(Picture, AbsurdMetafileFrameHasNoRasterButStillDraws)
 {
     WmfBuilder b;
