@@ -14,9 +14,10 @@ packages=(
   libxfixes-dev
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-liberation2 fonts-dejavu-core xvfb xauth
-  # A window manager on the tests' own display, and the X connection a test
-  # pings the designer's window through as a window manager does.
-  openbox libxcb1-dev
+  # A window manager on the tests' own display, the X connection a test
+  # pings the designer's window through as a window manager does, and keys
+  # typed on that display.
+  openbox libxcb1-dev xdotool
   # The Song face that stands for 宋体, with its half-em ASCII.
   fonts-arphic-gbsn00lp
   # Qt's own texts in Chinese (file dialogs, buttons), and the free icon
