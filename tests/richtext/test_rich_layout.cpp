@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -171,6 +172,38 @@ TEST(RichLayout, PlacesEveryLineWhereQtsOwnLayoutDoes)
             auto documents = Read(c.Rtf, width);
             ExpectSameLayout(*documents, c.Name, width);
         }
+    }
+}
+
+// A paragraph laid out again (typed into, or at a new width) starts from its
+// first line once more: its first-line indent, its spacing and its breaks are
+// those of a paragraph laid out afresh.
+TEST(RichLayout, AParagraphLaidOutAgainIsPlacedAsQtPlacesIt)
+{
+    const QByteArray rtf = "{\\rtf1\\pard\\li400\\fi-300\\sb100 hanging words that wrap onto a second line and more\\par"
+                           "\\pard\\fi500 indented words that also wrap onto the next line here\\par}";
+    const struct
+    {
+        const char *Name;
+        int Position; // where a letter is typed; -1 for none
+        double NewWidth;
+    } cases[] = {
+        {"typed into the hanging paragraph", 8, 200},
+        {"typed into the indented paragraph", 70, 200},
+        {"at a new width", -1, 140},
+    };
+    for (const auto &c : cases) {
+        auto documents = Read(rtf, 200);
+        ExpectSameLayout(*documents, "first", 200);
+        for (QTextDocument *document : {&documents->Qt, &documents->Ours}) {
+            if (c.Position >= 0) {
+                QTextCursor cursor(document);
+                cursor.setPosition(c.Position);
+                cursor.insertText(QStringLiteral("w"));
+            }
+            document->setTextWidth(c.NewWidth);
+        }
+        ExpectSameLayout(*documents, c.Name, c.NewWidth);
     }
 }
 
