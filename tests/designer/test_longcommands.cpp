@@ -927,10 +927,11 @@ TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrou
     {
         const char *Name;
         Run Command;
+        int Steps; // the bar's range, where it counts the cells; 0: not checked
     } cases[] = {
-        {"插入多行 of 2,000", Run::InsertRows}, {"插入多列 of 3", Run::InsertCols},
-        {"所有框线 over every cell", Run::AllFrames}, {"合并 of every cell", Run::Merge},
-        {"Delete over every cell", Run::Delete}, {"加粗 over every cell", Run::Bold},
+        {"插入多行 of 2,000", Run::InsertRows, 0}, {"插入多列 of 3", Run::InsertCols, 0},
+        {"所有框线 over every cell", Run::AllFrames, Rows * Cols}, {"合并 of every cell", Run::Merge, 0},
+        {"Delete over every cell", Run::Delete, 0}, {"加粗 over every cell", Run::Bold, 0},
     };
     struct TDuring
     {
@@ -939,6 +940,7 @@ TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrou
         bool Held = false;
         bool BusyCursor = false;
         int BarPaints = 0;
+        int BarRange = 0;
     };
     // Paints of the progress bar.
     struct TPaintCount : QObject
@@ -964,6 +966,7 @@ TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrou
         QTimer::singleShot(0, form.get(), [&] {
             during.Fired = running;
             during.BarShown = form->ProgressBar->isVisible();
+            during.BarRange = form->ProgressBar->maximum();
             during.Held = TInputHold::Active();
             during.BusyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
             if (!withInput)
@@ -1026,6 +1029,8 @@ TEST_F(LongCommandTest, ALongCommandShowsItsProgressAndLetsEventsButNoInputThrou
         const QByteArray withInput = run(c.Command, true, during);
         EXPECT_TRUE(during.Fired) << "a timer queued before the command fired during it";
         EXPECT_TRUE(during.BarShown);
+        if (c.Steps > 0)
+            EXPECT_EQ(during.BarRange, c.Steps) << "the bar counts every cell";
         EXPECT_TRUE(during.Held) << "input is held while events go through";
         EXPECT_TRUE(during.BusyCursor);
         EXPECT_GT(during.BarPaints, 0) << "the window is painted meanwhile";
