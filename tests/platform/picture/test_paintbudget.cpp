@@ -202,3 +202,23 @@ TEST(PicturePaintBudget, APictureNoPaintMakesIsNoMissButCountedOnceForThePaint)
     paint.NoteRefusedIn({QRect(0, 0, 5, 5)});
     EXPECT_EQ(paint.Refused(), 3);
 }
+
+// A decode's work counts each component at its own resolution: colour held
+// at half the resolution each way (4:2:0, as cameras write it) is a quarter
+// of the samples of the brightness.
+TEST(PicturePaintBudget, AJpegsWorkCountsEachComponentAtItsOwnResolution)
+{
+    // 40 scans of 2048 x 2048 in three components: past the work of one
+    // decode at full resolution, within it with the colour halved.
+    const QByteArray full = PictureFiles::ProgressiveJpeg(2048, 2048, 3, 40);
+    QByteArray halved = full;
+    const qsizetype frame = halved.indexOf("\xFF\xC2");
+    ASSERT_GE(frame, 0);
+    halved[frame + 11] = char(0x22); // the first component's sampling, 2 x 2
+    Picture atFull, atHalf;
+    ASSERT_TRUE(atFull.LoadFromBytes(full));
+    ASSERT_TRUE(atHalf.LoadFromBytes(halved));
+    EXPECT_FALSE(atFull.WithinDecodeLimits());
+    EXPECT_TRUE(atHalf.WithinDecodeLimits());
+    EXPECT_EQ(atHalf.Width(), 2048);
+}
