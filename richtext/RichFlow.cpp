@@ -101,13 +101,14 @@ struct TParagraph
     // of its text. With the flow laying lines out into the blocks' own
     // layouts, its block's layout gets lines of the same extents too.
     std::unique_ptr<TTabbedLines> Tabbed;
-    std::vector<TTabbedLine> TabbedLines;
+    TTabbedLineList TabbedLines;
 };
 
 } // namespace RichFlowDetail
 
 using RichFlowDetail::TParagraph;
 using RichFlowDetail::TTabbedLine;
+using RichFlowDetail::TTabbedLineList;
 using RichFlowDetail::TTabbedLines;
 
 namespace {
@@ -206,21 +207,25 @@ bool IsTabbed(const QTextBlock &block, const QTextBlockFormat &format, bool ownL
 // narrow as a length can be, it ends where the record's does (a last glyph
 // that reaches past its advance may need a little more room, never a
 // character's worth).
-void ForceLine(QTextLayout &layout, const RichFlowDetail::TTabbedLine &record)
+void ForceLine(QTextLayout &layout, const RichFlowDetail::TTabbedLine &record, const QString &text)
 {
     QTextLine line = layout.createLine();
     if (!line.isValid())
         return;
     line.setLeadingIncluded(true);
-    line.setLineWidth(record.CheapWidth);
+    // A line keeps the tab (or space) that first runs past its width: one
+    // that ends with such a tab, exactly as wide as its text, takes the next
+    // tab too (the last loop below). A line of tabs is laid out once that
+    // way, not twice.
+    const auto blank = [](QChar c) { return c == u'\t' || c == u' '; };
+    const int end = record.Start + record.Length;
+    const bool takesNext = end > 0 && end < text.size() && blank(text.at(end - 1)) && blank(text.at(end));
+    line.setLineWidth(takesNext ? qMax(0.0, record.CheapWidth - 1.0 / Unit) : record.CheapWidth);
     for (const double extra : {1.0 / Unit, 0.5, 2.0, 8.0}) {
         if (line.textLength() >= record.Length)
             break;
         line.setLineWidth(record.CheapWidth + extra);
     }
-    // A line keeps the tab (or space) that first runs past its width: one
-    // that ends with such a tab, exactly as wide as its text, takes the next
-    // tab too.
     for (const double less : {1.0 / Unit, 0.5}) {
         if (line.textLength() <= record.Length)
             break;
@@ -649,7 +654,7 @@ void TRichFlow::ContinueLines(const QTextBlock &block, TParagraph &paragraph, do
                                                                   : ToReal(paragraph.Y - heights.Adjustment));
             naturalWidth = record.TextWidth;
             if (m_lines == TLines::OfBlocks)
-                ForceLine(layout, record);
+                ForceLine(layout, record, paragraph.Tabbed->Text());
             paragraph.TabbedLines.push_back(record);
         } else {
             QTextLine line = layout.createLine();
@@ -698,7 +703,7 @@ void TRichFlow::FinishLines(QTextLayout &layout, TParagraph &paragraph)
             QTextOption option = paragraph.Option;
             option.setAlignment(RichFlowDetail::LeftOnly(option.alignment()));
             option.setWrapMode(QTextOption::NoWrap);
-            option.setTabs(RichFlowDetail::QuickLeftStops(option.tabs(), paragraph.Tabbed->Text()));
+            RichFlowDetail::UseQuickLeftStops(option, paragraph.Tabbed->Text());
             layout.setTextOption(option);
         }
     }
@@ -952,7 +957,7 @@ int TRichFlow::HitTest(const QPointF &point, Qt::HitTestAccuracy accuracy)
                 offset = line.xToCursor(at.x(), mode) + shift;
             };
             if (paragraph.Tabbed) {
-                const std::vector<TTabbedLine> &lines = paragraph.TabbedLines;
+                const TTabbedLineList &lines = paragraph.TabbedLines;
                 for (int i = 0; i < int(lines.size()); ++i) {
                     const TTabbedLine &line = lines[size_t(i)];
                     if (line.Position.y() > at.y()) {
@@ -1114,7 +1119,7 @@ void TRichFlow::DrawParagraph(QPainter *painter, const QAbstractTextDocumentLayo
         painter->restore();
     }
 
-    std::vector<TTabbedLine> *tabbed = paragraph.Tabbed ? &paragraph.TabbedLines : nullptr;
+    TTabbedLineList *tabbed = paragraph.Tabbed ? &paragraph.TabbedLines : nullptr;
     // The record of the tabbed line holding a position of the block.
     const auto tabbedLineOf = [&](int offset) {
         int i = 0;

@@ -17,7 +17,7 @@ namespace {
 constexpr double Parked = 1e6;
 
 // The least a copy reaches past the start of the line it lays out.
-constexpr int MinReach = 16;
+constexpr int MinReach = 64;
 
 
 
@@ -49,27 +49,34 @@ QTextOption CheapOption(QTextOption option)
     return option;
 }
 
-QList<QTextOption::Tab> QuickLeftStops(QList<QTextOption::Tab> stops, const QString &text)
+void UseQuickLeftStops(QTextOption &option, const QString &text)
 {
+    // Right to left, Qt takes a left stop for a right one.
+    if (option.textDirection() != Qt::LeftToRight)
+        return;
     // Noncharacters, which no text should hold.
     QChar absent;
     for (char16_t candidate = 0xFDD0; candidate <= 0xFDEF && absent.isNull(); ++candidate)
         if (!text.contains(QChar(candidate)))
             absent = QChar(candidate);
     if (absent.isNull())
-        return stops;
+        return;
+    QList<QTextOption::Tab> stops = option.tabs();
     for (QTextOption::Tab &stop : stops) {
         if (stop.type == QTextOption::LeftTab) {
             stop.type = QTextOption::DelimiterTab;
             stop.delimiter = absent;
         }
     }
-    return stops;
+    option.setTabs(stops);
 }
 
 TTabbedLines::TTabbedLines(const QTextBlock &block, const QTextOption &option, bool measureCheap)
     : m_block(block), m_text(block.text()), m_option(option), m_measureCheap(measureCheap)
 {
+    // A left stop needs nothing measured after its tab: the copies skip
+    // that pass.
+    UseQuickLeftStops(m_option, m_text);
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         m_fragments.push_back({fragment.position() - block.position(), fragment.length(), fragment.charFormat()});
@@ -200,7 +207,7 @@ double TTabbedLines::CheapWidth(TWindow &window, const QTextLine &line)
     return width;
 }
 
-TTabbedLines::TReplay TTabbedLines::Replay(const std::vector<TTabbedLine> &lines, int index)
+TTabbedLines::TReplay TTabbedLines::Replay(const TTabbedLineList &lines, int index)
 {
     const TTabbedLine &target = lines[size_t(index)];
     const int first = index - target.IndexInWindow;

@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -35,11 +36,12 @@ Qt::Alignment LeftOnly(Qt::Alignment alignment);
 // stop, a tab as narrow as a length can be, no alignment.
 QTextOption CheapOption(QTextOption option);
 
-// The stops with each left stop made a decimal stop whose delimiter the text
-// does not hold, which Qt measures as a left stop at the cost of a search
-// for the delimiter (a left stop makes it measure the rest of the paragraph
-// for each tab). The stops as they are when the text holds every candidate.
-QList<QTextOption::Tab> QuickLeftStops(QList<QTextOption::Tab> stops, const QString &text);
+// Each left stop of a left-to-right option made a decimal stop whose
+// delimiter the text does not hold, which Qt measures as a left stop at the
+// cost of a search for the delimiter (a left stop makes it measure the rest
+// of the paragraph for each tab). The stops as they were when the text holds
+// every candidate.
+void UseQuickLeftStops(QTextOption &option, const QString &text);
 
 // A line's metrics as the paragraph's line spacing takes them.
 struct TLineMetrics
@@ -67,6 +69,10 @@ struct TTabbedLine
     double TextWidth = 0; // naturalTextWidth
     TLineMetrics Metrics;
 };
+
+// A paragraph's lines: a line of tabs may have hundreds of thousands, which
+// a deque takes without copying the ones it holds.
+using TTabbedLineList = std::deque<TTabbedLine>;
 
 // The lines of a paragraph that has tab stops and tabs. Qt's layout measures
 // the rest of such a paragraph for every tab before a stop; here each line
@@ -97,7 +103,7 @@ public:
         int LineNumber = -1;
         int WindowStart = 0;
     };
-    TReplay Replay(const std::vector<TTabbedLine> &lines, int index);
+    TReplay Replay(const TTabbedLineList &lines, int index);
 
 private:
     struct TWindow;

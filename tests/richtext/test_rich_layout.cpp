@@ -110,6 +110,11 @@ const char *const Tabbed =
     "{\\*\\objclass Paint.Picture}}\\tab x\\par"
     "\\pard\\qc\\tx500 centred\\tab line\\tab with\\tab tabs\\tab that\\tab wraps\\tab around\\par}";
 
+// Right to left, Qt measures a left stop as a right one.
+const char *const TabbedRightToLeft =
+    "{\\rtf1\\pard\\rtlpar\\tx720\\tx1800\\tqr\\tx2880 \\u1605?\\u1585?\\tab \\u1581?\\u1576?\\u1575? 12\\tab "
+    "\\u1575?\\u1604?\\tab \\u1593?\\u1575?\\u1604?\\u1605? more words\\tab wrap\\tab on\\par}";
+
 } // namespace
 
 // Widths where every character has room on its line: past a character wider
@@ -233,7 +238,8 @@ TEST(RichLayout, AWordLongerThanItsLineBreaksAfterACharacterWiderThanTheLine)
 // margins between paragraphs, outside the text and exactly on it.
 TEST(RichLayout, HitsWhatQtsOwnLayoutHits)
 {
-    for (const QByteArray &rtf : {QByteArray(RtfFixtures::WordPad), QByteArray(Tabbed)}) {
+    for (const QByteArray &rtf :
+         {QByteArray(RtfFixtures::WordPad), QByteArray(Tabbed), QByteArray(TabbedRightToLeft)}) {
         auto documents = Read(rtf, 260);
         const QSizeF size = documents->Qt.documentLayout()->documentSize();
         for (double y = -5; y < size.height() + 10; y += 3) {
