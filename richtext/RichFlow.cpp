@@ -701,6 +701,16 @@ void TRichFlow::FinishLines(QTextLayout &layout, TParagraph &paragraph)
             // its lines are as wide as their text without them, and no
             // position is held back at their ends.
             QTextOption option = paragraph.Option;
+            if (option.wrapMode() != QTextOption::NoWrap && option.wrapMode() != QTextOption::ManualWrap) {
+                // A line measures its tabs from its own start, and one
+                // option serves every line: the edge of the line that
+                // reaches furthest (every other line's when none is
+                // indented, aligned or wider than its room).
+                double edge = 0;
+                for (const TTabbedLine &line : paragraph.TabbedLines)
+                    edge = qMax(edge, line.LineWidth - line.AlignOffset);
+                RichFlowDetail::HoldTabsAtEdge(option, edge);
+            }
             option.setAlignment(RichFlowDetail::LeftOnly(option.alignment()));
             option.setWrapMode(QTextOption::NoWrap);
             RichFlowDetail::UseQuickLeftStops(option, paragraph.Tabbed->Text());

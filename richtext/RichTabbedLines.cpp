@@ -6,6 +6,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <cmath>
 
 namespace RichFlowDetail {
 
@@ -69,6 +70,34 @@ void UseQuickLeftStops(QTextOption &option, const QString &text)
         }
     }
     option.setTabs(stops);
+}
+
+void HoldTabsAtEdge(QTextOption &option, double edge)
+{
+    if (option.textDirection() != Qt::LeftToRight || edge <= 0)
+        return;
+    // A tab goes to the first stop listed past it, or else to the next
+    // multiple of the default distance: each left stop past the edge
+    // becomes the edge, and the default stops between the last listed and
+    // the edge are listed, then the edge. (A right, centred or decimal stop
+    // past the edge may still put its tab inside the line: it stays.)
+    constexpr int MostDefaultStops = 512;
+    const double distance = option.tabStopDistance() > 0 ? option.tabStopDistance() : 80;
+    QList<QTextOption::Tab> stops = option.tabs();
+    double last = 0;
+    for (QTextOption::Tab &stop : stops) {
+        last = qMax(last, stop.position);
+        if (stop.position > edge && stop.type == QTextOption::LeftTab)
+            stop.position = edge;
+    }
+    const double first = (std::floor(last / distance) + 1) * distance;
+    if (first < edge && (edge - first) / distance >= MostDefaultStops)
+        return;
+    for (double at = first; at < edge; at += distance)
+        stops.append(QTextOption::Tab(at, QTextOption::LeftTab));
+    stops.append(QTextOption::Tab(edge, QTextOption::LeftTab));
+    option.setTabs(stops);
+    option.setTabStopDistance(1.0 / 64);
 }
 
 TTabbedLines::TTabbedLines(const QTextBlock &block, const QTextOption &option, bool measureCheap)
@@ -190,19 +219,25 @@ bool TTabbedLines::Next(double width, TLineBreaking &breaking, TTabbedLine &reco
 
 double TTabbedLines::CheapWidth(TWindow &window, const QTextLine &line)
 {
+    // Tabs alone (a line of a long run of them): each is as narrow as a
+    // length can be.
+    const int from = window.Start + line.textStart();
+    const int length = line.textLength();
+    if (std::all_of(m_text.cbegin() + from, m_text.cbegin() + from + length, [](QChar c) { return c == u'\t'; }))
+        return length / 64.0;
     // The line's text measured again with the copy's layout under the cheap
     // option (nothing shaped again): tabs as narrow as a length can be, no
     // alignment, no position held back at the line's end.
     QTextOption cheap = CheapOption(m_option);
     cheap.setWrapMode(QTextOption::NoWrap);
     window.Layout->setTextOption(cheap);
-    const int from = line.textStart();
-    int end = from + line.textLength();
+    const int start = line.textStart();
+    int end = start + length;
     // A line ends at a line separator, which the line holds: its width ends
     // before it.
-    if (end > from && m_text.at(window.Start + end - 1) == QChar::LineSeparator)
+    if (end > start && m_text.at(window.Start + end - 1) == QChar::LineSeparator)
         --end;
-    const double width = line.cursorToX(end) - line.cursorToX(from);
+    const double width = line.cursorToX(end) - line.cursorToX(start);
     window.Layout->setTextOption(window.Option);
     return width;
 }

@@ -43,6 +43,13 @@ QTextOption CheapOption(QTextOption option);
 // every candidate.
 void UseQuickLeftStops(QTextOption &option, const QString &text);
 
+// The stops of a left-to-right option made to end a tab that would run past
+// the line's right edge (edge, from the line's start) at the edge, and
+// the tabs after it nearly at once: an unwrapped layout then puts a caret
+// where a wrapped line holds it. The option as it was when the default
+// stops up to the edge are too many to list.
+void HoldTabsAtEdge(QTextOption &option, double edge);
+
 // A line's metrics as the paragraph's line spacing takes them.
 struct TLineMetrics
 {

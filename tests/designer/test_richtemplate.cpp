@@ -308,11 +308,11 @@ bool Inked(const QImage &image, const QRect &band)
     return false;
 }
 
-// Whether a caret is within the text edit's view, top to bottom, and not
-// left of it.
+// Whether a caret is within the text edit's view.
 bool InView(const QTextEdit &editor, const QRect &caret)
 {
-    return caret.top() >= 0 && caret.bottom() < editor.viewport()->height() && caret.left() >= 0;
+    return caret.top() >= 0 && caret.bottom() < editor.viewport()->height() && caret.left() >= 0 &&
+           caret.left() < editor.viewport()->width();
 }
 
 } // namespace
@@ -396,12 +396,11 @@ TEST_F(TallRichTemplate, TypingIntoALongLineOfTabsKeepsItAndTheCaretShown)
         EXPECT_GT(tabs.layout()->lineCount(), 1) << "the paragraph typed into is laid out";
         EXPECT_GT(tabs.next().layout()->lineCount(), 0) << "so is the one after it";
         EXPECT_GE(caret.height(), 12) << "the caret is a line tall";
-        // (A tab past the line's right edge hangs there, the caret after it
-        // too: only its height tells whether it is in view.)
         const QRectF shown = block.translated(0, -editor->verticalScrollBar()->value());
         EXPECT_GE(caret.top(), shown.top()) << "the caret is drawn in the paragraph";
         EXPECT_LE(caret.bottom(), shown.bottom());
-        EXPECT_TRUE(InView(*editor, caret)) << "and in view: " << caret.y() << " of " << editor->viewport()->height();
+        EXPECT_TRUE(InView(*editor, caret)) << "and in view: " << caret.x() << "," << caret.y() << " in "
+                                            << editor->viewport()->width() << "x" << editor->viewport()->height();
     }
     for (const char c : {'X', 'Y', 'Z'})
         Input::Key(QApplication::focusWidget(), Qt::Key_X + (c - 'X'), QString(QChar(c)));

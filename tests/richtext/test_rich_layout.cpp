@@ -89,9 +89,8 @@ void ExpectSameLayout(TDocuments &documents, const char *name, double width)
             EXPECT_EQ(y.y(), x.y()) << "line " << i;
             EXPECT_EQ(y.height(), x.height()) << "line " << i;
             // Where the text edit puts its caret in the line, up to the
-            // line's right edge (a paragraph with tab stops and tabs lays its
-            // own lines out without the stops, and measures its caret with
-            // them, past the edge too).
+            // line's right edge (a paragraph with tab stops and tabs may put
+            // it past the edge: see below).
             const double right = x.x() + x.width();
             for (int p = x.textStart(); p <= x.textStart() + x.textLength(); ++p)
                 EXPECT_EQ(qMin(y.cursorToX(p), right), x.cursorToX(p)) << "line " << i << " position " << p;
@@ -132,6 +131,8 @@ TEST(RichLayout, PlacesEveryLineWhereQtsOwnLayoutDoes)
     } cases[] = {
         {"tabs alone, past the line's end",
          "{\\rtf1\\pard\\tx720 " + QByteArray("\\tab").repeated(17) + "\\par after\\par}", {200, 280, 400}},
+        {"tabs to a stop past the line", "{\\rtf1\\pard\\tx31680 " + QByteArray("\\tab").repeated(9) + "\\par}",
+         {200, 400}},
         {"WordPad", RtfFixtures::WordPad, wide},
         {"Word", RtfFixtures::Word, wide},
         {"LibreOffice", RtfFixtures::LibreOffice, wide},
@@ -176,6 +177,44 @@ TEST(RichLayout, PlacesEveryLineWhereQtsOwnLayoutDoes)
         for (const double width : c.Widths) {
             auto documents = Read(c.Rtf, width);
             ExpectSameLayout(*documents, c.Name, width);
+        }
+    }
+}
+
+// A caret after a tab that runs past the line's right edge is held at the
+// edge, as Qt's layout holds it, in a paragraph whose lines start alike and
+// whose stops past the edge are left stops (a first line indented, an
+// aligned line, or a right, centred or decimal stop past the edge may leave
+// it a little further out).
+TEST(RichLayout, ACaretAfterATabPastTheEdgeIsHeldThere)
+{
+    const QByteArray cases[] = {
+        "{\\rtf1\\pard\\tx720 " + QByteArray("\\tab").repeated(17) + "\\par}",
+        "{\\rtf1\\pard\\li300\\ri200\\tx720\\tx9000 a\\tab b" + QByteArray("\\tab").repeated(9) +
+            " c\\tab\\tab d\\tab words after\\tab\\par}",
+        // Past its last stop a tab goes to the next default stop.
+        "{\\rtf1\\deftab500\\pard\\tx300 " + QByteArray("w\\tab ").repeated(30) + "\\par}",
+    };
+    for (const QByteArray &rtf : cases) {
+        for (const double width : {120.0, 200.0, 280.0, 400.0}) {
+            SCOPED_TRACE(testing::Message() << rtf.left(40).constData() << " at width " << width);
+            auto documents = Read(rtf, width);
+            ExpectSameLayout(*documents, "tabs past the edge", width);
+            const QTextLayout &qt = *documents->Qt.firstBlock().layout();
+            const QTextLayout &ours = *documents->Ours.firstBlock().layout();
+            ASSERT_EQ(ours.lineCount(), qt.lineCount());
+            int held = 0;
+            for (int i = 0; i < qt.lineCount(); ++i) {
+                const QTextLine x = qt.lineAt(i), y = ours.lineAt(i);
+                const double right = x.x() + x.width();
+                for (int p = x.textStart(); p <= x.textStart() + x.textLength(); ++p) {
+                    held += x.cursorToX(p) == right;
+                    // Two tabs past the edge may leave it a 64th of a pixel
+                    // further.
+                    EXPECT_NEAR(y.cursorToX(p), x.cursorToX(p), 1.0 / 64) << "line " << i << " position " << p;
+                }
+            }
+            EXPECT_GT(held, 0) << "a tab runs past the edge";
         }
     }
 }
