@@ -666,6 +666,34 @@ TEST_F(PreviewTest, FollowsEachChangeOfItsReport)
     EXPECT_EQ(print.GetPrintZoom(), 50);
 }
 
+// The paper the printer's property dialog chose (read back from the printer
+// before the job) is followed by an open preview, as any change of its
+// report.
+TEST_F(PreviewTest, FollowsThePaperReadBackFromThePrinter)
+{
+    RecordingPrintDevice *device =
+        static_cast<RecordingPrintDevice *>(PrintDevice::Select(std::make_unique<RecordingPrintDevice>(96)));
+    Rows(27, 100);
+    TfrmVorPreview &p = Open();
+    p.NextPage();
+    ASSERT_EQ(p.PaperSize(), QSize(794, 1123));
+    const int portrait = p.PageTotal();
+
+    TDeviceMode mode = device->DeviceMode();
+    mode.PaperSize = 11; // A5
+    mode.Orientation = DMORIENT_LANDSCAPE;
+    device->SetDeviceMode(mode);
+    print.ReadPrinterSettings();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(print.GetPageSize(), 11);
+    EXPECT_EQ(print.GetOrientation(), poLandscape);
+    EXPECT_EQ(p.PaperSize(), QSize(794, 559));
+    EXPECT_GT(p.PageTotal(), portrait);
+    EXPECT_EQ(p.PageTotal(), FreshCount());
+    ASSERT_NE(p.PageImageShown(), nullptr);
+    EXPECT_TRUE(*p.PageImageShown() == FreshPage(print, p.PageNo(), p.size())) << "the page as it prints now";
+}
+
 // However many changes a turn of the event loop makes, the pages are laid
 // out once after it, and not while a long command holds the input; records
 // the layout itself shows are no change.
