@@ -593,7 +593,6 @@ void TRichFlow::Release(TParagraph &paragraph)
     paragraph.Own.reset();
     paragraph.Tabbed.reset();
     paragraph.TabbedLines.clear();
-    paragraph.TabbedLines.shrink_to_fit();
     paragraph.Released = true;
 }
 
@@ -707,8 +706,10 @@ void TRichFlow::FinishLines(QTextLayout &layout, TParagraph &paragraph)
                 // reaches furthest (every other line's when none is
                 // indented, aligned or wider than its room).
                 double edge = 0;
-                for (const TTabbedLine &line : paragraph.TabbedLines)
+                for (size_t i = 0; i < paragraph.TabbedLines.size(); ++i) {
+                    const TTabbedLine &line = paragraph.TabbedLines[i];
                     edge = qMax(edge, line.LineWidth - line.AlignOffset);
+                }
                 RichFlowDetail::HoldTabsAtEdge(option, edge);
             }
             option.setAlignment(RichFlowDetail::LeftOnly(option.alignment()));

@@ -77,9 +77,29 @@ struct TTabbedLine
     TLineMetrics Metrics;
 };
 
-// A paragraph's lines: a line of tabs may have hundreds of thousands, which
-// a deque takes without copying the ones it holds.
-using TTabbedLineList = std::deque<TTabbedLine>;
+// A paragraph's lines. A line of tabs may have hundreds of thousands, which
+// a deque takes without copying the ones it holds; a paragraph without tabs
+// (a document may have millions) holds nothing, not even a deque's first
+// block.
+class TTabbedLineList
+{
+public:
+    size_t size() const { return m_lines ? m_lines->size() : 0; }
+    bool empty() const { return size() == 0; }
+    void push_back(const TTabbedLine &line)
+    {
+        if (!m_lines)
+            m_lines = std::make_unique<std::deque<TTabbedLine>>();
+        m_lines->push_back(line);
+    }
+    // Lets the lines go, memory too.
+    void clear() { m_lines.reset(); }
+    const TTabbedLine &operator[](size_t i) const { return (*m_lines)[i]; }
+    TTabbedLine &operator[](size_t i) { return (*m_lines)[i]; }
+
+private:
+    std::unique_ptr<std::deque<TTabbedLine>> m_lines;
+};
 
 // The lines of a paragraph that has tab stops and tabs. Qt's layout measures
 // the rest of such a paragraph for every tab before a stop; here each line
