@@ -91,7 +91,7 @@ void HoldTabsAtEdge(QTextOption &option, double edge)
             stop.position = edge;
     }
     const double first = (std::floor(last / distance) + 1) * distance;
-    if (first < edge && (edge - first) / distance >= MostDefaultStops)
+    if ((edge - first) / distance >= MostDefaultStops)
         return;
     for (double at = first; at < edge; at += distance)
         stops.append(QTextOption::Tab(at, QTextOption::LeftTab));

@@ -131,6 +131,10 @@ TEST(RichLayout, PlacesEveryLineWhereQtsOwnLayoutDoes)
     } cases[] = {
         {"tabs alone, past the line's end",
          "{\\rtf1\\pard\\tx720 " + QByteArray("\\tab").repeated(17) + "\\par after\\par}", {200, 280, 400}},
+        {"words after a long run of tabs",
+         "{\\rtf1\\pard\\tx720 " + QByteArray("\\tab").repeated(150) + " words\\tab that wrap " +
+             QByteArray("\\tab").repeated(40) + " and more words after the tabs\\par}",
+         {200, 400}},
         {"tabs to a stop past the line", "{\\rtf1\\pard\\tx31680 " + QByteArray("\\tab").repeated(9) + "\\par}",
          {200, 400}},
         {"WordPad", RtfFixtures::WordPad, wide},
