@@ -183,6 +183,14 @@ TEST(RichLayout, PlacesEveryLineWhereQtsOwnLayoutDoes)
             ExpectSameLayout(*documents, c.Name, width);
         }
     }
+    // A tabbed line that wraps just before a line separator, at whichever
+    // width that happens, ending in a character wider than a Latin one.
+    const QByteArray separated = "{\\rtf1\\pard\\tx720 a\\tab " + QByteArray("\\u20013?\\u25991?").repeated(8) +
+                                 "\\line\\line b\\tab c\\par}";
+    for (double width = 60; width <= 240; width += 2) {
+        auto documents = Read(separated, width);
+        ExpectSameLayout(*documents, "a line separator after a wrap", width);
+    }
 }
 
 // A caret after a tab that runs past the line's right edge is held at the
