@@ -204,8 +204,8 @@ TEST(RichLayout, ACaretAfterATabPastTheEdgeIsHeldThere)
         "{\\rtf1\\pard\\tx720 " + QByteArray("\\tab").repeated(17) + "\\par}",
         "{\\rtf1\\pard\\li300\\ri200\\tx720\\tx9000 a\\tab b" + QByteArray("\\tab").repeated(9) +
             " c\\tab\\tab d\\tab words after\\tab\\par}",
-        // Past its last stop a tab goes to the next default stop.
-        "{\\rtf1\\deftab500\\pard\\tx300 " + QByteArray("w\\tab ").repeated(30) + "\\par}",
+        // Past its last stop a tab goes to the next default stop (80 px).
+        "{\\rtf1\\pard\\tx300 " + QByteArray("w\\tab ").repeated(30) + "\\par}",
     };
     for (const QByteArray &rtf : cases) {
         for (const double width : {120.0, 200.0, 280.0, 400.0}) {
