@@ -90,10 +90,15 @@ void ExpectSameLayout(TDocuments &documents, const char *name, double width)
             EXPECT_EQ(y.height(), x.height()) << "line " << i;
             // Where the text edit puts its caret in the line, up to the
             // line's right edge (a paragraph with tab stops and tabs may put
-            // it past the edge: see below).
+            // it past the edge: see below) and, as Qt holds a caret of a
+            // wrapped line, not left of the layout (the blanks a
+            // right-to-left line holds past its width go on to the left).
             const double right = x.x() + x.width();
-            for (int p = x.textStart(); p <= x.textStart() + x.textLength(); ++p)
-                EXPECT_EQ(qMin(y.cursorToX(p), right), x.cursorToX(p)) << "line " << i << " position " << p;
+            const bool wrapped = la.textOption().wrapMode() != QTextOption::NoWrap;
+            for (int p = x.textStart(); p <= x.textStart() + x.textLength(); ++p) {
+                const double caret = qMin(y.cursorToX(p), right);
+                EXPECT_EQ(wrapped ? qMax(caret, 0.0) : caret, x.cursorToX(p)) << "line " << i << " position " << p;
+            }
         }
     }
     EXPECT_FALSE(a.isValid() || b.isValid());
@@ -114,6 +119,20 @@ const char *const TabbedRightToLeft =
     "{\\rtf1\\pard\\rtlpar\\tx720\\tx1800\\tqr\\tx2880 \\u1605?\\u1585?\\tab \\u1581?\\u1576?\\u1575? 12\\tab "
     "\\u1575?\\u1604?\\tab \\u1593?\\u1575?\\u1604?\\u1605? more words\\tab wrap\\tab on\\par}";
 
+// Right to left with stops of the other kinds, indents, centred, blanks
+// before and after tabs, two tabs together, Hebrew.
+const char *const TabbedRightToLeftAligned =
+    "{\\rtf1\\pard\\rtlpar\\qc\\tx500\\tqc\\tx1500\\tqdec\\tx2500 \\u1605?\\u1585?  \\tab\\tab \\u1581?\\u1576?\\u1575? "
+    "12.5\\tab  words and more words \\tab \\u1593?\\u1575?\\u1604?\\u1605?   \\tab wrap\\par"
+    "\\pard\\rtlpar\\li300\\ri200\\fi200\\tx900 first\\tab \\u1605?\\u1585?\\u1581?\\u1576?\\u1575?\\tab second "
+    "words\\tab\\tab third \\u1513?\\u1500?\\u1493?\\u1501?\\tab x\\par}";
+
+// Left to right with Arabic and Hebrew words: a line may start or end
+// inside a right-to-left run.
+const char *const TabbedMixed =
+    "{\\rtf1\\pard\\tx720\\tx1800\\tqr\\tx2880 name\\tab \\u1605?\\u1585?\\u1581?\\u1576?\\u1575? 12\\tab value "
+    "\\u1513?\\u1500?\\u1493?\\u1501? words\\tab \\u1575?\\u1604?\\u1593?\\u1575?\\u1604?\\u1605?\\tab end of it\\tab x\\par}";
+
 } // namespace
 
 // Widths where every character has room on its line: past a character wider
@@ -123,6 +142,9 @@ TEST(RichLayout, PlacesEveryLineWhereQtsOwnLayoutDoes)
 {
     const std::vector<double> anyWidth = {37, 120, 400, -1};
     const std::vector<double> wide = {200, 400, -1};
+    std::vector<double> everyTwenty = {-1};
+    for (double width = 80; width <= 480; width += 20)
+        everyTwenty.push_back(width);
     const struct
     {
         const char *Name;
@@ -172,6 +194,9 @@ TEST(RichLayout, PlacesEveryLineWhereQtsOwnLayoutDoes)
          anyWidth},
         {"empty paragraphs", "{\\rtf1\\pard\\par\\par\\pard\\sb200\\par}", anyWidth},
         {"tab stops of each kind, wrapped", Tabbed, {120, 200, 260, 400, -1}},
+        {"tab stops, right to left", TabbedRightToLeft, everyTwenty},
+        {"tab stops, right to left, aligned", TabbedRightToLeftAligned, everyTwenty},
+        {"tab stops, left to right with right-to-left words", TabbedMixed, {120, 200, 260, 400, -1}},
     };
     for (const auto &c : cases) {
         for (const double width : c.Widths) {
@@ -278,7 +303,8 @@ TEST(RichLayout, AWordLongerThanItsLineBreaksAfterACharacterWiderThanTheLine)
 TEST(RichLayout, HitsWhatQtsOwnLayoutHits)
 {
     for (const QByteArray &rtf :
-         {QByteArray(RtfFixtures::WordPad), QByteArray(Tabbed), QByteArray(TabbedRightToLeft)}) {
+         {QByteArray(RtfFixtures::WordPad), QByteArray(Tabbed), QByteArray(TabbedRightToLeft),
+          QByteArray(TabbedRightToLeftAligned), QByteArray(TabbedMixed)}) {
         auto documents = Read(rtf, 260);
         const QSizeF size = documents->Qt.documentLayout()->documentSize();
         for (double y = -5; y < size.height() + 10; y += 3) {
@@ -298,7 +324,8 @@ TEST(RichLayout, HitsWhatQtsOwnLayoutHits)
 // lists' numbers and bullets, a selection and the caret.
 TEST(RichLayout, DrawsWhatQtsOwnLayoutDraws)
 {
-    for (const QByteArray &rtf : {QByteArray(RtfFixtures::WordPad), QByteArray(Tabbed)}) {
+    for (const QByteArray &rtf : {QByteArray(RtfFixtures::WordPad), QByteArray(Tabbed), QByteArray(TabbedRightToLeft),
+                                  QByteArray(TabbedRightToLeftAligned), QByteArray(TabbedMixed)}) {
         auto documents = Read(rtf, 260);
         QImage images[2];
         int i = 0;
