@@ -24,6 +24,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 
 #include <memory>
@@ -555,4 +556,61 @@ TEST(RichLayout, ANewWidthLaysOutWhatIsShownAndKeepsTheHeightsAbove)
     EXPECT_EQ(first.layout()->lineCount(), 1);
     TShownParagraphs fresh(Wide);
     EXPECT_EQ(shown.Shown(), fresh.Shown()) << "what is shown is drawn as at the new width";
+}
+
+// In a text edit, Home and End go where they go over Qt's own layout, and
+// the caret's rectangle with them; Up and Down reach the line they reach
+// there (not the next character), right to left as left to right.
+TEST(RichLayout, KeysInATabbedParagraphMoveAsOverQtsOwnLayout)
+{
+    const struct
+    {
+        QByteArray Rtf;
+        // A line that starts with a right-to-left run after a tab held at
+        // the edge of the line before: Qt's caret there counts the tab as
+        // it ran past the edge.
+        bool HeldTabBeforeARun;
+    } cases[] = {
+        {TabbedRightToLeft, false}, {TabbedRightToLeftAligned, false}, {TabbedMixed, true}, {Tabbed, false}};
+    for (const auto &c : cases) {
+        auto documents = Read(c.Rtf, -1);
+        QTextEdit edits[2];
+        edits[0].setDocument(&documents->Qt);
+        edits[1].setDocument(&documents->Ours);
+        for (QTextEdit &edit : edits) {
+            edit.resize(300, 400);
+            edit.show();
+        }
+        QApplication::processEvents();
+        const auto lineOf = [](const QTextCursor &cursor) {
+            const QTextBlock block = cursor.block();
+            return std::make_pair(block.blockNumber(),
+                                  block.layout()->lineForTextPosition(cursor.positionInBlock()).lineNumber());
+        };
+        int moved = 0;
+        for (const int key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_Up}) {
+            for (int start = 0; start < documents->Qt.characterCount() - 1; ++start) {
+                SCOPED_TRACE(testing::Message() << c.Rtf.left(40).constData() << " key " << key << " from " << start);
+                QTextCursor cursors[2];
+                QRect carets[2];
+                for (int i = 0; i < 2; ++i) {
+                    QTextCursor cursor(edits[i].document());
+                    cursor.setPosition(start);
+                    edits[i].setTextCursor(cursor);
+                    RichInput::Key(&edits[i], key);
+                    cursors[i] = edits[i].textCursor();
+                    carets[i] = edits[i].cursorRect();
+                }
+                moved += cursors[0].position() != start;
+                if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                    EXPECT_EQ(lineOf(cursors[1]), lineOf(cursors[0]));
+                    continue;
+                }
+                EXPECT_EQ(cursors[1].position(), cursors[0].position());
+                if (!(c.HeldTabBeforeARun && key == Qt::Key_Home))
+                    EXPECT_EQ(carets[1], carets[0]);
+            }
+        }
+        EXPECT_GT(moved, documents->Qt.characterCount()) << "the keys move the caret";
+    }
 }
