@@ -68,14 +68,14 @@ struct TTabbedLine
     int WindowEnd = 0;
     int IndexInWindow = 0;
     TLineBreaking Before; // what breaking knew before the line (copy positions)
+    // CheapWidth leaves out blanks ending the line, which a right-to-left
+    // line holds past its width.
+    bool HeldPastWidth = false;
     double Width = 0;     // the width the line was laid out at
     double LineWidth = 0; // the width the line took (wider when it overflows)
     QPointF Position;     // as QTextLine::position()
     double AlignOffset = 0; // where the line's alignment puts its text, from Position
     double CheapWidth = 0;  // what its text takes under CheapOption (measured when asked for)
-    // CheapWidth leaves out blanks ending the line, which a right-to-left
-    // line holds past its width.
-    bool HeldPastWidth = false;
     double TextWidth = 0; // naturalTextWidth
     TLineMetrics Metrics;
 };
