@@ -28,12 +28,13 @@ bool MayRunRightToLeft(const QTextOption &option, const QString &text, int from,
     if (option.textDirection() != Qt::LeftToRight)
         return true;
     for (int i = from; i < from + length; ++i) {
-        const ushort c = text.at(i).unicode();
-        // Below the first right-to-left script nothing runs right to left
-        // but an explicit mark.
-        if (c < 0x0590 && c != 0x200F && c != 0x202B && c != 0x202E && c != 0x2067)
+        char32_t c = text.at(i).unicode();
+        // Nothing before Hebrew runs right to left.
+        if (c < 0x0590)
             continue;
-        switch (text.at(i).direction()) {
+        if (QChar::isHighSurrogate(c) && i + 1 < from + length && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
+        switch (QChar::direction(c)) {
         case QChar::DirR:
         case QChar::DirAL:
         case QChar::DirRLE:
@@ -262,9 +263,9 @@ void TTabbedLines::MeasureCheap(TWindow &window, const QTextLine &line, TTabbedL
     if (separated)
         --end;
     if (MayRunRightToLeft(m_option, m_text, from, end - from)) {
-        // Right to left, the blanks a line holds past its width are placed
-        // beyond its start, where a caret measures from: the block's line
-        // holds the same ones past its width.
+        // Right to left, the blanks a line holds past its width go on to
+        // the left of its text, and its carets are placed after them: the
+        // block's line holds the same ones past its width.
         const int past = separated ? 0 : BlanksPastWidth(window, line);
         record.HeldPastWidth = past > 0;
         record.CheapWidth = CheapWidthInOrder(from, end - past - from);
