@@ -219,7 +219,8 @@ void ForceLine(QTextLayout &layout, const RichFlowDetail::TTabbedLine &record, c
     // way, not twice.
     const auto blank = [](QChar c) { return c == u'\t' || c == u' '; };
     const int end = record.Start + record.Length;
-    const bool takesNext = end > 0 && end < text.size() && blank(text.at(end - 1)) && blank(text.at(end));
+    const bool takesNext = !record.HeldPastWidth && end > 0 && end < text.size() && blank(text.at(end - 1)) &&
+                           blank(text.at(end));
     line.setLineWidth(takesNext ? qMax(0.0, record.CheapWidth - 1.0 / Unit) : record.CheapWidth);
     for (const double extra : {1.0 / Unit, 0.5, 2.0, 8.0}) {
         if (line.textLength() >= record.Length)

@@ -20,7 +20,33 @@ constexpr double Parked = 1e6;
 // The least a copy reaches past the start of the line it lays out.
 constexpr int MinReach = 64;
 
-
+// Whether a paragraph's line may be placed otherwise than in the order of
+// its text: a right-to-left paragraph (whose tabs and spaces run right to
+// left between the runs they part), or a character that runs right to left.
+bool MayRunRightToLeft(const QTextOption &option, const QString &text, int from, int length)
+{
+    if (option.textDirection() != Qt::LeftToRight)
+        return true;
+    for (int i = from; i < from + length; ++i) {
+        char32_t c = text.at(i).unicode();
+        // Nothing before Hebrew runs right to left.
+        if (c < 0x0590)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < from + length && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -204,41 +230,109 @@ bool TTabbedLines::Next(double width, TLineBreaking &breaking, TTabbedLine &reco
         record.TextWidth = line.naturalTextWidth();
         record.AlignOffset = line.naturalTextRect().left() - line.x();
         if (m_measureCheap)
-            record.CheapWidth = CheapWidth(window, line);
+            MeasureCheap(window, line, record);
         record.Metrics = {line.ascent(), line.descent(), line.leading(), line.height()};
         breaking.LastLength = local.LastLength;
         breaking.NoBreakUntil = local.NoBreakUntil < 0 ? -1 : local.NoBreakUntil + window.Start;
         m_next = end;
         // The copy is not needed past the paragraph's last line: a control
         // of many tabbed paragraphs keeps none of their documents.
-        if (m_next >= length)
+        if (m_next >= length) {
             m_window.reset();
+            m_measure.reset();
+        }
         return true;
     }
 }
 
-double TTabbedLines::CheapWidth(TWindow &window, const QTextLine &line)
+void TTabbedLines::MeasureCheap(TWindow &window, const QTextLine &line, TTabbedLine &record)
 {
+    record.HeldPastWidth = false;
     // Tabs alone (a line of a long run of them): each is as narrow as a
     // length can be.
     const int from = window.Start + line.textStart();
     const int length = line.textLength();
-    if (std::all_of(m_text.cbegin() + from, m_text.cbegin() + from + length, [](QChar c) { return c == u'\t'; }))
-        return length / 64.0;
+    if (std::all_of(m_text.cbegin() + from, m_text.cbegin() + from + length, [](QChar c) { return c == u'\t'; })) {
+        record.CheapWidth = length / 64.0;
+        return;
+    }
+    int end = from + length;
+    // A line ends at a line separator, which the line holds: its width ends
+    // before it.
+    const bool separated = end > from && m_text.at(end - 1) == QChar::LineSeparator;
+    if (separated)
+        --end;
+    if (MayRunRightToLeft(m_option, m_text, from, end - from)) {
+        // Right to left, the blanks a line holds past its width go on to
+        // the left of its text, and its carets are placed after them: the
+        // block's line holds the same ones past its width.
+        const int past = separated ? 0 : BlanksPastWidth(window, line);
+        record.HeldPastWidth = past > 0;
+        record.CheapWidth = CheapWidthInOrder(from, end - past - from);
+        return;
+    }
     // The line's text measured again with the copy's layout under the cheap
     // option (nothing shaped again): tabs as narrow as a length can be, no
     // alignment, no position held back at the line's end.
     QTextOption cheap = CheapOption(m_option);
     cheap.setWrapMode(QTextOption::NoWrap);
     window.Layout->setTextOption(cheap);
-    const int start = line.textStart();
-    int end = start + length;
-    // A line ends at a line separator, which the line holds: its width ends
-    // before it.
-    if (end > start && m_text.at(window.Start + end - 1) == QChar::LineSeparator)
-        --end;
-    const double width = line.cursorToX(end) - line.cursorToX(start);
+    record.CheapWidth = line.cursorToX(end - window.Start) - line.cursorToX(line.textStart());
     window.Layout->setTextOption(window.Option);
+}
+
+int TTabbedLines::BlanksPastWidth(TWindow &window, const QTextLine &line)
+{
+    const int from = window.Start + line.textStart();
+    const int end = from + line.textLength();
+    if (m_option.textDirection() == Qt::LeftToRight || end <= from)
+        return 0;
+    // A tab that did not fit ends the line; else the spaces after the last
+    // tab (which fitted, as the line goes on after it).
+    const bool tab = m_text.at(end - 1) == u'\t';
+    int spaces = 0;
+    while (!tab && end - spaces > from && m_text.at(end - spaces - 1) == u' ')
+        ++spaces;
+    if (!tab && spaces == 0)
+        return 0;
+    // A right-to-left line moves its carets by the width of the blanks it
+    // holds past its width (unless they are let count): it holds some when
+    // the two differ.
+    QTextOption option = window.Option;
+    option.setWrapMode(QTextOption::NoWrap);
+    window.Layout->setTextOption(option);
+    const double held = line.cursorToX(line.textStart());
+    option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
+    window.Layout->setTextOption(option);
+    const double counted = line.cursorToX(line.textStart());
+    window.Layout->setTextOption(window.Option);
+    if (counted == held)
+        return 0;
+    return tab ? 1 : spaces;
+}
+
+double TTabbedLines::CheapWidthInOrder(int from, int length)
+{
+    // A line takes its characters while their advances, added in the
+    // order of the text, fit its width; placed in runs of either
+    // direction, its carets tell that sum only from run to run. The text
+    // alone, laid out on one line that counts its trailing blanks, is as
+    // wide as that sum, in the time its characters take.
+    if (length <= 0)
+        return 0;
+    Open(m_measure, from, from + length);
+    TWindow &measure = *m_measure;
+    QTextOption cheap = CheapOption(m_option);
+    cheap.setWrapMode(QTextOption::NoWrap);
+    cheap.setFlags(cheap.flags() | QTextOption::IncludeTrailingSpaces);
+    measure.Layout->setTextOption(cheap);
+    QTextLine line = measure.Layout->createLine();
+    if (!line.isValid())
+        return 0;
+    line.setLineWidth(0);
+    const double width = line.naturalTextWidth();
+    measure.Layout->endLayout();
+    measure.Layout.reset();
     return width;
 }
 

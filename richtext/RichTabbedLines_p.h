@@ -68,6 +68,9 @@ struct TTabbedLine
     int WindowEnd = 0;
     int IndexInWindow = 0;
     TLineBreaking Before; // what breaking knew before the line (copy positions)
+    // CheapWidth leaves out blanks ending the line, which a right-to-left
+    // line holds past its width.
+    bool HeldPastWidth = false;
     double Width = 0;     // the width the line was laid out at
     double LineWidth = 0; // the width the line took (wider when it overflows)
     QPointF Position;     // as QTextLine::position()
@@ -144,8 +147,14 @@ private:
     // Makes the slot a copy of text [from, to) with a layout over it.
     void Open(std::unique_ptr<TWindow> &slot, int from, int to);
     int WindowEndFor(int from, int reach) const;
-    // What the copy's line takes under CheapOption.
-    double CheapWidth(TWindow &window, const QTextLine &line);
+    // What the copy's line takes under CheapOption (CheapWidth,
+    // HeldPastWidth).
+    void MeasureCheap(TWindow &window, const QTextLine &line, TTabbedLine &record);
+    // How many blanks ending the copy's line it holds past its width.
+    int BlanksPastWidth(TWindow &window, const QTextLine &line);
+    // What text [from, from + length) takes under CheapOption, its
+    // characters' advances added in the text's order.
+    double CheapWidthInOrder(int from, int length);
 
     QTextBlock m_block;
     QString m_text;
@@ -156,6 +165,7 @@ private:
     bool m_started = false;
     std::unique_ptr<TWindow> m_window;  // the copy lines are being laid out in
     std::unique_ptr<TWindow> m_replay;  // the copy last replayed
+    std::unique_ptr<TWindow> m_measure; // a line's text alone, to measure
     int m_replayFirst = -1, m_replayLast = -1; // its recorded lines
 };
 

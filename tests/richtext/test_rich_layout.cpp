@@ -24,6 +24,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 
 #include <memory>
@@ -90,10 +91,15 @@ void ExpectSameLayout(TDocuments &documents, const char *name, double width)
             EXPECT_EQ(y.height(), x.height()) << "line " << i;
             // Where the text edit puts its caret in the line, up to the
             // line's right edge (a paragraph with tab stops and tabs may put
-            // it past the edge: see below).
+            // it past the edge: see below) and, as Qt holds a caret of a
+            // wrapped line, not left of the layout (the blanks a
+            // right-to-left line holds past its width go on to the left).
             const double right = x.x() + x.width();
-            for (int p = x.textStart(); p <= x.textStart() + x.textLength(); ++p)
-                EXPECT_EQ(qMin(y.cursorToX(p), right), x.cursorToX(p)) << "line " << i << " position " << p;
+            const bool wrapped = la.textOption().wrapMode() != QTextOption::NoWrap;
+            for (int p = x.textStart(); p <= x.textStart() + x.textLength(); ++p) {
+                const double caret = qMin(y.cursorToX(p), right);
+                EXPECT_EQ(wrapped ? qMax(caret, 0.0) : caret, x.cursorToX(p)) << "line " << i << " position " << p;
+            }
         }
     }
     EXPECT_FALSE(a.isValid() || b.isValid());
@@ -114,6 +120,20 @@ const char *const TabbedRightToLeft =
     "{\\rtf1\\pard\\rtlpar\\tx720\\tx1800\\tqr\\tx2880 \\u1605?\\u1585?\\tab \\u1581?\\u1576?\\u1575? 12\\tab "
     "\\u1575?\\u1604?\\tab \\u1593?\\u1575?\\u1604?\\u1605? more words\\tab wrap\\tab on\\par}";
 
+// Right to left with stops of the other kinds, indents, centred, blanks
+// before and after tabs, two tabs together, Hebrew.
+const char *const TabbedRightToLeftAligned =
+    "{\\rtf1\\pard\\rtlpar\\qc\\tx500\\tqc\\tx1500\\tqdec\\tx2500 \\u1605?\\u1585?  \\tab\\tab \\u1581?\\u1576?\\u1575? "
+    "12.5\\tab  words and more words \\tab \\u1593?\\u1575?\\u1604?\\u1605?   \\tab wrap\\par"
+    "\\pard\\rtlpar\\li300\\ri200\\fi200\\tx900 first\\tab \\u1605?\\u1585?\\u1581?\\u1576?\\u1575?\\tab second "
+    "words\\tab\\tab third \\u1513?\\u1500?\\u1493?\\u1501?\\tab x\\par}";
+
+// Left to right with Arabic and Hebrew words: a line may start or end
+// inside a right-to-left run.
+const char *const TabbedMixed =
+    "{\\rtf1\\pard\\tx720\\tx1800\\tqr\\tx2880 name\\tab \\u1605?\\u1585?\\u1581?\\u1576?\\u1575? 12\\tab value "
+    "\\u1513?\\u1500?\\u1493?\\u1501? words\\tab \\u1575?\\u1604?\\u1593?\\u1575?\\u1604?\\u1605?\\tab end of it\\tab x\\par}";
+
 } // namespace
 
 // Widths where every character has room on its line: past a character wider
@@ -123,6 +143,9 @@ TEST(RichLayout, PlacesEveryLineWhereQtsOwnLayoutDoes)
 {
     const std::vector<double> anyWidth = {37, 120, 400, -1};
     const std::vector<double> wide = {200, 400, -1};
+    std::vector<double> everyTwenty = {-1};
+    for (double width = 80; width <= 480; width += 20)
+        everyTwenty.push_back(width);
     const struct
     {
         const char *Name;
@@ -176,6 +199,9 @@ TEST(RichLayout, PlacesEveryLineWhereQtsOwnLayoutDoes)
          anyWidth},
         {"empty paragraphs", "{\\rtf1\\pard\\par\\par\\pard\\sb200\\par}", anyWidth},
         {"tab stops of each kind, wrapped", Tabbed, {120, 200, 260, 400, -1}},
+        {"tab stops, right to left", TabbedRightToLeft, everyTwenty},
+        {"tab stops, right to left, aligned", TabbedRightToLeftAligned, everyTwenty},
+        {"tab stops, left to right with right-to-left words", TabbedMixed, {120, 200, 260, 400, -1}},
     };
     for (const auto &c : cases) {
         for (const double width : c.Widths) {
@@ -290,7 +316,8 @@ TEST(RichLayout, AWordLongerThanItsLineBreaksAfterACharacterWiderThanTheLine)
 TEST(RichLayout, HitsWhatQtsOwnLayoutHits)
 {
     for (const QByteArray &rtf :
-         {QByteArray(RtfFixtures::WordPad), QByteArray(Tabbed), QByteArray(TabbedRightToLeft)}) {
+         {QByteArray(RtfFixtures::WordPad), QByteArray(Tabbed), QByteArray(TabbedRightToLeft),
+          QByteArray(TabbedRightToLeftAligned), QByteArray(TabbedMixed)}) {
         auto documents = Read(rtf, 260);
         const QSizeF size = documents->Qt.documentLayout()->documentSize();
         for (double y = -5; y < size.height() + 10; y += 3) {
@@ -310,7 +337,8 @@ TEST(RichLayout, HitsWhatQtsOwnLayoutHits)
 // lists' numbers and bullets, a selection and the caret.
 TEST(RichLayout, DrawsWhatQtsOwnLayoutDraws)
 {
-    for (const QByteArray &rtf : {QByteArray(RtfFixtures::WordPad), QByteArray(Tabbed)}) {
+    for (const QByteArray &rtf : {QByteArray(RtfFixtures::WordPad), QByteArray(Tabbed), QByteArray(TabbedRightToLeft),
+                                  QByteArray(TabbedRightToLeftAligned), QByteArray(TabbedMixed)}) {
         auto documents = Read(rtf, 260);
         QImage images[2];
         int i = 0;
@@ -540,4 +568,61 @@ TEST(RichLayout, ANewWidthLaysOutWhatIsShownAndKeepsTheHeightsAbove)
     EXPECT_EQ(first.layout()->lineCount(), 1);
     TShownParagraphs fresh(Wide);
     EXPECT_EQ(shown.Shown(), fresh.Shown()) << "what is shown is drawn as at the new width";
+}
+
+// In a text edit, Home and End go where they go over Qt's own layout, and
+// the caret's rectangle with them; Up and Down reach the line they reach
+// there (not the next character), right to left as left to right.
+TEST(RichLayout, KeysInATabbedParagraphMoveAsOverQtsOwnLayout)
+{
+    const struct
+    {
+        QByteArray Rtf;
+        // A line that starts with a right-to-left run after a tab held at
+        // the edge of the line before: Qt's caret there counts the tab as
+        // it ran past the edge.
+        bool HeldTabBeforeARun;
+    } cases[] = {
+        {TabbedRightToLeft, false}, {TabbedRightToLeftAligned, false}, {TabbedMixed, true}, {Tabbed, false}};
+    for (const auto &c : cases) {
+        auto documents = Read(c.Rtf, -1);
+        QTextEdit edits[2];
+        edits[0].setDocument(&documents->Qt);
+        edits[1].setDocument(&documents->Ours);
+        for (QTextEdit &edit : edits) {
+            edit.resize(300, 400);
+            edit.show();
+        }
+        QApplication::processEvents();
+        const auto lineOf = [](const QTextCursor &cursor) {
+            const QTextBlock block = cursor.block();
+            return std::make_pair(block.blockNumber(),
+                                  block.layout()->lineForTextPosition(cursor.positionInBlock()).lineNumber());
+        };
+        int moved = 0;
+        for (const int key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_Up}) {
+            for (int start = 0; start < documents->Qt.characterCount() - 1; ++start) {
+                SCOPED_TRACE(testing::Message() << c.Rtf.left(40).constData() << " key " << key << " from " << start);
+                QTextCursor cursors[2];
+                QRect carets[2];
+                for (int i = 0; i < 2; ++i) {
+                    QTextCursor cursor(edits[i].document());
+                    cursor.setPosition(start);
+                    edits[i].setTextCursor(cursor);
+                    RichInput::Key(&edits[i], key);
+                    cursors[i] = edits[i].textCursor();
+                    carets[i] = edits[i].cursorRect();
+                }
+                moved += cursors[0].position() != start;
+                if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                    EXPECT_EQ(lineOf(cursors[1]), lineOf(cursors[0]));
+                    continue;
+                }
+                EXPECT_EQ(cursors[1].position(), cursors[0].position());
+                if (!(c.HeldTabBeforeARun && key == Qt::Key_Home))
+                    EXPECT_EQ(carets[1], carets[0]);
+            }
+        }
+        EXPECT_GT(moved, documents->Qt.characterCount()) << "the keys move the caret";
+    }
 }
