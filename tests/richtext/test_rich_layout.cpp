@@ -619,8 +619,9 @@ TEST(RichLayout, KeysInATabbedParagraphMoveAsOverQtsOwnLayout)
                     continue;
                 }
                 EXPECT_EQ(cursors[1].position(), cursors[0].position());
-                if (!(c.HeldTabBeforeARun && key == Qt::Key_Home))
+                if (!(c.HeldTabBeforeARun && key == Qt::Key_Home)) {
                     EXPECT_EQ(carets[1], carets[0]);
+                }
             }
         }
         EXPECT_GT(moved, documents->Qt.characterCount()) << "the keys move the caret";
