@@ -5,11 +5,9 @@
 //
 //   read:    ReadRtf into a document of its own, which nothing has laid out;
 //   control: the same bytes loaded into a shown rich-text control through
-//            its Lines, as a rich-text cell's text is, until the control's
-//            layout is done (the layout lays out its first part at once and
-//            the rest later, on timers: the figure waits for all of it).
-//            The control lays out no more than its bounds
-//            (richtext/LayoutBound.h): past them the growth is the reading's.
+//            its Lines, as a rich-text cell's text is, until the control has
+//            laid out what it shows and told its size (the paragraphs below
+//            counted a line each until they are shown).
 //
 // Each figure is the median of the rounds with the fastest and slowest; the
 // memory is that of the first round, over what the process held before it:
@@ -139,7 +137,7 @@ TCount LoadIntoControl(const QByteArray &rtf)
     MemoryStream stream(rtf);
     edit.Lines().SetStreamFormat(sfRichText);
     edit.Lines().LoadFromStream(stream);
-    edit.document()->documentLayout()->documentSize(); // the rest of the layout, at once
+    edit.document()->documentLayout()->documentSize();
     TCount count{edit.document()->blockCount(), 0};
     for (QTextBlock block = edit.document()->begin(); block.isValid() && block.isVisible(); block = block.next())
         ++count.Shown;
