@@ -1,5 +1,6 @@
 #include "richtext/RichTabbedLines_p.h"
 
+#include "platform/text/TextDirection.h"
 #include "richtext/RichDocumentLayout.h"
 #include "richtext/RichObjects.h"
 
@@ -27,25 +28,7 @@ bool MayRunRightToLeft(const QTextOption &option, const QString &text, int from,
 {
     if (option.textDirection() != Qt::LeftToRight)
         return true;
-    for (int i = from; i < from + length; ++i) {
-        char32_t c = text.at(i).unicode();
-        // Nothing before Hebrew runs right to left.
-        if (c < 0x0590)
-            continue;
-        if (QChar::isHighSurrogate(c) && i + 1 < from + length && QChar::isLowSurrogate(text.at(i + 1).unicode()))
-            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
-        switch (QChar::direction(c)) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
+    return HasRightToLeft(text, from, length);
 }
 
 } // namespace

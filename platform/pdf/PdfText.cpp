@@ -1,6 +1,7 @@
 #include "platform/pdf/PdfText_p.h"
 
 #include "platform/fonts/FontMapper.h"
+#include "platform/text/TextDirection.h"
 
 #include <QFontInfo>
 #include <QGlyphRun>
@@ -48,30 +49,6 @@ struct Shaper::Layout : std::vector<LaidRun>
 namespace {
 
 using Layout = Shaper::Layout;
-
-// Whether any character is written right to left: its glyphs then come in
-// the order they stand on the line, not in the characters' order.
-bool HasRightToLeft(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        switch (QChar::direction(c)) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
-}
 
 // Each glyph's characters for text whose glyphs stand in the characters'
 // order: the next character that the face maps to it; characters passed
