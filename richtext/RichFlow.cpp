@@ -564,7 +564,7 @@ void TRichFlow::StartLines(const QTextBlock &block, TParagraph &paragraph)
     paragraph.Whole = false;
     paragraph.Cut = false;
     paragraph.Released = false;
-    paragraph.TabbedLines.clear();
+    paragraph.TabbedLines.Clear();
     paragraph.Tabbed.reset();
     if (IsTabbed(block, format, m_lines == TLines::OfBlocks)) {
         paragraph.Tabbed = std::make_unique<TTabbedLines>(block, paragraph.Option, m_lines == TLines::OfBlocks);
@@ -593,7 +593,7 @@ void TRichFlow::Release(TParagraph &paragraph)
         return;
     paragraph.Own.reset();
     paragraph.Tabbed.reset();
-    paragraph.TabbedLines.clear();
+    paragraph.TabbedLines.Clear();
     paragraph.Released = true;
 }
 
@@ -630,7 +630,7 @@ void TRichFlow::ContinueLines(const QTextBlock &block, TParagraph &paragraph, do
     // so the lines asked for are never the last one laid out but when they
     // end the paragraph.
     while (!paragraph.Whole) {
-        const bool anyLine = paragraph.Tabbed ? !paragraph.TabbedLines.empty() : layout.lineCount() > 0;
+        const bool anyLine = paragraph.Tabbed ? !paragraph.TabbedLines.Empty() : layout.lineCount() > 0;
         if (y < Unbounded && anyLine && ToReal(paragraph.Top + paragraph.LastLineTop) > y)
             break;
         Fixed left = paragraph.Left, right = paragraph.Right;
@@ -655,7 +655,7 @@ void TRichFlow::ContinueLines(const QTextBlock &block, TParagraph &paragraph, do
             naturalWidth = record.TextWidth;
             if (m_lines == TLines::OfBlocks)
                 ForceLine(layout, record, paragraph.Tabbed->Text());
-            paragraph.TabbedLines.push_back(record);
+            paragraph.TabbedLines.Add(record);
         } else {
             QTextLine line = layout.createLine();
             if (!line.isValid()) {
@@ -681,7 +681,7 @@ void TRichFlow::ContinueLines(const QTextBlock &block, TParagraph &paragraph, do
             // goes on lines of its own below the paragraph, and a mark at
             // the end of its last line shown tells so.
             paragraph.Cut = true;
-            paragraph.ShownLines = paragraph.Tabbed ? int(paragraph.TabbedLines.size()) : layout.lineCount();
+            paragraph.ShownLines = paragraph.Tabbed ? paragraph.TabbedLines.Count() : layout.lineCount();
         }
     }
     CountWidth(paragraph);
@@ -707,7 +707,7 @@ void TRichFlow::FinishLines(QTextLayout &layout, TParagraph &paragraph)
                 // reaches furthest (every other line's when none is
                 // indented, aligned or wider than its room).
                 double edge = 0;
-                for (size_t i = 0; i < paragraph.TabbedLines.size(); ++i) {
+                for (int i = 0; i < paragraph.TabbedLines.Count(); ++i) {
                     const TTabbedLine &line = paragraph.TabbedLines[i];
                     edge = qMax(edge, line.LineWidth - line.AlignOffset);
                 }
@@ -875,7 +875,7 @@ QRectF TRichFlow::LinesRect(const QTextBlock &block, TParagraph &paragraph)
     for (int i = 0; i < count; ++i) {
         double x, y, width, height;
         if (paragraph.Tabbed) {
-            const TTabbedLine &line = paragraph.TabbedLines[size_t(i)];
+            const TTabbedLine &line = paragraph.TabbedLines[i];
             x = line.Position.x();
             y = line.Position.y();
             width = qMax(line.LineWidth, line.TextWidth);
@@ -899,7 +899,7 @@ int TRichFlow::ShownLineCount(const QTextBlock &block, TParagraph &paragraph)
 {
     if (paragraph.Cut)
         return paragraph.ShownLines;
-    return paragraph.Tabbed ? int(paragraph.TabbedLines.size()) : LayoutOf(block, paragraph)->lineCount();
+    return paragraph.Tabbed ? paragraph.TabbedLines.Count() : LayoutOf(block, paragraph)->lineCount();
 }
 
 QRectF TRichFlow::BlockRect(const QTextBlock &block)
@@ -970,8 +970,8 @@ int TRichFlow::HitTest(const QPointF &point, Qt::HitTestAccuracy accuracy)
             };
             if (paragraph.Tabbed) {
                 const TTabbedLineList &lines = paragraph.TabbedLines;
-                for (int i = 0; i < int(lines.size()); ++i) {
-                    const TTabbedLine &line = lines[size_t(i)];
+                for (int i = 0; i < lines.Count(); ++i) {
+                    const TTabbedLine &line = lines[i];
                     if (line.Position.y() > at.y()) {
                         offset = qMin(offset, line.Start);
                     } else if (line.Position.y() + line.Metrics.Height <= at.y()) {
@@ -1038,7 +1038,7 @@ void TRichFlow::VisitLines(int position, const std::function<bool(const TLineBox
         const auto count = [&] { return ShownLineCount(block, paragraph); };
         const auto span = [&](int i) {
             if (paragraph.Tabbed) {
-                const TTabbedLine &line = paragraph.TabbedLines[size_t(i)];
+                const TTabbedLine &line = paragraph.TabbedLines[i];
                 return TLineSpan{line.Start, line.Length, line.Position.y(), line.Metrics.Height};
             }
             const QTextLine line = layout->lineAt(i);
@@ -1135,15 +1135,15 @@ void TRichFlow::DrawParagraph(QPainter *painter, const QAbstractTextDocumentLayo
     // The record of the tabbed line holding a position of the block.
     const auto tabbedLineOf = [&](int offset) {
         int i = 0;
-        while (i + 1 < int(tabbed->size()) && (*tabbed)[size_t(i)].Start + (*tabbed)[size_t(i)].Length <= offset)
+        while (i + 1 < tabbed->Count() && (*tabbed)[i].Start + (*tabbed)[i].Length <= offset)
             ++i;
         return i;
     };
     const auto lineOf = [&](int offset) -> std::pair<int, int> {
         if (tabbed) {
-            if (tabbed->empty())
+            if (tabbed->Empty())
                 return {-1, 0};
-            const TTabbedLine &line = (*tabbed)[size_t(tabbedLineOf(offset))];
+            const TTabbedLine &line = (*tabbed)[tabbedLineOf(offset)];
             return {line.Start, line.Length};
         }
         const QTextLine line = layout.lineForTextPosition(offset);
@@ -1154,7 +1154,7 @@ void TRichFlow::DrawParagraph(QPainter *painter, const QAbstractTextDocumentLayo
     const QTextObject *list = m_document.objectForFormat(format);
     if (list && list->format().toListFormat().style() != QTextListFormat::ListStyleUndefined) {
         QTextLine first;
-        if (tabbed && !tabbed->empty()) {
+        if (tabbed && !tabbed->Empty()) {
             const TTabbedLines::TReplay replay = paragraph.Tabbed->Replay(*tabbed, 0);
             first = replay.Layout->lineAt(replay.LineNumber);
         } else if (!tabbed && layout.lineCount() > 0) {
@@ -1186,8 +1186,8 @@ void TRichFlow::DrawParagraph(QPainter *painter, const QAbstractTextDocumentLayo
     } else {
         // Each copy that holds a line in the clip, drawn once.
         int drawnWindow = -1;
-        for (int i = 0; i < int(tabbed->size()); ++i) {
-            const TTabbedLine &line = (*tabbed)[size_t(i)];
+        for (int i = 0; i < tabbed->Count(); ++i) {
+            const TTabbedLine &line = (*tabbed)[i];
             if (line.WindowStart == drawnWindow)
                 continue;
             if (relativeClip.isValid() && (line.Position.y() + line.Metrics.Height < relativeClip.top() ||
@@ -1203,7 +1203,7 @@ void TRichFlow::DrawParagraph(QPainter *painter, const QAbstractTextDocumentLayo
             replay.Layout->setPosition(QPointF(0, 0));
             replay.Layout->draw(painter, QPointF(0, 0), shifted, relativeClip);
         }
-        if (inBlock && !tabbed->empty()) {
+        if (inBlock && !tabbed->Empty()) {
             const int i = tabbedLineOf(cursor - start);
             const TTabbedLines::TReplay replay = paragraph.Tabbed->Replay(*tabbed, i);
             replay.Layout->setPosition(QPointF(0, 0));
@@ -1224,7 +1224,7 @@ void TRichFlow::DrawCutMark(QPainter *painter, const QAbstractTextDocumentLayout
     const int last = paragraph.ShownLines - 1;
     QRectF line;
     if (paragraph.Tabbed) {
-        const TTabbedLine &record = paragraph.TabbedLines[size_t(last)];
+        const TTabbedLine &record = paragraph.TabbedLines[last];
         line = QRectF(record.Position.x() + record.AlignOffset, record.Position.y(), record.TextWidth,
                       record.Metrics.Height);
     } else {

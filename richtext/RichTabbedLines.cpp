@@ -321,7 +321,7 @@ double TTabbedLines::CheapWidthInOrder(int from, int length)
 
 TTabbedLines::TReplay TTabbedLines::Replay(const TTabbedLineList &lines, int index)
 {
-    const TTabbedLine &target = lines[size_t(index)];
+    const TTabbedLine &target = lines[index];
     const int first = index - target.IndexInWindow;
     if (!m_replay || !m_replay->Layout || m_replay->Start != target.WindowStart || m_replay->End != target.WindowEnd ||
         first != m_replayFirst || index > m_replayLast) {
@@ -330,16 +330,16 @@ TTabbedLines::TReplay TTabbedLines::Replay(const TTabbedLineList &lines, int ind
         m_replayLast = first - 1;
         // Each recorded line of the copy as it was laid out, and one more,
         // so that none of them is taken for the paragraph's last.
-        for (int i = first; i < int(lines.size()) && lines[size_t(i)].WindowStart == target.WindowStart &&
-                            lines[size_t(i)].IndexInWindow == i - first;
+        for (int i = first; i < lines.Count() && lines[i].WindowStart == target.WindowStart &&
+                            lines[i].IndexInWindow == i - first;
              ++i) {
             QTextLine line = m_replay->Layout->createLine();
             if (!line.isValid())
                 break;
             line.setLeadingIncluded(true);
-            TLineBreaking breaking = lines[size_t(i)].Before;
-            LayOutLine(*m_replay->Layout, line, m_replay->Option, m_option.wrapMode(), lines[size_t(i)].Width, breaking);
-            line.setPosition(lines[size_t(i)].Position);
+            TLineBreaking breaking = lines[i].Before;
+            LayOutLine(*m_replay->Layout, line, m_replay->Option, m_option.wrapMode(), lines[i].Width, breaking);
+            line.setPosition(lines[i].Position);
             m_replayLast = i;
         }
         QTextLine extra = m_replay->Layout->createLine();

@@ -87,18 +87,18 @@ struct TTabbedLine
 class TTabbedLineList
 {
 public:
-    size_t size() const { return m_lines ? m_lines->size() : 0; }
-    bool empty() const { return size() == 0; }
-    void push_back(const TTabbedLine &line)
+    int Count() const { return m_lines ? int(m_lines->size()) : 0; }
+    bool Empty() const { return Count() == 0; }
+    void Add(const TTabbedLine &line)
     {
         if (!m_lines)
             m_lines = std::make_unique<std::deque<TTabbedLine>>();
         m_lines->push_back(line);
     }
     // Lets the lines go, memory too.
-    void clear() { m_lines.reset(); }
-    const TTabbedLine &operator[](size_t i) const { return (*m_lines)[i]; }
-    TTabbedLine &operator[](size_t i) { return (*m_lines)[i]; }
+    void Clear() { m_lines.reset(); }
+    const TTabbedLine &operator[](int i) const { return (*m_lines)[size_t(i)]; }
+    TTabbedLine &operator[](int i) { return (*m_lines)[size_t(i)]; }
 
 private:
     std::unique_ptr<std::deque<TTabbedLine>> m_lines;
